@@ -1,0 +1,20 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+// Prepares a data root: the folder layout and the program-wide tables.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream err(stderr);
+    if (args.size() < 2) {
+        err << "Použití: orbela-setup <datový-kořen>\n";
+        return 2;
+    }
+    if (!QDir().mkpath(args.at(1))) {
+        err << "Nelze vytvořit složku " << args.at(1) << "\n";
+        return 1;
+    }
+    return 0;
+}

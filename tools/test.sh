@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the tests in parallel.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/tools/setup.sh"
+build=${ORBELA_BUILD_DIR:-$here/build}
+jobs=$(nproc)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure --no-tests=error
