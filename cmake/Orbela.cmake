@@ -2,6 +2,7 @@
 #
 # Each top-level folder F gives at most two static libraries:
 #   orbela_F     - everything outside F/ui and F/**/ui, linked to QtCore only
+#                  (platform/ui/*.* is the QtCore service layer and counts here)
 #   orbela_F_ui  - the windows and controls under the ui/ subfolders
 # Headers are reached as "F/…" through a per-layer include root that holds only
 # a link to F itself, so a layer can include only what it links to.
@@ -26,7 +27,9 @@ function(orbela_layer folder)
   set(ui_src "")
   foreach(f IN LISTS all_src)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${folder} ${f})
-    if(rel MATCHES "(^|/)ui/")
+    # platform/ui/ itself holds the QtCore message and dialog services; its
+    # Qt implementation sits in platform/ui/ui/ like every other window code.
+    if(rel MATCHES "(^|/)ui/" AND NOT (folder STREQUAL "platform" AND rel MATCHES "^ui/[^/]+$"))
       list(APPEND ui_src ${f})
     else()
       list(APPEND core_src ${f})
