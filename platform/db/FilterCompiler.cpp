@@ -1,27 +1,571 @@
 #include "platform/db/FilterCompiler.h"
 
+#include "platform/db/filter/ValueForms.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace orbela::db {
 
-struct TFilterNode {};
+enum class TFilterOp { Eq, Ge, Le, Gt, Lt, Ne };
+
+struct TFilterNode {
+    enum class Kind { Compare, And, Or, Not };
+    Kind kind = Kind::Compare;
+    std::vector<std::unique_ptr<TFilterNode>> children; // And/Or: two or more; Not: one
+    // Compare
+    QString field;
+    TFilterOp op = TFilterOp::Eq;
+    QString value;   // apostrophes removed, doubled ones made single
+    bool quoted = false;
+};
 
 TParsedFilter::TParsedFilter() = default;
 TParsedFilter::~TParsedFilter() = default;
 TParsedFilter::TParsedFilter(TParsedFilter&&) noexcept = default;
 TParsedFilter& TParsedFilter::operator=(TParsedFilter&&) noexcept = default;
 
-TParsedFilter ParseFilter(const QString& text)
+namespace {
+
+// Nesting beyond this is no filter a person or the program writes; refusing
+// it keeps the parser's recursion and SQLite's expression depth bounded.
+constexpr int kMaxNesting = 200;
+
+QString Prefix()
 {
-    if (text.trimmed().isEmpty())
-        return TParsedFilter();
-    throw EFilterError(QStringLiteral("Filtry zatím nejsou podporovány: %1").arg(text));
+    return QStringLiteral("Chybná podmínka filtru: ");
 }
 
-TSqlCondition CompileFilter(const TParsedFilter& filter, const IFilterFieldResolver&,
-                            const TFilterOptions&)
+class TParser {
+public:
+    explicit TParser(const QString& text) : s_(text) {}
+
+    std::unique_ptr<TFilterNode> Parse()
+    {
+        auto root = ParseOr();
+        SkipBlanks();
+        if (pos_ < s_.size()) {
+            if (s_[pos_] == QLatin1Char(')'))
+                Fail(QStringLiteral("přebývá pravá závorka na pozici %1.").arg(pos_ + 1));
+            Unexpected();
+        }
+        return root;
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& what) const
+    {
+        throw EFilterError(Prefix() + what + QStringLiteral("\n") + s_);
+    }
+
+    [[noreturn]] void Unexpected() const
+    {
+        if (pos_ > 0 && s_[pos_ - 1] == QLatin1Char('\'') && lastWasQuoted_ && lastQuoteEnd_ == pos_)
+            Fail(QStringLiteral("za hodnotou v apostrofech následuje „%1“ (pozice %2); apostrof uvnitř "
+                                "hodnoty se píše zdvojeně ('').")
+                     .arg(s_.mid(pos_, 20))
+                     .arg(pos_ + 1));
+        Fail(QStringLiteral("neočekávaný text „%1“ na pozici %2.").arg(s_.mid(pos_, 20)).arg(pos_ + 1));
+    }
+
+    void SkipBlanks()
+    {
+        while (pos_ < s_.size() && s_[pos_].isSpace())
+            ++pos_;
+    }
+
+    static bool IsNameChar(QChar c)
+    {
+        return c.isLetterOrNumber() || c == QLatin1Char('_');
+    }
+
+    // A keyword at the current position (after blanks) followed by a blank,
+    // a bracket or the end. Consumes it when found.
+    bool Keyword(const char* word)
+    {
+        const int save = pos_;
+        SkipBlanks();
+        const QString w = QString::fromLatin1(word);
+        if (s_.mid(pos_, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
+            const int after = pos_ + int(w.size());
+            if (after >= s_.size() || !IsNameChar(s_[after])) {
+                pos_ = after;
+                return true;
+            }
+        }
+        pos_ = save;
+        return false;
+    }
+
+    // Whether a blank-preceded "and"/"or" starts at position p.
+    bool ConnectorAt(int p) const
+    {
+        for (const char* word : {"and", "or"}) {
+            const QString w = QString::fromLatin1(word);
+            if (s_.mid(p, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
+                const int after = p + int(w.size());
+                if (after >= s_.size() || s_[after].isSpace() || s_[after] == QLatin1Char('('))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    static void Append(std::unique_ptr<TFilterNode>& list, std::unique_ptr<TFilterNode> item,
+                       TFilterNode::Kind kind)
+    {
+        if (item->kind == kind) {
+            for (auto& c : item->children)
+                list->children.push_back(std::move(c));
+        } else {
+            list->children.push_back(std::move(item));
+        }
+    }
+
+    std::unique_ptr<TFilterNode> ParseOr()
+    {
+        auto first = ParseAnd();
+        if (!Keyword("or"))
+            return first;
+        auto list = std::make_unique<TFilterNode>();
+        list->kind = TFilterNode::Kind::Or;
+        Append(list, std::move(first), TFilterNode::Kind::Or);
+        do {
+            Append(list, ParseAnd(), TFilterNode::Kind::Or);
+        } while (Keyword("or"));
+        return list;
+    }
+
+    std::unique_ptr<TFilterNode> ParseAnd()
+    {
+        auto first = ParseNot();
+        if (!Keyword("and"))
+            return first;
+        auto list = std::make_unique<TFilterNode>();
+        list->kind = TFilterNode::Kind::And;
+        Append(list, std::move(first), TFilterNode::Kind::And);
+        do {
+            Append(list, ParseNot(), TFilterNode::Kind::And);
+        } while (Keyword("and"));
+        return list;
+    }
+
+    std::unique_ptr<TFilterNode> ParseNot()
+    {
+        if (Keyword("not")) {
+            if (++depth_ > kMaxNesting)
+                Fail(QStringLiteral("podmínka je zanořena příliš hluboko."));
+            auto node = std::make_unique<TFilterNode>();
+            node->kind = TFilterNode::Kind::Not;
+            node->children.push_back(ParseNot());
+            --depth_;
+            return node;
+        }
+        return ParsePrimary();
+    }
+
+    std::unique_ptr<TFilterNode> ParsePrimary()
+    {
+        SkipBlanks();
+        if (pos_ >= s_.size())
+            Fail(QStringLiteral("podmínka je neúplná."));
+        if (s_[pos_] == QLatin1Char('(')) {
+            const int open = pos_;
+            ++pos_;
+            if (++depth_ > kMaxNesting)
+                Fail(QStringLiteral("podmínka je zanořena příliš hluboko."));
+            auto inner = ParseOr();
+            --depth_;
+            SkipBlanks();
+            if (pos_ >= s_.size())
+                Fail(QStringLiteral("chybí pravá závorka k levé závorce na pozici %1.").arg(open + 1));
+            if (s_[pos_] != QLatin1Char(')'))
+                Unexpected();
+            ++pos_;
+            return inner;
+        }
+        return ParseComparison();
+    }
+
+    std::unique_ptr<TFilterNode> ParseComparison()
+    {
+        auto node = std::make_unique<TFilterNode>();
+        SkipBlanks();
+        if (s_[pos_] == QLatin1Char('[')) {
+            const int close = s_.indexOf(QLatin1Char(']'), pos_ + 1);
+            if (close < 0)
+                Fail(QStringLiteral("chybí „]“ za názvem položky na pozici %1.").arg(pos_ + 1));
+            node->field = s_.mid(pos_ + 1, close - pos_ - 1).trimmed();
+            pos_ = close + 1;
+        } else {
+            const int start = pos_;
+            while (pos_ < s_.size() && IsNameChar(s_[pos_]))
+                ++pos_;
+            node->field = s_.mid(start, pos_ - start);
+        }
+        if (node->field.isEmpty())
+            Fail(QStringLiteral("na pozici %1 se čeká název položky, je tam „%2“.")
+                     .arg(pos_ + 1)
+                     .arg(s_.mid(pos_, 20)));
+        SkipBlanks();
+        const QString rest = s_.mid(pos_, 2);
+        if (rest.startsWith(QLatin1String("<>"))) {
+            node->op = TFilterOp::Ne;
+            pos_ += 2;
+        } else if (rest.startsWith(QLatin1String(">="))) {
+            node->op = TFilterOp::Ge;
+            pos_ += 2;
+        } else if (rest.startsWith(QLatin1String("<="))) {
+            node->op = TFilterOp::Le;
+            pos_ += 2;
+        } else if (rest.startsWith(QLatin1Char('='))) {
+            node->op = TFilterOp::Eq;
+            pos_ += 1;
+        } else if (rest.startsWith(QLatin1Char('>'))) {
+            node->op = TFilterOp::Gt;
+            pos_ += 1;
+        } else if (rest.startsWith(QLatin1Char('<'))) {
+            node->op = TFilterOp::Lt;
+            pos_ += 1;
+        } else {
+            Fail(QStringLiteral("za položkou %1 se čeká operátor (=, >=, <=, >, <, <>), je tam „%2“.")
+                     .arg(node->field, s_.mid(pos_, 20)));
+        }
+        SkipBlanks();
+        lastWasQuoted_ = false;
+        if (pos_ < s_.size() && s_[pos_] == QLatin1Char('\'')) {
+            const int open = pos_;
+            ++pos_;
+            QString value;
+            for (;;) {
+                if (pos_ >= s_.size())
+                    Fail(QStringLiteral("hodnota začínající apostrofem na pozici %1 není ukončena apostrofem.")
+                             .arg(open + 1));
+                const QChar c = s_[pos_];
+                if (c == QLatin1Char('\'')) {
+                    if (pos_ + 1 < s_.size() && s_[pos_ + 1] == QLatin1Char('\'')) {
+                        value += c;
+                        pos_ += 2;
+                        continue;
+                    }
+                    ++pos_;
+                    break;
+                }
+                value += c;
+                ++pos_;
+            }
+            node->value = value;
+            node->quoted = true;
+            lastWasQuoted_ = true;
+            lastQuoteEnd_ = pos_;
+        } else {
+            const int start = pos_;
+            while (pos_ < s_.size()) {
+                const QChar c = s_[pos_];
+                if (c == QLatin1Char(')'))
+                    break;
+                if (c.isSpace() && ConnectorAt(pos_ + 1))
+                    break;
+                if (c == QLatin1Char('\'') || c == QLatin1Char('('))
+                    Fail(QStringLiteral("nečekaný znak „%1“ v hodnotě položky %2 na pozici %3.")
+                             .arg(c)
+                             .arg(node->field)
+                             .arg(pos_ + 1));
+                ++pos_;
+            }
+            node->value = s_.mid(start, pos_ - start).trimmed();
+        }
+        return node;
+    }
+
+    const QString& s_;
+    int pos_ = 0;
+    int depth_ = 0;
+    bool lastWasQuoted_ = false;
+    int lastQuoteEnd_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Compilation
+
+struct TKeyTerm {
+    QString expr;        // column expression with its collation
+    QVariant value;
+};
+
+class TCompiler {
+public:
+    TCompiler(const IFilterFieldResolver& fields, const TFilterOptions& options)
+        : fields_(fields), options_(options) {}
+
+    TSqlCondition Compile(const TFilterNode& root)
+    {
+        TSqlCondition out;
+        out.Sql = Node(root, out.Params);
+        return out;
+    }
+
+private:
+    TFilterField Resolve(const QString& name)
+    {
+        const QString key = name.toLower();
+        if (auto it = cache_.find(key); it != cache_.end())
+            return *it;
+        auto f = fields_.ResolveField(name);
+        if (!f)
+            throw EFilterError(Prefix() + QStringLiteral("neznámá položka „%1“.").arg(name));
+        cache_.insert(key, *f);
+        return *f;
+    }
+
+    QString Collated(const TFilterField& f) const
+    {
+        if (!IsTextType(f.Type))
+            return f.SqlExpr;
+        return f.SqlExpr + QStringLiteral(" COLLATE ")
+            + QString::fromLatin1(options_.CaseInsensitive ? kCollationCZ_CI : kCollationCZ);
+    }
+
+    bool IsPrefix(const TFilterNode& n, const TFilterField& f) const
+    {
+        return IsTextType(f.Type) && !options_.NoPartialCompare && n.value.endsWith(QLatin1Char('*'))
+            && (n.op == TFilterOp::Eq || n.op == TFilterOp::Ne);
+    }
+
+    QVariant StoredValue(const TFilterNode& n, const TFilterField& f) const
+    {
+        auto v = forms::ValueToStored(n.value, f.Type);
+        if (!v) {
+            QString kind;
+            switch (f.Type) {
+            case TFieldType::ftDate: kind = QStringLiteral("datum (d.m.rrrr)"); break;
+            case TFieldType::ftTime: kind = QStringLiteral("čas (h:mm:ss)"); break;
+            case TFieldType::ftDateTime: kind = QStringLiteral("datum a čas (d.m.rrrr h:mm:ss)"); break;
+            case TFieldType::ftBoolean: kind = QStringLiteral("logická hodnota (True/False)"); break;
+            default: kind = QStringLiteral("číslo"); break;
+            }
+            throw EFilterError(Prefix()
+                               + QStringLiteral("hodnota „%1“ položky %2 není platné %3.")
+                                     .arg(n.value, n.field, kind));
+        }
+        return *v;
+    }
+
+    // A plain equality usable in an IN list; false for blanks and prefixes.
+    bool KeyTerm(const TFilterNode& n, TKeyTerm& out)
+    {
+        if (n.kind != TFilterNode::Kind::Compare || n.op != TFilterOp::Eq || n.value.isEmpty())
+            return false;
+        const TFilterField f = Resolve(n.field);
+        if (IsPrefix(n, f))
+            return false;
+        out.expr = Collated(f);
+        out.value = StoredValue(n, f);
+        return true;
+    }
+
+    QString Compare(const TFilterNode& n, QVariantList& params)
+    {
+        const TFilterField f = Resolve(n.field);
+        if (n.value.isEmpty()) {
+            // A blank value: an empty text or a missing value.
+            const bool numeric = f.Type == TFieldType::ftFloat || f.Type == TFieldType::ftInteger
+                || f.Type == TFieldType::ftSmallint || f.Type == TFieldType::ftAutoInc
+                || f.Type == TFieldType::ftBoolean;
+            const QString blank = numeric ? QStringLiteral("%1 IS NULL").arg(f.SqlExpr)
+                                          : QStringLiteral("coalesce(%1,'')=''").arg(f.SqlExpr);
+            switch (n.op) {
+            case TFilterOp::Eq:
+            case TFilterOp::Le:
+                return blank;
+            case TFilterOp::Ne:
+            case TFilterOp::Gt:
+                return QStringLiteral("NOT (%1)").arg(blank);
+            case TFilterOp::Ge:
+                return QStringLiteral("1");
+            case TFilterOp::Lt:
+                return QStringLiteral("0");
+            }
+        }
+        if (IsPrefix(n, f)) {
+            params << QVariant(n.value.left(n.value.size() - 1));
+            const QString call = QStringLiteral("coalesce(%1(%2,?,%3),0)")
+                                     .arg(QString::fromLatin1(kFunctionCzPrefix), f.SqlExpr)
+                                     .arg(options_.CaseInsensitive ? 1 : 0);
+            return n.op == TFilterOp::Eq ? call : QStringLiteral("NOT ") + call;
+        }
+        params << StoredValue(n, f);
+        const QString col = Collated(f);
+        // Missing values count as the lowest, as in the table's own order, and
+        // every comparison yields true or false (so "not (...)" is exact).
+        switch (n.op) {
+        case TFilterOp::Eq: return QStringLiteral("%1 IS ?").arg(col);
+        case TFilterOp::Ne: return QStringLiteral("%1 IS NOT ?").arg(col);
+        case TFilterOp::Gt: return QStringLiteral("(%1 IS NOT NULL AND %2 > ?)").arg(f.SqlExpr, col);
+        case TFilterOp::Ge: return QStringLiteral("(%1 IS NOT NULL AND %2 >= ?)").arg(f.SqlExpr, col);
+        case TFilterOp::Lt: return QStringLiteral("(%1 IS NULL OR %2 < ?)").arg(f.SqlExpr, col);
+        case TFilterOp::Le: return QStringLiteral("(%1 IS NULL OR %2 <= ?)").arg(f.SqlExpr, col);
+        }
+        return {};
+    }
+
+    // Joins parts pairwise so the SQL expression tree stays shallow however
+    // long the list is.
+    static QString Balanced(const QStringList& parts, int from, int to, const QString& op)
+    {
+        if (to - from == 1)
+            return parts[from];
+        const int mid = from + (to - from) / 2;
+        return QStringLiteral("(") + Balanced(parts, from, mid, op) + op + Balanced(parts, mid, to, op)
+            + QStringLiteral(")");
+    }
+
+    // Or-chains of key conditions become IN lists: (k=1)or(k=2) → k IN (?,?),
+    // ((a=1)and(b=2))or((a=3)and(b=4)) → (a,b) IN (VALUES (?,?),(?,?)).
+    QString OrList(const TFilterNode& n, QVariantList& params)
+    {
+        struct TGroup {
+            QStringList exprs;
+            std::vector<QVariantList> rows;
+            int firstIndex = 0;
+        };
+        std::map<QString, TGroup> groups;                 // by the column list
+        std::vector<std::pair<int, const TFilterNode*>> others;
+        for (int i = 0; i < int(n.children.size()); ++i) {
+            const TFilterNode& c = *n.children[i];
+            QStringList exprs;
+            QVariantList row;
+            bool ok = false;
+            TKeyTerm t;
+            if (KeyTerm(c, t)) {
+                exprs << t.expr;
+                row << t.value;
+                ok = true;
+            } else if (c.kind == TFilterNode::Kind::And) {
+                ok = true;
+                for (const auto& part : c.children) {
+                    if (!KeyTerm(*part, t) || exprs.contains(t.expr)) {
+                        ok = false;
+                        break;
+                    }
+                    exprs << t.expr;
+                    row << t.value;
+                }
+            }
+            if (!ok) {
+                others.emplace_back(i, &c);
+                continue;
+            }
+            const QString key = exprs.join(QChar(0x1f));
+            auto [it, inserted] = groups.try_emplace(key);
+            if (inserted) {
+                it->second.exprs = exprs;
+                it->second.firstIndex = i;
+            }
+            it->second.rows.push_back(row);
+        }
+
+        // Emit in the order of first appearance, so the SQL reads like the text.
+        std::vector<std::pair<int, QString>> pieces;
+        std::vector<std::pair<int, QVariantList>> pieceParams;
+        for (auto& [key, g] : groups) {
+            QVariantList p;
+            QString sql;
+            if (g.rows.size() == 1) {
+                QStringList terms;
+                for (int k = 0; k < g.exprs.size(); ++k) {
+                    terms << QStringLiteral("%1 IS ?").arg(g.exprs[k]);
+                    p << g.rows[0][k];
+                }
+                sql = terms.size() == 1 ? terms[0] : Balanced(terms, 0, int(terms.size()), QStringLiteral(" AND "));
+            } else if (g.exprs.size() == 1) {
+                QStringList marks;
+                for (const auto& r : g.rows) {
+                    marks << QStringLiteral("?");
+                    p << r[0];
+                }
+                sql = QStringLiteral("(%1 IS NOT NULL AND %1 IN (%2))").arg(g.exprs[0], marks.join(u','));
+            } else {
+                QStringList notNull;
+                for (const auto& e : g.exprs)
+                    notNull << QStringLiteral("%1 IS NOT NULL").arg(e);
+                const QString one = QStringLiteral("(") + QStringList(g.exprs.size(), QStringLiteral("?")).join(u',')
+                    + QStringLiteral(")");
+                QStringList rows;
+                rows.reserve(int(g.rows.size()));
+                for (const auto& r : g.rows) {
+                    rows << one;
+                    p << r;
+                }
+                sql = QStringLiteral("(%1 AND (%2) IN (VALUES %3))")
+                          .arg(notNull.join(QStringLiteral(" AND ")), g.exprs.join(u','), rows.join(u','));
+            }
+            pieces.emplace_back(g.firstIndex, sql);
+            pieceParams.emplace_back(g.firstIndex, p);
+        }
+        for (auto& [idx, node] : others) {
+            QVariantList p;
+            pieces.emplace_back(idx, Node(*node, p));
+            pieceParams.emplace_back(idx, p);
+        }
+        std::vector<int> order(pieces.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return pieces[a].first < pieces[b].first; });
+        QStringList parts;
+        for (int i : order) {
+            parts << pieces[i].second;
+            params << pieceParams[i].second;
+        }
+        return parts.size() == 1 ? parts[0] : Balanced(parts, 0, int(parts.size()), QStringLiteral(" OR "));
+    }
+
+    QString Node(const TFilterNode& n, QVariantList& params)
+    {
+        switch (n.kind) {
+        case TFilterNode::Kind::Compare:
+            return Compare(n, params);
+        case TFilterNode::Kind::Not:
+            return QStringLiteral("NOT (") + Node(*n.children[0], params) + QStringLiteral(")");
+        case TFilterNode::Kind::And: {
+            QStringList parts;
+            for (const auto& c : n.children)
+                parts << Node(*c, params);
+            return Balanced(parts, 0, int(parts.size()), QStringLiteral(" AND "));
+        }
+        case TFilterNode::Kind::Or:
+            return OrList(n, params);
+        }
+        return {};
+    }
+
+    const IFilterFieldResolver& fields_;
+    const TFilterOptions& options_;
+    QHash<QString, TFilterField> cache_;
+};
+
+} // namespace
+
+TParsedFilter ParseFilter(const QString& text)
+{
+    TParsedFilter out;
+    out.text_ = text;
+    if (text.trimmed().isEmpty())
+        return out;
+    TParser parser(text);
+    out.root_ = parser.Parse();
+    return out;
+}
+
+TSqlCondition CompileFilter(const TParsedFilter& filter, const IFilterFieldResolver& fields,
+                            const TFilterOptions& options)
 {
     if (filter.IsEmpty())
         return {};
-    throw EFilterError(QStringLiteral("Filtry zatím nejsou podporovány."));
+    TCompiler compiler(fields, options);
+    return compiler.Compile(*filter.Root());
 }
 
 TSqlCondition CompileFilterText(const QString& text, const IFilterFieldResolver& fields,

@@ -60,9 +60,12 @@ public:
     TParsedFilter& operator=(TParsedFilter&&) noexcept;
     const TFilterNode* Root() const { return root_.get(); }
     bool IsEmpty() const { return !root_; }
+    // The text exactly as it was given (the dataset's Filter reads it back).
+    const QString& Text() const { return text_; }
 private:
     friend TParsedFilter ParseFilter(const QString&);
     std::unique_ptr<TFilterNode> root_;
+    QString text_;
 };
 
 // Parses a filter text; throws EFilterError on a syntax error. An empty or
