@@ -1,0 +1,161 @@
+#include "platform/ini/IniFile.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <memory>
+#include <gtest/gtest.h>
+
+using orbela::ini::TIniFile;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+TEST(IniFile, ValuesRoundTripThroughTheFile)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("sub/dir/a.ini"); // folders are created on write
+    {
+        TIniFile ini(path);
+        ini.WriteString("Main", "Název", "Účetnictví s.r.o. = firma");
+        ini.WriteInteger("Main", "W", -800);
+        ini.WriteBool("Main", "Hints", true);
+        ini.WriteBool("Main", "ConfPost", false);
+        ini.WriteFloat("Main", "Kurz", 25.125);
+        ini.WriteString("StartUp", "Firma", "");
+        ASSERT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+    }
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_TRUE(bytes.contains("Hints=1\n"));
+    EXPECT_TRUE(bytes.contains("ConfPost=0\n"));
+    EXPECT_TRUE(bytes.contains(QStringLiteral("Název=Účetnictví").toUtf8())); // UTF-8 on disk
+
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("main", "NÁZEV"), QStringLiteral("Účetnictví s.r.o. = firma"));
+    EXPECT_EQ(ini.ReadInteger("MAIN", "w", 0), -800);
+    EXPECT_TRUE(ini.ReadBool("Main", "Hints", false));
+    EXPECT_FALSE(ini.ReadBool("Main", "ConfPost", true));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Main", "Kurz", 0), 25.125);
+    EXPECT_TRUE(ini.ValueExists("startup", "firma"));
+    EXPECT_EQ(ini.ReadString("StartUp", "Firma", "x"), QString()); // present but empty
+    EXPECT_EQ(ini.ReadString("StartUp", "Chybí", "x"), QStringLiteral("x"));
+}
+
+TEST(IniFile, ReadingToleratesWindowsFilesAndBadNumbers)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("win.ini");
+    // CRLF line ends, blanks around names, a comment, a key before any section,
+    // a duplicate key (the first wins), booleans as any integer.
+    WriteAll(path, "orphan=1\r\n; comment\r\n[ Params ]\r\n Stanice = 123 \r\nA=1\r\na=2\r\n"
+                   "B=-5\r\nC=abc\r\nD=$1F\r\nE=2,5\r\n\r\n[params]\r\nF=7\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), QStringList{"Params"});
+    EXPECT_EQ(ini.ReadSection("PARAMS"), (QStringList{"Stanice", "A", "B", "C", "D", "E", "F"}));
+    EXPECT_EQ(ini.ReadString("Params", "Stanice"), QStringLiteral("123"));
+    EXPECT_EQ(ini.ReadInteger("Params", "a", 0), 1);
+    EXPECT_TRUE(ini.ReadBool("Params", "B", false)); // any integer other than 0
+    EXPECT_EQ(ini.ReadInteger("Params", "C", 42), 42);
+    EXPECT_FALSE(ini.ReadBool("Params", "C", false));
+    EXPECT_EQ(ini.ReadInteger("Params", "D", 0), 31);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Params", "E", 0), 2.5);
+    EXPECT_FALSE(ini.ValueExists("Params", "orphan"));
+}
+
+TEST(IniFile, OlderFileInCodePage1250IsRead)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("old.ini");
+    WriteAll(path, "[Main]\nNazev=\xC8" "esk\xE1 firma\n"); // "Česká firma" in 1250
+    EXPECT_EQ(TIniFile(path).ReadString("Main", "Nazev"), QStringLiteral("Česká firma"));
+}
+
+TEST(IniFile, OrderIsKeptAndEraseAndDeleteWork)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("o.ini");
+    {
+        TIniFile ini(path);
+        for (const char* s : {"Zeta", "Alfa", "Main"})
+            for (const char* k : {"k3", "k1", "k2"})
+                ini.WriteString(s, k, s);
+        ini.WriteString("ALFA", "K1", "changed"); // same key, other case: value replaced in place
+        ini.EraseSection("zeta");
+        ini.DeleteKey("MAIN", "K1");
+        ini.DeleteKey("Nowhere", "k1"); // harmless
+        EXPECT_FALSE(ini.SectionExists("Zeta"));
+    } // written by the destructor
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"Alfa", "Main"}));
+    EXPECT_EQ(ini.ReadSection("Alfa"), (QStringList{"k3", "k1", "k2"}));
+    EXPECT_EQ(ini.ReadString("alfa", "k1"), QStringLiteral("changed"));
+    EXPECT_EQ(ini.ReadSectionValues("Main"), (QStringList{"k3=Main", "k2=Main"}));
+    EXPECT_FALSE(ini.ValueExists("Main", "k1"));
+}
+
+TEST(IniFile, LineBreakInValueCannotCreateKeys)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("n.ini");
+    {
+        TIniFile ini(path);
+        ini.WriteString("Main", "Text", "a\r\n[Params]\nNetFileDir=/evil");
+    }
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), QStringList{"Main"});
+    EXPECT_FALSE(ini.ValueExists("Params", "NetFileDir"));
+}
+
+TEST(IniFile, ConcurrentWritersKeepEachOthersKeys)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("shared.ini");
+    TIniFile a(path);
+    TIniFile b(path); // both read the file before either wrote
+    a.WriteString("A", "x", "1");
+    b.WriteString("B", "y", "2");
+    b.WriteString("A", "z", "3");
+    ASSERT_TRUE(a.UpdateFile());
+    ASSERT_TRUE(b.UpdateFile());
+    TIniFile c(path);
+    EXPECT_EQ(c.ReadString("A", "x"), QStringLiteral("1"));
+    EXPECT_EQ(c.ReadString("A", "z"), QStringLiteral("3"));
+    EXPECT_EQ(c.ReadString("B", "y"), QStringLiteral("2"));
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
+}
+
+TEST(IniFile, WriteFailsCleanlyWhileTheLockIsHeld)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("locked.ini");
+    WriteAll(path, "[Main]\nA=old\n");
+    auto holder = std::make_unique<QLockFile>(path + ".lock");
+    ASSERT_TRUE(holder->tryLock(0));
+    {
+        TIniFile ini(path);
+        ini.SetLockTimeout(200);
+        ini.WriteString("Main", "A", "new");
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_FALSE(ini.LastError().isEmpty());
+        EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nA=old\n")); // untouched
+        holder.reset();
+        EXPECT_TRUE(ini.UpdateFile()); // the change was kept for a later attempt
+    }
+    EXPECT_EQ(TIniFile(path).ReadString("Main", "A"), QStringLiteral("new"));
+}
+
+} // namespace
