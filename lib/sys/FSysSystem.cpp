@@ -1,0 +1,87 @@
+#include "lib/sys/FSysSystem.h"
+#include "lib/sys/FSysFiles.h"
+#include "lib/sys/FSysUtils.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace orbela::sys {
+
+QString GetWindowsVersion()
+{
+    return QStringLiteral("%1 %2 (%3 %4)")
+        .arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture(), QSysInfo::kernelType(),
+             QSysInfo::kernelVersion())
+        .trimmed();
+}
+
+QString GetRegisteredOwner()
+{
+    const passwd* pw = getpwuid(geteuid());
+    if (!pw || !pw->pw_gecos)
+        return {};
+    return QString::fromLocal8Bit(pw->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+}
+
+QString GetComputerNameStr()
+{
+    return QSysInfo::machineHostName();
+}
+
+QString GetUserNameStr()
+{
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+TProcessResult RunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
+                          const QString& workingDir)
+{
+    TProcessResult r;
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start();
+    if (!p.waitForStarted(30000)) {
+        r.error = p.errorString();
+        return r;
+    }
+    r.started = true;
+    if (!p.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
+        r.error = p.error() == QProcess::Timedout ? QStringLiteral("Program neskončil v daném čase.") : p.errorString();
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.finished = p.exitStatus() == QProcess::NormalExit;
+    r.exitCode = p.exitCode();
+    if (!r.finished)
+        r.error = p.errorString();
+    return r;
+}
+
+bool RunBrixConverter(const QString& folder, const QString& listFile)
+{
+    const QString program = WithBackslash(folder) + QStringLiteral("UBrix.exe");
+    const QString list = GetShortPath(listFile);
+    try {
+        const QString argument = list.isEmpty() ? QString() : QFileInfo(list).absoluteFilePath();
+        const TProcessResult r = RunProcess(program, {argument}, -1);
+        if (!r.started) {
+            ErrorBox(QString(), QStringLiteral("Chyba v provedení programu %1").arg(program + QLatin1Char(' ') + list));
+            return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace orbela::sys

@@ -1,0 +1,92 @@
+#include "lib/sys/FSysUtils.h"
+
+namespace orbela::sys {
+
+namespace {
+QString g_title = QStringLiteral("Orbela");
+int g_waitLevel = 0;
+
+int Box(const QString& context, const QString& text, int buttons, int icon)
+{
+    return MessageService().MessageBox(text, AppCaption(context), buttons + icon);
+}
+
+QString Lines(const QStringList& list)
+{
+    QString text;
+    for (const QString& line : list)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+} // namespace
+
+QString ApplicationTitle()
+{
+    return g_title;
+}
+
+void SetApplicationTitle(const QString& title)
+{
+    g_title = title;
+}
+
+QString AppCaption(const QString& context)
+{
+    return context.isEmpty() ? g_title : g_title + QStringLiteral(" - ") + context;
+}
+
+int WarningBox(const QString& context, const QString& text, int buttons)
+{
+    return Box(context, text, buttons, MB_ICONEXCLAMATION);
+}
+
+int ErrorBox(const QString& context, const QString& text, int buttons)
+{
+    return Box(context, text, buttons, MB_ICONHAND);
+}
+
+int InfoBox(const QString& context, const QString& text, int buttons)
+{
+    return Box(context, text, buttons, MB_ICONASTERISK);
+}
+
+int QuestionBox(const QString& context, const QString& text, int buttons)
+{
+    return Box(context, text, buttons, MB_ICONQUESTION);
+}
+
+void ShowErrorList(const QString& context, const QStringList& list)
+{
+    if (list.isEmpty())
+        return;
+    ErrorBox(context, Lines(list), MB_OK);
+}
+
+int AskWarningList(const QString& context, const QStringList& list)
+{
+    if (list.isEmpty())
+        return IDYES;
+    return WarningBox(context, Lines(list) + QStringLiteral("\nChcete záznam  přesto uložit?"), MB_YESNO);
+}
+
+void WaitCursorOn()
+{
+    if (g_waitLevel == 0)
+        MessageService().SetBusyCursor(true);
+    ++g_waitLevel;
+}
+
+void WaitCursorOff()
+{
+    if (g_waitLevel <= 0)
+        return;
+    if (--g_waitLevel == 0)
+        MessageService().SetBusyCursor(false);
+}
+
+int WaitCursorLevel()
+{
+    return g_waitLevel;
+}
+
+} // namespace orbela::sys

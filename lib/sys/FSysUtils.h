@@ -1,0 +1,53 @@
+#pragma once
+// Message boxes, the record-check list boxes and the nested busy cursor. Every
+// box goes through the message service of platform/ui, so tests answer them
+// from a script and nothing here needs widgets.
+
+#include "platform/ui/MessageService.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orbela::sys {
+
+using namespace orbela::ui; // MB_* flags and ID* results for the callers
+
+// The application title that captions every box ("Orbela 2000" once a user
+// is logged on; start-up sets it).
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+
+// The title when context is empty; else the title, " - " and the context.
+QString AppCaption(const QString& context);
+
+// Boxes with the caption AppCaption(context). buttons are the button and
+// default-button flags only; each box adds its icon. They answer the pressed
+// button (IDOK, IDYES, …).
+int WarningBox(const QString& context, const QString& text, int buttons = MB_OK);
+int ErrorBox(const QString& context, const QString& text, int buttons = MB_OK);
+int InfoBox(const QString& context, const QString& text, int buttons = MB_OK);
+int QuestionBox(const QString& context, const QString& text, int buttons = MB_YESNO);
+
+// The errors of a record check in one box with the stop icon and OK; nothing
+// when the list is empty.
+void ShowErrorList(const QString& context, const QStringList& list);
+// The warnings of a record check and the question whether to save anyway;
+// IDYES without a box when the list is empty.
+int AskWarningList(const QString& context, const QStringList& list);
+
+// The nested busy cursor: the first On shows it, the matching last Off puts
+// the earlier cursor back; an extra Off does nothing.
+void WaitCursorOn();
+void WaitCursorOff();
+int WaitCursorLevel();
+
+// WaitCursorOn for a scope; Off also when the scope is left by an exception.
+class TWaitCursor {
+public:
+    TWaitCursor() { WaitCursorOn(); }
+    ~TWaitCursor() { WaitCursorOff(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+} // namespace orbela::sys

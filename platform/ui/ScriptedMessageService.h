@@ -1,0 +1,91 @@
+#pragma once
+// Message and dialog services for tests: they answer boxes and choosers from a
+// queue the test fills, and record as a failure every box nobody expected, a
+// box whose text or style differs from the expectation, and a box shown while
+// a database transaction is open. Independent of any test framework: a test
+// checks Verify() (or Failures()) itself.
+
+#include "platform/ui/DialogService.h"
+#include "platform/ui/MessageService.h"
+
+#include <QStringList>
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+namespace orbela::ui {
+
+// Thrown by the scripted service for a box it has no answer for, so the code
+// under test cannot go on as if the user had answered.
+class TUnexpectedMessage : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+struct TShownBox {
+    QString text;
+    QString caption;
+    int flags = 0;
+    int answer = 0;
+};
+
+class TScriptedMessageService final : public IMessageService {
+public:
+    // Installs itself while it lives (the previous service comes back after).
+    TScriptedMessageService();
+    ~TScriptedMessageService() override;
+
+    // Queues the answer to the next box. textContains, when not empty, must be
+    // part of the box's text; flags, when not -1, must equal the box's style.
+    TScriptedMessageService& Expect(int answer, const QString& textContains = {}, int flags = -1);
+
+    int MessageBox(const QString& text, const QString& caption, int flags) override;
+    void SetBusyCursor(bool busy) override;
+
+    const std::vector<TShownBox>& Shown() const { return shown_; }
+    const QStringList& Failures() const { return failures_; }
+    size_t Pending() const { return queue_.size(); }
+    // Adds a failure per expectation still queued; true when nothing failed.
+    bool Verify();
+    // Verify()'s failures as one text for an assertion message.
+    QString Report() const { return failures_.join(QLatin1Char('\n')); }
+
+    bool Busy() const { return busy_; }
+    int BusySwitches() const { return busySwitches_; }
+
+private:
+    struct Expectation { int answer; QString textContains; int flags; };
+    std::deque<Expectation> queue_;
+    std::vector<TShownBox> shown_;
+    QStringList failures_;
+    bool verified_ = false;
+    bool busy_ = false;
+    int busySwitches_ = 0;
+    IMessageService* previous_ = nullptr;
+};
+
+class TScriptedDialogService final : public IDialogService {
+public:
+    TScriptedDialogService();
+    ~TScriptedDialogService() override;
+
+    // Queues the next chooser's answer; an empty text means "cancelled".
+    TScriptedDialogService& Expect(const QString& answer);
+
+    bool SelectFolder(const QString& caption, QString& folder, bool allowNetwork) override;
+    QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter) override;
+
+    const QStringList& Failures() const { return failures_; }
+    const QStringList& Captions() const { return captions_; }
+    bool Verify();
+
+private:
+    QString Next(const QString& caption);
+    std::deque<QString> queue_;
+    QStringList failures_;
+    QStringList captions_;
+    IDialogService* previous_ = nullptr;
+};
+
+} // namespace orbela::ui

@@ -1,0 +1,128 @@
+#include "platform/ui/ui/QtMessageService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <utility>
+#include <vector>
+
+namespace orbela::ui {
+
+namespace {
+
+struct ButtonSpec {
+    int id;
+    QMessageBox::StandardButton qt;
+    QString text;
+};
+
+std::vector<ButtonSpec> ButtonsOf(int flags)
+{
+    const ButtonSpec ok{IDOK, QMessageBox::Ok, QStringLiteral("OK")};
+    const ButtonSpec cancel{IDCANCEL, QMessageBox::Cancel, QStringLiteral("Storno")};
+    const ButtonSpec yes{IDYES, QMessageBox::Yes, QStringLiteral("&Ano")};
+    const ButtonSpec no{IDNO, QMessageBox::No, QStringLiteral("&Ne")};
+    const ButtonSpec abort{IDABORT, QMessageBox::Abort, QStringLiteral("&Přerušit")};
+    const ButtonSpec retry{IDRETRY, QMessageBox::Retry, QStringLiteral("&Opakovat")};
+    const ButtonSpec ignore{IDIGNORE, QMessageBox::Ignore, QStringLiteral("&Ignorovat")};
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
+    }
+}
+
+QMessageBox::Icon IconOf(int flags)
+{
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int ShowBox(const QString& text, const QString& caption, int flags)
+{
+    QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    const std::vector<ButtonSpec> buttons = ButtonsOf(flags);
+    std::vector<std::pair<QAbstractButton*, int>> map;
+    QAbstractButton* escape = nullptr;
+    int escapeId = DefaultButtonOf(flags);
+    for (const ButtonSpec& b : buttons) {
+        QPushButton* pb = box.addButton(b.qt);
+        pb->setText(b.text);
+        map.emplace_back(pb, b.id);
+        // Esc answers Cancel where the box has it, OK in a box with OK alone,
+        // and is ignored otherwise (Yes/No must be answered).
+        if (b.id == IDCANCEL || (buttons.size() == 1 && b.id == IDOK)) {
+            escape = pb;
+            escapeId = b.id;
+        }
+    }
+    const size_t def = static_cast<size_t>((flags & MB_DEFMASK) >> 8);
+    box.setDefaultButton(static_cast<QPushButton*>(map[def < map.size() ? def : 0].first));
+    if (escape)
+        box.setEscapeButton(escape);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& [button, id] : map)
+        if (button == clicked)
+            return id;
+    return escapeId; // closed by the window manager
+}
+
+} // namespace
+
+int TQtMessageService::MessageBox(const QString& text, const QString& caption, int flags)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        int answer = DefaultButtonOf(flags);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = ShowBox(text, caption, flags); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    return ShowBox(text, caption, flags);
+}
+
+void TQtMessageService::SetBusyCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool TQtDialogService::SelectFolder(const QString& caption, QString& folder, bool allowNetwork)
+{
+    const QString start = folder;
+    folder.clear();
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly;
+    if (!allowNetwork)
+        options |= QFileDialog::DontResolveSymlinks;
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start, options);
+    if (chosen.isEmpty())
+        return false;
+    folder = QDir::fromNativeSeparators(chosen);
+    return true;
+}
+
+QString TQtDialogService::OpenFileName(const QString& caption, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+QString TQtDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, fileName, filter);
+}
+
+} // namespace orbela::ui
