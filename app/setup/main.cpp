@@ -1,5 +1,6 @@
+#include "data/paths/Paths.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QTextStream>
 
 // Prepares a data root: the folder layout and the program-wide tables.
@@ -12,8 +13,9 @@ int main(int argc, char** argv)
         err << "Použití: orbela-setup <datový-kořen>\n";
         return 2;
     }
-    if (!QDir().mkpath(args.at(1))) {
-        err << "Nelze vytvořit složku " << args.at(1) << "\n";
+    QString error;
+    if (!orbela::data::EnsureDataRootLayout(args.at(1), &error)) {
+        err << error << "\n";
         return 1;
     }
     return 0;
