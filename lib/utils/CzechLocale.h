@@ -1,0 +1,25 @@
+#pragma once
+// The program's locale, fixed in one place: Czech, day.month.year dates with
+// "." between the parts, decimal comma, nominative month names. Every date and
+// number text of the program is written and read with these values, whatever
+// the locale of the machine.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace orbela::lib::CzechLocale {
+
+inline constexpr QChar DateSeparator = u'.';
+inline constexpr QChar DecimalSeparator = u',';
+inline constexpr QChar TimeSeparator = u':';
+// The short date format in the letters of the date routines (d, M, y).
+inline const QString ShortDateFormat = QStringLiteral("d.M.yyyy");
+// Two-digit years are placed into the century window of today's year
+// (see ExpandTwoDigitYear).
+inline constexpr int TwoDigitYearCenturyWindow = 30;
+
+// The twelve long month names, January first, in the nominative case.
+const QStringList& LongMonthNames();
+
+} // namespace orbela::lib::CzechLocale

@@ -1,0 +1,122 @@
+#include "lib/utils/Rounding.h"
+#include "lib/utils/UtilsErrors.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace orbela::lib;
+
+namespace {
+
+enum class Op { Round, RoundUp, Trunc };
+
+struct RoundCase {
+    Op op;
+    int order;
+    double x;
+    double expected;
+};
+
+long double Apply(const RoundCase& c)
+{
+    switch (c.op) {
+    case Op::Round: return RoundEx(c.order, c.x);
+    case Op::RoundUp: return RoundUpEx(c.order, c.x);
+    case Op::Trunc: return TruncEx(c.order, c.x);
+    }
+    return 0;
+}
+
+const char* Name(Op op)
+{
+    return op == Op::Round ? "RoundEx" : op == Op::RoundUp ? "RoundUpEx" : "TruncEx";
+}
+
+} // namespace
+
+TEST(Rounding, CaseTable)
+{
+    const RoundCase cases[] = {
+        // halves away from zero, both signs, all orders
+        {Op::Round, -2, 0.125, 0.13},
+        {Op::Round, -2, -0.125, -0.13},
+        {Op::Round, 0, 2.5, 3},
+        {Op::Round, 0, -2.5, -3},
+        {Op::Round, 2, 1250, 1300},
+        {Op::Round, 2, 1249.99, 1200},
+        {Op::Round, -1, 0.05, 0.1},
+        // the doubles 2.675 and 1.005 lie too far below the half for the correction
+        {Op::Round, -2, 2.675, 2.67},
+        {Op::Round, -2, 1.005, 1.0},
+        {Op::Round, -2, 0, 0},
+        // rounding up: away from zero
+        {Op::RoundUp, -2, 1.001, 1.01},
+        {Op::RoundUp, 0, -1.2, -2},
+        {Op::RoundUp, -2, 0, 0},
+        {Op::RoundUp, 1, 11, 20},
+        {Op::RoundUp, -1, -0.01, -0.1},
+        // a scaled value that is whole within the double's error is not raised
+        {Op::RoundUp, -1, 12.3, 12.3},
+        {Op::RoundUp, -1, 1.1, 1.1},
+        {Op::RoundUp, -2, 12.3, 12.3},
+        {Op::RoundUp, -1, -12.3, -12.3},
+        {Op::RoundUp, 0, 5, 5},
+        // truncation: towards zero
+        {Op::Trunc, -2, -1.239, -1.23},
+        {Op::Trunc, -2, 1.239, 1.23},
+        {Op::Trunc, 2, 1299, 1200},
+        {Op::Trunc, 0, -0.9, 0},
+        // ... and a whole scaled value a hair below is not cut down
+        {Op::Trunc, -1, 0.7, 0.7},
+        {Op::Trunc, -2, 0.29, 0.29},
+        {Op::Trunc, -2, 1.15, 1.15},
+        {Op::Trunc, -2, -1.15, -1.15},
+    };
+    for (const RoundCase& c : cases) {
+        const long double r = Apply(c);
+        EXPECT_EQ(static_cast<double>(r), c.expected)
+            << Name(c.op) << "(" << c.order << ", " << c.x << ")";
+        EXPECT_FALSE(std::signbit(r) && r == 0) << Name(c.op) << " gave -0 for " << c.x;
+    }
+}
+
+// Every amount in cents stays itself under all three routines at order -2,
+// whatever the representation error of its double.
+TEST(Rounding, AmountsInCentsAreFixedPoints)
+{
+    for (int cents = -200000; cents <= 200000; ++cents) {
+        const double x = cents / 100.0;
+        ASSERT_EQ(static_cast<double>(RoundEx(-2, x)), x) << x;
+        ASSERT_EQ(static_cast<double>(RoundUpEx(-2, x)), x) << x;
+        ASSERT_EQ(static_cast<double>(TruncEx(-2, x)), x) << x;
+    }
+}
+
+TEST(Rounding, CorrectionJustBelowWholeNumbers)
+{
+    const long double nearlyOne = 1.0L - 1e-19L;
+    EXPECT_EQ(IntEx(nearlyOne), 1.0L);
+    EXPECT_EQ(FracEx(nearlyOne), 0.0L);
+    EXPECT_EQ(IntEx(-nearlyOne), -1.0L);
+    // a real fraction is kept
+    EXPECT_EQ(IntEx(0.75L), 0.0L);
+    EXPECT_EQ(FracEx(-2.25L), -0.25L);
+    // the tolerance follows the magnitude: 18 significant digits
+    EXPECT_EQ(IntEx(123.0L - 5e-17L), 123.0L);
+    EXPECT_EQ(IntEx(123.0L - 1e-15L), 122.0L);
+    EXPECT_EQ(RoundInt(122.5L - 5e-17L), 123.0L);
+}
+
+TEST(Rounding, OrderOutsideRangeIsRefused)
+{
+    for (int order : {21, -21, 100}) {
+        try {
+            RoundEx(order, 1);
+            ADD_FAILURE() << "no error for order " << order;
+        } catch (const ERangeError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("RoundEx, chybná hodnota Order"));
+        }
+    }
+    EXPECT_EQ(static_cast<double>(RoundEx(20, 4e20)), 4e20);
+    EXPECT_EQ(static_cast<double>(RoundEx(-20, 0.5)), 0.5);
+}
