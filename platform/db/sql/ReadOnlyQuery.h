@@ -1,0 +1,51 @@
+#pragma once
+// SQL of report definitions runs read-only. The definitions sit in a shared
+// folder anyone may edit, so their SQL is treated as outside input:
+//   - exactly one statement (nothing but blanks and comments after it);
+//   - while it is prepared and run, an authorizer allows only SELECT, reading
+//     columns and a list of harmless functions (no writes, PRAGMA, ATTACH,
+//     transactions, schema changes, unknown functions);
+//   - sqlite3_stmt_readonly must hold;
+//   - a progress handler stops it on cancel or when the time limit passes.
+// The whole answer is read at once, so no statement or read lock stays open
+// while a preview sits on screen.
+//
+// The connection's authorizer and progress handler are taken for the run and
+// cleared afterwards (the data layer installs none of its own).
+
+#include "platform/db/sql/SqlTranslator.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <atomic>
+#include <vector>
+
+struct sqlite3;
+
+namespace orbela::db::sql {
+
+struct TReadOnlyOptions {
+    int TimeLimitMs = 120000;                   // 0: no limit
+    const std::atomic<bool>* Cancel = nullptr;  // set from another thread to stop
+};
+
+struct TQueryAnswer {
+    QStringList Columns;
+    std::vector<QVariantList> Rows;  // text, qlonglong, double, QByteArray or null
+};
+
+// Prepares `sqliteSql` (already SQLite's dialect) under the guard, binds the
+// named parameters (":Od" → params["Od"]; QDate/QDateTime/bool take the stored
+// forms) and reads the whole answer. Throws ESqlError with a Czech message.
+TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVariantMap& params = {},
+                              const TReadOnlyOptions& options = {});
+
+// Translates report SQL through the catalog and runs it as above.
+TQueryAnswer RunReportSql(sqlite3* db, const QString& reportSql, const ISqlCatalog& catalog,
+                          const QVariantMap& params = {}, const TReadOnlyOptions& options = {});
+
+// The functions report SQL may call (lower case).
+const QStringList& HarmlessSqlFunctions();
+
+} // namespace orbela::db::sql

@@ -1,0 +1,102 @@
+#include "platform/db/sql/SqliteCatalog.h"
+
+#include <sqlite3.h>
+
+namespace orbela::db::sql {
+
+namespace {
+
+QString QuoteIdent(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace
+
+TFieldType FieldTypeOfDeclared(const QString& declared)
+{
+    const QString t = declared.trimmed().toUpper();
+    if (t.startsWith(QLatin1String("VARCHAR")) || t.startsWith(QLatin1String("CHAR")))
+        return TFieldType::ftString;
+    if (t == u"TEXT")
+        return TFieldType::ftMemo;
+    if (t.startsWith(QLatin1String("DATE_TEXT")) || t == u"DATE")
+        return TFieldType::ftDate;
+    if (t.startsWith(QLatin1String("TIMESTAMP")))
+        return TFieldType::ftDateTime;
+    if (t.startsWith(QLatin1String("TIME")))
+        return TFieldType::ftTime;
+    if (t.startsWith(QLatin1String("BOOL")))
+        return TFieldType::ftBoolean;
+    if (t == u"SMALLINT")
+        return TFieldType::ftSmallint;
+    if (t.startsWith(QLatin1String("INT")))
+        return TFieldType::ftInteger;
+    if (t == u"REAL" || t.startsWith(QLatin1String("NUMERIC")) || t.startsWith(QLatin1String("DOUBLE"))
+        || t == u"FLOAT")
+        return TFieldType::ftFloat;
+    return TFieldType::ftUnknown;
+}
+
+TSqliteCatalog::TSqliteCatalog(sqlite3* db, const QHash<QString, QString>& aliases, const QStringList& searchOrder)
+    : db_(db), searchOrder_(searchOrder)
+{
+    for (auto it = aliases.begin(); it != aliases.end(); ++it)
+        aliases_.insert(it.key().toUpper(), it.value());
+}
+
+std::optional<QString> TSqliteCatalog::SchemaOfAlias(const QString& alias) const
+{
+    auto it = aliases_.find(alias.toUpper());
+    if (it == aliases_.end())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<TCatalogTable> TSqliteCatalog::FindTable(const QString& schema, const QString& name) const
+{
+    const QStringList schemas = schema.isEmpty() ? searchOrder_ : QStringList{schema};
+    for (const QString& s : schemas) {
+        const QByteArray sql = QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' "
+                                              "AND name=?1 COLLATE NOCASE")
+                                   .arg(QuoteIdent(s))
+                                   .toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            continue;
+        }
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        std::optional<TCatalogTable> found;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            TCatalogTable t;
+            t.Schema = s;
+            t.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            found = t;
+        }
+        sqlite3_finalize(st);
+        if (!found)
+            continue;
+        const QByteArray info = QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2)").toUtf8();
+        if (sqlite3_prepare_v2(db_, info.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray tn = found->Name.toUtf8();
+            const QByteArray sn = s.toUtf8();
+            sqlite3_bind_text(st, 1, tn.constData(), int(tn.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, sn.constData(), int(sn.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                TCatalogColumn c;
+                c.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                c.Type = FieldTypeOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+                found->Columns.push_back(c);
+            }
+        }
+        sqlite3_finalize(st);
+        return found;
+    }
+    return std::nullopt;
+}
+
+} // namespace orbela::db::sql
