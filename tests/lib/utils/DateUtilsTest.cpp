@@ -1,6 +1,8 @@
 #include "lib/utils/DateUtils.h"
 #include "lib/utils/UtilsErrors.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace orbela::lib;

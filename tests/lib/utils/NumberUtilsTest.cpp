@@ -3,6 +3,8 @@
 #include "lib/utils/NumberUtils.h"
 #include "lib/utils/UtilsErrors.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 #include <cmath>
 

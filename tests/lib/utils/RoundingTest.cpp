@@ -1,6 +1,8 @@
 #include "lib/utils/Rounding.h"
 #include "lib/utils/UtilsErrors.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -3,6 +3,8 @@
 #include "lib/utils/TextUtils.h"
 #include "lib/utils/UtilsErrors.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 #include <QSet>
 #include <iconv.h>

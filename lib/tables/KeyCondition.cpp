@@ -1,0 +1,106 @@
+#include "lib/tables/KeyCondition.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+namespace orbela::lib {
+
+namespace {
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// A text that stands for itself unquoted: letters, digits and a few marks of
+// document numbers, not ending in "*" (a prefix) and not a connector word.
+bool IsPlainWord(const QString& Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (const QChar c : Text)
+        if (!(IsNameChar(c) || c == u'/' || c == u'-' || c == u'.'))
+            return false;
+    return true;
+}
+
+QString Quoted(const QString& Text)
+{
+    QString v = Text;
+    v.replace(u'\'', QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+QString NumberText(double v)
+{
+    // The shortest text that reads back to the same double, with "." so that no
+    // decimal comma meets a list of values.
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString TimeText(const QTime& t)
+{
+    return t.toString(QStringLiteral("H:mm:ss.zzz"));
+}
+
+QString DateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("d.M.yyyy"));
+}
+
+} // namespace
+
+QString FilterFieldName(const QString& Name)
+{
+    for (const QChar c : Name)
+        if (!IsNameChar(c))
+            return QLatin1Char('[') + Name + QLatin1Char(']');
+    return Name;
+}
+
+QString FilterValueText(db::TFieldType Type, const QVariant& Value)
+{
+    using db::TFieldType;
+    if (!Value.isValid() || Value.isNull())
+        return QString();
+    switch (Type) {
+    case TFieldType::ftFloat:
+        return NumberText(Value.toDouble());
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftAutoInc:
+        return QString::number(Value.toLongLong());
+    case TFieldType::ftBoolean:
+        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TFieldType::ftDate:
+        return DateText(Value.toDate());
+    case TFieldType::ftTime:
+        return TimeText(Value.toTime());
+    case TFieldType::ftDateTime: {
+        const QDateTime dt = Value.toDateTime();
+        return DateText(dt.date()) + QLatin1Char(' ') + TimeText(dt.time());
+    }
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftUnknown:
+        break;
+    }
+    const QString text = Value.toString();
+    return IsPlainWord(text) ? text : Quoted(text);
+}
+
+QString GetKeyCondition(const std::vector<TKeyValue>& Keys)
+{
+    QString out;
+    for (const TKeyValue& k : Keys) {
+        if (!out.isEmpty())
+            out += QStringLiteral("and");
+        out += QStringLiteral("(%1=%2)").arg(FilterFieldName(k.FieldName),
+                                            FilterValueText(k.Type, k.Value));
+    }
+    return out;
+}
+
+} // namespace orbela::lib
