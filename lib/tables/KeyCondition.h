@@ -34,4 +34,13 @@ QString FilterValueText(db::TFieldType Type, const QVariant& Value);
 // "(%s=%s)" per key field, joined by "and"; empty for no key fields.
 QString GetKeyCondition(const std::vector<TKeyValue>& Keys);
 
+// The same condition for an SQL text: (a.'Rada'='FV')and(a.'Cislo'=15). Each
+// field is Alias."'Name'" when Alias is given, else the bare name (in double
+// quotes when it is not a plain identifier). Texts stand in apostrophes with
+// inner ones doubled, dates, times and timestamps in apostrophes in their
+// stored form, numbers with the fewest digits that give the same double,
+// Booleans as 1 or 0; a missing number or Boolean is "IS NULL", a missing text,
+// date or time "coalesce(field,'')=''" (it may be stored either way).
+QString GetKeyConditionQuoted(const QString& Alias, const std::vector<TKeyValue>& Keys);
+
 } // namespace orbela::lib

@@ -1,6 +1,7 @@
 #include "lib/tables/KeyCondition.h"
 
 #include "platform/db/FilterCompiler.h"
+#include "platform/db/sql/SqlTranslator.h"
 
 #include "../utils/QStringPrinter.h"
 
@@ -30,6 +31,18 @@ TEST(KeyCondition, ProgramTextForOrdinaryValues)
     EXPECT_EQ(FilterValueText(TFieldType::ftDateTime, QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7, 123))),
               QStringLiteral("14.12.2026 9:05:07.123"));
     EXPECT_EQ(FilterValueText(TFieldType::ftInteger, QVariant()), QString());
+
+    EXPECT_EQ(GetKeyConditionQuoted(QStringLiteral("a"),
+                                    {{QStringLiteral("Rada"), TFieldType::ftString, QStringLiteral("FV")},
+                                     {QStringLiteral("Cislo"), TFieldType::ftInteger, QVariant(qint64(15))}}),
+              QStringLiteral("(a.'Rada'='FV')and(a.'Cislo'=15)"));
+    EXPECT_EQ(GetKeyConditionQuoted(QString(),
+                                    {{QStringLiteral("Rada"), TFieldType::ftString, QStringLiteral("O'Neil")},
+                                     {QStringLiteral("Cislo dokladu"), TFieldType::ftInteger, QVariant()}}),
+              QStringLiteral("(Rada='O''Neil')and(\"Cislo dokladu\" IS NULL)"));
+    EXPECT_EQ(GetKeyConditionQuoted(QStringLiteral("a"),
+                                    {{QStringLiteral("Rada"), TFieldType::ftString, QString()}}),
+              QStringLiteral("(coalesce(a.'Rada','')='')"));
 }
 
 namespace {
@@ -114,7 +127,7 @@ protected:
         EXPECT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO t VALUES (?,?,?,?,?,?,?)", -1, &st, nullptr), SQLITE_OK);
         for (int i = 0; i < values.size(); ++i) {
             QVariant v = values[i];
-            switch (kColumns[i].type) {
+            switch (v.isNull() ? TFieldType::ftUnknown : kColumns[i].type) {
             case TFieldType::ftDateTime:
                 v = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
                 break;
@@ -148,6 +161,35 @@ protected:
             Bind(st, i + 1, c.Params[i]);
         std::vector<qint64> rows;
         while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        return rows;
+    }
+
+    // The rowids an SQL text finds with the condition, after the program's SQL
+    // translator (which turns a.'Field' into a column reference).
+    std::vector<qint64> FindSql(const QString& condition)
+    {
+        struct Catalog : db::sql::ISqlCatalog {
+            std::optional<QString> SchemaOfAlias(const QString&) const override { return std::nullopt; }
+            std::optional<db::sql::TCatalogTable> FindTable(const QString&, const QString& name) const override
+            {
+                if (name.compare(QLatin1String("t"), Qt::CaseInsensitive) != 0)
+                    return std::nullopt;
+                db::sql::TCatalogTable t{QStringLiteral("main"), QStringLiteral("t"), {}};
+                for (const Column& c : kColumns)
+                    t.Columns.push_back({QLatin1String(c.name), c.type});
+                return t;
+            }
+        } catalog;
+        const db::sql::TTranslatedSql tr = db::sql::TranslateSql(
+            QStringLiteral("SELECT a.rowid FROM t a WHERE ") + condition, catalog);
+        const QByteArray sql = tr.Sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_) << " in " << sql.constData();
+        std::vector<qint64> rows;
+        while (st && sqlite3_step(st) == SQLITE_ROW)
             rows.push_back(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
         return rows;
@@ -209,6 +251,14 @@ TEST_F(KeyTable, EveryRecordIsFoundByItsKey)
         EXPECT_EQ(Find(pair), std::vector<qint64>{rid}) << pair.toStdString();
         const QString withBool = GetKeyCondition({fields[6], fields[2]});
         EXPECT_EQ(Find(withBool), std::vector<qint64>{rid}) << withBool.toStdString();
+
+        // the same keys in an SQL text, with and without an alias
+        for (size_t f = 0; f + 1 < fields.size(); ++f) {
+            const QString sql = GetKeyConditionQuoted(QStringLiteral("a"), {fields[f]});
+            EXPECT_EQ(FindSql(sql), std::vector<qint64>{rid}) << sql.toStdString();
+        }
+        const QString sqlPair = GetKeyConditionQuoted(QString(), {fields[0], fields[1], fields[6]});
+        EXPECT_EQ(FindSql(sqlPair), std::vector<qint64>{rid}) << sqlPair.toStdString();
     }
 }
 
@@ -242,4 +292,22 @@ TEST_F(KeyTable, StarAtTheEndNeedsWholeValueComparison)
             QDate(2026, 1, 2), QTime(0, 0), true});
     const QString c = GetKeyCondition({{QStringLiteral("Rada"), TFieldType::ftString, QStringLiteral("AB*")}});
     EXPECT_EQ(Find(c, /*noPartialCompare=*/true), std::vector<qint64>{star});
+}
+
+// A record whose key fields are empty is found by its (empty) key too.
+TEST_F(KeyTable, EmptyKeyValuesFindTheirRecord)
+{
+    Insert({QStringLiteral("X"), qint64(1), 1.0, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDate(2026, 1, 1),
+            QTime(0, 0), true});
+    const qint64 empty = Insert({QString(""), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    const std::vector<TKeyValue> keys = {
+        {QStringLiteral("Rada"), TFieldType::ftString, QVariant()},
+        {QStringLiteral("Cislo"), TFieldType::ftInteger, QVariant()},
+        {QStringLiteral("Hmotnost"), TFieldType::ftFloat, QVariant()},
+        {QStringLiteral("Zmeneno"), TFieldType::ftDateTime, QVariant()},
+        {QStringLiteral("Plati"), TFieldType::ftBoolean, QVariant()},
+    };
+    EXPECT_EQ(Find(GetKeyCondition(keys)), std::vector<qint64>{empty}) << GetKeyCondition(keys).toStdString();
+    EXPECT_EQ(FindSql(GetKeyConditionQuoted(QStringLiteral("a"), keys)), std::vector<qint64>{empty})
+        << GetKeyConditionQuoted(QStringLiteral("a"), keys).toStdString();
 }
