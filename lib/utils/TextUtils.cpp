@@ -1,6 +1,6 @@
 #include "lib/utils/TextUtils.h"
 
-#include <iconv.h>
+#include "platform/text/CodePage.h"
 
 namespace orbela::lib {
 
@@ -92,32 +92,7 @@ QString UpperNameBeforeDot(const QString& Text)
 
 QString OemToAnsiText(const QByteArray& Text)
 {
-    if (Text.isEmpty())
-        return QString();
-    iconv_t cd = iconv_open("UTF-16LE", "CP852");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(Text);
-    QString out;
-    out.reserve(Text.size());
-    // One byte at a time, so that a byte iconv refuses becomes one "?" and
-    // the text keeps its length.
-    for (const char byte : Text) {
-        char in[1] = {byte};
-        char16_t u[2] = {};
-        char* pin = in;
-        char* pout = reinterpret_cast<char*>(u);
-        size_t inLeft = 1;
-        size_t outLeft = sizeof u;
-        if (iconv(cd, &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1)
-            || outLeft != sizeof u - 2) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            out.append(u'?');
-        } else {
-            out.append(QChar(u[0]));
-        }
-    }
-    iconv_close(cd);
-    return out;
+    return text::ToUnicode(Text, 852);
 }
 
 // --- words ----------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QSet>
-#include <iconv.h>
+#include "platform/text/CodePage.h"
 
 using namespace orbela::lib;
 
@@ -177,31 +177,22 @@ TEST(Accents, CyclesCloseAndOtherCharactersStay)
     EXPECT_EQ(NextAccentVariant(u'1'), QChar(u'1'));
 }
 
-// Every entry of the code-page-1250 table names the letter iconv reads for that
-// code, and its base is that letter's decomposition.
+// Every entry of the code-page-1250 table names the letter that code stands
+// for, and its base is that letter's decomposition.
 TEST(Accents, BaseLettersMatchCodePage1250)
 {
-    iconv_t cd = iconv_open("UTF-16LE", "CP1250");
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     int letters = 0;
     for (int code = 128; code < 256; ++code) {
-        char in[1] = {static_cast<char>(code)};
-        char16_t out[2] = {};
-        char* pin = in;
-        char* pout = reinterpret_cast<char*>(out);
-        size_t inLeft = 1, outLeft = sizeof out;
-        const bool decoded = iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1);
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         const char base = BaseLetters[static_cast<size_t>(code - 128)];
         if (base == 0)
             continue;
         ++letters;
-        ASSERT_TRUE(decoded) << code;
-        const QChar letter(out[0]);
+        const QString decoded = orbela::text::ToUnicode(QByteArray(1, static_cast<char>(code)), 1250);
+        ASSERT_EQ(decoded.size(), 1) << code;
+        const QChar letter = decoded[0];
         EXPECT_EQ(letter.decomposition().left(1), QString(QLatin1Char(base))) << code;
         EXPECT_EQ(BaseLetterOf(letter), QLatin1Char(base)) << code;
     }
-    iconv_close(cd);
     EXPECT_EQ(letters, 44);
     EXPECT_TRUE(BaseLetterOf(u'ß').isNull());
     EXPECT_TRUE(BaseLetterOf(u'a').isNull());
