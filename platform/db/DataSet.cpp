@@ -1,0 +1,1084 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/Session.h"
+
+#include <algorithm>
+
+namespace orbela::db {
+
+// ---------------------------------------------------------------------------
+// TDataLink / TDataSource
+
+TDataLink::~TDataLink()
+{
+    if (source_)
+        source_->RemoveLink(this);
+}
+
+void TDataLink::SetDataSource(TDataSource* source)
+{
+    if (source_ == source)
+        return;
+    if (source_)
+        source_->RemoveLink(this);
+    source_ = source;
+    if (source_)
+        source_->AddLink(this);
+    wasActive_ = Active();
+    wasEditing_ = Editing();
+    ActiveChanged();
+}
+
+TDataSet* TDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+bool TDataLink::Active() const
+{
+    return source_ && source_->Enabled() && source_->DataSet() && source_->DataSet()->Active();
+}
+
+bool TDataLink::Editing() const
+{
+    if (!Active())
+        return false;
+    auto s = source_->DataSet()->State();
+    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
+}
+
+TDataSource::~TDataSource()
+{
+    for (auto* l : std::vector<TDataLink*>(links_))
+        l->source_ = nullptr;
+    SetDataSet(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet* ds)
+{
+    if (dataSet_ == ds)
+        return;
+    if (dataSet_)
+        dataSet_->sources_.erase(std::remove(dataSet_->sources_.begin(), dataSet_->sources_.end(), this),
+                                 dataSet_->sources_.end());
+    dataSet_ = ds;
+    if (dataSet_)
+        dataSet_->sources_.push_back(this);
+    lastState_ = State();
+    for (auto* l : std::vector<TDataLink*>(links_)) {
+        l->wasActive_ = l->Active();
+        l->wasEditing_ = l->Editing();
+        l->ActiveChanged();
+    }
+}
+
+void TDataSource::SetEnabled(bool v)
+{
+    if (enabled_ == v)
+        return;
+    enabled_ = v;
+    for (auto* l : std::vector<TDataLink*>(links_)) {
+        l->wasActive_ = l->Active();
+        l->ActiveChanged();
+    }
+}
+
+TDataSetState TDataSource::State() const
+{
+    return dataSet_ && enabled_ ? dataSet_->State() : TDataSetState::dsInactive;
+}
+
+void TDataSource::RemoveLink(TDataLink* l)
+{
+    links_.erase(std::remove(links_.begin(), links_.end(), l), links_.end());
+}
+
+void TDataSource::Notify(TDataEvent event, TField* field, int distance)
+{
+    if (!enabled_)
+        return;
+    // A link may leave the list (or re-enter the dataset) from its notification:
+    // walk a copy and skip links that went away.
+    const auto links = links_;
+    auto alive = [this](TDataLink* l) { return std::find(links_.begin(), links_.end(), l) != links_.end(); };
+    if (event == TDataEvent::deUpdateState) {
+        for (auto* l : links) {
+            if (!alive(l))
+                continue;
+            const bool active = l->Active();
+            if (active != l->wasActive_) {
+                l->wasActive_ = active;
+                l->ActiveChanged();
+            }
+            const bool editing = l->Editing();
+            if (alive(l) && editing != l->wasEditing_) {
+                l->wasEditing_ = editing;
+                l->EditingChanged();
+            }
+        }
+        const auto s = State();
+        if (s != lastState_) {
+            lastState_ = s;
+            if (OnStateChange)
+                OnStateChange(*this);
+        }
+        return;
+    }
+    for (auto* l : links) {
+        if (!alive(l) || !l->Active())
+            continue;
+        switch (event) {
+        case TDataEvent::deFieldChange:
+        case TDataEvent::deRecordChange: l->RecordChanged(field); break;
+        case TDataEvent::deDataSetChange: l->DataSetChanged(); break;
+        case TDataEvent::deDataSetScroll: l->DataSetScrolled(distance); break;
+        case TDataEvent::deLayoutChange: l->LayoutChanged(); break;
+        case TDataEvent::deUpdateRecord: l->UpdateData(); break;
+        case TDataEvent::deCheckBrowseMode: l->CheckBrowseMode(); break;
+        case TDataEvent::deUpdateState: break;
+        }
+    }
+    switch (event) {
+    case TDataEvent::deFieldChange:
+    case TDataEvent::deRecordChange:
+        if (OnDataChange) OnDataChange(*this, field);
+        break;
+    case TDataEvent::deDataSetChange:
+    case TDataEvent::deDataSetScroll:
+    case TDataEvent::deLayoutChange:
+        if (OnDataChange) OnDataChange(*this, nullptr);
+        break;
+    case TDataEvent::deUpdateRecord:
+        if (OnUpdateData) OnUpdateData(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TDataSet
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet()
+{
+    for (auto* s : std::vector<TDataSource*>(sources_))
+        s->SetDataSet(nullptr);
+}
+
+void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler)
+{
+    onFilterRecord_ = std::move(handler);
+    if (Active() && filtered_)
+        FilterChanged();
+}
+
+void TDataSet::SetReadOnly(bool v)
+{
+    if (Active() && v != readOnly_)
+        throw EDatabaseError(QStringLiteral("Vlastnost ReadOnly nelze měnit u otevřené tabulky."));
+    readOnly_ = v;
+}
+
+void TDataSet::SetFilter(const QString& text)
+{
+    if (text == filterText_)
+        return;
+    filterText_ = text;
+    if (Active() && filtered_)
+        FilterChanged();
+}
+
+void TDataSet::SetFiltered(bool v)
+{
+    if (v == filtered_)
+        return;
+    filtered_ = v;
+    if (Active())
+        FilterChanged();
+}
+
+void TDataSet::SetFilterOptions(bool caseInsensitive, bool noPartialCompare)
+{
+    if (caseInsensitive == filterCaseInsensitive_ && noPartialCompare == filterNoPartial_)
+        return;
+    filterCaseInsensitive_ = caseInsensitive;
+    filterNoPartial_ = noPartialCompare;
+    if (Active() && filtered_)
+        FilterChanged();
+}
+
+void TDataSet::FilterChanged()
+{
+    CheckBrowseMode();
+    InternalRefresh();
+    First();
+}
+
+void TDataSet::SetState(TDataSetState s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    DataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField* field, int distance)
+{
+    if (disableCount_ > 0) {
+        if (event != TDataEvent::deUpdateRecord && event != TDataEvent::deCheckBrowseMode)
+            pendingChange_ = true;
+        if (event != TDataEvent::deUpdateState)
+            return;
+        return;
+    }
+    for (auto* s : std::vector<TDataSource*>(sources_))
+        if (std::find(sources_.begin(), sources_.end(), s) != sources_.end())
+            s->Notify(event, field, distance);
+}
+
+void TDataSet::DisableControls()
+{
+    ++disableCount_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ == 0 && pendingChange_) {
+        pendingChange_ = false;
+        DataEvent(TDataEvent::deUpdateState);
+        DataEvent(TDataEvent::deDataSetChange);
+    }
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Operaci nelze provést se zavřenou tabulkou%1.")
+                                 .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name));
+}
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Tabulku%1 nelze měnit.")
+                                 .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name));
+}
+
+TField& TDataSet::CreateDataField(const QString& name, TFieldType type, int size, bool required)
+{
+    auto f = std::make_unique<TField>(*this, name, type, size, TFieldKind::fkData);
+    f->Required = required;
+    fields_.insert(fields_.begin() + dataFieldCount_, std::move(f));
+    ++dataFieldCount_;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fields_[i]->index_ = int(i);
+    return *fields_[size_t(dataFieldCount_ - 1)];
+}
+
+void TDataSet::ClearDataFields()
+{
+    fields_.erase(fields_.begin(), fields_.begin() + dataFieldCount_);
+    dataFieldCount_ = 0;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fields_[i]->index_ = int(i);
+}
+
+TField& TDataSet::AddCalcField(const QString& name, TFieldType type, int size)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Počítané pole lze přidat jen k zavřené tabulce."));
+    if (FindField(name))
+        throw EDatabaseError(QStringLiteral("Pole %1 již existuje.").arg(name));
+    fields_.push_back(std::make_unique<TField>(*this, name, type, size, TFieldKind::fkCalculated));
+    fields_.back()->index_ = int(fields_.size() - 1);
+    return *fields_.back();
+}
+
+TField& TDataSet::AddLookupField(const QString& name, TFieldType type, int size, const QString& keyFields,
+                                 TDataSet* lookupDataSet, const QString& lookupKeyFields,
+                                 const QString& lookupResultField)
+{
+    TField& f = AddCalcField(name, type, size);
+    f.kind_ = TFieldKind::fkLookup;
+    f.KeyFields = keyFields;
+    f.LookupDataSet = lookupDataSet;
+    f.LookupKeyFields = lookupKeyFields;
+    f.LookupResultField = lookupResultField;
+    return f;
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    for (const auto& f : fields_)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+TField& TDataSet::FieldByName(const QString& name) const
+{
+    if (TField* f = FindField(name))
+        return *f;
+    throw EDatabaseError(QStringLiteral("Pole „%1“ nebylo nalezeno%2.")
+                             .arg(name, Name.isEmpty() ? QString() : QStringLiteral(" v tabulce ") + Name));
+}
+
+QVariant TDataSet::FieldValues(const QString& names) const
+{
+    const QStringList parts = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (parts.size() == 1)
+        return FieldByName(parts[0].trimmed()).Value();
+    QVariantList r;
+    for (const auto& p : parts)
+        r << FieldByName(p.trimmed()).Value();
+    return r;
+}
+
+const QVariant& TDataSet::StoredValue(int i) const
+{
+    static const QVariant null;
+    if (i < 0 || size_t(i) >= cur_.Values.size())
+        return null;
+    return cur_.Values[size_t(i)];
+}
+
+void TDataSet::SetStoredValue(TField& field, const QVariant& stored)
+{
+    if (field.Calculated()) {
+        if (state_ != TDataSetState::dsCalc && state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit)
+            throw EDatabaseError(QStringLiteral("Počítané pole %1 lze nastavit jen při výpočtu.").arg(field.FieldName()));
+        cur_.Values[size_t(field.index_)] = stored;
+        return;
+    }
+    if (state_ == TDataSetState::dsFilter || state_ == TDataSetState::dsCalc)
+        throw EDatabaseError(QStringLiteral("Pole %1 nelze měnit při výpočtu nebo filtrování.").arg(field.FieldName()));
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        throw EDatabaseError(QStringLiteral("Tabulka%1 není v režimu úprav.")
+                                 .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name));
+    if (field.ReadOnly)
+        throw EDatabaseError(QStringLiteral("Pole %1 nelze měnit.").arg(field.DisplayLabel()));
+    if (field.DataType() == TFieldType::ftString && field.Size() > 0 && stored.toString().size() > field.Size())
+        throw EDatabaseError(QStringLiteral("Text pole %1 je delší než %2 znaků.").arg(field.DisplayLabel()).arg(field.Size()));
+    QVariant& slot = cur_.Values[size_t(field.index_)];
+    const QVariant old = slot;
+    slot = stored;
+    if (field.OnValidate) {
+        try {
+            field.OnValidate(field);
+        } catch (...) {
+            slot = old; // a refused value leaves the field as it was
+            throw;
+        }
+    }
+    modified_ = true;
+    AfterFieldChange(field);
+}
+
+void TDataSet::AfterFieldChange(TField& field)
+{
+    if (field.OnChange)
+        field.OnChange(field);
+    if (AutoCalcFields && int(fields_.size()) > dataFieldCount_)
+        CalculateFields(cur_);
+    DataEvent(TDataEvent::deFieldChange, &field);
+}
+
+void TDataSet::CalculateFields(TRow& row)
+{
+    if (int(fields_.size()) == dataFieldCount_)
+        return;
+    row.Values.resize(fields_.size());
+    // Calculated fields are computed on the row as the current record.
+    const bool isCur = &row == &cur_;
+    TRow saved;
+    if (!isCur) {
+        saved = std::move(cur_);
+        cur_ = row;
+    }
+    const auto prev = state_;
+    state_ = TDataSetState::dsCalc;
+    try {
+        for (size_t i = size_t(dataFieldCount_); i < fields_.size(); ++i)
+            cur_.Values[i] = QVariant();
+        for (size_t i = size_t(dataFieldCount_); i < fields_.size(); ++i) {
+            TField& f = *fields_[i];
+            if (f.FieldKind() != TFieldKind::fkLookup || !f.LookupDataSet || !f.LookupDataSet->Active())
+                continue;
+            QVariant keys = FieldValues(f.KeyFields);
+            cur_.Values[i] = TField::ToStored(f.DataType(),
+                                              f.LookupDataSet->Lookup(f.LookupKeyFields, keys, f.LookupResultField));
+        }
+        if (AutoCalcFields && OnCalcFields)
+            OnCalcFields(*this);
+    } catch (...) {
+        state_ = prev;
+        if (!isCur) {
+            row = std::move(cur_);
+            cur_ = std::move(saved);
+        }
+        throw;
+    }
+    state_ = prev;
+    if (!isCur) {
+        row = std::move(cur_);
+        cur_ = std::move(saved);
+    }
+}
+
+bool TDataSet::AcceptRow(TRow& row)
+{
+    if (!FilterEventActive())
+        return true;
+    TRow saved = std::move(cur_);
+    cur_ = row;
+    cur_.Values.resize(fields_.size());
+    const auto prev = state_;
+    state_ = TDataSetState::dsFilter;
+    bool accept = true;
+    try {
+        onFilterRecord_(*this, accept);
+    } catch (...) {
+        state_ = prev;
+        cur_ = std::move(saved);
+        throw;
+    }
+    state_ = prev;
+    cur_ = std::move(saved);
+    return accept;
+}
+
+bool TDataSet::FetchFirstAccepted(TRow& row)
+{
+    if (!CursorFirst(row))
+        return false;
+    while (!AcceptRow(row)) {
+        TRow next;
+        if (!CursorNext(row, next))
+            return false;
+        row = std::move(next);
+    }
+    return true;
+}
+
+bool TDataSet::FetchLastAccepted(TRow& row)
+{
+    if (!CursorLast(row))
+        return false;
+    while (!AcceptRow(row)) {
+        TRow prev;
+        if (!CursorPrior(row, prev))
+            return false;
+        row = std::move(prev);
+    }
+    return true;
+}
+
+bool TDataSet::FetchNextAccepted(const TRow& from, TRow& row)
+{
+    TRow at = from;
+    for (;;) {
+        if (!CursorNext(at, row))
+            return false;
+        if (AcceptRow(row))
+            return true;
+        at = row;
+    }
+}
+
+bool TDataSet::FetchPriorAccepted(const TRow& from, TRow& row)
+{
+    TRow at = from;
+    for (;;) {
+        if (!CursorPrior(at, row))
+            return false;
+        if (AcceptRow(row))
+            return true;
+        at = row;
+    }
+}
+
+void TDataSet::SetCurrent(const TRow& row)
+{
+    cur_ = row;
+    cur_.Values.resize(fields_.size());
+    empty_ = false;
+    if (int(fields_.size()) > dataFieldCount_)
+        CalculateFields(cur_);
+}
+
+void TDataSet::Resync(qint64 rid)
+{
+    TRow row;
+    if (rid > 0 && CursorFetch(rid, row) && CursorInRange(row) && AcceptRow(row)) {
+        SetCurrent(row);
+        bof_ = eof_ = false;
+        return;
+    }
+    // The record left the view: the nearest after it in the order, else before it.
+    TRow next;
+    if (rid > 0 && !cur_.Values.empty() && FetchNextAccepted(cur_, next)) {
+        SetCurrent(next);
+        bof_ = eof_ = false;
+        return;
+    }
+    if (rid > 0 && !cur_.Values.empty() && FetchPriorAccepted(cur_, next)) {
+        SetCurrent(next);
+        bof_ = false;
+        eof_ = true;
+        return;
+    }
+    if (FetchFirstAccepted(row)) {
+        SetCurrent(row);
+        bof_ = true;
+        eof_ = false;
+    } else {
+        cur_ = TRow();
+        cur_.Values.resize(fields_.size());
+        empty_ = true;
+        bof_ = eof_ = true;
+    }
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    DoEvent(BeforeOpen);
+    InternalOpen();
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fields_[i]->index_ = int(i);
+    modified_ = false;
+    state_ = TDataSetState::dsBrowse;
+    try {
+        TRow row;
+        if (FetchFirstAccepted(row)) {
+            SetCurrent(row);
+            bof_ = true;
+            eof_ = false;
+        } else {
+            cur_ = TRow();
+            cur_.Values.resize(fields_.size());
+            empty_ = bof_ = eof_ = true;
+        }
+    } catch (...) {
+        state_ = TDataSetState::dsInactive;
+        InternalClose();
+        throw;
+    }
+    DataEvent(TDataEvent::deUpdateState);
+    DoEvent(AfterOpen);
+    if (!empty_)
+        DoEvent(AfterScroll);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    DoEvent(BeforeClose);
+    // Unsaved changes are dropped, as the classic dataset does on close.
+    UnlockCurrentRecord();
+    InternalClose();
+    cur_ = TRow();
+    modified_ = false;
+    empty_ = bof_ = eof_ = true;
+    SetState(TDataSetState::dsInactive);
+    DoEvent(AfterClose);
+}
+
+void TDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    InternalRefresh();
+    Resync(cur_.Rid);
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoEvent(BeforeScroll);
+    TRow row;
+    if (FetchFirstAccepted(row)) {
+        SetCurrent(row);
+        eof_ = false;
+    } else {
+        cur_ = TRow();
+        cur_.Values.resize(fields_.size());
+        empty_ = true;
+        eof_ = true;
+    }
+    bof_ = true;
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoEvent(BeforeScroll);
+    TRow row;
+    if (FetchLastAccepted(row)) {
+        SetCurrent(row);
+        bof_ = false;
+    } else {
+        cur_ = TRow();
+        cur_.Values.resize(fields_.size());
+        empty_ = true;
+        bof_ = true;
+    }
+    eof_ = true;
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterScroll);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (distance == 0 || empty_ || (distance > 0 && eof_) || (distance < 0 && bof_))
+        return 0;
+    DoEvent(BeforeScroll);
+    int moved = 0;
+    TRow row;
+    if (std::abs(distance) > 1 && !FilterEventActive() && CursorJump(cur_, distance, row, moved)) {
+        if (moved != 0)
+            SetCurrent(row);
+        if (moved != distance)
+            (distance > 0 ? eof_ : bof_) = true;
+    } else {
+        const int step = distance > 0 ? 1 : -1;
+        while (moved != distance) {
+            TRow next;
+            const bool ok = step > 0 ? FetchNextAccepted(cur_, next) : FetchPriorAccepted(cur_, next);
+            if (!ok) {
+                (step > 0 ? eof_ : bof_) = true;
+                break;
+            }
+            SetCurrent(next);
+            moved += step;
+        }
+    }
+    if (moved != 0) {
+        if (moved > 0) bof_ = false;
+        if (moved < 0) eof_ = false;
+        if (moved == distance) {
+            (distance > 0 ? bof_ : eof_) = false;
+        }
+        DataEvent(TDataEvent::deDataSetScroll, nullptr, moved);
+        DoEvent(AfterScroll);
+    }
+    return moved;
+}
+
+qint64 TDataSet::RecordCount()
+{
+    CheckActive();
+    if (FilterEventActive()) {
+        // OnFilterRecord runs in C++: count by walking the records.
+        qint64 n = 0;
+        TRow row;
+        if (!FetchFirstAccepted(row))
+            return 0;
+        do {
+            ++n;
+            TRow next;
+            if (!FetchNextAccepted(row, next))
+                break;
+            row = std::move(next);
+        } while (true);
+        return n;
+    }
+    return CursorCount();
+}
+
+int TDataSet::RecNo()
+{
+    CheckActive();
+    if (empty_ || state_ == TDataSetState::dsInsert)
+        return 0;
+    if (FilterEventActive()) {
+        int n = 1;
+        TRow row = cur_, prev;
+        while (FetchPriorAccepted(row, prev)) {
+            ++n;
+            row = std::move(prev);
+        }
+        return n;
+    }
+    return CursorRecNo(cur_);
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const int now = RecNo();
+    if (recNo < 1 || recNo == now)
+        return;
+    MoveBy(recNo - now);
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || empty_ || cur_.Rid <= 0)
+        return {};
+    return QByteArray::number(cur_.Rid);
+}
+
+qint64 TDataSet::BookmarkRid(const TBookmark& b)
+{
+    bool ok = false;
+    qint64 rid = b.trimmed().toLongLong(&ok);
+    return ok && rid > 0 ? rid : 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const qint64 rid = BookmarkRid(bookmark);
+    TRow row;
+    if (rid <= 0 || !CursorFetch(rid, row) || !CursorInRange(row) || !AcceptRow(row))
+        throw EDBEngineError(kErrRecordNotFound, QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem)."));
+    DoEvent(BeforeScroll);
+    SetCurrent(row);
+    bof_ = eof_ = false;
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterScroll);
+}
+
+// --- editing -----------------------------------------------------------------
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(TDataEvent::deCheckBrowseMode);
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        UpdateRecord();
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        throw EDatabaseError(QStringLiteral("Tabulka není v režimu úprav."));
+    DataEvent(TDataEvent::deUpdateRecord);
+}
+
+void TDataSet::InitNewRecord(TRow& row)
+{
+    row.Rid = 0;
+    row.Values.assign(fields_.size(), QVariant());
+    for (int i = 0; i < dataFieldCount_; ++i)
+        if (IsTextType(fields_[size_t(i)]->DataType()))
+            row.Values[size_t(i)] = QString();
+}
+
+void TDataSet::CheckRequiredFields()
+{
+    for (int i = 0; i < dataFieldCount_; ++i) {
+        TField& f = *fields_[size_t(i)];
+        if (f.Required && f.IsNull())
+            throw EDBEngineError(kErrRequired, QStringLiteral("Musí být zadána hodnota pole „%1“.").arg(f.DisplayLabel()));
+    }
+}
+
+void TDataSet::Insert() { InternalInsert(); }
+void TDataSet::Append() { InternalInsert(); }
+
+void TDataSet::InternalInsert()
+{
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    DoEvent(BeforeInsert);
+    DoEvent(BeforeScroll);
+    beforeInsert_ = cur_;
+    beforeInsertEmpty_ = empty_;
+    TRow fresh;
+    InitNewRecord(fresh);
+    cur_ = fresh;
+    modified_ = false;
+    const int generation = ++insertGeneration_;
+    state_ = TDataSetState::dsInsert;
+    DataEvent(TDataEvent::deUpdateState);
+    DataEvent(TDataEvent::deDataSetChange);
+    if (generation != insertGeneration_ || state_ != TDataSetState::dsInsert)
+        return; // a data link cancelled and inserted again: that insert has run its events
+    try {
+        FillLinkFields();
+        DoEvent(OnNewRecord);
+        if (AutoCalcFields)
+            CalculateFields(cur_);
+    } catch (...) {
+        // A failed new record is cancelled quietly, back on the former record.
+        if (state_ == TDataSetState::dsInsert && generation == insertGeneration_) {
+            cur_ = beforeInsert_;
+            empty_ = beforeInsertEmpty_;
+            modified_ = false;
+            SetState(TDataSetState::dsBrowse);
+            DataEvent(TDataEvent::deDataSetChange);
+        }
+        throw;
+    }
+    modified_ = false;
+    DoEvent(AfterInsert);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::LockCurrentRecord()
+{
+    // Datasets over shared tables lock through the session's lock provider.
+}
+
+void TDataSet::UnlockCurrentRecord()
+{
+    lockedRid_ = 0;
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return;
+    CheckCanModify();
+    if (empty_) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    DoEvent(BeforeEdit);
+    for (;;) {
+        try {
+            LockCurrentRecord();
+            TRow fresh;
+            if (!CursorFetch(cur_.Rid, fresh)) {
+                UnlockCurrentRecord();
+                throw EDBEngineError(kErrRecordNotFound,
+                                     QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem)."));
+            }
+            SetCurrent(fresh);
+            break;
+        } catch (EDatabaseError& e) {
+            TDataAction action = TDataAction::daFail;
+            if (OnEditError)
+                OnEditError(*this, e, action);
+            if (action == TDataAction::daRetry)
+                continue;
+            if (action == TDataAction::daAbort)
+                throw EAbort();
+            throw;
+        }
+    }
+    old_ = cur_;
+    modified_ = false;
+    SetState(TDataSetState::dsEdit);
+    DataEvent(TDataEvent::deRecordChange);
+    DoEvent(AfterEdit);
+}
+
+template <class Op>
+void TDataSet::RunOuterOperation(Op&& op)
+{
+    TSession* s = Session();
+    const bool outermost = s && s->OuterOperationDepth() == 0 && !s->InTransaction();
+    if (!s) {
+        op();
+        return;
+    }
+    ++s->OuterOperationDepth();
+    struct Guard {
+        TSession* s; bool outer;
+        ~Guard() { --s->OuterOperationDepth(); if (outer) s->AnsweredQuestions().clear(); }
+    } guard{s, outermost};
+    for (;;) {
+        try {
+            op();
+            return;
+        } catch (const EDeferredQuestion& q) {
+            if (!outermost)
+                throw;
+            // Everything is rolled back by now: ask with nothing open, then run the
+            // operation again with the answer remembered.
+            --s->OuterOperationDepth();
+            bool answer = false;
+            try {
+                answer = q.AskNow();
+            } catch (...) {
+                ++s->OuterOperationDepth();
+                throw;
+            }
+            ++s->OuterOperationDepth();
+            s->AnsweredQuestions().insert(q.Key(), answer);
+        }
+    }
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    UpdateRecord();
+    RunOuterOperation([this] { DoPost(); });
+}
+
+void TDataSet::DoPost()
+{
+    TSession* s = Session();
+    for (;;) {
+        const int sp = s ? s->ArmLazySavepoint() : 0;
+        bool writing = false;
+        try {
+            DoEvent(BeforePost);
+            if (state_ == TDataSetState::dsBrowse) {
+                // A handler cancelled the record: nothing is written, and what the
+                // handlers wrote is undone; AfterPost still runs.
+                if (s) s->RollbackSavepoint(sp);
+                DoEvent(AfterPost);
+                return;
+            }
+            writing = true;
+            CheckRequiredFields();
+            if (state_ == TDataSetState::dsInsert) {
+                TRow row = cur_;
+                row.Values.resize(size_t(dataFieldCount_));
+                cur_.Rid = CursorInsert(row);
+            } else {
+                TRow before = old_, row = cur_;
+                before.Values.resize(size_t(dataFieldCount_));
+                row.Values.resize(size_t(dataFieldCount_));
+                CursorUpdate(before, row);
+            }
+            if (s) s->ReleaseSavepoint(sp);
+        } catch (EDatabaseError& e) {
+            if (s) s->RollbackSavepoint(sp);
+            if (!writing)
+                throw;
+            TDataAction action = TDataAction::daFail;
+            if (OnPostError)
+                OnPostError(*this, e, action);
+            if (action == TDataAction::daRetry)
+                continue;
+            if (action == TDataAction::daAbort)
+                throw EAbort();
+            throw;
+        } catch (...) {
+            if (s) s->RollbackSavepoint(sp);
+            throw;
+        }
+        break;
+    }
+    const qint64 rid = cur_.Rid;
+    UnlockCurrentRecord();
+    modified_ = false;
+    state_ = TDataSetState::dsBrowse;
+    InternalRefresh();
+    Resync(rid);
+    DataEvent(TDataEvent::deUpdateState);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    DoEvent(BeforeCancel);
+    const bool wasInsert = state_ == TDataSetState::dsInsert;
+    UnlockCurrentRecord();
+    modified_ = false;
+    state_ = TDataSetState::dsBrowse;
+    if (wasInsert) {
+        cur_ = beforeInsert_;
+        empty_ = beforeInsertEmpty_;
+        if (!empty_)
+            Resync(cur_.Rid);
+    } else {
+        cur_ = old_;
+        Resync(cur_.Rid);
+    }
+    DataEvent(TDataEvent::deUpdateState);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (empty_)
+        throw EDatabaseError(QStringLiteral("Nelze mazat v prázdné tabulce."));
+    CheckCanModify();
+    CheckBrowseMode();
+    if (empty_)
+        throw EDatabaseError(QStringLiteral("Nelze mazat v prázdné tabulce."));
+    RunOuterOperation([this] { DoDelete(); });
+}
+
+void TDataSet::DoDelete()
+{
+    TSession* s = Session();
+    for (;;) {
+        const int sp = s ? s->ArmLazySavepoint() : 0;
+        bool writing = false;
+        try {
+            DoEvent(BeforeDelete);
+            DoEvent(BeforeScroll);
+            writing = true;
+            TRow row = cur_;
+            row.Values.resize(size_t(dataFieldCount_));
+            CursorDelete(row);
+            if (s) s->ReleaseSavepoint(sp);
+        } catch (EDatabaseError& e) {
+            if (s) s->RollbackSavepoint(sp);
+            if (!writing)
+                throw;
+            TDataAction action = TDataAction::daFail;
+            if (OnDeleteError)
+                OnDeleteError(*this, e, action);
+            if (action == TDataAction::daRetry)
+                continue;
+            if (action == TDataAction::daAbort)
+                throw EAbort();
+            throw;
+        } catch (...) {
+            if (s) s->RollbackSavepoint(sp);
+            throw;
+        }
+        break;
+    }
+    InternalRefresh();
+    // Next record after the deleted one in the order, else the one before it.
+    TRow next;
+    if (FetchNextAccepted(cur_, next)) {
+        SetCurrent(next);
+        bof_ = eof_ = false;
+    } else if (FetchPriorAccepted(cur_, next)) {
+        SetCurrent(next);
+        bof_ = false;
+        eof_ = true;
+    } else {
+        cur_ = TRow();
+        cur_.Values.resize(fields_.size());
+        empty_ = bof_ = eof_ = true;
+    }
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterDelete);
+    DoEvent(AfterScroll);
+}
+
+} // namespace orbela::db

@@ -1,0 +1,340 @@
+#pragma once
+// TDataSet: the navigational dataset the program's rules are written against, with
+// TDataSource and TDataLink for the controls bound to it.
+//
+// States: dsInactive, dsBrowse, dsEdit, dsInsert, dsCalc (while calculated fields
+// are computed), dsFilter (while OnFilterRecord runs).
+//
+// Order of events (each replaceable std::function slot; an unassigned one is
+// skipped):
+//   Open    BeforeOpen, cursor opened, browse, AfterOpen, AfterScroll (not empty)
+//   Insert  CheckBrowseMode (post when modified, else cancel), BeforeInsert,
+//           BeforeScroll, new record with defaults, state insert and the links told
+//           (a link may cancel and insert again from that notification), master-link
+//           fields, OnNewRecord, Modified := false, AfterInsert, AfterScroll
+//   Edit    on an empty dataset Insert; else CheckBrowseMode, BeforeEdit, record lock
+//           and re-read (failures through OnEditError), edit, AfterEdit
+//   Post    links write their values, BeforePost, write, browse on the posted record
+//           (no scroll events), AfterPost. A savepoint opens lazily at the first
+//           write or StartTransaction after BeforePost begins and is released after
+//           the record's write; a BeforePost that cancelled the record rolls the
+//           handlers' writes back and AfterPost still runs; a failed write rolls
+//           back first, then OnPostError (fail / abort / retry from BeforePost).
+//   Delete  in insert state Cancel; empty raises; else CheckBrowseMode, BeforeDelete,
+//           BeforeScroll, delete, next record, AfterDelete, AfterScroll; the lazy
+//           savepoint spans BeforeDelete to the delete; OnDeleteError as for post.
+//   Cancel  BeforeCancel, undo, browse, back on the record, AfterCancel.
+//   Scroll  CheckBrowseMode, BeforeScroll, move, AfterScroll (when it moved; First
+//           and Last always).
+// EAbort from a handler stops the operation silently; the dataset keeps its state.
+
+#include "platform/db/DBError.h"
+#include "platform/db/Field.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orbela::db {
+
+class TDataSet;
+class TDataSource;
+class TSession;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalc, dsFilter };
+enum class TDataAction { daFail, daAbort, daRetry };
+enum class TDataEvent {
+    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
+    deUpdateRecord, deUpdateState, deCheckBrowseMode
+};
+
+enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = unsigned;
+
+// A bookmark is plain bytes (the record's decimal _rid), so it can be kept as text
+// and stays valid after reopening, VACUUM and copying the folder.
+using TBookmark = QByteArray;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+using TDataSetErrorEvent = std::function<void(TDataSet&, EDatabaseError&, TDataAction&)>;
+using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
+
+// One record of a cursor: the bookmark and the stored values of the data fields,
+// followed by the values of calculated and lookup fields.
+struct TRow {
+    qint64 Rid = 0;
+    std::vector<QVariant> Values;
+};
+
+// A control's connection to a data source. Override what the control needs.
+class TDataLink {
+public:
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    TDataSource* DataSource() const { return source_; }
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+    bool Active() const;
+    bool Editing() const;
+    bool ReadOnly = false;
+
+protected:
+    friend class TDataSource;
+    virtual void ActiveChanged() {}
+    virtual void DataSetChanged() {}
+    virtual void DataSetScrolled(int distance) { (void)distance; DataSetChanged(); }
+    virtual void RecordChanged(TField* field) { (void)field; }
+    virtual void EditingChanged() {}
+    virtual void UpdateData() {}
+    virtual void LayoutChanged() { DataSetChanged(); }
+    virtual void CheckBrowseMode() {}
+
+private:
+    TDataSource* source_ = nullptr;
+    bool wasActive_ = false;
+    bool wasEditing_ = false;
+};
+
+class TDataSource {
+public:
+    TDataSource() = default;
+    explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+    ~TDataSource();
+    TDataSource(const TDataSource&) = delete;
+    TDataSource& operator=(const TDataSource&) = delete;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* dataSet);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v);
+    bool AutoEdit = true;
+    TDataSetState State() const;
+
+    std::function<void(TDataSource&, TField*)> OnDataChange;
+    std::function<void(TDataSource&)> OnStateChange;
+    std::function<void(TDataSource&)> OnUpdateData;
+
+private:
+    friend class TDataSet;
+    friend class TDataLink;
+    void Notify(TDataEvent event, TField* field, int distance);
+    void AddLink(TDataLink* l) { links_.push_back(l); }
+    void RemoveLink(TDataLink* l);
+
+    TDataSet* dataSet_ = nullptr;
+    bool enabled_ = true;
+    std::vector<TDataLink*> links_;
+    TDataSetState lastState_ = TDataSetState::dsInactive;
+};
+
+class TDataSet {
+public:
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    // --- events (22 dataset events in their classic order) ---------------------------
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
+    // Setting it re-applies the filtering (see SetOnFilterRecord).
+    const TFilterRecordEvent& OnFilterRecord() const { return onFilterRecord_; }
+    void SetOnFilterRecord(TFilterRecordEvent handler);
+
+    // --- properties ---------------------------------------------------------------------
+    QString Name;
+    int Tag = 0;
+    bool AutoCalcFields = true;
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+    virtual bool CanModify() const { return !readOnly_; }
+    TDataSetState State() const { return state_; }
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void SetActive(bool v) { v ? Open() : Close(); }
+    bool Modified() const { return modified_; }
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return empty_; }
+
+    // Filter text (the program's filter language) with options and Filtered; when
+    // Filtered, OnFilterRecord also decides per record.
+    QString Filter() const { return filterText_; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool v);
+    bool FilterCaseInsensitive() const { return filterCaseInsensitive_; }
+    bool FilterNoPartialCompare() const { return filterNoPartial_; }
+    void SetFilterOptions(bool caseInsensitive, bool noPartialCompare);
+
+    // --- life cycle -------------------------------------------------------------------
+    void Open();
+    void Close();
+    void Refresh();
+
+    // --- navigation -------------------------------------------------------------------
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    int MoveBy(int distance);  // the distance actually moved
+    // Records in the current order under the filter and master link (cached).
+    virtual qint64 RecordCount();
+    // 1-based number of the current record in the current order; 0 when empty or
+    // on a new record.
+    virtual int RecNo();
+    virtual void SetRecNo(int recNo);
+
+    // --- editing ----------------------------------------------------------------------
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();
+    void UpdateRecord();   // the data links write their values into the fields
+
+    // --- fields -----------------------------------------------------------------------
+    int FieldCount() const { return int(fields_.size()); }
+    TField& Fields(int i) const { return *fields_.at(size_t(i)); }
+    TField* FindField(const QString& name) const;
+    TField& FieldByName(const QString& name) const; // raises EDatabaseError when absent
+    // Values of several fields ("a;b"): one value, or a list for several.
+    QVariant FieldValues(const QString& names) const;
+    // Calculated and lookup fields are defined while the dataset is closed; they
+    // stay when it is reopened.
+    TField& AddCalcField(const QString& name, TFieldType type, int size = 0);
+    TField& AddLookupField(const QString& name, TFieldType type, int size, const QString& keyFields,
+                           TDataSet* lookupDataSet, const QString& lookupKeyFields,
+                           const QString& lookupResultField);
+
+    // --- searching --------------------------------------------------------------------
+    // Moves to the first record (current order, filter, master link) whose fields
+    // ("a;b") have the values; partial compares leading characters of texts.
+    virtual bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0) = 0;
+    // The result fields of the first such record, without moving (null when none).
+    virtual QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) = 0;
+
+    // --- bookmarks ---------------------------------------------------------------------
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);   // "record not found" when gone
+    virtual bool BookmarkValid(const TBookmark& bookmark) = 0;
+    // <0, 0, >0 by the current order; an empty bookmark is before every other.
+    virtual int CompareBookmarks(const TBookmark& a, const TBookmark& b) = 0;
+    static qint64 BookmarkRid(const TBookmark& bookmark);
+
+    // --- controls -----------------------------------------------------------------------
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+    int DisableCount() const { return disableCount_; }
+
+    // The current record's bookmark (0 on a new record).
+    qint64 CurrentRid() const { return cur_.Rid; }
+
+    // --- for fields and links ------------------------------------------------------------
+    const QVariant& StoredValue(int fieldIndex) const;
+    void SetStoredValue(TField& field, const QVariant& stored);
+    void DataEvent(TDataEvent event, TField* field = nullptr, int distance = 0);
+    bool InCalcOrFilter() const { return state_ == TDataSetState::dsCalc || state_ == TDataSetState::dsFilter; }
+
+protected:
+    // --- the cursor, implemented by TTable and TQuery ---------------------------------
+    virtual TSession* Session() const = 0;
+    virtual void InternalOpen() = 0;     // builds the data fields (CreateDataField)
+    virtual void InternalClose() = 0;
+    virtual void InternalRefresh() = 0;  // drops cached rows and counts
+    // Rows in the current order (filter text and master link applied by the cursor).
+    virtual bool CursorFirst(TRow& row) = 0;
+    virtual bool CursorLast(TRow& row) = 0;
+    virtual bool CursorNext(const TRow& from, TRow& row) = 0;
+    virtual bool CursorPrior(const TRow& from, TRow& row) = 0;
+    // A long jump by the position index; false when not available.
+    virtual bool CursorJump(const TRow& from, int distance, TRow& row, int& moved)
+    { (void)from; (void)distance; (void)row; (void)moved; return false; }
+    // The record with this bookmark, whether or not it is in the current range.
+    virtual bool CursorFetch(qint64 rid, TRow& row) = 0;
+    // Whether the record is within the current filter and master link.
+    virtual bool CursorInRange(const TRow& row) = 0;
+    virtual qint64 CursorInsert(const TRow& row) = 0;
+    virtual void CursorUpdate(const TRow& before, const TRow& row) = 0;
+    virtual void CursorDelete(const TRow& row) = 0;
+    virtual qint64 CursorCount() = 0;
+    virtual int CursorRecNo(const TRow& row) = 0;
+    virtual bool CursorRowAt(int recNo, TRow& row) = 0;
+    // Fills master-link fields of a new record.
+    virtual void FillLinkFields() {}
+    // Record locks (the lock provider of the session, when one is installed).
+    virtual void LockCurrentRecord();
+    virtual void UnlockCurrentRecord();
+    // Required values and defaults of the underlying table.
+    virtual void InitNewRecord(TRow& row);
+    virtual void CheckRequiredFields();
+
+    TField& CreateDataField(const QString& name, TFieldType type, int size, bool required);
+    void ClearDataFields();
+    int DataFieldCount() const { return dataFieldCount_; }
+    bool FilterEventActive() const { return filtered_ && static_cast<bool>(onFilterRecord_); }
+    bool AcceptRow(TRow& row);        // OnFilterRecord on a fetched row
+    void CalculateFields(TRow& row);  // calculated and lookup fields of a row
+    virtual void FilterChanged();     // re-applies filtering (reopens the current view)
+    void SetCurrent(const TRow& row);
+    void Resync(qint64 rid);          // shows the record, or the nearest one after it
+    void SetPositionFlags(bool bof, bool eof) { bof_ = bof; eof_ = eof; }
+    void CheckActive() const;
+    TRow& CurrentRow() { return cur_; }
+    const TRow& CurrentRow() const { return cur_; }
+    bool FetchFirstAccepted(TRow& row);
+    bool FetchLastAccepted(TRow& row);
+    bool FetchNextAccepted(const TRow& from, TRow& row);
+    bool FetchPriorAccepted(const TRow& from, TRow& row);
+
+    TDataSetState state_ = TDataSetState::dsInactive;
+    qint64 lockedRid_ = 0;
+
+private:
+    friend class TDataSource;
+    friend class TField;
+    void SetState(TDataSetState s);
+    void DoEvent(const TDataSetNotifyEvent& e) { if (e) e(*this); }
+    void CheckCanModify() const;
+    void InternalInsert();
+    void DoPost();
+    void DoDelete();
+    template <class Op> void RunOuterOperation(Op&& op);
+    void AfterFieldChange(TField& field);
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    int dataFieldCount_ = 0;
+    std::vector<TDataSource*> sources_;
+    TRow cur_;
+    TRow old_;           // the record before editing
+    TRow beforeInsert_;  // the record current before an insert
+    bool beforeInsertEmpty_ = true;
+    bool modified_ = false;
+    bool bof_ = true, eof_ = true, empty_ = true;
+    bool readOnly_ = false;
+    int disableCount_ = 0;
+    bool pendingChange_ = false;
+    int insertGeneration_ = 0;
+    QString filterText_;
+    bool filtered_ = false;
+    bool filterCaseInsensitive_ = false;
+    bool filterNoPartial_ = false;
+    TFilterRecordEvent onFilterRecord_;
+    TDataSetState savedState_ = TDataSetState::dsBrowse;
+};
+
+} // namespace orbela::db

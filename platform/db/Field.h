@@ -1,0 +1,108 @@
+#pragma once
+// TField: one column of a dataset's current record (data fields), or a value the
+// program computes for it (calculated and lookup fields).
+//
+// Values are QVariant: null, QString, double, qint64, bool, QDate, QTime or QDateTime
+// by the field type. An empty text reads as null (IsNull); numbers and timestamps
+// round-trip exactly (milliseconds are kept, no time zone is applied).
+
+#include "platform/db/FieldTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace orbela::db {
+
+class TDataSet;
+class TField;
+
+enum class TFieldKind { fkData, fkCalculated, fkLookup };
+
+using TFieldNotifyEvent = std::function<void(TField&)>;
+// Text for display (displayText = true) or for editing.
+using TFieldGetTextEvent = std::function<void(TField&, QString& text, bool displayText)>;
+using TFieldSetTextEvent = std::function<void(TField&, const QString& text)>;
+
+class TField {
+public:
+    TField(TDataSet& dataSet, const QString& name, TFieldType type, int size, TFieldKind kind);
+
+    TDataSet& DataSet() const { return dataSet_; }
+    QString FieldName() const { return name_; }
+    TFieldType DataType() const { return type_; }
+    TFieldKind FieldKind() const { return kind_; }
+    bool Calculated() const { return kind_ != TFieldKind::fkData; }
+    int FieldNo() const { return index_ + 1; }   // 1-based position among the fields
+    int Index() const { return index_; }
+    int Size() const { return size_; }
+
+    // Presentation and behaviour properties.
+    QString DisplayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
+    void SetDisplayLabel(const QString& v) { displayLabel_ = v; }
+    int DisplayWidth() const;
+    void SetDisplayWidth(int v) { displayWidth_ = v; }
+    QString DisplayFormat;   // numbers: "0.00", "#,##0.00"; dates: Qt format ("d.M.yyyy")
+    QString EditFormat;
+    QString EditMask;
+    bool Visible = true;
+    bool ReadOnly = false;
+    int Tag = 0;
+    bool Required = false;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+
+    // Lookup fields: KeyFields of this dataset are looked up as LookupKeyFields in
+    // LookupDataSet, giving LookupResultField.
+    QString KeyFields;
+    TDataSet* LookupDataSet = nullptr;
+    QString LookupKeyFields;
+    QString LookupResultField;
+
+    TFieldGetTextEvent OnGetText;
+    TFieldSetTextEvent OnSetText;
+    TFieldNotifyEvent OnValidate;
+    TFieldNotifyEvent OnChange;
+
+    // Value access (the current record of the dataset).
+    QVariant Value() const;
+    void SetValue(const QVariant& v);
+    bool IsNull() const;
+    void Clear() { SetValue(QVariant()); }
+    QString AsString() const;
+    void SetAsString(const QString& v);
+    qint64 AsInteger() const;
+    void SetAsInteger(qint64 v) { SetValue(QVariant(v)); }
+    double AsFloat() const;
+    void SetAsFloat(double v) { SetValue(QVariant(v)); }
+    bool AsBoolean() const;
+    void SetAsBoolean(bool v) { SetValue(QVariant(v)); }
+    QDateTime AsDateTime() const;
+    void SetAsDateTime(const QDateTime& v);
+    QDate AsDate() const { return AsDateTime().date(); }
+    // The text shown in a grid or label (OnGetText, DisplayFormat) and the text of
+    // an editor (OnGetText with displayText false, EditFormat); SetText goes through
+    // OnSetText when assigned.
+    QString DisplayText() const;
+    QString Text() const;
+    void SetText(const QString& text);
+
+    // Conversions between a value and its stored form (for the layer).
+    static QVariant ToStored(TFieldType type, const QVariant& value);
+    static QVariant FromStored(TFieldType type, const QVariant& stored);
+
+private:
+    friend class TDataSet;
+    QString FormatValue(bool display) const;
+
+    TDataSet& dataSet_;
+    QString name_;
+    TFieldType type_;
+    int size_ = 0;
+    TFieldKind kind_;
+    int index_ = 0;
+    QString displayLabel_;
+    int displayWidth_ = 0;
+};
+
+} // namespace orbela::db

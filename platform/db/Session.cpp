@@ -1,0 +1,739 @@
+#include "platform/db/Session.h"
+
+#include "platform/db/Collation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace orbela::db {
+
+namespace {
+
+std::atomic<int> gOpenTransactions{0};
+
+QString Q(const char* s) { return QString::fromUtf8(s ? s : ""); }
+
+QString QuoteIdent(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + r + QLatin1Char('"');
+}
+
+} // namespace
+
+bool AnyTransactionOpen() { return gOpenTransactions.load() > 0; }
+
+// ---------------------------------------------------------------------------
+// TStmt
+
+TStmt::TStmt(TSession& session, const QString& sql) : session_(session), sql_(sql)
+{
+    session_.CheckOwner();
+    stmt_ = session_.AcquireStmt(sql);
+}
+
+TStmt::~TStmt()
+{
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        session_.ReturnStmt(sql_, stmt_);
+    }
+}
+
+void TStmt::Bind(int i, const QVariant& v)
+{
+    int rc;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(stmt_, i);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt_, i, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::Long: case QMetaType::ULong:
+            rc = sqlite3_bind_int64(stmt_, i, v.toLongLong());
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray u = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt_, i, u.constData(), sqlite3_uint64(u.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        session_.RaiseError(rc, sql_);
+}
+
+void TStmt::BindAll(const QVariantList& values, int first)
+{
+    for (int i = 0; i < values.size(); ++i)
+        Bind(first + i, values[i]);
+}
+
+bool TStmt::Step()
+{
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(stmt_);
+    session_.RaiseError(rc, sql_);
+}
+
+void TStmt::Run()
+{
+    while (Step()) {}
+}
+
+void TStmt::Reset()
+{
+    sqlite3_reset(stmt_);
+}
+
+int TStmt::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+QVariant TStmt::Column(int i) const
+{
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT: return QVariant(Text(i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                   sqlite3_column_bytes(stmt_, i)));
+    default: return QVariant();
+    }
+}
+
+qint64 TStmt::Int64(int i) const { return sqlite3_column_int64(stmt_, i); }
+double TStmt::Double(int i) const { return sqlite3_column_double(stmt_, i); }
+QString TStmt::Text(int i) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i));
+}
+bool TStmt::IsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+int TStmt::VmSteps() const { return sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 0); }
+
+// ---------------------------------------------------------------------------
+// TSession
+
+TSession::TSession(const QString& mainFile, const TSessionOptions& options)
+    : mainFile_(QFileInfo(mainFile).absoluteFilePath()), options_(options)
+{
+    owner_ = std::this_thread::get_id();
+    const QByteArray path = mainFile_.toUtf8();
+    const QByteArray vfs = options.Vfs.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             options.Vfs.isEmpty() ? nullptr : vfs.constData());
+    if (rc != SQLITE_OK) {
+        QString msg = db_ ? Q(sqlite3_errmsg(db_)) : Q(sqlite3_errstr(rc));
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw EDBEngineError(kErrGeneral, QStringLiteral("Nelze otevřít databázi %1: %2")
+                                              .arg(mainFile_, msg), rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, options.BusyTimeoutMs);
+    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 10);
+    RegisterCzechCollations(db_);
+    ApplyFilePragmas(QStringLiteral("main"));
+}
+
+TSession::~TSession()
+{
+    if (!stack_.empty()) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        stack_.clear();
+        UpdateOpenCount();
+    }
+    for (auto& e : stmtCache_)
+        sqlite3_finalize(e.second);
+    stmtCache_.clear();
+    sqlite3_close_v2(db_);
+}
+
+void TSession::TakeOwnership()
+{
+    if (owned_ && owner_ != std::this_thread::get_id())
+        throw EDBInternalError(QStringLiteral("Databázové spojení patří jinému vláknu."));
+    owner_ = std::this_thread::get_id();
+    owned_ = true;
+}
+
+void TSession::ReleaseOwnership()
+{
+    CheckOwner();
+    owned_ = false;
+}
+
+void TSession::CheckOwner() const
+{
+    if (!owned_ || owner_ != std::this_thread::get_id())
+        throw EDBInternalError(QStringLiteral("Databázové spojení bylo použito z vlákna, které je nevlastní."));
+}
+
+TDatabase* TSession::FindDatabase(const QString& name) const
+{
+    for (auto* d : databases_)
+        if (d->DatabaseName().compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+std::vector<TDatabase*> TSession::Databases() const { return databases_; }
+
+int TSession::StandingAttachmentCount() const
+{
+    return int(std::count_if(attachments_.begin(), attachments_.end(),
+                             [](const auto& a) { return !a->Temporary; }));
+}
+
+int TSession::TemporaryAttachmentCount() const
+{
+    return int(attachments_.size()) - StandingAttachmentCount();
+}
+
+void TSession::RegisterDatabase(TDatabase* db)
+{
+    if (FindDatabase(db->DatabaseName()))
+        throw EDBInternalError(QStringLiteral("Databáze %1 už existuje.").arg(db->DatabaseName()));
+    databases_.push_back(db);
+}
+
+void TSession::UnregisterDatabase(TDatabase* db)
+{
+    databases_.erase(std::remove(databases_.begin(), databases_.end(), db), databases_.end());
+}
+
+void TSession::ExecRaw(const char* sql)
+{
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        RaiseError(rc, Q(sql));
+}
+
+void TSession::ApplyFilePragmas(const QString& schema)
+{
+    const QString q = QuoteIdent(schema);
+    auto scalar = [&](const QString& sql) {
+        TStmt st(*this, sql);
+        return st.Step() ? st.Column(0) : QVariant();
+    };
+    QString mode = scalar(QStringLiteral("PRAGMA %1.journal_mode=TRUNCATE").arg(q)).toString();
+    scalar(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(q));
+    int sync = scalar(QStringLiteral("PRAGMA %1.synchronous").arg(q)).toInt();
+    if (mode.compare(QLatin1String("truncate"), Qt::CaseInsensitive) != 0 || sync != 2)
+        throw EDBEngineError(kErrGeneral,
+                             QStringLiteral("Databázi nelze nastavit pro bezpečný zápis (journal_mode=%1, synchronous=%2).")
+                                 .arg(mode).arg(sync));
+}
+
+void TSession::CheckCollationVersion(const QString& schema)
+{
+    const QString q = QuoteIdent(schema);
+    {
+        TStmt has(*this, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name='_orbela_meta'").arg(q));
+        if (!has.Step())
+            return;
+    }
+    QString stored;
+    {
+        TStmt st(*this, QStringLiteral("SELECT value FROM %1._orbela_meta WHERE key='icu_collation'").arg(q));
+        if (st.Step())
+            stored = st.Text(0);
+    }
+    const QString current = CzechCollationVersion();
+    if (stored == current)
+        return;
+    // Indexes ordered under another ICU version may be out of order: rebuild them
+    // with the file held exclusively before anything is written to it.
+    ExecRaw("BEGIN EXCLUSIVE");
+    try {
+        std::vector<QString> indexes;
+        {
+            TStmt st(*this, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='index' AND sql IS NOT NULL").arg(q));
+            while (st.Step())
+                indexes.push_back(st.Text(0));
+        }
+        for (const auto& ix : indexes)
+            ExecSQL(QStringLiteral("REINDEX %1.%2").arg(q, QuoteIdent(ix)));
+        ExecSQL(QStringLiteral("INSERT OR REPLACE INTO %1._orbela_meta(key, value) VALUES('icu_collation', ?)").arg(q),
+                {current});
+        ExecRaw("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+TSession::TAttachment* TSession::Attach(const QString& path, bool temporary)
+{
+    CheckOwner();
+    const QString canon = QFileInfo(path).absoluteFilePath();
+    for (auto& a : attachments_) {
+        if (a->Path == canon) {
+            ++a->RefCount;
+            pendingDetach_.erase(std::remove(pendingDetach_.begin(), pendingDetach_.end(), a.get()),
+                                 pendingDetach_.end());
+            return a.get();
+        }
+    }
+    if (canon == mainFile_)
+        throw EDBInternalError(QStringLiteral("Hlavní soubor spojení nelze připojit jako složku dat."));
+    if (InTransaction())
+        throw EDBInternalError(QStringLiteral("Databázi nelze připojit uvnitř transakce."));
+    FlushPendingDetaches();
+    if (temporary ? TemporaryAttachmentCount() >= 3 : StandingAttachmentCount() >= 7)
+        throw EDBInternalError(temporary ? QStringLiteral("Příliš mnoho dočasně připojených databází (nejvýše 3).")
+                                         : QStringLiteral("Příliš mnoho připojených databází (nejvýše 7)."));
+    auto a = std::make_unique<TAttachment>();
+    a->Path = canon;
+    a->Temporary = temporary;
+    a->RefCount = 1;
+    // Schema names are never reused within a session, so a stale name cannot point
+    // at another file.
+    a->Schema = QStringLiteral("f%1").arg(nextSchema_++);
+    ExecSQL(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteIdent(a->Schema)), {canon});
+    try {
+        ApplyFilePragmas(a->Schema);
+        CheckCollationVersion(a->Schema);
+    } catch (...) {
+        ExecSQL(QStringLiteral("DETACH DATABASE %1").arg(QuoteIdent(a->Schema)));
+        throw;
+    }
+    attachments_.push_back(std::move(a));
+    return attachments_.back().get();
+}
+
+void TSession::ReleaseAttachment(TAttachment* a)
+{
+    if (!a || --a->RefCount > 0)
+        return;
+    if (InTransaction()) {
+        pendingDetach_.push_back(a);
+        return;
+    }
+    DetachNow(a);
+}
+
+void TSession::DetachNow(TAttachment* a)
+{
+    // Cached statements may refer to the schema: drop them all (cheap, rare).
+    for (auto& e : stmtCache_)
+        sqlite3_finalize(e.second);
+    stmtCache_.clear();
+    ExecSQL(QStringLiteral("DETACH DATABASE %1").arg(QuoteIdent(a->Schema)));
+    attachments_.erase(std::remove_if(attachments_.begin(), attachments_.end(),
+                                      [a](const auto& p) { return p.get() == a; }),
+                       attachments_.end());
+}
+
+void TSession::FlushPendingDetaches()
+{
+    auto pending = std::move(pendingDetach_);
+    pendingDetach_.clear();
+    for (auto* a : pending)
+        if (a->RefCount <= 0)
+            DetachNow(a);
+}
+
+sqlite3_stmt* TSession::AcquireStmt(const QString& sql)
+{
+    auto it = stmtCache_.find(sql);
+    if (it != stmtCache_.end()) {
+        sqlite3_stmt* s = it->second;
+        stmtCache_.erase(it);
+        return s;
+    }
+    const QByteArray u = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        RaiseError(rc, sql);
+    }
+    return s;
+}
+
+void TSession::ReturnStmt(const QString& sql, sqlite3_stmt* stmt)
+{
+    if (stmtCache_.size() > 400) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    stmtCache_.emplace(sql, stmt);
+}
+
+void TSession::ExecSQL(const QString& sql, const QVariantList& params)
+{
+    CheckOwner();
+    TStmt st(*this, sql);
+    if (!sqlite3_stmt_readonly(st.Handle())) {
+        const bool attachOrDetach = sql.startsWith(QLatin1String("ATTACH")) || sql.startsWith(QLatin1String("DETACH"));
+        if (!attachOrDetach) {
+            BeforeWrite();
+            ++generation_;
+        }
+    }
+    st.BindAll(params);
+    st.Run();
+}
+
+void TSession::BeforeWrite()
+{
+    for (auto& sp : stack_) {
+        if (!sp.Materialized) {
+            const QByteArray sql = QByteArray("SAVEPOINT sp") + QByteArray::number(sp.Id);
+            ExecRaw(sql.constData());
+            sp.Materialized = true;
+            UpdateOpenCount();
+        }
+    }
+}
+
+void TSession::UpdateOpenCount()
+{
+    const bool open = std::any_of(stack_.begin(), stack_.end(), [](const TSavepoint& s) { return s.Materialized; });
+    if (open != countedOpen_) {
+        countedOpen_ = open;
+        gOpenTransactions += open ? 1 : -1;
+    }
+}
+
+void TSession::PushSavepoint(TDatabase* owner, bool materialize)
+{
+    TSavepoint sp;
+    sp.Id = nextSavepoint_++;
+    sp.Owner = owner;
+    stack_.push_back(sp);
+    if (materialize) {
+        try {
+            BeforeWrite();
+        } catch (...) {
+            stack_.pop_back();
+            throw;
+        }
+    }
+}
+
+int TSession::ArmLazySavepoint()
+{
+    CheckOwner();
+    PushSavepoint(nullptr, false);
+    return stack_.back().Id;
+}
+
+int TSession::TopIndexOf(int id) const
+{
+    for (int i = int(stack_.size()) - 1; i >= 0; --i)
+        if (stack_[size_t(i)].Id == id)
+            return i;
+    return -1;
+}
+
+bool TSession::SavepointAlive(int id) const { return TopIndexOf(id) >= 0; }
+
+bool TSession::SavepointMaterialized(int id) const
+{
+    int i = TopIndexOf(id);
+    return i >= 0 && stack_[size_t(i)].Materialized;
+}
+
+void TSession::ReleaseSavepoint(int id)
+{
+    CheckOwner();
+    int i = TopIndexOf(id);
+    if (i < 0)
+        return;
+    if (i != int(stack_.size()) - 1)
+        throw EDBInternalError(QStringLiteral("Transakce se neuzavírají v opačném pořadí, než byly zahájeny."));
+    TSavepoint sp = stack_.back();
+    if (sp.Materialized) {
+        const QByteArray sql = QByteArray("RELEASE sp") + QByteArray::number(sp.Id);
+        char* err = nullptr;
+        int rc = sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err);
+        sqlite3_free(err);
+        if (rc != SQLITE_OK) {
+            // A failed commit (busy, disk full): the savepoint is still open; roll the
+            // whole transaction back so nothing half-done stays behind.
+            ForceRollbackAll();
+            RaiseError(rc, QString::fromLatin1(sql));
+        }
+        stack_.pop_back();
+        UpdateOpenCount();
+    } else {
+        stack_.pop_back();
+    }
+    if (stack_.empty())
+        FlushPendingDetaches();
+}
+
+void TSession::RollbackSavepoint(int id)
+{
+    CheckOwner();
+    int i = TopIndexOf(id);
+    if (i < 0)
+        return;
+    if (i != int(stack_.size()) - 1)
+        throw EDBInternalError(QStringLiteral("Transakce se neuzavírají v opačném pořadí, než byly zahájeny."));
+    TSavepoint sp = stack_.back();
+    if (sp.Materialized) {
+        const QByteArray n = QByteArray::number(sp.Id);
+        const QByteArray sql = "ROLLBACK TO sp" + n + "; RELEASE sp" + n;
+        char* err = nullptr;
+        int rc = sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err);
+        sqlite3_free(err);
+        stack_.pop_back();
+        UpdateOpenCount();
+        ++generation_;
+        if (rc != SQLITE_OK) {
+            ForceRollbackAll();
+            RaiseError(rc, QString::fromLatin1(sql));
+        }
+    } else {
+        stack_.pop_back();
+    }
+    if (stack_.empty())
+        FlushPendingDetaches();
+}
+
+void TSession::ForceRollbackAll()
+{
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    stack_.clear();
+    UpdateOpenCount();
+    ++generation_;
+}
+
+void TSession::RaiseError(int rc, const QString& context)
+{
+    const int primary = rc & 0xFF;
+    QString engineMsg = db_ ? Q(sqlite3_errmsg(db_)) : Q(sqlite3_errstr(rc));
+    int code = kErrGeneral;
+    QString msg;
+    switch (primary) {
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+            code = kErrRequired;
+            msg = QStringLiteral("Chybí hodnota povinného údaje.");
+        } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            code = kErrKeyViol;
+            msg = QStringLiteral("Hodnota klíčového údaje je již použitá v jiném záznamu.");
+        } else {
+            msg = QStringLiteral("Porušení integrity dat: %1").arg(engineMsg);
+        }
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        code = kErrLocked;
+        msg = QStringLiteral("Data jsou zamčena jiným uživatelem. Zkuste to prosím znovu.");
+        // Inside a transaction a busy file leaves it unusable: roll everything back
+        // and let the caller ask whether to try again.
+        if (!stack_.empty() || !sqlite3_get_autocommit(db_))
+            ForceRollbackAll();
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        code = kErrReadOnly;
+        msg = QStringLiteral("Databázi nelze zapisovat (jen pro čtení).");
+        break;
+    case SQLITE_FULL:
+        code = kErrDiskFull;
+        msg = QStringLiteral("Na disku není dost místa.");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        code = kErrCorrupt;
+        msg = QStringLiteral("Databázový soubor je poškozen.");
+        break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        code = primary == SQLITE_IOERR && rc == SQLITE_IOERR_NOMEM ? kErrGeneral : kErrGeneral;
+        msg = QStringLiteral("Chyba při práci se souborem databáze: %1").arg(engineMsg);
+        break;
+    default:
+        msg = QStringLiteral("Chyba databáze: %1").arg(engineMsg);
+    }
+    std::vector<TDBErrorEntry> entries{{code, msg, rc}};
+    if (!context.isEmpty() && code == kErrGeneral)
+        entries.push_back({kErrGeneral, context, rc});
+    throw EDBEngineError(std::move(entries));
+}
+
+bool TSession::Ask(const QString& key, const std::function<bool()>& ask)
+{
+    auto it = answered_.find(key);
+    if (it != answered_.end())
+        return it.value();
+    const bool open = std::any_of(stack_.begin(), stack_.end(), [](const TSavepoint& s) { return s.Materialized; })
+                      || !sqlite3_get_autocommit(db_);
+    if (!open)
+        return ask();
+    throw EDeferredQuestion(key, ask);
+}
+
+TSession::TReadTxn::TReadTxn(TSession& s) : s_(s)
+{
+    if (sqlite3_get_autocommit(s_.db_)) {
+        s_.ExecRaw("BEGIN");
+        began_ = true;
+    }
+}
+
+TSession::TReadTxn::~TReadTxn()
+{
+    if (began_ && !sqlite3_get_autocommit(s_.db_))
+        sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// TDatabase
+
+TDatabase::TDatabase(TSession& session, const QString& databaseName, const QString& folder, bool temporary)
+    : session_(session), name_(databaseName), folder_(folder), temporary_(temporary)
+{
+    session_.CheckOwner();
+    session_.RegisterDatabase(this);
+}
+
+TDatabase::~TDatabase()
+{
+    // Savepoints of this database still open are rolled back: nothing is committed
+    // by forgetting a database.
+    try {
+        while (!ownSavepoints_.empty()) {
+            int id = ownSavepoints_.back();
+            ownSavepoints_.pop_back();
+            if (session_.SavepointAlive(id))
+                session_.RollbackSavepoint(id);
+        }
+        if (attachment_)
+            session_.ReleaseAttachment(attachment_);
+    } catch (...) {
+    }
+    session_.UnregisterDatabase(this);
+}
+
+QString TDatabase::FilePath() const
+{
+    return QDir(folder_).absoluteFilePath(QLatin1String(kFolderFileName));
+}
+
+void TDatabase::SetFolder(const QString& folder)
+{
+    session_.CheckOwner();
+    if (users_ > 0)
+        throw EDBInternalError(QStringLiteral("Složku databáze %1 nelze změnit, když jsou otevřeny tabulky.").arg(name_));
+    Close();
+    folder_ = folder;
+}
+
+bool TDatabase::HasTables() const
+{
+    if (attachment_) {
+        TStmt st(session_, QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' LIMIT 1")
+                               .arg(attachment_->Schema));
+        return st.Step();
+    }
+    return QFileInfo(FilePath()).size() > 0;
+}
+
+QString TDatabase::EnsureAttached(bool create)
+{
+    session_.CheckOwner();
+    if (attachment_)
+        return attachment_->Schema;
+    const QString path = FilePath();
+    if (!create && !QFileInfo::exists(path))
+        return {};
+    if (!QFileInfo(folder_).isDir())
+        throw EDBEngineError(kErrGeneral, QStringLiteral("Složka dat %1 neexistuje.").arg(folder_));
+    // Another alias may already have this file attached: share its attachment.
+    attachment_ = session_.Attach(path, temporary_);
+    return attachment_->Schema;
+}
+
+QString TDatabase::SchemaName() const { return attachment_ ? attachment_->Schema : QString(); }
+
+void TDatabase::Close()
+{
+    session_.CheckOwner();
+    if (users_ > 0 || !attachment_)
+        return;
+    session_.ReleaseAttachment(attachment_);
+    attachment_ = nullptr;
+}
+
+void TDatabase::StartTransaction()
+{
+    session_.CheckOwner();
+    session_.PushSavepoint(this, true);
+    ownSavepoints_.push_back(session_.stack_.back().Id);
+}
+
+void TDatabase::Commit()
+{
+    session_.CheckOwner();
+    // Drop savepoints already gone by a forced rollback.
+    while (!ownSavepoints_.empty() && !session_.SavepointAlive(ownSavepoints_.back()))
+        ownSavepoints_.pop_back();
+    if (ownSavepoints_.empty())
+        throw EDBInternalError(QStringLiteral("Databáze %1 nemá otevřenou transakci.").arg(name_));
+    int id = ownSavepoints_.back();
+    if (session_.stack_.back().Id != id)
+        throw EDBInternalError(QStringLiteral("Transakce databáze %1 není poslední zahájená: nelze ji potvrdit.").arg(name_));
+    ownSavepoints_.pop_back();
+    session_.ReleaseSavepoint(id);
+}
+
+void TDatabase::Rollback()
+{
+    session_.CheckOwner();
+    while (!ownSavepoints_.empty() && !session_.SavepointAlive(ownSavepoints_.back()))
+        ownSavepoints_.pop_back();
+    if (ownSavepoints_.empty())
+        return; // already rolled back (a busy database rolls back everything)
+    int id = ownSavepoints_.back();
+    if (session_.stack_.back().Id != id)
+        throw EDBInternalError(QStringLiteral("Transakce databáze %1 není poslední zahájená: nelze ji odvolat.").arg(name_));
+    ownSavepoints_.pop_back();
+    session_.RollbackSavepoint(id);
+}
+
+bool TDatabase::InTransaction() const
+{
+    for (int id : ownSavepoints_)
+        if (session_.SavepointAlive(id))
+            return true;
+    return false;
+}
+
+void TDatabase::ExecSQL(const QString& sql, const QVariantList& params)
+{
+    session_.ExecSQL(sql, params);
+}
+
+} // namespace orbela::db

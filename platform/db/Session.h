@@ -1,0 +1,293 @@
+#pragma once
+// TSession: the one SQLite connection of the program, and TDatabase: a named
+// database (an alias) onto one data folder's file, with savepoint transactions.
+//
+// Storage. Every data folder that holds tables is one SQLite file in that folder
+// (kFolderFileName). The connection's main database is a real file given by the
+// caller, in the shared data area: SQLite keeps the record of a multi-file commit next
+// to it. Each distinct folder file is attached once and reference-counted; the names of
+// TDatabase objects are aliases onto attachments, so two names may share one folder.
+// A folder is attached only once it holds tables (or a table is created in it). At most
+// 7 standing and 3 temporary attachments; attaching and detaching happen only outside
+// transactions. Every attached file runs with journal_mode=TRUNCATE and
+// synchronous=FULL, checked after the attach; the busy timeout is 5 s.
+//
+// Threads. The session has one owner thread at a time (the creating thread first). A
+// worker takes ownership for its whole run (TakeOwnership/ReleaseOwnership); any call
+// from a thread that does not own the session is an internal error.
+//
+// Transactions. TDatabase::StartTransaction/Commit/Rollback are savepoints on the
+// session's one stack, strictly last-in first-out across all databases; committing or
+// rolling back anything but the innermost transaction is an internal error. Posts and
+// deletes of datasets add "lazy" savepoints that open only at the first write (or the
+// first StartTransaction) after they are armed. SQLITE_BUSY inside a transaction rolls
+// back the whole (outermost) transaction and raises EDBEngineError kErrLocked.
+
+#include "platform/db/DBError.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orbela::db {
+
+class TSession;
+class TDatabase;
+class TTable;
+
+// The file that holds a data folder's tables.
+inline constexpr const char* kFolderFileName = "data.sqlite";
+
+// Record locks between processes, provided by the lock layer. With none installed,
+// Edit locks nothing.
+class IRecordLockProvider {
+public:
+    virtual ~IRecordLockProvider() = default;
+    // Locks the record for this process; on failure returns false with a Czech
+    // message for the user in `error`.
+    virtual bool LockRecord(TTable& table, qint64 rid, QString& error) = 0;
+    virtual void UnlockRecord(TTable& table, qint64 rid) = 0;
+};
+
+struct TSessionOptions {
+    QString Vfs;                 // SQLite VFS name; empty: the default
+    int BusyTimeoutMs = 5000;
+};
+
+// A prepared statement borrowed from the session's cache for one use. The destructor
+// resets it and returns it, so no statement stays open while the program is idle.
+class TStmt {
+public:
+    TStmt(TSession& session, const QString& sql);
+    ~TStmt();
+    TStmt(const TStmt&) = delete;
+    TStmt& operator=(const TStmt&) = delete;
+
+    void Bind(int index1, const QVariant& value); // 1-based; null QVariant binds NULL
+    void BindAll(const QVariantList& values, int first = 1);
+    // Steps once: true when a row is ready. Errors raise EDBEngineError.
+    bool Step();
+    // Runs to completion (for statements without result rows).
+    void Run();
+    void Reset();
+    int ColumnCount() const;
+    QVariant Column(int i) const; // NULL, qint64, double, QString or QByteArray
+    qint64 Int64(int i) const;
+    double Double(int i) const;
+    QString Text(int i) const;
+    bool IsNull(int i) const;
+    int VmSteps() const;          // SQLite VM steps of this statement since prepare/reset
+    sqlite3_stmt* Handle() const { return stmt_; }
+private:
+    TSession& session_;
+    QString sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class TSession {
+public:
+    // Opens the connection with `mainFile` as main (created when missing). The folder
+    // of the file must exist.
+    explicit TSession(const QString& mainFile, const TSessionOptions& options = {});
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    QString MainFile() const { return mainFile_; }
+
+    // --- owner thread ---------------------------------------------------------
+    void TakeOwnership();     // the calling thread becomes the owner (none may hold it)
+    void ReleaseOwnership();  // the owner gives it up
+    void CheckOwner() const;  // internal error unless called on the owner thread
+
+    // --- databases --------------------------------------------------------------
+    // The database with this name (case-insensitive), or nullptr.
+    TDatabase* FindDatabase(const QString& name) const;
+    std::vector<TDatabase*> Databases() const;
+    int StandingAttachmentCount() const;
+    int TemporaryAttachmentCount() const;
+
+    // --- transactions ---------------------------------------------------------
+    bool InTransaction() const { return !stack_.empty(); }
+    int TransactionDepth() const { return int(stack_.size()); }
+
+    // --- record locks -----------------------------------------------------------
+    void SetLockProvider(IRecordLockProvider* provider) { lockProvider_ = provider; }
+    IRecordLockProvider* LockProvider() const { return lockProvider_; }
+
+    // --- deferred questions -------------------------------------------------------
+    // A rule that must ask the user while a transaction may be open calls Ask. With no
+    // transaction open the question is shown at once (ask() is called). Inside a
+    // transaction it is deferred: EDeferredQuestion unwinds to the outermost post or
+    // delete, which rolls everything back, asks with nothing open and re-runs the
+    // operation; during the re-run Ask returns the answer given, keyed by `key`.
+    bool Ask(const QString& key, const std::function<bool()>& ask);
+
+    // --- for the layer's own classes ----------------------------------------------
+    sqlite3* Handle() const { return db_; }
+    // Runs SQL without result rows; writes go through BeforeWrite first.
+    void ExecSQL(const QString& sql, const QVariantList& params = {});
+    // Opens pending lazy savepoints: call before any write.
+    void BeforeWrite();
+    // Lazy savepoints of posts and deletes; ids are never reused.
+    int ArmLazySavepoint();
+    void ReleaseSavepoint(int id);   // commits the savepoint (no-op when gone)
+    void RollbackSavepoint(int id);  // rolls it back (no-op when gone)
+    bool SavepointAlive(int id) const;
+    bool SavepointMaterialized(int id) const;
+    // Raises the engine error for a SQLite result code (rolling back everything when
+    // the database was busy inside a transaction).
+    [[noreturn]] void RaiseError(int rc, const QString& context = {});
+    // Change stamps: Generation() grows with every rollback and with writes whose
+    // table is unknown; TableGeneration with the layer's writes to that table.
+    quint64 Generation() const { return generation_; }
+    quint64 TableGeneration(const QString& tableKey) const { return tableGen_.value(tableKey); }
+    void BumpTable(const QString& tableKey) { ++tableGen_[tableKey]; }
+    void BumpAll() { ++generation_; }
+    // A read transaction for one batch of reads (nothing when a transaction is open).
+    class TReadTxn {
+    public:
+        explicit TReadTxn(TSession& s);
+        ~TReadTxn();
+    private:
+        TSession& s_;
+        bool began_ = false;
+    };
+    sqlite3_stmt* AcquireStmt(const QString& sql);
+    void ReturnStmt(const QString& sql, sqlite3_stmt* stmt);
+
+    // Deferred-question bookkeeping (for datasets).
+    struct TPendingQuestion { QString Key; std::function<bool()> AskFn; };
+    QHash<QString, bool>& AnsweredQuestions() { return answered_; }
+    int& OuterOperationDepth() { return outerOps_; }
+
+private:
+    friend class TDatabase;
+    struct TAttachment {
+        QString Path;     // canonical path of the file
+        QString Schema;   // SQLite schema name ("f1", …)
+        int RefCount = 0;
+        bool Temporary = false;
+    };
+    struct TSavepoint {
+        int Id = 0;
+        TDatabase* Owner = nullptr; // nullptr: lazy savepoint of a dataset
+        bool Materialized = false;
+    };
+
+    TAttachment* Attach(const QString& path, bool temporary);
+    void ReleaseAttachment(TAttachment* a);
+    void DetachNow(TAttachment* a);
+    void FlushPendingDetaches();
+    void ApplyFilePragmas(const QString& schema);
+    void CheckCollationVersion(const QString& schema);
+    void ForceRollbackAll();
+    void UpdateOpenCount();
+    void ExecRaw(const char* sql);
+    void PushSavepoint(TDatabase* owner, bool materialize);
+    int TopIndexOf(int id) const;
+    void RegisterDatabase(TDatabase* db);
+    void UnregisterDatabase(TDatabase* db);
+
+    sqlite3* db_ = nullptr;
+    QString mainFile_;
+    TSessionOptions options_;
+    std::thread::id owner_;
+    bool owned_ = true;
+    std::vector<std::unique_ptr<TAttachment>> attachments_;
+    std::vector<TAttachment*> pendingDetach_;
+    std::vector<TDatabase*> databases_;
+    std::vector<TSavepoint> stack_;
+    int nextSavepoint_ = 1;
+    int nextSchema_ = 1;
+    quint64 generation_ = 1;
+    QHash<QString, quint64> tableGen_;
+    std::multimap<QString, sqlite3_stmt*> stmtCache_;
+    IRecordLockProvider* lockProvider_ = nullptr;
+    QHash<QString, bool> answered_;
+    int outerOps_ = 0;
+    bool countedOpen_ = false;
+};
+
+// Unwinds to the outermost post or delete so that a question can be asked with no
+// transaction open (see TSession::Ask).
+class EDeferredQuestion : public std::exception {
+public:
+    EDeferredQuestion(QString key, std::function<bool()> ask)
+        : key_(std::move(key)), ask_(std::move(ask)) {}
+    const char* what() const noexcept override { return "Deferred question"; }
+    const QString& Key() const { return key_; }
+    bool AskNow() const { return ask_ ? ask_() : false; }
+private:
+    QString key_;
+    std::function<bool()> ask_;
+};
+
+// A named database: an alias onto one data folder. Several names may share a folder.
+class TDatabase {
+public:
+    // Registers the name in the session; nothing is attached until a table needs it.
+    TDatabase(TSession& session, const QString& databaseName, const QString& folder,
+              bool temporary = false);
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    TSession& Session() const { return session_; }
+    QString DatabaseName() const { return name_; }
+    QString Folder() const { return folder_; }
+    QString FilePath() const;
+    bool Temporary() const { return temporary_; }
+
+    // Points the database at another folder (only while not attached or in use by
+    // a transaction): detaches from the old file.
+    void SetFolder(const QString& folder);
+
+    // Whether the folder's file exists and holds tables.
+    bool HasTables() const;
+    // Attaches the folder's file (creating it when create is true) and returns the
+    // SQLite schema name; without create, a missing file gives an empty name.
+    QString EnsureAttached(bool create = true);
+    QString SchemaName() const; // empty while not attached
+    bool IsAttached() const { return attachment_ != nullptr; }
+    // Detaches when no table uses it and no transaction is open.
+    void Close();
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs program SQL on this database; "%s." in `sql` is not supported — qualify
+    // names with SchemaName(). Writes count as unknown-table writes.
+    void ExecSQL(const QString& sql, const QVariantList& params = {});
+
+    // Number of open tables using the attachment (keeps it attached).
+    void AddUser() { ++users_; }
+    void RemoveUser() { --users_; }
+
+private:
+    TSession& session_;
+    QString name_;
+    QString folder_;
+    bool temporary_ = false;
+    TSession::TAttachment* attachment_ = nullptr;
+    int users_ = 0;
+    std::vector<int> ownSavepoints_;
+};
+
+// Whether any session of the process has a transaction open: message services
+// refuse to show a box then (a question must never wait while files are locked).
+bool AnyTransactionOpen();
+
+} // namespace orbela::db

@@ -1,0 +1,1156 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/Session.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace orbela::db {
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem).");
+
+QStringList SplitFields(const QString& s)
+{
+    QStringList r;
+    for (const auto& p : s.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!p.trimmed().isEmpty())
+            r << p.trimmed();
+    return r;
+}
+
+QVariantList AsList(const QVariant& v, int n)
+{
+    if (n == 1 && v.typeId() != QMetaType::QVariantList)
+        return {v};
+    QVariantList l = v.toList();
+    if (l.size() != n)
+        throw EDatabaseError(QStringLiteral("Počet hodnot neodpovídá počtu polí."));
+    return l;
+}
+
+// Resolves filter field names to the columns of the open table.
+class TTableFieldResolver : public IFilterFieldResolver {
+public:
+    explicit TTableFieldResolver(const TFieldDefs& defs) : defs_(defs) {}
+    std::optional<TFilterField> ResolveField(const QString& name) const override
+    {
+        const TFieldDef* f = defs_.Find(name);
+        if (!f)
+            return std::nullopt;
+        return TFilterField{QuoteIdentifier(f->Name), f->DataType};
+    }
+private:
+    const TFieldDefs& defs_;
+};
+
+} // namespace
+
+class TTable::TMasterLink : public TDataLink {
+public:
+    explicit TMasterLink(TTable& t) : t_(t) {}
+protected:
+    void ActiveChanged() override { t_.MasterChanged(false); }
+    void DataSetChanged() override { t_.MasterChanged(false); }
+    void DataSetScrolled(int) override { t_.MasterChanged(false); }
+    void RecordChanged(TField* f) override
+    {
+        if (!f)
+            return;
+        for (const auto& n : SplitFields(t_.masterFields_))
+            if (n.compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+                t_.MasterChanged(false);
+    }
+private:
+    TTable& t_;
+};
+
+TTable::TTable(TSession& session) : session_(session) {}
+
+TTable::~TTable()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+    if (masterLink_)
+        masterLink_->SetDataSource(nullptr);
+}
+
+TDatabase* TTable::Database() const
+{
+    return database_ ? database_ : session_.FindDatabase(databaseName_);
+}
+
+TDatabase& TTable::Db() const
+{
+    TDatabase* db = Database();
+    if (!db)
+        throw EDatabaseError(QStringLiteral("Databáze %1 není připojena.").arg(databaseName_));
+    return *db;
+}
+
+void TTable::CheckOpenable() const
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Operaci nelze provést s otevřenou tabulkou %1.").arg(tableName_));
+}
+
+void TTable::SetDatabase(TDatabase* db)
+{
+    CheckOpenable();
+    database_ = db;
+    databaseName_ = db ? db->DatabaseName() : QString();
+}
+
+void TTable::SetDatabaseName(const QString& name)
+{
+    CheckOpenable();
+    database_ = nullptr;
+    databaseName_ = name;
+}
+
+void TTable::SetTableName(const QString& name)
+{
+    CheckOpenable();
+    tableName_ = name;
+}
+
+bool TTable::Exists() { return TableExists(Db(), tableName_); }
+
+void TTable::CreateTable()
+{
+    CheckOpenable();
+    TTableDef def{tableName_, FieldDefs, indexDefs_};
+    orbela::db::CreateTable(Db(), def);
+}
+
+void TTable::EmptyTable()
+{
+    if (Active())
+        CheckBrowseMode();
+    orbela::db::EmptyTable(Db(), tableName_);
+    if (Active()) {
+        InternalRefresh();
+        Resync(0);
+        DataEvent(TDataEvent::deDataSetChange);
+    }
+}
+
+void TTable::DeleteTable()
+{
+    CheckOpenable();
+    orbela::db::DeleteTable(Db(), tableName_);
+}
+
+void TTable::AddIndex(const QString& name, const QString& fields, TIndexOptions options)
+{
+    TIndexDef ix{name, fields, options, {}};
+    orbela::db::AddIndex(Db(), tableName_, ix);
+    if (Active())
+        indexDefs_ = ReadTableDef(Db(), tableName_).IndexDefs;
+}
+
+void TTable::DeleteIndex(const QString& name)
+{
+    if (Active() && indexName_.compare(name, Qt::CaseInsensitive) == 0)
+        throw EDatabaseError(QStringLiteral("Index %1 se právě používá.").arg(name));
+    orbela::db::DeleteIndex(Db(), tableName_, name);
+    if (Active())
+        indexDefs_ = ReadTableDef(Db(), tableName_).IndexDefs;
+}
+
+// --- order and range -------------------------------------------------------------------
+
+void TTable::SetIndexName(const QString& name)
+{
+    if (name == indexName_ && indexFieldNames_.isEmpty())
+        return;
+    if (!Active()) {
+        indexName_ = name;
+        indexFieldNames_.clear();
+        return;
+    }
+    CheckBrowseMode();
+    const QString oldName = indexName_, oldFields = indexFieldNames_;
+    indexName_ = name;
+    indexFieldNames_.clear();
+    try {
+        BuildOrder();
+        MasterChanged(true);
+    } catch (...) {
+        indexName_ = oldName;
+        indexFieldNames_ = oldFields;
+        BuildOrder();
+        throw;
+    }
+}
+
+void TTable::SetIndexFieldNames(const QString& names)
+{
+    if (names == indexFieldNames_)
+        return;
+    if (!Active()) {
+        indexFieldNames_ = names;
+        if (!names.isEmpty())
+            indexName_.clear();
+        return;
+    }
+    CheckBrowseMode();
+    const QString oldName = indexName_, oldFields = indexFieldNames_;
+    indexFieldNames_ = names;
+    if (!names.isEmpty())
+        indexName_.clear();
+    try {
+        BuildOrder();
+        MasterChanged(true);
+    } catch (...) {
+        indexName_ = oldName;
+        indexFieldNames_ = oldFields;
+        BuildOrder();
+        throw;
+    }
+}
+
+QString TTable::IndexFields() const
+{
+    QStringList r;
+    for (const auto& c : order_)
+        r << Fields(c.Field).FieldName();
+    return r.join(QLatin1Char(';'));
+}
+
+void TTable::BuildOrder()
+{
+    order_.clear();
+    QStringList names;
+    bool desc = false, ci = false;
+    if (!indexFieldNames_.isEmpty()) {
+        names = SplitFields(indexFieldNames_);
+    } else if (!indexName_.isEmpty()) {
+        const TIndexDef* ix = indexDefs_.Find(indexName_);
+        if (!ix)
+            throw EDatabaseError(QStringLiteral("Index „%1“ tabulky %2 neexistuje.").arg(indexName_, tableName_));
+        names = ix->FieldList();
+        desc = ix->IsDescending();
+        ci = ix->IsCaseInsensitive();
+    } else if (const TIndexDef* pk = indexDefs_.Primary()) {
+        names = pk->FieldList();
+    }
+    for (const auto& n : names) {
+        TField* f = FindField(n);
+        if (!f || f->Calculated())
+            throw EDatabaseError(QStringLiteral("Pole „%1“ pro řazení tabulky %2 neexistuje.").arg(n, tableName_));
+        TOrderCol c;
+        c.Field = f->Index();
+        c.Text = IsTextType(f->DataType());
+        c.CaseInsensitive = c.Text && ci;
+        c.Desc = desc;
+        c.Expr = QuoteIdentifier(f->FieldName());
+        if (c.Text)
+            c.Expr += ci ? QStringLiteral(" COLLATE CZ_CI") : QStringLiteral(" COLLATE CZ");
+        order_.push_back(c);
+    }
+}
+
+void TTable::SetMasterSource(TDataSource* source)
+{
+    if (source && source->DataSet() == this)
+        throw EDatabaseError(QStringLiteral("Tabulka nemůže být sama sobě nadřízenou."));
+    masterSource_ = source;
+    if (!masterLink_)
+        masterLink_ = std::make_unique<TMasterLink>(*this);
+    masterLink_->SetDataSource(source); // notifies ActiveChanged → relink
+    if (Active())
+        MasterChanged(true);
+}
+
+void TTable::SetMasterFields(const QString& fields)
+{
+    if (fields == masterFields_)
+        return;
+    masterFields_ = fields;
+    if (Active())
+        MasterChanged(true);
+}
+
+QVariantList TTable::MasterValues() const
+{
+    QVariantList r;
+    const QStringList names = SplitFields(masterFields_);
+    if (names.size() > int(order_.size()))
+        throw EDatabaseError(QStringLiteral("Tabulka %1 nemá index s tolika poli, kolik je vazebních polí.").arg(tableName_));
+    TDataSet* master = masterSource_->DataSet();
+    for (int i = 0; i < names.size(); ++i) {
+        const TField& mf = master->FieldByName(names[i]);
+        const TField& df = Fields(order_[size_t(i)].Field);
+        r << TField::ToStored(df.DataType(), mf.Value());
+    }
+    return r;
+}
+
+void TTable::MasterChanged(bool force)
+{
+    if (!Active() || InCalcOrFilter())
+        return;
+    const bool masterActive = masterSource_ && masterSource_->DataSet() && masterSource_->Enabled() &&
+                              masterSource_->DataSet()->Active() && !SplitFields(masterFields_).isEmpty();
+    QVariantList values;
+    if (masterActive)
+        values = MasterValues();
+    if (!force && masterActive == linkActive_ && values == linkValues_)
+        return;
+    CheckBrowseMode();
+    linkActive_ = masterActive;
+    linkValues_ = values;
+    BuildWhere();
+    InternalRefresh();
+    // Switching the index (or relinking to the same range) keeps the record when it
+    // is still in range; a new master range starts at its first record.
+    const qint64 keep = CurrentRid();
+    if (force && keep > 0) {
+        TRow row;
+        if (CursorFetch(keep, row) && CursorInRange(row) && AcceptRow(row)) {
+            SetCurrent(row);
+            SetPositionFlags(false, false);
+            DataEvent(TDataEvent::deDataSetChange);
+            return;
+        }
+    }
+    First();
+}
+
+void TTable::BuildWhere()
+{
+    QStringList conds;
+    QVariantList params;
+    linkedCols_ = 0;
+    if (linkActive_) {
+        for (int j = 0; j < linkValues_.size(); ++j) {
+            const QVariant& v = linkValues_[j];
+            if (v.isNull() && v.typeId() != QMetaType::QString)
+                conds << order_[size_t(j)].Expr + QStringLiteral(" IS NULL");
+            else {
+                conds << order_[size_t(j)].Expr + QStringLiteral(" = ?");
+                params << v;
+            }
+        }
+        linkedCols_ = int(linkValues_.size());
+    }
+    if (Filtered() && !Filter().trimmed().isEmpty()) {
+        TTableFieldResolver resolver(def_.FieldDefs);
+        TFilterOptions opts;
+        opts.CaseInsensitive = FilterCaseInsensitive();
+        opts.NoPartialCompare = FilterNoPartialCompare();
+        const TSqlCondition c = CompileFilterText(Filter(), resolver, opts);
+        if (!c.Sql.trimmed().isEmpty()) {
+            conds << QLatin1Char('(') + c.Sql + QLatin1Char(')');
+            params += c.Params;
+        }
+    }
+    where_ = conds.isEmpty() ? QStringLiteral("1") : conds.join(QStringLiteral(" AND "));
+    whereParams_ = params;
+}
+
+// --- open / close ---------------------------------------------------------------------
+
+void TTable::InternalOpen()
+{
+    session_.CheckOwner();
+    TDatabase& db = Db();
+    if (tableName_.isEmpty())
+        throw EDatabaseError(QStringLiteral("Tabulka nemá jméno."));
+    if (db.EnsureAttached(false).isEmpty())
+        throw EDBEngineError(kErrGeneral, QStringLiteral("Tabulka %1 neexistuje.").arg(tableName_));
+    def_ = ReadTableDef(db, tableName_);
+    indexDefs_ = def_.IndexDefs;
+    FieldDefs = def_.FieldDefs;
+    ClearDataFields();
+    QStringList cols{QStringLiteral("\"_rid\"")};
+    for (const auto& f : def_.FieldDefs) {
+        CreateDataField(f.Name, f.DataType, f.Size, f.Required);
+        cols << QuoteIdentifier(f.Name);
+    }
+    schema_ = db.SchemaName();
+    from_ = QuoteIdentifier(schema_) + QLatin1Char('.') + QuoteIdentifier(def_.TableName);
+    tableKey_ = TableKey(db, def_.TableName);
+    selectList_ = cols.join(QStringLiteral(", "));
+    db.AddUser();
+    usingDb_ = true;
+    try {
+        BuildOrder();
+        linkActive_ = masterSource_ && masterSource_->DataSet() && masterSource_->Enabled() &&
+                      masterSource_->DataSet()->Active() && !SplitFields(masterFields_).isEmpty();
+        linkValues_ = linkActive_ ? MasterValues() : QVariantList();
+        BuildWhere();
+    } catch (...) {
+        db.RemoveUser();
+        usingDb_ = false;
+        throw;
+    }
+    InternalRefresh();
+}
+
+void TTable::InternalClose()
+{
+    InternalRefresh();
+    if (usingDb_) {
+        if (TDatabase* db = Database())
+            db->RemoveUser();
+        usingDb_ = false;
+    }
+    linkActive_ = false;
+    linkValues_.clear();
+}
+
+void TTable::ResetWindow()
+{
+    window_.clear();
+    windowAtStart_ = windowAtEnd_ = false;
+    windowStamp_ = TStamp();
+    lastDirection_ = 0;
+    pageGrowth_ = 0;
+}
+
+void TTable::InternalRefresh()
+{
+    ResetWindow();
+    countCache_.reset();
+    posValid_ = false;
+    posIndex_.clear();
+    posIndex_.shrink_to_fit();
+}
+
+// --- reading --------------------------------------------------------------------------
+
+TTable::TStamp TTable::CheapStamp() const
+{
+    return {session_.Generation(), session_.TableGeneration(tableKey_), windowStamp_.DataVersion};
+}
+
+TTable::TStamp TTable::CurrentStamp()
+{
+    TStamp s{session_.Generation(), session_.TableGeneration(tableKey_), -1};
+    TStmt st(session_, QStringLiteral("PRAGMA %1.data_version").arg(QuoteIdentifier(schema_)));
+    if (st.Step())
+        s.DataVersion = st.Int64(0);
+    return s;
+}
+
+void TTable::ReadRow(TStmt& st, TRow& row) const
+{
+    row.Rid = st.Int64(0);
+    const int n = DataFieldCount();
+    row.Values.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        row.Values[size_t(i)] = st.Column(i + 1);
+}
+
+std::vector<QVariant> TTable::KeyOf(const TRow& row) const
+{
+    std::vector<QVariant> k;
+    k.reserve(order_.size());
+    for (const auto& c : order_)
+        k.push_back(size_t(c.Field) < row.Values.size() ? row.Values[size_t(c.Field)] : QVariant());
+    return k;
+}
+
+static QString OrderSql(const std::vector<QString>& exprs, const std::vector<bool>& desc, bool forward)
+{
+    QStringList parts;
+    for (size_t i = 0; i < exprs.size(); ++i)
+        parts << exprs[i] + ((desc[i] == forward) ? QStringLiteral(" DESC") : QString());
+    parts << (forward ? QStringLiteral("\"_rid\"") : QStringLiteral("\"_rid\" DESC"));
+    return parts.join(QStringLiteral(", "));
+}
+
+std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optional<qint64> rid,
+                                    bool forward, int limit, bool inclusive)
+{
+    std::vector<QString> exprs;
+    std::vector<bool> desc;
+    for (const auto& c : order_) {
+        exprs.push_back(c.Expr);
+        desc.push_back(c.Desc);
+    }
+    const QString orderBy = OrderSql(exprs, desc, forward);
+    std::vector<TRow> out;
+    lastVmSteps_ = 0;
+    TSession::TReadTxn txn(session_);
+    const TStamp stamp = CurrentStamp();
+    if (!(stamp == windowStamp_)) {
+        ResetWindow();
+        windowStamp_ = stamp;
+    }
+    auto run = [&](const QStringList& conds, const QVariantList& params) {
+        if (int(out.size()) >= limit)
+            return;
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList_, from_, where_);
+        for (const auto& c : conds)
+            sql += QStringLiteral(" AND ") + c;
+        sql += QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(" LIMIT ?");
+        TStmt st(session_, sql);
+        st.BindAll(whereParams_);
+        st.BindAll(params, int(whereParams_.size()) + 1);
+        st.Bind(int(whereParams_.size() + params.size()) + 1, qint64(limit - int(out.size())));
+        while (st.Step()) {
+            TRow r;
+            ReadRow(st, r);
+            out.push_back(std::move(r));
+        }
+        lastVmSteps_ += st.VmSteps();
+    };
+    auto eq = [&](int j, QStringList& conds, QVariantList& params) {
+        const QVariant& v = key[size_t(j)];
+        if (!v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString))
+            conds << order_[size_t(j)].Expr + QStringLiteral(" IS NULL");
+        else {
+            conds << order_[size_t(j)].Expr + QStringLiteral(" = ?");
+            params << v;
+        }
+    };
+    const int m = int(key.size());
+    // The innermost step: all key columns equal, bookmark after (or the key itself).
+    {
+        QStringList conds;
+        QVariantList params;
+        for (int j = 0; j < m; ++j)
+            eq(j, conds, params);
+        if (rid) {
+            conds << (forward ? QStringLiteral("\"_rid\" > ?") : QStringLiteral("\"_rid\" < ?"));
+            params << *rid;
+            run(conds, params);
+        } else if (inclusive) {
+            run(conds, params);
+        }
+    }
+    // Then each column from the last: the leading ones equal, this one after.
+    for (int level = m - 1; level >= linkedCols_ && int(out.size()) < limit; --level) {
+        QStringList conds;
+        QVariantList params;
+        for (int j = 0; j < level; ++j)
+            eq(j, conds, params);
+        const QVariant& v = key[size_t(level)];
+        const bool isNull = !v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString);
+        const QString& e = order_[size_t(level)].Expr;
+        const bool ascendingScan = order_[size_t(level)].Desc != forward;
+        if (ascendingScan) {
+            // NULL sorts lowest: after NULL come all values, after v the greater ones.
+            if (isNull)
+                run(conds + QStringList{e + QStringLiteral(" IS NOT NULL")}, params);
+            else
+                run(conds + QStringList{e + QStringLiteral(" > ?")}, params + QVariantList{v});
+        } else {
+            if (isNull)
+                continue; // nothing comes after NULL going down
+            run(conds + QStringList{e + QStringLiteral(" < ?")}, params + QVariantList{v});
+            run(conds + QStringList{e + QStringLiteral(" IS NULL")}, params);
+        }
+    }
+    return out;
+}
+
+std::vector<TRow> TTable::FetchFromEnd(bool forward, int limit)
+{
+    return FetchPage({}, std::nullopt, forward, limit, true);
+}
+
+int TTable::PageSize(bool forward)
+{
+    const int dir = forward ? 1 : -1;
+    if (dir == lastDirection_)
+        pageGrowth_ = std::min(pageGrowth_ + 1, 4);
+    else
+        pageGrowth_ = 0;
+    lastDirection_ = dir;
+    static const int sizes[] = {64, 128, 256, 512, 1024};
+    return sizes[pageGrowth_];
+}
+
+bool TTable::CursorFirst(TRow& row)
+{
+    const int limit = PageSize(true);
+    auto page = FetchFromEnd(true, limit);
+    window_.assign(page.begin(), page.end());
+    windowAtStart_ = true;
+    windowAtEnd_ = int(page.size()) < limit;
+    if (page.empty())
+        return false;
+    row = window_.front();
+    return true;
+}
+
+bool TTable::CursorLast(TRow& row)
+{
+    const int limit = PageSize(false);
+    auto page = FetchFromEnd(false, limit);
+    window_.assign(page.rbegin(), page.rend());
+    windowAtEnd_ = true;
+    windowAtStart_ = int(page.size()) < limit;
+    if (page.empty())
+        return false;
+    row = window_.back();
+    return true;
+}
+
+static int FindInWindow(const std::deque<TRow>& w, qint64 rid)
+{
+    for (int i = int(w.size()) - 1; i >= 0; --i)
+        if (w[size_t(i)].Rid == rid)
+            return i;
+    return -1;
+}
+
+bool TTable::CursorNext(const TRow& from, TRow& row)
+{
+    if (!(CheapStamp() == windowStamp_))
+        ResetWindow();
+    int i = from.Rid > 0 ? FindInWindow(window_, from.Rid) : -1;
+    if (i >= 0 && i + 1 < int(window_.size())) {
+        row = window_[size_t(i) + 1];
+        return true;
+    }
+    if (i >= 0 && windowAtEnd_)
+        return false;
+    const int limit = PageSize(true);
+    const TStamp before = windowStamp_;
+    auto page = FetchPage(KeyOf(from), from.Rid, true, limit);
+    if (i < 0 || !(before == windowStamp_)) {
+        window_.clear();
+        windowAtStart_ = false;
+    }
+    for (auto& r : page)
+        window_.push_back(std::move(r));
+    windowAtEnd_ = int(page.size()) < limit;
+    while (window_.size() > 8192) {
+        window_.pop_front();
+        windowAtStart_ = false;
+    }
+    if (page.empty())
+        return false;
+    row = window_[window_.size() - page.size()];
+    return true;
+}
+
+bool TTable::CursorPrior(const TRow& from, TRow& row)
+{
+    if (!(CheapStamp() == windowStamp_))
+        ResetWindow();
+    int i = from.Rid > 0 ? FindInWindow(window_, from.Rid) : -1;
+    if (i > 0) {
+        row = window_[size_t(i) - 1];
+        return true;
+    }
+    if (i == 0 && windowAtStart_)
+        return false;
+    const int limit = PageSize(false);
+    const TStamp before = windowStamp_;
+    auto page = FetchPage(KeyOf(from), from.Rid, false, limit);
+    if (i < 0 || !(before == windowStamp_)) {
+        window_.clear();
+        windowAtEnd_ = false;
+    }
+    for (auto& r : page)
+        window_.push_front(std::move(r));
+    windowAtStart_ = int(page.size()) < limit;
+    while (window_.size() > 8192) {
+        window_.pop_back();
+        windowAtEnd_ = false;
+    }
+    if (page.empty())
+        return false;
+    row = window_[page.size() - 1];
+    return true;
+}
+
+const std::vector<qint64>& TTable::PositionIndex()
+{
+    TSession::TReadTxn txn(session_);
+    const TStamp stamp = CurrentStamp();
+    if (posValid_ && posStamp_ == stamp)
+        return posIndex_;
+    std::vector<QString> exprs;
+    std::vector<bool> desc;
+    for (const auto& c : order_) {
+        exprs.push_back(c.Expr);
+        desc.push_back(c.Desc);
+    }
+    posIndex_.clear();
+    TStmt st(session_, QStringLiteral("SELECT \"_rid\" FROM %1 WHERE %2 ORDER BY %3")
+                           .arg(from_, where_, OrderSql(exprs, desc, true)));
+    st.BindAll(whereParams_);
+    while (st.Step())
+        posIndex_.push_back(st.Int64(0));
+    lastVmSteps_ = st.VmSteps();
+    posIndex_.shrink_to_fit();
+    posValid_ = true;
+    posStamp_ = stamp;
+    countCache_ = qint64(posIndex_.size());
+    countStamp_ = stamp;
+    return posIndex_;
+}
+
+bool TTable::CursorJump(const TRow& from, int distance, TRow& row, int& moved)
+{
+    if (std::abs(distance) <= 32 && !posValid_)
+        return false;
+    const auto& idx = PositionIndex();
+    auto it = std::find(idx.begin(), idx.end(), from.Rid);
+    if (it == idx.end())
+        return false;
+    const qint64 i = it - idx.begin();
+    const qint64 target = std::clamp<qint64>(i + distance, 0, qint64(idx.size()) - 1);
+    moved = int(target - i);
+    if (moved == 0)
+        return true;
+    if (!CursorFetch(idx[size_t(target)], row))
+        return false;
+    return true;
+}
+
+bool TTable::CursorFetch(qint64 rid, TRow& row)
+{
+    TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" = ?").arg(selectList_, from_));
+    st.Bind(1, rid);
+    if (!st.Step())
+        return false;
+    ReadRow(st, row);
+    return true;
+}
+
+bool TTable::CursorInRange(const TRow& row)
+{
+    if (where_ == QLatin1String("1"))
+        return true;
+    TStmt st(session_, QStringLiteral("SELECT 1 FROM %1 WHERE \"_rid\" = ? AND %2").arg(from_, where_));
+    st.Bind(1, row.Rid);
+    st.BindAll(whereParams_, 2);
+    return st.Step();
+}
+
+qint64 TTable::CursorCount()
+{
+    TSession::TReadTxn txn(session_);
+    const TStamp stamp = CurrentStamp();
+    if (countCache_ && countStamp_ == stamp)
+        return *countCache_;
+    TStmt st(session_, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(from_, where_));
+    st.BindAll(whereParams_);
+    st.Step();
+    countCache_ = st.Int64(0);
+    countStamp_ = stamp;
+    lastVmSteps_ = st.VmSteps();
+    return *countCache_;
+}
+
+int TTable::CursorRecNo(const TRow& row)
+{
+    const auto& idx = PositionIndex();
+    auto it = std::find(idx.begin(), idx.end(), row.Rid);
+    return it == idx.end() ? 0 : int(it - idx.begin()) + 1;
+}
+
+bool TTable::CursorRowAt(int recNo, TRow& row)
+{
+    const auto& idx = PositionIndex();
+    if (recNo < 1 || recNo > int(idx.size()))
+        return false;
+    return CursorFetch(idx[size_t(recNo - 1)], row);
+}
+
+qint64 TTable::RidAt(int position)
+{
+    CheckActive();
+    const auto& idx = PositionIndex();
+    if (position < 0 || position >= int(idx.size()))
+        return 0;
+    return idx[size_t(position)];
+}
+
+std::vector<TRow> TTable::FetchRows(const std::vector<qint64>& rids)
+{
+    std::unordered_map<qint64, TRow> found;
+    TSession::TReadTxn txn(session_);
+    for (size_t start = 0; start < rids.size(); start += 256) {
+        const size_t n = std::min<size_t>(256, rids.size() - start);
+        QStringList marks;
+        for (size_t i = 0; i < n; ++i)
+            marks << QStringLiteral("?");
+        TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" IN (%3)").arg(selectList_, from_, marks.join(',')));
+        for (size_t i = 0; i < n; ++i)
+            st.Bind(int(i) + 1, rids[start + i]);
+        while (st.Step()) {
+            TRow r;
+            ReadRow(st, r);
+            found.emplace(r.Rid, std::move(r));
+        }
+    }
+    std::vector<TRow> out;
+    for (qint64 rid : rids) {
+        auto it = found.find(rid);
+        if (it != found.end())
+            out.push_back(it->second);
+    }
+    return out;
+}
+
+// --- writing -----------------------------------------------------------------------------
+
+qint64 TTable::CursorInsert(const TRow& row)
+{
+    QStringList cols, marks;
+    QVariantList values;
+    for (int i = 0; i < DataFieldCount(); ++i) {
+        const TField& f = Fields(i);
+        cols << QuoteIdentifier(f.FieldName());
+        marks << QStringLiteral("?");
+        QVariant v = row.Values[size_t(i)];
+        if (IsTextType(f.DataType()) && (!v.isValid() || v.isNull()))
+            v = QStringLiteral("");
+        values << v;
+    }
+    session_.BeforeWrite();
+    TStmt st(session_, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(from_, cols.join(", "), marks.join(", ")));
+    st.BindAll(values);
+    session_.BumpTable(tableKey_);
+    st.Run();
+    return sqlite3_last_insert_rowid(session_.Handle());
+}
+
+void TTable::CursorUpdate(const TRow& before, const TRow& row)
+{
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < DataFieldCount(); ++i) {
+        const QVariant& a = before.Values[size_t(i)];
+        QVariant b = row.Values[size_t(i)];
+        if (a == b && a.isNull() == b.isNull() && a.typeId() == b.typeId())
+            continue;
+        const TField& f = Fields(i);
+        if (IsTextType(f.DataType()) && (!b.isValid() || b.isNull()))
+            b = QStringLiteral("");
+        sets << QuoteIdentifier(f.FieldName()) + QStringLiteral(" = ?");
+        values << b;
+    }
+    if (sets.isEmpty())
+        return;
+    values << row.Rid;
+    session_.BeforeWrite();
+    TStmt st(session_, QStringLiteral("UPDATE %1 SET %2 WHERE \"_rid\" = ?").arg(from_, sets.join(", ")));
+    st.BindAll(values);
+    session_.BumpTable(tableKey_);
+    st.Run();
+    if (sqlite3_changes(session_.Handle()) == 0)
+        throw EDBEngineError(kErrRecordNotFound, kNotFound);
+}
+
+void TTable::CursorDelete(const TRow& row)
+{
+    session_.BeforeWrite();
+    TStmt st(session_, QStringLiteral("DELETE FROM %1 WHERE \"_rid\" = ?").arg(from_));
+    st.Bind(1, row.Rid);
+    session_.BumpTable(tableKey_);
+    st.Run();
+    if (sqlite3_changes(session_.Handle()) == 0)
+        throw EDBEngineError(kErrRecordNotFound, kNotFound);
+}
+
+void TTable::InitNewRecord(TRow& row)
+{
+    TDataSet::InitNewRecord(row);
+    for (int i = 0; i < DataFieldCount() && i < def_.FieldDefs.Count(); ++i) {
+        const TFieldDef& d = def_.FieldDefs[i];
+        if (d.DefaultValue.isValid() && !d.DefaultValue.isNull())
+            row.Values[size_t(i)] = TField::ToStored(d.DataType, d.DefaultValue);
+    }
+}
+
+void TTable::FillLinkFields()
+{
+    if (!linkActive_)
+        return;
+    for (int j = 0; j < linkValues_.size(); ++j)
+        SetStoredValue(Fields(order_[size_t(j)].Field), linkValues_[j]);
+}
+
+void TTable::LockCurrentRecord()
+{
+    IRecordLockProvider* p = session_.LockProvider();
+    if (!p || CurrentRid() <= 0)
+        return;
+    QString error;
+    if (!p->LockRecord(*this, CurrentRid(), error))
+        throw EDBEngineError(kErrLocked, error.isEmpty() ? QStringLiteral("Záznam je uzamčen jiným uživatelem.") : error);
+    lockedRid_ = CurrentRid();
+}
+
+void TTable::UnlockCurrentRecord()
+{
+    if (lockedRid_ > 0) {
+        if (IRecordLockProvider* p = session_.LockProvider())
+            p->UnlockRecord(*this, lockedRid_);
+    }
+    lockedRid_ = 0;
+}
+
+// --- searching -----------------------------------------------------------------------------
+
+bool TTable::FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row, bool move)
+{
+    (void)move;
+    std::vector<QString> exprs;
+    std::vector<bool> desc;
+    for (const auto& c : order_) {
+        exprs.push_back(c.Expr);
+        desc.push_back(c.Desc);
+    }
+    const bool walk = FilterEventActive();
+    std::vector<TRow> candidates;
+    {
+        TSession::TReadTxn txn(session_);
+        TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND (%4) ORDER BY %5%6")
+                               .arg(selectList_, from_, where_, cond, OrderSql(exprs, desc, true),
+                                    walk ? QString() : QStringLiteral(" LIMIT 1")));
+        st.BindAll(whereParams_);
+        st.BindAll(params, int(whereParams_.size()) + 1);
+        while (st.Step()) {
+            TRow r;
+            ReadRow(st, r);
+            candidates.push_back(std::move(r));
+            if (!walk || candidates.size() >= 256)
+                break;
+        }
+        lastVmSteps_ = st.VmSteps();
+    }
+    for (auto& r : candidates) {
+        if (AcceptRow(r)) {
+            row = std::move(r);
+            return true;
+        }
+    }
+    if (walk && candidates.size() >= 256) {
+        // Many rejected candidates: continue in order from the last one.
+        TRow at = candidates.back(), next;
+        while (FetchNextAccepted(at, next)) {
+            // re-check the condition on the accepted row
+            TStmt chk(session_, QStringLiteral("SELECT 1 FROM %1 WHERE \"_rid\" = ? AND (%2)").arg(from_, cond));
+            chk.Bind(1, next.Rid);
+            chk.BindAll(params, 2);
+            if (chk.Step()) {
+                row = std::move(next);
+                return true;
+            }
+            at = next;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+struct TLocateSql {
+    QString Cond;
+    QVariantList Params;
+};
+
+} // namespace
+
+static TLocateSql BuildLocate(const TTable& t, const QString& keyFields, const QVariant& keyValues,
+                              TLocateOptions options, const QString& firstOrderExpr, bool firstOrderCI,
+                              const QString& firstOrderField)
+{
+    const QStringList names = SplitFields(keyFields);
+    if (names.isEmpty())
+        throw EDatabaseError(QStringLiteral("Není zadáno pole pro vyhledání."));
+    const QVariantList values = AsList(keyValues, int(names.size()));
+    const bool ci = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    QStringList conds;
+    QVariantList params;
+    for (int i = 0; i < names.size(); ++i) {
+        const TField& f = t.FieldByName(names[i]);
+        if (f.Calculated())
+            throw EDatabaseError(QStringLiteral("Podle počítaného pole %1 nelze vyhledávat.").arg(f.FieldName()));
+        const QString col = QuoteIdentifier(f.FieldName());
+        const QVariant stored = TField::ToStored(f.DataType(), values[i]);
+        if (IsTextType(f.DataType())) {
+            const QString text = stored.toString();
+            if (i == 0 && !firstOrderExpr.isEmpty() && f.FieldName().compare(firstOrderField, Qt::CaseInsensitive) == 0 &&
+                (firstOrderCI || !ci)) {
+                // A key range on the index as a superset; the exact test follows.
+                conds << firstOrderExpr + QStringLiteral(" >= ?") << firstOrderExpr + QStringLiteral(" <= ?");
+                params << text << (partial ? CzechPrefixUpperBound(text) : text);
+            }
+            if (partial) {
+                conds << QStringLiteral("CZ_PREFIX(%1, ?, %2)").arg(col).arg(ci ? 1 : 0);
+                params << text;
+            } else {
+                conds << col + (ci ? QStringLiteral(" COLLATE CZ_CI = ?") : QStringLiteral(" COLLATE CZ = ?"));
+                params << text;
+            }
+        } else if (!stored.isValid() || stored.isNull()) {
+            conds << col + QStringLiteral(" IS NULL");
+        } else {
+            conds << col + QStringLiteral(" = ?");
+            params << stored;
+        }
+    }
+    return {conds.join(QStringLiteral(" AND ")), params};
+}
+
+bool TTable::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+{
+    CheckActive();
+    CheckBrowseMode();
+    QString firstExpr, firstField;
+    bool firstCI = false;
+    if (linkedCols_ < int(order_.size())) {
+        const auto& c = order_[size_t(linkedCols_)];
+        if (c.Text) {
+            firstExpr = c.Expr;
+            firstCI = c.CaseInsensitive;
+            firstField = Fields(c.Field).FieldName();
+        }
+    }
+    const TLocateSql l = BuildLocate(*this, keyFields, keyValues, options, firstExpr, firstCI, firstField);
+    TRow row;
+    if (!FetchFirstWhere(l.Cond, l.Params, row, true))
+        return false;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    SetCurrent(row);
+    SetPositionFlags(false, false);
+    DataEvent(TDataEvent::deDataSetChange);
+    if (AfterScroll)
+        AfterScroll(*this);
+    return true;
+}
+
+QVariant TTable::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
+    CheckActive();
+    QString firstExpr, firstField;
+    bool firstCI = false;
+    if (linkedCols_ < int(order_.size()) && order_[size_t(linkedCols_)].Text) {
+        firstExpr = order_[size_t(linkedCols_)].Expr;
+        firstCI = order_[size_t(linkedCols_)].CaseInsensitive;
+        firstField = Fields(order_[size_t(linkedCols_)].Field).FieldName();
+    }
+    const TLocateSql l = BuildLocate(*this, keyFields, keyValues, 0, firstExpr, firstCI, firstField);
+    TRow row;
+    if (!FetchFirstWhere(l.Cond, l.Params, row, false))
+        return QVariant();
+    const QStringList names = SplitFields(resultFields);
+    QVariantList out;
+    for (const auto& n : names) {
+        const TField& f = FieldByName(n);
+        if (f.Calculated())
+            throw EDatabaseError(QStringLiteral("Počítané pole %1 nelze vrátit z vyhledání.").arg(n));
+        out << TField::FromStored(f.DataType(), row.Values[size_t(f.Index())]);
+    }
+    return out.size() == 1 ? out[0] : QVariant(out);
+}
+
+bool TTable::FindKey(const QVariantList& values)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (values.isEmpty() || values.size() > int(order_.size()))
+        throw EDatabaseError(QStringLiteral("Počet hodnot klíče neodpovídá indexu tabulky %1.").arg(tableName_));
+    QStringList conds;
+    QVariantList params;
+    for (int j = 0; j < values.size(); ++j) {
+        const auto& c = order_[size_t(j)];
+        const QVariant v = TField::ToStored(Fields(c.Field).DataType(), values[j]);
+        if (!v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString))
+            conds << c.Expr + QStringLiteral(" IS NULL");
+        else {
+            conds << c.Expr + QStringLiteral(" = ?");
+            params << v;
+        }
+    }
+    TRow row;
+    if (!FetchFirstWhere(conds.join(QStringLiteral(" AND ")), params, row, true))
+        return false;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    SetCurrent(row);
+    SetPositionFlags(false, false);
+    DataEvent(TDataEvent::deDataSetChange);
+    if (AfterScroll)
+        AfterScroll(*this);
+    return true;
+}
+
+void TTable::FindNearest(const QVariantList& values)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (values.isEmpty() || values.size() > int(order_.size()))
+        throw EDatabaseError(QStringLiteral("Počet hodnot klíče neodpovídá indexu tabulky %1.").arg(tableName_));
+    std::vector<QVariant> key;
+    for (int j = 0; j < values.size(); ++j)
+        key.push_back(TField::ToStored(Fields(order_[size_t(j)].Field).DataType(), values[j]));
+    // Linked columns are fixed by the master: the nearest is within the range.
+    for (int j = 0; j < linkedCols_ && j < int(key.size()); ++j)
+        key[size_t(j)] = linkValues_[j];
+    std::vector<TRow> page = FetchPage(key, std::nullopt, true, 1, true);
+    TRow row;
+    bool found = false;
+    if (!page.empty()) {
+        row = page.front();
+        found = AcceptRow(row) || FetchNextAccepted(page.front(), row);
+    }
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    if (found) {
+        SetCurrent(row);
+        SetPositionFlags(false, false);
+    } else if (FetchLastAccepted(row)) {
+        SetCurrent(row);
+        SetPositionFlags(false, true);
+    }
+    DataEvent(TDataEvent::deDataSetChange);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+bool TTable::BookmarkValid(const TBookmark& bookmark)
+{
+    if (!Active())
+        return false;
+    const qint64 rid = BookmarkRid(bookmark);
+    TRow row;
+    return rid > 0 && CursorFetch(rid, row) && CursorInRange(row) && AcceptRow(row);
+}
+
+int TTable::CompareBookmarks(const TBookmark& a, const TBookmark& b)
+{
+    const qint64 ra = BookmarkRid(a), rb = BookmarkRid(b);
+    if (ra == rb)
+        return 0;
+    if (ra == 0)
+        return -1;
+    if (rb == 0)
+        return 1;
+    CheckActive();
+    std::vector<QString> exprs;
+    std::vector<bool> desc;
+    for (const auto& c : order_) {
+        exprs.push_back(c.Expr);
+        desc.push_back(c.Desc);
+    }
+    TStmt st(session_, QStringLiteral("SELECT \"_rid\" FROM %1 WHERE \"_rid\" IN (?, ?) ORDER BY %2 LIMIT 1")
+                           .arg(from_, OrderSql(exprs, desc, true)));
+    st.Bind(1, ra);
+    st.Bind(2, rb);
+    if (!st.Step())
+        throw EDBEngineError(kErrRecordNotFound, kNotFound);
+    return st.Int64(0) == ra ? -1 : 1;
+}
+
+} // namespace orbela::db

@@ -1,0 +1,196 @@
+#pragma once
+// TTable: a dataset over one table of a TDatabase, read through a cursor that never
+// loads the table's rows.
+//
+// Order: IndexName (a secondary index by its name), IndexFieldNames ("a;b",
+// ascending, case-sensitive) or, with both empty, the primary index (else the
+// bookmark order). `_rid` ascending is always the last tie-break, also on
+// descending indexes; NULL sorts lowest.
+//
+// Paging: rows are read in pages by a "staircase" of seeks in the current order
+// (k1=? … kn=? AND _rid>?, then k1=? … kn>?, …, k1>?), each comparison carrying
+// the index column's collation, so each page costs a bounded number of index steps
+// however many rows share a key. Each page is read in one short read transaction
+// and no statement stays open while idle. Where positions are needed (RecNo, long
+// MoveBy, the grid's rows), a position index — the ordered _rid list of the current
+// order, filter and master link — is built by one index scan and dropped on change.
+// Counts and position indexes are invalidated by this connection's writes and
+// rollbacks and by the file's data_version, read in the same read transaction.
+//
+// Master-detail: MasterSource + MasterFields map positionally onto the leading
+// fields of the current index, compared under that index's collation.
+
+#include "platform/db/DataSet.h"
+#include "platform/db/FilterCompiler.h"
+#include "platform/db/TableDefs.h"
+
+#include <deque>
+#include <optional>
+
+namespace orbela::db {
+
+class TDatabase;
+class TSession;
+class TStmt;
+
+class TTable : public TDataSet {
+public:
+    explicit TTable(TSession& session);
+    ~TTable() override;
+
+    // --- where the table lives ---------------------------------------------------------
+    TDatabase* Database() const;
+    void SetDatabase(TDatabase* db);            // or by name:
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& name);
+    QString TableName() const { return tableName_; }
+    void SetTableName(const QString& name);
+    bool Exclusive = false;                     // honoured by the lock layer
+
+    // --- definitions ---------------------------------------------------------------------
+    // Before CreateTable: the definitions to create. After Open: the table's own.
+    TFieldDefs FieldDefs;
+    TIndexDefs& IndexDefs() { return indexDefs_; }
+    const TIndexDefs& IndexDefs() const { return indexDefs_; }
+    bool Exists();
+    void CreateTable();      // from FieldDefs and IndexDefs
+    void EmptyTable();
+    void DeleteTable();
+    void AddIndex(const QString& name, const QString& fields, TIndexOptions options);
+    void DeleteIndex(const QString& name);
+
+    // --- order ------------------------------------------------------------------------------
+    QString IndexName() const { return indexName_; }
+    void SetIndexName(const QString& name);
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const QString& names);
+    // The fields of the current order ("a;b"), as IndexFieldNames or the index's fields.
+    QString IndexFields() const;
+
+    // --- master-detail ------------------------------------------------------------------
+    TDataSource* MasterSource() const { return masterSource_; }
+    void SetMasterSource(TDataSource* source);
+    QString MasterFields() const { return masterFields_; }
+    void SetMasterFields(const QString& fields);
+
+    // --- searching --------------------------------------------------------------------------
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0) override;
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) override;
+    // Exact match on the leading fields of the current index.
+    bool FindKey(const QVariantList& values);
+    // The first record at or after the values in the current index order (else the last).
+    void FindNearest(const QVariantList& values);
+
+    bool BookmarkValid(const TBookmark& bookmark) override;
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+
+    // --- rows by position, for the grid model ---------------------------------------------
+    // Bookmark of the row at 0-based position (current order, filter, master link).
+    qint64 RidAt(int position);
+    // Rows by bookmark in one batch (missing ones are left out); calculated fields
+    // are not computed here.
+    std::vector<TRow> FetchRows(const std::vector<qint64>& rids);
+
+    // SQLite VM steps spent by the cursor's last read (a count, for tests).
+    int LastReadVmSteps() const { return lastVmSteps_; }
+    // The quoted "schema"."table" name while open.
+    QString QualifiedName() const { return from_; }
+
+protected:
+    TSession* Session() const override { return &session_; }
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalRefresh() override;
+    bool CursorFirst(TRow& row) override;
+    bool CursorLast(TRow& row) override;
+    bool CursorNext(const TRow& from, TRow& row) override;
+    bool CursorPrior(const TRow& from, TRow& row) override;
+    bool CursorJump(const TRow& from, int distance, TRow& row, int& moved) override;
+    bool CursorFetch(qint64 rid, TRow& row) override;
+    bool CursorInRange(const TRow& row) override;
+    qint64 CursorInsert(const TRow& row) override;
+    void CursorUpdate(const TRow& before, const TRow& row) override;
+    void CursorDelete(const TRow& row) override;
+    qint64 CursorCount() override;
+    int CursorRecNo(const TRow& row) override;
+    bool CursorRowAt(int recNo, TRow& row) override;
+    void FillLinkFields() override;
+    void LockCurrentRecord() override;
+    void UnlockCurrentRecord() override;
+    void InitNewRecord(TRow& row) override;
+
+private:
+    class TMasterLink;
+    friend class TMasterLink;
+    struct TOrderCol {
+        int Field = 0;        // index among the data fields
+        QString Expr;         // "col" COLLATE X
+        bool Desc = false;
+        bool Text = false;
+        bool CaseInsensitive = false;
+    };
+    struct TStamp {
+        quint64 Gen = 0, TableGen = 0;
+        qint64 DataVersion = -1;
+        bool operator==(const TStamp&) const = default;
+    };
+
+    TDatabase& Db() const;
+    void CheckOpenable() const;
+    void BuildOrder();
+    void BuildWhere();
+    void MasterChanged(bool force);
+    QVariantList MasterValues() const;
+    TStamp CurrentStamp(); // reads data_version: call inside a read transaction
+    TStamp CheapStamp() const;
+    void ReadRow(TStmt& st, TRow& row) const;
+    std::vector<TRow> FetchPage(const std::vector<QVariant>& key, std::optional<qint64> rid,
+                                bool forward, int limit, bool inclusive = false);
+    std::vector<TRow> FetchFromEnd(bool forward, int limit);
+    std::vector<QVariant> KeyOf(const TRow& row) const;
+    bool FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row, bool move);
+    const std::vector<qint64>& PositionIndex();
+    void ResetWindow();
+    int PageSize(bool forward);
+    QString SelectList() const { return selectList_; }
+
+    TSession& session_;
+    TDatabase* database_ = nullptr;
+    QString databaseName_;
+    QString tableName_;
+    TIndexDefs indexDefs_;
+    QString indexName_;
+    QString indexFieldNames_;
+    TDataSource* masterSource_ = nullptr;
+    QString masterFields_;
+    std::unique_ptr<TMasterLink> masterLink_;
+
+    // open state
+    TTableDef def_;
+    QString from_;            // "schema"."table"
+    QString tableKey_;
+    QString schema_;
+    QString selectList_;
+    std::vector<TOrderCol> order_;
+    int linkedCols_ = 0;      // leading order columns fixed by the master link
+    QVariantList linkValues_; // stored form
+    bool linkActive_ = false;
+    QString where_;           // link + filter condition ("1" when none)
+    QVariantList whereParams_;
+    bool usingDb_ = false;
+
+    // caches
+    std::deque<TRow> window_;
+    bool windowAtStart_ = false, windowAtEnd_ = false;
+    TStamp windowStamp_;
+    int lastDirection_ = 0;
+    int pageGrowth_ = 0;
+    std::optional<qint64> countCache_;
+    TStamp countStamp_;
+    std::vector<qint64> posIndex_;
+    bool posValid_ = false;
+    TStamp posStamp_;
+    int lastVmSteps_ = 0;
+};
+
+} // namespace orbela::db

@@ -1,0 +1,475 @@
+#include "platform/db/TableDefs.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/DBError.h"
+#include "platform/db/Session.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace orbela::db {
+
+// ---------------------------------------------------------------------------
+// definitions
+
+TFieldDef& TFieldDefs::Add(const QString& name, TFieldType type, int size, bool required,
+                           const QVariant& defaultValue)
+{
+    if (IndexOf(name) >= 0)
+        throw EDatabaseError(QStringLiteral("Pole %1 je v definici dvakrát.").arg(name));
+    items_.push_back({name, type, size, required, defaultValue});
+    return items_.back();
+}
+
+int TFieldDefs::IndexOf(const QString& name) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const TFieldDef* TFieldDefs::Find(const QString& name) const
+{
+    int i = IndexOf(name);
+    return i < 0 ? nullptr : &items_[size_t(i)];
+}
+
+QStringList TIndexDef::FieldList() const
+{
+    QStringList r;
+    for (const auto& p : Fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        r << p.trimmed();
+    return r;
+}
+
+TIndexDef& TIndexDefs::Add(const QString& name, const QString& fields, TIndexOptions options)
+{
+    if ((options & ixPrimary) && Primary())
+        throw EDatabaseError(QStringLiteral("Tabulka může mít jen jeden primární index."));
+    if (!(options & ixPrimary) && IndexOf(name) >= 0)
+        throw EDatabaseError(QStringLiteral("Index %1 je v definici dvakrát.").arg(name));
+    items_.push_back({name, fields, options, {}});
+    return items_.back();
+}
+
+int TIndexDefs::IndexOf(const QString& name) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i].IsPrimary() && items_[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const TIndexDef* TIndexDefs::Find(const QString& name) const
+{
+    int i = IndexOf(name);
+    return i < 0 ? nullptr : &items_[size_t(i)];
+}
+
+const TIndexDef* TIndexDefs::Primary() const
+{
+    for (const auto& i : items_)
+        if (i.IsPrimary())
+            return &i;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// SQL vocabulary
+
+QString QuoteIdentifier(const QString& name)
+{
+    QString r = name;
+    r.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + r + QLatin1Char('"');
+}
+
+static QString SqlLiteral(const TFieldDef& f, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    switch (f.DataType) {
+    case TFieldType::ftFloat:
+        return QString::number(v.toDouble(), 'g', 17);
+    case TFieldType::ftInteger: case TFieldType::ftSmallint: case TFieldType::ftAutoInc:
+        return QString::number(v.toLongLong());
+    case TFieldType::ftBoolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: {
+        QString s = v.toString();
+        s.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
+    }
+}
+
+QString ColumnDeclaration(const TFieldDef& f)
+{
+    switch (f.DataType) {
+    case TFieldType::ftString:
+        return QStringLiteral("VARCHAR(%1) COLLATE CZ NOT NULL DEFAULT ''").arg(f.Size > 0 ? f.Size : 255);
+    case TFieldType::ftMemo:
+        return QStringLiteral("TEXT COLLATE CZ NOT NULL DEFAULT ''");
+    case TFieldType::ftFloat: return QStringLiteral("REAL");
+    case TFieldType::ftInteger: return QStringLiteral("INTEGER");
+    case TFieldType::ftSmallint: return QStringLiteral("SMALLINT");
+    case TFieldType::ftBoolean: return QStringLiteral("BOOL_INTEGER");
+    case TFieldType::ftDate: return QStringLiteral("DATE_TEXT");
+    case TFieldType::ftTime: return QStringLiteral("TIME_TEXT");
+    case TFieldType::ftDateTime: return QStringLiteral("TIMESTAMP_TEXT");
+    case TFieldType::ftAutoInc: return QStringLiteral("AUTOINC_INTEGER");
+    case TFieldType::ftUnknown: break;
+    }
+    throw EDatabaseError(QStringLiteral("Pole %1 nemá platný typ.").arg(f.Name));
+}
+
+TFieldType FieldTypeFromDeclared(const QString& declared, int* size)
+{
+    const QString d = declared.trimmed().toUpper();
+    if (size)
+        *size = 0;
+    static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)"));
+    auto m = varchar.match(d);
+    if (m.hasMatch()) {
+        if (size)
+            *size = m.captured(1).toInt();
+        return TFieldType::ftString;
+    }
+    if (d.startsWith(QLatin1String("TEXT"))) return TFieldType::ftMemo;
+    if (d.startsWith(QLatin1String("REAL"))) return TFieldType::ftFloat;
+    if (d.startsWith(QLatin1String("SMALLINT"))) return TFieldType::ftSmallint;
+    if (d.startsWith(QLatin1String("BOOL_INTEGER"))) return TFieldType::ftBoolean;
+    if (d.startsWith(QLatin1String("DATE_TEXT"))) return TFieldType::ftDate;
+    if (d.startsWith(QLatin1String("TIME_TEXT"))) return TFieldType::ftTime;
+    if (d.startsWith(QLatin1String("TIMESTAMP_TEXT"))) return TFieldType::ftDateTime;
+    if (d.startsWith(QLatin1String("AUTOINC_INTEGER"))) return TFieldType::ftAutoInc;
+    if (d.startsWith(QLatin1String("INTEGER"))) return TFieldType::ftInteger;
+    return TFieldType::ftUnknown;
+}
+
+QString IndexSqlName(const QString& tableName, const TIndexDef& index)
+{
+    // Index names are per file in SQLite and per table in the program: the table's
+    // name makes them unique. Blanks and any other characters are kept (quoted).
+    return tableName + (index.IsPrimary() ? QStringLiteral("$primary")
+                                          : QStringLiteral("$") + index.Name.toLower());
+}
+
+QString TableKey(TDatabase& db, const QString& tableName)
+{
+    return QFileInfo(db.FilePath()).absoluteFilePath() + QLatin1Char('|') + tableName.toLower();
+}
+
+// ---------------------------------------------------------------------------
+// stored definitions
+
+namespace {
+
+QString S(TDatabase& db) { return QuoteIdentifier(db.SchemaName()); }
+
+QJsonObject ToJson(const TTableDef& def)
+{
+    QJsonArray fields;
+    for (const auto& f : def.FieldDefs) {
+        QJsonObject o{{"name", f.Name}, {"type", int(f.DataType)}, {"size", f.Size}, {"required", f.Required}};
+        if (f.DefaultValue.isValid() && !f.DefaultValue.isNull())
+            o.insert("default", QJsonValue::fromVariant(f.DefaultValue));
+        fields.append(o);
+    }
+    QJsonArray indexes;
+    for (const auto& i : def.IndexDefs)
+        indexes.append(QJsonObject{{"name", i.Name}, {"fields", i.Fields}, {"options", int(i.Options)}});
+    return QJsonObject{{"name", def.TableName}, {"fields", fields}, {"indexes", indexes}};
+}
+
+TTableDef FromJson(const QJsonObject& o)
+{
+    TTableDef def;
+    def.TableName = o.value("name").toString();
+    for (const auto& v : o.value("fields").toArray()) {
+        const auto f = v.toObject();
+        def.FieldDefs.Add(f.value("name").toString(), TFieldType(f.value("type").toInt()),
+                          f.value("size").toInt(), f.value("required").toBool(),
+                          f.contains("default") ? f.value("default").toVariant() : QVariant());
+    }
+    for (const auto& v : o.value("indexes").toArray()) {
+        const auto i = v.toObject();
+        auto& ix = def.IndexDefs.Add(i.value("name").toString(), i.value("fields").toString(),
+                                     TIndexOptions(i.value("options").toInt()));
+        ix.SqlName = IndexSqlName(def.TableName, ix);
+    }
+    return def;
+}
+
+void EnsureMeta(TDatabase& db)
+{
+    auto& s = db.Session();
+    s.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS %1._orbela_meta(key TEXT PRIMARY KEY, value TEXT)").arg(S(db)));
+    s.ExecSQL(QStringLiteral("INSERT OR IGNORE INTO %1._orbela_meta(key, value) VALUES('icu_collation', ?)").arg(S(db)),
+              {CzechCollationVersion()});
+    s.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS %1._orbela_tables(name TEXT PRIMARY KEY COLLATE NOCASE, def TEXT NOT NULL)")
+                  .arg(S(db)));
+}
+
+void StoreDef(TDatabase& db, const TTableDef& def)
+{
+    db.Session().ExecSQL(QStringLiteral("INSERT OR REPLACE INTO %1._orbela_tables(name, def) VALUES(?, ?)").arg(S(db)),
+                         {def.TableName, QString::fromUtf8(QJsonDocument(ToJson(def)).toJson(QJsonDocument::Compact))});
+}
+
+QString IndexSql(TDatabase& db, const TTableDef& def, const TIndexDef& ix)
+{
+    QStringList cols;
+    const QStringList fields = ix.FieldList();
+    if (fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("Index %1 tabulky %2 nemá pole.").arg(ix.Name, def.TableName));
+    for (const auto& name : fields) {
+        const TFieldDef* f = def.FieldDefs.Find(name);
+        if (!f)
+            throw EDBEngineError(kErrGeneral, QStringLiteral("Index %1 tabulky %2 uvádí neznámé pole %3.")
+                                                  .arg(ix.Name, def.TableName, name));
+        if (f->DataType == TFieldType::ftMemo)
+            throw EDBEngineError(kErrGeneral, QStringLiteral("Poznámkové pole %1 nemůže být v indexu.").arg(name));
+        QString c = QuoteIdentifier(f->Name);
+        if (IsTextType(f->DataType))
+            c += ix.IsCaseInsensitive() && !ix.IsPrimary() ? QStringLiteral(" COLLATE CZ_CI") : QStringLiteral(" COLLATE CZ");
+        if (ix.IsDescending())
+            c += QStringLiteral(" DESC");
+        cols << c;
+    }
+    return QStringLiteral("CREATE %1INDEX %2.%3 ON %4(%5)")
+        .arg(ix.IsUnique() ? QStringLiteral("UNIQUE ") : QString(), S(db),
+             QuoteIdentifier(IndexSqlName(def.TableName, ix)), QuoteIdentifier(def.TableName), cols.join(", "));
+}
+
+// Runs `body` in a savepoint of its own: all or nothing.
+template <class F>
+void Atomically(TDatabase& db, F&& body)
+{
+    db.StartTransaction();
+    try {
+        body();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+    db.Commit();
+}
+
+QString ActualTableName(TDatabase& db, const QString& tableName)
+{
+    TStmt st(db.Session(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE").arg(S(db)));
+    st.Bind(1, tableName);
+    return st.Step() ? st.Text(0) : QString();
+}
+
+[[noreturn]] void NoTable(const QString& tableName)
+{
+    throw EDBEngineError(kErrGeneral, QStringLiteral("Tabulka %1 neexistuje.").arg(tableName));
+}
+
+} // namespace
+
+bool TableExists(TDatabase& db, const QString& tableName)
+{
+    if (db.EnsureAttached(false).isEmpty())
+        return false;
+    return !ActualTableName(db, tableName).isEmpty();
+}
+
+void CreateTable(TDatabase& db, const TTableDef& def)
+{
+    db.EnsureAttached(true);
+    if (def.TableName.isEmpty() || def.TableName.startsWith(QLatin1String("_orbela")) ||
+        def.TableName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        throw EDatabaseError(QStringLiteral("Neplatné jméno tabulky: %1").arg(def.TableName));
+    if (TableExists(db, def.TableName))
+        throw EDBEngineError(kErrTableExists, QStringLiteral("Tabulka %1 již existuje.").arg(def.TableName));
+    QStringList cols{QStringLiteral("\"_rid\" INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const auto& f : def.FieldDefs) {
+        if (f.Name.compare(QLatin1String("_rid"), Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(QStringLiteral("Jméno pole _rid je vyhrazeno."));
+        cols << QuoteIdentifier(f.Name) + QLatin1Char(' ') + ColumnDeclaration(f);
+    }
+    Atomically(db, [&] {
+        EnsureMeta(db);
+        db.Session().ExecSQL(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(S(db), QuoteIdentifier(def.TableName), cols.join(", ")));
+        for (const auto& ix : def.IndexDefs)
+            db.Session().ExecSQL(IndexSql(db, def, ix));
+        StoreDef(db, def);
+    });
+    db.Session().BumpTable(TableKey(db, def.TableName));
+}
+
+TTableDef ReadTableDef(TDatabase& db, const QString& tableName)
+{
+    if (db.EnsureAttached(false).isEmpty())
+        NoTable(tableName);
+    const QString actual = ActualTableName(db, tableName);
+    if (actual.isEmpty())
+        NoTable(tableName);
+    TTableDef def;
+    {
+        TStmt st(db.Session(), QStringLiteral("SELECT def FROM %1._orbela_tables WHERE name=?").arg(S(db)));
+        st.Bind(1, actual);
+        if (st.Step())
+            def = FromJson(QJsonDocument::fromJson(st.Text(0).toUtf8()).object());
+    }
+    def.TableName = actual;
+    // The columns as they are (a repaired table may have more than its definition).
+    TFieldDefs actualFields;
+    TStmt cols(db.Session(), QStringLiteral("PRAGMA %1.table_info(%2)").arg(S(db), QuoteIdentifier(actual)));
+    while (cols.Step()) {
+        const QString name = cols.Text(1);
+        if (name == QLatin1String("_rid"))
+            continue;
+        int size = 0;
+        const TFieldType t = FieldTypeFromDeclared(cols.Text(2), &size);
+        if (const TFieldDef* known = def.FieldDefs.Find(name))
+            actualFields.Add(name, t, size, known->Required, known->DefaultValue);
+        else
+            actualFields.Add(name, t, size);
+    }
+    def.FieldDefs = actualFields;
+    return def;
+}
+
+void AddIndex(TDatabase& db, const QString& tableName, const TIndexDef& index)
+{
+    TTableDef def = ReadTableDef(db, tableName);
+    if (index.IsPrimary() ? def.IndexDefs.Primary() != nullptr : def.IndexDefs.IndexOf(index.Name) >= 0)
+        throw EDBEngineError(kErrGeneral, QStringLiteral("Index %1 již existuje.").arg(index.Name));
+    auto& ix = def.IndexDefs.Add(index.Name, index.Fields, index.Options);
+    ix.SqlName = IndexSqlName(def.TableName, ix);
+    Atomically(db, [&] {
+        db.Session().ExecSQL(IndexSql(db, def, ix));
+        StoreDef(db, def);
+    });
+    db.Session().BumpTable(TableKey(db, tableName));
+}
+
+void DeleteIndex(TDatabase& db, const QString& tableName, const QString& indexName)
+{
+    TTableDef def = ReadTableDef(db, tableName);
+    int i = indexName.isEmpty() ? -1 : def.IndexDefs.IndexOf(indexName);
+    if (indexName.isEmpty()) {
+        for (int k = 0; k < def.IndexDefs.Count(); ++k)
+            if (def.IndexDefs[k].IsPrimary())
+                i = k;
+    }
+    if (i < 0)
+        throw EDBEngineError(kErrGeneral, QStringLiteral("Index %1 neexistuje.").arg(indexName));
+    const QString sqlName = IndexSqlName(def.TableName, def.IndexDefs[i]);
+    def.IndexDefs.Remove(i);
+    Atomically(db, [&] {
+        db.Session().ExecSQL(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(S(db), QuoteIdentifier(sqlName)));
+        StoreDef(db, def);
+    });
+    db.Session().BumpTable(TableKey(db, tableName));
+}
+
+void EmptyTable(TDatabase& db, const QString& tableName)
+{
+    const TTableDef def = ReadTableDef(db, tableName);
+    // DELETE keeps sqlite_sequence, so bookmarks are never reused. The update hook
+    // would not see this (truncate optimisation): the stamp is bumped here.
+    db.Session().ExecSQL(QStringLiteral("DELETE FROM %1.%2").arg(S(db), QuoteIdentifier(def.TableName)));
+    db.Session().BumpTable(TableKey(db, tableName));
+}
+
+void DeleteTable(TDatabase& db, const QString& tableName)
+{
+    const TTableDef def = ReadTableDef(db, tableName);
+    Atomically(db, [&] {
+        db.Session().ExecSQL(QStringLiteral("DROP TABLE %1.%2").arg(S(db), QuoteIdentifier(def.TableName)));
+        db.Session().ExecSQL(QStringLiteral("DELETE FROM %1._orbela_tables WHERE name=?").arg(S(db)), {def.TableName});
+        db.Session().ExecSQL(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name=?").arg(S(db)), {def.TableName});
+    });
+    db.Session().BumpTable(TableKey(db, tableName));
+}
+
+void RepairTable(TDatabase& db, const TTableDef& def)
+{
+    if (!TableExists(db, def.TableName)) {
+        CreateTable(db, def);
+        return;
+    }
+    const TTableDef current = ReadTableDef(db, def.TableName);
+    Atomically(db, [&] {
+        EnsureMeta(db);
+        // Missing columns are added; the table's own extra columns stay.
+        TTableDef merged;
+        merged.TableName = current.TableName;
+        for (const auto& f : current.FieldDefs) {
+            const TFieldDef* wanted = def.FieldDefs.Find(f.Name);
+            merged.FieldDefs.Add(f.Name, f.DataType, f.Size, wanted ? wanted->Required : f.Required,
+                                 wanted ? wanted->DefaultValue : f.DefaultValue);
+        }
+        for (const auto& f : def.FieldDefs) {
+            if (current.FieldDefs.Find(f.Name))
+                continue;
+            QString decl = ColumnDeclaration(f);
+            if (!IsTextType(f.DataType) && f.DefaultValue.isValid() && !f.DefaultValue.isNull())
+                decl += QStringLiteral(" DEFAULT ") + SqlLiteral(f, f.DefaultValue);
+            db.Session().ExecSQL(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
+                                     .arg(S(db), QuoteIdentifier(current.TableName), QuoteIdentifier(f.Name), decl));
+            merged.FieldDefs.Add(f.Name, f.DataType, f.Size, f.Required, f.DefaultValue);
+        }
+        // Every index is dropped and built anew from the definition (this also
+        // rebuilds an index damaged or ordered under another collation version).
+        std::vector<QString> existing;
+        {
+            TStmt st(db.Session(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE AND sql IS NOT NULL")
+                                       .arg(S(db)));
+            st.Bind(1, current.TableName);
+            while (st.Step())
+                existing.push_back(st.Text(0));
+        }
+        for (const auto& n : existing)
+            db.Session().ExecSQL(QStringLiteral("DROP INDEX %1.%2").arg(S(db), QuoteIdentifier(n)));
+        for (const auto& ix : def.IndexDefs) {
+            auto& added = merged.IndexDefs.Add(ix.Name, ix.Fields, ix.Options);
+            added.SqlName = IndexSqlName(merged.TableName, added);
+            db.Session().ExecSQL(IndexSql(db, merged, added));
+        }
+        StoreDef(db, merged);
+    });
+    db.Session().BumpTable(TableKey(db, def.TableName));
+}
+
+void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)
+{
+    TTableDef def = ReadTableDef(from, tableName);
+    to.EnsureAttached(true);
+    if (TableExists(to, def.TableName))
+        DeleteTable(to, def.TableName);
+    CreateTable(to, def);
+    QStringList cols{QStringLiteral("\"_rid\"")};
+    for (const auto& f : def.FieldDefs)
+        cols << QuoteIdentifier(f.Name);
+    Atomically(to, [&] {
+        to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %4.%2")
+                                 .arg(S(to), QuoteIdentifier(def.TableName), cols.join(", "), S(from)));
+        // Keep the sequence at the source's level, so no bookmark is reused (also
+        // when the source's rows with the highest bookmarks were deleted).
+        qint64 seq = 0;
+        {
+            TStmt st(to.Session(), QStringLiteral("SELECT max(coalesce((SELECT seq FROM %1.sqlite_sequence WHERE name=?1), 0),"
+                                                  " coalesce((SELECT seq FROM %2.sqlite_sequence WHERE name=?1), 0))")
+                                       .arg(S(to), S(from)));
+            st.Bind(1, def.TableName);
+            if (st.Step())
+                seq = st.Int64(0);
+        }
+        to.Session().ExecSQL(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name=?").arg(S(to)), {def.TableName});
+        to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.sqlite_sequence(name, seq) VALUES(?, ?)").arg(S(to)),
+                             {def.TableName, seq});
+    });
+    to.Session().BumpTable(TableKey(to, tableName));
+}
+
+} // namespace orbela::db
