@@ -1,0 +1,132 @@
+#include "data/schema/DataSetup.h"
+
+#include "data/paths/Paths.h"
+#include "data/schema/DatabaseTableStore.h"
+#include "lib/sys/FSysFiles.h"
+#include "platform/db/Session.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace orbela::schema {
+
+namespace {
+
+bool Fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool MakeFolder(const QString& path, QString* error)
+{
+    if (QDir().mkpath(path))
+        return true;
+    return Fail(error, QStringLiteral("Nelze vytvořit složku %1.").arg(path));
+}
+
+QString Join(const QString& root, const QString& relative)
+{
+    return QDir(root).filePath(relative);
+}
+
+} // namespace
+
+QStringList FirmModuleFolders()
+{
+    return {QStringLiteral("LDATA/L"), QStringLiteral("LDATA/S"), QStringLiteral("CDATA/L"),
+            QStringLiteral("CDATA/S"), QStringLiteral("KData/L"), QStringLiteral("KData/S")};
+}
+
+QStringList NewFirmTemplateFolders()
+{
+    return {QStringLiteral("DATAPRG/OBRAZY/NOVA/SPOLECNE"), QStringLiteral("DATAPRG/OBRAZY/NOVA/JU"),
+            QStringLiteral("DATAPRG/OBRAZY/NOVA/PU"), QStringLiteral("DATAPRG/OBRAZY/NOVA/DU")};
+}
+
+bool CreateGroupTables(const QString& folder, TableGroup group, QString* error,
+                       const ProgressCallback& progress)
+{
+    if (!MakeFolder(folder, error))
+        return false;
+    // The session's main file only anchors the connection; the tables live in
+    // the folder's own file. A private temporary folder keeps it out of the data.
+    QTemporaryDir anchor;
+    if (!anchor.isValid())
+        return Fail(error, QStringLiteral("Nelze vytvořit dočasnou složku: %1").arg(anchor.errorString()));
+    try {
+        db::TSession session(anchor.filePath(QStringLiteral("setup.sqlite")));
+        db::TDatabase database(session, QStringLiteral("Setup%1").arg(Group(group).code.data()), folder);
+        const bool completed = CreateTables(group, database, progress);
+        database.Close();
+        if (!completed)
+            return Fail(error, QStringLiteral("Vytváření tabulek ve složce %1 bylo přerušeno.").arg(folder));
+        return true;
+    } catch (const db::EDatabaseError& e) {
+        return Fail(error, e.Message());
+    } catch (const db::EDBInternalError& e) {
+        return Fail(error, e.Message());
+    } catch (const std::exception& e) {
+        return Fail(error, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallback& progress)
+{
+    if (!data::EnsureDataRootLayout(dataRoot, error))
+        return false;
+    const QString prg = Join(sys::NormalizePath(dataRoot), QStringLiteral("DATAPRG"));
+    for (TableGroup g : {TableGroup::GL, TableGroup::GS})
+        if (!CreateGroupTables(Join(prg, Group(g).RelativeFolder()), g, error, progress))
+            return false;
+    return true;
+}
+
+bool SetupFirmRoot(const QString& firmRoot, QString* error, const ProgressCallback& progress)
+{
+    const QString root = sys::NormalizePath(firmRoot);
+    if (root.isEmpty())
+        return Fail(error, QStringLiteral("Není zadána složka firmy."));
+    for (const QString& sub : FirmModuleFolders())
+        if (!MakeFolder(Join(root, sub), error))
+            return false;
+    for (const GroupInfo& g : AllGroups()) {
+        if (!g.firmGroup)
+            continue;
+        if (!CreateGroupTables(Join(root, g.RelativeFolder()), g.group, error, progress))
+            return false;
+    }
+    return true;
+}
+
+bool SetupEmptyFirm(const QString& dataRoot, const QString& folderName, QString* error, QString* firmRoot)
+{
+    // One folder name, never a path: the firm must land under DATA.
+    if (!sys::IsValidFileName(folderName) || folderName == QLatin1String(".")
+        || folderName == QLatin1String(".."))
+        return Fail(error, QStringLiteral("Název složky firmy „%1“ není platný: musí to být jediný název "
+                                          "složky bez znaků / \\ : * ? \" < > |.")
+                               .arg(folderName));
+    if (!data::EnsureDataRootLayout(dataRoot, error))
+        return false;
+    const QString root = Join(Join(sys::NormalizePath(dataRoot), QStringLiteral("DATA")), folderName);
+    if (!SetupFirmRoot(root, error))
+        return false;
+    if (firmRoot)
+        *firmRoot = root;
+    return true;
+}
+
+bool GenerateNewFirmTemplates(const QString& programDir, QString* error)
+{
+    const QString base = sys::NormalizePath(programDir);
+    if (base.isEmpty())
+        return Fail(error, QStringLiteral("Není zadána složka programu."));
+    for (const QString& sub : NewFirmTemplateFolders())
+        if (!SetupFirmRoot(Join(base, sub), error))
+            return false;
+    return true;
+}
+
+} // namespace orbela::schema

@@ -1,0 +1,47 @@
+#pragma once
+// Preparing data folders from nothing: the program-wide tables of a data root,
+// the module folders of a firm with their tables, and the new-firm template
+// folders installed beside the program. Used by the orbela-setup tool and by
+// tests that need a data root. Each function opens its own short database
+// session and leaves nothing open.
+//
+// Each returns false with a Czech message in *error when something fails; the
+// tables already created stay (running it again repairs and completes them).
+
+#include "data/schema/TableCreation.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orbela::schema {
+
+// Module folders of one firm root, relative to it: "LDATA/L", "LDATA/S",
+// "CDATA/L", "CDATA/S", "KData/L", "KData/S" (the local folders of the
+// single-entry books and the office hold no tables but are connected).
+QStringList FirmModuleFolders();
+
+// Creates (or repairs) the tables of one group in a folder, creating the folder.
+bool CreateGroupTables(const QString& folder, TableGroup group, QString* error,
+                       const ProgressCallback& progress = {});
+
+// The data root's folder layout and all program-wide tables: DATAPRG/GDATA/L
+// and DATAPRG/GDATA/S.
+bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallback& progress = {});
+
+// The module folders of a firm root with all their tables (LL, LS, CS, KS).
+bool SetupFirmRoot(const QString& firmRoot, QString* error, const ProgressCallback& progress = {});
+
+// A firm folder DATA/<folderName> under the data root with all its tables (not
+// registered as a firm). folderName must be one folder name. Returns the firm
+// root in *firmRoot when given.
+bool SetupEmptyFirm(const QString& dataRoot, const QString& folderName, QString* error,
+                    QString* firmRoot = nullptr);
+
+// The new-firm template folders under programDir: DATAPRG/OBRAZY/NOVA/SPOLECNE
+// (common to every firm) and NOVA/JU, NOVA/PU, NOVA/DU (by organisation type),
+// each a firm root with all firm tables, empty.
+bool GenerateNewFirmTemplates(const QString& programDir, QString* error);
+// Relative to the program folder, as the folder functions name them.
+QStringList NewFirmTemplateFolders();
+
+} // namespace orbela::schema

@@ -1,0 +1,62 @@
+#pragma once
+// The creation routines over the data layer: a table definition turned into
+// the layer's field and index definitions, and the table store of one
+// database (one data folder).
+
+#include "data/schema/TableCreation.h"
+#include "platform/db/TableDefs.h"
+
+namespace orbela::db {
+class TDatabase;
+}
+
+namespace orbela::schema {
+
+// The data layer's definition of a table: named by its base name ("LPokl"),
+// its fields in order with required flags and defaults, the primary index on
+// the leading fields and the secondary indexes with their options.
+db::TTableDef ToTableDef(const TableDef& def);
+// A default value text of the definitions as the value of the field's type:
+// "true"/"false" for logical fields, a number for numeric ones.
+QVariant DefaultValueOf(const FieldDef& field);
+
+// Exclusive use of a data folder, given by the lock layer between processes.
+class FolderExclusiveLock {
+public:
+    virtual ~FolderExclusiveLock() = default;
+    // Throws an engine error (kErrLocked) while another process has a table of
+    // the folder open.
+    virtual void Acquire(db::TDatabase& database) = 0;
+    virtual void Release(db::TDatabase& database) noexcept = 0;
+};
+
+// The table store of one database. Attaches the folder (creating its file) when
+// the routine begins, so that nothing is attached inside a transaction.
+// Without a lock the folder is not checked for other processes: fit only for a
+// folder no program uses yet (setting up a data root, templates, tests).
+class DatabaseTableStore : public TableStore {
+public:
+    explicit DatabaseTableStore(db::TDatabase& database, FolderExclusiveLock* lock = nullptr);
+
+    QString FolderName() const override;
+    void BeginExclusive() override;
+    void EndExclusive() noexcept override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    bool TableExists(const TableDef& def) override;
+    void CreateTable(const TableDef& def) override;
+    void RepairTable(const TableDef& def) override;
+    void Compact() override;
+
+private:
+    db::TDatabase& db_;
+    FolderExclusiveLock* lock_ = nullptr;
+    bool locked_ = false;
+};
+
+// Runs a group's routine on a database of the data layer.
+bool CreateTables(TableGroup group, db::TDatabase& database, const ProgressCallback& progress = {},
+                  FolderExclusiveLock* lock = nullptr);
+
+} // namespace orbela::schema
