@@ -1,6 +1,7 @@
 #include "data/schema/DatabaseTableStore.h"
 
 #include "platform/db/Session.h"
+#include "platform/db/locks/LockFile.h"
 
 namespace orbela::schema {
 
@@ -74,6 +75,44 @@ db::TTableDef ToTableDef(const TableDef& def)
         added.SqlName = db::IndexSqlName(out.TableName, added);
     }
     return out;
+}
+
+GroupFolderLock::GroupFolderLock(TableGroup group, db::locks::TLockFile& lockFile)
+    : group_(group), lockFile_(lockFile)
+{
+}
+
+void GroupFolderLock::Acquire(db::TDatabase& database)
+{
+    for (const TableDef& t : Tables(group_)) {
+        const QString name = Text(t.BaseName());
+        try {
+            lockFile_.OpenTableExclusive(name);
+        } catch (const db::locks::ELockError& e) {
+            Release(database);
+            if (e.Kind() == db::locks::TLockErrorKind::Io)
+                throw db::EDBEngineError(db::kErrGeneral, e.Message());
+            const QString who = e.HolderName().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.HolderName());
+            throw db::EDBEngineError(
+                db::kErrLocked,
+                QStringLiteral("Tabulky ve složce %1 nyní používá jiný uživatel%2, tabulka %3 je otevřena.\n"
+                               "Opravu lze provést, až tabulky této složky nebude mít nikdo jiný otevřené.")
+                    .arg(database.Folder(), who, Text(t.fileName)));
+        }
+        held_.push_back(name);
+    }
+}
+
+void GroupFolderLock::Release(db::TDatabase&) noexcept
+{
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+        try {
+            lockFile_.CloseTableExclusive(*it);
+        } catch (...) {
+            // The lock goes with the file description at the latest.
+        }
+    }
+    held_.clear();
 }
 
 DatabaseTableStore::DatabaseTableStore(db::TDatabase& database, FolderExclusiveLock* lock)

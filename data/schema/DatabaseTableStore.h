@@ -8,6 +8,9 @@
 
 namespace orbela::db {
 class TDatabase;
+namespace locks {
+class TLockFile;
+}
 }
 
 namespace orbela::schema {
@@ -28,6 +31,22 @@ public:
     // the folder open.
     virtual void Acquire(db::TDatabase& database) = 0;
     virtual void Release(db::TDatabase& database) noexcept = 0;
+};
+
+// Exclusive use of a group's folder through the lock file of the database:
+// every table of the group is opened exclusively, so the routine is refused
+// while another holder has any of them open. Give it the lock file this
+// process uses for the folder, so its own open tables do not count as another
+// user's.
+class GroupFolderLock : public FolderExclusiveLock {
+public:
+    GroupFolderLock(TableGroup group, db::locks::TLockFile& lockFile);
+    void Acquire(db::TDatabase& database) override;
+    void Release(db::TDatabase& database) noexcept override;
+private:
+    TableGroup group_;
+    db::locks::TLockFile& lockFile_;
+    std::vector<QString> held_;
 };
 
 // The table store of one database. Attaches the folder (creating its file) when

@@ -6,6 +6,7 @@
 #include "data/schema/DatabaseTableStore.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
+#include "platform/db/locks/LockFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -409,4 +410,37 @@ TEST(DataSetup, UnwritableRootIsAClearError)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(SetupFirmRoot(tmp.file(QStringLiteral("soubor/firma")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("soubor"))) << error.toStdString();
+}
+
+TEST(TableCreation, RefusedWhileAnotherUserHasATableOfTheFolderOpen)
+{
+    TempDir tmp;
+    Folder folder(tmp, tmp.file(QStringLiteral("CS")));
+    namespace locks = orbela::db::locks;
+    // Two lock files on one database conflict exactly as two processes do.
+    locks::TLockFile other(folder.database.FilePath(), QStringLiteral("Jana"));
+    locks::TLockFile mine(folder.database.FilePath(), QStringLiteral("Petr"));
+    other.OpenTable(QStringLiteral("Cdenik"));
+    mine.OpenTable(QStringLiteral("CUzavop")); // this process's own open table does not refuse it
+
+    GroupFolderLock lock(TableGroup::CS, mine);
+    Progress progress;
+    try {
+        CreateTables(TableGroup::CS, folder.database, progress.Callback(), &lock);
+        FAIL() << "the routine ran while another user had a table open";
+    } catch (const db::EDBEngineError& e) {
+        EXPECT_TRUE(e.HasCode(db::kErrLocked));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Cdenik.DB"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(progress.steps.size(), 1u); // announced, then refused before any table
+    EXPECT_TRUE(folder.Tables().isEmpty());
+    // The refusal released what it took: the other user can still open the first table.
+    EXPECT_NO_THROW(other.OpenTable(QStringLiteral("CUzavop")));
+    other.CloseTable(QStringLiteral("CUzavop"));
+
+    other.CloseTable(QStringLiteral("Cdenik"));
+    EXPECT_TRUE(CreateTables(TableGroup::CS, folder.database, {}, &lock));
+    EXPECT_EQ(folder.Tables().size(), 2);
+    // Released after the run.
+    EXPECT_NO_THROW(other.OpenTableExclusive(QStringLiteral("Cdenik")));
 }
