@@ -1,11 +1,93 @@
+#include "data/paths/Paths.h"
+#include "lib/sys/FSysFiles.h"
+#include "platform/ui/ui/QtMessageService.h"
+#include "shell/startup/InstanceManager.h"
+#include "shell/startup/Startup.h"
+#include "shell/ui/StartupUi.h"
+#include "shell/ui/TfmMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+
+using namespace orbela;
+
+namespace {
+
+bool HasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// ORBELA_TEST_PROBE=<file>: the program notes in that file when its message
+// loop starts and every time it is brought to the front with the argument
+// list of the hand-over; with ORBELA_TEST_CLOSE_ON_HANDOVER set it then closes
+// its main window. Used by the tests of the single-instance hand-over.
+void InstallTestProbe(shell::TStartupUi& ui, shell::TInstanceManager& guard)
+{
+    const QString probe = qEnvironmentVariable("ORBELA_TEST_PROBE");
+    if (probe.isEmpty())
+        return;
+    const bool closeOnHandOver = !qEnvironmentVariableIsEmpty("ORBELA_TEST_CLOSE_ON_HANDOVER");
+    ui.BeforeMessageLoop = [probe] {
+        sys::AppendToFile(probe, QStringLiteral("ready %1 %2\n")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(shell::fmMain ? shell::fmMain->windowTitle() : QString()));
+    };
+    ui.AfterBringToFront = [probe, closeOnHandOver, &guard] {
+        if (guard.LastCommandLine.isEmpty())
+            return; // the bring-to-front of the start itself
+        sys::AppendToFile(probe, QStringLiteral("front %1 visible=%2\n")
+                                     .arg(guard.LastCommandLine.join(QLatin1Char('\t')))
+                                     .arg(shell::fmMain && shell::fmMain->isVisible() ? 1 : 0));
+        guard.LastCommandLine.clear();
+        if (closeOnHandOver)
+            QTimer::singleShot(0, [] {
+                if (shell::fmMain)
+                    shell::fmMain->close();
+            });
+    };
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (!HasDisplay()) {
+        std::fputs("Orbela potřebuje grafické prostředí: není nastaven DISPLAY ani WAYLAND_DISPLAY.\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Orbela"));
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Orbela"));
+    const QStringList args = QApplication::arguments();
+    data::InitPaths(QCoreApplication::applicationDirPath(), args.size() > 1 ? args.at(1) : QString());
+
+    // Only one copy per data root and user: a second start hands over and ends.
+    shell::TInstanceManager guard;
+    switch (guard.Start(data::DataRootDir(), args, 5000)) {
+    case shell::TInstanceManager::TResult::HandedOver:
+    case shell::TInstanceManager::TResult::TimedOut:
+        return 0;
+    case shell::TInstanceManager::TResult::Failed:
+        QTextStream(stderr) << "Orbela: " << guard.ErrorString() << Qt::endl;
+        break;
+    case shell::TInstanceManager::TResult::First:
+        break;
+    }
+
+    ui::TQtMessageService messages;
+    ui::TQtDialogService dialogs;
+    ui::SetMessageService(&messages);
+    ui::SetDialogService(&dialogs);
+
+    shell::TStartupUi startupUi;
+    InstallTestProbe(startupUi, guard);
+    const int code = shell::RunStartup(startupUi, shell::StartupSeams(), &guard);
+
+    ui::SetDialogService(nullptr);
+    ui::SetMessageService(nullptr);
+    data::FinalizePaths();
+    return code;
 }

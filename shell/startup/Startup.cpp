@@ -1,0 +1,332 @@
+#include "shell/startup/Startup.h"
+#include "data/paths/Globals.h"
+#include "data/paths/Paths.h"
+#include "lib/sys/FSysFiles.h"
+#include "lib/sys/FSysUtils.h"
+#include "shell/startup/InstanceManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+#include <stdexcept>
+
+namespace orbela::shell {
+
+using orbela::ini::TIniFile;
+namespace data = orbela::data;
+namespace sys = orbela::sys;
+
+namespace {
+bool g_loggedIn = false;
+
+void MakeFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("Nelze vytvořit složku %1.").arg(folder).toStdString());
+}
+
+QString MissingDataText()
+{
+    const QString local = sys::WithBackslash(data::DataPrgDir()) + QStringLiteral("GDATA/L");
+    const QString shared = sys::WithBackslash(data::SharedDataPrgDir()) + QStringLiteral("GDATA/S");
+    const QString folders = sys::SameDirectory(data::DataPrgDir(), data::SharedDataPrgDir())
+                                ? local
+                                : local + QLatin1Char('\n') + shared;
+    return QStringLiteral("Program nemuže být spuštěn. Nebyla nenalezena data programu.\n%1\n"
+                          "Nastavení programu je uloženo v souboru %2")
+        .arg(folders, data::SystemIniFile());
+}
+} // namespace
+
+TStartupSeams& StartupSeams()
+{
+    static TStartupSeams seams;
+    return seams;
+}
+
+bool StartupLoggedIn()
+{
+    return g_loggedIn;
+}
+
+bool DefaultCheckDiskSpace(const QString& folder, int needMB)
+{
+    const qint64 free = sys::DiskFreeMB(folder);
+    if (free <= 0 || free >= needMB)
+        return true;
+    const QString text =
+        QStringLiteral("Volné místo na disku s daty %1 je již pouze %2 MB.\nMinimální doporučovaná velikost je "
+                       "%3 MB.\nDoporučuje se nejprve uvolnit příslušný prostor.")
+            .arg(folder, QLocale(QLocale::Czech).toString(static_cast<double>(free), 'f', 2))
+            .arg(needMB);
+    return sys::WarningBox(QString(), text + QStringLiteral("\nChcete přesto pokračovat?"), sys::MB_YESNO)
+           == sys::IDYES;
+}
+
+TSessionFolders ReadSessionFolders(const TIniFile& systemIni)
+{
+    TSessionFolders f;
+    const QString station = systemIni.ReadString(QStringLiteral("Params"), QStringLiteral("Stanice"), data::StationId);
+    f.stationId = station.trimmed().isEmpty() ? data::StationId : station.left(2);
+    f.netFileDir = sys::NormalizePath(systemIni.ReadString(QStringLiteral("Params"), QStringLiteral("NetFileDir")));
+    if (f.netFileDir.trimmed().isEmpty())
+        f.netFileDir = data::DataRootDir();
+    QString priv = sys::NormalizePath(systemIni.ReadString(QStringLiteral("Params"), QStringLiteral("PrivateDir")));
+    if (priv.trimmed().isEmpty())
+        priv = data::WorkDir();
+    // This process's own subfolder: two processes never share private files.
+    f.privateDir = sys::WithBackslash(priv) + data::ProcessFolderName();
+    return f;
+}
+
+QString LastUserIniFile()
+{
+    const TIniFile systemIni(data::SystemIniFile());
+    return data::UserIniFileOf(systemIni.ReadString(QStringLiteral("Logon"), QStringLiteral("UID")));
+}
+
+QPoint SplashPosition(const TIniFile& userIni, QSize screen, QSize splash)
+{
+    const int w = userIni.ReadInteger(QStringLiteral("Main"), QStringLiteral("W"), -1);
+    const int h = userIni.ReadInteger(QStringLiteral("Main"), QStringLiteral("H"), -1);
+    if (w == -1)
+        return QPoint((screen.width() - splash.width()) / 2, (screen.height() - splash.height()) / 2);
+    const int l = userIni.ReadInteger(QStringLiteral("Main"), QStringLiteral("L"), 0);
+    const int t = userIni.ReadInteger(QStringLiteral("Main"), QStringLiteral("T"), 0);
+    const int l1 = std::max(0, std::min(l, screen.width() - w));
+    const int t1 = std::max(0, std::min(t, screen.height() - h));
+    // C++ division truncates towards zero, as the position rule wants.
+    return QPoint(l1 + (w - splash.width()) / 2, t1 + (h - splash.height()) / 2);
+}
+
+void RemoveStaleProcessFolders()
+{
+    // Folders of processes of this computer that ended without cleaning up
+    // (a crash, a kill). Another computer's folders are never touched.
+    const QString mine = data::ProcessFolderName();
+    const QString host = mine.section(QLatin1Char('-'), 0, -2);
+    const auto sweep = [&](const QString& parent, const QString& prefix) {
+        const QStringList names = QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString& name : names) {
+            if (!name.startsWith(prefix + host + QLatin1Char('-')))
+                continue;
+            bool ok = false;
+            const qint64 pid = name.section(QLatin1Char('-'), -1).toLongLong(&ok);
+            if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+                continue;
+            if (!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+                sys::DeleteDirectory(sys::WithBackslash(parent) + name);
+        }
+    };
+    sweep(data::WorkDir(), QString());
+    sweep(QDir::tempPath(), QStringLiteral("orbela-"));
+}
+
+void CleanUpProcessFolders()
+{
+    // Report-engine temporary files and work tables of this process only.
+    sys::DeleteFilesByMask(data::ProcessTempDir(), QStringLiteral("QRP*.tmp"));
+    sys::DeleteDirectory(data::ProcessTempDir());
+    sys::DeleteDirectory(data::ProcessWorkDir());
+}
+
+int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* guard)
+{
+    g_loggedIn = false;
+    // 1. No menu rebuilds until the main window is ready.
+    data::MenuUpdateLocked = true;
+
+    // 2. The database session with the folders of the system ini.
+    QString privateDir;
+    {
+        const TIniFile systemIni(data::SystemIniFile());
+        try {
+            const TSessionFolders f = ReadSessionFolders(systemIni);
+            data::StationId = f.stationId;
+            data::SetSessionNetDir(f.netFileDir);
+            privateDir = f.privateDir;
+            MakeFolder(privateDir);
+            if (seams.OpenSession)
+                seams.OpenSession(f.netFileDir, privateDir);
+            data::SessionOpened = true;
+        } catch (const std::exception& e) {
+            sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+            data::SessionOpened = false;
+            data::SetSessionNetDir(QString());
+            privateDir.clear();
+        }
+    }
+
+    // 3. Free disk space: 30 MB where the private files go, 5 MB on the
+    // shared folder when it is another one. A "no" ends the program at once.
+    const auto check = seams.CheckDiskSpace ? seams.CheckDiskSpace : DefaultCheckDiskSpace;
+    const QString diskPrivate = privateDir.isEmpty() ? data::WorkDir() : privateDir;
+    const QString diskShared = data::SessionNetDir().isEmpty() ? data::DataRootDir() : data::SessionNetDir();
+    if (!check(diskPrivate, 30) || (!sys::SameDirectory(diskPrivate, diskShared) && !check(diskShared, 5))) {
+        sys::DeleteDirectory(privateDir); // only this process's empty folder
+        return 1;
+    }
+
+    // 4. Splash and busy cursor.
+    ui.CreateSplash(1000, 1000 / 12);
+    sys::WaitCursorOn();
+    auto abandon = [&](const QString& message) {
+        sys::WaitCursorOff();
+        ui.FreeSplash();
+        sys::ErrorBox(QString(), message);
+        CleanUpProcessFolders();
+        sys::DeleteDirectory(privateDir);
+        return 1;
+    };
+
+    // 5. Folders of templates and work files.
+    try {
+        RemoveStaleProcessFolders();
+        MakeFolder(data::TemplatesDir());
+        MakeFolder(data::WorkDir());
+        MakeFolder(data::ProcessWorkDir());
+        MakeFolder(data::ProcessTempDir());
+    } catch (const std::exception& e) {
+        return abandon(QString::fromUtf8(e.what()));
+    }
+
+    // 6. The global data module; without its users table nothing can start.
+    try {
+        const bool usersOpen = seams.CreateGlobalModule ? seams.CreateGlobalModule() : true;
+        ui.AdvanceSplash();
+        if (!usersOpen)
+            return abandon(MissingDataText());
+
+        // 7. The main window, hidden; hand-overs from now on bring it forward.
+        ui.CreateMainWindow();
+        ui.AdvanceSplash();
+        if (guard)
+            guard->OnOtherInstance = [&ui] { ui.BringAppToFront(); };
+
+        // 8, 9. The other data modules and the labels of the program-wide tables.
+        const auto advance = [&ui] { ui.AdvanceSplash(); };
+        if (seams.CreateDataModules)
+            seams.CreateDataModules(advance);
+        else
+            for (int i = 0; i < 4; ++i)
+                advance();
+        if (seams.ApplyMetadata)
+            seams.ApplyMetadata();
+        ui.AdvanceSplash();
+
+        // 10. Logon.
+        g_loggedIn = seams.Logon ? seams.Logon() : true;
+    } catch (const std::exception& e) {
+        if (guard)
+            guard->OnOtherInstance = nullptr;
+        return abandon(QString::fromUtf8(e.what()));
+    }
+
+    // 11. The firm of the last run, menus, and the main window shown.
+    QString failure;
+    if (g_loggedIn) {
+        try {
+            TIniFile userIni(data::UserIniFile());
+            sys::SetApplicationTitle(QStringLiteral("Orbela 2000"));
+            const QString firma = userIni.ReadString(QStringLiteral("StartUp"), QStringLiteral("Firma"));
+            if (seams.OpenFirma)
+                seams.OpenFirma(firma);
+            data::MenuUpdateLocked = false;
+            try {
+                ui.LoadToolbars();
+                ui.UpdateMenus();
+            } catch (...) {
+                data::MenuUpdateLocked = true;
+                throw;
+            }
+            data::MenuUpdateLocked = true;
+            ui.ShowMainWindow();
+            ui.AdvanceSplash();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    // 12. In every case: busy cursor off, splash gone.
+    sys::WaitCursorOff();
+    ui.FreeSplash();
+
+    int exitCode = 0;
+    if (!failure.isEmpty()) {
+        sys::ErrorBox(QString(), failure);
+        g_loggedIn = false;
+        exitCode = 1;
+    }
+
+    if (g_loggedIn) {
+        // 13. Windows of the last run, plug-ins, and the message loop.
+        try {
+            if (seams.RestoreWindows) {
+                TIniFile userIni(data::UserIniFile());
+                seams.RestoreWindows(userIni);
+            }
+            if (seams.LoadPlugins)
+                seams.LoadPlugins();
+        } catch (const std::exception& e) {
+            // A window that failed to reopen stops the rest of the restore.
+            sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+        }
+        ui.BringAppToFront();
+        data::MenuUpdateLocked = false;
+        ui.UpdateMenus();
+        if (seams.ApplyConfirmFlags)
+            seams.ApplyConfirmFlags();
+        try {
+            exitCode = ui.RunMessageLoop();
+        } catch (...) {
+            if (seams.FreePlugins)
+                seams.FreePlugins();
+            throw;
+        }
+        if (seams.FreePlugins)
+            seams.FreePlugins();
+    } else {
+        // 14. Nobody logged on: the main window goes unseen.
+        ui.FreeMainWindow();
+    }
+    if (guard)
+        guard->OnOtherInstance = nullptr;
+
+    // 15. This process's work and temporary files.
+    CleanUpProcessFolders();
+    sys::DeleteDirectory(privateDir);
+    return exitCode;
+}
+
+void WriteStartUp(TIniFile& userIni, const QStringList& openWindowClasses, const QString& activeMdiClass,
+                  const QString& firma)
+{
+    const QString section = QStringLiteral("StartUp");
+    userIni.EraseSection(section);
+    for (const QString& cls : openWindowClasses)
+        userIni.WriteBool(section, cls, true);
+    if (!activeMdiClass.isEmpty())
+        userIni.WriteString(section, QStringLiteral("Active"), activeMdiClass);
+    userIni.WriteString(section, QStringLiteral("Firma"), firma);
+    userIni.UpdateFile();
+}
+
+void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
+                          const QString& firma, const TStartupSeams& seams)
+{
+    if (!g_loggedIn)
+        return;
+    {
+        TIniFile userIni(data::UserIniFile());
+        WriteStartUp(userIni, openWindowClasses, activeMdiClass, firma);
+        if (userIni.Modified())
+            sys::ErrorBox(QString(), QStringLiteral("Nastavení nelze uložit do souboru %1.\n%2")
+                                         .arg(userIni.FileName(), userIni.LastError()));
+    }
+    if (seams.Logout)
+        seams.Logout();
+    g_loggedIn = false;
+}
+
+} // namespace orbela::shell

@@ -1,0 +1,87 @@
+#include "shell/ui/StartupUi.h"
+#include "data/paths/Globals.h"
+#include "shell/ui/TfmMain.h"
+#include "shell/ui/TfmUvodni.h"
+
+#include <QApplication>
+#include <QProgressBar>
+
+namespace orbela::shell {
+
+TStartupUi::~TStartupUi()
+{
+    FreeSplash();
+}
+
+void TStartupUi::CreateSplash(int progressMax, int progressStep)
+{
+    // Not through the main-window path: the splash never becomes the main window.
+    splash_ = new TfmUvodni;
+    splash_->Progress()->setRange(0, progressMax);
+    splash_->Progress()->setProperty("step", progressStep);
+    splash_->show();
+    splash_->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TStartupUi::AdvanceSplash()
+{
+    if (!splash_)
+        return;
+    splash_->StepIt();
+    splash_->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TStartupUi::FreeSplash()
+{
+    delete splash_;
+    splash_ = nullptr;
+}
+
+void TStartupUi::CreateMainWindow()
+{
+    fmMain = new TfmMain;
+}
+
+void TStartupUi::ShowMainWindow()
+{
+    fmMain->RefreshCaption();
+    fmMain->show();
+}
+
+void TStartupUi::FreeMainWindow()
+{
+    delete fmMain; // clears fmMain
+}
+
+void TStartupUi::BringAppToFront()
+{
+    if (fmMain)
+        fmMain->BringAppToFront();
+    if (AfterBringToFront)
+        AfterBringToFront();
+}
+
+void TStartupUi::LoadToolbars() {}
+
+void TStartupUi::UpdateMenus()
+{
+    if (orbela::data::MenuUpdateLocked || !fmMain)
+        return;
+    fmMain->RefreshCaption();
+}
+
+int TStartupUi::RunMessageLoop()
+{
+    // The loop runs until the main window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(fmMain, &TfmMain::Closed, qApp, &QApplication::quit, Qt::QueuedConnection);
+    if (BeforeMessageLoop)
+        BeforeMessageLoop();
+    const int code = QApplication::exec();
+    delete fmMain; // clears fmMain
+    return code;
+}
+
+} // namespace orbela::shell

@@ -1,0 +1,69 @@
+#include "shell/ui/TfmMain.h"
+#include "lib/sys/FSysUtils.h"
+#include "shell/startup/Startup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+namespace orbela::shell {
+
+TfmMain* fmMain = nullptr;
+
+TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)), userPanel_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setCentralWidget(mdi_);
+    statusBar()->addPermanentWidget(userPanel_);
+    resize(800, 573);
+    RefreshCaption();
+}
+
+TfmMain::~TfmMain()
+{
+    if (fmMain == this)
+        fmMain = nullptr;
+}
+
+void TfmMain::RefreshCaption()
+{
+    const QString title = orbela::sys::ApplicationTitle();
+    setWindowTitle(Firma.isEmpty() ? title : title + QStringLiteral(", ") + Firma);
+}
+
+void TfmMain::BringAppToFront()
+{
+    if (isMinimized())
+        showNormal();
+    if (!isVisible())
+        return; // not shown yet (start-up still runs): nothing to bring forward
+    raise();
+    activateWindow();
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    // Every window open now is reopened at the next start: the main window
+    // itself, its MDI children and the other top-level windows.
+    QStringList classes;
+    classes << QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1);
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (QWidget* w = sub->widget())
+            classes << QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isWindow() && w->isVisible() && w->windowType() != Qt::ToolTip
+            && w->windowType() != Qt::Popup)
+            classes << QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
+    QString active;
+    if (QMdiSubWindow* sub = mdi_->activeSubWindow(); sub && sub->widget())
+        active = QString::fromLatin1(sub->widget()->metaObject()->className()).section(QStringLiteral("::"), -1);
+    classes.removeDuplicates();
+    SaveStartUpAndLogout(classes, active, Firma, StartupSeams());
+    event->accept();
+    emit Closed();
+}
+
+} // namespace orbela::shell
