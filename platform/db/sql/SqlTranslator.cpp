@@ -205,6 +205,7 @@ public:
         ResolveTables();
         QuoteQualifiedColumns();
         ConvertDateLiterals();
+        RewriteOrChains();
         NameAggregates();
         PlainOrderByAfterUnion();
 
@@ -532,6 +533,148 @@ private:
         }
     }
 
+    // --- long or-chains ------------------------------------------------------------
+
+    // Conditions over marked records are or-chains of key comparisons,
+    // "(a.'Klic'=1)or(a.'Klic'=2)or…" or "((a.'R'='FV')and(a.'C'=15))or…",
+    // thousands of terms long; SQLite refuses expression trees deeper than
+    // 1,000, so such chains become "k IN (…)" or "(k1,k2) IN (VALUES …)".
+    struct TKeyTermSql {
+        QStringList columns;   // column texts as written, e.g. a."Rada"
+        QStringList values;    // literal texts
+        size_t end = 0;        // position in live_ after the term
+    };
+
+    const TToken& L(size_t p) const { return tokens_[live_[std::min(p, live_.size() - 1)]]; }
+
+    // colref = literal at p; returns the position after it.
+    std::optional<size_t> Comparison(size_t p, QString& column, QString& value) const
+    {
+        size_t q = p;
+        auto name = [&](size_t k) {
+            return L(k).kind == TTok::QIdent || (L(k).kind == TTok::Ident && !IsReserved(L(k)));
+        };
+        if (!name(q))
+            return std::nullopt;
+        column = L(q).text;
+        ++q;
+        if (IsP(L(q), ".") && name(q + 1)) {
+            column += QLatin1Char('.') + L(q + 1).text;
+            q += 2;
+        }
+        if (IsP(L(q), "(") || !IsP(L(q), "="))
+            return std::nullopt;
+        ++q;
+        if (IsP(L(q), "-") && L(q + 1).kind == TTok::Number) {
+            value = QLatin1Char('-') + L(q + 1).text;
+            q += 2;
+        } else if (L(q).kind == TTok::String || L(q).kind == TTok::Number) {
+            value = L(q).text;
+            ++q;
+        } else {
+            return std::nullopt;
+        }
+        return q;
+    }
+
+    std::optional<TKeyTermSql> KeyTermAt(size_t p) const
+    {
+        TKeyTermSql t;
+        QString c, v;
+        if (auto e = Comparison(p, c, v)) {            // k = 1
+            t.columns << c;
+            t.values << v;
+            t.end = *e;
+            return t;
+        }
+        if (!IsP(L(p), "("))
+            return std::nullopt;
+        if (auto e = Comparison(p + 1, c, v); e && IsP(L(*e), ")")) {   // (k = 1)
+            t.columns << c;
+            t.values << v;
+            t.end = *e + 1;
+            return t;
+        }
+        // ((k1 = 1) and (k2 = 'x') …)
+        size_t q = p + 1;
+        for (;;) {
+            if (!IsP(L(q), "("))
+                return std::nullopt;
+            auto e = Comparison(q + 1, c, v);
+            if (!e || !IsP(L(*e), ")"))
+                return std::nullopt;
+            t.columns << c;
+            t.values << v;
+            q = *e + 1;
+            if (Is(L(q), "and")) {
+                ++q;
+                continue;
+            }
+            if (!IsP(L(q), ")") || t.columns.size() < 2)
+                return std::nullopt;
+            t.end = q + 1;
+            return t;
+        }
+    }
+
+    static QString Signature(const TKeyTermSql& t)
+    {
+        return t.columns.join(QChar(0x1f)).toLower();
+    }
+
+    void RewriteOrChains()
+    {
+        live_.clear();
+        for (size_t i = 0; i < tokens_.size(); ++i)
+            if (!tokens_[i].removed)
+                live_.push_back(i);
+        for (size_t p = 0; p + 1 < live_.size(); ++p) {
+            // A chain may start only where nothing binds its first term more
+            // tightly than OR does.
+            if (p > 0) {
+                const TToken& prev = L(p - 1);
+                if (!(IsP(prev, "(") || Is(prev, "where") || Is(prev, "having") || Is(prev, "on") || Is(prev, "or")))
+                    continue;
+            }
+            auto first = KeyTermAt(p);
+            if (!first)
+                continue;
+            std::vector<TKeyTermSql> run{*first};
+            const QString sig = Signature(*first);
+            for (;;) {
+                const size_t after = run.back().end;
+                if (!Is(L(after), "or"))
+                    break;
+                auto next = KeyTermAt(after + 1);
+                if (!next || Signature(*next) != sig)
+                    break;
+                run.push_back(*next);
+            }
+            // A term followed by AND belongs to that AND, not to the chain.
+            if (Is(L(run.back().end), "and"))
+                run.pop_back();
+            if (run.size() < 2)
+                continue;
+            QString sql;
+            if (first->columns.size() == 1) {
+                QStringList vals;
+                for (const auto& t : run)
+                    vals << t.values[0];
+                sql = QStringLiteral("(%1 IN (%2))").arg(first->columns[0], vals.join(QStringLiteral(",")));
+            } else {
+                QStringList rows;
+                for (const auto& t : run)
+                    rows << QLatin1Char('(') + t.values.join(QLatin1Char(',')) + QLatin1Char(')');
+                sql = QStringLiteral("((%1) IN (VALUES %2))").arg(first->columns.join(QLatin1Char(',')), rows.join(QLatin1Char(',')));
+            }
+            tokens_[live_[p]].text = sql;
+            tokens_[live_[p]].kind = TTok::Punct;
+            for (size_t k = p + 1; k < run.back().end; ++k)
+                tokens_[live_[k]].removed = true;
+            p = run.back().end - 1;
+        }
+    }
+
     // --- select lists -------------------------------------------------------------
 
     size_t MatchingParen(size_t open) const
@@ -775,6 +918,7 @@ private:
     const ISqlCatalog& catalog_;
     std::vector<TTableRef> tables_;
     QSet<QString> cteNames_;
+    std::vector<size_t> live_;
 };
 
 } // namespace

@@ -119,6 +119,16 @@ TEST_F(SqlTest, ProgramAndReportShapesTranslateAndRun)
         // common table expressions are not tables
         {"WITH x AS (SELECT Klic FROM LPOKL WHERE Klic > 2) SELECT COUNT(*) FROM x", "COUNT OF *", "2"},
         {"SELECT COUNT(*) FROM LPOKL WHERE Klic IN (SELECT Klic FROM Lpz)", "COUNT OF *", "2"},
+        // or-chains keep their meaning next to AND and NOT
+        {"SELECT Klic FROM LPOKL a WHERE (a.'Klic'=1)or\r\n(a.'Klic'=3)or\r\n(a.'Klic'=4) ORDER BY Klic", "Klic", "1;3;4"},
+        {"SELECT Klic FROM LPOKL a WHERE a.DoklRada='B' AND (a.Klic=1) OR (a.Klic=2) OR (a.Klic=3) ORDER BY Klic",
+         "Klic", "2;3"},
+        {"SELECT Klic FROM LPOKL a WHERE (a.Klic=1) OR (a.Klic=2) OR (a.Klic=4) AND a.DoklRada='P' ORDER BY Klic",
+         "Klic", "1;2"},
+        {"SELECT Klic FROM LPOKL WHERE NOT (Klic=1) OR (Klic=2) OR (Klic=3) ORDER BY Klic", "Klic", "2;3;4"},
+        {"SELECT Klic FROM LPOKL a WHERE ((a.'DoklRada'='P')and(a.'DoklCislo'=3))or((a.'DoklRada'='B')and(a.'DoklCislo'=1)) "
+         "ORDER BY Klic", "Klic", "3;4"},
+        {"SELECT Klic FROM LPOKL WHERE (Datum='1.4.2024') OR (Datum='20.4.2024') ORDER BY Klic", "Klic", "2;3"},
     };
     for (const TShape& s : shapes) {
         SCOPED_TRACE(s.sql);
@@ -130,6 +140,24 @@ TEST_F(SqlTest, ProgramAndReportShapesTranslateAndRun)
             ADD_FAILURE() << e.what() << "\n" << Translate(QString::fromUtf8(s.sql)).toStdString();
         }
     }
+}
+
+TEST_F(SqlTest, MarkedRecordConditionsOfThousandsOfRecordsRun)
+{
+    // The SQL condition over marked records: one term per record joined by
+    // "or" and a line break, far beyond SQLite's expression depth of 1,000.
+    QStringList single, pairs;
+    for (int k = 5000; k >= 1; --k)
+        single << QStringLiteral("(a.'Klic'=%1)").arg(k);
+    for (int k = 1; k <= 3000; ++k)
+        pairs << QStringLiteral("((a.'DoklRada'='P')and(a.'DoklCislo'=%1))").arg(k);
+    pairs << QStringLiteral("((a.'DoklRada'='B')and(a.'DoklCislo'=-1))");
+    const QString sep = QStringLiteral("or\r\n");
+    EXPECT_EQ(Flatten(Report(QStringLiteral("SELECT COUNT(*) FROM :ORBELALS:LPokl a WHERE ") + single.join(sep))),
+              QStringLiteral("4"));
+    EXPECT_EQ(Flatten(Report(QStringLiteral("SELECT Klic FROM :ORBELALS:LPokl a WHERE (") + pairs.join(sep)
+                             + QStringLiteral(") AND a.SmerPlatby='P' ORDER BY Klic"))),
+              QStringLiteral("1;3"));
 }
 
 TEST_F(SqlTest, ParametersPassThroughAndBindStoredForms)
