@@ -41,7 +41,8 @@ TInstanceManager::~TInstanceManager()
 
 QString TInstanceManager::ServerName(const QString& dataRoot)
 {
-    QString root = QDir::fromNativeSeparators(dataRoot);
+    QString root = dataRoot;
+    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo fi(root);
     root = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
     const QByteArray key = QByteArray::number(static_cast<qulonglong>(getuid())) + '\0' + root.toUtf8();
@@ -62,6 +63,9 @@ TInstanceManager::TResult TInstanceManager::Start(const QString& dataRoot, const
         error_ = QStringLiteral("gate not acquired");
         return TResult::TimedOut;
     }
+
+    if (WhileGateHeld)
+        WhileGateHeld();
 
     QLocalSocket socket;
     socket.connectToServer(name);

@@ -41,6 +41,9 @@ public:
     std::function<void()> OnOtherInstance;
     QStringList LastCommandLine; // the argument list of the last hand-over
     int LastCommandData = 0;
+    // Runs while Start holds the gate, before it looks for a running copy
+    // (tests hold a first copy up here to see a second start wait).
+    std::function<void()> WhileGateHeld;
 
 private:
     void Accept();
