@@ -761,7 +761,7 @@ void TDataSet::CheckBrowseMode()
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
         UpdateRecord();
         if (modified_)
-            Post();
+            RunOuterOperation([this] { DoPost(); });
         else
             Cancel();
     }
@@ -943,7 +943,7 @@ void TDataSet::DoPost()
             if (state_ == TDataSetState::dsBrowse) {
                 // A handler cancelled the record: nothing is written, and what the
                 // handlers wrote is undone; AfterPost still runs.
-                if (s) s->RollbackSavepoint(sp);
+                if (s) s->RollbackSavepoint(sp, true);
                 DoEvent(AfterPost);
                 return;
             }
@@ -961,7 +961,7 @@ void TDataSet::DoPost()
             }
             if (s) s->ReleaseSavepoint(sp);
         } catch (EDatabaseError& e) {
-            if (s) s->RollbackSavepoint(sp);
+            if (s) s->RollbackSavepoint(sp, true);
             if (!writing)
                 throw;
             TDataAction action = TDataAction::daFail;
@@ -973,7 +973,7 @@ void TDataSet::DoPost()
                 throw EAbort();
             throw;
         } catch (...) {
-            if (s) s->RollbackSavepoint(sp);
+            if (s) s->RollbackSavepoint(sp, true);
             throw;
         }
         break;
@@ -1044,7 +1044,7 @@ void TDataSet::DoDelete()
             CursorDelete(row);
             if (s) s->ReleaseSavepoint(sp);
         } catch (EDatabaseError& e) {
-            if (s) s->RollbackSavepoint(sp);
+            if (s) s->RollbackSavepoint(sp, true);
             if (!writing)
                 throw;
             TDataAction action = TDataAction::daFail;
@@ -1056,7 +1056,7 @@ void TDataSet::DoDelete()
                 throw EAbort();
             throw;
         } catch (...) {
-            if (s) s->RollbackSavepoint(sp);
+            if (s) s->RollbackSavepoint(sp, true);
             throw;
         }
         break;

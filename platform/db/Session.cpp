@@ -489,12 +489,24 @@ void TSession::ReleaseSavepoint(int id)
         FlushPendingDetaches();
 }
 
-void TSession::RollbackSavepoint(int id)
+void TSession::RollbackSavepoint(int id, bool unwindNested)
 {
     CheckOwner();
     int i = TopIndexOf(id);
     if (i < 0)
         return;
+    if (unwindNested) {
+        // Drop the savepoints above it; ROLLBACK TO below undoes their work as well.
+        bool anyMaterialized = false;
+        for (size_t k = size_t(i) + 1; k < stack_.size(); ++k)
+            anyMaterialized = anyMaterialized || stack_[k].Materialized;
+        stack_.resize(size_t(i) + 1);
+        if (anyMaterialized && !stack_.back().Materialized) {
+            // Cannot happen: materialisation goes bottom-up. Be safe anyway.
+            ForceRollbackAll();
+            return;
+        }
+    }
     if (i != int(stack_.size()) - 1)
         throw EDBInternalError(QStringLiteral("Transakce se neuzavírají v opačném pořadí, než byly zahájeny."));
     TSavepoint sp = stack_.back();

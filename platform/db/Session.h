@@ -142,7 +142,10 @@ public:
     // Lazy savepoints of posts and deletes; ids are never reused.
     int ArmLazySavepoint();
     void ReleaseSavepoint(int id);   // commits the savepoint (no-op when gone)
-    void RollbackSavepoint(int id);  // rolls it back (no-op when gone)
+    // Rolls it back (no-op when gone). With unwindNested, savepoints opened above it
+    // and left open by a failing handler are rolled back with it (their owners'
+    // later Rollback is a no-op); without, anything above it is an internal error.
+    void RollbackSavepoint(int id, bool unwindNested = false);
     bool SavepointAlive(int id) const;
     bool SavepointMaterialized(int id) const;
     // Raises the engine error for a SQLite result code (rolling back everything when

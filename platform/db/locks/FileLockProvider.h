@@ -1,0 +1,40 @@
+#pragma once
+// The record-lock provider of a session over the "<file>.locks" files: one
+// TLockFile per shared database file, opened on first use. Install it with
+// TSession::SetLockProvider; the table class calls TableOpened/TableClosed
+// around Open and Close (exclusive when TTable::Exclusive is set).
+// Tables of temporary (station-private) databases lock nothing.
+
+#include "platform/db/Session.h"
+#include "platform/db/locks/LockFile.h"
+
+#include <map>
+#include <memory>
+
+namespace orbela::db::locks {
+
+class TFileLockProvider : public IRecordLockProvider {
+public:
+    explicit TFileLockProvider(const QString& userName);
+    ~TFileLockProvider() override;
+
+    bool LockRecord(TTable& table, qint64 rid, QString& error) override;
+    void UnlockRecord(TTable& table, qint64 rid) override;
+
+    // Throws ELockError (TableInUse for a refused exclusive open, TableExclusive
+    // when another holder uses the table exclusively).
+    void TableOpened(TTable& table);
+    void TableClosed(TTable& table);
+
+    // The holder named by the last refused record lock (empty when unknown).
+    const QString& LastHolder() const { return lastHolder_; }
+
+private:
+    TLockFile* FileOf(TTable& table);
+    QString user_;
+    QString lastHolder_;
+    std::map<QString, std::unique_ptr<TLockFile>> files_;
+    std::map<const TTable*, bool> open_;   // table → opened exclusively
+};
+
+} // namespace orbela::db::locks
