@@ -1,6 +1,8 @@
 // Locks between processes: a forked agent process takes and asks for locks on
 // command, so each test reads as a script of two users.
 
+#include "Agent.h"
+
 #include "platform/db/locks/LockFile.h"
 #include "support/TempDir.h"
 
@@ -12,28 +14,10 @@
 #include <unistd.h>
 
 using namespace orbela::db::locks;
+using orbela::test::ReadLine;
+using orbela::test::WriteLine;
 
 namespace {
-
-bool ReadLine(int fd, std::string& line)
-{
-    line.clear();
-    char c;
-    for (;;) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n <= 0)
-            return false;
-        if (c == '\n')
-            return true;
-        line += c;
-    }
-}
-
-void WriteLine(int fd, const std::string& line)
-{
-    const std::string l = line + "\n";
-    [[maybe_unused]] ssize_t n = ::write(fd, l.data(), l.size());
-}
 
 // The agent's side: one TLockFile of its own, commands "lock T rid",
 // "unlock T rid", "open T", "close T", "excl T", "unexcl T", "exit".
@@ -79,57 +63,11 @@ void WriteLine(int fd, const std::string& line)
     ::_exit(0);
 }
 
-class TAgent {
+// A second user in its own process.
+class TAgent : public orbela::test::TAgent {
 public:
     TAgent(const QString& dbFile, const QString& user)
-    {
-        int down[2], up[2];
-        if (::pipe(down) != 0 || ::pipe(up) != 0)
-            throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(down[1]);
-            ::close(up[0]);
-            AgentMain(down[0], up[1], dbFile, user);
-        }
-        ::close(down[0]);
-        ::close(up[1]);
-        to_ = down[1];
-        from_ = up[0];
-        std::string hello;
-        ReadLine(from_, hello);
-        EXPECT_EQ(hello, "ready");
-    }
-    ~TAgent()
-    {
-        if (pid_ > 0) {
-            WriteLine(to_, "exit");
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        ::close(to_);
-        ::close(from_);
-    }
-    std::string Do(const std::string& command)
-    {
-        WriteLine(to_, command);
-        std::string reply;
-        if (!ReadLine(from_, reply))
-            return "<agent gone>";
-        return reply;
-    }
-    void Kill9()
-    {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status));
-        pid_ = -1;
-    }
-private:
-    pid_t pid_ = -1;
-    int to_ = -1;
-    int from_ = -1;
+        : orbela::test::TAgent([=](int in, int out) { AgentMain(in, out, dbFile, user); }) {}
 };
 
 class LockTest : public ::testing::Test {
