@@ -39,9 +39,11 @@ void InstallTestProbe(shell::TStartupUi& ui, shell::TInstanceManager& guard)
     ui.AfterBringToFront = [probe, closeOnHandOver, &guard] {
         if (guard.LastCommandLine.isEmpty())
             return; // the bring-to-front of the start itself
-        sys::AppendToFile(probe, QStringLiteral("front %1 visible=%2\n")
+        QApplication::processEvents();
+        sys::AppendToFile(probe, QStringLiteral("front %1 visible=%2 active=%3\n")
                                      .arg(guard.LastCommandLine.join(QLatin1Char('\t')))
-                                     .arg(shell::fmMain && shell::fmMain->isVisible() ? 1 : 0));
+                                     .arg(shell::fmMain && shell::fmMain->isVisible() ? 1 : 0)
+                                     .arg(shell::fmMain && shell::fmMain->isActiveWindow() ? 1 : 0));
         guard.LastCommandLine.clear();
         if (closeOnHandOver)
             QTimer::singleShot(0, [] {

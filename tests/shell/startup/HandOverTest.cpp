@@ -87,7 +87,7 @@ TEST(SingleInstance, SecondStartHandsItsArgumentsToTheRunningCopyAndEnds)
     ASSERT_FALSE(front.isEmpty());
     const QStringList handed = front.mid(6).section(" visible=", 0, 0).split('\t');
     EXPECT_EQ(handed.mid(1), (QStringList{root + "/./", "--firma", "Žluťoučký kůň", "a", "b"}));
-    EXPECT_TRUE(front.endsWith("visible=1"));
+    EXPECT_TRUE(front.endsWith("visible=1 active=1")) << front.toStdString(); // raised and activated
 
     // The first copy closes (test switch) and removes its own work folder.
     ASSERT_TRUE(first.process->waitForFinished(15000));
