@@ -287,14 +287,21 @@ private:
         return w;
     }
 
-    QString SchemaOf(const QString& alias) const
+    // The table as written, without its extension, or with ".DB" added: the
+    // layer keeps a table under the name it was created with.
+    std::optional<TCatalogTable> FindAny(const QString& alias, const QString& written) const
     {
-        if (alias.isEmpty())
-            return {};
-        auto schema = catalog_.SchemaOfAlias(alias);
-        if (!schema)
+        const QString plain = StripTableExtension(written);
+        for (const QString& n : {written, plain, plain + QStringLiteral(".DB")})
+            if (auto t = catalog_.FindTable(alias, n))
+                return t;
+        return std::nullopt;
+    }
+
+    void CheckAlias(const QString& alias) const
+    {
+        if (!alias.isEmpty() && !catalog_.HasAlias(alias))
             throw ESqlError(QStringLiteral("Chyba v SQL: neznámá databáze :%1:.").arg(alias));
-        return *schema;
     }
 
     // Resolves and rewrites the table at i; returns the index after it.
@@ -305,9 +312,9 @@ private:
             return i;
         if (w->alias.isEmpty() && cteNames_.contains(w->name.toLower()))
             return w->last + 1;
-        const QString schema = SchemaOf(w->alias);
+        CheckAlias(w->alias);
         const QString plain = StripTableExtension(w->name);
-        auto table = catalog_.FindTable(schema, plain);
+        auto table = FindAny(w->alias, w->name);
         if (!table)
             throw ESqlError(QStringLiteral("Chyba v SQL: tabulka %1 neexistuje.").arg(w->name));
         QString sql = QuoteIdent(table->Schema) + QLatin1Char('.') + QuoteIdent(table->Name);
@@ -805,9 +812,10 @@ private:
             throw ESqlError(QStringLiteral("Chyba v SQL: v příkazu DROP TABLE chybí název tabulky."));
         if (tokens_[w->last + 1].kind != TTok::End && !IsP(tokens_[w->last + 1], ";"))
             throw ESqlError(QStringLiteral("Chyba v SQL: nečekaný text za příkazem DROP TABLE."));
-        out.Schema = SchemaOf(w->alias);
-        out.TableName = StripTableExtension(w->name);
-        if (auto t = catalog_.FindTable(out.Schema, out.TableName)) {
+        CheckAlias(w->alias);
+        out.Alias = w->alias;
+        out.TableName = w->name;
+        if (auto t = FindAny(out.Alias, w->name)) {
             out.Schema = t->Schema;
             out.TableName = t->Name;
         }
@@ -822,8 +830,9 @@ private:
         auto w = WrittenTable(i);
         if (!w)
             throw ESqlError(QStringLiteral("Chyba v SQL: v příkazu CREATE TABLE chybí název tabulky."));
-        out.Schema = SchemaOf(w->alias);
-        out.TableName = StripTableExtension(w->name);
+        CheckAlias(w->alias);
+        out.Alias = w->alias;
+        out.TableName = w->name;
         i = w->last + 1;
         if (!IsP(tokens_[i], "("))
             throw ESqlError(QStringLiteral("Chyba v SQL: v příkazu CREATE TABLE chybí seznam sloupců."));

@@ -47,16 +47,18 @@ struct TCatalogTable {
 };
 
 // What the translator needs to know of the session's databases; the data layer
-// implements it over its attachments.
+// implements it over its attachments (TSessionCatalog), tests over a bare
+// connection (TSqliteCatalog).
 class ISqlCatalog {
 public:
     virtual ~ISqlCatalog() = default;
-    // The schema of a database alias written :ALIAS: (without the colons, any
-    // case); nullopt for an unknown alias.
-    virtual std::optional<QString> SchemaOfAlias(const QString& alias) const = 0;
-    // A table by its name as written, without extension, any case. An empty
-    // schema means the connection's usual places (the catalog's search order).
-    virtual std::optional<TCatalogTable> FindTable(const QString& schema, const QString& name) const = 0;
+    // Whether a database alias written :ALIAS: (without the colons, any case) exists.
+    virtual bool HasAlias(const QString& alias) const = 0;
+    // A table by name, any case, in the database of the alias; an empty alias
+    // means the usual places (the catalog's search order). nullopt when there
+    // is no such table. The translator asks for the name as written, then
+    // without its extension, then with ".DB".
+    virtual std::optional<TCatalogTable> FindTable(const QString& alias, const QString& name) const = 0;
 };
 
 // A field of CREATE TABLE: CHAR(n)/CHARACTER(n)/VARCHAR(n) → ftString of size n,
@@ -80,8 +82,9 @@ struct TTranslatedSql {
     };
     TKind Kind = TKind::Query;
     QString Sql;
-    QString Schema;        // empty when the text named no alias and the table is unknown
-    QString TableName;     // real name when the table exists, else as written without extension
+    QString Alias;         // CREATE/DROP: the database alias written :ALIAS:, else empty
+    QString Schema;        // DROP of an existing table: its schema; else empty
+    QString TableName;     // DROP of an existing table: its real name; else as written
     std::vector<TSqlFieldDef> Fields;
     QStringList PrimaryKey;
 };

@@ -47,18 +47,28 @@ TSqliteCatalog::TSqliteCatalog(sqlite3* db, const QHash<QString, QString>& alias
         aliases_.insert(it.key().toUpper(), it.value());
 }
 
-std::optional<QString> TSqliteCatalog::SchemaOfAlias(const QString& alias) const
+bool TSqliteCatalog::HasAlias(const QString& alias) const
 {
-    auto it = aliases_.find(alias.toUpper());
-    if (it == aliases_.end())
-        return std::nullopt;
-    return *it;
+    return aliases_.contains(alias.toUpper());
 }
 
-std::optional<TCatalogTable> TSqliteCatalog::FindTable(const QString& schema, const QString& name) const
+std::optional<TCatalogTable> TSqliteCatalog::FindTable(const QString& alias, const QString& name) const
 {
-    const QStringList schemas = schema.isEmpty() ? searchOrder_ : QStringList{schema};
-    for (const QString& s : schemas) {
+    if (!alias.isEmpty()) {
+        auto it = aliases_.find(alias.toUpper());
+        if (it == aliases_.end())
+            return std::nullopt;
+        return ReadTable(db_, *it, name);
+    }
+    for (const QString& s : searchOrder_)
+        if (auto t = ReadTable(db_, s, name))
+            return t;
+    return std::nullopt;
+}
+
+std::optional<TCatalogTable> TSqliteCatalog::ReadTable(sqlite3* db_, const QString& s, const QString& name)
+{
+    {
         const QByteArray sql = QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' "
                                               "AND name=?1 COLLATE NOCASE")
                                    .arg(QuoteIdent(s))
@@ -66,7 +76,7 @@ std::optional<TCatalogTable> TSqliteCatalog::FindTable(const QString& schema, co
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
-            continue;
+            return std::nullopt;
         }
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
@@ -79,7 +89,7 @@ std::optional<TCatalogTable> TSqliteCatalog::FindTable(const QString& schema, co
         }
         sqlite3_finalize(st);
         if (!found)
-            continue;
+            return std::nullopt;
         const QByteArray info = QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2)").toUtf8();
         if (sqlite3_prepare_v2(db_, info.constData(), -1, &st, nullptr) == SQLITE_OK) {
             const QByteArray tn = found->Name.toUtf8();
@@ -96,7 +106,6 @@ std::optional<TCatalogTable> TSqliteCatalog::FindTable(const QString& schema, co
         sqlite3_finalize(st);
         return found;
     }
-    return std::nullopt;
 }
 
 } // namespace orbela::db::sql

@@ -19,8 +19,11 @@ public:
     // searchOrder: schemas searched for a table named without alias.
     TSqliteCatalog(sqlite3* db, const QHash<QString, QString>& aliases, const QStringList& searchOrder);
 
-    std::optional<QString> SchemaOfAlias(const QString& alias) const override;
-    std::optional<TCatalogTable> FindTable(const QString& schema, const QString& name) const override;
+    bool HasAlias(const QString& alias) const override;
+    std::optional<TCatalogTable> FindTable(const QString& alias, const QString& name) const override;
+
+    // A table of one schema by name (any case) with its columns; nullopt when absent.
+    static std::optional<TCatalogTable> ReadTable(sqlite3* db, const QString& schema, const QString& name);
 
 private:
     sqlite3* db_;

@@ -142,6 +142,10 @@ TEST_F(FilterTest, EveryFormSelectsTheRightRows)
         {"Plati=false", false, false, {2, 4, 6, 7, 8}},
         {"Pozn='pozn X'", true, false, {1}},                      // memo
         {"Klic=3", false, false, {3}},
+        // key conditions write values as the fields show them, unquoted
+        {"(Nazev=Hrad)", false, false, {8}},
+        {"(Zmena=1.4.2024 8:30:00)and(Klic=1)", false, false, {1}},
+        {"(Datum=24.12.2024)and(Nazev=Bač)", false, false, {4}},
         {"(Klic=1)or(Klic=4)or(Klic=8)", false, false, {1, 4, 8}},
         {"((Nazev='ABC')and(Pocet=5))or((Nazev='Bač')and(Pocet=10))or((Nazev='Bač')and(Pocet=1))",
          false, false, {1, 4}},

@@ -177,8 +177,8 @@ TEST_F(SqlTest, CreateAndDropTableComeBackAsDefinitions)
                        "Druh CHARACTER(5), Pocet INTEGER, Zmena TIMESTAMP, PRIMARY KEY (Datum, Druh))"),
         *catalog);
     EXPECT_EQ(c.Kind, TTranslatedSql::TKind::CreateTable);
-    EXPECT_EQ(c.TableName, QStringLiteral("Prehled"));
-    EXPECT_TRUE(c.Schema.isEmpty());
+    EXPECT_EQ(c.TableName, QStringLiteral("Prehled.DB"));
+    EXPECT_TRUE(c.Alias.isEmpty());
     ASSERT_EQ(c.Fields.size(), 6u);
     EXPECT_EQ(c.Fields[0].Type, TFieldType::ftDate);
     EXPECT_EQ(c.Fields[1].Name, QStringLiteral("Text"));
@@ -194,11 +194,12 @@ TEST_F(SqlTest, CreateAndDropTableComeBackAsDefinitions)
     EXPECT_EQ(c.PrimaryKey, (QStringList{QStringLiteral("Datum"), QStringLiteral("Druh")}));
 
     const TTranslatedSql w = TranslateSql(QStringLiteral("create table :ORBELAKS:Prace (A char(3))"), *catalog);
-    EXPECT_EQ(w.Schema, QStringLiteral("ks"));
+    EXPECT_EQ(w.Alias, QStringLiteral("ORBELAKS"));
     EXPECT_EQ(w.TableName, QStringLiteral("Prace"));
 
     const TTranslatedSql d = TranslateSql(QStringLiteral("DROP TABLE :ORBELAKS:\"LPZ.DB\""), *catalog);
     EXPECT_EQ(d.Kind, TTranslatedSql::TKind::DropTable);
+    EXPECT_EQ(d.Alias, QStringLiteral("ORBELAKS"));
     EXPECT_EQ(d.Schema, QStringLiteral("ks"));
     EXPECT_EQ(d.TableName, QStringLiteral("Lpz"));
     // Nothing was run.
