@@ -35,6 +35,7 @@ TStmt::TStmt(TSession& session, const QString& sql) : session_(session), sql_(sq
 {
     session_.CheckOwner();
     stmt_ = session_.AcquireStmt(sql);
+    sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1); // count this use only
 }
 
 TStmt::~TStmt()

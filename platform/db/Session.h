@@ -86,7 +86,7 @@ public:
     double Double(int i) const;
     QString Text(int i) const;
     bool IsNull(int i) const;
-    int VmSteps() const;          // SQLite VM steps of this statement since prepare/reset
+    int VmSteps() const;          // SQLite VM steps of this use of the statement
     sqlite3_stmt* Handle() const { return stmt_; }
 private:
     TSession& session_;

@@ -503,6 +503,13 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
             out.push_back(std::move(r));
         }
         lastVmSteps_ += st.VmSteps();
+        static const bool trace = qEnvironmentVariableIsSet("ORBELA_DB_TRACE");
+        if (trace && st.VmSteps() > 50000)
+        {
+            QStringList ps;
+            for (const auto& v : params) ps << v.toString() + QLatin1Char(':') + QString::fromLatin1(v.typeName());
+            qWarning("%d steps rows=%d limit=%d: %s [%s]", st.VmSteps(), int(out.size()), limit, qPrintable(sql), qPrintable(ps.join(',')));
+        }
     };
     auto eq = [&](int j, QStringList& conds, QVariantList& params) {
         const QVariant& v = key[size_t(j)];
@@ -580,6 +587,7 @@ bool TTable::CursorFirst(TRow& row)
     windowAtEnd_ = int(page.size()) < limit;
     if (page.empty())
         return false;
+    windowPos_ = 0;
     row = window_.front();
     return true;
 }
@@ -593,12 +601,19 @@ bool TTable::CursorLast(TRow& row)
     windowAtStart_ = int(page.size()) < limit;
     if (page.empty())
         return false;
+    windowPos_ = int(window_.size()) - 1;
     row = window_.back();
     return true;
 }
 
-static int FindInWindow(const std::deque<TRow>& w, qint64 rid)
+static int FindInWindow(const std::deque<TRow>& w, qint64 rid, int hint)
 {
+    // Scrolling moves one row at a time: look next to the last position first.
+    for (int d : {0, 1, -1}) {
+        const int i = hint + d;
+        if (i >= 0 && i < int(w.size()) && w[size_t(i)].Rid == rid)
+            return i;
+    }
     for (int i = int(w.size()) - 1; i >= 0; --i)
         if (w[size_t(i)].Rid == rid)
             return i;
@@ -609,8 +624,9 @@ bool TTable::CursorNext(const TRow& from, TRow& row)
 {
     if (!(CheapStamp() == windowStamp_))
         ResetWindow();
-    int i = from.Rid > 0 ? FindInWindow(window_, from.Rid) : -1;
+    int i = from.Rid > 0 ? FindInWindow(window_, from.Rid, windowPos_) : -1;
     if (i >= 0 && i + 1 < int(window_.size())) {
+        windowPos_ = i + 1;
         row = window_[size_t(i) + 1];
         return true;
     }
@@ -632,7 +648,8 @@ bool TTable::CursorNext(const TRow& from, TRow& row)
     }
     if (page.empty())
         return false;
-    row = window_[window_.size() - page.size()];
+    windowPos_ = int(window_.size() - page.size());
+    row = window_[size_t(windowPos_)];
     return true;
 }
 
@@ -640,8 +657,9 @@ bool TTable::CursorPrior(const TRow& from, TRow& row)
 {
     if (!(CheapStamp() == windowStamp_))
         ResetWindow();
-    int i = from.Rid > 0 ? FindInWindow(window_, from.Rid) : -1;
+    int i = from.Rid > 0 ? FindInWindow(window_, from.Rid, windowPos_) : -1;
     if (i > 0) {
+        windowPos_ = i - 1;
         row = window_[size_t(i) - 1];
         return true;
     }
@@ -663,7 +681,8 @@ bool TTable::CursorPrior(const TRow& from, TRow& row)
     }
     if (page.empty())
         return false;
-    row = window_[page.size() - 1];
+    windowPos_ = int(page.size()) - 1;
+    row = window_[size_t(windowPos_)];
     return true;
 }
 

@@ -183,6 +183,7 @@ private:
     std::deque<TRow> window_;
     bool windowAtStart_ = false, windowAtEnd_ = false;
     TStamp windowStamp_;
+    int windowPos_ = 0;
     int lastDirection_ = 0;
     int pageGrowth_ = 0;
     std::optional<qint64> countCache_;
