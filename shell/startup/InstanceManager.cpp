@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <unistd.h>
 
 namespace orbela::shell {
@@ -46,17 +47,25 @@ QString TInstanceManager::ServerName(const QString& dataRoot)
     const QFileInfo fi(root);
     root = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
     const QByteArray key = QByteArray::number(static_cast<qulonglong>(getuid())) + '\0' + root.toUtf8();
-    // Short and free of separators: the name becomes a socket file name.
-    return QStringLiteral("orbela-%1-%2")
-        .arg(getuid())
-        .arg(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24)));
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    // Short: a socket path is limited to about a hundred bytes.
+    return dir + QStringLiteral("/orbela-%1-%2")
+                     .arg(getuid())
+                     .arg(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24)));
+}
+
+QString TInstanceManager::GatePath(const QString& dataRoot)
+{
+    return ServerName(dataRoot) + QStringLiteral(".gate");
 }
 
 TInstanceManager::TResult TInstanceManager::Start(const QString& dataRoot, const QStringList& arguments,
                                                   int timeoutMs)
 {
     const QString name = ServerName(dataRoot);
-    QLockFile gate(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".gate"));
+    QLockFile gate(GatePath(dataRoot));
     gate.setStaleLockTime(0); // only a dead owner makes it stale
     const QDeadlineTimer deadline(timeoutMs);
     if (!gate.tryLock(timeoutMs)) {

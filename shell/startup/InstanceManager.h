@@ -3,7 +3,7 @@
 // and user. A second start hands its argument list to the running copy, which
 // comes to the front, and ends before showing any window.
 //
-// A lock file in the temporary folder is the gate (it frees itself when its
+// A lock file in the user's runtime folder is the gate (it frees itself when its
 // process dies): the first copy holds it from before it looks for a running
 // copy until its local server listens, so a second start that comes in between
 // waits for the server (at most the time-out) and then hands over.
@@ -31,8 +31,11 @@ public:
     explicit TInstanceManager(QObject* parent = nullptr);
     ~TInstanceManager() override;
 
-    // The server name for a data root and the current user.
+    // The local socket for a data root and the current user: a path in the
+    // user's private runtime folder, so no other user can stand in for it.
     static QString ServerName(const QString& dataRoot);
+    // The lock file that gates the start for that data root.
+    static QString GatePath(const QString& dataRoot);
 
     TResult Start(const QString& dataRoot, const QStringList& arguments, int timeoutMs = 5000);
     QString ErrorString() const { return error_; }

@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace orbela::shell {
 
@@ -25,6 +27,17 @@ void MakeFolder(const QString& folder)
 {
     if (!QDir().mkpath(folder))
         throw std::runtime_error(QStringLiteral("Nelze vytvořit složku %1.").arg(folder).toStdString());
+}
+
+// A folder in the shared temporary folder that only this user may use: one
+// that another user made (or a link planted in its place) is refused.
+void MakeOwnFolder(const QString& folder)
+{
+    MakeFolder(folder);
+    const QFileInfo fi(folder);
+    if (fi.isSymLink() || !fi.isDir() || fi.ownerId() != geteuid())
+        throw std::runtime_error(QStringLiteral("Složka %1 patří jinému uživateli.").arg(folder).toStdString());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString MissingDataText()
@@ -116,8 +129,11 @@ void RemoveStaleProcessFolders()
             const qint64 pid = name.section(QLatin1Char('-'), -1).toLongLong(&ok);
             if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
                 continue;
+            const QFileInfo folder(sys::WithBackslash(parent) + name);
+            if (folder.ownerId() != geteuid() || folder.isSymLink())
+                continue; // another user's folder is not ours to remove
             if (!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
-                sys::DeleteDirectory(sys::WithBackslash(parent) + name);
+                sys::DeleteDirectory(folder.filePath());
         }
     };
     sweep(data::WorkDir(), QString());
@@ -126,8 +142,9 @@ void RemoveStaleProcessFolders()
 
 void CleanUpProcessFolders()
 {
-    // Report-engine temporary files and work tables of this process only.
-    sys::DeleteFilesByMask(data::ProcessTempDir(), QStringLiteral("QRP*.tmp"));
+    // Report-engine temporary files ("QRP*.tmp") and work tables of this
+    // process only: both folders go as a whole. DeleteDirectory never follows
+    // a link planted in place of a folder.
     sys::DeleteDirectory(data::ProcessTempDir());
     sys::DeleteDirectory(data::ProcessWorkDir());
 }
@@ -187,7 +204,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
         MakeFolder(data::TemplatesDir());
         MakeFolder(data::WorkDir());
         MakeFolder(data::ProcessWorkDir());
-        MakeFolder(data::ProcessTempDir());
+        MakeOwnFolder(data::ProcessTempDir());
     } catch (const std::exception& e) {
         return abandon(QString::fromUtf8(e.what()));
     }

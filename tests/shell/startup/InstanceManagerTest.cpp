@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
 #include <atomic>
@@ -37,7 +38,7 @@ TInstanceManager::TResult SecondStart(const QString& root, const QStringList& ar
 
 QString GatePath(const QString& root)
 {
-    return QDir::tempPath() + "/" + TInstanceManager::ServerName(root) + ".gate";
+    return TInstanceManager::GatePath(root);
 }
 
 TEST(InstanceGuard, FirstListensAndSecondHandsOverItsArguments)
@@ -98,7 +99,10 @@ TEST(InstanceGuard, ServerNameDependsOnTheFolderNotItsSpelling)
     EXPECT_EQ(TInstanceManager::ServerName(tmp.file("a/b")), TInstanceManager::ServerName(tmp.file("a/./b/")));
     EXPECT_EQ(TInstanceManager::ServerName(tmp.file("a/b")), TInstanceManager::ServerName(tmp.file("a\\b")));
     EXPECT_NE(TInstanceManager::ServerName(tmp.file("a/b")), TInstanceManager::ServerName(tmp.file("a")));
-    EXPECT_FALSE(TInstanceManager::ServerName(tmp.file("a")).contains('/'));
+    const QFileInfo socket(TInstanceManager::ServerName(tmp.file("a")));
+    EXPECT_TRUE(socket.isAbsolute());
+    EXPECT_TRUE(socket.fileName().startsWith("orbela-"));
+    EXPECT_LT(socket.filePath().toUtf8().size(), 100);
 }
 
 } // namespace

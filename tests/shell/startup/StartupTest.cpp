@@ -245,6 +245,18 @@ TEST_F(StartUp, LastFirmIsReopenedAndShutDownWritesStartUpThenLogsOut)
                                   "Logout:TfmMain=1,TfmLPokladna=1,Active=TfmLPokladna,Firma=ABC"}));
 }
 
+TEST_F(StartUp, PlantedLinkInPlaceOfTheTemporaryFolderIsRefused)
+{
+    const QString target = tmp.file("elsewhere");
+    Touch(target + "/QRP9.tmp");
+    ASSERT_TRUE(QFile::link(target, data::ProcessTempDir()));
+    script.Expect(ui::IDOK, "patří jinému uživateli", ui::MB_ICONHAND);
+    EXPECT_EQ(RunStartup(fake, seams), 1);
+    QFile::remove(data::ProcessTempDir());
+    EXPECT_TRUE(QFile::exists(target + "/QRP9.tmp")); // nothing deleted through the link
+    EXPECT_FALSE(fake.calls.contains("CreateMainWindow"));
+}
+
 TEST_F(StartUp, WriteStartUpKeepsOnlyThisRunsWindowsAndActiveOnlyWhenGiven)
 {
     TIniFile ini(tmp.file("u.ini"));
