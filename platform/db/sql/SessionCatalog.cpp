@@ -35,10 +35,12 @@ std::optional<TCatalogTable> TSessionCatalog::FindTable(const QString& alias, co
     if (default_)
         if (auto t = FindIn(*default_, name))
             return t;
-    for (TDatabase* db : session_.Databases())
-        if (db != default_)
-            if (auto t = FindIn(*db, name))
-                return t;
+    // Attached files first: looking into another folder attaches it.
+    for (int pass = 0; pass < 2; ++pass)
+        for (TDatabase* db : session_.Databases())
+            if (db != default_ && db->IsAttached() == (pass == 0))
+                if (auto t = FindIn(*db, name))
+                    return t;
     return std::nullopt;
 }
 

@@ -124,6 +124,9 @@ std::vector<TToken> Tokenize(const QString& s)
     end.kind = TTok::End;
     end.lead = lead;
     out.push_back(end);
+    // Lookahead of a few tokens past the end meets more ends, never the void.
+    for (int k = 0; k < 8; ++k)
+        out.push_back(TToken{});
     return out;
 }
 

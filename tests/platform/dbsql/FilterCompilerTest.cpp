@@ -276,3 +276,25 @@ TEST_F(FilterTest, OrChainsOfThousandsOfKeysRunAsInLists)
 }
 
 } // namespace
+
+namespace {
+
+// Every cut of real filter texts parses or gives a clear error.
+TEST_F(FilterTest, CutFilterTextsNeverCrashTheParser)
+{
+    const QString texts[] = {
+        QStringLiteral("not ((Nazev='O''Brien')or([Field name]>= 'x*')) and (Datum<1.4.2024) OR (Zmena='1.4.2024 8:30')"),
+        QStringLiteral("((Nazev='ABC')and(Pocet=5))or((Nazev='Bač')and(Pocet=10))"),
+    };
+    for (const QString& text : texts) {
+        for (int n = 0; n <= text.size(); ++n) {
+            try {
+                Run(text.left(n));
+            } catch (const EFilterError&) {
+            }
+        }
+    }
+    SUCCEED();
+}
+
+} // namespace

@@ -339,3 +339,34 @@ TEST_F(SqlTest, ReportQueriesStopOnCancelAndTimeLimit)
 }
 
 } // namespace
+
+namespace {
+
+// Every cut of real statements (as an editor might leave a definition) either
+// translates or gives a clear error; nothing crashes or hangs.
+TEST_F(SqlTest, CutStatementsNeverCrashTheTranslator)
+{
+    const QString texts[] = {
+        QStringLiteral("SELECT p.DoklRada, SUM(p.CastkaVlastni) FROM :ORBELALS:\"LPokl.DB\" p LEFT OUTER JOIN LDoklady d "
+                       "ON p.DoklRada = d.Rada WHERE (p.'Datum' BETWEEN '1.4.2024' AND '30.4.2024') AND p.Datum IN "
+                       "('1.4.2024') AND Datum < CAST('1.5.2024' AS DATE) GROUP BY p.DoklRada UNION ALL SELECT "
+                       "DoklRada, 0 FROM LPOKL ORDER BY p.DoklRada"),
+        QStringLiteral("WITH RECURSIVE x(a) AS (SELECT 1), y AS (SELECT MAX(Klic) FROM LPOKL) SELECT * FROM x, y "
+                       "WHERE ((a.'K'=1)and(a.'L'='x'))or((a.'K'=2)and(a.'L'='y'))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS :ORBELAKS:\"P.DB\" (A CHAR(3) NOT NULL, B NUMERIC(12,2), "
+                       "PRIMARY KEY (A))"),
+        QStringLiteral("DROP TABLE IF EXISTS :ORBELAKS:\"Lpz.DB\""),
+        QStringLiteral("UPDATE OR REPLACE LPOKL SET Klic = -1 WHERE (Klic=1) OR (Klic=-2)"),
+    };
+    for (const QString& text : texts) {
+        for (int n = 0; n <= text.size(); ++n) {
+            try {
+                TranslateSql(text.left(n), *catalog);
+            } catch (const ESqlError&) {
+            }
+        }
+    }
+    SUCCEED();
+}
+
+} // namespace
