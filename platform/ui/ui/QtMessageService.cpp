@@ -13,21 +13,21 @@ namespace orbela::ui {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonDef {
     int id;
     QMessageBox::StandardButton qt;
     QString text;
 };
 
-std::vector<ButtonSpec> ButtonsOf(int flags)
+std::vector<ButtonDef> ButtonsOf(int flags)
 {
-    const ButtonSpec ok{IDOK, QMessageBox::Ok, QStringLiteral("OK")};
-    const ButtonSpec cancel{IDCANCEL, QMessageBox::Cancel, QStringLiteral("Storno")};
-    const ButtonSpec yes{IDYES, QMessageBox::Yes, QStringLiteral("&Ano")};
-    const ButtonSpec no{IDNO, QMessageBox::No, QStringLiteral("&Ne")};
-    const ButtonSpec abort{IDABORT, QMessageBox::Abort, QStringLiteral("&Přerušit")};
-    const ButtonSpec retry{IDRETRY, QMessageBox::Retry, QStringLiteral("&Opakovat")};
-    const ButtonSpec ignore{IDIGNORE, QMessageBox::Ignore, QStringLiteral("&Ignorovat")};
+    const ButtonDef ok{IDOK, QMessageBox::Ok, QStringLiteral("OK")};
+    const ButtonDef cancel{IDCANCEL, QMessageBox::Cancel, QStringLiteral("Storno")};
+    const ButtonDef yes{IDYES, QMessageBox::Yes, QStringLiteral("&Ano")};
+    const ButtonDef no{IDNO, QMessageBox::No, QStringLiteral("&Ne")};
+    const ButtonDef abort{IDABORT, QMessageBox::Abort, QStringLiteral("&Přerušit")};
+    const ButtonDef retry{IDRETRY, QMessageBox::Retry, QStringLiteral("&Opakovat")};
+    const ButtonDef ignore{IDIGNORE, QMessageBox::Ignore, QStringLiteral("&Ignorovat")};
     switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL: return {ok, cancel};
     case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
@@ -52,11 +52,11 @@ QMessageBox::Icon IconOf(int flags)
 int ShowBox(const QString& text, const QString& caption, int flags)
 {
     QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
-    const std::vector<ButtonSpec> buttons = ButtonsOf(flags);
+    const std::vector<ButtonDef> buttons = ButtonsOf(flags);
     std::vector<std::pair<QAbstractButton*, int>> map;
     QAbstractButton* escape = nullptr;
     int escapeId = DefaultButtonOf(flags);
-    for (const ButtonSpec& b : buttons) {
+    for (const ButtonDef& b : buttons) {
         QPushButton* pb = box.addButton(b.qt);
         pb->setText(b.text);
         map.emplace_back(pb, b.id);
