@@ -1,6 +1,6 @@
 #pragma once
-// A small SQLite connection for these tests with the Czech collations and the
-// prefix function registered the way the data layer registers them.
+// A small SQLite connection for these tests with the data layer's Czech
+// collations and prefix function registered.
 
 #include <QString>
 #include <QVariantList>
@@ -9,7 +9,7 @@
 
 namespace orbela::test {
 
-// Registers CZ, CZ_CI and CZ_PREFIX on a connection (ICU "cs").
+// Registers CZ, CZ_CI and CZ_PREFIX on a connection (the layer's own).
 void RegisterCzech(sqlite3* db);
 
 class TTestDb {
