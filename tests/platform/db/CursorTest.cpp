@@ -1,0 +1,281 @@
+// Bookmarks, several cursors on one table, other connections' changes, fields and
+// their events, data sources and the counted DisableControls.
+#include "DbFixture.h"
+
+#include "platform/db/Query.h"
+
+#include <sqlite3.h>
+
+using namespace orbela::db;
+using namespace orbela::db::test;
+
+class CursorTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreateTable(*db, PeopleDef());
+        t = &OpenTable("Osoby.DB");
+        t->Open();
+        for (int i = 1; i <= 5; ++i)
+            AddPerson(*t, i, QStringLiteral("Osoba %1").arg(6 - i), i * 100.0);
+    }
+    TTable* t = nullptr;
+};
+
+TEST_F(CursorTest, BookmarksCompareInTheCurrentOrderAndSurviveReopenVacuumAndCopy)
+{
+    ASSERT_TRUE(t->Locate("Cislo", 2));
+    const TBookmark b2 = t->GetBookmark();
+    ASSERT_TRUE(t->Locate("Cislo", 4));
+    const TBookmark b4 = t->GetBookmark();
+    EXPECT_LT(t->CompareBookmarks(b2, b4), 0);
+    t->SetIndexName("Podle jména"); // names run the other way
+    EXPECT_GT(t->CompareBookmarks(b2, b4), 0);
+    EXPECT_EQ(t->CompareBookmarks(b2, b2), 0);
+    EXPECT_LT(t->CompareBookmarks(TBookmark(), b2), 0);
+
+    // Stored as text, used after reopening, VACUUM and a copy of the folder.
+    const QString stored = QString::fromLatin1(b4);
+    t->Close();
+    tables.clear();
+    session->ExecSQL(QStringLiteral("VACUUM %1").arg(QuoteIdentifier(db->SchemaName())));
+    TDatabase copy(*session, "Kopie", Folder("kopie"));
+    CopyTable(*db, copy, "Osoby.DB");
+    for (TDatabase* d : {db.get(), &copy}) {
+        TTable& again = OpenTable("Osoby.DB", d);
+        again.Open();
+        EXPECT_TRUE(again.BookmarkValid(stored.toLatin1()));
+        again.GotoBookmark(stored.toLatin1());
+        EXPECT_EQ(again.FieldByName("Cislo").AsInteger(), 4);
+        again.Delete();
+        EXPECT_FALSE(again.BookmarkValid(stored.toLatin1()));
+        try {
+            again.GotoBookmark(stored.toLatin1());
+            FAIL();
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.Errors(0).ErrorCode, kErrRecordNotFound);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("nebyl nalezen")));
+        }
+        EXPECT_FALSE(again.BookmarkValid("nonsense"));
+    }
+}
+
+TEST_F(CursorTest, TwoCursorsSeeEachOthersPostsAfterRefresh)
+{
+    TTable& other = OpenTable("Osoby.DB");
+    other.Open();
+    other.Last();
+    AddPerson(*t, 6, "Nová");
+    EXPECT_EQ(other.RecordCount(), 6); // counts follow this connection's writes at once
+    other.Refresh();
+    other.Last();
+    EXPECT_EQ(other.FieldByName("Jmeno").AsString(), "Nová");
+    ASSERT_TRUE(t->Locate("Cislo", 3));
+    t->Edit();
+    t->FieldByName("Castka").SetAsFloat(1.5);
+    t->Post();
+    ASSERT_TRUE(other.Locate("Cislo", 3));
+    EXPECT_EQ(other.FieldByName("Castka").AsFloat(), 1.5);
+    // Editing re-reads the record: a stale buffer never overwrites a newer post.
+    ASSERT_TRUE(t->Locate("Cislo", 5));
+    ASSERT_TRUE(other.Locate("Cislo", 5));
+    t->Edit();
+    t->FieldByName("Jmeno").SetAsString("první");
+    t->Post();
+    other.Edit();
+    EXPECT_EQ(other.FieldByName("Jmeno").AsString(), "první");
+    other.Cancel();
+    // A record deleted under another cursor: editing it is a clear error.
+    t->Delete();
+    EXPECT_THROW(other.Edit(), EDBEngineError);
+    EXPECT_EQ(other.State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(CursorTest, AnotherConnectionsCommitInvalidatesCountsThroughDataVersion)
+{
+    EXPECT_EQ(t->RecordCount(), 5);
+    EXPECT_EQ(t->RecNo(), 5);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db->FilePath().toUtf8().constData(), &other), SQLITE_OK);
+    // Without WHERE: the update hook would not see this delete at all.
+    ASSERT_EQ(sqlite3_exec(other, "DELETE FROM \"Osoby.DB\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(t->RecordCount(), 0);
+    t->Refresh();
+    EXPECT_TRUE(t->IsEmpty());
+    EXPECT_TRUE(t->Bof() && t->Eof());
+}
+
+TEST_F(CursorTest, RollbackInvalidatesWhatTheCursorCached)
+{
+    db->StartTransaction();
+    AddPerson(*t, 10, "dočasná");
+    EXPECT_EQ(t->RecordCount(), 6);
+    db->Rollback();
+    EXPECT_EQ(t->RecordCount(), 5);
+    t->Refresh();
+    t->Last();
+    EXPECT_EQ(t->FieldByName("Cislo").AsInteger(), 5);
+}
+
+TEST_F(CursorTest, FieldsValuesTextsAndEvents)
+{
+    TField& jm = t->FieldByName("Jmeno");
+    TField& castka = t->FieldByName("Castka");
+    EXPECT_EQ(jm.FieldNo(), 2);
+    EXPECT_EQ(jm.Size(), 20);
+    EXPECT_EQ(t->FindField("neni"), nullptr);
+    EXPECT_THROW(t->FieldByName("neni"), EDatabaseError);
+    EXPECT_THROW(jm.SetAsString("x"), EDatabaseError); // not in edit state
+
+    t->First();
+    t->Edit();
+    jm.Clear();
+    EXPECT_TRUE(jm.IsNull()); // an empty text reads as null
+    jm.SetAsString("");
+    EXPECT_TRUE(jm.IsNull());
+    EXPECT_THROW(jm.SetAsString(QString(21, 'x')), EDatabaseError);
+
+    // A refused value keeps the old one; OnChange sees accepted ones only.
+    int changes = 0;
+    castka.OnValidate = [](TField& f) {
+        if (f.AsFloat() < 0)
+            throw EDatabaseError("Částka nesmí být záporná.");
+    };
+    castka.OnChange = [&](TField&) { ++changes; };
+    castka.SetAsFloat(12.5);
+    EXPECT_THROW(castka.SetAsFloat(-1), EDatabaseError);
+    EXPECT_EQ(castka.AsFloat(), 12.5);
+    EXPECT_EQ(changes, 1);
+
+    castka.DisplayFormat = "#,##0.00";
+    castka.SetAsFloat(1234567.5);
+    EXPECT_EQ(castka.DisplayText(), QString::fromUtf8("1\u00a0234\u00a0567,50"));
+    castka.OnGetText = [](TField& f, QString& text, bool display) {
+        text = display ? QStringLiteral("[%1]").arg(f.AsInteger()) : text;
+    };
+    EXPECT_EQ(castka.DisplayText(), "[1234568]");
+    castka.OnSetText = [](TField& f, const QString& text) { f.SetAsFloat(text.toDouble() * 2); };
+    castka.SetText("4");
+    EXPECT_EQ(castka.AsFloat(), 8.0);
+    TField& datum = t->FieldByName("Datum");
+    datum.SetAsString("3.2.2025");
+    EXPECT_EQ(datum.AsDate(), QDate(2025, 2, 3));
+    EXPECT_EQ(datum.DisplayText(), "3.2.2025");
+    EXPECT_THROW(datum.SetAsString("31.2.2025"), EDatabaseError);
+    EXPECT_THROW(t->FieldByName("Cislo").SetAsString("12x"), EDatabaseError);
+    t->Cancel();
+}
+
+TEST_F(CursorTest, CalculatedAndLookupFields)
+{
+    CreateTable(*db, PeopleDef("Kody.DB"));
+    TTable& codes = OpenTable("Kody.DB");
+    codes.Open();
+    AddPerson(codes, 300, "tři sta");
+
+    t->Close();
+    t->AddCalcField("Dvojnasobek", TFieldType::ftFloat);
+    t->AddLookupField("Slovy", TFieldType::ftString, 20, "Castka", &codes, "Cislo", "Jmeno");
+    int calcRuns = 0;
+    t->OnCalcFields = [&](TDataSet& d) {
+        ++calcRuns;
+        d.FieldByName("Dvojnasobek").SetAsFloat(d.FieldByName("Castka").AsFloat() * 2);
+    };
+    t->Open();
+    EXPECT_EQ(t->FieldByName("Dvojnasobek").AsFloat(), 200.0);
+    EXPECT_TRUE(t->FieldByName("Slovy").IsNull());
+    t->Next();
+    t->Next();
+    EXPECT_EQ(t->FieldByName("Slovy").AsString(), QString::fromUtf8("tři sta"));
+    t->Edit();
+    t->FieldByName("Castka").SetAsFloat(21);
+    EXPECT_EQ(t->FieldByName("Dvojnasobek").AsFloat(), 42.0); // recomputed while editing
+    EXPECT_TRUE(t->FieldByName("Slovy").IsNull());
+    t->Cancel();
+    EXPECT_EQ(t->FieldByName("Dvojnasobek").AsFloat(), 600.0);
+    EXPECT_GT(calcRuns, 3);
+    EXPECT_THROW(t->FieldByName("Dvojnasobek").SetAsFloat(1), EDatabaseError); // browse state
+    EXPECT_THROW(t->AddCalcField("Pozde", TFieldType::ftFloat), EDatabaseError);
+}
+
+namespace {
+class TCountingLink : public TDataLink {
+public:
+    int changed = 0, scrolled = 0, records = 0, editing = 0, active = 0;
+protected:
+    void ActiveChanged() override { ++active; }
+    void DataSetChanged() override { ++changed; }
+    void DataSetScrolled(int) override { ++scrolled; }
+    void RecordChanged(TField*) override { ++records; }
+    void EditingChanged() override { ++editing; }
+};
+} // namespace
+
+TEST_F(CursorTest, DataSourceNotificationsAndCountedDisableControls)
+{
+    TDataSource src(t);
+    TCountingLink link;
+    link.SetDataSource(&src);
+    int dataChanges = 0, stateChanges = 0;
+    TField* lastField = nullptr;
+    src.OnDataChange = [&](TDataSource&, TField* f) { ++dataChanges; lastField = f; };
+    src.OnStateChange = [&](TDataSource&) { ++stateChanges; };
+    t->First();
+    t->Next();
+    EXPECT_EQ(link.scrolled, 1);
+    t->Edit();
+    EXPECT_EQ(link.editing, 1);
+    EXPECT_EQ(src.State(), TDataSetState::dsEdit);
+    t->FieldByName("Jmeno").SetAsString("x");
+    EXPECT_EQ(lastField, &t->FieldByName("Jmeno"));
+    t->Cancel();
+    EXPECT_EQ(link.editing, 2);
+    EXPECT_EQ(stateChanges, 2);
+
+    const int before = link.scrolled + link.changed;
+    t->DisableControls();
+    t->DisableControls();
+    t->First();
+    t->Next();
+    t->Next();
+    EXPECT_EQ(link.scrolled + link.changed, before);
+    t->EnableControls();
+    EXPECT_EQ(link.scrolled + link.changed, before);
+    t->EnableControls();
+    EXPECT_EQ(link.changed + link.scrolled, before + 1); // one change after the last enable
+    t->EnableControls(); // more enables than disables are ignored
+    EXPECT_EQ(t->DisableCount(), 0);
+
+    t->Close();
+    EXPECT_EQ(link.active, 2); // attach, close
+    EXPECT_GT(dataChanges, 0);
+}
+
+TEST_F(CursorTest, QueryReadsAParameterisedResultAndCannotWrite)
+{
+    TQuery q(*session);
+    q.SetSQL(QStringLiteral("SELECT Cislo, Jmeno, Castka FROM %1.\"Osoby.DB\" WHERE Castka >= :min ORDER BY Jmeno")
+                 .arg(QuoteIdentifier(db->SchemaName())));
+    q.ParamsByName["min"] = 300.0;
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.FieldByName("Jmeno").AsString(), "Osoba 1");
+    EXPECT_EQ(q.FieldByName("Castka").DataType(), TFieldType::ftFloat);
+    q.Last();
+    EXPECT_EQ(q.RecNo(), 3);
+    EXPECT_TRUE(q.Locate("Jmeno", "osoba 2", loCaseInsensitive));
+    EXPECT_EQ(q.FieldByName("Cislo").AsInteger(), 4);
+    EXPECT_THROW(q.Edit(), EDatabaseError);
+    // A parameter is a value, never SQL.
+    q.Close();
+    q.ParamsByName["min"] = "0; DROP TABLE x";
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 0);
+    q.Close();
+    q.SetSQL(QStringLiteral("DELETE FROM %1.\"Osoby.DB\"").arg(QuoteIdentifier(db->SchemaName())));
+    q.ParamsByName.clear();
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    EXPECT_EQ(t->RecordCount(), 5);
+}

@@ -1,0 +1,158 @@
+// Master-detail links: the detail follows the master's record through the leading
+// fields of its current index, relinks when the index or link changes while open,
+// fills link fields before OnNewRecord, and waits while the master's controls are
+// disabled.
+#include "DbFixture.h"
+
+using namespace orbela::db;
+using namespace orbela::db::test;
+
+class MasterDetail : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        TTableDef h;
+        h.TableName = "Doklady.DB";
+        h.FieldDefs.Add("Rada", TFieldType::ftString, 5);
+        h.FieldDefs.Add("Cislo", TFieldType::ftInteger);
+        h.IndexDefs.Add("", "Rada;Cislo", ixPrimary);
+        CreateTable(*db, h);
+        TTableDef r;
+        r.TableName = "Radky.DB";
+        r.FieldDefs.Add("Rada", TFieldType::ftString, 5);
+        r.FieldDefs.Add("Doklad", TFieldType::ftInteger);
+        r.FieldDefs.Add("Radek", TFieldType::ftInteger);
+        r.FieldDefs.Add("Text", TFieldType::ftString, 20);
+        r.IndexDefs.Add("", "Rada;Doklad;Radek", ixPrimary);
+        r.IndexDefs.Add("Podle řady CI", "Rada;Text", ixCaseInsensitive);
+        r.IndexDefs.Add("Podle textu", "Text", 0);
+        CreateTable(*db, r);
+        master = &OpenTable("Doklady.DB");
+        detail = &OpenTable("Radky.DB");
+        master->Open();
+        detail->Open();
+        for (auto [rada, cislo] : {std::pair{"PD", 1}, {"PD", 2}, {"VD", 1}, {"pd", 1}}) {
+            master->Append();
+            master->FieldByName("Rada").SetAsString(rada);
+            master->FieldByName("Cislo").SetAsInteger(cislo);
+            master->Post();
+        }
+        struct R { const char* rada; int doklad; int radek; const char* text; };
+        for (const R& x : {R{"PD", 1, 1, "a"}, R{"PD", 1, 2, "b"}, R{"PD", 2, 1, "c"}, R{"VD", 1, 1, "d"},
+                           R{"pd", 1, 1, "e"}, R{"VD", 1, 2, "F"}}) {
+            detail->Append();
+            detail->FieldByName("Rada").SetAsString(x.rada);
+            detail->FieldByName("Doklad").SetAsInteger(x.doklad);
+            detail->FieldByName("Radek").SetAsInteger(x.radek);
+            detail->FieldByName("Text").SetAsString(x.text);
+            detail->Post();
+        }
+        source.SetDataSet(master);
+    }
+    QString DetailTexts()
+    {
+        QStringList r;
+        for (detail->First(); !detail->Eof(); detail->Next())
+            r << detail->FieldByName("Text").AsString();
+        return r.join(',');
+    }
+    bool GotoMaster(const char* rada, int cislo)
+    {
+        return master->FindKey({rada, cislo});
+    }
+    TTable* master = nullptr;
+    TTable* detail = nullptr;
+    TDataSource source;
+};
+
+TEST_F(MasterDetail, DetailFollowsTheMasterAndRelinks)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    struct Case { const char* rada; int cislo; const char* texts; qint64 count; };
+    const Case cases[] = {{"PD", 1, "a,b", 2}, {"PD", 2, "c", 1}, {"VD", 1, "d,F", 2}, {"pd", 1, "e", 1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(GotoMaster(c.rada, c.cislo));
+        EXPECT_EQ(detail->RecordCount(), c.count) << c.rada << c.cislo;
+        EXPECT_EQ(detail->FieldByName("Text").AsString(), QString(c.texts).left(1));
+        EXPECT_EQ(DetailTexts(), c.texts);
+    }
+
+    // Fewer link fields: only the series.
+    ASSERT_TRUE(GotoMaster("PD", 1));
+    detail->SetMasterFields("Rada");
+    EXPECT_EQ(DetailTexts(), "a,b,c");
+
+    // Switching to a case-insensitive index compares the link under its collation:
+    // "PD" now also takes the "pd" rows.
+    detail->SetIndexName("Podle řady CI");
+    EXPECT_EQ(DetailTexts(), "a,b,c,e");
+
+    // An index whose leading field is not the link's: relinks on Text.
+    detail->SetIndexName("Podle textu");
+    EXPECT_EQ(detail->RecordCount(), 0);
+    detail->SetMasterFields("");
+    EXPECT_EQ(detail->RecordCount(), 6);
+
+    // Leaving the master source: everything.
+    detail->SetIndexName("");
+    detail->SetMasterFields("Rada;Cislo");
+    EXPECT_EQ(detail->RecordCount(), 2);
+    detail->SetMasterSource(nullptr);
+    EXPECT_EQ(detail->RecordCount(), 6);
+}
+
+TEST_F(MasterDetail, NewDetailRecordGetsLinkFieldsBeforeOnNewRecord)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    ASSERT_TRUE(GotoMaster("VD", 1));
+    QString seenRada;
+    qint64 seenDoklad = 0;
+    detail->OnNewRecord = [&](TDataSet& d) {
+        seenRada = d.FieldByName("Rada").AsString();
+        seenDoklad = d.FieldByName("Doklad").AsInteger();
+        d.FieldByName("Radek").SetAsInteger(3);
+    };
+    detail->Append();
+    EXPECT_EQ(seenRada, "VD");
+    EXPECT_EQ(seenDoklad, 1);
+    EXPECT_FALSE(detail->Modified());
+    detail->FieldByName("Text").SetAsString("g");
+    detail->Post();
+    EXPECT_EQ(DetailTexts(), "d,F,g");
+    // The posted record stays current even though a master move would move it.
+    detail->Last();
+    EXPECT_EQ(detail->FieldByName("Text").AsString(), "g");
+}
+
+TEST_F(MasterDetail, DisabledMasterControlsHoldTheDetailsUntilEnabled)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    ASSERT_TRUE(GotoMaster("PD", 1));
+    master->DisableControls();
+    master->DisableControls();
+    EXPECT_EQ(master->DisableCount(), 2);
+    master->Next(); // PD 2
+    EXPECT_EQ(detail->FieldByName("Text").AsString(), "a");
+    master->EnableControls();
+    EXPECT_EQ(detail->FieldByName("Text").AsString(), "a");
+    EXPECT_TRUE(master->ControlsDisabled());
+    master->EnableControls();
+    EXPECT_FALSE(master->ControlsDisabled());
+    EXPECT_EQ(detail->FieldByName("Text").AsString(), "c");
+    EXPECT_EQ(detail->RecordCount(), 1);
+}
+
+TEST_F(MasterDetail, MasterCountMovesEachTimeWithoutStaleCache)
+{
+    detail->SetMasterFields("Rada");
+    detail->SetMasterSource(&source);
+    master->First();
+    std::vector<qint64> counts;
+    for (; !master->Eof(); master->Next())
+        counts.push_back(detail->RecordCount());
+    EXPECT_EQ(counts, (std::vector<qint64>{1, 3, 3, 2})); // "pd" sorts before "PD"
+}
