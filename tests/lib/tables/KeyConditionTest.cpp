@@ -171,7 +171,7 @@ protected:
     std::vector<qint64> FindSql(const QString& condition)
     {
         struct Catalog : db::sql::ISqlCatalog {
-            std::optional<QString> SchemaOfAlias(const QString&) const override { return std::nullopt; }
+            bool HasAlias(const QString&) const override { return false; }
             std::optional<db::sql::TCatalogTable> FindTable(const QString&, const QString& name) const override
             {
                 if (name.compare(QLatin1String("t"), Qt::CaseInsensitive) != 0)

@@ -1,0 +1,84 @@
+#pragma once
+// Helpers over tables and datasets that the data modules and windows share:
+// the key condition of the current record, the primary index, a copy of a
+// table component, a record's values as a list and back, an SQL answer kept as
+// a table, the text export and import of a table, flushing a dataset, the
+// largest value of an integer key and the emptiness test.
+
+#include "lib/tables/KeyCondition.h"
+#include "platform/db/Table.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+namespace orbela::db {
+class TDatabase;
+}
+
+namespace orbela::lib {
+
+// The fields of the table's order ("a;b"): IndexFieldNames when set, else the
+// fields of the index definition named IndexName (empty: the primary index).
+QString GetIndexFields(const db::TTable& Table);
+
+// The table's primary index as stored now; nullopt when it has none or the
+// table does not exist.
+std::optional<db::TIndexDef> FindPrimaryIndex(db::TTable& Table);
+
+// The key condition of the table's current record in the filter language
+// ("(Rada=FV)and(Cislo=15)"); empty for no table or no primary index. It finds
+// exactly that record (see KeyCondition.h).
+QString GetKeyCondition(db::TTable* Table);
+
+// The same for an SQL text: (a.'Rada'='FV')and(a.'Cislo'=15).
+QString GetKeyConditionQuoted(const QString& Alias, db::TTable& Table);
+
+// A new closed table on the same database and table name; the caller owns it.
+std::unique_ptr<db::TTable> CloneTable(const db::TTable& Table);
+
+// Rebuilds the indexes of an open table from its rows (the table is closed,
+// its IndexName cleared and opened again). An internal error for a closed table.
+void DeleteAuxTableFiles(db::TTable& Table);
+
+// The values of all fields of the current record, in field order.
+QVariantList RecordToVarArray(const db::TDataSet& DataSet);
+// Each value into the field of the same index, when that field can be modified.
+void VarArrayToRecord(db::TDataSet& DataSet, const QVariantList& Values);
+
+// A field that the text export writes and the import reads: visible, a data
+// field (not calculated or lookup), of a type a text table can hold (not memo).
+bool IsTextExportField(const db::TField& Field);
+
+// Runs the program's SQL text (aliases :ALIAS:, "Table.DB", d.m.yyyy dates) and
+// keeps its answer as the table TableName of Database, replacing a table of
+// that name; returns the number of records.
+qint64 QueryToParadoxTable(db::TDatabase& Database, const QString& TableName, const QString& SqlText);
+
+// Writes the table's text-exportable fields of all records (RecordCount > 0:
+// only the first RecordCount) into the text table named like FileName with the
+// extension ".TXT" (a ".SCH" name writes the ".TXT" of the same name), character
+// set "anczechw". A text that code page 1250 cannot hold stops the export before
+// anything is written (db::text::ETextTableError names the characters). The
+// table keeps its current record.
+void ExportTableToText(db::TTable& Table, const QString& FileName, bool Varying, int RecordCount = 0);
+
+// Appends the records of the text table named like FileName (".TXT") to Table:
+// its text-exportable fields by name. All records or none: a bad value or a
+// duplicate key leaves the table as it was and raises the error. Returns the
+// number of records appended.
+int ImportTableFromText(db::TTable& Table, const QString& FileName, int RecordCount = 0);
+
+// Posts a pending edit or insert and reads the dataset again; false (nothing
+// done) for a closed dataset.
+bool FlushDataSet(db::TDataSet& DataSet);
+
+// The largest value of an integer field over the whole table (filter and
+// master link aside), 0 when there is none; callers add 1 for the next key.
+qint64 GetMaxValue(const db::TField& Field, db::TTable& Table);
+
+// The dataset is closed, or at its beginning and its end at once.
+bool IsTableEmpty(const db::TDataSet& Table);
+
+} // namespace orbela::lib
