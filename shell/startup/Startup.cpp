@@ -22,6 +22,7 @@ namespace sys = orbela::sys;
 
 namespace {
 bool g_loggedIn = false;
+const TStartupSeams* g_running = nullptr; // the seams of the running start-up
 
 void MakeFolder(const QString& folder)
 {
@@ -152,6 +153,10 @@ void CleanUpProcessFolders()
 int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* guard)
 {
     g_loggedIn = false;
+    g_running = &seams;
+    struct TForget {
+        ~TForget() { g_running = nullptr; }
+    } forget;
     // 1. No menu rebuilds until the main window is ready.
     data::MenuUpdateLocked = true;
 
@@ -344,6 +349,12 @@ void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& a
     if (seams.Logout)
         seams.Logout();
     g_loggedIn = false;
+}
+
+void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
+                          const QString& firma)
+{
+    SaveStartUpAndLogout(openWindowClasses, activeMdiClass, firma, g_running ? *g_running : StartupSeams());
 }
 
 } // namespace orbela::shell

@@ -92,6 +92,9 @@ void WriteStartUp(orbela::ini::TIniFile& userIni, const QStringList& openWindowC
                   const QString& activeMdiClass, const QString& firma);
 void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
                           const QString& firma, const TStartupSeams& seams);
+// The same with the seams the running start-up was given (the main window's close).
+void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
+                          const QString& firma);
 
 // Step 15: removes this process's work and temporary folders.
 void CleanUpProcessFolders();

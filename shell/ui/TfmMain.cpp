@@ -68,7 +68,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     if (QMdiSubWindow* sub = mdi_->activeSubWindow(); sub && sub->widget())
         active = QString::fromLatin1(sub->widget()->metaObject()->className()).section(QStringLiteral("::"), -1);
     classes.removeDuplicates();
-    SaveStartUpAndLogout(classes, active, Firma, StartupSeams());
+    SaveStartUpAndLogout(classes, active, Firma);
     event->accept();
     emit Closed();
 }
