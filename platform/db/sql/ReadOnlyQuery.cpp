@@ -294,8 +294,11 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
 
     TQueryAnswer answer;
     const int columns = sqlite3_column_count(stmt.st);
-    for (int i = 0; i < columns; ++i)
+    for (int i = 0; i < columns; ++i) {
         answer.Columns << QString::fromUtf8(sqlite3_column_name(stmt.st, i));
+        const char* decl = sqlite3_column_decltype(stmt.st, i);
+        answer.DeclaredTypes << (decl ? QString::fromUtf8(decl) : QString());
+    }
     while ((rc = sqlite3_step(stmt.st)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);

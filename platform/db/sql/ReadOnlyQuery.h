@@ -32,6 +32,7 @@ struct TReadOnlyOptions {
 
 struct TQueryAnswer {
     QStringList Columns;
+    QStringList DeclaredTypes;       // of the source column, empty for expressions
     std::vector<QVariantList> Rows;  // text, qlonglong, double, QByteArray or null
 };
 

@@ -1,5 +1,7 @@
 #include "platform/db/sql/SqliteCatalog.h"
 
+#include "platform/db/TableDefs.h"
+
 #include <sqlite3.h>
 
 namespace orbela::db::sql {
@@ -14,31 +16,6 @@ QString QuoteIdent(const QString& name)
 }
 
 } // namespace
-
-TFieldType FieldTypeOfDeclared(const QString& declared)
-{
-    const QString t = declared.trimmed().toUpper();
-    if (t.startsWith(QLatin1String("VARCHAR")) || t.startsWith(QLatin1String("CHAR")))
-        return TFieldType::ftString;
-    if (t == u"TEXT")
-        return TFieldType::ftMemo;
-    if (t.startsWith(QLatin1String("DATE_TEXT")) || t == u"DATE")
-        return TFieldType::ftDate;
-    if (t.startsWith(QLatin1String("TIMESTAMP")))
-        return TFieldType::ftDateTime;
-    if (t.startsWith(QLatin1String("TIME")))
-        return TFieldType::ftTime;
-    if (t.startsWith(QLatin1String("BOOL")))
-        return TFieldType::ftBoolean;
-    if (t == u"SMALLINT")
-        return TFieldType::ftSmallint;
-    if (t.startsWith(QLatin1String("INT")))
-        return TFieldType::ftInteger;
-    if (t == u"REAL" || t.startsWith(QLatin1String("NUMERIC")) || t.startsWith(QLatin1String("DOUBLE"))
-        || t == u"FLOAT")
-        return TFieldType::ftFloat;
-    return TFieldType::ftUnknown;
-}
 
 TSqliteCatalog::TSqliteCatalog(sqlite3* db, const QHash<QString, QString>& aliases, const QStringList& searchOrder)
     : db_(db), searchOrder_(searchOrder)
@@ -99,7 +76,7 @@ std::optional<TCatalogTable> TSqliteCatalog::ReadTable(sqlite3* db_, const QStri
             while (sqlite3_step(st) == SQLITE_ROW) {
                 TCatalogColumn c;
                 c.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-                c.Type = FieldTypeOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+                c.Type = FieldTypeFromDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
                 found->Columns.push_back(c);
             }
         }

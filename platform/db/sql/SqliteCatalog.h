@@ -31,7 +31,4 @@ private:
     QStringList searchOrder_;
 };
 
-// The field type of a declared column type of the data layer.
-TFieldType FieldTypeOfDeclared(const QString& declared);
-
 } // namespace orbela::db::sql

@@ -4,6 +4,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
+#include "platform/db/sql/AnswerTable.h"
 #include "platform/db/sql/ReadOnlyQuery.h"
 #include "platform/db/sql/SessionCatalog.h"
 #include "support/TempDir.h"
@@ -129,6 +130,35 @@ TEST_F(SessionSqlTest, CreateAndDropTableKeepTheFieldDefinitions)
     ExecTableDefinition(*session, TranslateSql(QStringLiteral("DROP TABLE :ORBELAKS:PREHLED"), *catalog), ls.get());
     EXPECT_FALSE(TableExists(*ks, QStringLiteral("Prehled.DB")));
     EXPECT_THROW(ExecTableDefinition(*session, TranslateSql(QStringLiteral("SELECT 1"), *catalog), ls.get()), ESqlError);
+}
+
+TEST_F(SessionSqlTest, AnAnswerKeptAsATableHasTheSourceFieldsAndReplacesAnOldOne)
+{
+    const QString sql = QStringLiteral(
+        "SELECT p.DoklRada, p.Datum, SUM(p.Castka), COUNT(*), p.DoklRada, '' AS Znacka FROM :ORBELALS:LPokl p "
+        "WHERE p.Datum >= :Od GROUP BY p.DoklRada, p.Datum ORDER BY p.Datum");
+    EXPECT_EQ(KeepAnswerAsTable(*session, *ks, QStringLiteral("Odpoved.DB"), sql, *catalog,
+                                {{QStringLiteral("Od"), QDate(2024, 1, 1)}}),
+              3);
+    const TTableDef def = ReadTableDef(*ks, QStringLiteral("Odpoved.DB"));
+    ASSERT_EQ(def.FieldDefs.Count(), 6);
+    EXPECT_EQ(def.FieldDefs[0].Name, QStringLiteral("DoklRada"));
+    EXPECT_EQ(def.FieldDefs[0].DataType, TFieldType::ftString);
+    EXPECT_EQ(def.FieldDefs[0].Size, 5);
+    EXPECT_EQ(def.FieldDefs[1].DataType, TFieldType::ftDate);
+    EXPECT_EQ(def.FieldDefs[2].Name, QStringLiteral("SUM OF Castka"));
+    EXPECT_EQ(def.FieldDefs[2].DataType, TFieldType::ftFloat);
+    EXPECT_EQ(def.FieldDefs[3].DataType, TFieldType::ftInteger);
+    EXPECT_EQ(def.FieldDefs[4].Name, QStringLiteral("DoklRada_1"));
+    EXPECT_EQ(def.FieldDefs[5].DataType, TFieldType::ftString);
+    EXPECT_EQ(Answer(QStringLiteral("SELECT DoklRada, Datum, \"SUM OF Castka\" FROM :ORBELAKS:Odpoved ORDER BY _rid")),
+              QStringLiteral("DoklRada|Datum|SUM OF Castka=P,2024-03-15,100;P,2024-04-01,40;B,2024-04-20,60"));
+
+    // Kept again with fewer records: the old table is replaced.
+    EXPECT_EQ(KeepAnswerAsTable(*session, *ks, QStringLiteral("Odpoved.DB"),
+                                QStringLiteral("SELECT Klic FROM LPOKL WHERE Klic > 2"), *catalog),
+              1);
+    EXPECT_EQ(Answer(QStringLiteral("SELECT * FROM :ORBELAKS:Odpoved")), QStringLiteral("_rid|Klic=1,3"));
 }
 
 } // namespace
