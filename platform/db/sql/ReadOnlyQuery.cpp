@@ -100,14 +100,19 @@ public:
     {
         sqlite3_set_authorizer(db_, Authorize, &g);
         sqlite3_progress_handler(db_, 1000, Progress, &g);
+        // No value of an answer may grow beyond this (a doubling recursive CTE).
+        length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     }
     ~THooks()
     {
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
         sqlite3_set_authorizer(db_, nullptr, nullptr);
     }
 private:
+    static constexpr int kMaxValueBytes = 16 * 1024 * 1024;
     sqlite3* db_;
+    int length_ = 0;
 };
 
 struct TStmtHolder {

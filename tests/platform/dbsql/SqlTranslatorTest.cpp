@@ -336,6 +336,12 @@ TEST_F(SqlTest, ReportQueriesStopOnCancelAndTimeLimit)
         EXPECT_EQ(e.Message(), QStringLiteral("Příprava sestavy byla přerušena."));
     }
     stopper.join();
+
+    // A value may not grow without bound; the connection's limit is restored.
+    EXPECT_THROW(RunReadOnlyQuery(db->handle(), QStringLiteral("WITH RECURSIVE c(s) AS (SELECT 'x' UNION ALL "
+                                                               "SELECT s||s FROM c LIMIT 30) SELECT max(length(s)) FROM c")),
+                 ESqlError);
+    EXPECT_EQ(sqlite3_limit(db->handle(), SQLITE_LIMIT_LENGTH, -1), 1000000000);
 }
 
 } // namespace
