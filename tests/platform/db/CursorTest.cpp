@@ -279,3 +279,69 @@ TEST_F(CursorTest, QueryReadsAParameterisedResultAndCannotWrite)
     EXPECT_THROW(q.Open(), EDatabaseError);
     EXPECT_EQ(t->RecordCount(), 5);
 }
+
+namespace {
+// Stands in for the lock layer: refuses a chosen record a number of times.
+class TFakeLocks : public IRecordLockProvider {
+public:
+    qint64 busyRid = 0;
+    int refusals = 0;
+    std::vector<std::string> log;
+    bool LockRecord(TTable&, qint64 rid, QString& error) override
+    {
+        if (rid == busyRid && refusals > 0) {
+            --refusals;
+            error = QStringLiteral("Záznam upravuje jiný uživatel.");
+            log.push_back("refused");
+            return false;
+        }
+        log.push_back("lock " + std::to_string(rid));
+        return true;
+    }
+    void UnlockRecord(TTable&, qint64 rid) override { log.push_back("unlock " + std::to_string(rid)); }
+};
+} // namespace
+
+TEST_F(CursorTest, EditLocksThroughTheProviderAndFailuresGoThroughOnEditError)
+{
+    TFakeLocks locks;
+    session->SetLockProvider(&locks);
+    t->First();
+    const qint64 rid = t->CurrentRid();
+    t->Edit();
+    t->FieldByName("Jmeno").SetAsString("x");
+    t->Post();
+    t->Edit();
+    t->Cancel();
+    EXPECT_EQ(locks.log, (std::vector<std::string>{"lock " + std::to_string(rid), "unlock " + std::to_string(rid),
+                                                    "lock " + std::to_string(rid), "unlock " + std::to_string(rid)}));
+
+    struct Case { TDataAction action; int refusals; TDataSetState state; bool throwsEngine; bool throwsAbort; };
+    const Case cases[] = {
+        {TDataAction::daFail, 1, TDataSetState::dsBrowse, true, false},
+        {TDataAction::daAbort, 1, TDataSetState::dsBrowse, false, true},
+        {TDataAction::daRetry, 2, TDataSetState::dsEdit, false, false}, // refused twice, then locked
+    };
+    for (const auto& c : cases) {
+        locks.busyRid = rid;
+        locks.refusals = c.refusals;
+        int errors = 0;
+        t->OnEditError = [&](TDataSet&, EDatabaseError& e, TDataAction& a) {
+            ++errors;
+            EXPECT_EQ(e.Message(), QStringLiteral("Záznam upravuje jiný uživatel."));
+            EXPECT_TRUE(static_cast<EDBEngineError&>(e).HasCode(kErrLocked));
+            a = c.action;
+        };
+        if (c.throwsEngine)
+            EXPECT_THROW(t->Edit(), EDBEngineError);
+        else if (c.throwsAbort)
+            EXPECT_THROW(t->Edit(), EAbort);
+        else
+            t->Edit();
+        EXPECT_EQ(t->State(), c.state);
+        EXPECT_EQ(errors, c.refusals);
+        if (t->State() == TDataSetState::dsEdit)
+            t->Cancel();
+    }
+    session->SetLockProvider(nullptr);
+}
