@@ -1,5 +1,6 @@
 #include "lib/tables/TableUtils.h"
 
+#include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
@@ -7,6 +8,8 @@
 #include "platform/db/sql/SessionCatalog.h"
 #include "platform/db/text/TextTable.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <sqlite3.h>
 
@@ -261,11 +264,18 @@ qint64 QueryToParadoxTable(db::TDatabase& Database, const QString& TableName, co
 
 // --- text export and import --------------------------------------------------------
 
-void ExportTableToText(TTable& Table, const QString& FileName, bool Varying, int RecordCount)
+namespace {
+
+// Writes the text-exportable fields of the dataset's records into a text table.
+int ExportToText(TDataSet& Table, const QString& FileName, const QString& CharSet, bool Varying, int RecordCount)
 {
+    sys::TWaitCursor busy;
+    const bool wasActive = Table.Active();
+    if (!wasActive)
+        Table.Open();
     Table.CheckBrowseMode();
     db::text::TTextSchema schema;
-    schema.CharSet = QStringLiteral("anczechw");
+    schema.CharSet = CharSet;
     schema.Varying = Varying;
     std::vector<TField*> fields;
     for (int i = 0; i < Table.FieldCount(); ++i) {
@@ -295,79 +305,228 @@ void ExportTableToText(TTable& Table, const QString& FileName, bool Varying, int
             rows.push_back(std::move(r));
         }
     }
+    if (!wasActive)
+        Table.Close();
     db::text::WriteTextTable(FileName, schema, rows);
+    return int(rows.size());
 }
 
-int ImportTableFromText(TTable& Table, const QString& FileName, int RecordCount)
+} // namespace
+
+void ExportTableToText(TTable& Table, const QString& FileName, bool Varying, int RecordCount)
 {
-    Table.CheckBrowseMode();
-    const db::text::TTextTable text = db::text::ReadTextTable(FileName, RecordCount);
+    ExportToText(Table, FileName, QStringLiteral("anczechw"), Varying, RecordCount);
+}
 
-    // Mappings by name: the table's text-exportable fields found in the file.
-    struct TMapping {
-        int column;
-        const db::TFieldDef* def;
-    };
-    std::vector<TMapping> mappings;
-    for (int i = 0; i < Table.FieldCount(); ++i) {
-        const TField& f = Table.Fields(i);
-        if (!IsTextExportField(f))
-            continue;
-        for (int c = 0; c < int(text.Schema.Fields.size()); ++c) {
-            if (text.Schema.Fields[size_t(c)].Name.compare(f.FieldName(), Qt::CaseInsensitive) == 0) {
-                mappings.push_back({c, Table.FieldDefs.Find(f.FieldName())});
-                break;
-            }
-        }
-    }
-    if (mappings.empty() || text.Rows.empty())
+int CopyTable(TDataSet* Source, TTable& Dest, TTableType TableType, const QString& CharSet, bool Varying,
+              int RecordCount)
+{
+    if (!Source)
+        throw EInternalError(QStringLiteral("SrcTable je nil"));
+    Dest.Close();
+    const bool text = TableType == TTableType::ttASCII
+                      || (TableType == TTableType::ttDefault
+                          && Dest.TableName().endsWith(QLatin1String(".TXT"), Qt::CaseInsensitive));
+    if (!text)
+        return BatchMoveTable(Source, Dest, RecordCount, {}, TBatchMode::batCopy);
+    // A text destination: the file beside the destination's database unless its
+    // name carries a folder.
+    QString file = Dest.TableName();
+    if (QFileInfo(file).isRelative() && Dest.Database())
+        file = QDir(Dest.Database()->Folder()).filePath(file);
+    return ExportToText(*Source, file, CharSet.isEmpty() ? QStringLiteral("ascii") : CharSet, Varying,
+                        RecordCount);
+}
+
+namespace {
+
+// Appends rows of stored values to the named fields of Table in one
+// transaction: all rows or none. A required field left empty is refused with
+// the record's number and Source named. Returns the number of rows.
+int AppendRows(TTable& Table, const QStringList& Fields, const std::vector<QVariantList>& Rows,
+               const QString& Source)
+{
+    if (Fields.isEmpty() || Rows.empty())
         return 0;
-
+    std::vector<const db::TFieldDef*> defs;
     QStringList cols, marks;
-    for (const TMapping& m : mappings) {
-        cols << db::QuoteIdentifier(m.def->Name);
+    for (const QString& name : Fields) {
+        const db::TFieldDef* def = Table.FieldDefs.Find(name);
+        if (!def)
+            throw db::EDatabaseError(QStringLiteral("Tabulka %1 nemá položku %2.").arg(Table.TableName(), name));
+        defs.push_back(def);
+        cols << db::QuoteIdentifier(def->Name);
         marks << QStringLiteral("?");
     }
     const QString insert = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                                .arg(Table.QualifiedName(), cols.join(u','), marks.join(u','));
 
     db::TDatabase& database = DatabaseOf(Table);
-    Table.DisableControls();
     int appended = 0;
+    database.StartTransaction();
     try {
-        database.StartTransaction();
-        try {
-            for (const QVariantList& row : text.Rows) {
-                QVariantList values;
-                values.reserve(int(mappings.size()));
-                for (const TMapping& m : mappings) {
-                    QVariant v = row.value(m.column);
-                    if (v.isNull() || (db::IsTextType(m.def->DataType) && v.toString().isEmpty())) {
-                        if (m.def->Required)
-                            throw db::EDBEngineError(
-                                db::kErrRequired,
-                                QStringLiteral("Záznam %1 souboru %2 nemá vyplněný údaj %3.")
-                                    .arg(appended + 1)
-                                    .arg(db::text::DataFileName(FileName), m.def->Name));
-                        v = db::IsTextType(m.def->DataType) ? QVariant(QString()) : QVariant();
-                    }
-                    values << v;
+        for (const QVariantList& row : Rows) {
+            QVariantList values;
+            values.reserve(int(defs.size()));
+            for (size_t i = 0; i < defs.size(); ++i) {
+                const db::TFieldDef& def = *defs[i];
+                QVariant v = row.value(int(i));
+                if (v.isNull() || (db::IsTextType(def.DataType) && v.toString().isEmpty())) {
+                    if (def.Required)
+                        throw db::EDBEngineError(db::kErrRequired,
+                                                 QStringLiteral("Záznam %1 z %2 nemá vyplněný údaj %3.")
+                                                     .arg(appended + 1)
+                                                     .arg(Source, def.Name));
+                    v = db::IsTextType(def.DataType) ? QVariant(QString()) : QVariant();
                 }
-                database.ExecSQL(insert, values);
-                ++appended;
+                values << v;
             }
-            database.Commit();
-        } catch (...) {
-            database.Rollback();
-            throw;
+            database.ExecSQL(insert, values);
+            ++appended;
         }
+        database.Commit();
     } catch (...) {
-        Table.EnableControls();
+        database.Rollback();
         throw;
     }
-    Table.Refresh();
-    Table.EnableControls();
     return appended;
+}
+
+// Re-enables the controls of a dataset when the scope is left.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TDataSet& d) : d_(d) { d_.DisableControls(); }
+    ~TControlsDisabled() { d_.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+private:
+    TDataSet& d_;
+};
+
+} // namespace
+
+int ImportTableFromText(TTable& Table, const QString& FileName, int RecordCount)
+{
+    sys::TWaitCursor busy;
+    TControlsDisabled quiet(Table);
+    Table.CheckBrowseMode();
+    const db::text::TTextTable text = db::text::ReadTextTable(FileName, RecordCount);
+
+    // Mappings by name: the table's text-exportable fields found in the file.
+    QStringList fields;
+    std::vector<int> columns;
+    for (int i = 0; i < Table.FieldCount(); ++i) {
+        const TField& f = Table.Fields(i);
+        if (!IsTextExportField(f))
+            continue;
+        for (int c = 0; c < int(text.Schema.Fields.size()); ++c) {
+            if (text.Schema.Fields[size_t(c)].Name.compare(f.FieldName(), Qt::CaseInsensitive) == 0) {
+                fields << f.FieldName();
+                columns.push_back(c);
+                break;
+            }
+        }
+    }
+    std::vector<QVariantList> rows;
+    rows.reserve(text.Rows.size());
+    for (const QVariantList& line : text.Rows) {
+        QVariantList r;
+        for (int c : columns)
+            r << line.value(c);
+        rows.push_back(std::move(r));
+    }
+    const int appended = AppendRows(Table, fields, rows, db::text::DataFileName(FileName));
+    Table.Refresh();
+    return appended;
+}
+
+int BatchMoveTable(TDataSet* Source, TTable& Dest, int RecordCount, const QStringList& Mappings,
+                   TBatchMode Mode)
+{
+    if (!Source)
+        throw EInternalError(QStringLiteral("SrcTable je nil"));
+    sys::TWaitCursor busy;
+    const bool sourceWasActive = Source->Active();
+    if (!sourceWasActive)
+        Source->Open();
+    bool destOpened = false;
+    // Whatever happens, the datasets are left open or closed as they were given.
+    struct TRestore {
+        TDataSet& source;
+        TTable& dest;
+        bool closeSource;
+        bool& closeDest;
+        ~TRestore()
+        {
+            if (closeDest)
+                dest.Close();
+            if (closeSource)
+                source.Close();
+        }
+    } restore{*Source, Dest, !sourceWasActive, destOpened};
+    TControlsDisabled quietSource(*Source);
+
+    // Pairs of destination and source field: "Dest=Source" or one name for both;
+    // without mappings every data field of the source by its name.
+    QStringList destFields;
+    std::vector<TField*> sourceFields;
+    if (Mappings.isEmpty()) {
+        for (int i = 0; i < Source->FieldCount(); ++i) {
+            TField& f = Source->Fields(i);
+            if (f.FieldKind() == db::TFieldKind::fkData) {
+                destFields << f.FieldName();
+                sourceFields.push_back(&f);
+            }
+        }
+    } else {
+        for (const QString& m : Mappings) {
+            const qsizetype eq = m.indexOf(u'=');
+            const QString dest = (eq < 0 ? m : m.left(eq)).trimmed();
+            const QString src = (eq < 0 ? m : m.mid(eq + 1)).trimmed();
+            destFields << dest;
+            sourceFields.push_back(&Source->FieldByName(src));
+        }
+    }
+
+    if (Mode == TBatchMode::batCopy) {
+        // The destination is made anew with the structure of the mapped fields.
+        db::TDatabase& database = DatabaseOf(Dest);
+        Dest.Close();
+        db::TTableDef def;
+        def.TableName = Dest.TableName();
+        for (int i = 0; i < destFields.size(); ++i) {
+            const TField& f = *sourceFields[size_t(i)];
+            def.FieldDefs.Add(destFields[i], f.DataType(), f.DataType() == TFieldType::ftString ? f.Size() : 0);
+        }
+        if (db::TableExists(database, def.TableName))
+            db::DeleteTable(database, def.TableName);
+        db::CreateTable(database, def);
+    }
+    if (!Dest.Active()) {
+        Dest.Open();
+        destOpened = true;
+    }
+    Dest.CheckBrowseMode();
+
+    std::vector<QVariantList> rows;
+    {
+        TKeepPosition keep(*Source);
+        for (Source->First(); !Source->Eof(); Source->Next()) {
+            if (RecordCount > 0 && int(rows.size()) >= RecordCount)
+                break;
+            QVariantList r;
+            for (int i = 0; i < destFields.size(); ++i) {
+                const QVariant v = sourceFields[size_t(i)]->Value();
+                const db::TFieldDef* d = Dest.FieldDefs.Find(destFields[i]);
+                r << (v.isNull() || !d ? QVariant() : TField::ToStored(d->DataType, v));
+            }
+            rows.push_back(std::move(r));
+        }
+    }
+    const QString sourceName = Source->Name.isEmpty() ? QStringLiteral("zdrojové tabulky") : Source->Name;
+    const int moved = AppendRows(Dest, destFields, rows, sourceName);
+    Dest.Refresh();
+    return moved;
 }
 
 // --- small table helpers -----------------------------------------------------------

@@ -56,6 +56,31 @@ bool IsTextExportField(const db::TField& Field);
 // that name; returns the number of records.
 qint64 QueryToParadoxTable(db::TDatabase& Database, const QString& TableName, const QString& SqlText);
 
+// Where a copy goes: the destination's own kind (a name ending in ".TXT" is a
+// text table), a table of the data layer, or a text table.
+enum class TTableType { ttDefault, ttParadox, ttASCII };
+
+// How a batch move writes: append to the destination, or make the destination
+// anew with the structure of the moved fields and fill it.
+enum class TBatchMode { batAppend, batCopy };
+
+// Moves the records of Source (RecordCount > 0: only the first RecordCount)
+// into Dest. Mappings are "Dest=Source" or one name for both; without them
+// every data field of Source goes to the field of its name. All records or
+// none: a duplicate key or an empty required field leaves Dest as it was and
+// raises the error. Returns the number of records moved. A null Source is an
+// internal error ("SrcTable je nil").
+int BatchMoveTable(db::TDataSet* Source, db::TTable& Dest, int RecordCount, const QStringList& Mappings,
+                   TBatchMode Mode);
+
+// Copies Source into Dest: for a text destination (ttASCII, or ttDefault with a
+// ".TXT" name) the text-exportable fields into that text table, its schema
+// with CharSet ("ascii" when empty) and the varying or fixed format, the file
+// in the folder of Dest's database unless the name has one; otherwise a batch
+// copy that makes Dest anew. Returns the number of records copied.
+int CopyTable(db::TDataSet* Source, db::TTable& Dest, TTableType TableType, const QString& CharSet,
+              bool Varying, int RecordCount = 0);
+
 // Writes the table's text-exportable fields of all records (RecordCount > 0:
 // only the first RecordCount) into the text table named like FileName with the
 // extension ".TXT" (a ".SCH" name writes the ".TXT" of the same name), character

@@ -495,3 +495,67 @@ TEST_F(Tables, ImportIsAllOrNothing)
     EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
     EXPECT_FALSE(t.ControlsDisabled());
 }
+
+TEST_F(Tables, BatchMoveAppendsMappedFields)
+{
+    CreateInvoices();
+    db::TTable& source = Table(QStringLiteral("Faktury.DB"));
+    source.Open();
+    for (qint64 n : {1, 2, 3})
+        AddInvoice(source, QStringLiteral("FV"), n, QStringLiteral("popis %1").arg(n), n * 1.5);
+    source.Close();
+
+    CreateKeyed(QStringLiteral("Cile.DB"), TFieldType::ftInteger);
+    db::TTable& dest = Table(QStringLiteral("Cile.DB"));
+    EXPECT_EQ(BatchMoveTable(&source, dest, 2, {QStringLiteral("Klic=Cislo"), QStringLiteral("Nazev=Popis")},
+                             TBatchMode::batAppend),
+              2);
+    EXPECT_FALSE(source.Active()) << "datasets are left closed as they came";
+    EXPECT_FALSE(dest.Active());
+    dest.Open();
+    ASSERT_EQ(dest.RecordCount(), 2);
+    dest.Last();
+    EXPECT_EQ(dest.FieldByName(QStringLiteral("Klic")).AsInteger(), 2);
+    EXPECT_EQ(dest.FieldByName(QStringLiteral("Nazev")).AsString(), QStringLiteral("popis 2"));
+
+    // the third record fits, the second clashes: nothing is moved
+    EXPECT_THROW(BatchMoveTable(&source, dest, 0, {QStringLiteral("Klic=Cislo")}, TBatchMode::batAppend),
+                 db::EDBEngineError);
+    EXPECT_EQ(dest.RecordCount(), 2);
+    EXPECT_THROW(BatchMoveTable(nullptr, dest, 0, {}, TBatchMode::batAppend), EInternalError);
+}
+
+TEST_F(Tables, CopyMakesTheDestinationAnew)
+{
+    CreateInvoices();
+    db::TTable& source = Table(QStringLiteral("Faktury.DB"));
+    source.Open();
+    AddInvoice(source, QStringLiteral("FV"), 1, QStringLiteral("a"), 0.1 + 0.2);
+    AddInvoice(source, QStringLiteral("FV"), 2, QStringLiteral("b"), -7);
+    CreateKeyed(QStringLiteral("Kopie.DB"), TFieldType::ftString); // another structure, replaced
+
+    db::TTable& copy = Table(QStringLiteral("Kopie.DB"));
+    EXPECT_EQ(CopyTable(&source, copy, TTableType::ttDefault, QString(), true), 2);
+    copy.Open();
+    EXPECT_EQ(copy.FieldCount(), source.FieldCount());
+    EXPECT_EQ(Rows(copy), Rows(source));
+}
+
+TEST_F(Tables, CopyToATextTable)
+{
+    CreateInvoices();
+    db::TTable& source = Table(QStringLiteral("Faktury.DB"));
+    source.Open();
+    AddInvoice(source, QStringLiteral("FV"), 1, QStringLiteral("a"), 1, QDate(2024, 1, 2),
+               QDateTime(QDate(2024, 1, 2), QTime(3, 4)), false, QStringLiteral("memo"));
+    db::TTable& text = Table(QStringLiteral("Seznam.txt"));
+    EXPECT_EQ(CopyTable(&source, text, TTableType::ttDefault, QString(), false), 1);
+    const QString file = QDir(database->Folder()).filePath(QStringLiteral("Seznam.txt"));
+    const db::text::TTextTable back = db::text::ReadTextTable(file);
+    EXPECT_EQ(back.Schema.CharSet, QStringLiteral("ascii"));
+    EXPECT_FALSE(back.Schema.Varying);
+    ASSERT_EQ(back.Rows.size(), 1u);
+    ASSERT_EQ(back.Schema.Fields.size(), 7u) << "all but the memo";
+    EXPECT_EQ(back.Rows[0][0], QVariant(QStringLiteral("FV")));
+    EXPECT_EQ(back.Rows[0][4], QVariant(QStringLiteral("2024-01-02")));
+}
