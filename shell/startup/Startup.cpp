@@ -1,6 +1,7 @@
 #include "shell/startup/Startup.h"
 #include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
+#include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
 #include "shell/startup/InstanceManager.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 #include <stdexcept>
 #include <unistd.h>
@@ -67,16 +67,7 @@ bool StartupLoggedIn()
 
 bool DefaultCheckDiskSpace(const QString& folder, int needMB)
 {
-    const qint64 free = sys::DiskFreeMB(folder);
-    if (free <= 0 || free >= needMB)
-        return true;
-    const QString text =
-        QStringLiteral("Volné místo na disku s daty %1 je již pouze %2 MB.\nMinimální doporučovaná velikost je "
-                       "%3 MB.\nDoporučuje se nejprve uvolnit příslušný prostor.")
-            .arg(folder, QLocale(QLocale::Czech).toString(static_cast<double>(free), 'f', 2))
-            .arg(needMB);
-    return sys::WarningBox(QString(), text + QStringLiteral("\nChcete přesto pokračovat?"), sys::MB_YESNO)
-           == sys::IDYES;
+    return data::CheckDiskSpace(folder, needMB, true, true);
 }
 
 TSessionFolders ReadSessionFolders(const TIniFile& systemIni)

@@ -61,8 +61,8 @@ struct TStartupSeams {
 // before RunStartup.
 TStartupSeams& StartupSeams();
 
-// Step 3's check when no other is wired: free space below needMB asks whether
-// to go on ("Volné místo na disku s daty …").
+// Step 3's check when no other is wired: the program's disk space check with
+// its warning and question (free space below needMB asks whether to go on).
 bool DefaultCheckDiskSpace(const QString& folder, int needMB);
 
 // The folders the session opens with, from section "Params" of the system ini.
