@@ -1,0 +1,493 @@
+#include "lib/table/FTable.h"
+
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/MarkedRows.h"
+#include "lib/table/StoreEvents.h"
+#include "lib/utils/UtilsErrors.h"
+#include "platform/db/Session.h"
+#include "platform/db/locks/FileLockProvider.h"
+
+#include <cstdio>
+
+namespace orbela::lib {
+
+using db::TDataSetState;
+
+QString TableAssertText(const QString& text)
+{
+    return text + QStringLiteral(" (FDBTable)");
+}
+
+void TableAssert(const QString& text)
+{
+    throw EInternalError(TableAssertText(text));
+}
+
+namespace {
+
+QString MessageOf(const std::exception& e)
+{
+    if (auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
+        return d->Message();
+    if (auto* u = dynamic_cast<const EUtilsError*>(&e))
+        return u->Message();
+    if (auto* l = dynamic_cast<const db::locks::ELockError*>(&e))
+        return l->Message();
+    if (auto* i = dynamic_cast<const db::EDBInternalError*>(&e))
+        return i->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TFTable::TFTable(db::TSession& session) : db::TTable(session)
+{
+    markedRows_ = std::make_unique<TMarkedRows>(*this);
+    InstallHooks();
+}
+
+TFTable::~TFTable()
+{
+    if (storeEvents_) {
+        std::fprintf(stderr, "%s\n", qPrintable(TableAssertText(QStringLiteral("FStoreEvent neni nil v Destroy"))));
+        storeEvents_.reset(); // puts every handler back
+    }
+    // Closed here, while the table's own InternalClose still runs (it releases
+    // the table's lock between processes).
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+// --- the wrapped events ---------------------------------------------------------
+
+db::TDataSetNotifyEvent& TFTable::BaseSlot(THookSlot slot)
+{
+    db::TDataSet& d = *this;
+    switch (slot) {
+    case hBeforeEdit: return d.BeforeEdit;
+    case hBeforeInsert: return d.BeforeInsert;
+    case hBeforePost: return d.BeforePost;
+    case hBeforeDelete: return d.BeforeDelete;
+    case hAfterPost: return d.AfterPost;
+    case hAfterCancel: return d.AfterCancel;
+    case hAfterScroll: return d.AfterScroll;
+    case hAfterOpen: return d.AfterOpen;
+    default: return d.OnNewRecord;
+    }
+}
+
+db::TDataSetNotifyEvent& TFTable::OwnSlot(THookSlot slot)
+{
+    switch (slot) {
+    case hBeforeEdit: return BeforeEdit;
+    case hBeforeInsert: return BeforeInsert;
+    case hBeforePost: return BeforePost;
+    case hBeforeDelete: return BeforeDelete;
+    case hAfterPost: return AfterPost;
+    case hAfterCancel: return AfterCancel;
+    case hAfterScroll: return AfterScroll;
+    case hAfterOpen: return AfterOpen;
+    default: return OnNewRecord;
+    }
+}
+
+// TODO(data layer): TDataSet has no virtual steps around its events (the
+// DoBeforePost … of the classic dataset), so the table puts its own steps into the
+// dataset's slots and keeps the ordinary handlers in its own members.
+void TFTable::InstallHooks()
+{
+    for (int s = 0; s < hCount; ++s)
+        BaseSlot(THookSlot(s)) = THook{this, THookSlot(s)};
+}
+
+void TFTable::AdoptHandlers()
+{
+    for (int s = 0; s < hCount; ++s) {
+        auto& base = BaseSlot(THookSlot(s));
+        if (const THook* h = base.target<THook>(); h && h->table == this)
+            continue;
+        // A handler assigned through the dataset (or a cleared slot) stands for
+        // the ordinary handler.
+        OwnSlot(THookSlot(s)) = std::move(base);
+        base = THook{this, THookSlot(s)};
+    }
+}
+
+void TFTable::RunHook(THookSlot slot)
+{
+    switch (slot) {
+    case hBeforeEdit: DoBeforeEdit(); break;
+    case hBeforeInsert: DoBeforeInsert(); break;
+    case hBeforePost: DoBeforePost(); break;
+    case hBeforeDelete: DoBeforeDelete(); break;
+    case hAfterPost: DoAfterPost(); break;
+    case hAfterCancel: DoAfterCancel(); break;
+    case hAfterScroll: DoAfterScroll(); break;
+    case hAfterOpen: DoAfterOpen(); break;
+    default: DoOnNewRecord(); break;
+    }
+}
+
+bool TFTable::Ask(const QString& key, const QString& text)
+{
+    // The caption carries the separator even when DisplayLabel is empty.
+    const QString caption = sys::ApplicationTitle() + QStringLiteral(" - ") + DisplayLabel;
+    auto ask = [text, caption] {
+        return ui::MessageService().MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+    };
+    // Through the session: a question never waits while a transaction is open.
+    return TTable::Session()->Ask(key + QLatin1Char(':') + QString::number(quintptr(this), 16), ask);
+}
+
+void TFTable::DoBeforeEdit()
+{
+    editBookmark_ = GetBookmark();
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    if (OnSysBeforeEdit)
+        OnSysBeforeEdit(*this);
+}
+
+void TFTable::DoBeforeInsert()
+{
+    if (ExMode & emNoInsert)
+        throw db::EAbort();
+    if (BeforeInsert)
+        BeforeInsert(*this);
+}
+
+void TFTable::DoOnNewRecord()
+{
+    if (OnNewRecord)
+        OnNewRecord(*this);
+    if (OnSysNewRecord)
+        OnSysNewRecord(*this);
+}
+
+void TFTable::InitNulls()
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        db::TField& f = Fields(i);
+        // Calculated and lookup fields get their values from their handlers, and a
+        // read-only field cannot take a value: both are left alone.
+        if (f.Calculated() || f.ReadOnly || !f.IsNull())
+            continue;
+        switch (f.DataType()) {
+        case db::TFieldType::ftFloat:
+        case db::TFieldType::ftInteger:
+        case db::TFieldType::ftSmallint:
+            f.SetAsInteger(0);
+            break;
+        case db::TFieldType::ftString:
+            f.SetAsString(QString());
+            break;
+        case db::TFieldType::ftBoolean:
+            f.SetAsBoolean(false);
+            break;
+        default:
+            break; // dates, times, timestamps, memos and counters stay null
+        }
+    }
+}
+
+void TFTable::DoBeforePost()
+{
+    if (ConfirmUsrPost && !Ask(QStringLiteral("FDBTable.Post"), QStringLiteral("Uložit záznam?")))
+        throw db::EAbort();
+    if (InitNullValues)
+        InitNulls();
+    if (BeforePost)
+        BeforePost(*this);
+    if (OnSysBeforePost)
+        OnSysBeforePost(*this);
+    // The write follows in the dataset, inside the post's savepoint (nothing is
+    // written when a handler cancelled the record).
+}
+
+void TFTable::Flush()
+{
+    // The record is written durably when the post's savepoint is released
+    // (synchronous=FULL): there is nothing buffered to write here.
+}
+
+void TFTable::DoAfterPost()
+{
+    if (flushAfterPost_)
+        Flush();
+    lastBookmark_ = GetBookmark();
+    if (AfterPost)
+        AfterPost(*this);
+    if (appendMode_) {
+        // The record is saved and committed by now; the abort only stops the
+        // caller's code after its Post.
+        Append();
+        throw db::EAbort();
+    }
+}
+
+void TFTable::DoAfterCancel()
+{
+    lastBookmark_ = GetBookmark();
+    if (AfterCancel)
+        AfterCancel(*this);
+    if (appendMode_ && Tag != 100)
+        appendMode_ = false;
+}
+
+void TFTable::DoBeforeDelete()
+{
+    if (ExMode & emNoDelete)
+        throw db::EAbort();
+    if (ConfirmUsrDelete && !Ask(QStringLiteral("FDBTable.Delete"), QStringLiteral("Smazat záznam?")))
+        throw db::EAbort();
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    if (OnSysBeforeDelete)
+        OnSysBeforeDelete(*this);
+}
+
+void TFTable::DoAfterScroll()
+{
+    editBookmark_.clear();
+    lastBookmark_ = GetBookmark();
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void TFTable::DoAfterOpen()
+{
+    lastBookmark_ = GetBookmark();
+    if (AfterOpen)
+        AfterOpen(*this);
+}
+
+// --- open and close --------------------------------------------------------------
+
+// TODO(data layer): TTable does not yet tell the lock layer when it opens and
+// closes; the table does it itself. TFileLockProvider counts a table once, so
+// this stays harmless when the layer does it too.
+void TFTable::LockForOpen()
+{
+    auto* provider = dynamic_cast<db::locks::TFileLockProvider*>(TTable::Session()->LockProvider());
+    if (!provider)
+        return;
+    try {
+        provider->TableOpened(*this);
+    } catch (const db::locks::ELockError& e) {
+        throw db::EDBEngineError(db::kErrLocked, e.Message());
+    }
+    lockedOpen_ = true;
+}
+
+void TFTable::UnlockAfterClose()
+{
+    if (!lockedOpen_)
+        return;
+    lockedOpen_ = false;
+    if (auto* provider = dynamic_cast<db::locks::TFileLockProvider*>(TTable::Session()->LockProvider()))
+        provider->TableClosed(*this);
+}
+
+void TFTable::InternalOpen()
+{
+    AdoptHandlers();
+    LockForOpen();
+    try {
+        TTable::InternalOpen();
+    } catch (...) {
+        UnlockAfterClose();
+        throw;
+    }
+}
+
+void TFTable::InternalClose()
+{
+    TTable::InternalClose();
+    UnlockAfterClose();
+}
+
+// --- properties -----------------------------------------------------------------------
+
+void TFTable::SetFlushAfterPost(bool value)
+{
+    if (value == flushAfterPost_)
+        return;
+    flushAfterPost_ = value;
+    if (Active())
+        Flush();
+}
+
+TColor TFTable::MarkColor() const
+{
+    return markedRows_->MarkColor;
+}
+
+void TFTable::SetMarkColor(TColor color)
+{
+    markedRows_->MarkColor = color;
+}
+
+void TFTable::SetAppendMode(bool value)
+{
+    if (value == appendMode_)
+        TableAssert(QStringLiteral("Nasobne volani AppendMode:=%1 (just for your info:)")
+                        .arg(value ? QStringLiteral("True") : QStringLiteral("False")));
+    const auto s = State();
+    if (s == TDataSetState::dsEdit || s == TDataSetState::dsInsert) {
+        if (!value) {
+            appendMode_ = false;
+            if (Modified())
+                Post();
+            else
+                Cancel();
+        } else {
+            if (Modified())
+                Post();
+            else
+                Refresh(); // leaves the unchanged record first
+            appendMode_ = true;
+            Append();
+        }
+        return;
+    }
+    if (appendMode_)
+        TableAssert(QStringLiteral("AppendMode by mel byt FALSE"));
+    appendMode_ = true;
+    try {
+        Append();
+    } catch (...) {
+        appendMode_ = State() == TDataSetState::dsInsert;
+    }
+}
+
+// --- exclusive use and batch mode ------------------------------------------------------
+
+bool TFTable::OpenExclusive()
+{
+    if (Active() && Exclusive)
+        return true;
+    const bool wasOpen = Active();
+    const bool wasExclusive = Exclusive;
+    Close();
+    for (;;) {
+        Exclusive = true;
+        try {
+            Open();
+            break;
+        } catch (const db::EDatabaseError& e) {
+            const int answer = sys::InfoBox(QString(), e.Message() + QStringLiteral("\nZkusit znovu ?"), ui::MB_OKCANCEL);
+            if (answer == ui::IDOK)
+                continue;
+            Exclusive = wasExclusive;
+            if (wasOpen)
+                Open();
+            break;
+        }
+    }
+    return Active();
+}
+
+bool TFTable::OpenForBatch(bool exclusive)
+{
+    if (storeEvents_)
+        TableAssert(QStringLiteral("FStoreEvents neni nil v OpenForBatch"));
+    lastBatchError_.clear();
+    batchActive_ = Active();
+    batchExclusive_ = Exclusive;
+    batchConfirmPost_ = ConfirmUsrPost;
+    batchAutoCalc_ = AutoCalcFields;
+    batchFlush_ = flushAfterPost_;
+    bool disabled = false;
+    try {
+        DisableControls();
+        disabled = true;
+        ConfirmUsrPost = false;
+        AutoCalcFields = false;
+        SetFlushAfterPost(false);
+        storeEvents_ = std::make_unique<TStoreEvents>(*this);
+        storeEvents_->DetachAll();
+        if (exclusive && !OpenExclusive())
+            throw db::EDatabaseError(QStringLiteral("Tabulku %1 nelze otevřít pro výhradní použití.").arg(TableName()));
+        return true;
+    } catch (const std::exception& e) {
+        lastBatchError_ = MessageOf(e);
+    } catch (...) {
+        lastBatchError_ = QStringLiteral("Neznámá chyba v OpenForBatch");
+    }
+    if (lastBatchError_.isEmpty())
+        lastBatchError_ = QStringLiteral("Operace byla přerušena.");
+    if (disabled)
+        EnableControls();
+    ConfirmUsrPost = batchConfirmPost_;
+    AutoCalcFields = batchAutoCalc_;
+    SetFlushAfterPost(batchFlush_);
+    if (storeEvents_) {
+        if (storeEvents_->FieldsDetached())
+            storeEvents_->Attach();
+        if (storeEvents_->TableDetached())
+            storeEvents_->AttachTable();
+        storeEvents_.reset();
+    }
+    return false;
+}
+
+void TFTable::CloseForBatch()
+{
+    if (!storeEvents_)
+        TableAssert(QStringLiteral("FStoreEvents je nil v CloseForBatch"));
+    std::exception_ptr failure;
+    try {
+        if (Exclusive && !batchExclusive_) {
+            if (Active())
+                Close();
+            Exclusive = false;
+        }
+        SetActive(batchActive_);
+    } catch (...) {
+        failure = std::current_exception(); // the rest is put back all the same
+    }
+    ConfirmUsrPost = batchConfirmPost_;
+    AutoCalcFields = batchAutoCalc_;
+    SetFlushAfterPost(batchFlush_);
+    storeEvents_->AttachAll();
+    storeEvents_.reset();
+    EnableControls();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// --- marked or all ------------------------------------------------------------------------
+
+int TFTable::MarkedOrAllCount()
+{
+    const int marked = markedRows_->Count();
+    return marked > 0 ? marked : int(RecordCount());
+}
+
+void TFTable::FirstMarkedOrAll()
+{
+    if (markedRows_->Count() > 0)
+        markedRows_->FirstMarked();
+    else
+        First();
+}
+
+void TFTable::NextMarkedOrAll()
+{
+    if (markedRows_->Count() > 0)
+        markedRows_->NextMarked();
+    else
+        Next();
+}
+
+bool TFTable::IsInDTInterval()
+{
+    bool isIn = true;
+    if (OnIsInDTInterval)
+        OnIsInDTInterval(*this, isIn);
+    return isIn;
+}
+
+} // namespace orbela::lib

@@ -1,0 +1,183 @@
+#pragma once
+// TFTable: the table of every data module and of every window that holds a table
+// of its own. A TTable with the program's standing rules for work on records:
+//
+//   - a confirmation question before a save ("Uložit záznam?") or a delete
+//     ("Smazat záznam?"), caption "<application title> - <DisplayLabel>";
+//   - bans on inserting or deleting (ExMode); a refusal is the silent abort;
+//   - InitNullValues: empty numeric, text and Boolean fields are filled (0, "",
+//     false) before the ordinary BeforePost handler;
+//   - continuous append mode (AppendMode, F2 of the data controls);
+//   - a second row of "system" events run after the ordinary handlers
+//     (OnSysBeforeEdit, OnSysBeforeDelete, OnSysBeforePost, OnSysNewRecord),
+//     bound by the data-module base to the period guard and the audit stamp;
+//   - the marked records (MarkedRows), exclusive opening with a retry question
+//     and a batch mode with every handler detached.
+//
+// Ordinary handlers. The table wraps nine dataset events with its own steps:
+// BeforeEdit, BeforeInsert, BeforePost, BeforeDelete, AfterPost, AfterCancel,
+// AfterScroll, AfterOpen and OnNewRecord. Assign those through the TFTable type
+// (table.BeforePost = …): these members stand for the table's ordinary handlers.
+// A handler put into the dataset's own slot of one of them (through a TDataSet
+// reference) is taken over as the ordinary handler when the table opens next;
+// until then it runs without the table's steps. The other thirteen events are
+// the dataset's own slots, used as they are.
+//
+// Order of the steps (the dataset's events around them are those of TDataSet):
+//   Edit    EditBookmark := current; BeforeEdit; OnSysBeforeEdit
+//   Insert  emNoInsert: silent abort; BeforeInsert … OnNewRecord; OnSysNewRecord
+//   Post    question (ConfirmUsrPost); InitNullValues; BeforePost; OnSysBeforePost;
+//           the write (inside the post's savepoint: a failed write rolls the record
+//           back); LastBookmark; AfterPost; in append mode Append and silent abort
+//           (the record just saved stays saved)
+//   Cancel  LastBookmark; AfterCancel; append mode off unless Tag is 100
+//   Delete  emNoDelete: silent abort; question (ConfirmUsrDelete); BeforeDelete;
+//           OnSysBeforeDelete
+//   Scroll  EditBookmark := empty; LastBookmark := current; AfterScroll
+//   Open    LastBookmark := current; AfterOpen
+// Questions are asked through TSession::Ask, so none waits while a transaction
+// is open.
+//
+// Internal consistency errors (misuse by program code) are lib::EInternalError
+// whose message ends with " (FDBTable)"; they change no state.
+
+#include "platform/db/Table.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace orbela::lib {
+
+class TFTable;
+class TMarkedRows;
+class TStoreEvents;
+
+// Colours are Windows RGB values (0x00BBGGRR), as the settings store them.
+using TColor = quint32;
+inline constexpr TColor clYellow = 0x0000FFFF;
+
+enum TTableExtendedModes : unsigned { emNoDelete = 1, emNoInsert = 2 };
+using TTableExtendedMode = unsigned; // a set of TTableExtendedModes
+
+using TIsInDTIntervalEvent = std::function<void(TFTable& sender, bool& isIn)>;
+using TOnAskCanDuplicateEvent = std::function<void(TFTable& sender, db::TField& field, bool& canDuplicate)>;
+
+// The text of an internal consistency error of the table unit.
+QString TableAssertText(const QString& text);
+// Raises it (lib::EInternalError).
+[[noreturn]] void TableAssert(const QString& text);
+
+class TFTable : public db::TTable {
+public:
+    explicit TFTable(db::TSession& session);
+    // An open batch at destruction is an internal error reported on stderr; the
+    // batch is closed first so no handler is lost.
+    ~TFTable() override;
+
+    // --- the table's ordinary handlers of the nine wrapped events -------------------
+    db::TDataSetNotifyEvent BeforeEdit, BeforeInsert, BeforePost, BeforeDelete;
+    db::TDataSetNotifyEvent AfterPost, AfterCancel, AfterScroll, AfterOpen;
+    db::TDataSetNotifyEvent OnNewRecord;
+
+    // --- published properties ---------------------------------------------------------
+    QString DisplayLabel;           // the table's name for the user (confirmation captions)
+    bool InitNullValues = true;
+    TIsInDTIntervalEvent OnIsInDTInterval;
+    TOnAskCanDuplicateEvent OnAskCanDuplicate;
+    db::TDataSetNotifyEvent OnSysNewRecord, OnSysBeforePost, OnSysBeforeEdit, OnSysBeforeDelete;
+    TTableExtendedMode ExMode = 0;
+    bool FlushAfterPost() const { return flushAfterPost_; }
+    void SetFlushAfterPost(bool value);
+    TColor MarkColor() const;
+    void SetMarkColor(TColor color);
+    bool ConfirmUsrDelete = true;
+    bool ConfirmUsrPost = true;
+
+    // --- public state -------------------------------------------------------------------
+    bool AppendMode() const { return appendMode_; }
+    // The F2 toggle: see the table unit's rules (posts or cancels an open record
+    // when switching off; appends a new record when switching on). Setting the
+    // value it has is an internal error.
+    void SetAppendMode(bool value);
+    TMarkedRows& MarkedRows() const { return *markedRows_; }
+    // The record whose edit began last; empty after every scroll (so after an insert).
+    const db::TBookmark& EditBookmark() const { return editBookmark_; }
+    // The current record after open, save, cancel and scroll; empty on a new record.
+    const db::TBookmark& LastBookmark() const { return lastBookmark_; }
+
+    // --- operations ----------------------------------------------------------------------
+    // Opens the table for exclusive use. A database error becomes the question
+    // "<message>\nZkusit znovu ?" (OK, Cancel); Cancel puts back the former open
+    // and exclusive state. Returns whether the table is open afterwards.
+    bool OpenExclusive();
+    // Starts batch mode: no confirmation, no calculated fields, no flush, every
+    // handler of the table and its fields detached, controls disabled; with
+    // exclusive also opened exclusively. Returns false and never raises: every
+    // change is put back and the reason is kept in LastBatchError(). A batch
+    // already open is an internal error (raised).
+    bool OpenForBatch(bool exclusive);
+    // Ends batch mode and restores the saved state. Without a batch: internal error.
+    void CloseForBatch();
+    bool InBatch() const { return storeEvents_ != nullptr; }
+    // Why the last OpenForBatch returned false (empty after a success).
+    const QString& LastBatchError() const { return lastBatchError_; }
+
+    // The number of marked records, or the record count when none is marked.
+    int MarkedOrAllCount();
+    // The first marked record, or the first record when none is marked.
+    void FirstMarkedOrAll();
+    // The next marked record after the current one, or the next record.
+    void NextMarkedOrAll();
+
+    // True unless OnIsInDTInterval says the current record is outside the period.
+    bool IsInDTInterval();
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+
+private:
+    friend class TStoreEvents;
+    enum THookSlot { hBeforeEdit, hBeforeInsert, hBeforePost, hBeforeDelete, hAfterPost,
+                     hAfterCancel, hAfterScroll, hAfterOpen, hOnNewRecord, hCount };
+    struct THook {
+        TFTable* table;
+        THookSlot slot;
+        void operator()(db::TDataSet&) const { table->RunHook(slot); }
+    };
+    db::TDataSetNotifyEvent& BaseSlot(THookSlot slot);
+    db::TDataSetNotifyEvent& OwnSlot(THookSlot slot);
+    void InstallHooks();
+    // Takes over a handler put into a wrapped slot of the dataset.
+    void AdoptHandlers();
+    void RunHook(THookSlot slot);
+    void DoBeforeEdit();
+    void DoBeforeInsert();
+    void DoBeforePost();
+    void DoBeforeDelete();
+    void DoAfterPost();
+    void DoAfterCancel();
+    void DoAfterScroll();
+    void DoAfterOpen();
+    void DoOnNewRecord();
+    bool Ask(const QString& key, const QString& text);
+    void InitNulls();
+    void Flush();
+    void LockForOpen();
+    void UnlockAfterClose();
+
+    std::unique_ptr<TMarkedRows> markedRows_;
+    std::unique_ptr<TStoreEvents> storeEvents_;
+    bool flushAfterPost_ = true;
+    bool appendMode_ = false;
+    db::TBookmark editBookmark_;
+    db::TBookmark lastBookmark_;
+    // state saved by OpenForBatch
+    bool batchActive_ = false, batchExclusive_ = false, batchConfirmPost_ = false;
+    bool batchAutoCalc_ = false, batchFlush_ = false;
+    QString lastBatchError_;
+    bool lockedOpen_ = false;
+};
+
+} // namespace orbela::lib
