@@ -103,10 +103,7 @@ QString GetKeyConditionQuoted(const QString& Alias, TTable& Table)
 std::unique_ptr<TTable> CloneTable(const TTable& Table)
 {
     auto clone = std::make_unique<TTable>(DatabaseOf(Table).Session());
-    if (Table.Database() && Table.DatabaseName().isEmpty())
-        clone->SetDatabase(Table.Database());
-    else
-        clone->SetDatabaseName(Table.DatabaseName());
+    clone->SetDatabase(Table.Database());
     clone->SetTableName(Table.TableName());
     return clone;
 }
@@ -195,11 +192,13 @@ qint64 QueryToParadoxTable(db::TDatabase& Database, const QString& TableName, co
     std::vector<QVariantList> rows;
     {
         db::TStmt st(session, tr.Sql);
-        const int n = st.ColumnCount();
         QSet<QString> taken;
-        for (int i = 0; i < n; ++i) {
+        std::vector<int> columns; // the answer's columns kept: the hidden _rid is not data
+        for (int i = 0; i < st.ColumnCount(); ++i) {
             QString name = QString::fromUtf8(sqlite3_column_name(st.Handle(), i)).trimmed();
-            if (name.isEmpty() || name.startsWith(u'_'))
+            if (name.compare(QLatin1String("_rid"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (name.isEmpty())
                 name = QStringLiteral("Pole%1").arg(i + 1);
             // Two answer columns of one name are told apart as the engine did: Name_1, ...
             QString unique = name;
@@ -207,13 +206,14 @@ qint64 QueryToParadoxTable(db::TDatabase& Database, const QString& TableName, co
                 unique = QStringLiteral("%1_%2").arg(name).arg(k);
             taken.insert(unique.toLower());
             names << unique;
+            columns.push_back(i);
             const char* decl = sqlite3_column_decltype(st.Handle(), i);
             declared << (decl ? QString::fromUtf8(decl) : QString());
         }
         while (st.Step()) {
             QVariantList r;
-            r.reserve(n);
-            for (int i = 0; i < n; ++i)
+            r.reserve(int(columns.size()));
+            for (int i : columns)
                 r << st.Column(i);
             rows.push_back(std::move(r));
         }

@@ -380,6 +380,13 @@ TEST_F(Tables, QueryAnswerKeptAsATable)
     answer.Open();
     EXPECT_EQ(answer.FieldCount(), 1);
     EXPECT_EQ(answer.RecordCount(), 0);
+    answer.Close();
+
+    // "*" brings the table's fields, not its hidden record numbers
+    EXPECT_EQ(QueryToParadoxTable(*database, QStringLiteral("_vysledek.DB"), QStringLiteral("SELECT * FROM Faktury")), 3);
+    db::TTable& fresh = Table(QStringLiteral("_vysledek.DB"));
+    fresh.Open();
+    EXPECT_EQ(fresh.FieldCount(), t.FieldCount());
     EXPECT_THROW(QueryToParadoxTable(*database, QStringLiteral("_x.DB"), QStringLiteral("DELETE FROM \"Faktury\"")),
                  db::sql::ESqlError);
 }
