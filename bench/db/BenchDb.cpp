@@ -1,0 +1,586 @@
+// Data layer benchmarks: each workload as BM_<Workload>/raw (hand-written SQLite C
+// API code giving the same rows: the floor) and BM_<Workload>/orbela (the data
+// layer), on identical copies of a generated 200,000-row table with a CZ_CI
+// secondary index, on disk. Checks that both give the same rows run outside the
+// timing; the ratio orbela/raw is the figure to read.
+//
+// The data folder is ORBELA_BENCH_DIR or ./orbela-bench-db (not a tmpfs).
+
+#include "platform/db/Collation.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableDefs.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+
+using namespace orbela::db;
+
+namespace {
+
+constexpr int kRows = 200000;
+const char* kTable = "Zbozi.DB";
+const char* kIndex = "Podle kódu";
+
+QString Root()
+{
+    static const QString root = [] {
+        QString r = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::current().absoluteFilePath("orbela-bench-db"));
+        QDir().mkpath(r);
+        return r;
+    }();
+    return root;
+}
+
+// --- fsync counting (a pass-through VFS) -----------------------------------------------
+
+std::atomic<long> gSyncs{0};
+sqlite3_vfs gCountVfs;
+sqlite3_vfs* gBase = nullptr;
+struct CFile { sqlite3_file base; sqlite3_file* real; };
+sqlite3_file* R(sqlite3_file* f) { return reinterpret_cast<CFile*>(f)->real; }
+int CClose(sqlite3_file* f) { return R(f)->pMethods->xClose(R(f)); }
+int CRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); }
+int CWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xWrite(R(f), p, n, o); }
+int CTrunc(sqlite3_file* f, sqlite3_int64 s) { return R(f)->pMethods->xTruncate(R(f), s); }
+int CSync(sqlite3_file* f, int fl) { ++gSyncs; return R(f)->pMethods->xSync(R(f), fl); }
+int CSize(sqlite3_file* f, sqlite3_int64* s) { return R(f)->pMethods->xFileSize(R(f), s); }
+int CLock(sqlite3_file* f, int l) { return R(f)->pMethods->xLock(R(f), l); }
+int CUnlock(sqlite3_file* f, int l) { return R(f)->pMethods->xUnlock(R(f), l); }
+int CCheck(sqlite3_file* f, int* r) { return R(f)->pMethods->xCheckReservedLock(R(f), r); }
+int CCtl(sqlite3_file* f, int op, void* a) { return R(f)->pMethods->xFileControl(R(f), op, a); }
+int CSector(sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); }
+int CChars(sqlite3_file* f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); }
+const sqlite3_io_methods kCMethods = {1, CClose, CRead, CWrite, CTrunc, CSync, CSize, CLock, CUnlock,
+                                      CCheck, CCtl, CSector, CChars, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+int COpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out)
+{
+    auto* cf = reinterpret_cast<CFile*>(f);
+    cf->real = reinterpret_cast<sqlite3_file*>(cf + 1);
+    int rc = gBase->xOpen(gBase, name, cf->real, flags, out);
+    cf->base.pMethods = rc == SQLITE_OK && cf->real->pMethods ? &kCMethods : nullptr;
+    return rc;
+}
+int CDirSyncDelete(sqlite3_vfs*, const char* name, int syncDir)
+{
+    if (syncDir)
+        ++gSyncs;
+    return gBase->xDelete(gBase, name, syncDir);
+}
+void RegisterCountingVfs()
+{
+    if (gBase)
+        return;
+    gBase = sqlite3_vfs_find(nullptr);
+    gCountVfs = *gBase;
+    gCountVfs.zName = "countsync";
+    gCountVfs.szOsFile = int(sizeof(CFile)) + gBase->szOsFile;
+    gCountVfs.xOpen = COpen;
+    gCountVfs.xDelete = CDirSyncDelete;
+    sqlite3_vfs_register(&gCountVfs, 0);
+}
+
+// --- fixture ---------------------------------------------------------------------------
+
+QString TemplateFolder() { return Root() + "/template"; }
+
+void BuildTemplate()
+{
+    const QString file = TemplateFolder() + "/" + kFolderFileName;
+    if (QFile::exists(file))
+        return;
+    QDir().mkpath(TemplateFolder());
+    TSession s(Root() + "/template-main.sqlite");
+    TDatabase db(s, "T", TemplateFolder());
+    TTableDef d;
+    d.TableName = kTable;
+    d.FieldDefs.Add("Id", TFieldType::ftInteger);
+    d.FieldDefs.Add("Kod", TFieldType::ftString, 20);
+    d.FieldDefs.Add("Nazev", TFieldType::ftString, 40);
+    d.FieldDefs.Add("Castka", TFieldType::ftFloat);
+    d.FieldDefs.Add("Skupina", TFieldType::ftInteger);
+    d.IndexDefs.Add("", "Id", ixPrimary);
+    d.IndexDefs.Add(kIndex, "Kod", ixCaseInsensitive);
+    d.IndexDefs.Add("Podle skupiny", "Skupina", 0);
+    CreateTable(db, d);
+    TTableDef g;
+    g.TableName = "Skupiny.DB";
+    g.FieldDefs.Add("Skupina", TFieldType::ftInteger);
+    g.IndexDefs.Add("", "Skupina", ixPrimary);
+    CreateTable(db, g);
+    const QStringList syllables{"ča", "ch", "ra", "ře", "No", "vá", "k", "Šť", "as", "ný", "BA", "ch", "Ž", "ol", "c", "ie"};
+    std::mt19937 rng(2024);
+    db.StartTransaction();
+    const QString ins = QStringLiteral("INSERT INTO %1.\"%2\"(Id, Kod, Nazev, Castka, Skupina) VALUES(?,?,?,?,?)")
+                            .arg(QuoteIdentifier(db.SchemaName()), kTable);
+    for (int i = 0; i < kRows; ++i) {
+        QString kod;
+        for (int k = 0; k < 4; ++k)
+            kod += syllables[int(rng() % syllables.size())];
+        s.ExecSQL(ins, {qint64(i + 1), kod, QStringLiteral("Položka %1").arg(i), double(rng() % 100000) / 100.0,
+                        qint64(rng() % 10)});
+    }
+    for (int gidx = 0; gidx < 10; ++gidx)
+        s.ExecSQL(QStringLiteral("INSERT INTO %1.\"Skupiny.DB\"(Skupina) VALUES(?)").arg(QuoteIdentifier(db.SchemaName())),
+                  {qint64(gidx)});
+    db.Commit();
+}
+
+// A fresh copy of the template for one side, so raw and orbela never share a file.
+QString FreshCopy(const char* side)
+{
+    BuildTemplate();
+    const QString folder = Root() + "/" + side;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile::copy(TemplateFolder() + "/" + kFolderFileName, folder + "/" + kFolderFileName);
+    return folder;
+}
+
+struct Raw {
+    sqlite3* db = nullptr;
+    explicit Raw(const QString& folder, const char* sync = "FULL")
+    {
+        RegisterCountingVfs();
+        sqlite3_open_v2((folder + "/" + kFolderFileName).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, "countsync");
+        RegisterCzechCollations(db);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, (QByteArray("PRAGMA synchronous=") + sync).constData(), nullptr, nullptr, nullptr);
+    }
+    ~Raw() { sqlite3_close_v2(db); }
+    sqlite3_stmt* Prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (!st)
+            std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
+        return st;
+    }
+};
+
+struct Orbela {
+    std::unique_ptr<TSession> session;
+    std::unique_ptr<TDatabase> db;
+    explicit Orbela(const QString& folder, const char* sync = "FULL")
+    {
+        RegisterCountingVfs();
+        TSessionOptions o;
+        o.Vfs = "countsync";
+        QFile::remove(folder + "/main.sqlite");
+        session = std::make_unique<TSession>(folder + "/main.sqlite", o);
+        db = std::make_unique<TDatabase>(*session, "B", folder);
+        db->EnsureAttached(false);
+        session->ExecSQL(QStringLiteral("PRAGMA %1.synchronous=%2").arg(QuoteIdentifier(db->SchemaName()), sync));
+    }
+    std::unique_ptr<TTable> Table(const QString& index = QString())
+    {
+        auto t = std::make_unique<TTable>(*session);
+        t->SetDatabase(db.get());
+        t->SetTableName(kTable);
+        t->SetIndexName(index);
+        return t;
+    }
+};
+
+QString Text(sqlite3_stmt* st, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+}
+
+// --- OpenFirstScreen ---------------------------------------------------------------------
+
+double RawFirstScreen(Raw& r)
+{
+    sqlite3_stmt* st = r.Prepare("SELECT _rid, Id, Kod, Castka FROM \"Zbozi.DB\" ORDER BY Kod COLLATE CZ_CI, _rid LIMIT 50");
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sum += double(sqlite3_column_int64(st, 0)) + sqlite3_column_double(st, 3) + Text(st, 2).size();
+    sqlite3_finalize(st);
+    return sum;
+}
+
+double OrbelaFirstScreen(Orbela& o)
+{
+    auto t = o.Table(kIndex);
+    t->Open();
+    double sum = 0;
+    for (int i = 0; i < 50 && !t->Eof(); ++i, t->Next())
+        sum += double(t->CurrentRid()) + t->FieldByName("Castka").AsFloat() + t->FieldByName("Kod").AsString().size();
+    return sum;
+}
+
+void BM_OpenFirstScreen_raw(benchmark::State& state)
+{
+    Raw r(FreshCopy("raw"));
+    RawFirstScreen(r);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawFirstScreen(r));
+}
+
+void BM_OpenFirstScreen_orbela(benchmark::State& state)
+{
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    {
+        Raw check(folder);
+        if (RawFirstScreen(check) != OrbelaFirstScreen(o))
+            state.SkipWithError("orbela and raw read different first screens");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrbelaFirstScreen(o));
+    // Heap added by keeping the big table open with its count and position index.
+    struct mallinfo2 before = mallinfo2();
+    auto t = o.Table(kIndex);
+    t->Open();
+    t->RecordCount();
+    t->MoveBy(100000); // builds the position index
+    struct mallinfo2 after = mallinfo2();
+    state.counters["open_heap_MB"] = double(after.uordblks - before.uordblks) / (1024.0 * 1024.0);
+}
+
+// --- ScanAll -----------------------------------------------------------------------------
+
+double RawScan(Raw& r)
+{
+    sqlite3_stmt* st = r.Prepare("SELECT Id, Kod, Castka FROM \"Zbozi.DB\" ORDER BY Id");
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sum += double(sqlite3_column_int64(st, 0)) + Text(st, 1).size() + sqlite3_column_double(st, 2);
+    sqlite3_finalize(st);
+    return sum;
+}
+
+double OrbelaScan(TTable& t)
+{
+    double sum = 0;
+    TField& id = t.FieldByName("Id");
+    TField& kod = t.FieldByName("Kod");
+    TField& castka = t.FieldByName("Castka");
+    for (t.First(); !t.Eof(); t.Next())
+        sum += double(id.AsInteger()) + kod.AsString().size() + castka.AsFloat();
+    return sum;
+}
+
+void BM_ScanAll_raw(benchmark::State& state)
+{
+    Raw r(FreshCopy("raw"));
+    RawScan(r);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawScan(r));
+}
+
+void BM_ScanAll_orbela(benchmark::State& state)
+{
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    auto t = o.Table();
+    t->Open();
+    {
+        Raw check(folder);
+        if (RawScan(check) != OrbelaScan(*t))
+            state.SkipWithError("orbela and raw scanned different rows");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrbelaScan(*t));
+}
+
+// --- Locate ------------------------------------------------------------------------------
+
+std::vector<QString> LocatePrefixes()
+{
+    BuildTemplate();
+    Raw r(TemplateFolder());
+    std::vector<QString> keys;
+    sqlite3_stmt* st = r.Prepare("SELECT Kod FROM \"Zbozi.DB\" ORDER BY _rid");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        keys.push_back(Text(st, 0));
+    sqlite3_finalize(st);
+    std::mt19937 rng(99);
+    std::vector<QString> prefixes;
+    for (int i = 0; i < 1000; ++i) {
+        QString p = keys[rng() % keys.size()].left(3);
+        prefixes.push_back(rng() % 2 ? p.toUpper() : p.toLower());
+    }
+    return prefixes;
+}
+
+qint64 RawLocate(Raw& r, const std::vector<QString>& prefixes)
+{
+    sqlite3_stmt* st = r.Prepare("SELECT _rid FROM \"Zbozi.DB\" WHERE Kod COLLATE CZ_CI >= ?1 AND Kod COLLATE CZ_CI <= ?2 "
+                                 "AND CZ_PREFIX(Kod, ?1, 1) ORDER BY Kod COLLATE CZ_CI, _rid LIMIT 1");
+    qint64 sum = 0;
+    for (const auto& p : prefixes) {
+        const QByteArray lo = p.toUtf8(), hi = CzechPrefixUpperBound(p).toUtf8();
+        sqlite3_bind_text(st, 1, lo.constData(), int(lo.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, hi.constData(), int(hi.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            sum += sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+qint64 OrbelaLocate(TTable& t, const std::vector<QString>& prefixes)
+{
+    qint64 sum = 0;
+    for (const auto& p : prefixes)
+        if (t.Locate("Kod", p, loCaseInsensitive | loPartialKey))
+            sum += t.CurrentRid();
+    return sum;
+}
+
+void BM_Locate_raw(benchmark::State& state)
+{
+    const auto prefixes = LocatePrefixes();
+    Raw r(FreshCopy("raw"));
+    RawLocate(r, prefixes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawLocate(r, prefixes));
+}
+
+void BM_Locate_orbela(benchmark::State& state)
+{
+    const auto prefixes = LocatePrefixes();
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    auto t = o.Table(kIndex);
+    t->Open();
+    {
+        Raw check(folder);
+        if (RawLocate(check, prefixes) != OrbelaLocate(*t, prefixes))
+            state.SkipWithError("orbela and raw located different records");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrbelaLocate(*t, prefixes));
+}
+
+// --- PostEdit ----------------------------------------------------------------------------
+// Timed at synchronous=OFF; the fsyncs of one post at synchronous=FULL are counted
+// separately (fsyncs_per_post).
+
+void RawPost(Raw& r, sqlite3_stmt* upd, qint64 rid, double v)
+{
+    sqlite3_bind_double(upd, 1, v);
+    sqlite3_bind_int64(upd, 2, rid);
+    sqlite3_step(upd);
+    sqlite3_reset(upd);
+    (void)r;
+}
+
+void BM_PostEdit_raw(benchmark::State& state)
+{
+    const QString folder = FreshCopy("raw");
+    double fsyncs = 0;
+    {
+        Raw full(folder, "FULL");
+        sqlite3_stmt* upd = full.Prepare("UPDATE \"Zbozi.DB\" SET Castka = ? WHERE _rid = ?");
+        const long before = gSyncs;
+        for (int i = 1; i <= 20; ++i)
+            RawPost(full, upd, i, i * 1.5);
+        fsyncs = double(gSyncs - before) / 20.0;
+        sqlite3_finalize(upd);
+    }
+    Raw r(folder, "OFF");
+    sqlite3_stmt* upd = r.Prepare("UPDATE \"Zbozi.DB\" SET Castka = ? WHERE _rid = ?");
+    qint64 rid = 1;
+    for (auto _ : state) {
+        RawPost(r, upd, rid, double(rid) * 0.25);
+        rid = rid % kRows + 1;
+    }
+    sqlite3_finalize(upd);
+    state.counters["fsyncs_per_post"] = fsyncs;
+}
+
+void OrbelaPost(TTable& t, double v)
+{
+    t.Edit();
+    t.FieldByName("Castka").SetAsFloat(v);
+    t.Post();
+    t.Next();
+    if (t.Eof())
+        t.First();
+}
+
+void BM_PostEdit_orbela(benchmark::State& state)
+{
+    const QString folder = FreshCopy("orbela");
+    double fsyncs = 0;
+    {
+        Orbela full(folder, "FULL");
+        auto t = full.Table();
+        t->Open();
+        const long before = gSyncs;
+        for (int i = 1; i <= 20; ++i)
+            OrbelaPost(*t, i * 1.5);
+        fsyncs = double(gSyncs - before) / 20.0;
+        // The same rows as raw's posts.
+        Raw check(folder);
+        sqlite3_stmt* st = check.Prepare("SELECT sum(Castka) FROM \"Zbozi.DB\" WHERE _rid <= 20");
+        sqlite3_step(st);
+        if (sqlite3_column_double(st, 0) != 1.5 * 210)
+            state.SkipWithError("orbela posted different values");
+        sqlite3_finalize(st);
+    }
+    Orbela o(folder, "OFF");
+    auto t = o.Table();
+    t->Open();
+    qint64 n = 0;
+    for (auto _ : state)
+        OrbelaPost(*t, double(++n) * 0.25);
+    state.counters["fsyncs_per_post"] = fsyncs;
+}
+
+// --- BatchAppend -------------------------------------------------------------------------
+
+void BM_BatchAppend_raw(benchmark::State& state)
+{
+    Raw r(FreshCopy("raw"));
+    sqlite3_stmt* ins = r.Prepare("INSERT INTO \"Zbozi.DB\"(Id, Kod, Nazev, Castka, Skupina) VALUES(?,?,?,?,?)");
+    for (auto _ : state) {
+        sqlite3_exec(r.db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray kod = QStringLiteral("Nový %1").arg(i).toUtf8();
+            sqlite3_bind_int64(ins, 1, kRows + 1 + i);
+            sqlite3_bind_text(ins, 2, kod.constData(), int(kod.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 3, "Přidaná", -1, SQLITE_STATIC);
+            sqlite3_bind_double(ins, 4, i * 0.5);
+            sqlite3_bind_int64(ins, 5, i % 10);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_exec(r.db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_exec(r.db, "DELETE FROM \"Zbozi.DB\" WHERE Id > 200000", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(ins);
+}
+
+void BM_BatchAppend_orbela(benchmark::State& state)
+{
+    Orbela o(FreshCopy("orbela"));
+    auto t = o.Table(kIndex);
+    t->Open();
+    for (auto _ : state) {
+        o.db->StartTransaction();
+        for (int i = 0; i < 10000; ++i) {
+            t->Append();
+            t->FieldByName("Id").SetAsInteger(kRows + 1 + i);
+            t->FieldByName("Kod").SetAsString(QStringLiteral("Nový %1").arg(i));
+            t->FieldByName("Nazev").SetAsString(QStringLiteral("Přidaná"));
+            t->FieldByName("Castka").SetAsFloat(i * 0.5);
+            t->FieldByName("Skupina").SetAsInteger(i % 10);
+            t->Post();
+        }
+        o.db->Commit();
+        state.PauseTiming();
+        if (t->RecordCount() != kRows + 10000)
+            state.SkipWithError("appends lost");
+        o.session->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE Id > 200000").arg(t->QualifiedName()));
+        t->Refresh();
+        state.ResumeTiming();
+    }
+}
+
+// --- FilteredCount -----------------------------------------------------------------------
+
+void BM_FilteredCount_raw(benchmark::State& state)
+{
+    Raw r(FreshCopy("raw"));
+    sqlite3_stmt* st = r.Prepare("SELECT count(*) FROM \"Zbozi.DB\" WHERE Skupina = ?");
+    qint64 g = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int64(st, 1, g);
+        sqlite3_step(st);
+        benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+        sqlite3_reset(st);
+        g = (g + 1) % 10;
+    }
+    sqlite3_finalize(st);
+}
+
+void BM_FilteredCount_orbela(benchmark::State& state)
+{
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    TTable master(*o.session);
+    master.SetDatabase(o.db.get());
+    master.SetTableName("Skupiny.DB");
+    master.Open();
+    TDataSource src(&master);
+    auto detail = o.Table("Podle skupiny");
+    detail->SetMasterFields("Skupina");
+    detail->SetMasterSource(&src);
+    detail->Open();
+    {
+        Raw check(folder);
+        sqlite3_stmt* st = check.Prepare("SELECT count(*) FROM \"Zbozi.DB\" WHERE Skupina = 3");
+        sqlite3_step(st);
+        master.FindKey({3});
+        if (sqlite3_column_int64(st, 0) != detail->RecordCount())
+            state.SkipWithError("orbela and raw counted differently");
+        sqlite3_finalize(st);
+        master.First();
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(detail->RecordCount());
+        master.Next();
+        if (master.Eof())
+            master.First();
+    }
+}
+
+// Heap growth per run, from glibc's allocator statistics.
+class TMallocMemoryManager : public benchmark::MemoryManager {
+public:
+    void Start() override { start_ = mallinfo2().uordblks; }
+    void Stop(Result* r) override
+    {
+        const auto now = mallinfo2().uordblks;
+        r->num_allocs = 0;
+        r->max_bytes_used = int64_t(now);
+        r->net_heap_growth = int64_t(now) - int64_t(start_);
+        r->total_allocated_bytes = r->net_heap_growth;
+    }
+private:
+    size_t start_ = 0;
+};
+
+} // namespace
+
+BENCHMARK(BM_OpenFirstScreen_raw)->Name("BM_OpenFirstScreen/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFirstScreen_orbela)->Name("BM_OpenFirstScreen/orbela")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanAll_raw)->Name("BM_ScanAll/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAll_orbela)->Name("BM_ScanAll/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate_raw)->Name("BM_Locate/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate_orbela)->Name("BM_Locate/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostEdit_raw)->Name("BM_PostEdit/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PostEdit_orbela)->Name("BM_PostEdit/orbela")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchAppend_raw)->Name("BM_BatchAppend/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchAppend_orbela)->Name("BM_BatchAppend/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilteredCount_raw)->Name("BM_FilteredCount/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilteredCount_orbela)->Name("BM_FilteredCount/orbela")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TMallocMemoryManager mm;
+    benchmark::RegisterMemoryManager(&mm);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RegisterMemoryManager(nullptr);
+    benchmark::Shutdown();
+    return 0;
+}
