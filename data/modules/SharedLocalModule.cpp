@@ -1,0 +1,254 @@
+#include "data/modules/SharedLocalModule.h"
+
+#include "lib/utils/UtilsErrors.h"
+#include "platform/db/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orbela::data {
+
+namespace {
+
+QString MessageOf(const std::exception& e)
+{
+    if (auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
+        return d->Message();
+    if (auto* u = dynamic_cast<const lib::EUtilsError*>(&e))
+        return u->Message();
+    if (auto* i = dynamic_cast<const db::EDBInternalError*>(&e))
+        return i->Message();
+    return QString::fromUtf8(e.what());
+}
+
+db::TDatabase* DatabaseOfDataSet(db::TDataSet* d)
+{
+    auto* t = dynamic_cast<db::TTable*>(d);
+    return t ? t->Database() : nullptr;
+}
+
+} // namespace
+
+QString DataFolderSuffix(bool shared)
+{
+    return shared ? QStringLiteral("/S") : QStringLiteral("/L");
+}
+
+QString ModuleDataFolder(const QString& root, const QString& key, bool shared)
+{
+    QString r = root;
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!r.isEmpty() && !r.endsWith(QLatin1Char('/')))
+        r += QLatin1Char('/');
+    return r + key + DataFolderSuffix(shared);
+}
+
+// --- TdmAbsS -----------------------------------------------------------------------------
+
+TdmAbsS::TdmAbsS(db::TSession& session, const QString& sharedName)
+    : TdmAbs(session), dbS_(std::make_unique<db::TDatabase>(session, sharedName, QString()))
+{
+}
+
+TdmAbsS::~TdmAbsS()
+{
+    // The tables go before the databases they use.
+    for (lib::TFTable* t : Tables()) {
+        try {
+            t->Close();
+        } catch (...) {
+        }
+    }
+}
+
+db::TDatabase* TdmAbsS::DatabaseOf(bool shared) const
+{
+    return shared ? dbS_.get() : nullptr;
+}
+
+void TdmAbsS::RegisterAliases()
+{
+    // The names are the session's databases; nothing outside the session is written.
+    if (!Session().FindDatabase(dbS_->DatabaseName()))
+        throw db::EDatabaseError(QStringLiteral("Databáze %1 není v relaci.").arg(dbS_->DatabaseName()));
+}
+
+void TdmAbsS::SetDatabasePath(db::TDatabase& database, const QString& folder)
+{
+    // Closing a database closes its tables.
+    for (db::TDataSet* d : DataSets())
+        if (d->Active() && DatabaseOfDataSet(d) == &database)
+            d->Close();
+    database.Close();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Složka %1 neexistuje.").arg(QDir::toNativeSeparators(folder)));
+    database.SetFolder(folder);
+}
+
+void TdmAbsS::ConnectFolders(const QString* localFolder, const QString& sharedFolder)
+{
+    if (GetDataSubDir().isEmpty())
+        throw lib::EInternalError(QStringLiteral("Modul %1 nema slozku dat (GetDataSubDir)").arg(ClassName()));
+    if (localFolder)
+        if (db::TDatabase* l = DatabaseOf(false))
+            SetDatabasePath(*l, *localFolder);
+    connected_ = false;
+    SetDatabasePath(*dbS_, sharedFolder);
+    connected_ = true;
+}
+
+bool TdmAbsS::ConnectData(const QString& localRoot, const QString& sharedRoot, QString& error)
+{
+    (void)localRoot;
+    error.clear();
+    try {
+        ConnectFolders(nullptr, ModuleDataFolder(sharedRoot, GetDataSubDir(), true));
+        OpenTables();
+        RegisterAliases();
+        return true;
+    } catch (const std::exception& e) {
+        error = MessageOf(e);
+        return false;
+    }
+}
+
+void TdmAbsS::DisconnectData()
+{
+    for (db::TDataSet* d : DataSets())
+        if (d->Active() && DatabaseOfDataSet(d) == dbS_.get())
+            d->Close();
+    dbS_->Close();
+    connected_ = false;
+}
+
+bool TdmAbsS::IsSharedTable(const db::TDataSet* table) const
+{
+    auto* t = dynamic_cast<const db::TTable*>(table);
+    if (!t)
+        return false;
+    const QString name = t->DatabaseName().isEmpty() && t->Database() ? t->Database()->DatabaseName()
+                                                                       : t->DatabaseName();
+    return name == dbS_->DatabaseName();
+}
+
+void TdmAbsS::CloseDataSetsOf(db::TDatabase& database, std::vector<db::TDataSet*>& list)
+{
+    list.clear();
+    for (db::TDataSet* d : DataSets())
+        if (d->Active() && DatabaseOfDataSet(d) == &database)
+            list.push_back(d);
+    for (db::TDataSet* d : list) {
+        d->DisableControls();
+        d->Close();
+    }
+}
+
+void TdmAbsS::ReopenDataSets(std::vector<db::TDataSet*>& list)
+{
+    for (db::TDataSet* d : list) {
+        try {
+            d->Open();
+            d->EnableControls();
+        } catch (...) {
+            // a dataset that cannot be opened stays closed, its controls disabled
+        }
+    }
+    list.clear();
+}
+
+void TdmAbsS::CloseSharedDataSets()
+{
+    CloseDataSetsOf(*dbS_, closedShared_);
+}
+
+void TdmAbsS::ReopenSharedDataSets()
+{
+    ReopenDataSets(closedShared_);
+}
+
+void TdmAbsS::CloseModuleDataSets()
+{
+    CloseSharedDataSets();
+}
+
+void TdmAbsS::ReopenModuleDataSets()
+{
+    ReopenSharedDataSets();
+}
+
+// --- TdmAbsSL ----------------------------------------------------------------------------
+
+TdmAbsSL::TdmAbsSL(db::TSession& session, const QString& sharedName, const QString& localName)
+    : TdmAbsS(session, sharedName), dbL_(std::make_unique<db::TDatabase>(session, localName, QString()))
+{
+}
+
+TdmAbsSL::~TdmAbsSL()
+{
+    for (lib::TFTable* t : Tables()) {
+        try {
+            t->Close();
+        } catch (...) {
+        }
+    }
+}
+
+db::TDatabase* TdmAbsSL::DatabaseOf(bool shared) const
+{
+    return shared ? TdmAbsS::DatabaseOf(true) : dbL_.get();
+}
+
+void TdmAbsSL::RegisterAliases()
+{
+    if (!Session().FindDatabase(dbL_->DatabaseName()))
+        throw db::EDatabaseError(QStringLiteral("Databáze %1 není v relaci.").arg(dbL_->DatabaseName()));
+    TdmAbsS::RegisterAliases();
+}
+
+bool TdmAbsSL::ConnectData(const QString& localRoot, const QString& sharedRoot, QString& error)
+{
+    error.clear();
+    try {
+        const QString local = ModuleDataFolder(localRoot, GetDataSubDir(), false);
+        ConnectFolders(&local, ModuleDataFolder(sharedRoot, GetDataSubDir(), true));
+        OpenTables();
+        RegisterAliases();
+        return true;
+    } catch (const std::exception& e) {
+        error = MessageOf(e);
+        return false;
+    }
+}
+
+void TdmAbsSL::DisconnectData()
+{
+    TdmAbsS::DisconnectData();
+    for (db::TDataSet* d : DataSets())
+        if (d->Active() && DatabaseOfDataSet(d) == dbL_.get())
+            d->Close();
+    dbL_->Close();
+}
+
+void TdmAbsSL::CloseLocalDataSets()
+{
+    CloseDataSetsOf(*dbL_, closedLocal_);
+}
+
+void TdmAbsSL::ReopenLocalDataSets()
+{
+    ReopenDataSets(closedLocal_);
+}
+
+void TdmAbsSL::CloseModuleDataSets()
+{
+    CloseSharedDataSets();
+    CloseLocalDataSets();
+}
+
+void TdmAbsSL::ReopenModuleDataSets()
+{
+    ReopenLocalDataSets();
+    ReopenSharedDataSets();
+}
+
+} // namespace orbela::data
