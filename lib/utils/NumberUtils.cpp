@@ -1,6 +1,7 @@
 #include "lib/utils/NumberUtils.h"
 
 #include "lib/utils/CzechLocale.h"
+#include "lib/utils/DateUtils.h"
 #include "lib/utils/UtilsErrors.h"
 
 #include <QDate>
@@ -315,6 +316,13 @@ long double VarAsFloat(const QVariant& V)
         return static_cast<long double>(V.toULongLong());
     if (IsNumberType(V))
         return V.toDouble();
+    // A date counts as its TDateTime: days since 30.12.1899, time as the fraction.
+    if (V.typeId() == QMetaType::QDate)
+        return QDateToDateTime(V.toDate());
+    if (V.typeId() == QMetaType::QDateTime)
+        return QDateTimeToDateTime(V.toDateTime());
+    if (V.typeId() == QMetaType::QTime)
+        return EncodeDateTime(DateTimeEpoch(), V.toTime());
     if (V.typeId() == QMetaType::QString) {
         long double v = 0;
         if (TryTextToFloat(V.toString(), v))
@@ -336,7 +344,8 @@ int VarAsInteger(const QVariant& V)
             return i;
         if (!TryTextToFloat(V.toString(), f))
             CannotConvert(V, "celé číslo");
-    } else if (IsNumberType(V)) {
+    } else if (IsNumberType(V) || V.typeId() == QMetaType::QDate || V.typeId() == QMetaType::QDateTime
+               || V.typeId() == QMetaType::QTime) {
         f = VarAsFloat(V);
     } else {
         CannotConvert(V, "celé číslo");

@@ -210,6 +210,9 @@ TEST(Variants, BlankValuesAndConversions)
     EXPECT_EQ(VarAsInteger(QVariant(QStringLiteral("42"))), 42);
     EXPECT_EQ(VarAsInteger(QVariant(2.5)), 2);
     EXPECT_EQ(VarAsInteger(QVariant(3.5)), 4);
+    EXPECT_EQ(VarAsFloat(QVariant(QDate(2024, 3, 15))), 45366.0L);
+    EXPECT_EQ(VarAsFloat(QVariant(QDateTime(QDate(2024, 3, 15), QTime(18, 0)))), 45366.75L);
+    EXPECT_EQ(VarAsInteger(QVariant(QDate(2024, 3, 15))), 45366);
     EXPECT_EQ(VarAsString(QVariant(1.5)), QStringLiteral("1,5"));
     EXPECT_EQ(VarAsString(QVariant(true)), QStringLiteral("True"));
     EXPECT_EQ(VarAsString(QVariant(QDate(2024, 3, 5))), QStringLiteral("5.3.2024"));
