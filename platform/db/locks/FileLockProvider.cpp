@@ -38,13 +38,23 @@ void TFileLockProvider::UnlockRecord(TTable& table, qint64 rid)
 void TFileLockProvider::TableOpened(TTable& table)
 {
     TLockFile* f = FileOf(table);
-    if (!f || open_.count(&table))
+    if (!f)
         return;
-    if (table.Exclusive)
-        f->OpenTableExclusive(table.TableName());
+    TOpen now{f, table.TableName(), table.Exclusive};
+    if (auto it = open_.find(&table); it != open_.end()) {
+        const TOpen& was = it->second;
+        if (was.file == now.file && was.name.compare(now.name, Qt::CaseInsensitive) == 0
+            && was.exclusive == now.exclusive)
+            return;
+        // The object now names another table (or the old one was never closed).
+        Release(was);
+        open_.erase(it);
+    }
+    if (now.exclusive)
+        f->OpenTableExclusive(now.name);
     else
-        f->OpenTable(table.TableName());
-    open_[&table] = table.Exclusive;
+        f->OpenTable(now.name);
+    open_[&table] = now;
 }
 
 void TFileLockProvider::TableClosed(TTable& table)
@@ -52,13 +62,16 @@ void TFileLockProvider::TableClosed(TTable& table)
     auto it = open_.find(&table);
     if (it == open_.end())
         return;
-    if (TLockFile* f = FileOf(table)) {
-        if (it->second)
-            f->CloseTableExclusive(table.TableName());
-        else
-            f->CloseTable(table.TableName());
-    }
+    Release(it->second);
     open_.erase(it);
+}
+
+void TFileLockProvider::Release(const TOpen& o)
+{
+    if (o.exclusive)
+        o.file->CloseTableExclusive(o.name);
+    else
+        o.file->CloseTable(o.name);
 }
 
 } // namespace orbela::db::locks

@@ -22,7 +22,9 @@ public:
     void UnlockRecord(TTable& table, qint64 rid) override;
 
     // Throws ELockError (TableInUse for a refused exclusive open, TableExclusive
-    // when another holder uses the table exclusively).
+    // when another holder uses the table exclusively). A second call for the
+    // same table object and table does nothing; each table object must be
+    // closed (TableClosed) before it is destroyed.
     void TableOpened(TTable& table);
     void TableClosed(TTable& table);
 
@@ -34,7 +36,13 @@ private:
     QString user_;
     QString lastHolder_;
     std::map<QString, std::unique_ptr<TLockFile>> files_;
-    std::map<const TTable*, bool> open_;   // table → opened exclusively
+    struct TOpen {
+        TLockFile* file = nullptr;
+        QString name;
+        bool exclusive = false;
+    };
+    void Release(const TOpen& o);
+    std::map<const TTable*, TOpen> open_;
 };
 
 } // namespace orbela::db::locks

@@ -30,6 +30,8 @@ void WriteLine(int fd, const std::string& line)
 
 TAgent::TAgent(const std::function<void(int, int)>& body)
 {
+    // A command to an agent that has already left must not kill the test.
+    ::signal(SIGPIPE, SIG_IGN);
     int down[2], up[2];
     if (::pipe(down) != 0 || ::pipe(up) != 0)
         throw std::runtime_error("pipe");

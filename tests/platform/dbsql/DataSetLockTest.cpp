@@ -63,6 +63,9 @@ protected:
             t.SetTableName(QStringLiteral("Osoby.DB"));
             t.Open();
             locks.TableOpened(t);
+            TTable excl(s);
+            excl.SetDatabase(&db);
+            excl.Exclusive = true;
             WriteLine(out, "ready");
             std::string line;
             while (ReadLine(in, line)) {
@@ -82,6 +85,11 @@ protected:
                         t.Refresh();
                         t.Locate(QStringLiteral("Cislo"), w.value(1).toInt());
                         reply = t.FieldByName(QStringLiteral("Jmeno")).AsString().toStdString();
+                    } else if (w[0] == u"excl") {
+                        excl.SetTableName(w.value(1));
+                        locks.TableOpened(excl);
+                    } else if (w[0] == u"unexcl") {
+                        locks.TableClosed(excl);
                     } else if (w[0] == u"exit") {
                         locks.TableClosed(t);
                         t.Close();
@@ -192,6 +200,46 @@ TEST_F(DataSetLockTest, ARecordLockOfAKilledProcessIsGone)
     EXPECT_EQ(t.FieldByName(QStringLiteral("Jmeno")).AsString(), QStringLiteral("Osoba 1"));
     t.Cancel();
     t.Close();
+}
+
+TEST_F(DataSetLockTest, TheProviderCountsATableOnceAndFollowsARenamedObject)
+{
+    {
+        // The fixture's second table, created before any process forks.
+        TSession s(mainFile);
+        TDatabase db(s, QStringLiteral("OrbelaLS"), folder);
+        TTableDef d;
+        d.TableName = QStringLiteral("Druha.DB");
+        d.FieldDefs.Add(QStringLiteral("A"), TFieldType::ftInteger);
+        CreateTable(db, d);
+    }
+    orbela::test::TAgent other(SecondUser());
+    ASSERT_TRUE(other.Ready());
+    EXPECT_EQ(other.Do("exit"), "bye");   // the second user leaves Osoby closed
+
+    TSession s(mainFile);
+    TDatabase db(s, QStringLiteral("OrbelaLS"), folder);
+    TFileLockProvider locks(QStringLiteral("Novák"));
+    s.SetLockProvider(&locks);
+    TTable t(s);
+    t.SetDatabase(&db);
+    t.SetTableName(QStringLiteral("Osoby.DB"));
+    locks.TableOpened(t);
+    locks.TableOpened(t);                        // the layer and the table class both tell it
+    TLockFile probe(db.FilePath(), QStringLiteral("zkouška"));
+    EXPECT_THROW(probe.OpenTableExclusive(QStringLiteral("Osoby.DB")), ELockError);
+    locks.TableClosed(t);                        // once is enough
+    probe.OpenTableExclusive(QStringLiteral("Osoby.DB"));
+    probe.CloseTableExclusive(QStringLiteral("Osoby.DB"));
+
+    // The same object opened on another table releases the first one.
+    locks.TableOpened(t);
+    t.SetTableName(QStringLiteral("Druha.DB"));
+    locks.TableOpened(t);
+    probe.OpenTableExclusive(QStringLiteral("Osoby.DB"));
+    EXPECT_THROW(probe.OpenTableExclusive(QStringLiteral("Druha.DB")), ELockError);
+    locks.TableClosed(t);
+    probe.OpenTableExclusive(QStringLiteral("Druha.DB"));
 }
 
 } // namespace
