@@ -476,26 +476,35 @@ bool TDataSet::FetchLastAccepted(TRow& row)
 
 bool TDataSet::FetchNextAccepted(const TRow& from, TRow& row)
 {
-    TRow at = from;
-    for (;;) {
+    if (!CursorNext(from, row))
+        return false;
+    while (!AcceptRow(row)) {
+        TRow at = std::move(row);
         if (!CursorNext(at, row))
             return false;
-        if (AcceptRow(row))
-            return true;
-        at = row;
     }
+    return true;
 }
 
 bool TDataSet::FetchPriorAccepted(const TRow& from, TRow& row)
 {
-    TRow at = from;
-    for (;;) {
+    if (!CursorPrior(from, row))
+        return false;
+    while (!AcceptRow(row)) {
+        TRow at = std::move(row);
         if (!CursorPrior(at, row))
             return false;
-        if (AcceptRow(row))
-            return true;
-        at = row;
     }
+    return true;
+}
+
+void TDataSet::SetCurrent(TRow&& row)
+{
+    cur_ = std::move(row);
+    cur_.Values.resize(fields_.size());
+    empty_ = false;
+    if (int(fields_.size()) > dataFieldCount_)
+        CalculateFields(cur_);
 }
 
 void TDataSet::SetCurrent(const TRow& row)
@@ -659,7 +668,7 @@ int TDataSet::MoveBy(int distance)
                 (step > 0 ? eof_ : bof_) = true;
                 break;
             }
-            SetCurrent(next);
+            SetCurrent(std::move(next));
             moved += step;
         }
     }
@@ -979,10 +988,16 @@ void TDataSet::DoPost()
         break;
     }
     const qint64 rid = cur_.Rid;
+    const bool inserted = state_ == TDataSetState::dsInsert;
     UnlockCurrentRecord();
     modified_ = false;
     state_ = TDataSetState::dsBrowse;
-    InternalRefresh();
+    {
+        TRow before = old_, after = cur_;
+        before.Values.resize(size_t(dataFieldCount_));
+        after.Values.resize(size_t(dataFieldCount_));
+        AfterOwnPost(before, after, inserted);
+    }
     Resync(rid);
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);

@@ -291,6 +291,10 @@ protected:
     void CalculateFields(TRow& row);  // calculated and lookup fields of a row
     virtual void FilterChanged();     // re-applies filtering (reopens the current view)
     void SetCurrent(const TRow& row);
+    void SetCurrent(TRow&& row);
+    // After this dataset's own post: by default all cached rows and counts go.
+    virtual void AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
+    { (void)before; (void)after; (void)inserted; InternalRefresh(); }
     void Resync(qint64 rid);          // shows the record, or the nearest one after it
     void SetPositionFlags(bool bof, bool eof) { bof_ = bof; eof_ = eof; }
     void CheckActive() const;

@@ -234,6 +234,16 @@ void TSession::ExecRaw(const char* sql)
         RaiseError(rc, Q(sql));
 }
 
+void TSession::ExecCached(const QString& sql)
+{
+    TStmt st(*this, sql);
+    st.Run();
+}
+
+// Savepoint names follow the depth in the stack, so a handful of prepared
+// statements serve every transaction (names of live savepoints never repeat).
+static QString SpName(size_t depth) { return QStringLiteral("sp%1").arg(depth); }
+
 void TSession::ApplyFilePragmas(const QString& schema)
 {
     const QString q = QuoteIdent(schema);
@@ -403,10 +413,10 @@ void TSession::ExecSQL(const QString& sql, const QVariantList& params)
 
 void TSession::BeforeWrite()
 {
-    for (auto& sp : stack_) {
+    for (size_t i = 0; i < stack_.size(); ++i) {
+        auto& sp = stack_[i];
         if (!sp.Materialized) {
-            const QByteArray sql = QByteArray("SAVEPOINT sp") + QByteArray::number(sp.Id);
-            ExecRaw(sql.constData());
+            ExecCached(QStringLiteral("SAVEPOINT ") + SpName(i));
             sp.Materialized = true;
             UpdateOpenCount();
         }
@@ -471,15 +481,13 @@ void TSession::ReleaseSavepoint(int id)
         throw EDBInternalError(QStringLiteral("Transakce se neuzavírají v opačném pořadí, než byly zahájeny."));
     TSavepoint sp = stack_.back();
     if (sp.Materialized) {
-        const QByteArray sql = QByteArray("RELEASE sp") + QByteArray::number(sp.Id);
-        char* err = nullptr;
-        int rc = sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err);
-        sqlite3_free(err);
-        if (rc != SQLITE_OK) {
+        try {
+            ExecCached(QStringLiteral("RELEASE ") + SpName(stack_.size() - 1));
+        } catch (const EDBEngineError&) {
             // A failed commit (busy, disk full): the savepoint is still open; roll the
             // whole transaction back so nothing half-done stays behind.
             ForceRollbackAll();
-            RaiseError(rc, QString::fromLatin1(sql));
+            throw;
         }
         stack_.pop_back();
         UpdateOpenCount();
@@ -512,17 +520,21 @@ void TSession::RollbackSavepoint(int id, bool unwindNested)
         throw EDBInternalError(QStringLiteral("Transakce se neuzavírají v opačném pořadí, než byly zahájeny."));
     TSavepoint sp = stack_.back();
     if (sp.Materialized) {
-        const QByteArray n = QByteArray::number(sp.Id);
-        const QByteArray sql = "ROLLBACK TO sp" + n + "; RELEASE sp" + n;
-        char* err = nullptr;
-        int rc = sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err);
-        sqlite3_free(err);
-        stack_.pop_back();
+        const QString name = SpName(stack_.size() - 1);
+        int rc = SQLITE_OK;
+        try {
+            ExecCached(QStringLiteral("ROLLBACK TO ") + name);
+            ExecCached(QStringLiteral("RELEASE ") + name);
+        } catch (const EDBEngineError& e) {
+            rc = e.Errors(0).NativeError ? e.Errors(0).NativeError : SQLITE_ERROR;
+        }
+        if (!stack_.empty() && stack_.back().Id == sp.Id)
+            stack_.pop_back();
         UpdateOpenCount();
         ++generation_;
         if (rc != SQLITE_OK) {
             ForceRollbackAll();
-            RaiseError(rc, QString::fromLatin1(sql));
+            RaiseError(rc, QStringLiteral("ROLLBACK TO ") + name);
         }
     } else {
         stack_.pop_back();
@@ -611,15 +623,20 @@ bool TSession::Ask(const QString& key, const std::function<bool()>& ask)
 TSession::TReadTxn::TReadTxn(TSession& s) : s_(s)
 {
     if (sqlite3_get_autocommit(s_.db_)) {
-        s_.ExecRaw("BEGIN");
+        s_.ExecCached(QStringLiteral("BEGIN"));
         began_ = true;
     }
 }
 
 TSession::TReadTxn::~TReadTxn()
 {
-    if (began_ && !sqlite3_get_autocommit(s_.db_))
-        sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (began_ && !sqlite3_get_autocommit(s_.db_)) {
+        try {
+            s_.ExecCached(QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr); // a read: nothing to lose
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

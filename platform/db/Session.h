@@ -24,6 +24,7 @@
 // back the whole (outermost) transaction and raises EDBEngineError kErrLocked.
 
 #include "platform/db/DBError.h"
+#include "platform/db/TableDefs.h"
 
 #include <QHash>
 #include <QString>
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -154,7 +156,13 @@ public:
     // Change stamps: Generation() grows with every rollback and with writes whose
     // table is unknown; TableGeneration with the layer's writes to that table.
     quint64 Generation() const { return generation_; }
-    quint64 TableGeneration(const QString& tableKey) const { return tableGen_.value(tableKey); }
+    quint64 TableGeneration(const QString& tableKey) const
+    {
+        auto it = tableGen_.find(tableKey);
+        return it == tableGen_.end() ? 0 : it->second;
+    }
+    // A stable pointer to the table's stamp (valid for the session's life).
+    const quint64* TableGenerationSlot(const QString& tableKey) { return &tableGen_[tableKey]; }
     void BumpTable(const QString& tableKey) { ++tableGen_[tableKey]; }
     void BumpAll() { ++generation_; }
     // A read transaction for one batch of reads (nothing when a transaction is open).
@@ -168,6 +176,19 @@ public:
     };
     sqlite3_stmt* AcquireStmt(const QString& sql);
     void ReturnStmt(const QString& sql, sqlite3_stmt* stmt);
+
+    // Table definitions read from the files, valid while the file's schema
+    // version is unchanged.
+    const TTableDef* CachedTableDef(const QString& tableKey, qint64 schemaVersion) const
+    {
+        auto it = defCache_.find(tableKey);
+        return it != defCache_.end() && it->second.first == schemaVersion ? &it->second.second : nullptr;
+    }
+    void CacheTableDef(const QString& tableKey, qint64 schemaVersion, const TTableDef& def)
+    {
+        defCache_[tableKey] = {schemaVersion, def};
+    }
+    void ForgetTableDef(const QString& tableKey) { defCache_.erase(tableKey); }
 
     // Deferred-question bookkeeping (for datasets).
     struct TPendingQuestion { QString Key; std::function<bool()> AskFn; };
@@ -197,6 +218,7 @@ private:
     void ForceRollbackAll();
     void UpdateOpenCount();
     void ExecRaw(const char* sql);
+    void ExecCached(const QString& sql); // a statement without parameters, prepared once
     void PushSavepoint(TDatabase* owner, bool materialize);
     int TopIndexOf(int id) const;
     void RegisterDatabase(TDatabase* db);
@@ -214,7 +236,8 @@ private:
     int nextSavepoint_ = 1;
     int nextSchema_ = 1;
     quint64 generation_ = 1;
-    QHash<QString, quint64> tableGen_;
+    std::unordered_map<QString, quint64> tableGen_;
+    std::unordered_map<QString, std::pair<qint64, TTableDef>> defCache_;
     std::multimap<QString, sqlite3_stmt*> stmtCache_;
     IRecordLockProvider* lockProvider_ = nullptr;
     QHash<QString, bool> answered_;

@@ -378,7 +378,9 @@ void TTable::InternalOpen()
     schema_ = db.SchemaName();
     from_ = QuoteIdentifier(schema_) + QLatin1Char('.') + QuoteIdentifier(def_.TableName);
     tableKey_ = TableKey(db, def_.TableName);
+    tableGenSlot_ = session_.TableGenerationSlot(tableKey_);
     selectList_ = cols.join(QStringLiteral(", "));
+    fetchSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" = ?").arg(selectList_, from_);
     db.AddUser();
     usingDb_ = true;
     try {
@@ -429,12 +431,12 @@ void TTable::InternalRefresh()
 
 TTable::TStamp TTable::CheapStamp() const
 {
-    return {session_.Generation(), session_.TableGeneration(tableKey_), windowStamp_.DataVersion};
+    return {session_.Generation(), *tableGenSlot_, windowStamp_.DataVersion};
 }
 
 TTable::TStamp TTable::CurrentStamp()
 {
-    TStamp s{session_.Generation(), session_.TableGeneration(tableKey_), -1};
+    TStamp s{session_.Generation(), *tableGenSlot_, -1};
     TStmt st(session_, QStringLiteral("PRAGMA %1.data_version").arg(QuoteIdentifier(schema_)));
     if (st.Step())
         s.DataVersion = st.Int64(0);
@@ -733,7 +735,7 @@ bool TTable::CursorJump(const TRow& from, int distance, TRow& row, int& moved)
 
 bool TTable::CursorFetch(qint64 rid, TRow& row)
 {
-    TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" = ?").arg(selectList_, from_));
+    TStmt st(session_, fetchSql_);
     st.Bind(1, rid);
     if (!st.Step())
         return false;
@@ -859,6 +861,12 @@ void TTable::CursorUpdate(const TRow& before, const TRow& row)
         return;
     values << row.Rid;
     session_.BeforeWrite();
+    // Whether the caches saw every change up to now: then this write is the only
+    // one to account for (AfterOwnPost).
+    const quint64 gen = session_.Generation(), tgen = *tableGenSlot_;
+    windowFresh_ = windowStamp_.Gen == gen && windowStamp_.TableGen == tgen;
+    countFresh_ = countCache_ && countStamp_.Gen == gen && countStamp_.TableGen == tgen;
+    posFresh_ = posValid_ && posStamp_.Gen == gen && posStamp_.TableGen == tgen;
     TStmt st(session_, QStringLiteral("UPDATE %1 SET %2 WHERE \"_rid\" = ?").arg(from_, sets.join(", ")));
     st.BindAll(values);
     session_.BumpTable(tableKey_);
@@ -876,6 +884,37 @@ void TTable::CursorDelete(const TRow& row)
     st.Run();
     if (sqlite3_changes(session_.Handle()) == 0)
         throw EDBEngineError(kErrRecordNotFound, kNotFound);
+}
+
+void TTable::AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
+{
+    bool keep = !inserted && !FilterEventActive() && !(Filtered() && !Filter().trimmed().isEmpty());
+    for (const auto& c : order_) {
+        if (!keep)
+            break;
+        const QVariant& a = before.Values[size_t(c.Field)];
+        const QVariant& b = after.Values[size_t(c.Field)];
+        keep = a == b && a.typeId() == b.typeId();
+    }
+    const quint64 gen = session_.Generation(), tgen = *tableGenSlot_;
+    if (!keep || !windowFresh_)
+        ResetWindow();
+    if (!keep || !countFresh_)
+        countCache_.reset();
+    if (!keep || !posFresh_) {
+        posValid_ = false;
+        posIndex_.clear();
+    }
+    if (!keep)
+        return;
+    // An edit that kept the order: the row stays where it was, so the caches
+    // stay valid with the new values patched in.
+    for (auto& r : window_)
+        if (r.Rid == after.Rid)
+            r.Values = after.Values;
+    windowStamp_.Gen = countStamp_.Gen = posStamp_.Gen = gen;
+    windowStamp_.TableGen = countStamp_.TableGen = posStamp_.TableGen = tgen;
+    windowFresh_ = countFresh_ = posFresh_ = false;
 }
 
 void TTable::InitNewRecord(TRow& row)

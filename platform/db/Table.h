@@ -118,6 +118,7 @@ protected:
     void LockCurrentRecord() override;
     void UnlockCurrentRecord() override;
     void InitNewRecord(TRow& row) override;
+    void AfterOwnPost(const TRow& before, const TRow& after, bool inserted) override;
 
 private:
     class TMasterLink;
@@ -192,6 +193,9 @@ private:
     bool posValid_ = false;
     TStamp posStamp_;
     int lastVmSteps_ = 0;
+    const quint64* tableGenSlot_ = nullptr;
+    QString fetchSql_;          // one row by bookmark
+    bool windowFresh_ = false, countFresh_ = false, posFresh_ = false; // before our last write
 };
 
 } // namespace orbela::db

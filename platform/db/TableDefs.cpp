@@ -217,6 +217,7 @@ void EnsureMeta(TDatabase& db)
 
 void StoreDef(TDatabase& db, const TTableDef& def)
 {
+    db.Session().ForgetTableDef(TableKey(db, def.TableName));
     db.Session().ExecSQL(QStringLiteral("INSERT OR REPLACE INTO %1._orbela_tables(name, def) VALUES(?, ?)").arg(S(db)),
                          {def.TableName, QString::fromUtf8(QJsonDocument(ToJson(def)).toJson(QJsonDocument::Compact))});
 }
@@ -309,6 +310,15 @@ TTableDef ReadTableDef(TDatabase& db, const QString& tableName)
 {
     if (db.EnsureAttached(false).isEmpty())
         NoTable(tableName);
+    const QString key = TableKey(db, tableName);
+    qint64 schemaVersion = -1;
+    {
+        TStmt v(db.Session(), QStringLiteral("PRAGMA %1.schema_version").arg(S(db)));
+        if (v.Step())
+            schemaVersion = v.Int64(0);
+    }
+    if (const TTableDef* cached = db.Session().CachedTableDef(key, schemaVersion))
+        return *cached;
     const QString actual = ActualTableName(db, tableName);
     if (actual.isEmpty())
         NoTable(tableName);
@@ -335,6 +345,7 @@ TTableDef ReadTableDef(TDatabase& db, const QString& tableName)
             actualFields.Add(name, t, size);
     }
     def.FieldDefs = actualFields;
+    db.Session().CacheTableDef(key, schemaVersion, def);
     return def;
 }
 
