@@ -13,8 +13,10 @@ namespace orbela::lib::CzechLocale {
 inline constexpr QChar DateSeparator = u'.';
 inline constexpr QChar DecimalSeparator = u',';
 inline constexpr QChar TimeSeparator = u':';
-// The short date format in the letters of the date routines (d, M, y).
+// The short date format, in the letters of Qt date formats.
 inline const QString ShortDateFormat = QStringLiteral("d.M.yyyy");
+// The time of day as the program writes it next to a date.
+inline const QString LongTimeFormat = QStringLiteral("h:mm:ss");
 // Two-digit years are placed into the century window of today's year
 // (see ExpandTwoDigitYear).
 inline constexpr int TwoDigitYearCenturyWindow = 30;

@@ -241,7 +241,7 @@ int DateYear(TDateTime Date) { return DateTimeToQDate(Date).year(); }
 
 QString DateToStr(TDateTime Date)
 {
-    return DateTimeToQDate(Date).toString(QStringLiteral("d.M.yyyy"));
+    return DateTimeToQDate(Date).toString(CzechLocale::ShortDateFormat);
 }
 
 bool TryStrToDate(const QString& Text, TDateTime& Value)

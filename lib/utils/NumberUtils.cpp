@@ -367,12 +367,12 @@ QString VarAsString(const QVariant& V)
     case QMetaType::Float:
         return FloatToStr(V.toDouble());
     case QMetaType::QDate:
-        return V.toDate().toString(QStringLiteral("d.M.yyyy"));
+        return V.toDate().toString(CzechLocale::ShortDateFormat);
     case QMetaType::QDateTime: {
         const QDateTime dt = V.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("d.M.yyyy"));
-        return dt.toString(QStringLiteral("d.M.yyyy h:mm:ss"));
+            return dt.date().toString(CzechLocale::ShortDateFormat);
+        return dt.toString(CzechLocale::ShortDateFormat + QLatin1Char(' ') + CzechLocale::LongTimeFormat);
     }
     default:
         if (!V.canConvert<QString>())
