@@ -14,7 +14,9 @@ namespace orbela::data {
 //
 // A table in edit or insert state is searched through a second cursor over
 // the same table, order, filter and master link: a locate on the table itself
-// would post the user's unfinished record (or fail on it).
+// would post the user's unfinished record (or fail on it). The table's
+// OnFilterRecord handler then judges the second cursor's records, so it must
+// read the dataset it is given.
 bool LocateNoMove(db::TDataSet& Table, const QString& KeyFields, const QVariant& KeyValues,
                   db::TLocateOptions Options = 0);
 
