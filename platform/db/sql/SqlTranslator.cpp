@@ -501,10 +501,56 @@ private:
         return false;
     }
 
+    // INSERT INTO t (a, b) VALUES ('1.4.2024', …), (…): each literal takes the
+    // stored form of its column, as a comparison would.
+    void ConvertInsertedLiterals(size_t into)
+    {
+        size_t k = into + 1;
+        while (tokens_[k].kind != TTok::End && !IsP(tokens_[k], "(") && !Is(tokens_[k], "values")
+               && !Is(tokens_[k], "select"))
+            ++k;
+        if (!IsP(tokens_[k], "("))
+            return;
+        QStringList columns;
+        for (++k; tokens_[k].kind != TTok::End && !IsP(tokens_[k], ")"); ++k)
+            if (IsName(k))
+                columns << Unquote(tokens_[k]);
+        ++k;
+        if (!Is(tokens_[k], "values"))
+            return;
+        ++k;
+        while (IsP(tokens_[k], "(")) {
+            const size_t close = MatchingParen(k);
+            int column = 0;
+            size_t itemStart = k + 1;
+            int depth = 0;
+            for (size_t m = k + 1; m <= close; ++m) {
+                if (IsP(tokens_[m], "(")) {
+                    ++depth;
+                } else if (IsP(tokens_[m], ")") && m != close) {
+                    --depth;
+                } else if (depth == 0 && (IsP(tokens_[m], ",") || m == close)) {
+                    if (m == itemStart + 1 && column < columns.size())
+                        ConvertLiteral(itemStart, ColumnType(QString(), columns[column]));
+                    ++column;
+                    itemStart = m + 1;
+                }
+            }
+            k = close + 1;
+            if (!IsP(tokens_[k], ","))
+                break;
+            ++k;
+        }
+    }
+
     void ConvertDateLiterals()
     {
         for (size_t i = 0; i + 1 < tokens_.size(); ++i) {
             const TToken& t = tokens_[i];
+            if (Is(t, "into")) {
+                ConvertInsertedLiterals(i);
+                continue;
+            }
             if (IsComparison(t) && i > 0) {
                 if (tokens_[i + 1].kind == TTok::String)
                     ConvertLiteral(i + 1, ColumnTypeEndingAt(i - 1));

@@ -219,6 +219,14 @@ TEST_F(SqlTest, ProgramStatementsKeepTheirKind)
     db->exec(i.Sql);
     EXPECT_EQ(db->column(QStringLiteral("SELECT Datum FROM ks.Lpz WHERE Klic=4")),
               (QVariantList{QStringLiteral("2024-04-05")}));
+    // Dates written d.m.yyyy are stored in the stored form, never as written.
+    db->exec(TranslateSql(QStringLiteral("INSERT INTO :ORBELAKS:Lpz (Klic, Datum, Celkem) VALUES "
+                                         "(5, '6.4.2024', 1), (6, '7.4.2024', length('8.4.2024'))"),
+                          *catalog)
+                 .Sql);
+    db->exec(TranslateSql(QStringLiteral("UPDATE Lpz SET Datum = '9.4.2024' WHERE Klic = 6"), *catalog).Sql);
+    EXPECT_EQ(db->column(QStringLiteral("SELECT Datum || '/' || Celkem FROM ks.Lpz WHERE Klic IN (5,6) ORDER BY Klic")),
+              (QVariantList{QStringLiteral("2024-04-06/1.0"), QStringLiteral("2024-04-09/8.0")}));
 }
 
 TEST_F(SqlTest, BadProgramSqlIsAClearError)
