@@ -408,7 +408,9 @@ bool TFTable::OpenForBatch(bool exclusive)
         SetFlushAfterPost(false);
         storeEvents_ = std::make_unique<TStoreEvents>(*this);
         storeEvents_->DetachAll();
-        if (exclusive && !OpenExclusive())
+        // OpenExclusive answers true when Cancel reopened a table that was open
+        // before, but shared: the batch needs the table to itself.
+        if (exclusive && !(OpenExclusive() && Exclusive))
             throw db::EDatabaseError(QStringLiteral("Tabulku %1 nelze otevřít pro výhradní použití.").arg(TableName()));
         return true;
     } catch (const std::exception& e) {
