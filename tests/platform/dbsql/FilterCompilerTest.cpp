@@ -159,6 +159,7 @@ TEST_F(FilterTest, EveryFormSelectsTheRightRows)
         o.NoPartialCompare = c.noPartial;
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Run(QString::fromUtf8(c.text), o), c.expected);
+        EXPECT_EQ(ParseFilter(QString::fromUtf8(c.text)).Text(), QString::fromUtf8(c.text)); // shown as written
     }
 }
 
