@@ -310,6 +310,17 @@ private:
     // Resolves and rewrites the table at i; returns the index after it.
     size_t TableAt(size_t i, bool withAlias)
     {
+        // schema.table is SQLite's own form already: left as it stands.
+        if (tokens_[i].kind != TTok::AliasRef && IsName(i) && IsP(tokens_[i + 1], ".") && IsName(i + 2)
+            && !Is(tokens_[i + 2], "db")) {
+            size_t next = i + 3;
+            if (withAlias) {
+                size_t a = Is(tokens_[next], "as") ? next + 1 : next;
+                if (IsName(a))
+                    next = a + 1;
+            }
+            return next;
+        }
         auto w = WrittenTable(i);
         if (!w)
             return i;

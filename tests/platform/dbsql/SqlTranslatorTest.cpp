@@ -108,6 +108,7 @@ TEST_F(SqlTest, ProgramAndReportShapesTranslateAndRun)
          "Rada|Klic", "X,NULL"},
         {"SELECT COUNT(*) FROM :ORBELALS:LPokl p, :ORBELAKS:Lpz z WHERE p.Klic = z.Klic", "COUNT OF *", "2"},
         {"SELECT \"LPokl.DB\".DoklCislo FROM \"LPokl.DB\" WHERE \"LPokl.DB\".Klic=3", "DoklCislo", "3"},
+        {"SELECT COUNT(*) FROM ls.LPokl p, LDoklady d WHERE p.DoklRada = d.Rada", "COUNT OF *", "3"},
         // carry-over rows: UNION ALL with the ORDER BY of the union
         {"SELECT p.DoklRada, p.SmerPlatby, SUM(p.CastkaVlastni) AS Castka FROM LPOKL p "
          "WHERE p.Datum < '1.4.2024' GROUP BY p.DoklRada, p.SmerPlatby "
