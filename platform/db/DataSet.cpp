@@ -226,8 +226,12 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int distance)
     if (disableCount_ > 0) {
         if (event != TDataEvent::deUpdateRecord && event != TDataEvent::deCheckBrowseMode)
             pendingChange_ = true;
-        if (event != TDataEvent::deUpdateState)
-            return;
+        return;
+    }
+    if (sources_.empty())
+        return;
+    if (sources_.size() == 1) {
+        sources_.front()->Notify(event, field, distance);
         return;
     }
     for (auto* s : std::vector<TDataSource*>(sources_))
@@ -310,6 +314,9 @@ TField& TDataSet::AddLookupField(const QString& name, TFieldType type, int size,
 
 TField* TDataSet::FindField(const QString& name) const
 {
+    for (const auto& f : fields_) // exact spelling first: the common case, and cheap
+        if (f->FieldName() == name)
+            return f.get();
     for (const auto& f : fields_)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
@@ -958,6 +965,10 @@ void TDataSet::DoPost()
             }
             writing = true;
             CheckRequiredFields();
+            // No handler wrote anything: the record's write is one statement and
+            // atomic by itself, so the savepoint need not open at all.
+            if (s && !s->SavepointMaterialized(sp))
+                s->ReleaseSavepoint(sp);
             if (state_ == TDataSetState::dsInsert) {
                 TRow row = cur_;
                 row.Values.resize(size_t(dataFieldCount_));
@@ -998,7 +1009,16 @@ void TDataSet::DoPost()
         after.Values.resize(size_t(dataFieldCount_));
         AfterOwnPost(before, after, inserted);
     }
-    Resync(rid);
+    // The record holds what was written: show it without reading it back, unless
+    // it left the range (a master link or filter no longer takes it).
+    TRow posted = cur_;
+    posted.Values.resize(size_t(dataFieldCount_));
+    if (rid > 0 && CursorInRange(posted) && AcceptRow(posted)) {
+        SetCurrent(std::move(posted));
+        bof_ = eof_ = false;
+    } else {
+        Resync(rid);
+    }
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
     DoEvent(AfterPost);

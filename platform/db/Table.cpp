@@ -576,7 +576,7 @@ int TTable::PageSize(bool forward)
     else
         pageGrowth_ = 0;
     lastDirection_ = dir;
-    static const int sizes[] = {64, 128, 256, 512, 1024};
+    static const int sizes[] = {64, 128, 256, 512, 1024}; // a first screen, then growing
     return sizes[pageGrowth_];
 }
 
