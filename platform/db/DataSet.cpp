@@ -182,9 +182,10 @@ void TDataSet::SetFilter(const QString& text)
 {
     if (text == filterText_)
         return;
+    const QString old = filterText_;
     filterText_ = text;
     if (Active() && filtered_)
-        FilterChanged();
+        ApplyFilterChange([&] { filterText_ = old; });
 }
 
 void TDataSet::SetFiltered(bool v)
@@ -193,17 +194,33 @@ void TDataSet::SetFiltered(bool v)
         return;
     filtered_ = v;
     if (Active())
-        FilterChanged();
+        ApplyFilterChange([&] { filtered_ = !v; });
 }
 
 void TDataSet::SetFilterOptions(bool caseInsensitive, bool noPartialCompare)
 {
     if (caseInsensitive == filterCaseInsensitive_ && noPartialCompare == filterNoPartial_)
         return;
+    const bool oldCi = filterCaseInsensitive_, oldNp = filterNoPartial_;
     filterCaseInsensitive_ = caseInsensitive;
     filterNoPartial_ = noPartialCompare;
     if (Active() && filtered_)
+        ApplyFilterChange([&] { filterCaseInsensitive_ = oldCi; filterNoPartial_ = oldNp; });
+}
+
+void TDataSet::ApplyFilterChange(const std::function<void()>& undo)
+{
+    try {
         FilterChanged();
+    } catch (...) {
+        // A filter that cannot be applied (a bad expression) leaves the former one.
+        undo();
+        try {
+            FilterChanged();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void TDataSet::FilterChanged()

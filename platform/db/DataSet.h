@@ -290,6 +290,7 @@ protected:
     bool AcceptRow(TRow& row);        // OnFilterRecord on a fetched row
     void CalculateFields(TRow& row);  // calculated and lookup fields of a row
     virtual void FilterChanged();     // re-applies filtering (reopens the current view)
+    void ApplyFilterChange(const std::function<void()>& undo);
     void SetCurrent(const TRow& row);
     void SetCurrent(TRow&& row);
     // After this dataset's own post: by default all cached rows and counts go.

@@ -324,6 +324,22 @@ void TTable::MasterChanged(bool force)
     First();
 }
 
+void TTable::FilterChanged()
+{
+    CheckBrowseMode();
+    const QString where = where_;
+    const QVariantList params = whereParams_;
+    try {
+        BuildWhere();
+    } catch (...) {
+        where_ = where;
+        whereParams_ = params;
+        throw;
+    }
+    InternalRefresh();
+    First();
+}
+
 void TTable::BuildWhere()
 {
     QStringList conds;

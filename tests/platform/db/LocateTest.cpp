@@ -132,3 +132,36 @@ TEST_F(LocateTest, LocateRespectsTheMasterRangeAndOnFilterRecord)
     t->SetFiltered(false);
     EXPECT_EQ(t->RecordCount(), 9);
 }
+
+TEST_F(LocateTest, FilterTextNarrowsNavigationCountsAndLocate)
+{
+    struct Case { const char* filter; bool ci; const char* expected; };
+    const Case cases[] = {
+        {"(Jmeno='Bach')and(Castka>25)", false, "8"},
+        {"Jmeno='bac*'", true, "2,3,4,8"},        // a prefix, case-insensitive: never "Bač"
+        {"Jmeno='Bac*'", false, "2,4,8"},
+        {"not (Castka < 60)", false, "6,7,8,9"},
+        {"Jmeno='x'' or 1=1 --'", false, ""},      // quotes stay inside the value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        t->SetFilterOptions(c.ci, false);
+        t->SetFilter(QString::fromUtf8(c.filter));
+        t->SetFiltered(true);
+        QStringList got;
+        for (t->First(); !t->Eof(); t->Next())
+            got << QString::number(No());
+        EXPECT_EQ(got.join(','), c.expected);
+        EXPECT_EQ(t->RecordCount(), got.size());
+        t->SetFiltered(false);
+    }
+    t->SetFilter("Castka >= 50");
+    t->SetFiltered(true);
+    EXPECT_FALSE(t->Locate("Jmeno", "Bač", 0)); // filtered out
+    ASSERT_TRUE(t->Locate("Jmeno", "Bach", 0)); // not record 2: filtered out; 8 is the first left
+    EXPECT_EQ(No(), 8);
+    EXPECT_EQ(t->RecNo(), 4);
+    // A bad filter is a clear error and leaves the dataset browsing what it had.
+    EXPECT_THROW(t->SetFilter("(Castka >"), EFilterError);
+    EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+}
