@@ -1,0 +1,337 @@
+#include "data/global/TdmG.h"
+
+#include "data/global/Modules.h"
+#include "data/global/TableNames.h"
+#include "data/modules/ModuleSeams.h"
+#include "data/notify/NotifyEvents.h"
+#include "data/paths/Paths.h"
+#include "data/system/TdmLsys.h"
+#include "data/utils/GeneralUtils.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/StoreEvents.h"
+#include "lib/utils/DateUtils.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
+#include "platform/ui/MessageService.h"
+
+#include <QStorageInfo>
+
+namespace orbela::data {
+
+namespace {
+
+struct TComponent {
+    const char* component;
+    const char* file;
+    bool shared;
+    const char* master;
+    const char* masterFields;
+};
+
+// In the order in which OpenTables opens them.
+const TComponent kComponents[] = {
+    {"taObce", "Gobce.DB", false, "", ""},
+    {"taBanky", "Gbanky.DB", false, "", ""},
+    {"taPravFrm", "GPravFrm.DB", false, "", ""},
+    {"taFinUrad", "GFinUrad.DB", false, "", ""},
+    {"taSvatky", "GSvatky.DB", false, "", ""},
+    {"taKalendar", "GKalend.DB", true, "", ""},
+    {"taDph", "Gdph.DB", false, "", ""},
+    {"taParRok", "Gparrok.DB", false, "", ""},
+    {"taParSD", "Gparsd.DB", false, "", ""},
+    {"taZalDan", "GZaldan.DB", false, "", ""},
+    {"taZalDanR", "GZaldan.DB", false, "", ""},
+    {"taUcFirmy", "GUcFirmy.DB", false, "", ""},
+    {"taPohledy", "GZwP.DB", false, "", ""},
+    {"taPohlData", "GZwPData.DB", false, "taPohledy", "PohledID"},
+    {"taPohlSloupce", "GZwPSlpc.DB", false, "taPohlData", "PohledID;DataID"},
+    {"taFiltry", "GZwFltry.DB", false, "", ""},
+    {"taFiltr", "GZwFiltr.DB", false, "taFiltry", "FilterNo"},
+    {"taTables", "GZTables.DB", false, "", ""},
+    {"taFields", "GZFields.DB", false, "", ""},
+    {"taUzivatele", "GUziv.DB", true, "", ""},
+    {"taLogStanice", "GLogSt.DB", true, "", ""},
+    {"taTexty", "Gtexty.DB", false, "", ""},
+    {"taIeTables", "GZieTbls.DB", false, "", ""},
+    {"taIeFields", "GZieFlds.DB", false, "taIeTables", "Program;LTable"},
+};
+
+// Opened at creation (the rest on demand).
+const char* const kOpened[] = {"taObce",      "taBanky",   "taPravFrm",    "taFinUrad",   "taSvatky",
+                               "taKalendar",  "taDph",     "taParRok",     "taParSD",     "taZalDan",
+                               "taZalDanR",   "taPohledy", "taPohlData",   "taPohlSloupce", "taFiltry",
+                               "taFiltr",     "taTables",  "taFields",     "taUzivatele", "taLogStanice"};
+
+// Data sources with a change-notification hub (windows of the code lists watch them).
+const std::pair<const char*, const char*> kHubs[] = {
+    {"dsTexty", "taTexty"},       {"dsKalendar", "taKalendar"}, {"dsObce", "taObce"},
+    {"dsBanky", "taBanky"},       {"dsPravFrm", "taPravFrm"},   {"dsFinUrad", "taFinUrad"},
+    {"dsDph", "taDph"},           {"dsParRok", "taParRok"},     {"dsParSD", "taParSD"},
+    {"dsZaldan", "taZalDan"},     {"dsLogStanice", "taLogStanice"},
+};
+
+QString L1(const char* s) { return QString::fromLatin1(s); }
+
+} // namespace
+
+std::vector<TdmAbs*> FirmDataModules()
+{
+    std::vector<TdmAbs*> r;
+    for (TdmAbs* m : {static_cast<TdmAbs*>(dmLsys), dmLModule, dmCModule, dmKModule})
+        if (m)
+            r.push_back(m);
+    return r;
+}
+
+TdmG::TdmG(db::TSession& session)
+    : TdmAbsSL(session, QStringLiteral("OrbelaGS"), QStringLiteral("OrbelaGL"))
+{
+    dmG = this;
+    SetGlobalDataModule(this);
+    data::HookSysEvents = [](TdmAbs& module) {
+        if (dmG)
+            dmG->HookSysEvents(module);
+        else
+            DefaultHookSysEvents(module);
+    };
+    data::IsFieldReadOnly = [](db::TField& field) { return dmG ? dmG->IsFieldReadOnly(field) : false; };
+}
+
+TdmG::~TdmG()
+{
+    notify_.clear();
+    if (dmG == this) {
+        dmG = nullptr;
+        SetGlobalDataModule(nullptr);
+        data::HookSysEvents = DefaultHookSysEvents;
+        data::IsFieldReadOnly = [](db::TField&) { return false; };
+    }
+}
+
+void TdmG::Create()
+{
+    for (const auto& c : kComponents) {
+        TTableEntry e;
+        e.ComponentName = L1(c.component);
+        e.TableName = SqlTableName(L1(c.file));
+        e.Shared = c.shared;
+        e.MasterComponent = L1(c.master);
+        e.MasterFields = L1(c.masterFields);
+        AddTable(e);
+    }
+    InstallHandlers();
+    ConnectData(DataPrgDir(), SharedDataPrgDir(), createConnectError_);
+    for (const auto& [source, table] : kHubs)
+        notify_.emplace_back(L1(source), std::make_unique<TNotifyEvents>(DataSourceOf(L1(table))));
+}
+
+TNotifyEvents* TdmG::Notify(const QString& dataSourceName) const
+{
+    for (const auto& [name, hub] : notify_)
+        if (name.compare(dataSourceName, Qt::CaseInsensitive) == 0)
+            return hub.get();
+    return nullptr;
+}
+
+void TdmG::OpenTables()
+{
+    for (const char* name : kOpened)
+        OpenTable(TableByName(L1(name)));
+    auto& firms = TableByName(QStringLiteral("taUcFirmy"));
+    OpenTable(firms);
+    firms.Close();
+    auto& kal = TableByName(QStringLiteral("taKalendar"));
+    kal.FieldByName(QStringLiteral("Datum")).OnSetText = DatumSetText;
+    auto& dph = TableByName(QStringLiteral("taDph"));
+    dph.FieldByName(QStringLiteral("DatumDPH")).OnSetText = DatumSetText;
+    auto& obce = TableByName(QStringLiteral("taObce"));
+    obce.FieldByName(QStringLiteral("Obec")).OnChange = [this](db::TField& f) {
+        CheckObec(&f);
+        if (!MsgErrors.IsEmpty())
+            sys::ShowErrorList(QString(), MsgErrors.Texts());
+        StoreObecMsgs(&f);
+    };
+}
+
+void TdmG::SetConfirmFlags(bool confirmPost, bool confirmDelete)
+{
+    for (const char* name : {"taTexty", "taObce", "taBanky", "taPravFrm", "taFinUrad"}) {
+        auto& t = TableByName(L1(name));
+        t.ConfirmUsrPost = confirmPost;
+        t.ConfirmUsrDelete = confirmDelete;
+    }
+}
+
+// --- VAT ------------------------------------------------------------------------------------------
+
+QVariant TdmG::VatField(lib::TDateTime date, const QString& field)
+{
+    auto& dph = TableByName(QStringLiteral("taDph"));
+    if (!dph.Active())
+        return {};
+    const QVariant day = db::TField::ToStored(db::TFieldType::ftDate, lib::DateTimeToQDate(date));
+    const QString from = dph.QualifiedName();
+    qint64 rid = 0;
+    QVariant stored;
+    auto pick = [&](const QString& where, const char* order) {
+        db::TStmt st(Session(), QStringLiteral("SELECT \"_rid\", %1 FROM %2 %3 ORDER BY \"DatumDPH\" %4, \"_rid\" %4 LIMIT 1")
+                                    .arg(db::QuoteIdentifier(field), from, where, L1(order)));
+        if (!where.isEmpty())
+            st.Bind(1, day);
+        if (!st.Step())
+            return false;
+        rid = st.Int64(0);
+        stored = st.Column(1);
+        return true;
+    };
+    if (!pick(QStringLiteral("WHERE \"DatumDPH\" <= ?"), "DESC") && !pick(QString(), "ASC"))
+        return db::TField::FromStored(dph.FieldByName(field).DataType(), QVariant());
+    if (dph.State() == db::TDataSetState::dsBrowse) {
+        dph.SetIndexName(QString());
+        dph.GotoBookmark(QByteArray::number(rid));
+        return dph.FieldByName(field).Value();
+    }
+    // Edited or inserted: answered beside the user's record.
+    return db::TField::FromStored(dph.FieldByName(field).DataType(), stored);
+}
+
+double TdmG::GetSazbaDPHz(lib::TDateTime d) { return VatField(d, QStringLiteral("SazbaDPHz")).toDouble(); }
+double TdmG::GetSazbaDPHs(lib::TDateTime d) { return VatField(d, QStringLiteral("SazbaDPHs")).toDouble(); }
+QString TdmG::GetOznDPHz(lib::TDateTime d) { return VatField(d, QStringLiteral("OznDPHz")).toString(); }
+QString TdmG::GetOznDPHs(lib::TDateTime d) { return VatField(d, QStringLiteral("OznDPHs")).toString(); }
+QString TdmG::GetOznDPH0(lib::TDateTime d) { return VatField(d, QStringLiteral("OznDPH0")).toString(); }
+QString TdmG::GetZkrDPHz(lib::TDateTime d) { return VatField(d, QStringLiteral("ZkrDPHz")).toString(); }
+QString TdmG::GetZkrDPHs(lib::TDateTime d) { return VatField(d, QStringLiteral("ZkrDPHs")).toString(); }
+QString TdmG::GetZkrDPH0(lib::TDateTime d) { return VatField(d, QStringLiteral("ZkrDPH0")).toString(); }
+
+// --- broadcasts ---------------------------------------------------------------------------------------
+
+void TdmG::SetConfirmFlagsAll(bool confirmPost, bool confirmDelete)
+{
+    for (TdmAbs* m : {dmLModule, dmCModule, dmKModule})
+        if (m)
+            m->SetConfirmFlags(confirmPost, confirmDelete);
+}
+
+void TdmG::SetSepThousandAll(bool value)
+{
+    SetSepThousand(value);
+    for (TdmAbs* m : {dmLModule, dmCModule, dmKModule})
+        if (m)
+            m->SetSepThousand(value);
+}
+
+void TdmG::WriteSettingsAll(ini::TIniFile& ini)
+{
+    WriteSettings(ini);
+    for (TdmAbs* m : {dmLModule, dmCModule, dmKModule})
+        if (m)
+            m->WriteSettings(ini);
+}
+
+void TdmG::ReadSettingsAll(ini::TIniFile& ini)
+{
+    ReadSettings(ini);
+    for (TdmAbs* m : {dmLModule, dmCModule, dmKModule})
+        if (m)
+            m->ReadSettings(ini);
+}
+
+bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QString& error)
+{
+    sys::TWaitCursor busy;
+    error.clear();
+    const auto modules = FirmDataModules();
+    for (TdmAbs* m : modules) {
+        QString e;
+        if (m->ConnectData(localRoot, sharedRoot, e))
+            continue;
+        error = e;
+        // All or nothing: every firm module goes back to where it was.
+        for (TdmAbs* back : modules) {
+            QString ignored;
+            if (firmRootsKnown_)
+                back->ConnectData(firmLocalRoot_, firmSharedRoot_, ignored);
+            else
+                back->DisconnectData();
+        }
+        return false;
+    }
+    firmRootsKnown_ = true;
+    firmLocalRoot_ = localRoot;
+    firmSharedRoot_ = sharedRoot;
+    CheckDiskSpace(localRoot, 30, true, false);
+    const QString localDevice = QString::fromUtf8(QStorageInfo(localRoot).device());
+    const QString sharedDevice = QString::fromUtf8(QStorageInfo(sharedRoot).device());
+    if (localDevice.compare(sharedDevice, Qt::CaseInsensitive) != 0)
+        CheckDiskSpace(sharedRoot, 30, true, false);
+    return true;
+}
+
+void TdmG::DisconnectFirma()
+{
+    for (TdmAbs* m : FirmDataModules())
+        m->DisconnectData();
+    firmRootsKnown_ = false;
+    firmLocalRoot_.clear();
+    firmSharedRoot_.clear();
+}
+
+void TdmG::HookSysEvents(TdmAbs& module)
+{
+    for (lib::TFTable* t : module.Tables()) {
+        t->OnSysBeforeEdit = [this](db::TDataSet& ds) { SysBeforeEdit(ds); };
+        t->OnSysBeforeDelete = [this](db::TDataSet& ds) { SysBeforeDelete(ds); };
+        t->OnSysBeforePost = [this](db::TDataSet& ds) { SysBeforePost(ds); };
+        t->OnSysNewRecord = [this](db::TDataSet& ds) { SysNewRecord(ds); };
+    }
+}
+
+void TdmG::CloseAllDataSets()
+{
+    closedAll_.clear();
+    releasedDatabases_.clear();
+    std::vector<TdmAbsSL*> order;
+    for (TdmAbs* m : {dmKModule, dmCModule, dmLModule, static_cast<TdmAbs*>(dmLsys), static_cast<TdmAbs*>(this)})
+        if (auto* sl = dynamic_cast<TdmAbsSL*>(m))
+            order.push_back(sl);
+    for (TdmAbsSL* m : order) {
+        for (db::TDatabase* database : {&m->dbS(), &m->dbL()}) {
+            std::vector<db::TDataSet*> open;
+            for (db::TDataSet* ds : m->DataSets()) {
+                auto* t = dynamic_cast<db::TTable*>(ds);
+                if (t && t->Active() && t->Database() == database)
+                    open.push_back(ds);
+            }
+            for (auto it = open.rbegin(); it != open.rend(); ++it) {
+                closedAll_.push_back(*it);
+                (*it)->DisableControls();
+                (*it)->Close();
+            }
+            releasedDatabases_.push_back(database);
+        }
+    }
+    // Release the files, so maintenance and restore may replace them.
+    for (db::TDatabase* database : releasedDatabases_)
+        database->Close();
+}
+
+void TdmG::ReopenDataSets()
+{
+    for (auto it = closedAll_.rbegin(); it != closedAll_.rend(); ++it) {
+        db::TDataSet* ds = *it;
+        lib::TStoreEvents store(*ds);
+        store.DetachTable(lib::seAllDataSetHandlers);
+        try {
+            ds->Open();
+        } catch (const std::exception&) {
+            // That dataset stays closed; the next one is tried.
+        }
+        ds->EnableControls();
+        store.AttachTable();
+    }
+    closedAll_.clear();
+    releasedDatabases_.clear();
+}
+
+} // namespace orbela::data

@@ -1,0 +1,178 @@
+#pragma once
+// TdmG: the program-wide data module (instance dmG), created first at start-up and
+// alive until exit. It owns the program-wide tables (code lists shared by all firms,
+// VAT rates by date, the firm list, users, the station log, the field dictionary,
+// saved views and filters), answers the VAT rates valid at a date, relays the firm
+// connection and the user's settings to the firm modules, binds the system events
+// of every module's tables to its own period guard and audit stamp, and closes and
+// reopens every dataset of the program around maintenance and restore.
+//
+// Firm connection is all-or-nothing: when one firm module fails to connect, every
+// firm module goes back to the folders it had (or is disconnected when it had
+// none) and the failing module's text is the error.
+//
+// VAT at a date: the row of "Gdph.DB" dated last on or before the date (rows hold
+// the day a rate takes effect); the first row for a date before every row. While
+// taDph is being edited the answer is read beside it, so the user's edit is neither
+// posted nor cancelled by the question; otherwise taDph is left on that row.
+//
+// Firm list "GUcFirmy.DB": names are found and registered ignoring case (a firm
+// registered again replaces its row, whatever the case of its name), deleted by the
+// exact name. A firm's folder is one folder name under the firms' root (the firm's
+// name when the row has none).
+//
+// Copying tables between folders is a table-level copy through the data layer: a
+// missing destination table is created from its definition, its rows replaced by
+// the source's, bookmarks kept; every copy into one destination runs in one
+// transaction, so a failure leaves the destination as it was.
+
+#include "data/modules/SharedLocalModule.h"
+#include "data/paths/Globals.h"
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace orbela::data {
+
+class TNotifyEvents;
+
+class TdmG : public TdmAbsSL {
+public:
+    explicit TdmG(db::TSession& session);
+    ~TdmG() override;
+
+    QString ClassName() const override { return QStringLiteral("TdmG"); }
+    // Registers the tables and connects the program data (DataPrgDir and
+    // SharedDataPrgDir; the result is checked by start-up through taUzivatele),
+    // then creates the change-notification hubs of the code lists.
+    void Create() override;
+    QString GetDataSubDir() const override { return QStringLiteral("GDATA"); }
+    void OpenTables() override;
+    // The confirmation flags of the texts, municipalities, banks, legal forms and
+    // tax offices.
+    void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
+    void ImportOrbela(const QString&, int, const QString&, const QString&, const QString&, quint8,
+                      const TProgressCallback&, const TProgressCallback&) override {}
+
+    // Components by name ("taDph", "taUcFirmy", …) and the hub of a data source
+    // ("dsObce"; nullptr for a source without one).
+    lib::TFTable& Table(const QString& componentName) const { return TableByName(componentName); }
+    TNotifyEvents* Notify(const QString& dataSourceName) const;
+    // The error text of the connection made at creation (empty when it succeeded).
+    const QString& CreateConnectError() const { return createConnectError_; }
+
+    // --- VAT by date ------------------------------------------------------------------------
+    double GetSazbaDPHz(lib::TDateTime date);
+    double GetSazbaDPHs(lib::TDateTime date);
+    QString GetOznDPHz(lib::TDateTime date);
+    QString GetOznDPHs(lib::TDateTime date);
+    QString GetOznDPH0(lib::TDateTime date);
+    QString GetZkrDPHz(lib::TDateTime date);
+    QString GetZkrDPHs(lib::TDateTime date);
+    QString GetZkrDPH0(lib::TDateTime date);
+
+    // --- broadcasts to the modules -----------------------------------------------------------------
+    void SetConfirmFlagsAll(bool confirmPost, bool confirmDelete);
+    void SetSepThousandAll(bool value);
+    void WriteSettingsAll(ini::TIniFile& ini);
+    void ReadSettingsAll(ini::TIniFile& ini);
+    bool ConnectFirma(const QString& localRoot, const QString& sharedRoot, QString& error);
+    void DisconnectFirma();
+    // Binds the module's tables to this module's guards and stamp.
+    void HookSysEvents(TdmAbs& module);
+    void CloseAllDataSets();
+    void ReopenDataSets();
+
+    // --- firm list ----------------------------------------------------------------------------------
+    bool FindUcFirma(const QString& name, QString& folder, QString& root, bool& shared);
+    // False (and the list unchanged) for a folder that is not one folder name.
+    bool RegisterUcFirma(const QString& oldName, const QString& name, const QString& folder, bool shared,
+                         const QString& root);
+    int CountUcFirmy();
+    void DeleteUcFirma(const QString& name);
+    QString FirmaLocalDir(const QString& name);
+    QString FirmaSharedDir(const QString& name);
+    // Whether a firm folder may be deleted: it is no folder that another registered
+    // firm (not `exceptFirm`) resolves to, and it does not contain the data root.
+    bool MayDeleteFirmFolder(const QString& folder, const QString& exceptFirm);
+
+    // --- new firms ------------------------------------------------------------------------------------
+    bool CreateFirma(const QString& localRoot, const QString& sharedRoot, const QString& name,
+                     const QString& orgType);
+    bool CreateFirmaFolder(const QString& templateRoot, const QString& folder, int which, bool ask, bool& keep);
+    bool NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType);
+
+    // --- copying tables ----------------------------------------------------------------------------------
+    static QString TableBaseName(const db::TTable* table);
+    bool GetTableTypes(TdmAbs& module, db::TTable* table, bool& isP, bool& isC, bool& isD, bool& isShared);
+    // which: 0 the local, 1 the shared database of the module.
+    bool CopyModuleTables(TdmAbs& module, const QString& source, const QString& dest, int which,
+                          bool stopOnError);
+    bool CopyProgramTables(const QString& source, const QString& dest, int which);
+    bool CopyFirmaTables(const QString& source, const QString& dest, int which, bool stopOnError);
+    bool CopyFirmaData(const QString& localRoot, const QString& sharedRoot, bool copyParameters,
+                       bool copyCodeLists, bool copyData, bool sourceShared);
+    // The text of the last copy failure.
+    const QString& LastCopyError() const { return lastCopyError_; }
+
+    // --- users --------------------------------------------------------------------------------------------
+    static QString UserDisplayText(const db::TDataSet& table);
+    // A free user id for a new user; raises EDatabaseError when none is left.
+    QString NewUID(const QString& name);
+    // Copies the users of another shared program folder into "GUziv.DB" (matched by
+    // user name; a user whose id alone collides is kept and reported).
+    void MergeUzivatele(const QString& sourceRoot);
+
+    // --- field dictionary ----------------------------------------------------------------------------------
+    void ApplyMetadata(TdmAbs& module);
+    void ApplyMetadataAll();
+    QString GetTableLabel(const db::TTable* table);
+    QString GetFieldHint(db::TField& field);
+    bool IsFieldReadOnly(db::TField& field);
+    bool GetFieldInfo(db::TField& field, bool& readOnly, QString& shortHint);
+    bool GetLookupInfo(db::TField& field, QString& lookupForm, QString& lookupFields);
+
+    qint64 NextFilterNo();
+    qint64 NextPohledID();
+    static QString PohledKeyFields() { return QStringLiteral("Form;Pohled"); }
+    static QString FiltrKeyFields() { return QStringLiteral("Form;Pohled;Data"); }
+
+    // --- texts, calendar, dates ----------------------------------------------------------------------------
+    bool FindTextCompletion(QString& text);
+    bool HasKalendarAlert(lib::TDateTime date);
+    // The text-entry handler of the date fields of the calendar and VAT tables.
+    static void DatumSetText(db::TField& field, const QString& text);
+
+    // The municipality checks of "Gobce.DB" (all fields when field is null).
+    void CheckObec(db::TField* field);
+
+private:
+    struct TDictRow {
+        bool Found = false;
+        QString DisplayLabel, ShortHint, LKForm, LKFields;
+        bool ReadOnly = false;
+    };
+    TDictRow FieldRow(const QString& table, const QString& field);
+    QVariant VatField(lib::TDateTime date, const QString& field);
+    void InstallHandlers();
+    void StoreObecMsgs(db::TField* field);
+    bool CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables, const QString& fromFolder,
+                    db::TDatabase& to, bool stopOnError);
+    std::vector<TdmAbs*> FirmModules() const;
+    bool UcFirmyOpen();
+
+    std::vector<std::pair<QString, std::unique_ptr<TNotifyEvents>>> notify_;
+    std::vector<db::TDataSet*> closedAll_;
+    std::vector<db::TDatabase*> releasedDatabases_;
+    bool firmRootsKnown_ = false;
+    QString firmLocalRoot_, firmSharedRoot_;
+    QString lastCopyError_;
+    QString createConnectError_;
+    QString replacedFirm_;  // the firm NewFirma replaces (its folder may be overwritten)
+};
+
+// The firm modules in their order of connection: dmLsys, dmL, dmC, dmK (those that exist).
+std::vector<TdmAbs*> FirmDataModules();
+
+} // namespace orbela::data

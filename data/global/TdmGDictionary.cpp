@@ -1,0 +1,279 @@
+// The field dictionary and the handlers of the global module's own tables.
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/global/TableNames.h"
+#include "data/system/TdmLsys.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/utils/DateUtils.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
+#include "platform/ui/MessageService.h"
+
+#include <QLocale>
+#include <QSysInfo>
+
+namespace orbela::data {
+
+namespace {
+
+QString TableOf(const db::TField& field)
+{
+    const auto* t = dynamic_cast<const db::TTable*>(&field.DataSet());
+    return t ? TableFileName(*t) : QString();
+}
+
+qint64 MaxOf(db::TSession& session, lib::TFTable& table, const char* column)
+{
+    if (!table.Active())
+        return 0;
+    db::TStmt st(session, QStringLiteral("SELECT MAX(\"%1\") FROM %2").arg(QLatin1String(column), table.QualifiedName()));
+    return st.Step() && !st.IsNull(0) ? st.Int64(0) : 0;
+}
+
+// Deletes every row of an open detail table (its master link shows the rows of
+// the master record), first to last.
+void DeleteDetails(lib::TFTable& detail)
+{
+    if (!detail.Active())
+        return;
+    detail.First();
+    while (!detail.IsEmpty())
+        detail.Delete();
+}
+
+} // namespace
+
+TdmG::TDictRow TdmG::FieldRow(const QString& table, const QString& field)
+{
+    TDictRow row;
+    auto& fields = TableByName(QStringLiteral("taFields"));
+    if (!fields.Active() || table.isEmpty())
+        return row;
+    const QString sql = QStringLiteral(
+        "SELECT \"DisplayLabel\", \"ShortHint\", \"ReadOnly\", \"LKForm\", \"LKFields\" FROM %1"
+        " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"Field\" = ?2 COLLATE CZ_CI AND \"ProUcto\" = ?3 LIMIT 1")
+                            .arg(fields.QualifiedName());
+    // The general row first; only without one the row of the organisation type.
+    QStringList kinds{QString()};
+    const QString type = CurrentTypOrganizace();
+    if (!type.isEmpty())
+        kinds << type;
+    for (const QString& kind : kinds) {
+        db::TStmt st(Session(), sql);
+        st.Bind(1, table);
+        st.Bind(2, field);
+        st.Bind(3, kind);
+        if (st.Step()) {
+            row.Found = true;
+            row.DisplayLabel = st.Text(0);
+            row.ShortHint = st.Text(1);
+            row.ReadOnly = !st.IsNull(2) && st.Int64(2) != 0;
+            row.LKForm = st.Text(3);
+            row.LKFields = st.Text(4);
+            return row;
+        }
+    }
+    return row;
+}
+
+QString TdmG::GetTableLabel(const db::TTable* table)
+{
+    auto& tables = TableByName(QStringLiteral("taTables"));
+    if (!table || !tables.Active())
+        return {};
+    db::TStmt st(Session(), QStringLiteral("SELECT \"DisplayLabelDU\", \"DisplayLabelJU\", \"DisplayLabelPU\" FROM %1"
+                                           " WHERE \"Table\" = ? COLLATE CZ_CI LIMIT 1")
+                                .arg(tables.QualifiedName()));
+    st.Bind(1, TableFileName(*table));
+    if (!st.Step())
+        return {};
+    const QString type = CurrentTypOrganizace();
+    if (type == QLatin1String("H"))
+        return st.Text(0);
+    if (type == QLatin1String("J"))
+        return st.Text(1);
+    if (type == QLatin1String("P"))
+        return st.Text(2);
+    return TableFileName(*table);
+}
+
+void TdmG::ApplyMetadata(TdmAbs& module)
+{
+    for (lib::TFTable* t : module.Tables()) {
+        const QString label = GetTableLabel(t);
+        if (!label.isEmpty())
+            t->DisplayLabel = label;
+        for (int i = 0; i < t->FieldCount(); ++i) {
+            db::TField& f = t->Fields(i);
+            const TDictRow row = FieldRow(TableFileName(*t), f.FieldName());
+            if (row.Found) {
+                f.SetDisplayLabel(row.DisplayLabel);
+                f.Tag = (!row.LKForm.isEmpty() && !row.LKFields.isEmpty()) ? 1 : 0;
+            } else {
+                f.Tag = 0;
+            }
+        }
+    }
+}
+
+void TdmG::ApplyMetadataAll()
+{
+    for (TdmAbs* m : {dmLModule, static_cast<TdmAbs*>(dmLsys), dmCModule, dmKModule})
+        if (m)
+            ApplyMetadata(*m);
+}
+
+QString TdmG::GetFieldHint(db::TField& field)
+{
+    const TDictRow row = FieldRow(TableOf(field), field.FieldName());
+    return row.Found ? row.ShortHint : field.DisplayLabel();
+}
+
+bool TdmG::IsFieldReadOnly(db::TField& field)
+{
+    return FieldRow(TableOf(field), field.FieldName()).ReadOnly;
+}
+
+bool TdmG::GetFieldInfo(db::TField& field, bool& readOnly, QString& shortHint)
+{
+    const TDictRow row = FieldRow(TableOf(field), field.FieldName());
+    readOnly = row.ReadOnly;
+    shortHint = row.ShortHint;
+    return row.Found;
+}
+
+bool TdmG::GetLookupInfo(db::TField& field, QString& lookupForm, QString& lookupFields)
+{
+    const TDictRow row = FieldRow(TableOf(field), field.FieldName());
+    lookupForm = row.LKForm;
+    lookupFields = row.LKFields;
+    return row.Found;
+}
+
+qint64 TdmG::NextFilterNo()
+{
+    return MaxOf(Session(), TableByName(QStringLiteral("taFiltry")), "FilterNo") + 1;
+}
+
+qint64 TdmG::NextPohledID()
+{
+    return MaxOf(Session(), TableByName(QStringLiteral("taPohledy")), "PohledID") + 1;
+}
+
+bool TdmG::FindTextCompletion(QString& text)
+{
+    auto& texty = TableByName(QStringLiteral("taTexty"));
+    if (!texty.Active())
+        OpenTable(texty);
+    // A case-sensitive prefix; the first such text in the Czech order.
+    db::TStmt st(Session(), QStringLiteral("SELECT \"Text\" FROM %1 WHERE substr(\"Text\", 1, ?1) = ?2 COLLATE BINARY"
+                                           " ORDER BY \"Text\", \"_rid\" LIMIT 1")
+                                .arg(texty.QualifiedName()));
+    st.Bind(1, qint64(text.size()));
+    st.Bind(2, text);
+    if (!st.Step())
+        return false;
+    text = st.Text(0);
+    return true;
+}
+
+bool TdmG::HasKalendarAlert(lib::TDateTime date)
+{
+    auto& kal = TableByName(QStringLiteral("taKalendar"));
+    if (!kal.Active())
+        return false;
+    return kal.Locate(QStringLiteral("Datum;Upozornit"), QVariantList{lib::DateTimeToQDate(date), true});
+}
+
+void TdmG::DatumSetText(db::TField& field, const QString& text)
+{
+    field.SetValue(lib::TextToDateVar(text, lib::Today()));
+}
+
+void TdmG::CheckObec(db::TField* field)
+{
+    MsgErrors.Clear();
+    MsgWarns.Clear();
+    MsgTips.Clear();
+    auto& obce = TableByName(QStringLiteral("taObce"));
+    if (!obce.Active())
+        return;
+    db::TField& obec = obce.FieldByName(QStringLiteral("Obec"));
+    if (!field || field == &obec) {
+        const QString name = obec.AsString();
+        if (name.size() <= 4)
+            MsgTips.Add(QStringLiteral("G004 Neni to kratky nazev obce? ") + name, &obec);
+    }
+}
+
+void TdmG::StoreObecMsgs(db::TField* field)
+{
+    if (dmLsys)
+        dmLsys->StoreMsgs(QStringLiteral("TfmGObce"), QString(), &TableByName(QStringLiteral("taObce")), field,
+                          MsgErrors, MsgWarns, MsgTips);
+}
+
+void TdmG::InstallHandlers()
+{
+    auto& obce = TableByName(QStringLiteral("taObce"));
+    obce.BeforePost = [this](db::TDataSet&) {
+        CheckObec(nullptr);
+        if (!MsgErrors.IsEmpty()) {
+            sys::ShowErrorList(QString(), MsgErrors.Texts());
+            throw db::EAbort();
+        }
+        if (!MsgWarns.IsEmpty() && sys::AskWarningList(QString(), MsgWarns.Texts()) != ui::IDYES)
+            throw db::EAbort();
+    };
+    auto afterObce = [this](db::TDataSet&) {
+        CheckObec(nullptr);
+        StoreObecMsgs(nullptr);
+    };
+    obce.AfterPost = afterObce;
+    obce.AfterCancel = afterObce;
+
+    auto& pohledy = TableByName(QStringLiteral("taPohledy"));
+    pohledy.BeforeDelete = [this](db::TDataSet&) { DeleteDetails(TableByName(QStringLiteral("taPohlData"))); };
+    auto& pohlData = TableByName(QStringLiteral("taPohlData"));
+    pohlData.BeforeDelete = [this](db::TDataSet&) { DeleteDetails(TableByName(QStringLiteral("taPohlSloupce"))); };
+    auto& filtry = TableByName(QStringLiteral("taFiltry"));
+    filtry.BeforeDelete = [this](db::TDataSet&) { DeleteDetails(TableByName(QStringLiteral("taFiltr"))); };
+    filtry.BeforePost = [](db::TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("Zmeneno")).SetAsDateTime(lib::CurrentDateTime());
+    };
+
+    auto& texty = TableByName(QStringLiteral("taTexty"));
+    texty.OnNewRecord = [this](db::TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("Klic")).SetAsInteger(MaxOf(Session(), TableByName(QStringLiteral("taTexty")), "Klic") + 1);
+    };
+    texty.BeforeInsert = [](db::TDataSet&) {};
+
+    auto& kal = TableByName(QStringLiteral("taKalendar"));
+    kal.AddCalcField(QStringLiteral("CaNazevDne"), db::TFieldType::ftString, 20);
+    kal.OnCalcFields = [](db::TDataSet& ds) {
+        const db::TField& datum = ds.FieldByName(QStringLiteral("Datum"));
+        ds.FieldByName(QStringLiteral("CaNazevDne"))
+            .SetAsString(datum.IsNull() ? QString()
+                                        : QLocale().dayName(datum.AsDate().dayOfWeek(), QLocale::LongFormat));
+    };
+
+    auto& log = TableByName(QStringLiteral("taLogStanice"));
+    log.AddCalcField(QStringLiteral("CaPrihlasena"), db::TFieldType::ftBoolean);
+    log.AddCalcField(QStringLiteral("CaCompUser"), db::TFieldType::ftString, 121);
+    log.AddCalcField(QStringLiteral("CaUserFull"), db::TFieldType::ftString, 30);
+    log.OnCalcFields = [this](db::TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("CaPrihlasena")).SetAsBoolean(ds.FieldByName(QStringLiteral("CasOdhlaseni")).IsNull());
+        QString user = qEnvironmentVariable("USER");
+        if (user.isEmpty())
+            user = qEnvironmentVariable("USERNAME");
+        ds.FieldByName(QStringLiteral("CaCompUser")).SetAsString(QSysInfo::machineHostName() + QLatin1Char('/') + user);
+        auto& users = TableByName(QStringLiteral("taUzivatele"));
+        QString full;
+        if (users.Active())
+            full = users.Lookup(QStringLiteral("UID"), ds.FieldByName(QStringLiteral("UID")).AsString(),
+                                QStringLiteral("UserName")).toString();
+        ds.FieldByName(QStringLiteral("CaUserFull")).SetAsString(full);
+    };
+}
+
+} // namespace orbela::data
