@@ -1,0 +1,320 @@
+#include "data/system/TdmLsys.h"
+
+#include "data/global/Modules.h"
+#include "data/global/TableNames.h"
+#include "data/notify/NotifyEvents.h"
+#include "lib/utils/BookmarkText.h"
+#include "lib/utils/DateUtils.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
+
+#include <QMutex>
+
+namespace orbela::data {
+
+namespace {
+
+constexpr qint64 kFirstKey = -2147483647;
+
+} // namespace
+
+QDateTime NextMessageTime()
+{
+    static QMutex mutex;
+    static QDateTime last;
+    QMutexLocker lock(&mutex);
+    QDateTime now = lib::CurrentDateTime();
+    if (last.isValid() && now <= last)
+        now = last.addMSecs(1);
+    last = now;
+    return now;
+}
+
+TdmLsys::TdmLsys(db::TSession& session)
+    : TdmAbsSL(session, QStringLiteral("OrbelaLsysS"), QStringLiteral("OrbelaLsysL"))
+{
+    dmLsys = this;
+}
+
+TdmLsys::~TdmLsys()
+{
+    msgNotify_.reset();
+    if (dmLsys == this)
+        dmLsys = nullptr;
+}
+
+void TdmLsys::Create()
+{
+    TTableEntry memo;
+    memo.ComponentName = QStringLiteral("taMemo");
+    memo.TableName = QStringLiteral("LMemo");
+    memo.Shared = true;
+    taMemo_ = &AddTable(memo);
+    taMemo_->SetIndexFieldNames(QStringLiteral("Stanice;Klic"));
+
+    TTableEntry msg;
+    msg.ComponentName = QStringLiteral("taMsg");
+    msg.TableName = QStringLiteral("LMsg");
+    msg.Shared = false;
+    msg.IndexName = QStringLiteral("ProZobrazeni");
+    taMsg_ = &AddTable(msg);
+    taMsg_->SetFiltered(true);
+
+    TTableEntry klice;
+    klice.ComponentName = QStringLiteral("taKlice");
+    klice.TableName = QStringLiteral("LKlice");
+    klice.Shared = false;
+    taKlice_ = &AddTable(klice);
+
+    for (auto* t : {taMemo_, taMsg_, taKlice_}) {
+        t->ConfirmUsrPost = false;
+        t->ConfirmUsrDelete = false;
+    }
+    dsMsg_ = &DataSourceOf(QStringLiteral("taMsg"));
+    msgNotify_ = std::make_unique<TNotifyEvents>(*dsMsg_);
+}
+
+void TdmLsys::OpenTables()
+{
+    if (!stampHooked_) {
+        // After the audit stamp (bound when the module was created) the save time
+        // is made unique within the process.
+        auto stamp = taMsg_->OnSysBeforePost;
+        taMsg_->OnSysBeforePost = [this, stamp](db::TDataSet& ds) {
+            if (stamp)
+                stamp(ds);
+            StampMessage(ds);
+        };
+        stampHooked_ = true;
+    }
+    OpenTable(*taMemo_);
+    OpenTable(*taKlice_);
+    OpenTable(*taMsg_);
+    InitKeyCounter(taMemo_);
+}
+
+void TdmLsys::StampMessage(db::TDataSet& dataSet)
+{
+    if (auto* f = dataSet.FindField(QStringLiteral("Zmeneno")))
+        f->SetAsDateTime(NextMessageTime());
+}
+
+// --- key counters --------------------------------------------------------------------------
+
+qint64 TdmLsys::MaxKlic(db::TTable& table)
+{
+    QString from;
+    if (table.Active()) {
+        from = table.QualifiedName();
+    } else {
+        db::TDatabase* database = table.Database();
+        if (!database || !database->HasTables() || !db::TableExists(*database, table.TableName()))
+            return kFirstKey - 1;
+        from = QStringLiteral("\"%1\".%2").arg(database->EnsureAttached(false),
+                                               db::QuoteIdentifier(table.TableName()));
+    }
+    db::TStmt st(Session(), QStringLiteral("SELECT MAX(\"Klic\") FROM %1").arg(from));
+    if (st.Step() && !st.IsNull(0))
+        return st.Int64(0);
+    return kFirstKey - 1;
+}
+
+bool TdmLsys::InitKeyCounter(db::TTable* table)
+{
+    if (!table)
+        return false;
+    const QString name = TableFileName(*table);
+    if (!taKlice_->Locate(QStringLiteral("Nazev"), name)) {
+        taKlice_->Insert();
+        taKlice_->FieldByName(QStringLiteral("Nazev")).SetAsString(name);
+        taKlice_->FieldByName(QStringLiteral("DalsiHodnota")).SetAsInteger(kFirstKey);
+        taKlice_->Post();
+    }
+    if (table->Active() && !table->IsEmpty()) {
+        const qint64 max = MaxKlic(*table);
+        if (max >= taKlice_->FieldByName(QStringLiteral("DalsiHodnota")).AsInteger()) {
+            taKlice_->Edit();
+            taKlice_->FieldByName(QStringLiteral("DalsiHodnota")).SetAsInteger(max + 1);
+            taKlice_->Post();
+        }
+    }
+    return true;
+}
+
+db::TTable* TdmLsys::FindRegisteredTable(const QString& tableName) const
+{
+    const TdmAbs* modules[] = {this, dmLModule, dmCModule, dmKModule};
+    for (const TdmAbs* m : modules) {
+        if (!m)
+            continue;
+        for (auto* t : m->Tables())
+            if (TableFileName(*t).compare(TableFileName(tableName), Qt::CaseInsensitive) == 0)
+                return t;
+    }
+    return nullptr;
+}
+
+qint64 TdmLsys::NextKey(const QString& tableName)
+{
+    if (!taKlice_->Locate(QStringLiteral("Nazev"), tableName)) {
+        // A counter nobody ensured: start it above the keys the table holds.
+        qint64 start = kFirstKey;
+        if (db::TTable* t = FindRegisteredTable(tableName))
+            start = qMax(start, MaxKlic(*t) + 1);
+        taKlice_->Insert();
+        taKlice_->FieldByName(QStringLiteral("Nazev")).SetAsString(tableName);
+        taKlice_->FieldByName(QStringLiteral("DalsiHodnota")).SetAsInteger(start);
+        taKlice_->Post();
+    }
+    const qint64 key = taKlice_->FieldByName(QStringLiteral("DalsiHodnota")).AsInteger();
+    taKlice_->Edit();
+    taKlice_->FieldByName(QStringLiteral("DalsiHodnota")).SetAsInteger(key + 1);
+    taKlice_->Post();
+    return key;
+}
+
+// --- notes ----------------------------------------------------------------------------------
+
+bool TdmLsys::AddMemo(const QString& text, QString& station, qint64& number)
+{
+    try {
+        taMemo_->Insert();
+        taMemo_->FieldByName(QStringLiteral("Klic")).SetAsInteger(NextKey(TableFileName(*taMemo_)));
+        taMemo_->FieldByName(QStringLiteral("Poznamka")).SetAsString(text);
+        taMemo_->Post();
+    } catch (const std::exception&) {
+        if (taMemo_->State() == db::TDataSetState::dsInsert)
+            taMemo_->Cancel();
+        return false;
+    }
+    station = taMemo_->FieldByName(QStringLiteral("Stanice")).AsString();
+    number = taMemo_->FieldByName(QStringLiteral("Klic")).AsInteger();
+    return true;
+}
+
+bool TdmLsys::ReadMemo(const QVariant& station, const QVariant& number, QString& text)
+{
+    text.clear();
+    if (station.isNull() || number.isNull() || station.toString().isEmpty() || number.toString().isEmpty())
+        return false;
+    if (!taMemo_->Active())
+        return false;
+    bool ok = false;
+    const qint64 klic = number.toLongLong(&ok);
+    if (!ok)
+        return false;
+    const QVariant v = taMemo_->Lookup(QStringLiteral("Stanice;Klic"), QVariantList{station.toString(), klic},
+                                       QStringLiteral("Klic;Poznamka"));
+    const QVariantList found = v.toList();
+    if (found.size() != 2 || found.at(0).isNull())
+        return false;
+    text = found.at(1).toString();
+    return true;
+}
+
+bool TdmLsys::UpdateMemo(const QString& station, qint64 number, const QString& text)
+{
+    if (!taMemo_->Active() || !taMemo_->Locate(QStringLiteral("Stanice;Klic"), QVariantList{station, number}))
+        return false;
+    try {
+        taMemo_->Edit();
+        taMemo_->FieldByName(QStringLiteral("Poznamka")).SetAsString(text);
+        taMemo_->Post();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// --- stored messages ---------------------------------------------------------------------------
+
+void TdmLsys::DeleteMsgs(int type, const QString& formClass, lib::TFTable* table, db::TField* field,
+                         bool onlyCurrent)
+{
+    if (!taMsg_->Active())
+        return;
+    // One bound DELETE instead of walking a filtered view: the values are compared
+    // exactly (no wildcard, case-sensitive), and the messages window's own filter
+    // and filter handler are never touched.
+    QStringList where;
+    QVariantList params;
+    auto part = [&](const char* column, const QVariant& value) {
+        where << QStringLiteral("\"%1\" = ?").arg(QLatin1String(column));
+        params << value;
+    };
+    if (!formClass.isEmpty())
+        part("FormClass", formClass);
+    if (table)
+        part("TableName", TableFileName(*table));
+    if (field)
+        part("FieldName", field->FieldName());
+    if (type != 3)
+        part("Typ", type);
+    if (table && onlyCurrent)
+        part("Bookmark", lib::BookmarkToText(table->EditBookmark()));
+    QString sql = QStringLiteral("DELETE FROM %1").arg(taMsg_->QualifiedName());
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    taMsg_->DisableControls();
+    try {
+        taMsg_->CheckBrowseMode();
+        Session().ExecSQL(sql, params);
+        Session().BumpTable(db::TableKey(*taMsg_->Database(), taMsg_->TableName()));
+        taMsg_->Refresh();
+    } catch (...) {
+        taMsg_->EnableControls();
+        throw;
+    }
+    taMsg_->EnableControls();
+}
+
+int TdmLsys::AppendMsgs(int type, const QString& formClass, const QString& formCaption, db::TTable* table,
+                        TMsgList& list)
+{
+    if (!taMsg_->Active())
+        return 0;
+    const QString bookmark = table ? lib::BookmarkToText(table->GetBookmark()) : QString();
+    const QString tableName = table ? TableFileName(*table) : QString();
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto& line = list.At(i);
+        taMsg_->Insert();
+        taMsg_->FieldByName(QStringLiteral("FormClass")).SetAsString(formClass);
+        taMsg_->FieldByName(QStringLiteral("Bookmark")).SetAsString(bookmark);
+        taMsg_->FieldByName(QStringLiteral("Kod")).SetAsString(line.text.left(4));
+        taMsg_->FieldByName(QStringLiteral("FormCaption")).SetAsString(formCaption);
+        taMsg_->FieldByName(QStringLiteral("Typ")).SetAsInteger(type);
+        taMsg_->FieldByName(QStringLiteral("Text")).SetAsString(line.text.mid(5));
+        taMsg_->FieldByName(QStringLiteral("TableName")).SetAsString(tableName);
+        taMsg_->FieldByName(QStringLiteral("FieldName")).SetAsString(line.field ? line.field->FieldName() : QString());
+        taMsg_->FieldByName(QStringLiteral("Valid")).SetAsBoolean(true);
+        try {
+            taMsg_->Post();
+        } catch (...) {
+            // The lines from here on stay in the list.
+            if (taMsg_->State() == db::TDataSetState::dsInsert)
+                taMsg_->Cancel();
+            throw;
+        }
+    }
+    const int count = list.Count();
+    list.Clear();
+    return count;
+}
+
+int TdmLsys::AppendAllMsgs(const QString& formClass, const QString& formCaption, db::TTable* table,
+                           TMsgList& errors, TMsgList& warnings, TMsgList& tips)
+{
+    int n = AppendMsgs(0, formClass, formCaption, table, errors);
+    n += AppendMsgs(1, formClass, formCaption, table, warnings);
+    n += AppendMsgs(2, formClass, formCaption, table, tips);
+    return n;
+}
+
+int TdmLsys::StoreMsgs(const QString& formClass, const QString& formCaption, lib::TFTable* table,
+                       db::TField* field, TMsgList& errors, TMsgList& warnings, TMsgList& tips)
+{
+    DeleteAllMsgs(formClass, table, field, true);
+    return AppendAllMsgs(formClass, formCaption, table, errors, warnings, tips);
+}
+
+} // namespace orbela::data

@@ -1,0 +1,66 @@
+#include "office/modules/TdmK.h"
+
+#include "data/global/Modules.h"
+#include "data/global/TableNames.h"
+#include "data/schema/Schema.h"
+#include "data/system/TdmLsys.h"
+
+namespace orbela::office {
+
+namespace {
+
+const char* const kEdited[] = {"taKauta", "taKjizdy", "taKcesty", "taKTypySP", "taKSpotreb"};
+
+} // namespace
+
+TdmK::TdmK(db::TSession& session)
+    : TdmAbsSL(session, QStringLiteral("OrbelaKS"), QStringLiteral("OrbelaKL"))
+{
+    dmK = this;
+    data::dmKModule = this;
+}
+
+TdmK::~TdmK()
+{
+    if (dmK == this)
+        dmK = nullptr;
+    if (data::dmKModule == this)
+        data::dmKModule = nullptr;
+}
+
+void TdmK::Create()
+{
+    for (const auto& def : schema::TablesKS()) {
+        data::TTableEntry e;
+        const QString file = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
+        e.TableName = data::SqlTableName(file);
+        e.ComponentName = QStringLiteral("ta") + e.TableName;
+        e.Shared = true;
+        AddTable(e);
+    }
+}
+
+void TdmK::OpenTables()
+{
+    for (const char* name : {"taKauta", "taKjizdy", "taKTypySP", "taKSpotreb", "taKcesty"})
+        OpenTable(TableByName(QString::fromLatin1(name)));
+    if (!data::dmLsys)
+        return;
+    auto& items = TableByName(QStringLiteral("taKtskpM"));
+    OpenTable(items);
+    data::dmLsys->InitKeyCounter(&items);
+    items.Close();
+    data::dmLsys->InitKeyCounter(&TableByName(QStringLiteral("taKjizdy")));
+    data::dmLsys->InitKeyCounter(&TableByName(QStringLiteral("taKSpotreb")));
+}
+
+void TdmK::SetConfirmFlags(bool confirmPost, bool confirmDelete)
+{
+    for (const char* name : kEdited)
+        if (auto* t = FindTable(QString::fromLatin1(name))) {
+            t->ConfirmUsrPost = confirmPost;
+            t->ConfirmUsrDelete = confirmDelete;
+        }
+}
+
+} // namespace orbela::office

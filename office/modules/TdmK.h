@@ -1,0 +1,26 @@
+#pragma once
+// TdmK: the office (vehicle log book) data module (instance dmK): the office
+// tables of KData/S. Its business rules build on it.
+
+#include "data/modules/SharedLocalModule.h"
+
+namespace orbela::office {
+
+class TdmK : public data::TdmAbsSL {
+public:
+    explicit TdmK(db::TSession& session);
+    ~TdmK() override;
+
+    QString ClassName() const override { return QStringLiteral("TdmK"); }
+    void Create() override;
+    QString GetDataSubDir() const override { return QStringLiteral("KData"); }
+    // Opens the vehicles, trips, consumption types, readings and routes, and ensures
+    // the key counters of the trip items, trips and readings.
+    void OpenTables() override;
+    // Only the five tables the office windows edit ask for confirmation.
+    void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
+};
+
+inline TdmK* dmK = nullptr;
+
+} // namespace orbela::office
