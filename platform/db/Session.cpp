@@ -532,6 +532,9 @@ void TSession::RollbackSavepoint(int id, bool unwindNested)
             stack_.pop_back();
         UpdateOpenCount();
         ++generation_;
+        // A rolled-back schema change brings an old schema_version back: definitions
+        // cached since may describe tables that no longer exist.
+        defCache_.clear();
         if (rc != SQLITE_OK) {
             ForceRollbackAll();
             RaiseError(rc, QStringLiteral("ROLLBACK TO ") + name);
@@ -550,6 +553,7 @@ void TSession::ForceRollbackAll()
     stack_.clear();
     UpdateOpenCount();
     ++generation_;
+    defCache_.clear();
 }
 
 void TSession::RaiseError(int rc, const QString& context)

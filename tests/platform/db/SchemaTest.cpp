@@ -202,3 +202,23 @@ TEST_F(SchemaTest, EmptyRepairAndCopyKeepRowsAndNeverReuseBookmarks)
     AddPerson(c, 10, "v kopii");
     EXPECT_GT(c.CurrentRid(), maxRid);
 }
+
+TEST_F(SchemaTest, DefinitionReadInsideARolledBackTransactionIsForgotten)
+{
+    CreateTable(*db, PeopleDef("Stala.DB"));
+    db->StartTransaction();
+    CreateTable(*db, PeopleDef("Docasna.DB"));
+    EXPECT_EQ(ReadTableDef(*db, "Docasna.DB").FieldDefs.Count(), 4);
+    db->Rollback();
+    // Another change brings the file's schema version to the number it had inside
+    // the rolled-back transaction.
+    TTableDef other;
+    other.TableName = "Jina.DB";
+    other.FieldDefs.Add("X", TFieldType::ftInteger);
+    CreateTable(*db, other);
+    EXPECT_FALSE(TableExists(*db, "Docasna.DB"));
+    EXPECT_THROW(ReadTableDef(*db, "Docasna.DB"), EDBEngineError);
+    TTable& t = OpenTable("Docasna.DB");
+    EXPECT_THROW(t.Open(), EDBEngineError);
+    EXPECT_FALSE(t.Active());
+}
