@@ -212,10 +212,7 @@ TEST_F(SchemaTest, DefinitionReadInsideARolledBackTransactionIsForgotten)
     db->Rollback();
     // Another change brings the file's schema version to the number it had inside
     // the rolled-back transaction.
-    TTableDef other;
-    other.TableName = "Jina.DB";
-    other.FieldDefs.Add("X", TFieldType::ftInteger);
-    CreateTable(*db, other);
+    CreateTable(*db, PeopleDef("Jina.DB")); // as many schema changes as the rolled-back one
     EXPECT_FALSE(TableExists(*db, "Docasna.DB"));
     EXPECT_THROW(ReadTableDef(*db, "Docasna.DB"), EDBEngineError);
     TTable& t = OpenTable("Docasna.DB");
