@@ -5,6 +5,7 @@
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
 #include "platform/db/locks/FileLockProvider.h"
 
 #include <cstdio>
@@ -290,9 +291,25 @@ void TFTable::UnlockAfterClose()
         provider->TableClosed(*this);
 }
 
+// TODO(data layer): the schema stores a table under its base name ("LPokl")
+// while the program names it "LPokl.DB" (the SQL translator takes either); a
+// TTable looks for the name exactly as given, so the table finds the other form.
+void TFTable::ResolveTableName()
+{
+    db::TDatabase* d = Database();
+    const QString name = TableName();
+    if (!d || name.isEmpty() || db::TableExists(*d, name))
+        return;
+    const bool withExt = name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive);
+    const QString other = withExt ? name.chopped(3) : name + QStringLiteral(".DB");
+    if (!other.isEmpty() && db::TableExists(*d, other))
+        SetTableName(other);
+}
+
 void TFTable::InternalOpen()
 {
     AdoptHandlers();
+    ResolveTableName();
     LockForOpen();
     try {
         TTable::InternalOpen();

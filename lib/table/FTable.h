@@ -38,6 +38,9 @@
 // Questions are asked through TSession::Ask, so none waits while a transaction
 // is open.
 //
+// A table named "Name.DB" opens the table stored as "Name" (as the schema
+// creates them), and the other way round, when only that one exists.
+//
 // Internal consistency errors (misuse by program code) are lib::EInternalError
 // whose message ends with " (FDBTable)"; they change no state.
 
@@ -164,6 +167,7 @@ private:
     bool Ask(const QString& key, const QString& text);
     void InitNulls();
     void Flush();
+    void ResolveTableName();
     void LockForOpen();
     void UnlockAfterClose();
 

@@ -18,9 +18,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace orbela::lib::test {
-
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace orbela::lib::test {
 
 class TableFixture : public ::testing::Test {
 protected:
