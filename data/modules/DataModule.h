@@ -80,8 +80,10 @@ public:
     // link as given (the master must be added first). A duplicate component name
     // or an unknown master is an internal error (lib::EInternalError).
     lib::TFTable& AddTable(const TTableEntry& entry);
-    // Another dataset of the module (owned by the caller, which must unregister
-    // it or outlive the module); shared tells which database it belongs to.
+    // Another dataset of the module (owned by the caller, which unregisters it
+    // before destroying it); shared tells which database it belongs to. When the
+    // module goes first, such a dataset on its databases is closed and loses its
+    // database.
     void RegisterDataSet(db::TDataSet& dataSet, bool shared);
     void UnregisterDataSet(db::TDataSet& dataSet);
     // The registered TFTables, in registration order.

@@ -50,15 +50,25 @@ TdmAbsS::TdmAbsS(db::TSession& session, const QString& sharedName)
 {
 }
 
-TdmAbsS::~TdmAbsS()
+// Closes the module's datasets on the database and lets its tables forget it,
+// so none keeps a pointer to it once it is gone.
+static void ForgetDatabase(const std::vector<db::TDataSet*>& dataSets, db::TDatabase* database)
 {
-    // The tables go before the databases they use.
-    for (lib::TFTable* t : Tables()) {
+    for (db::TDataSet* d : dataSets) {
+        auto* t = dynamic_cast<db::TTable*>(d);
+        if (!t || t->Database() != database)
+            continue;
         try {
             t->Close();
+            t->SetDatabase(nullptr);
         } catch (...) {
         }
     }
+}
+
+TdmAbsS::~TdmAbsS()
+{
+    ForgetDatabase(DataSets(), dbS_.get());
 }
 
 db::TDatabase* TdmAbsS::DatabaseOf(bool shared) const
@@ -185,12 +195,7 @@ TdmAbsSL::TdmAbsSL(db::TSession& session, const QString& sharedName, const QStri
 
 TdmAbsSL::~TdmAbsSL()
 {
-    for (lib::TFTable* t : Tables()) {
-        try {
-            t->Close();
-        } catch (...) {
-        }
-    }
+    ForgetDatabase(DataSets(), dbL_.get());
 }
 
 db::TDatabase* TdmAbsSL::DatabaseOf(bool shared) const

@@ -66,6 +66,13 @@ using TTableExtendedMode = unsigned; // a set of TTableExtendedModes
 using TIsInDTIntervalEvent = std::function<void(TFTable& sender, bool& isIn)>;
 using TOnAskCanDuplicateEvent = std::function<void(TFTable& sender, db::TField& field, bool& canDuplicate)>;
 
+// Asks through the session (at once with nothing open, else deferred until the
+// post or delete under way has rolled back) and remembers the answer for the
+// rest of that operation, so a re-run after another deferred question does not
+// ask again.
+// TODO(data layer): TSession::Ask remembers only the answers it deferred.
+bool AskOnce(db::TSession& session, const QString& key, const std::function<bool()>& ask);
+
 // The text of an internal consistency error of the table unit.
 QString TableAssertText(const QString& text);
 // Raises it (lib::EInternalError).

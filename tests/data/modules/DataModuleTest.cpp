@@ -199,6 +199,9 @@ TEST_F(DataModuleTest, PeriodGuardRefusesEditDeleteAndSaveOutsideThePeriod)
     t.Append();
     t.FieldByName("Cislo").SetAsInteger(2);
     t.FieldByName("Datum").SetAsDateTime(QDateTime(QDate(2024, 12, 31), QTime()));
+    // The save question comes once, before anything is written.
+    t.ConfirmUsrPost = true;
+    boxes.Expect(ui::IDYES, "Uložit záznam?");
     boxes.Expect(ui::IDOK, "Záznam nelze uložit, protože není ve zpracovávaném období", info);
     EXPECT_THROW(t.Post(), db::EAbort);
     EXPECT_EQ(t.State(), TDataSetState::dsInsert);
@@ -207,6 +210,7 @@ TEST_F(DataModuleTest, PeriodGuardRefusesEditDeleteAndSaveOutsideThePeriod)
     EXPECT_EQ(boxes.Shown().back().caption, "Orbela");
 
     // Inside the period the save goes through.
+    t.ConfirmUsrPost = false;
     t.FieldByName("Datum").SetAsDateTime(QDateTime(QDate(2025, 1, 1), QTime()));
     t.Post();
     EXPECT_EQ(t.RecordCount(), 2);
