@@ -412,7 +412,7 @@ void TDataSet::CalculateFields(TRow& row)
 {
     if (int(fields_.size()) == dataFieldCount_)
         return;
-    row.Values.resize(fields_.size());
+    row.Fit(qsizetype(fields_.size()));
     // Calculated fields are computed on the row as the current record.
     const bool isCur = &row == &cur_;
     TRow saved;
@@ -456,7 +456,7 @@ bool TDataSet::AcceptRow(TRow& row)
         return true;
     TRow saved = std::move(cur_);
     cur_ = row;
-    cur_.Values.resize(fields_.size());
+    cur_.Fit(qsizetype(fields_.size()));
     const auto prev = state_;
     state_ = TDataSetState::dsFilter;
     bool accept = true;
@@ -525,7 +525,7 @@ bool TDataSet::FetchPriorAccepted(const TRow& from, TRow& row)
 void TDataSet::SetCurrent(TRow&& row)
 {
     cur_ = std::move(row);
-    cur_.Values.resize(fields_.size());
+    cur_.Fit(qsizetype(fields_.size()));
     empty_ = false;
     if (int(fields_.size()) > dataFieldCount_)
         CalculateFields(cur_);
@@ -534,7 +534,7 @@ void TDataSet::SetCurrent(TRow&& row)
 void TDataSet::SetCurrent(const TRow& row)
 {
     cur_ = row;
-    cur_.Values.resize(fields_.size());
+    cur_.Fit(qsizetype(fields_.size()));
     empty_ = false;
     if (int(fields_.size()) > dataFieldCount_)
         CalculateFields(cur_);
@@ -567,7 +567,7 @@ void TDataSet::Resync(qint64 rid)
         eof_ = false;
     } else {
         cur_ = TRow();
-        cur_.Values.resize(fields_.size());
+        cur_.Fit(qsizetype(fields_.size()));
         empty_ = true;
         bof_ = eof_ = true;
     }
@@ -591,7 +591,7 @@ void TDataSet::Open()
             eof_ = false;
         } else {
             cur_ = TRow();
-            cur_.Values.resize(fields_.size());
+            cur_.Fit(qsizetype(fields_.size()));
             empty_ = bof_ = eof_ = true;
         }
     } catch (...) {
@@ -640,7 +640,7 @@ void TDataSet::First()
         eof_ = false;
     } else {
         cur_ = TRow();
-        cur_.Values.resize(fields_.size());
+        cur_.Fit(qsizetype(fields_.size()));
         empty_ = true;
         eof_ = true;
     }
@@ -660,7 +660,7 @@ void TDataSet::Last()
         bof_ = false;
     } else {
         cur_ = TRow();
-        cur_.Values.resize(fields_.size());
+        cur_.Fit(qsizetype(fields_.size()));
         empty_ = true;
         bof_ = true;
     }
@@ -810,7 +810,7 @@ void TDataSet::UpdateRecord()
 void TDataSet::InitNewRecord(TRow& row)
 {
     row.Rid = 0;
-    row.Values.assign(fields_.size(), QVariant());
+    row.Values = QVariantList(qsizetype(fields_.size()));
     for (int i = 0; i < dataFieldCount_; ++i)
         if (IsTextType(fields_[size_t(i)]->DataType()))
             row.Values[size_t(i)] = QString();
@@ -988,12 +988,12 @@ void TDataSet::DoPost()
                 s->ReleaseSavepoint(sp);
             if (state_ == TDataSetState::dsInsert) {
                 TRow row = cur_;
-                row.Values.resize(size_t(dataFieldCount_));
+                row.Fit(qsizetype(size_t(dataFieldCount_)));
                 cur_.Rid = CursorInsert(row);
             } else {
                 TRow before = old_, row = cur_;
-                before.Values.resize(size_t(dataFieldCount_));
-                row.Values.resize(size_t(dataFieldCount_));
+                before.Fit(qsizetype(size_t(dataFieldCount_)));
+                row.Fit(qsizetype(size_t(dataFieldCount_)));
                 CursorUpdate(before, row);
             }
             if (s) s->ReleaseSavepoint(sp);
@@ -1022,14 +1022,14 @@ void TDataSet::DoPost()
     state_ = TDataSetState::dsBrowse;
     {
         TRow before = old_, after = cur_;
-        before.Values.resize(size_t(dataFieldCount_));
-        after.Values.resize(size_t(dataFieldCount_));
+        before.Fit(qsizetype(size_t(dataFieldCount_)));
+        after.Fit(qsizetype(size_t(dataFieldCount_)));
         AfterOwnPost(before, after, inserted);
     }
     // The record holds what was written: show it without reading it back, unless
     // it left the range (a master link or filter no longer takes it).
     TRow posted = cur_;
-    posted.Values.resize(size_t(dataFieldCount_));
+    posted.Fit(qsizetype(size_t(dataFieldCount_)));
     if (rid > 0 && CursorInRange(posted) && AcceptRow(posted)) {
         SetCurrent(std::move(posted));
         bof_ = eof_ = false;
@@ -1092,7 +1092,7 @@ void TDataSet::DoDelete()
             DoEvent(BeforeScroll);
             writing = true;
             TRow row = cur_;
-            row.Values.resize(size_t(dataFieldCount_));
+            row.Fit(qsizetype(size_t(dataFieldCount_)));
             CursorDelete(row);
             if (s) s->ReleaseSavepoint(sp);
         } catch (EDatabaseError& e) {
@@ -1125,7 +1125,7 @@ void TDataSet::DoDelete()
         eof_ = true;
     } else {
         cur_ = TRow();
-        cur_.Values.resize(fields_.size());
+        cur_.Fit(qsizetype(fields_.size()));
         empty_ = bof_ = eof_ = true;
     }
     DataEvent(TDataEvent::deDataSetChange);

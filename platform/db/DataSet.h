@@ -65,10 +65,13 @@ using TDataSetErrorEvent = std::function<void(TDataSet&, EDatabaseError&, TDataA
 using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 
 // One record of a cursor: the bookmark and the stored values of the data fields,
-// followed by the values of calculated and lookup fields.
+// followed by the values of calculated and lookup fields. The values are implicitly
+// shared: handing a cached row to the current record copies nothing.
 struct TRow {
     qint64 Rid = 0;
-    std::vector<QVariant> Values;
+    QVariantList Values;
+    // Resizes only when needed (a resize of a shared list would copy it).
+    void Fit(qsizetype n) { if (Values.size() != n) Values.resize(n); }
 };
 
 // A control's connection to a data source. Override what the control needs.

@@ -161,6 +161,8 @@ bool TField::IsNull() const { return Value().isNull(); }
 
 QString TField::AsString() const
 {
+    if (IsTextType(type_))
+        return dataSet_.StoredValue(index_).toString(); // the stored text is the value
     const QVariant v = Value();
     if (v.isNull())
         return {};
@@ -211,6 +213,13 @@ void TField::SetAsString(const QString& s)
 
 qint64 TField::AsInteger() const
 {
+    switch (type_) {
+    case TFieldType::ftInteger: case TFieldType::ftSmallint: case TFieldType::ftAutoInc:
+    case TFieldType::ftBoolean:
+        return dataSet_.StoredValue(index_).toLongLong(); // null reads 0
+    default:
+        break;
+    }
     const QVariant v = Value();
     if (v.isNull())
         return 0;
@@ -221,6 +230,8 @@ qint64 TField::AsInteger() const
 
 double TField::AsFloat() const
 {
+    if (type_ == TFieldType::ftFloat || type_ == TFieldType::ftInteger || type_ == TFieldType::ftSmallint)
+        return dataSet_.StoredValue(index_).toDouble(); // null reads 0
     const QVariant v = Value();
     return v.isNull() ? 0.0 : v.toDouble();
 }

@@ -82,7 +82,7 @@ void TQuery::ReadAll()
         first = false;
         TRow r;
         r.Rid = qint64(rows_.size()) + 1;
-        r.Values.resize(size_t(n));
+        r.Fit(qsizetype(size_t(n)));
         for (int i = 0; i < n; ++i)
             r.Values[size_t(i)] = st.Column(i);
         rows_.push_back(std::move(r));

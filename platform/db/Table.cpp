@@ -463,7 +463,7 @@ void TTable::ReadRow(TStmt& st, TRow& row) const
 {
     row.Rid = st.Int64(0);
     const int n = DataFieldCount();
-    row.Values.resize(size_t(n));
+    row.Fit(qsizetype(size_t(n)));
     for (int i = 0; i < n; ++i)
         row.Values[size_t(i)] = st.Column(i + 1);
 }
