@@ -242,18 +242,24 @@ bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QSt
     sys::TWaitCursor busy;
     error.clear();
     const auto modules = FirmDataModules();
+    // The old firm's files are released first: the session holds a few files at a
+    // time, and two firms at once would not fit.
+    for (TdmAbs* m : modules)
+        m->DisconnectData();
     for (TdmAbs* m : modules) {
         QString e;
         if (m->ConnectData(localRoot, sharedRoot, e))
             continue;
-        error = e;
+        error = e.isEmpty() ? QStringLiteral("Data modulu %1 se nepodařilo připojit.").arg(m->ClassName()) : e;
         // All or nothing: every firm module goes back to where it was.
-        for (TdmAbs* back : modules) {
-            QString ignored;
-            if (firmRootsKnown_)
-                back->ConnectData(firmLocalRoot_, firmSharedRoot_, ignored);
-            else
-                back->DisconnectData();
+        for (TdmAbs* back : modules)
+            back->DisconnectData();
+        if (firmRootsKnown_) {
+            for (TdmAbs* back : modules) {
+                QString ignored;
+                if (!back->ConnectData(firmLocalRoot_, firmSharedRoot_, ignored))
+                    break;
+            }
         }
         return false;
     }

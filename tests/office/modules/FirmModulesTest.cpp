@@ -1,0 +1,318 @@
+// The firm modules (system, ledger, single-entry, office) driven by the global
+// module on real folders: connecting a firm all or nothing, new firms from template
+// folders, copying a firm's data by table type, the dictionary by organisation type,
+// and closing and reopening every dataset.
+#include "data/global/GlobalFixture.h"
+
+#include "data/system/TdmLsys.h"
+#include "data/utils/GeneralUtils.h"
+#include "ledger/modules/TdmC.h"
+#include "ledger/modules/TdmL.h"
+#include "office/modules/TdmK.h"
+#include "platform/db/TableDefs.h"
+
+#include <QFile>
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+class FirmModules : public GlobalFixture {
+protected:
+    void SetUp() override
+    {
+        GlobalFixture::SetUp();
+        data::SetDiskFreeSource([this](const QString&) { return freeMB; });
+        sys = data::CreateDataModule<data::TdmLsys>(*session);
+        dmL = data::CreateDataModule<ledger::TdmL>(*session);
+        dmC = data::CreateDataModule<ledger::TdmC>(*session);
+        dmK = data::CreateDataModule<office::TdmK>(*session);
+    }
+    void DestroyModules() override
+    {
+        dmK.reset();
+        dmC.reset();
+        dmL.reset();
+        sys.reset();
+        GlobalFixture::DestroyModules();
+        data::SetDiskFreeSource({});
+    }
+    QString Firm(const QString& folder)
+    {
+        QString error, root;
+        EXPECT_TRUE(schema::SetupEmptyFirm(dataRoot, folder, &error, &root)) << error.toStdString();
+        return root;
+    }
+    // Runs SQL on a folder's file through a session of its own.
+    void OnFolder(const QString& folder, const QString& sql, const QVariantList& params = {})
+    {
+        db::TSession s(tmp.file("aside.sqlite"));
+        db::TDatabase d(s, "Aside", folder);
+        s.ExecSQL(sql.arg(QStringLiteral("\"%1\"").arg(d.EnsureAttached())), params);
+        d.Close();
+    }
+    qint64 Count(lib::TFTable& t)
+    {
+        db::TStmt st(*session, QStringLiteral("SELECT count(*) FROM %1").arg(t.QualifiedName()));
+        return st.Step() ? st.Int64(0) : -1;
+    }
+
+    qint64 freeMB = 1000;
+    std::unique_ptr<data::TdmLsys> sys;
+    std::unique_ptr<ledger::TdmL> dmL;
+    std::unique_ptr<ledger::TdmC> dmC;
+    std::unique_ptr<office::TdmK> dmK;
+};
+
+} // namespace
+
+TEST_F(FirmModules, ConnectingAFirmOpensItsTablesCountersAndPeriod)
+{
+    const QString root = Firm("ALFA");
+    OnFolder(root + "/LDATA/S", "INSERT INTO %1.LFirma(Nazev, TypOrganizace, ZpracovavaneObdobiOd) VALUES('Alfa', 'J', '2024-01-01')");
+    OnFolder(root + "/KData/S", "INSERT INTO %1.Kjizdy(Stanice, Klic) VALUES('03', 77)");
+    QString error;
+    ASSERT_TRUE(dmG->ConnectFirma(root, root, error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(dmL->GetTypOrganizace(), "J");
+    EXPECT_TRUE(dmL->IsJednoduche());
+    EXPECT_FALSE(dmL->IsPodvojne() || dmL->IsDomaci());
+    EXPECT_EQ(data::CurrentTypOrganizace(), "J");
+    EXPECT_TRUE(dmL->CheckObdobi());
+    EXPECT_EQ(dmL->ObdobiOd(), D(1, 1, 2024));
+    EXPECT_FALSE(dmL->TableByName("taLpzp").Active());
+    EXPECT_TRUE(dmL->TableByName("taLPokl").Active());
+    EXPECT_TRUE(dmC->TableByName("taCdenik").Active());
+    EXPECT_TRUE(dmK->TableByName("taKauta").Active());
+    EXPECT_FALSE(dmK->TableByName("taKtskpM").Active());
+    for (const char* counter : {"LMemo.DB", "LPrePrP.DB", "LBankap.DB", "Lpzp.DB", "KtskpM.DB", "KSpotreb.DB"})
+        EXPECT_TRUE(sys->taKlice().Locate("Nazev", QString::fromLatin1(counter))) << counter;
+    EXPECT_EQ(sys->NextKey("Kjizdy.DB"), 78);  // above the trips already there
+
+    dmG->DisconnectFirma();
+    EXPECT_EQ(dmL->GetTypOrganizace(), QString());
+    EXPECT_FALSE(dmL->IsConnected() || sys->IsConnected() || dmK->IsConnected());
+}
+
+TEST_F(FirmModules, AFailedFirmConnectionPutsEveryModuleBack)
+{
+    const QString alfa = Firm("ALFA");
+    const QString beta = Firm("BETA");
+    OnFolder(alfa + "/LDATA/S", "INSERT INTO %1.LFirma(Nazev, TypOrganizace) VALUES('Alfa', 'P')");
+    OnFolder(beta + "/CDATA/S", "DROP TABLE %1.Cdenik");  // the single-entry module cannot open
+
+    // With nothing connected before, nothing stays connected.
+    QString error;
+    EXPECT_FALSE(dmG->ConnectFirma(beta, beta, error));
+    EXPECT_FALSE(error.isEmpty());
+    for (data::TdmAbs* m : data::FirmDataModules())
+        EXPECT_FALSE(m->IsConnected()) << m->ClassName().toStdString();
+
+    ASSERT_TRUE(dmG->ConnectFirma(alfa, alfa, error)) << error.toStdString();
+    EXPECT_FALSE(dmG->ConnectFirma(beta, beta, error));
+    EXPECT_TRUE(error.contains("Cdenik")) << error.toStdString();
+    // Every module is back on Alfa, also those before the failing one.
+    EXPECT_EQ(dmL->GetTypOrganizace(), "P");
+    EXPECT_TRUE(sys->dbS().Folder().startsWith(alfa));
+    EXPECT_TRUE(dmL->dbS().Folder().startsWith(alfa));
+    EXPECT_TRUE(dmK->dbS().Folder().startsWith(alfa));
+    EXPECT_TRUE(dmC->TableByName("taCdenik").Active());
+}
+
+TEST_F(FirmModules, LowDiskSpaceOnTheFirmsDriveWarnsWithoutFailing)
+{
+    const QString root = Firm("ALFA");
+    freeMB = 10;
+    boxes.Expect(ui::IDOK);  // one drive: one warning
+    QString error;
+    EXPECT_TRUE(dmG->ConnectFirma(root, root, error));
+}
+
+TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndRegistered)
+{
+    QString error;
+    ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
+    const QString common = data::CommonPicturesDir();
+    OnFolder(common + "/LDATA/S", "INSERT INTO %1.Lmeny(Mena, Nazev) VALUES('EUR', 'euro')");
+    OnFolder(common + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('X', 'spolecny')");
+    OnFolder(data::NewPicturesDir("P") + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('P1', 'podvojny')");
+    // The type templates hold only what differs.
+    OnFolder(data::NewPicturesDir("P") + "/LDATA/S", "DROP TABLE %1.Lmeny");
+
+    ASSERT_TRUE(dmG->NewFirma(QStringLiteral("Novák a syn, s.r.o."), data::DataDir(), "NOVAK", "P"));
+    QString folder, root;
+    bool shared = true;
+    ASSERT_TRUE(dmG->FindUcFirma(QStringLiteral("novák a SYN, s.r.o."), folder, root, shared));
+    EXPECT_EQ(folder, "NOVAK");
+    EXPECT_FALSE(shared);
+
+    // The firm is connected and its settings record written.
+    auto& firma = dmL->taFirma();
+    ASSERT_TRUE(firma.Active());
+    EXPECT_EQ(firma.FieldByName("ObchJmeno").AsString(), QStringLiteral("Novák a syn,"));
+    EXPECT_EQ(firma.FieldByName("DodatekObJmena").AsString(), "s.r.o.");
+    EXPECT_EQ(firma.FieldByName("TypOrganizace").AsString(), "P");
+    EXPECT_TRUE(firma.FieldByName("Strediska").AsBoolean());
+    EXPECT_TRUE(firma.FieldByName("PlatDPH").AsBoolean());
+    EXPECT_FALSE(firma.FieldByName("DPHNahoru").AsBoolean());
+    EXPECT_EQ(firma.FieldByName("Mena").AsString(), QStringLiteral("Kč"));
+    EXPECT_TRUE(dmL->TableByName("taLmeny").Locate("Mena", "EUR"));
+    auto& druhy = dmL->TableByName("taLdruhy");
+    EXPECT_TRUE(druhy.Locate("Druh", "P1"));
+    EXPECT_FALSE(druhy.Locate("Druh", "X"));
+
+    // The same name again, answered Yes: one row of that name, the folder kept.
+    boxes.Expect(ui::IDYES, QStringLiteral("Firma Novák a syn, s.r.o. již existuje."), -1);
+    boxes.Expect(ui::IDNO, "již existuje. Chcete ji přepsat nebo ponechat?");
+    ASSERT_TRUE(dmG->NewFirma(QStringLiteral("Novák a syn, s.r.o."), data::DataDir(), "NOVAK", "J"));
+    EXPECT_EQ(dmG->CountUcFirmy(), 1);
+    EXPECT_FALSE(dmL->taFirma().FieldByName("Strediska").AsBoolean());  // "J": no centres
+    EXPECT_FALSE(dmL->taFirma().FieldByName("Zakazky").AsBoolean());
+    EXPECT_TRUE(dmL->TableByName("taLdruhy").Locate("Druh", "P1"));  // kept, not refilled
+
+    // Refusing to replace an existing firm changes nothing.
+    boxes.Expect(ui::IDNO, QStringLiteral("Chcete smazat firmu"));
+    EXPECT_FALSE(dmG->NewFirma(QStringLiteral("NOVÁK A SYN, S.R.O."), data::DataDir(), "JINY", "P"));
+    EXPECT_FALSE(QFileInfo::exists(data::DataDir() + "/JINY"));
+}
+
+TEST_F(FirmModules, ANewFirmNeverOverwritesTheFolderOfAnotherFirm)
+{
+    QString error;
+    ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
+    ASSERT_TRUE(dmG->NewFirma("Alfa", data::DataDir(), "SPOL", "P"));
+    boxes.Expect(ui::IDYES, "již existuje. Chcete ji přepsat");
+    boxes.Expect(ui::IDOK, "nelze smazat");
+    EXPECT_FALSE(dmG->NewFirma("Beta", data::DataDir(), "SPOL", "P"));
+    EXPECT_EQ(dmG->CountUcFirmy(), 1);
+    boxes.Expect(ui::IDOK, QStringLiteral("není platný"));
+    EXPECT_FALSE(dmG->NewFirma("Gama", data::DataDir(), "..", "P"));
+}
+
+TEST_F(FirmModules, CopyingFirmDataTakesOnlyTheChosenTableTypesAndKeepsBookmarks)
+{
+    const QString src = Firm("ZDROJ");
+    const QString dst = Firm("CIL");
+    OnFolder(src + "/LDATA/S", "INSERT INTO %1.Lmeny(_rid, Mena, Nazev) VALUES(40, 'USD', 'dolar')");
+    OnFolder(src + "/LDATA/S", "INSERT INTO %1.LPokl(DoklRada, DoklCislo, Text) VALUES('P', '1', 'data')");
+    OnFolder(src + "/LDATA/S", "INSERT INTO %1.LFirma(Nazev, TypOrganizace) VALUES('Zdroj', 'P')");
+    OnFolder(dst + "/LDATA/S", "INSERT INTO %1.Lmeny(Mena, Nazev) VALUES('EUR', 'euro')");
+    auto& types = dmG->Table("taTables");
+    types.ConfirmUsrPost = false;
+    for (auto [table, type] : {std::pair{"Lmeny.DB", "Č"}, std::pair{"LPokl.DB", "D"}, std::pair{"LFirma.DB", "P"}}) {
+        types.Append();
+        types.FieldByName("Table").SetAsString(QString::fromUtf8(table));
+        types.FieldByName("Type").SetAsString(QString::fromUtf8(type));
+        types.Post();
+    }
+    QString error;
+    ASSERT_TRUE(dmG->ConnectFirma(dst, dst, error)) << error.toStdString();
+    auto& meny = dmL->TableByName("taLmeny");
+    ASSERT_TRUE(dmG->CopyFirmaData(src, src, false, true, false, false));
+    EXPECT_TRUE(meny.Active());  // reopened
+    EXPECT_EQ(Count(meny), 1);
+    ASSERT_TRUE(meny.Locate("Mena", "USD"));
+    EXPECT_EQ(meny.CurrentRid(), 40);
+    EXPECT_EQ(Count(dmL->TableByName("taLPokl")), 0);
+    EXPECT_EQ(Count(dmL->taFirma()), 0);
+
+    bool p = false, c = false, d = false, s = false;
+    EXPECT_TRUE(dmG->GetTableTypes(*dmL, &meny, p, c, d, s));
+    EXPECT_TRUE(c && !p && !d && s);
+    EXPECT_EQ(data::TdmG::TableBaseName(&meny), "LMENY");
+}
+
+TEST_F(FirmModules, AFailedCopyLeavesTheDestinationAsItWas)
+{
+    const QString src = Firm("ZDROJ");
+    const QString dst = Firm("CIL");
+    // Two rows that break the destination's primary key on Mena.
+    OnFolder(src + "/LDATA/S", "DROP INDEX IF EXISTS %1.\"Lmeny$primary\"");
+    OnFolder(src + "/LDATA/S", "INSERT INTO %1.Lmeny(Mena) VALUES('USD'), ('USD')");
+    OnFolder(src + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh) VALUES('N')");
+    OnFolder(dst + "/LDATA/S", "INSERT INTO %1.Lmeny(Mena) VALUES('EUR')");
+    OnFolder(dst + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh) VALUES('S')");
+    EXPECT_FALSE(dmG->CopyModuleTables(*dmL, src, dst, 1, true));
+    EXPECT_FALSE(dmG->LastCopyError().isEmpty());
+    QString error;
+    ASSERT_TRUE(dmG->ConnectFirma(dst, dst, error)) << error.toStdString();
+    EXPECT_TRUE(dmL->TableByName("taLmeny").Locate("Mena", "EUR"));
+    EXPECT_TRUE(dmL->TableByName("taLdruhy").Locate("Druh", "S"));
+}
+
+TEST_F(FirmModules, DictionaryLabelsFollowTheFirmsOrganisationType)
+{
+    const QString root = Firm("ALFA");
+    OnFolder(root + "/LDATA/S", "INSERT INTO %1.LFirma(Nazev, TypOrganizace) VALUES('Alfa', 'J')");
+    auto& fields = dmG->Table("taFields");
+    fields.ConfirmUsrPost = false;
+    auto add = [&](const char* field, const char* kind, const QString& label) {
+        fields.Append();
+        fields.FieldByName("Table").SetAsString("LPokl.DB");
+        fields.FieldByName("Field").SetAsString(QString::fromLatin1(field));
+        fields.FieldByName("ProUcto").SetAsString(QString::fromLatin1(kind));
+        fields.FieldByName("DisplayLabel").SetAsString(label);
+        fields.Post();
+    };
+    add("Text", "", QStringLiteral("Popis obecně"));
+    add("Text", "J", QStringLiteral("Popis jednoduché"));
+    add("Druh", "P", QStringLiteral("Druh podvojné"));
+    auto& tables = dmG->Table("taTables");
+    tables.ConfirmUsrPost = false;
+    tables.Append();
+    tables.FieldByName("Table").SetAsString("LPokl.DB");
+    tables.FieldByName("DisplayLabelDU").SetAsString("Hotovost");
+    tables.FieldByName("DisplayLabelJU").SetAsString("Pokladna JU");
+    tables.FieldByName("DisplayLabelPU").SetAsString("Pokladna PU");
+    tables.Post();
+
+    QString error;
+    auto labels = [&](const char* type) {
+        auto& firma = dmL->taFirma();
+        firma.ConfirmUsrPost = false;
+        firma.First();
+        firma.Edit();
+        firma.FieldByName("TypOrganizace").SetAsString(QString::fromLatin1(type));
+        firma.Post();
+        dmG->ApplyMetadataAll();
+        auto& pokl = dmL->TableByName("taLPokl");
+        return QStringList{pokl.DisplayLabel, pokl.FieldByName("Text").DisplayLabel(),
+                           pokl.FieldByName("Druh").DisplayLabel()};
+    };
+    ASSERT_TRUE(dmG->ConnectFirma(root, root, error)) << error.toStdString();
+    EXPECT_EQ(labels("J"), (QStringList{"Pokladna JU", QStringLiteral("Popis obecně"), "Druh"}));
+    EXPECT_EQ(labels("P"), (QStringList{"Pokladna PU", QStringLiteral("Popis obecně"), QStringLiteral("Druh podvojné")}));
+    // In a household the field keeps the label it had.
+    EXPECT_EQ(labels("H").at(0), "Hotovost");
+}
+
+TEST_F(FirmModules, ClosingEveryDataSetAndReopeningRestoresThoseThatCanOpen)
+{
+    const QString root = Firm("ALFA");
+    QString error;
+    ASSERT_TRUE(dmG->ConnectFirma(root, root, error)) << error.toStdString();
+    std::vector<db::TDataSet*> wasOpen;
+    std::vector<data::TdmAbs*> all{dmG.get(), sys.get(), dmL.get(), dmC.get(), dmK.get()};
+    for (auto* m : all)
+        for (auto* ds : m->DataSets())
+            if (ds->Active())
+                wasOpen.push_back(ds);
+    ASSERT_GT(wasOpen.size(), 40u);
+    int scrolls = 0;
+    dmK->TableByName("taKauta").AfterScroll = [&](db::TDataSet&) { ++scrolls; };
+
+    dmG->CloseAllDataSets();
+    for (auto* m : all)
+        for (auto* ds : m->DataSets())
+            EXPECT_FALSE(ds->Active()) << ds->Name.toStdString();
+    EXPECT_FALSE(dmL->dbS().IsAttached());  // the files are released
+    OnFolder(root + "/CDATA/S", "DROP TABLE %1.CUzavop");  // replaced meanwhile without it
+
+    dmG->ReopenDataSets();
+    for (auto* ds : wasOpen)
+        EXPECT_EQ(ds->Active(), ds->Name != "taCUzavop") << ds->Name.toStdString();
+    EXPECT_EQ(scrolls, 0);  // handlers were detached while reopening
+    EXPECT_TRUE(static_cast<bool>(dmK->TableByName("taKauta").AfterScroll));
+    EXPECT_FALSE(dmK->TableByName("taKauta").ControlsDisabled());
+}
