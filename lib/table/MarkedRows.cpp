@@ -169,7 +169,7 @@ TMarkedRows::TMark TMarkedRows::KeyOfRid(qint64 rid)
         return m;
     }
     for (const TOrderCol& c : order_)
-        m.Key << (size_t(c.Field) < rows.front().Values.size() ? rows.front().Values[size_t(c.Field)] : QVariant());
+        m.Key << (c.Field >= 0 && c.Field < int(rows.front().Values.size()) ? rows.front().Values[c.Field] : QVariant());
     return m;
 }
 
@@ -461,8 +461,8 @@ QString TMarkedRows::BuildCondition(bool sql, const QString& alias)
             continue; // the row is gone
         std::vector<TKeyValue> keys;
         for (db::TField* f : fields) {
-            const QVariant stored = size_t(f->Index()) < it->second.Values.size() ? it->second.Values[size_t(f->Index())]
-                                                                                   : QVariant();
+            const auto& values = it->second.Values;
+            const QVariant stored = f->Index() < int(values.size()) ? values[f->Index()] : QVariant();
             keys.push_back({f->FieldName(), f->DataType(), db::TField::FromStored(f->DataType(), stored)});
         }
         QString one = sql ? GetKeyConditionQuoted(alias, keys) : GetKeyCondition(keys);

@@ -351,11 +351,13 @@ TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndDeletesFromTheLast)
         EXPECT_EQ(t.ConfirmUsrDelete, c.confirm);
         EXPECT_EQ(Count(), 5 - qint64(c.deletedInOrder.size()));
         EXPECT_EQ(t.MarkedRows().Count(), c.deletedInOrder.empty() ? int(c.marks.size()) : 0);
-        if (!c.deletedInOrder.empty())
+        if (!c.deletedInOrder.empty()) {
             EXPECT_TRUE(t.MarkedRows().AtLastMarked());
+        }
         EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
-        if (c.confirm)
+        if (c.confirm) {
             EXPECT_EQ(boxes.Shown().back().caption, "Orbela - Osoby");
+        }
     }
 }
 
