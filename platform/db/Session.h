@@ -59,6 +59,11 @@ public:
     // message for the user in `error`.
     virtual bool LockRecord(TTable& table, qint64 rid, QString& error) = 0;
     virtual void UnlockRecord(TTable& table, qint64 rid) = 0;
+    // Around a table's Open and Close: a shared lock per open table, exclusive when
+    // TTable::Exclusive is set. A refusal throws (the table turns it into an
+    // EDBEngineError kErrLocked with the provider's message).
+    virtual void TableOpened(TTable& table) { (void)table; }
+    virtual void TableClosed(TTable& table) { (void)table; }
 };
 
 struct TSessionOptions {

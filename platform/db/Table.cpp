@@ -399,6 +399,20 @@ void TTable::InternalOpen()
     fetchSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" = ?").arg(selectList_, from_);
     db.AddUser();
     usingDb_ = true;
+    if (IRecordLockProvider* p = session_.LockProvider()) {
+        try {
+            p->TableOpened(*this);
+        } catch (const EDatabaseError&) {
+            db.RemoveUser();
+            usingDb_ = false;
+            throw;
+        } catch (const std::exception& e) {
+            db.RemoveUser();
+            usingDb_ = false;
+            throw EDBEngineError(kErrLocked, QString::fromUtf8(e.what()));
+        }
+        openedWith_ = p;
+    }
     try {
         BuildOrder();
         linkActive_ = masterSource_ && masterSource_->DataSet() && masterSource_->Enabled() &&
@@ -406,6 +420,10 @@ void TTable::InternalOpen()
         linkValues_ = linkActive_ ? MasterValues() : QVariantList();
         BuildWhere();
     } catch (...) {
+        if (openedWith_) {
+            openedWith_->TableClosed(*this);
+            openedWith_ = nullptr;
+        }
         db.RemoveUser();
         usingDb_ = false;
         throw;
@@ -416,6 +434,11 @@ void TTable::InternalOpen()
 void TTable::InternalClose()
 {
     InternalRefresh();
+    if (openedWith_) {
+        IRecordLockProvider* p = openedWith_;
+        openedWith_ = nullptr;
+        p->TableClosed(*this);
+    }
     if (usingDb_) {
         if (TDatabase* db = Database())
             db->RemoveUser();

@@ -32,6 +32,7 @@ namespace orbela::db {
 class TDatabase;
 class TSession;
 class TStmt;
+class IRecordLockProvider;
 
 class TTable : public TDataSet {
 public:
@@ -180,6 +181,7 @@ private:
     QString where_;           // link + filter condition ("1" when none)
     QVariantList whereParams_;
     bool usingDb_ = false;
+    IRecordLockProvider* openedWith_ = nullptr; // the provider that holds our table lock
 
     // caches
     std::deque<TRow> window_;

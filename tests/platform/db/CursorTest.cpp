@@ -287,6 +287,14 @@ public:
     qint64 busyRid = 0;
     int refusals = 0;
     std::vector<std::string> log;
+    bool refuseOpen = false;
+    void TableOpened(TTable& t) override
+    {
+        if (refuseOpen)
+            throw std::runtime_error("Tabulku používá jiný uživatel výhradně.");
+        log.push_back(std::string(t.Exclusive ? "open exclusive " : "open ") + t.TableName().toStdString());
+    }
+    void TableClosed(TTable& t) override { log.push_back("close " + t.TableName().toStdString()); }
     bool LockRecord(TTable&, qint64 rid, QString& error) override
     {
         if (rid == busyRid && refusals > 0) {
@@ -306,6 +314,25 @@ TEST_F(CursorTest, EditLocksThroughTheProviderAndFailuresGoThroughOnEditError)
 {
     TFakeLocks locks;
     session->SetLockProvider(&locks);
+    // Open and close take and give back the table lock; a refusal is a locked error.
+    t->Close();
+    t->Exclusive = true;
+    t->Open();
+    t->Close();
+    t->Exclusive = false;
+    locks.refuseOpen = true;
+    try {
+        t->Open();
+        FAIL();
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.HasCode(kErrLocked));
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Tabulku používá jiný uživatel výhradně."));
+    }
+    EXPECT_FALSE(t->Active());
+    locks.refuseOpen = false;
+    t->Open();
+    EXPECT_EQ(locks.log, (std::vector<std::string>{"open exclusive Osoby.DB", "close Osoby.DB", "open Osoby.DB"}));
+    locks.log.clear();
     t->First();
     const qint64 rid = t->CurrentRid();
     t->Edit();
