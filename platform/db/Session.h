@@ -129,6 +129,8 @@ public:
     int TransactionDepth() const { return int(stack_.size()); }
 
     // --- record locks -----------------------------------------------------------
+    // The provider must outlive every table opened while it was installed: a table
+    // gives its locks back to the provider that granted them.
     void SetLockProvider(IRecordLockProvider* provider) { lockProvider_ = provider; }
     IRecordLockProvider* LockProvider() const { return lockProvider_; }
 

@@ -983,15 +983,17 @@ void TTable::LockCurrentRecord()
     if (!p->LockRecord(*this, CurrentRid(), error))
         throw EDBEngineError(kErrLocked, error.isEmpty() ? QStringLiteral("Záznam je uzamčen jiným uživatelem.") : error);
     lockedRid_ = CurrentRid();
+    recordLockedWith_ = p;
 }
 
 void TTable::UnlockCurrentRecord()
 {
-    if (lockedRid_ > 0) {
-        if (IRecordLockProvider* p = session_.LockProvider())
-            p->UnlockRecord(*this, lockedRid_);
-    }
+    IRecordLockProvider* p = recordLockedWith_;
+    const qint64 rid = lockedRid_;
+    recordLockedWith_ = nullptr;
     lockedRid_ = 0;
+    if (p && rid > 0)
+        p->UnlockRecord(*this, rid);
 }
 
 // --- searching -----------------------------------------------------------------------------

@@ -181,7 +181,8 @@ private:
     QString where_;           // link + filter condition ("1" when none)
     QVariantList whereParams_;
     bool usingDb_ = false;
-    IRecordLockProvider* openedWith_ = nullptr; // the provider that holds our table lock
+    IRecordLockProvider* openedWith_ = nullptr;       // holds our table lock
+    IRecordLockProvider* recordLockedWith_ = nullptr; // holds our record lock
 
     // caches
     std::deque<TRow> window_;

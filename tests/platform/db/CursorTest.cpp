@@ -370,5 +370,6 @@ TEST_F(CursorTest, EditLocksThroughTheProviderAndFailuresGoThroughOnEditError)
         if (t->State() == TDataSetState::dsEdit)
             t->Cancel();
     }
+    t->Close(); // the table gives its lock back to the provider that granted it
     session->SetLockProvider(nullptr);
 }
