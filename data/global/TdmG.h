@@ -172,6 +172,11 @@ private:
     QString replacedFirm_;  // the firm NewFirma replaces (its folder may be overwritten)
 };
 
+// Completion while typing in a data edit from the program's texts table (the
+// change handlers of the agenda windows' edits call it).
+class ICompletionEdit;
+void AutoCompleteText(ICompletionEdit* edit);
+
 // The firm modules in their order of connection: dmLsys, dmL, dmC, dmK (those that exist).
 std::vector<TdmAbs*> FirmDataModules();
 

@@ -2,6 +2,7 @@
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/global/TableNames.h"
+#include "data/global/TextCompletion.h"
 #include "data/system/TdmLsys.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/DateUtils.h"
@@ -183,6 +184,11 @@ bool TdmG::HasKalendarAlert(lib::TDateTime date)
     if (!kal.Active())
         return false;
     return kal.Locate(QStringLiteral("Datum;Upozornit"), QVariantList{lib::DateTimeToQDate(date), true});
+}
+
+void AutoCompleteText(ICompletionEdit* edit)
+{
+    AutoCompleteText(edit, [](QString& text) { return dmG && dmG->FindTextCompletion(text); });
 }
 
 void TdmG::DatumSetText(db::TField& field, const QString& text)

@@ -212,6 +212,15 @@ bool TdmG::MayDeleteFirmFolder(const QString& folder, const QString& exceptFirm)
 {
     if (folder.isEmpty() || Contains(folder, DataRootDir()) || Contains(folder, DataDir()))
         return false;
+    // Never the files of a connected module (deleting them under the open
+    // connection would destroy them).
+    std::vector<TdmAbs*> modules = FirmDataModules();
+    modules.push_back(this);
+    for (TdmAbs* m : modules)
+        if (auto* sl = dynamic_cast<TdmAbsSL*>(m))
+            for (db::TDatabase* d : {&sl->dbS(), &sl->dbL()})
+                if (d->IsAttached() && !d->Folder().isEmpty() && Contains(folder, d->Folder()))
+                    return false;
     auto& t = TableByName(QStringLiteral("taUcFirmy"));
     TOpenFor open(*this, t);
     std::vector<QString> names;

@@ -363,3 +363,40 @@ TEST_F(TdmGTest, CodeListSourcesHaveHubsAndHooksRunInTheGlobalModule)
     EXPECT_EQ(kal.FieldByName("Uzivatel").AsString(), "Ab");
     EXPECT_FALSE(banky.ConfirmUsrPost);
 }
+
+namespace {
+
+class TCodeListWindow : public data::INotifySubscriber {
+public:
+    int scrolls = 0, changes = 0;
+    QString SubscriberName() const override { return "fmGObce"; }
+    void AfterScroll(db::TDataSet&) override { ++scrolls; }
+    void DataChange(db::TDataSource&, db::TField*) override { ++changes; }
+};
+
+} // namespace
+
+TEST_F(TdmGTest, CodeListWindowsHearScrollsOfTheModulesTableAlsoAfterItIsReopened)
+{
+    auto& obce = dmG->Table("taObce");
+    obce.ConfirmUsrPost = false;
+    for (const char* name : {"Brno", "Praha"}) {
+        obce.Append();
+        obce.FieldByName("PSC").SetAsString("10000");
+        obce.FieldByName("Obec").SetAsString(QString::fromLatin1(name));
+        obce.Post();
+    }
+    TCodeListWindow w;
+    auto* hub = dmG->Notify("dsObce");
+    ASSERT_NE(hub, nullptr);
+    hub->AddHooks(&w, data::kHookAll);
+    obce.First();
+    EXPECT_EQ(w.scrolls, 1);
+    obce.Close();
+    obce.Open();   // the table takes its handlers over again: still once
+    w.scrolls = 0;
+    obce.Last();
+    EXPECT_EQ(w.scrolls, 1);
+    EXPECT_GT(w.changes, 0);
+    hub->RemoveHooks(&w, data::kHookAll);
+}
