@@ -6,7 +6,7 @@
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
-#include "platform/db/locks/FileLockProvider.h"
+#include "platform/db/locks/LockFile.h"
 
 #include <cstdio>
 
@@ -64,8 +64,7 @@ TFTable::~TFTable()
         std::fprintf(stderr, "%s\n", qPrintable(TableAssertText(QStringLiteral("FStoreEvent neni nil v Destroy"))));
         storeEvents_.reset(); // puts every handler back
     }
-    // Closed here, while the table's own InternalClose still runs (it releases
-    // the table's lock between processes).
+    // Closed while the whole table still exists, so its close handlers see it whole.
     try {
         Close();
     } catch (...) {
@@ -277,31 +276,6 @@ void TFTable::DoAfterOpen()
 
 // --- open and close --------------------------------------------------------------
 
-// TODO(data layer): TTable does not yet tell the lock layer when it opens and
-// closes; the table does it itself. TFileLockProvider counts a table once, so
-// this stays harmless when the layer does it too.
-void TFTable::LockForOpen()
-{
-    auto* provider = dynamic_cast<db::locks::TFileLockProvider*>(TTable::Session()->LockProvider());
-    if (!provider)
-        return;
-    try {
-        provider->TableOpened(*this);
-    } catch (const db::locks::ELockError& e) {
-        throw db::EDBEngineError(db::kErrLocked, e.Message());
-    }
-    lockedOpen_ = true;
-}
-
-void TFTable::UnlockAfterClose()
-{
-    if (!lockedOpen_)
-        return;
-    lockedOpen_ = false;
-    if (auto* provider = dynamic_cast<db::locks::TFileLockProvider*>(TTable::Session()->LockProvider()))
-        provider->TableClosed(*this);
-}
-
 // TODO(data layer): the schema stores a table under its base name ("LPokl")
 // while the program names it "LPokl.DB" (the SQL translator takes either); a
 // TTable looks for the name exactly as given, so the table finds the other form.
@@ -321,19 +295,7 @@ void TFTable::InternalOpen()
 {
     AdoptHandlers();
     ResolveTableName();
-    LockForOpen();
-    try {
-        TTable::InternalOpen();
-    } catch (...) {
-        UnlockAfterClose();
-        throw;
-    }
-}
-
-void TFTable::InternalClose()
-{
-    TTable::InternalClose();
-    UnlockAfterClose();
+    TTable::InternalOpen();
 }
 
 // --- properties -----------------------------------------------------------------------

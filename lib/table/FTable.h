@@ -145,7 +145,6 @@ public:
 
 protected:
     void InternalOpen() override;
-    void InternalClose() override;
 
 private:
     friend class TStoreEvents;
@@ -175,8 +174,6 @@ private:
     void InitNulls();
     void Flush();
     void ResolveTableName();
-    void LockForOpen();
-    void UnlockAfterClose();
 
     std::unique_ptr<TMarkedRows> markedRows_;
     std::unique_ptr<TStoreEvents> storeEvents_;
@@ -188,7 +185,6 @@ private:
     bool batchActive_ = false, batchExclusive_ = false, batchConfirmPost_ = false;
     bool batchAutoCalc_ = false, batchFlush_ = false;
     QString lastBatchError_;
-    bool lockedOpen_ = false;
 };
 
 } // namespace orbela::lib

@@ -16,6 +16,7 @@
 #include "lib/table/FTable.h"
 
 #include <QHash>
+#include <functional>
 #include <QVariantList>
 #include <Qt>
 #include <vector>
@@ -149,12 +150,40 @@ protected:
 // The set of the TFTable behind a data source, or none.
 TMarkedRows* MarkedRowsOf(db::TDataSource* source);
 
-// What a data control shows to its adapter: its data source. Grids, edits,
-// check boxes and radio groups implement it (their window code comes later).
+// What a data control shows to the table unit: its data source and the field
+// behind it. Grids, edits, check boxes and radio groups implement it (their
+// window code comes later).
 class IDataControl {
 public:
     virtual ~IDataControl() = default;
     virtual db::TDataSource* DataSource() const = 0;
+    // The field of a data edit, check box or radio group; a grid's selected
+    // field; none for other controls.
+    virtual db::TField* Field() const { return nullptr; }
+};
+
+// The field behind a data control (none for no control). The key map asks that
+// control for the default value of this field after an insert.
+inline db::TField* FieldOfControl(const IDataControl* control)
+{
+    return control ? control->Field() : nullptr;
+}
+
+// The grid's second data link: when the dataset's state has become insert it
+// runs the grid's insert step; the other notifications do what the base link does.
+class TFGridDataLink : public db::TDataLink {
+public:
+    explicit TFGridDataLink(std::function<void()> insertStep) : insertStep_(std::move(insertStep)) {}
+
+protected:
+    void EditingChanged() override
+    {
+        if (DataSet() && DataSet()->State() == db::TDataSetState::dsInsert && insertStep_)
+            insertStep_();
+    }
+
+private:
+    std::function<void()> insertStep_;
 };
 
 // The adapters of the grid (the full set of operations) and of the edit, check

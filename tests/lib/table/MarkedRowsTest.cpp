@@ -554,3 +554,37 @@ TEST_F(MarkedRowsTest, AdaptersOfUnboundControlsAnswerHarmlessly)
     EXPECT_EQ(edit.Connect(), &t.MarkedRows());
     EXPECT_TRUE(edit.AtLastMarked());
 }
+
+// --- companions of the data controls ----------------------------------------------
+
+namespace {
+class TFieldControl : public IDataControl {
+public:
+    db::TField* field = nullptr;
+    db::TDataSource* DataSource() const override { return nullptr; }
+    db::TField* Field() const override { return field; }
+};
+} // namespace
+
+TEST_F(MarkedRowsTest, FieldOfControlAndTheGridsInsertLink)
+{
+    FillNumbers(1);
+    TFTable& t = NewTable();
+    t.Open();
+    TFieldControl edit;
+    edit.field = &t.FieldByName("Jmeno");
+    EXPECT_EQ(FieldOfControl(&edit), edit.field);
+    EXPECT_EQ(FieldOfControl(nullptr), nullptr);
+
+    db::TDataSource source(&t);
+    int insertSteps = 0;
+    TFGridDataLink link([&] { ++insertSteps; });
+    link.SetDataSource(&source);
+    t.Edit();
+    t.Cancel();
+    EXPECT_EQ(insertSteps, 0);
+    t.Append();
+    EXPECT_EQ(insertSteps, 1);
+    t.Cancel();
+    EXPECT_EQ(insertSteps, 1);
+}
