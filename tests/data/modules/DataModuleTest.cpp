@@ -218,6 +218,28 @@ TEST_F(DataModuleTest, PeriodGuardRefusesEditDeleteAndSaveOutsideThePeriod)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 
+TEST_F(DataModuleTest, InsideACallersTransactionTheRefusalIsAnErrorNotABox)
+{
+    TdmTest& m = Connected();
+    TFTable& t = m.TableByName("tbPokl");
+    AddPokl(t, 1, QDate(2024, 6, 1));
+    m.SetObdobi(lib::QDateToDateTime(QDate(2025, 1, 1)), 0);
+    ui::TScriptedMessageService boxes; // any box would fail the test
+    m.dbS().StartTransaction();
+    try {
+        t.Edit();
+        ADD_FAILURE() << "refusal expected";
+    } catch (const db::EAbort&) {
+        ADD_FAILURE() << "a silent abort would hide the refusal";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Záznam nelze editovat, protože není ve zpracovávaném období");
+    }
+    m.dbS().Rollback();
+    EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 TEST_F(DataModuleTest, GuardIsTheGlobalModulesAndTablesWithoutAHandlerAreNeverRefused)
 {
     TdmTest& global = Connected("TdmG", "OrbelaGS", "OrbelaGL");
@@ -225,10 +247,6 @@ TEST_F(DataModuleTest, GuardIsTheGlobalModulesAndTablesWithoutAHandlerAreNeverRe
     TdmTest& firm = Connected();
     firm.SetObdobi(lib::QDateToDateTime(QDate(2030, 1, 1)), 0);
     TFTable& t = firm.TableByName("tbPokl");
-    {
-        TFTable& other = firm.TableByName("tbPokl");
-        (void)other;
-    }
     // Inserting a record outside the period of the firm module.
     ui::TScriptedMessageService boxes;
     firm.SetCheckObdobi(false); // the firm module's own switch does not count for the guard
