@@ -240,7 +240,9 @@ void TdmLsys::DeleteMsgs(int type, const QString& formClass, lib::TFTable* table
     QVariantList params;
     auto part = [&](const char* column, const QVariant& value) {
         where << QStringLiteral("\"%1\" = ?").arg(QLatin1String(column));
-        params << value;
+        // Compared as stored: texts are cut to their columns when saved.
+        const int size = taMsg_->FieldByName(QLatin1String(column)).Size();
+        params << (value.typeId() == QMetaType::QString && size > 0 ? QVariant(value.toString().left(size)) : value);
     };
     if (!formClass.isEmpty())
         part("FormClass", formClass);
@@ -275,17 +277,22 @@ int TdmLsys::AppendMsgs(int type, const QString& formClass, const QString& formC
         return 0;
     const QString bookmark = table ? lib::BookmarkToText(table->GetBookmark()) : QString();
     const QString tableName = table ? TableFileName(*table) : QString();
+    // Texts longer than their columns are cut, so a long caption never stops a save.
+    auto set = [this](const char* name, const QString& value) {
+        db::TField& f = taMsg_->FieldByName(QLatin1String(name));
+        f.SetAsString(f.Size() > 0 ? value.left(f.Size()) : value);
+    };
     for (int i = 0; i < list.Count(); ++i) {
         const auto& line = list.At(i);
         taMsg_->Insert();
-        taMsg_->FieldByName(QStringLiteral("FormClass")).SetAsString(formClass);
-        taMsg_->FieldByName(QStringLiteral("Bookmark")).SetAsString(bookmark);
-        taMsg_->FieldByName(QStringLiteral("Kod")).SetAsString(line.text.left(4));
-        taMsg_->FieldByName(QStringLiteral("FormCaption")).SetAsString(formCaption);
+        set("FormClass", formClass);
+        set("Bookmark", bookmark);
+        set("Kod", line.text.left(4));
+        set("FormCaption", formCaption);
         taMsg_->FieldByName(QStringLiteral("Typ")).SetAsInteger(type);
-        taMsg_->FieldByName(QStringLiteral("Text")).SetAsString(line.text.mid(5));
-        taMsg_->FieldByName(QStringLiteral("TableName")).SetAsString(tableName);
-        taMsg_->FieldByName(QStringLiteral("FieldName")).SetAsString(line.field ? line.field->FieldName() : QString());
+        set("Text", line.text.mid(5));
+        set("TableName", tableName);
+        set("FieldName", line.field ? line.field->FieldName() : QString());
         taMsg_->FieldByName(QStringLiteral("Valid")).SetAsBoolean(true);
         try {
             taMsg_->Post();

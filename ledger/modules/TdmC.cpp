@@ -3,6 +3,9 @@
 #include "data/global/Modules.h"
 #include "data/global/TableNames.h"
 #include "data/schema/Schema.h"
+#include "data/notify/NotifyEvents.h"
+#include "ledger/modules/PeriodHandler.h"
+#include "ledger/modules/TdmL.h"
 
 namespace orbela::ledger {
 
@@ -15,6 +18,7 @@ TdmC::TdmC(db::TSession& session)
 
 TdmC::~TdmC()
 {
+    notify_.clear();
     if (dmC == this)
         dmC = nullptr;
     if (data::dmCModule == this)
@@ -31,6 +35,11 @@ void TdmC::Create()
         e.Shared = true;
         AddTable(e);
     }
+    // The journal lies in the ledger module's period.
+    if (dmL)
+        InstallPeriodHandler(TableByName(QStringLiteral("taCdenik")), *dmL);
+    for (const char* name : {"taCdenik", "taCUzavop"})
+        notify_.push_back(std::make_unique<data::TNotifyEvents>(DataSourceOf(QString::fromLatin1(name))));
 }
 
 void TdmC::OpenTables()

@@ -5,6 +5,13 @@
 
 #include "data/modules/SharedLocalModule.h"
 
+#include <memory>
+#include <vector>
+
+namespace orbela::data {
+class TNotifyEvents;
+}
+
 namespace orbela::ledger {
 
 class TdmC : public data::TdmAbsSL {
@@ -18,6 +25,13 @@ public:
     void OpenTables() override;
     // The post-error handlers set on its tables stay as they are.
     void HookPostErrors() override {}
+
+    // The change-notification hub of the journal ("taCdenik") or the closing
+    // operations ("taCUzavop").
+    data::TNotifyEvents& Notify(int index) const { return *notify_.at(size_t(index)); }
+
+private:
+    std::vector<std::unique_ptr<data::TNotifyEvents>> notify_;
 };
 
 inline TdmC* dmC = nullptr;

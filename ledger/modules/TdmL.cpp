@@ -4,6 +4,7 @@
 #include "data/global/TableNames.h"
 #include "data/schema/Schema.h"
 #include "data/system/TdmLsys.h"
+#include "ledger/modules/PeriodHandler.h"
 #include "lib/utils/DateUtils.h"
 
 namespace orbela::ledger {
@@ -51,6 +52,8 @@ void TdmL::Create()
         if (schema::SameName(def.fileName, "Lagendy.DB"))
             add(def, false);
     taFirma_ = &TableByName(QStringLiteral("taFirma"));
+    for (const char* name : {"taLBanka", "taLPokl", "taLPrePr", "taLpz"})
+        InstallPeriodHandler(TableByName(QString::fromLatin1(name)), *this);
 }
 
 void TdmL::OpenTables()

@@ -3,7 +3,9 @@
 #include "data/global/Modules.h"
 #include "data/global/TableNames.h"
 #include "data/schema/Schema.h"
+#include "data/notify/NotifyEvents.h"
 #include "data/system/TdmLsys.h"
+#include "ledger/modules/PeriodHandler.h"
 
 namespace orbela::office {
 
@@ -22,6 +24,7 @@ TdmK::TdmK(db::TSession& session)
 
 TdmK::~TdmK()
 {
+    notify_.clear();
     if (dmK == this)
         dmK = nullptr;
     if (data::dmKModule == this)
@@ -38,6 +41,20 @@ void TdmK::Create()
         e.Shared = true;
         AddTable(e);
     }
+    for (const char* name : {"taKjizdy", "taKSpotreb"})
+        ledger::InstallPeriodHandler(TableByName(QString::fromLatin1(name)), *this);
+    for (const char* name : kEdited) {
+        const QString component = QString::fromLatin1(name);
+        notify_.emplace_back(component, std::make_unique<data::TNotifyEvents>(DataSourceOf(component)));
+    }
+}
+
+data::TNotifyEvents* TdmK::Notify(const QString& componentName) const
+{
+    for (const auto& [name, hub] : notify_)
+        if (name.compare(componentName, Qt::CaseInsensitive) == 0)
+            return hub.get();
+    return nullptr;
 }
 
 void TdmK::OpenTables()

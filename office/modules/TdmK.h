@@ -4,6 +4,13 @@
 
 #include "data/modules/SharedLocalModule.h"
 
+#include <memory>
+#include <vector>
+
+namespace orbela::data {
+class TNotifyEvents;
+}
+
 namespace orbela::office {
 
 class TdmK : public data::TdmAbsSL {
@@ -19,6 +26,13 @@ public:
     void OpenTables() override;
     // Only the five tables the office windows edit ask for confirmation.
     void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
+
+    // The change-notification hub of a table the office windows watch ("taKauta",
+    // "taKjizdy", "taKcesty", "taKTypySP", "taKSpotreb"); nullptr for another.
+    data::TNotifyEvents* Notify(const QString& componentName) const;
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<data::TNotifyEvents>>> notify_;
 };
 
 inline TdmK* dmK = nullptr;
