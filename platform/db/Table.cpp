@@ -1010,7 +1010,7 @@ bool TTable::FetchFirstWhere(const QString& cond, const QVariantList& params, TR
     const bool walk = FilterEventActive();
     std::vector<TRow> candidates;
     {
-        TSession::TReadTxn txn(session_);
+        // One statement: it reads one consistent state without a transaction of its own.
         TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND (%4) ORDER BY %5%6")
                                .arg(selectList_, from_, where_, cond, OrderSql(exprs, desc, true),
                                     walk ? QString() : QStringLiteral(" LIMIT 1")));
