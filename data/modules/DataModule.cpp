@@ -345,8 +345,8 @@ void ApplySepToFields(db::TDataSet& d, bool value)
 
 void TdmAbs::ApplySepThousand(bool value)
 {
-    // TODO(data layer): data fields are built anew at every open, so the
-    // formats exist only on open datasets; OpenTable applies the setting again.
+    // A table's data fields exist once it has been opened; a table that was
+    // closed meanwhile gets the setting again from OpenTable.
     for (db::TDataSet* d : DataSets())
         ApplySepToFields(*d, value);
 }

@@ -291,11 +291,58 @@ void TFTable::ResolveTableName()
         SetTableName(other);
 }
 
+namespace {
+
+// What a module or window set on a data field: kept over a reopen.
+struct TFieldSetup {
+    QString Name, DisplayLabel, DisplayFormat, EditFormat, EditMask;
+    int DisplayWidth = 0, Tag = 0;
+    bool Visible = true, ReadOnly = false;
+    Qt::Alignment Alignment;
+    db::TFieldGetTextEvent OnGetText;
+    db::TFieldSetTextEvent OnSetText;
+    db::TFieldNotifyEvent OnValidate, OnChange;
+};
+
+} // namespace
+
+// TODO(data layer): a table builds its data fields anew at every open, so what
+// was set on them (display formats and labels, read-only marks, handlers) would
+// be lost; the table carries it over to the new fields of the same name.
 void TFTable::InternalOpen()
 {
     AdoptHandlers();
     ResolveTableName();
+    std::vector<TFieldSetup> kept;
+    for (int i = 0; i < FieldCount(); ++i) {
+        db::TField& f = Fields(i);
+        if (f.Calculated())
+            continue;
+        kept.push_back({f.FieldName(), f.DisplayLabel(), f.DisplayFormat, f.EditFormat, f.EditMask,
+                        f.DisplayWidth(), f.Tag, f.Visible, f.ReadOnly, f.Alignment,
+                        f.OnGetText, f.OnSetText, f.OnValidate, f.OnChange});
+    }
     TTable::InternalOpen();
+    for (const TFieldSetup& k : kept) {
+        db::TField* f = FindField(k.Name);
+        if (!f || f->Calculated())
+            continue;
+        if (f->DisplayLabel() != k.DisplayLabel)
+            f->SetDisplayLabel(k.DisplayLabel);
+        if (f->DisplayWidth() != k.DisplayWidth)
+            f->SetDisplayWidth(k.DisplayWidth);
+        f->DisplayFormat = k.DisplayFormat;
+        f->EditFormat = k.EditFormat;
+        f->EditMask = k.EditMask;
+        f->Tag = k.Tag;
+        f->Visible = k.Visible;
+        f->ReadOnly = k.ReadOnly;
+        f->Alignment = k.Alignment;
+        f->OnGetText = k.OnGetText;
+        f->OnSetText = k.OnSetText;
+        f->OnValidate = k.OnValidate;
+        f->OnChange = k.OnChange;
+    }
 }
 
 // --- properties -----------------------------------------------------------------------

@@ -38,6 +38,9 @@
 // Questions are asked through TSession::Ask, so none waits while a transaction
 // is open.
 //
+// What was set on the data fields (labels, formats, read-only marks, handlers)
+// stays when the table is closed and opened again.
+//
 // A table named "Name.DB" opens the table stored as "Name" (as the schema
 // creates them), and the other way round, when only that one exists.
 //

@@ -380,12 +380,11 @@ TEST_F(DataModuleTest, ThousandsSeparatorInDisplayFormatsAndTheUsersIni)
     EXPECT_TRUE(other.SepThousand());
     m.LoadSettings();
     EXPECT_FALSE(m.SepThousand());
-    // A table opened later gets the module's setting.
-    m.SetSepThousand(true);
+    // A table closed while the setting changed takes it when the module opens it.
+    EXPECT_EQ(t.FieldByName("Castka").DisplayFormat, "0.00");
     t.Close();
+    m.SetSepThousand(true);
     m.OpenTable(t);
-    t.FieldByName("Castka").DisplayFormat = "0.00";
-    m.ApplySepThousand(m.SepThousand());
     EXPECT_EQ(t.FieldByName("Castka").DisplayFormat, ",0.00");
 }
 

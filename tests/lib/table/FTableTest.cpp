@@ -410,6 +410,29 @@ TEST_F(FTableTest, MarkedOrAllWalksTheMarksOrEveryRecord)
     EXPECT_EQ(walk(), (std::vector<int>{2, 4}));
 }
 
+TEST_F(FTableTest, FieldSettingsStayOverAReopen)
+{
+    FillNumbers(1);
+    TFTable& t = NewTable();
+    t.Open();
+    db::TField& castka = t.FieldByName("Castka");
+    castka.DisplayFormat = ",0.00";
+    castka.SetDisplayLabel("Částka");
+    castka.ReadOnly = true;
+    int validated = 0;
+    t.FieldByName("Jmeno").OnValidate = [&](db::TField&) { ++validated; };
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Castka").DisplayFormat, ",0.00");
+    EXPECT_EQ(t.FieldByName("Castka").DisplayLabel(), "Částka");
+    EXPECT_TRUE(t.FieldByName("Castka").ReadOnly);
+    EXPECT_EQ(t.FieldByName("Jmeno").DisplayLabel(), "Jmeno");
+    t.Edit();
+    t.FieldByName("Jmeno").SetAsString("Nové");
+    EXPECT_EQ(validated, 1);
+    t.Cancel();
+}
+
 TEST_F(FTableTest, IsInDTIntervalAsksTheHandler)
 {
     TFTable& t = NewTable();
