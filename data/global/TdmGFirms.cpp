@@ -289,7 +289,7 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
             return false;
         if (answer == ui::IDYES) {
             if (!MayDeleteFirmFolder(folder, replacedFirm_)) {
-                sys::ErrorBox(QString(), QStringLiteral("Složku %1\nnelze smazat: patří jiné firmě nebo obsahuje data programu.")
+                sys::ErrorBox(QString(), QStringLiteral("Složku %1\nnelze smazat: patří jiné firmě, její data jsou právě otevřena nebo obsahuje data programu.")
                                   .arg(folder));
                 return false;
             }
@@ -418,6 +418,9 @@ bool TdmG::CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables
                 ok = false;
                 if (stopOnError)
                     break;
+            } catch (...) {
+                to.Rollback();
+                throw;
             }
         }
         if (ok || !stopOnError)
