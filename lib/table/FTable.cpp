@@ -228,6 +228,7 @@ void TFTable::DoAfterPost()
     if (flushAfterPost_)
         Flush();
     lastBookmark_ = GetBookmark();
+    markedRows_->CurrentRecordSaved();
     if (AfterPost)
         AfterPost(*this);
     if (appendMode_) {

@@ -207,6 +207,14 @@ void TMarkedRows::Remove(qint64 rid)
     byRid_.erase(it);
 }
 
+void TMarkedRows::CurrentRecordSaved()
+{
+    if (list_.empty() || !byRid_.contains(table_.CurrentRid()))
+        return;
+    TMark m;
+    CurrentMark(m);
+}
+
 bool TMarkedRows::Find(const db::TBookmark& bookmark, int& position)
 {
     CheckOrder();

@@ -73,6 +73,10 @@ public:
     // Whether the bookmark is marked.
     bool IsMarked(const db::TBookmark& bookmark);
 
+    // The table saved its current record: a marked record whose key changed
+    // moves to its place at once.
+    void CurrentRecordSaved();
+
     // Binary search: whether the record is marked, and the list position it has
     // or would be inserted at.
     bool Find(const db::TBookmark& bookmark, int& position);

@@ -253,6 +253,52 @@ TEST_F(MarkedRowsTest, OrderSurvivesEditedKeysDeletedRowsAndAChangeOfIndex)
     EXPECT_EQ(t.MarkedRows().Count(), 5);
 }
 
+// Random marking, key edits through the table and changes of index: after every
+// step the marks stand in the table's own order.
+TEST_F(MarkedRowsTest, RandomMarkingAndEditingKeepsTheMarksInTableOrder)
+{
+    const QStringList pool = {"Adam", "adam", "Bára", "Čeněk", "Cyril", "Hora", "Chlup", "Íva", "Žofie", "zdena", ""};
+    Fill({});
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        db::EmptyTable(*db, "Osoby.DB");
+        QList<QPair<int, QString>> rows;
+        for (int i = 1; i <= 12; ++i)
+            rows << qMakePair(i, pool[pick(int(pool.size()))]);
+        Fill(rows);
+        TFTable& t = NewTable();
+        t.Open();
+        for (int step = 0; step < 120; ++step) {
+            const int row = 1 + pick(12);
+            switch (pick(4)) {
+            case 0:
+            case 1:
+                Goto(t, row);
+                t.MarkedRows().ToggleCurrent();
+                break;
+            case 2:
+                Goto(t, row);
+                t.Edit();
+                t.FieldByName("Jmeno").SetAsString(pool[pick(int(pool.size()))]);
+                t.Post();
+                break;
+            default:
+                t.SetIndexName(pick(2) ? "Jmena" : "");
+                break;
+            }
+            std::vector<int> expected;
+            for (int c : TableOrder(t)) {
+                Goto(t, c);
+                if (t.MarkedRows().IsMarked(t.GetBookmark()))
+                    expected.push_back(c);
+            }
+            ASSERT_EQ(Marked(t), expected) << "step " << step;
+        }
+    }
+}
+
 TEST_F(MarkedRowsTest, ANewUnsavedRecordCannotBeMarked)
 {
     FillNumbers(2);
