@@ -72,7 +72,27 @@ const std::pair<const char*, const char*> kHubs[] = {
 
 QString L1(const char* s) { return QString::fromLatin1(s); }
 
+TDeviceOfFn& DeviceSource()
+{
+    static TDeviceOfFn source;
+    return source;
+}
+
+QString DeviceOf(const QString& folder)
+{
+    if (DeviceSource())
+        return DeviceSource()(folder);
+    return QString::fromUtf8(QStorageInfo(folder).device());
+}
+
 } // namespace
+
+TDeviceOfFn SetDeviceSource(TDeviceOfFn source)
+{
+    TDeviceOfFn previous = std::move(DeviceSource());
+    DeviceSource() = std::move(source);
+    return previous;
+}
 
 std::vector<TdmAbs*> FirmDataModules()
 {
@@ -267,9 +287,7 @@ bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QSt
     firmLocalRoot_ = localRoot;
     firmSharedRoot_ = sharedRoot;
     CheckDiskSpace(localRoot, 30, true, false);
-    const QString localDevice = QString::fromUtf8(QStorageInfo(localRoot).device());
-    const QString sharedDevice = QString::fromUtf8(QStorageInfo(sharedRoot).device());
-    if (localDevice.compare(sharedDevice, Qt::CaseInsensitive) != 0)
+    if (DeviceOf(localRoot).compare(DeviceOf(sharedRoot), Qt::CaseInsensitive) != 0)
         CheckDiskSpace(sharedRoot, 30, true, false);
     return true;
 }

@@ -30,6 +30,7 @@
 #include "data/paths/Globals.h"
 
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -176,6 +177,12 @@ private:
 // change handlers of the agenda windows' edits call it).
 class ICompletionEdit;
 void AutoCompleteText(ICompletionEdit* edit);
+
+// Where ConnectFirma learns which storage device holds a folder (a firm whose
+// shared root lies on another device is checked for free space there too).
+// QStorageInfo's device unless a test installs another; returns the previous one.
+using TDeviceOfFn = std::function<QString(const QString& folder)>;
+TDeviceOfFn SetDeviceSource(TDeviceOfFn source);
 
 // The firm modules in their order of connection: dmLsys, dmL, dmC, dmK (those that exist).
 std::vector<TdmAbs*> FirmDataModules();

@@ -120,13 +120,27 @@ TEST_F(FirmModules, AFailedFirmConnectionPutsEveryModuleBack)
     EXPECT_TRUE(dmC->TableByName("taCdenik").Active());
 }
 
-TEST_F(FirmModules, LowDiskSpaceOnTheFirmsDriveWarnsWithoutFailing)
+TEST_F(FirmModules, LowDiskSpaceWarnsOncePerDriveWithoutFailing)
 {
-    const QString root = Firm("ALFA");
+    const QString local = Firm("ALFA");
+    const QString shared = tmp.file("net/ALFA");
+    QString error;
+    ASSERT_TRUE(schema::SetupFirmRoot(shared, &error)) << error.toStdString();
     freeMB = 10;
     boxes.Expect(ui::IDOK);  // one drive: one warning
-    QString error;
-    EXPECT_TRUE(dmG->ConnectFirma(root, root, error));
+    EXPECT_TRUE(dmG->ConnectFirma(local, local, error));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+
+    auto previous = data::SetDeviceSource([&](const QString& folder) {
+        return folder.startsWith(tmp.file("net")) ? QStringLiteral("/dev/net") : QStringLiteral("/dev/local");
+    });
+    boxes.Expect(ui::IDOK);
+    boxes.Expect(ui::IDOK);  // the shared root on another drive: a second warning
+    EXPECT_TRUE(dmG->ConnectFirma(local, shared, error));
+    EXPECT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_TRUE(dmK->dbS().Folder().startsWith(shared));
+    EXPECT_TRUE(sys->dbL().Folder().startsWith(local));
+    data::SetDeviceSource(previous);
 }
 
 TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndRegistered)
