@@ -124,7 +124,7 @@ TdmG::~TdmG()
         dmG = nullptr;
         SetGlobalDataModule(nullptr);
         data::HookSysEvents = DefaultHookSysEvents;
-        data::IsFieldReadOnly = [](db::TField&) { return false; };
+        data::IsFieldReadOnly = nullptr;
     }
 }
 
