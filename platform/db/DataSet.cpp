@@ -450,6 +450,23 @@ void TDataSet::CalculateFields(TRow& row)
     }
 }
 
+void TDataSet::WithRow(const TRow& row, const std::function<void()>& read)
+{
+    CheckActive();
+    TRow shown = row;
+    shown.Fit(qsizetype(fields_.size()));
+    CalculateFields(shown);
+    TRow saved = std::move(cur_);
+    const auto prev = state_;
+    cur_ = std::move(shown);
+    state_ = TDataSetState::dsBrowse; // field setters refuse while reading
+    struct Restore {
+        TDataSet& d; TRow& saved; TDataSetState prev;
+        ~Restore() { d.cur_ = std::move(saved); d.state_ = prev; }
+    } restore{*this, saved, prev};
+    read();
+}
+
 bool TDataSet::AcceptRow(TRow& row)
 {
     if (!FilterEventActive())

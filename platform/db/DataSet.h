@@ -247,6 +247,13 @@ public:
     // The current record's bookmark (0 on a new record).
     qint64 CurrentRid() const { return cur_.Rid; }
 
+    // For a grid painting rows that are not current: runs `read` with `row` (as
+    // given by TTable::FetchRows) in place of the current record, its calculated
+    // and lookup fields computed, so the fields' DisplayText and values read that
+    // row. Nothing may be changed inside; no event other than OnCalcFields and
+    // OnGetText runs; the current record is back afterwards, also on an exception.
+    void WithRow(const TRow& row, const std::function<void()>& read);
+
     // --- for fields and links ------------------------------------------------------------
     const QVariant& StoredValue(int fieldIndex) const;
     void SetStoredValue(TField& field, const QVariant& stored);

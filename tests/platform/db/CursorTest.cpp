@@ -373,3 +373,32 @@ TEST_F(CursorTest, EditLocksThroughTheProviderAndFailuresGoThroughOnEditError)
     t->Close(); // the table gives its lock back to the provider that granted it
     session->SetLockProvider(nullptr);
 }
+
+TEST_F(CursorTest, GridReadsRowsByPositionWithCalculatedFieldsWithoutMovingTheRecord)
+{
+    t->Close();
+    t->AddCalcField("Popisek", TFieldType::ftString, 40);
+    t->OnCalcFields = [](TDataSet& d) {
+        d.FieldByName("Popisek").SetAsString(d.FieldByName("Jmeno").AsString() + " / " + d.FieldByName("Cislo").AsString());
+    };
+    t->SetIndexName("Podle jména");
+    t->Open();
+    t->Last();
+    t->Edit();
+    t->FieldByName("Jmeno").SetAsString("rozepsáno");
+    std::vector<qint64> rids;
+    for (int pos = 0; pos < 3; ++pos)
+        rids.push_back(t->RidAt(pos));
+    QStringList texts;
+    for (const TRow& row : t->FetchRows(rids))
+        t->WithRow(row, [&] {
+            texts << t->FieldByName("Popisek").DisplayText();
+            EXPECT_THROW(t->FieldByName("Jmeno").SetAsString("x"), EDatabaseError);
+        });
+    EXPECT_EQ(texts.join(", "), "Osoba 1 / 5, Osoba 2 / 4, Osoba 3 / 3");
+    // The record being edited is untouched.
+    EXPECT_EQ(t->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(t->FieldByName("Jmeno").AsString(), QString::fromUtf8("rozepsáno"));
+    EXPECT_EQ(t->FieldByName("Popisek").AsString(), QString::fromUtf8("rozepsáno / 1"));
+    t->Cancel();
+}
