@@ -12,6 +12,9 @@
 // transactions. Every attached file runs with journal_mode=TRUNCATE and
 // synchronous=FULL, checked after the attach; the busy timeout is 5 s.
 //
+// Lifetime. Tables and queries go before their databases, databases before the
+// session (data modules own them in that order).
+//
 // Threads. The session has one owner thread at a time (the creating thread first). A
 // worker takes ownership for its whole run (TakeOwnership/ReleaseOwnership); any call
 // from a thread that does not own the session is an internal error.

@@ -729,23 +729,41 @@ bool TTable::CursorPrior(const TRow& from, TRow& row)
 
 const std::vector<qint64>& TTable::PositionIndex()
 {
-    TSession::TReadTxn txn(session_);
-    const TStamp stamp = CurrentStamp();
-    if (posValid_ && posStamp_ == stamp)
-        return posIndex_;
-    std::vector<QString> exprs;
-    std::vector<bool> desc;
-    for (const auto& c : order_) {
-        exprs.push_back(c.Expr);
-        desc.push_back(c.Desc);
+    TStamp stamp;
+    {
+        TSession::TReadTxn txn(session_);
+        stamp = CurrentStamp();
+        if (posValid_ && posStamp_ == stamp)
+            return posIndex_;
+        if (!FilterEventActive()) {
+            std::vector<QString> exprs;
+            std::vector<bool> desc;
+            for (const auto& c : order_) {
+                exprs.push_back(c.Expr);
+                desc.push_back(c.Desc);
+            }
+            posIndex_.clear();
+            TStmt st(session_, QStringLiteral("SELECT \"_rid\" FROM %1 WHERE %2 ORDER BY %3")
+                                   .arg(from_, where_, OrderSql(exprs, desc, true)));
+            st.BindAll(whereParams_);
+            while (st.Step())
+                posIndex_.push_back(st.Int64(0));
+            lastVmSteps_ = st.VmSteps();
+        }
     }
-    posIndex_.clear();
-    TStmt st(session_, QStringLiteral("SELECT \"_rid\" FROM %1 WHERE %2 ORDER BY %3")
-                           .arg(from_, where_, OrderSql(exprs, desc, true)));
-    st.BindAll(whereParams_);
-    while (st.Step())
-        posIndex_.push_back(st.Int64(0));
-    lastVmSteps_ = st.VmSteps();
+    if (FilterEventActive()) {
+        // OnFilterRecord decides in C++: walk the records (outside any read
+        // transaction, since the handler is program code).
+        posIndex_.clear();
+        TRow row, next;
+        if (FetchFirstAccepted(row)) {
+            posIndex_.push_back(row.Rid);
+            while (FetchNextAccepted(row, next)) {
+                posIndex_.push_back(next.Rid);
+                row = std::move(next);
+            }
+        }
+    }
     posIndex_.shrink_to_fit();
     posValid_ = true;
     posStamp_ = stamp;

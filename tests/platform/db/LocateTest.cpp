@@ -129,6 +129,12 @@ TEST_F(LocateTest, LocateRespectsTheMasterRangeAndOnFilterRecord)
     EXPECT_EQ(t->RecNo(), 1);
     t->Last();
     EXPECT_EQ(t->RecNo(), 7);
+    // The grid's positions skip the rejected records too.
+    QStringList byPosition;
+    for (const TRow& row : t->FetchRows({t->RidAt(0), t->RidAt(1), t->RidAt(6)}))
+        t->WithRow(row, [&] { byPosition << QString::number(No()); });
+    EXPECT_EQ(byPosition.join(','), "3,4,9");
+    EXPECT_EQ(t->RidAt(7), 0);
     t->SetFiltered(false);
     EXPECT_EQ(t->RecordCount(), 9);
 }
