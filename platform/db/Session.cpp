@@ -247,6 +247,9 @@ static QString SpName(size_t depth) { return QStringLiteral("sp%1").arg(depth); 
 void TSession::ApplyFilePragmas(const QString& schema)
 {
     const QString q = QuoteIdent(schema);
+    if (sqlite3_db_readonly(db_, schema.toUtf8().constData()) == 1)
+        throw EDBEngineError(kErrReadOnly, QStringLiteral("Soubor dat je jen pro čtení: %1")
+                                               .arg(Q(sqlite3_db_filename(db_, schema.toUtf8().constData()))));
     auto scalar = [&](const QString& sql) {
         TStmt st(*this, sql);
         return st.Step() ? st.Column(0) : QVariant();
@@ -607,6 +610,8 @@ void TSession::RaiseError(int rc, const QString& context)
         msg = QStringLiteral("Chyba databáze: %1").arg(engineMsg);
     }
     std::vector<TDBErrorEntry> entries{{code, msg, rc}};
+    if (primary == SQLITE_BUSY)
+        entries.push_back({kErrBusy, QStringLiteral("Soubor databáze používá jiný proces."), rc});
     if (!context.isEmpty() && code == kErrGeneral)
         entries.push_back({kErrGeneral, context, rc});
     throw EDBEngineError(std::move(entries));

@@ -184,6 +184,7 @@ TEST_F(SessionTest, BusyInsideTransactionRollsBackEverythingAndReportsLocked)
         FAIL() << "post into a locked file succeeded";
     } catch (const EDBEngineError& e) {
         EXPECT_TRUE(e.HasCode(kErrLocked));
+        EXPECT_TRUE(e.HasCode(kErrBusy));
     }
     EXPECT_FALSE(s2.InTransaction());
     EXPECT_FALSE(work.InTransaction());
@@ -257,4 +258,20 @@ TEST_F(SessionTest, DeferredQuestionIsAskedWithNothingOpenAndTheOperationReruns)
     t.FieldByName("Jmeno").SetAsString("Nováková");
     t.Post();
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(SessionTest, DamagedFolderFileIsReportedAsCorrupt)
+{
+    QFile f(db->FilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    try {
+        TableExists(*db, "Osoby.DB");
+        FAIL() << "a damaged file was attached";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.HasCode(kErrCorrupt)) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(db->IsAttached());
+    EXPECT_EQ(session->StandingAttachmentCount(), 0);
 }
