@@ -17,9 +17,15 @@
 //   Post    links write their values, BeforePost, write, browse on the posted record
 //           (no scroll events), AfterPost. A savepoint opens lazily at the first
 //           write or StartTransaction after BeforePost begins and is released after
-//           the record's write; a BeforePost that cancelled the record rolls the
-//           handlers' writes back and AfterPost still runs; a failed write rolls
-//           back first, then OnPostError (fail / abort / retry from BeforePost).
+//           the record's write (when no handler wrote, the record's single statement
+//           needs none); a BeforePost that cancelled the record rolls the handlers'
+//           writes back and AfterPost still runs; a failed write rolls back first,
+//           then OnPostError (fail / abort / retry from BeforePost). Savepoints a
+//           failing handler left open are rolled back with the post's.
+//   Deferred questions (TSession::Ask) unwind to the outermost post or delete,
+//           which asks with nothing open and runs the operation again; a question
+//           raised under a transaction the program opened outside any post reaches
+//           that program code as EDeferredQuestion.
 //   Delete  in insert state Cancel; empty raises; else CheckBrowseMode, BeforeDelete,
 //           BeforeScroll, delete, next record, AfterDelete, AfterScroll; the lazy
 //           savepoint spans BeforeDelete to the delete; OnDeleteError as for post.
