@@ -901,6 +901,7 @@ qint64 TTable::CursorInsert(const TRow& row)
 
 void TTable::CursorUpdate(const TRow& before, const TRow& row)
 {
+    windowFresh_ = countFresh_ = posFresh_ = false;
     QStringList sets;
     QVariantList values;
     for (int i = 0; i < DataFieldCount(); ++i) {
@@ -954,11 +955,13 @@ void TTable::AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
         keep = a == b && a.typeId() == b.typeId();
     }
     const quint64 gen = session_.Generation(), tgen = *tableGenSlot_;
-    if (!keep || !windowFresh_)
+    const bool windowFresh = windowFresh_, countFresh = countFresh_, posFresh = posFresh_;
+    windowFresh_ = countFresh_ = posFresh_ = false; // they describe this one write only
+    if (!keep || !windowFresh)
         ResetWindow();
-    if (!keep || !countFresh_)
+    if (!keep || !countFresh)
         countCache_.reset();
-    if (!keep || !posFresh_) {
+    if (!keep || !posFresh) {
         posValid_ = false;
         posIndex_.clear();
     }
@@ -969,9 +972,18 @@ void TTable::AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
     for (auto& r : window_)
         if (r.Rid == after.Rid)
             r.Values = after.Values;
-    windowStamp_.Gen = countStamp_.Gen = posStamp_.Gen = gen;
-    windowStamp_.TableGen = countStamp_.TableGen = posStamp_.TableGen = tgen;
-    windowFresh_ = countFresh_ = posFresh_ = false;
+    if (windowFresh) {
+        windowStamp_.Gen = gen;
+        windowStamp_.TableGen = tgen;
+    }
+    if (countFresh) {
+        countStamp_.Gen = gen;
+        countStamp_.TableGen = tgen;
+    }
+    if (posFresh) {
+        posStamp_.Gen = gen;
+        posStamp_.TableGen = tgen;
+    }
 }
 
 void TTable::InitNewRecord(TRow& row)

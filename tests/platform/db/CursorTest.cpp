@@ -402,3 +402,37 @@ TEST_F(CursorTest, GridReadsRowsByPositionWithCalculatedFieldsWithoutMovingTheRe
     EXPECT_EQ(t->FieldByName("Popisek").AsString(), QString::fromUtf8("rozepsáno / 1"));
     t->Cancel();
 }
+
+TEST_F(CursorTest, OwnEditsKeepTheCacheOnlyWhenNothingElseChangedIt)
+{
+    TTable& other = OpenTable("Osoby.DB");
+    other.Open();
+    t->First();
+    EXPECT_EQ(t->RecordCount(), 5);
+    // An edit that changes the order key drops the caches.
+    t->Edit();
+    t->FieldByName("Cislo").SetAsInteger(50);
+    t->Post();
+    // The caches fill again; another cursor adds a row; then an edit that writes
+    // nothing must not vouch for caches the other write made stale.
+    ASSERT_TRUE(t->Locate("Cislo", 2));
+    EXPECT_EQ(t->RecordCount(), 5);
+    t->Next();
+    t->Prior();
+    AddPerson(other, 60, "cizí");
+    t->Edit();
+    t->Post();
+    // The count and the rows after this record must include the other cursor's row.
+    EXPECT_EQ(t->RecordCount(), 6);
+    t->Last();
+    EXPECT_EQ(t->FieldByName("Cislo").AsInteger(), 60);
+    // An edit of a non-key field keeps the window and patches the row in it.
+    t->First();
+    t->Edit();
+    t->FieldByName("Castka").SetAsFloat(7.5);
+    t->Post();
+    t->Next();
+    t->Prior();
+    EXPECT_EQ(t->FieldByName("Castka").AsFloat(), 7.5);
+    EXPECT_EQ(t->RecordCount(), 6);
+}
