@@ -30,7 +30,7 @@ public:
     TField(TDataSet& dataSet, const QString& name, TFieldType type, int size, TFieldKind kind);
 
     TDataSet& DataSet() const { return dataSet_; }
-    QString FieldName() const { return name_; }
+    const QString& FieldName() const { return name_; }
     TFieldType DataType() const { return type_; }
     TFieldKind FieldKind() const { return kind_; }
     bool Calculated() const { return kind_ != TFieldKind::fkData; }
