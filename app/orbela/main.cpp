@@ -1,7 +1,12 @@
+#include "data/modules/DataModule.h"
 #include "data/paths/Paths.h"
+#include "ledger/modules/TdmC.h"
+#include "ledger/modules/TdmL.h"
+#include "office/modules/TdmK.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/ui/ui/QtMessageService.h"
 #include "shell/startup/InstanceManager.h"
+#include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
 #include "shell/ui/StartupUi.h"
 #include "shell/ui/TfmMain.h"
@@ -84,9 +89,24 @@ int main(int argc, char** argv)
     ui::SetMessageService(&messages);
     ui::SetDialogService(&dialogs);
 
+    // The session and the data modules: dmG and dmLsys by the shell, the firm
+    // modules of the ledger and the office after them, in this order.
+    shell::TProgramData programData;
+    programData.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<ledger::TdmL>(s);
+                               }});
+    programData.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<ledger::TdmC>(s);
+                               }});
+    programData.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<office::TdmK>(s);
+                               }});
+    programData.Install(shell::StartupSeams());
+
     shell::TStartupUi startupUi;
     InstallTestProbe(startupUi, guard);
     const int code = shell::RunStartup(startupUi, shell::StartupSeams(), &guard);
+    programData.Free();
 
     ui::SetDialogService(nullptr);
     ui::SetMessageService(nullptr);

@@ -1,11 +1,109 @@
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/modules/DataModule.h"
+#include "data/paths/Globals.h"
+#include "data/paths/Paths.h"
 #include "data/schema/DataSetup.h"
+#include "ledger/modules/TdmC.h"
+#include "ledger/modules/TdmL.h"
+#include "office/modules/TdmK.h"
+#include "platform/db/DBError.h"
+#include "platform/ini/IniFile.h"
+#include "shell/startup/ProgramData.h"
+#include "shell/startup/Startup.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace orbela;
+
+namespace {
+
+// A data root with no firm gets a demo firm, so the program opens onto one: its
+// folder DATA/DEMO with every firm table (created or completed, nothing lost),
+// its settings record when it has none, its row in the firm list, and the firm
+// as the one used last when no firm was used yet. A root that has a firm is left
+// as it is.
+bool EnsureDemoFirm(const QString& root, QString* error)
+{
+    const QString name = QStringLiteral("Ukázková firma s.r.o.");
+    const QString folder = QStringLiteral("DEMO");
+    data::InitPaths(QCoreApplication::applicationDirPath(), root);
+    struct TFinalize {
+        ~TFinalize()
+        {
+            data::FinalizePaths();
+            data::ResetGlobals();
+        }
+    } finalize;
+    const shell::TSessionFolders folders = shell::ReadSessionFolders(ini::TIniFile(data::SystemIniFile()));
+    data::SetSessionNetDir(folders.netFileDir);
+    data::SessionOpened = true;
+    shell::TProgramData programData;
+    programData.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<ledger::TdmL>(s);
+                               }});
+    programData.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<ledger::TdmC>(s);
+                               }});
+    programData.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<office::TdmK>(s);
+                               }});
+    try {
+        programData.OpenSession(folders.netFileDir, QString());
+        if (!programData.CreateGlobalModule()) {
+            *error = QStringLiteral("Tabulku uživatelů nelze otevřít: %1").arg(programData.GlobalConnectError());
+            return false;
+        }
+        programData.CreateDataModules({});
+        data::TdmG& g = *data::dmG;
+        if (g.CountUcFirmy() > 0)
+            return true;
+        if (!schema::SetupEmptyFirm(root, folder, error))
+            return false;
+        const QString firmDir = data::DataFileName(folder);
+        QString connectError;
+        if (!g.ConnectFirma(firmDir, firmDir, connectError)) {
+            *error = QStringLiteral("Data firmy %1 nelze připojit: %2").arg(firmDir, connectError);
+            return false;
+        }
+        lib::TFTable& firma = ledger::dmL->taFirma();
+        const bool hasSettings = firma.Active() && !firma.IsEmpty();
+        if (!hasSettings && !g.CreateFirma(firmDir, firmDir, name, QStringLiteral("P"))) {
+            *error = QStringLiteral("Nastavení firmy %1 nelze zapsat.").arg(name);
+            return false;
+        }
+        g.DisconnectFirma();
+        if (!g.RegisterUcFirma(QString(), name, folder, false, data::DataDir())) {
+            *error = QStringLiteral("Firmu %1 nelze zapsat do seznamu firem.").arg(name);
+            return false;
+        }
+        ini::TIniFile userIni(data::UserIniFile());
+        if (userIni.ReadString(QStringLiteral("StartUp"), QStringLiteral("Firma")).isEmpty()) {
+            userIni.WriteString(QStringLiteral("StartUp"), QStringLiteral("Firma"), name);
+            userIni.UpdateFile();
+            if (userIni.Modified()) {
+                *error = QStringLiteral("Soubor %1 nelze zapsat: %2").arg(userIni.FileName(), userIni.LastError());
+                return false;
+            }
+        }
+        return true;
+    } catch (const db::EDatabaseError& e) {
+        *error = e.Message();
+    } catch (const db::EDBInternalError& e) {
+        *error = e.Message();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+} // namespace
+
 // Prepares data folders from nothing (a tool for installation and tests, not a
 // feature of the program):
-//   orbela-setup <data-root>                        folder layout and program-wide tables
+//   orbela-setup <data-root>                        folder layout, program-wide tables and,
+//                                                   when no firm is registered, a demo firm
 //   orbela-setup <data-root> --empty-firm <folder>  also a firm's module folders and tables
 //   orbela-setup --templates <program-dir>          the new-firm template folders
 // Running it again repairs and completes what is there; no rows are lost.
@@ -46,6 +144,10 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!firmFolder.isEmpty() && !orbela::schema::SetupEmptyFirm(root, firmFolder, &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    if (firmFolder.isEmpty() && !EnsureDemoFirm(root, &error)) {
         err << error << "\n";
         return 1;
     }

@@ -177,7 +177,12 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     const auto check = seams.CheckDiskSpace ? seams.CheckDiskSpace : DefaultCheckDiskSpace;
     const QString diskPrivate = privateDir.isEmpty() ? data::WorkDir() : privateDir;
     const QString diskShared = data::SessionNetDir().isEmpty() ? data::DataRootDir() : data::SessionNetDir();
+    const auto freeData = [&seams] {
+        if (seams.FreeDataModules)
+            seams.FreeDataModules();
+    };
     if (!check(diskPrivate, 30) || (!sys::SameDirectory(diskPrivate, diskShared) && !check(diskShared, 5))) {
+        freeData();
         sys::DeleteDirectory(privateDir); // only this process's empty folder
         return 1;
     }
@@ -189,6 +194,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
         sys::WaitCursorOff();
         ui.FreeSplash();
         sys::ErrorBox(QString(), message);
+        freeData();
         CleanUpProcessFolders();
         sys::DeleteDirectory(privateDir);
         return 1;
@@ -209,8 +215,12 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     try {
         const bool usersOpen = seams.CreateGlobalModule ? seams.CreateGlobalModule() : true;
         ui.AdvanceSplash();
-        if (!usersOpen)
-            return abandon(MissingDataText());
+        if (!usersOpen) {
+            // The cause (a locked or damaged file, a missing table) helps whoever
+            // has to mend the installation.
+            const QString cause = seams.GlobalModuleError ? seams.GlobalModuleError() : QString();
+            return abandon(cause.isEmpty() ? MissingDataText() : MissingDataText() + QStringLiteral("\n\n") + cause);
+        }
 
         // 7. The main window, hidden; hand-overs from now on bring it forward.
         ui.CreateMainWindow();
@@ -275,9 +285,12 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     if (g_loggedIn) {
         // 13. Windows of the last run, plug-ins, and the message loop.
         try {
-            if (seams.RestoreWindows) {
+            if (seams.RestoreWindows || seams.ReadModuleSettings) {
                 TIniFile userIni(data::UserIniFile());
-                seams.RestoreWindows(userIni);
+                if (seams.ReadModuleSettings)
+                    seams.ReadModuleSettings(userIni);
+                if (seams.RestoreWindows)
+                    seams.RestoreWindows(userIni);
             }
             if (seams.LoadPlugins)
                 seams.LoadPlugins();
@@ -306,7 +319,9 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     if (guard)
         guard->OnOtherInstance = nullptr;
 
-    // 15. This process's work and temporary files.
+    // 15. The data modules and the session go, then this process's work and
+    // temporary files.
+    freeData();
     CleanUpProcessFolders();
     sys::DeleteDirectory(privateDir);
     return exitCode;

@@ -42,6 +42,9 @@ struct TStartupSeams {
     std::function<bool(const QString& folder, int needMB)> CheckDiskSpace;
     // Creates dmG; answers whether its users table "GUziv.DB" is open.
     std::function<bool()> CreateGlobalModule;
+    // Why the global module could not open the program data (empty: unknown);
+    // shown below the message of the missing users table.
+    std::function<QString()> GlobalModuleError;
     // Creates dmLsys, dmL, dmC and dmK in this order, each followed by advance().
     std::function<void(const std::function<void()>& advance)> CreateDataModules;
     std::function<void()> ApplyMetadata;
@@ -51,10 +54,15 @@ struct TStartupSeams {
     std::function<void(const QString& firma)> OpenFirma;
     // Step 13.1 to 13.7: reopens the windows of the last run from the user ini.
     std::function<void(orbela::ini::TIniFile& userIni)> RestoreWindows;
+    // Step 13.2: the data modules read their settings from the user ini.
+    std::function<void(orbela::ini::TIniFile& userIni)> ReadModuleSettings;
     std::function<void()> LoadPlugins;
     std::function<void()> FreePlugins;
     std::function<void()> ApplyConfirmFlags;
     std::function<void()> Logout;
+    // Frees the data modules in reverse order of creation, then the session;
+    // runs before the work folders are removed, on every way out.
+    std::function<void()> FreeDataModules;
 };
 
 // The seams the program runs with; the lead wires the subsystems into them

@@ -1,5 +1,6 @@
 #include "shell/ui/TfmMain.h"
 #include "lib/sys/FSysUtils.h"
+#include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
 
 #include <QApplication>
@@ -26,13 +27,34 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
+    Firma = shell::Firma();
     RefreshCaption();
+    FirmaHooks().FirmChanged = [this] {
+        Firma = shell::Firma();
+        RefreshCaption();
+    };
 }
 
 TfmMain::~TfmMain()
 {
+    FirmaHooks().FirmChanged = nullptr;
     if (fmMain == this)
         fmMain = nullptr;
+}
+
+bool TfmMain::OpenFirma(const QString& code, bool showManager)
+{
+    return shell::OpenFirma(code, showManager);
+}
+
+void TfmMain::SetFirma(const QString& code)
+{
+    shell::SetFirma(code);
+}
+
+void TfmMain::CloseFirma()
+{
+    shell::CloseFirma();
 }
 
 void TfmMain::RefreshCaption()

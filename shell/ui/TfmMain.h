@@ -15,8 +15,15 @@ public:
     ~TfmMain() override;
 
     QMdiArea* MdiArea() const { return mdi_; }
-    // The code of the current firm; empty when none.
+    // The code of the current firm; empty when none. Follows the program's
+    // current firm (shell/startup/ProgramData.h), which the data rules read.
     QString Firma;
+
+    // Opening, recording and closing the firm (the program's current firm).
+    bool OpenFirma(const QString& code, bool showManager);
+    void SetFirma(const QString& code);
+    void CloseFirma();
+    bool IsFirmaOpen() const { return !Firma.isEmpty(); }
 
     // Restores the window when minimised and brings it to the front.
     void BringAppToFront();

@@ -1,6 +1,7 @@
 // The single-instance hand-over between two real processes of the program,
 // run on the offscreen platform. Every wait is bounded.
 
+#include "data/schema/DataSetup.h"
 #include "support/TempDir.h"
 
 #include <QDeadlineTimer>
@@ -31,6 +32,14 @@ QString WaitForLine(const QString& path, const QString& prefix)
         QThread::msleep(50);
     }
     return {};
+}
+
+// A data root with the program-wide tables, as the program needs to start.
+QString PreparedRoot(const QString& root)
+{
+    QString error;
+    EXPECT_TRUE(orbela::schema::SetupDataRoot(root, &error)) << error.toStdString();
+    return root;
 }
 
 struct TRunning {
@@ -66,8 +75,7 @@ TEST(SingleInstance, SecondStartHandsItsArgumentsToTheRunningCopyAndEnds)
 {
     ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
     orbela::test::TempDir tmp;
-    const QString root = tmp.file("koren");
-    QDir().mkpath(root);
+    const QString root = PreparedRoot(tmp.file("koren"));
 
     TRunning first = Start(root, tmp.file("first.txt"));
     const QString ready = WaitForLine(first.probe, "ready ");
@@ -100,6 +108,8 @@ TEST(SingleInstance, SecondStartHandsItsArgumentsToTheRunningCopyAndEnds)
 TEST(SingleInstance, EachDataRootHasItsOwnCopy)
 {
     orbela::test::TempDir tmp;
+    PreparedRoot(tmp.file("a"));
+    PreparedRoot(tmp.file("b"));
     TRunning a = Start(tmp.file("a"), tmp.file("a.txt"));
     TRunning b = Start(tmp.file("b"), tmp.file("b.txt"));
     ASSERT_FALSE(WaitForLine(a.probe, "ready ").isEmpty());
@@ -123,7 +133,7 @@ TEST(SingleInstance, EachDataRootHasItsOwnCopy)
 TEST(SingleInstance, CopyKilledWithoutCleanUpDoesNotBlockTheNextStart)
 {
     orbela::test::TempDir tmp;
-    const QString root = tmp.file("r");
+    const QString root = PreparedRoot(tmp.file("r"));
     TRunning dead = Start(root, tmp.file("dead.txt"));
     const QString ready = WaitForLine(dead.probe, "ready ");
     ASSERT_FALSE(ready.isEmpty());

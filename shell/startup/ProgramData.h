@@ -1,0 +1,110 @@
+#pragma once
+// The program's data for the run: the one database session with its record-lock
+// provider, and the data modules in their order of creation (dmG, dmLsys, then
+// the firm modules of the layers above the shell: dmL, dmC, dmK). Start-up
+// reaches it through its seams (Install); shut-down frees it in reverse order.
+//
+// The session's main file lies in the shared data area (DATAPRG of the network
+// folder): SQLite keeps the record of a commit over several files next to it,
+// so it must be where every station sees the same files, never in a folder of
+// this station alone.
+//
+// The current firm (TfmMain.Firma and its opening) is kept here as well, so the
+// rules work without the main window; the main window shows it.
+
+#include "shell/startup/Startup.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orbela::db {
+class TSession;
+class IRecordLockProvider;
+}
+
+namespace orbela::data {
+class TdmAbs;
+}
+
+namespace orbela::shell {
+
+// A firm module of a layer above the shell, created by the program's entry.
+struct TModuleFactory {
+    QString ClassName;
+    std::function<std::unique_ptr<data::TdmAbs>(db::TSession& session)> Create;
+};
+
+// The name of the session's main file inside a DATAPRG folder.
+inline constexpr const char* kSessionMainFile = "OrbelaSession.sqlite";
+
+class TProgramData {
+public:
+    TProgramData();
+    ~TProgramData(); // Free()
+    TProgramData(const TProgramData&) = delete;
+    TProgramData& operator=(const TProgramData&) = delete;
+
+    // The firm modules created after dmLsys, in this order (dmL, dmC, dmK).
+    void AddFirmModule(TModuleFactory factory);
+
+    // Opens the session on DATAPRG of the network folder (created when missing),
+    // installs the record-lock provider and the message services' transaction
+    // test. Throws std::exception with a Czech text on failure; nothing stays open.
+    void OpenSession(const QString& netFileDir, const QString& privateDir);
+    // The session; opened on the data root's DATAPRG when start-up could not open
+    // it with the folders of the system ini.
+    db::TSession& Session();
+    bool SessionOpen() const { return session_ != nullptr; }
+
+    // Creates dmG; answers whether its users table is open.
+    bool CreateGlobalModule();
+    // The text of the global module's failed connection (empty when none).
+    QString GlobalConnectError() const;
+    // dmLsys, then the firm modules, each followed by advance().
+    void CreateDataModules(const std::function<void()>& advance);
+    // The field dictionary labels dmG's own tables and those of every module.
+    void ApplyMetadata();
+
+    // Every module in its order of creation.
+    std::vector<data::TdmAbs*> Modules() const;
+
+    // Frees the modules in reverse order, then the lock provider and the session.
+    // Any transaction still open is rolled back with the session.
+    void Free();
+
+    // Assigns the seams of session, modules, dictionary, firm and shut-down.
+    void Install(TStartupSeams& seams);
+
+private:
+    std::vector<TModuleFactory> factories_;
+    std::unique_ptr<db::IRecordLockProvider> locks_;
+    std::unique_ptr<db::TSession> session_;
+    std::vector<std::unique_ptr<data::TdmAbs>> modules_; // in order of creation
+};
+
+// --- the current firm ------------------------------------------------------------------------------
+// The code of the current firm; empty when none.
+QString Firma();
+bool IsFirmaOpen();
+// TfmMain.OpenFirma: opens the firm of the firm list named code (see the main
+// window). Answers IsFirmaOpen().
+bool OpenFirma(const QString& code, bool showManager);
+// TfmMain.SetFirma: records the firm and tells the data modules and the windows.
+void SetFirma(const QString& code);
+// TfmMain.CloseFirma: disconnects the firm modules and records no firm.
+void CloseFirma();
+
+// Hooks of the windows: the main window's own reaction to a firm change (its
+// caption and menus), the firm manager, and the closing of previews and data
+// windows. Unassigned: nothing to show, nothing to close.
+struct TFirmaHooks {
+    std::function<void()> FirmChanged;
+    std::function<void()> ShowFirmManager;
+    std::function<bool()> ClosePreviews;
+    std::function<void()> CloseAllDbForms;
+};
+TFirmaHooks& FirmaHooks();
+
+} // namespace orbela::shell
