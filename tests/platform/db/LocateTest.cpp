@@ -171,3 +171,42 @@ TEST_F(LocateTest, FilterTextNarrowsNavigationCountsAndLocate)
     EXPECT_THROW(t->SetFilter("(Castka >"), EFilterError);
     EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
 }
+
+TEST_F(LocateTest, FindNearestOnADescendingIndexWithNullKeys)
+{
+    TTableDef d;
+    d.TableName = "Sestupne.DB";
+    d.FieldDefs.Add("Id", TFieldType::ftInteger);
+    d.FieldDefs.Add("Klic", TFieldType::ftFloat);
+    d.IndexDefs.Add("Dolu", "Klic", ixDescending);
+    CreateTable(*db, d);
+    TTable& s = OpenTable("Sestupne.DB");
+    s.Open();
+    const std::pair<int, QVariant> rows[] = {{1, 5.0}, {2, QVariant()}, {3, 3.0}, {4, 5.0}, {5, QVariant()}, {6, 1.0}};
+    for (const auto& [id, key] : rows) {
+        s.Append();
+        s.FieldByName("Id").SetAsInteger(id);
+        s.FieldByName("Klic").SetValue(key);
+        s.Post();
+    }
+    s.SetIndexName("Dolu");
+    QStringList order;
+    for (s.First(); !s.Eof(); s.Next())
+        order << s.FieldByName("Id").AsString();
+    EXPECT_EQ(order.join(','), "1,4,3,6,2,5"); // descending, NULL lowest (last), then bookmark
+    struct Case { QVariant value; int expected; };
+    const Case cases[] = {{9.0, 1}, {5.0, 1}, {4.0, 3}, {1.0, 6}, {0.5, 2}, {QVariant(), 2}};
+    for (const auto& c : cases) {
+        s.FindNearest({c.value});
+        EXPECT_EQ(s.FieldByName("Id").AsInteger(), c.expected) << c.value.toString().toStdString();
+    }
+    EXPECT_TRUE(s.FindKey({QVariant()}));
+    EXPECT_EQ(s.FieldByName("Id").AsInteger(), 2);
+    EXPECT_TRUE(s.Locate("Klic", QVariant(), 0));
+    EXPECT_EQ(s.FieldByName("Id").AsInteger(), 2);
+    s.Last();
+    s.Prior();
+    EXPECT_EQ(s.FieldByName("Id").AsInteger(), 2);
+    s.Prior();
+    EXPECT_EQ(s.FieldByName("Id").AsInteger(), 6);
+}
