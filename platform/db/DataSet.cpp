@@ -362,7 +362,7 @@ QVariant TDataSet::FieldValues(const QString& names) const
 const QVariant& TDataSet::StoredValue(int i) const
 {
     static const QVariant null;
-    if (i < 0 || size_t(i) >= cur_.Values.size())
+    if (i < 0 || qsizetype(i) >= cur_.Values.size())
         return null;
     return cur_.Values[size_t(i)];
 }

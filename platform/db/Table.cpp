@@ -496,7 +496,7 @@ std::vector<QVariant> TTable::KeyOf(const TRow& row) const
     std::vector<QVariant> k;
     k.reserve(order_.size());
     for (const auto& c : order_)
-        k.push_back(size_t(c.Field) < row.Values.size() ? row.Values[size_t(c.Field)] : QVariant());
+        k.push_back(qsizetype(c.Field) < row.Values.size() ? row.Values[c.Field] : QVariant());
     return k;
 }
 
@@ -1028,9 +1028,8 @@ void TTable::UnlockCurrentRecord()
 
 // --- searching -----------------------------------------------------------------------------
 
-bool TTable::FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row, bool move)
+bool TTable::FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row)
 {
-    (void)move;
     std::vector<QString> exprs;
     std::vector<bool> desc;
     for (const auto& c : order_) {
@@ -1147,7 +1146,7 @@ bool TTable::Locate(const QString& keyFields, const QVariant& keyValues, TLocate
     }
     const TLocateSql l = BuildLocate(*this, keyFields, keyValues, options, firstExpr, firstCI, firstField);
     TRow row;
-    if (!FetchFirstWhere(l.Cond, l.Params, row, true))
+    if (!FetchFirstWhere(l.Cond, l.Params, row))
         return false;
     if (BeforeScroll)
         BeforeScroll(*this);
@@ -1171,7 +1170,7 @@ QVariant TTable::Lookup(const QString& keyFields, const QVariant& keyValues, con
     }
     const TLocateSql l = BuildLocate(*this, keyFields, keyValues, 0, firstExpr, firstCI, firstField);
     TRow row;
-    if (!FetchFirstWhere(l.Cond, l.Params, row, false))
+    if (!FetchFirstWhere(l.Cond, l.Params, row))
         return QVariant();
     const QStringList names = SplitFields(resultFields);
     QVariantList out;
@@ -1203,7 +1202,7 @@ bool TTable::FindKey(const QVariantList& values)
         }
     }
     TRow row;
-    if (!FetchFirstWhere(conds.join(QStringLiteral(" AND ")), params, row, true))
+    if (!FetchFirstWhere(conds.join(QStringLiteral(" AND ")), params, row))
         return false;
     if (BeforeScroll)
         BeforeScroll(*this);

@@ -92,7 +92,8 @@ public:
     // are not computed here.
     std::vector<TRow> FetchRows(const std::vector<qint64>& rids);
 
-    // SQLite VM steps spent by the cursor's last read (a count, for tests).
+    // SQLite VM steps spent by the cursor's last read (a count, for tests). With
+    // ORBELA_DB_TRACE set, page reads costing over 50,000 steps are logged.
     int LastReadVmSteps() const { return lastVmSteps_; }
     // The quoted "schema"."table" name while open.
     QString QualifiedName() const { return from_; }
@@ -151,7 +152,8 @@ private:
                                 bool forward, int limit, bool inclusive = false);
     std::vector<TRow> FetchFromEnd(bool forward, int limit);
     std::vector<QVariant> KeyOf(const TRow& row) const;
-    bool FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row, bool move);
+    // The first record in the current order, range and filter meeting `cond`.
+    bool FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row);
     const std::vector<qint64>& PositionIndex();
     void ResetWindow();
     int PageSize(bool forward);

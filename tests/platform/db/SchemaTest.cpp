@@ -90,7 +90,7 @@ TEST_F(SchemaTest, RequiredAndDefaultValuesAreEnforcedByTheLayer)
     EXPECT_TRUE(t.FieldByName("Aktivni").AsBoolean());
     EXPECT_EQ(t.FieldByName("Popis").AsString(), "nic");
     // Missing, and an empty text counts as missing.
-    for (const QString value : {QString(), QString("")}) {
+    for (const QString& value : {QString(), QString("")}) {
         t.FieldByName("Kod").SetAsString(value);
         try {
             t.Post();
