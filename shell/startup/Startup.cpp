@@ -212,6 +212,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     }
 
     // 6. The global data module; without its users table nothing can start.
+    bool mainWindowCreated = false;
     try {
         const bool usersOpen = seams.CreateGlobalModule ? seams.CreateGlobalModule() : true;
         ui.AdvanceSplash();
@@ -224,6 +225,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
 
         // 7. The main window, hidden; hand-overs from now on bring it forward.
         ui.CreateMainWindow();
+        mainWindowCreated = true;
         ui.AdvanceSplash();
         if (guard)
             guard->OnOtherInstance = [&ui] { ui.BringAppToFront(); };
@@ -244,6 +246,9 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     } catch (const std::exception& e) {
         if (guard)
             guard->OnOtherInstance = nullptr;
+        // The main window goes unseen before the modules it may show.
+        if (mainWindowCreated)
+            ui.FreeMainWindow();
         return abandon(QString::fromUtf8(e.what()));
     }
 

@@ -305,6 +305,26 @@ TEST_F(ProgramStartUp, UnusableNetworkFolderIsShownAndTheSessionOpensOnTheDataRo
     EXPECT_TRUE(QFileInfo(root + "/DATAPRG/" + kSessionMainFile).isFile());
 }
 
+TEST_F(ProgramStartUp, ModuleThatCannotBeCreatedEndsStartUpAndFreesWhatWasMade)
+{
+    PrepareRoot();
+    TProgramData failing;
+    failing.AddFirmModule(StandIn("TdmL", data::dmLModule));
+    failing.AddFirmModule({"TdmC", [](db::TSession&) -> std::unique_ptr<data::TdmAbs> {
+                               throw std::runtime_error("Tabulky jednoduchého účetnictví chybí.");
+                           }});
+    TStartupSeams own;
+    own.CheckDiskSpace = seams.CheckDiskSpace;
+    failing.Install(own);
+    boxes.Expect(ui::IDOK, "Tabulky jednoduchého účetnictví chybí.");
+    EXPECT_EQ(RunStartup(fake, own), 1);
+    EXPECT_EQ(fake.calls, (QStringList{"CreateSplash", "FreeMainWindow", "FreeSplash"}));
+    EXPECT_EQ(g_log, (QStringList{"fmMain", "free TdmL dmG=1 dmLsys=1 L=1 C=0 K=0"}));
+    EXPECT_EQ(data::dmG, nullptr);
+    EXPECT_EQ(data::dmLsys, nullptr);
+    EXPECT_FALSE(failing.SessionOpen());
+}
+
 // Opening a firm by its code, with the firm list of the prepared root.
 class FirmOpening : public ProgramStartUp {
 protected:
