@@ -74,7 +74,10 @@ public:
     // Any transaction still open is rolled back with the session.
     void Free();
 
-    // Assigns the seams of session, modules, dictionary, firm and shut-down.
+    // Assigns the seams of session, modules, dictionary, firm, the modules'
+    // settings and shut-down. Logon is not among them: until the users and logon
+    // windows exist, the Logon seam stays unassigned and start-up goes on as
+    // logged on without a user id (the shared user ini, no audit mark).
     void Install(TStartupSeams& seams);
 
 private:
