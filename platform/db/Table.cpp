@@ -486,9 +486,10 @@ void TTable::ReadRow(TStmt& st, TRow& row) const
 {
     row.Rid = st.Int64(0);
     const int n = DataFieldCount();
-    row.Fit(qsizetype(size_t(n)));
+    row.Values.clear();
+    row.Values.reserve(n);
     for (int i = 0; i < n; ++i)
-        row.Values[size_t(i)] = st.Column(i + 1);
+        row.Values.append(st.Column(i + 1));
 }
 
 std::vector<QVariant> TTable::KeyOf(const TRow& row) const

@@ -116,7 +116,7 @@ TEST_F(LocateTest, FindKeyAndFindNearestOnTheCurrentIndex)
     EXPECT_THROW(t->FindKey({1, 2}), EDatabaseError);
 }
 
-TEST_F(LocateTest, LocateRespectsTheMasterRangeAndOnFilterRecord)
+TEST_F(LocateTest, LocateCountsAndPositionsRespectOnFilterRecord)
 {
     t->SetFiltered(true);
     t->SetOnFilterRecord([](TDataSet& d, bool& accept) { accept = d.FieldByName("Castka").AsFloat() > 25; });
