@@ -624,9 +624,14 @@ bool TSession::Ask(const QString& key, const std::function<bool()>& ask)
         return it.value();
     const bool open = std::any_of(stack_.begin(), stack_.end(), [](const TSavepoint& s) { return s.Materialized; })
                       || !sqlite3_get_autocommit(db_);
-    if (!open)
-        return ask();
-    throw EDeferredQuestion(key, ask);
+    if (open)
+        throw EDeferredQuestion(key, ask);
+    const bool answer = ask();
+    // Within a post or delete a later question may still be deferred and the
+    // operation run again: this answer then stands without being asked twice.
+    if (outerOps_ > 0)
+        answered_.insert(key, answer);
+    return answer;
 }
 
 TSession::TReadTxn::TReadTxn(TSession& s) : s_(s)

@@ -142,7 +142,9 @@ public:
     // transaction open the question is shown at once (ask() is called). Inside a
     // transaction it is deferred: EDeferredQuestion unwinds to the outermost post or
     // delete, which rolls everything back, asks with nothing open and re-runs the
-    // operation; during the re-run Ask returns the answer given, keyed by `key`.
+    // operation; during the re-run Ask returns the answers given, keyed by `key`
+    // (also those asked at once before the deferral). Answers are forgotten when
+    // the outermost post or delete ends.
     bool Ask(const QString& key, const std::function<bool()>& ask);
 
     // --- for the layer's own classes ----------------------------------------------

@@ -232,10 +232,12 @@ TEST_F(SessionTest, DeferredQuestionIsAskedWithNothingOpenAndTheOperationReruns)
     TTable& sums = OpenTable("Sumy.DB");
     t.Open();
     sums.Open();
-    int asked = 0, beforePostRuns = 0;
+    int asked = 0, beforePostRuns = 0, confirmations = 0;
     bool transactionOpenWhileAsking = true;
     t.BeforePost = [&](TDataSet&) {
         ++beforePostRuns;
+        // Asked at once (nothing is open yet), and not again on the re-run.
+        EXPECT_TRUE(session->Ask("confirm-save", [&] { ++confirmations; return true; }));
         AddPerson(sums, beforePostRuns, "sum"); // a write: the savepoint is open now
         const bool yes = session->Ask("save-without-totals", [&] {
             ++asked;
@@ -247,6 +249,7 @@ TEST_F(SessionTest, DeferredQuestionIsAskedWithNothingOpenAndTheOperationReruns)
     };
     AddPerson(t, 1, "Novák");
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(confirmations, 1);
     EXPECT_FALSE(transactionOpenWhileAsking);
     EXPECT_EQ(beforePostRuns, 2);
     sums.Refresh();
@@ -258,6 +261,7 @@ TEST_F(SessionTest, DeferredQuestionIsAskedWithNothingOpenAndTheOperationReruns)
     t.FieldByName("Jmeno").SetAsString("Nováková");
     t.Post();
     EXPECT_EQ(asked, 2);
+    EXPECT_EQ(confirmations, 2);
 }
 
 TEST_F(SessionTest, DamagedFolderFileIsReportedAsCorrupt)
