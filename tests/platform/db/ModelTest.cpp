@@ -54,11 +54,22 @@ protected:
         d.IndexDefs.Add("ND", "N", ixDescending);
         CreateTable(*db, d);
     }
+    // 0: no filter; 1: filter text "N >= 2"; 2: OnFilterRecord accepting non-empty K.
+    bool Visible(const TModelRow& r) const
+    {
+        if (filterMode == 1)
+            return !r.n.isNull() && r.n.toDouble() >= 2;
+        if (filterMode == 2)
+            return !r.k.isEmpty();
+        return true;
+    }
+    bool Visible(qint64 rid) const { return model.count(rid) && Visible(model.at(rid)); }
     std::vector<qint64> Order(const QString& index) const
     {
         std::vector<qint64> r;
         for (const auto& [rid, row] : model)
-            r.push_back(rid);
+            if (Visible(row))
+                r.push_back(rid);
         std::sort(r.begin(), r.end(), [&](qint64 a, qint64 b) {
             return CompareKeys(index, model.at(a), a, model.at(b), b) < 0;
         });
@@ -70,6 +81,8 @@ protected:
     {
         qint64 best = 0;
         for (const auto& [r, row] : model) {
+            if (!Visible(row))
+                continue;
             const int c = CompareKeys(index, row, r, key, rid);
             if (forward ? c <= 0 : c >= 0)
                 continue;
@@ -98,11 +111,12 @@ protected:
         return r;
     }
     std::map<qint64, TModelRow> model;
+    int filterMode = 0;
 };
 
 TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         TTable& a = OpenTable("Model.DB");
@@ -110,6 +124,7 @@ TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
         a.Open();
         b.Open();
         model.clear();
+        filterMode = 0;
         EmptyTable(*db, "Model.DB");
         a.Refresh();
         b.Refresh();
@@ -124,7 +139,7 @@ TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
         a.First();
         for (int step = 0; step < 600; ++step) {
             SCOPED_TRACE(step);
-            const int op = int(rng() % 14);
+            const int op = int(rng() % 15);
             std::string what;
             qint64 expected = -1; // -1: not checked
             const std::vector<qint64> order = Order(index);
@@ -237,7 +252,7 @@ TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
                 Write(a, r);
                 a.Post();
                 model[rid] = r;
-                expected = rid;
+                expected = Visible(rid) ? rid : -1; // else it left the filter
                 break;
             }
             case 13: { // a bookmark of a random record
@@ -245,8 +260,29 @@ TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
                 if (model.empty())
                     break;
                 auto it = std::next(model.begin(), long(rng() % model.size()));
+                if (!Visible(it->first)) {
+                    EXPECT_THROW(a.GotoBookmark(QByteArray::number(it->first)), EDBEngineError);
+                    break;
+                }
                 a.GotoBookmark(QByteArray::number(it->first));
                 expected = it->first;
+                break;
+            }
+            case 14: { // another filter
+                filterMode = int(rng() % 3);
+                what = "filter " + std::to_string(filterMode);
+                a.SetFiltered(false);
+                a.SetOnFilterRecord(nullptr);
+                if (filterMode == 1)
+                    a.SetFilter("N >= 2");
+                else
+                    a.SetFilter("");
+                if (filterMode == 2)
+                    a.SetOnFilterRecord([](TDataSet& d, bool& accept) { accept = !d.FieldByName("K").IsNull(); });
+                a.SetFiltered(filterMode != 0);
+                a.First(); // a filter that did not change leaves the record where it was
+                const std::vector<qint64> now = Order(index);
+                expected = now.empty() ? 0 : now.front();
                 break;
             }
             }
