@@ -139,7 +139,7 @@ TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
         a.First();
         for (int step = 0; step < 600; ++step) {
             SCOPED_TRACE(step);
-            const int op = int(rng() % 15);
+            const int op = int(rng() % 16);
             std::string what;
             qint64 expected = -1; // -1: not checked
             const std::vector<qint64> order = Order(index);
@@ -266,6 +266,34 @@ TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
                 }
                 a.GotoBookmark(QByteArray::number(it->first));
                 expected = it->first;
+                break;
+            }
+            case 15: { // the other cursor writes in a transaction that may be rolled back
+                what = "transaction";
+                const bool commit = rng() % 2;
+                db->StartTransaction();
+                const TModelRow r = RandomRow(rng);
+                b.Append();
+                Write(b, r);
+                b.Post();
+                const qint64 rid = b.CurrentRid();
+                model[rid] = r;
+                a.Last(); // fills this cursor's caches with the uncommitted row
+                {
+                    const std::vector<qint64> inside = Order(index);
+                    EXPECT_EQ(a.CurrentRid(), inside.empty() ? 0 : inside.back());
+                    EXPECT_EQ(a.RecordCount(), qint64(inside.size()));
+                }
+                if (commit) {
+                    db->Commit();
+                } else {
+                    db->Rollback();
+                    model.erase(rid);
+                }
+                a.Last();
+                const std::vector<qint64> after = Order(index);
+                expected = after.empty() ? 0 : after.back();
+                EXPECT_EQ(a.RecordCount(), qint64(after.size()));
                 break;
             }
             case 14: { // another filter
