@@ -683,7 +683,9 @@ TDatabase::~TDatabase()
 
 QString TDatabase::FilePath() const
 {
-    return QDir(folder_).absoluteFilePath(QLatin1String(kFolderFileName));
+    if (filePath_.isEmpty())
+        filePath_ = QFileInfo(QDir(folder_).absoluteFilePath(QLatin1String(kFolderFileName))).absoluteFilePath();
+    return filePath_;
 }
 
 void TDatabase::SetFolder(const QString& folder)
@@ -693,6 +695,7 @@ void TDatabase::SetFolder(const QString& folder)
         throw EDBInternalError(QStringLiteral("Složku databáze %1 nelze změnit, když jsou otevřeny tabulky.").arg(name_));
     Close();
     folder_ = folder;
+    filePath_.clear();
 }
 
 bool TDatabase::HasTables() const

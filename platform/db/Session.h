@@ -318,6 +318,7 @@ private:
     TSession& session_;
     QString name_;
     QString folder_;
+    mutable QString filePath_; // absolute path of the folder's file, computed once
     bool temporary_ = false;
     TSession::TAttachment* attachment_ = nullptr;
     int users_ = 0;

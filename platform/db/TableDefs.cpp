@@ -161,7 +161,7 @@ QString IndexSqlName(const QString& tableName, const TIndexDef& index)
 
 QString TableKey(TDatabase& db, const QString& tableName)
 {
-    return QFileInfo(db.FilePath()).absoluteFilePath() + QLatin1Char('|') + tableName.toLower();
+    return db.FilePath() + QLatin1Char('|') + tableName.toLower();
 }
 
 // ---------------------------------------------------------------------------
