@@ -287,8 +287,8 @@ public:
     QString FilePath() const;
     bool Temporary() const { return temporary_; }
 
-    // Points the database at another folder (only while not attached or in use by
-    // a transaction): detaches from the old file.
+    // Points the database at another folder; refused while tables are open on it.
+    // Lets go of the old file (detached once no transaction is open).
     void SetFolder(const QString& folder);
 
     // Whether the folder's file exists and holds tables.
@@ -298,16 +298,22 @@ public:
     QString EnsureAttached(bool create = true);
     QString SchemaName() const; // empty while not attached
     bool IsAttached() const { return attachment_ != nullptr; }
-    // Detaches when no table uses it and no transaction is open.
+    // Lets go of the attachment when no table uses it (the file is detached once
+    // no other alias uses it and no transaction is open).
     void Close();
 
+    // A savepoint on the session's one stack. Commit and Rollback take this
+    // database's innermost one, which must be the session's innermost (else an
+    // internal error). Commit with none open is an internal error; Rollback with
+    // none open does nothing (a busy file may have rolled everything back already).
     void StartTransaction();
     void Commit();
     void Rollback();
-    bool InTransaction() const;
+    bool InTransaction() const; // a savepoint of this database is open
 
-    // Runs program SQL on this database; "%s." in `sql` is not supported — qualify
-    // names with SchemaName(). Writes count as unknown-table writes.
+    // Runs program SQL with bound parameters; qualify table names with
+    // SchemaName(). Writes count as writes to unknown tables (every cursor's
+    // cached rows and counts are dropped).
     void ExecSQL(const QString& sql, const QVariantList& params = {});
 
     // Number of open tables using the attachment (keeps it attached).
