@@ -249,6 +249,35 @@ void BM_OpenFirstScreen_orbela(benchmark::State& state)
     state.counters["open_heap_MB"] = double(after.uordblks - before.uordblks) / (1024.0 * 1024.0);
 }
 
+// --- heap of an open table ----------------------------------------------------------------
+// Each run opens the table once more and keeps it open, so the memory manager's
+// net heap growth (JSON output: net_heap_growth) is what one open 200,000-row table
+// costs, with its count and position index.
+
+struct TOpenHolder {
+    std::unique_ptr<Orbela> o;
+    std::vector<std::unique_ptr<TTable>> open; // every table opened stays open
+};
+TOpenHolder& OpenHolder()
+{
+    static TOpenHolder h;
+    return h;
+}
+
+void BM_OpenTableHeap_orbela(benchmark::State& state)
+{
+    auto& h = OpenHolder();
+    if (!h.o)
+        h.o = std::make_unique<Orbela>(FreshCopy("orbela-heap"));
+    for (auto _ : state) {
+        auto t = h.o->Table(kIndex);
+        t->Open();
+        benchmark::DoNotOptimize(t->RecordCount());
+        t->MoveBy(100000); // builds the position index
+        h.open.push_back(std::move(t));
+    }
+}
+
 // --- ScanAll -----------------------------------------------------------------------------
 
 double RawScan(Raw& r)
@@ -562,6 +591,7 @@ private:
 
 BENCHMARK(BM_OpenFirstScreen_raw)->Name("BM_OpenFirstScreen/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenFirstScreen_orbela)->Name("BM_OpenFirstScreen/orbela")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTableHeap_orbela)->Name("BM_OpenTableHeap/orbela")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanAll_raw)->Name("BM_ScanAll/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAll_orbela)->Name("BM_ScanAll/orbela")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate_raw)->Name("BM_Locate/raw")->Unit(benchmark::kMillisecond);
@@ -580,6 +610,8 @@ int main(int argc, char** argv)
     benchmark::RegisterMemoryManager(&mm);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    OpenHolder().open.clear();
+    OpenHolder().o.reset();
     benchmark::RegisterMemoryManager(nullptr);
     benchmark::Shutdown();
     return 0;
