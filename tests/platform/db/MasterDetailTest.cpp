@@ -156,3 +156,20 @@ TEST_F(MasterDetail, MasterCountMovesEachTimeWithoutStaleCache)
         counts.push_back(detail->RecordCount());
     EXPECT_EQ(counts, (std::vector<qint64>{1, 3, 3, 2})); // "pd" sorts before "PD"
 }
+
+TEST_F(MasterDetail, SearchesStayWithinTheMasterRange)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    ASSERT_TRUE(GotoMaster("PD", 1));
+    // The linked leading fields are the master's, whatever the caller passes.
+    detail->FindNearest({"VD", 1, 2});
+    EXPECT_EQ(detail->FieldByName("Text").AsString(), "b");
+    detail->FindNearest({"PD", 1, 9}); // past the range: its last record
+    EXPECT_EQ(detail->FieldByName("Text").AsString(), "b");
+    EXPECT_FALSE(detail->Locate("Text", "c", 0)); // "c" belongs to PD 2
+    EXPECT_FALSE(detail->FindKey({"PD", 2}));
+    EXPECT_TRUE(detail->Locate("Text", "A", loCaseInsensitive));
+    EXPECT_EQ(detail->RecNo(), 1);
+    EXPECT_TRUE(detail->Lookup("Text", "d", "Radek").isNull()); // VD's row is outside
+}
