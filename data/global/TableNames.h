@@ -1,9 +1,8 @@
 #pragma once
-// A table's two names: its file name as the program has always named it
-// ("Gobce.DB": the name in the field dictionary, key counters and stored
-// messages) and its name in SQL ("Gobce": the table inside its folder's file).
-// TODO(data layer): TTable takes the SQL name; once it accepts file names the
-// modules can register "Gobce.DB" directly.
+// A table's name is its file name, as the program has always named it ("Gobce.DB":
+// the name in the module registries, the field dictionary, key counters and stored
+// messages). A table takes that name as it is; inside its folder's file the table is
+// stored under the base name ("Gobce"), which names it as well.
 
 #include "platform/db/Table.h"
 
@@ -11,11 +10,11 @@
 
 namespace orbela::data {
 
-// "Gobce.DB" → "Gobce"; a name without an extension stays.
+// "Gobce.DB" → "Gobce" (the name inside the folder's file); a name without the
+// extension stays.
 inline QString SqlTableName(const QString& fileName)
 {
-    const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
-    return dot > 0 ? fileName.left(dot) : fileName;
+    return db::TableBaseName(fileName);
 }
 
 // "Gobce" → "Gobce.DB"; a name with an extension stays.
@@ -24,6 +23,8 @@ inline QString TableFileName(const QString& name)
     return name.contains(QLatin1Char('.')) || name.isEmpty() ? name : name + QStringLiteral(".DB");
 }
 
+// The table's file name (the registries give it already; a table named by its
+// base name gets the extension).
 inline QString TableFileName(const db::TTable& table)
 {
     return TableFileName(table.TableName());

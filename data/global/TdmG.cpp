@@ -133,7 +133,7 @@ void TdmG::Create()
     for (const auto& c : kComponents) {
         TTableEntry e;
         e.ComponentName = L1(c.component);
-        e.TableName = SqlTableName(L1(c.file));
+        e.TableName = L1(c.file);
         e.Shared = c.shared;
         e.MasterComponent = L1(c.master);
         e.MasterFields = L1(c.masterFields);

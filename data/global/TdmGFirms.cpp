@@ -568,7 +568,7 @@ void TdmG::MergeUzivatele(const QString& sourceRoot)
             cols << db::QuoteIdentifier(f.Name);
         db::TStmt st(Session(), QStringLiteral("SELECT %1 FROM \"%2\".%3 ORDER BY \"_rid\"")
                                     .arg(cols.join(QStringLiteral(", ")), source.SchemaName(),
-                                         db::QuoteIdentifier(users.TableName())));
+                                         db::QuoteIdentifier(def.TableName)));
         while (st.Step()) {
             QVariantMap row;
             for (int i = 0; i < def.FieldDefs.Count(); ++i)

@@ -1,6 +1,5 @@
 #include "data/notify/NotifyEvents.h"
 
-#include "lib/table/FTable.h"
 #include "lib/utils/UtilsErrors.h"
 
 #include <QDebug>
@@ -76,11 +75,7 @@ TNotifyEvents::TNotifyEvents(db::TDataSource& dataSource)
                 saved(ds);
         };
     };
-    // A TFTable wraps AfterScroll with its own steps: its ordinary handler is the
-    // member of the table class, not the dataset's slot.
-    auto* table = dynamic_cast<lib::TFTable*>(dataSet_);
-    afterScrollSlot_ = table ? &table->AfterScroll : &dataSet_->AfterScroll;
-    hook(*afterScrollSlot_, savedAfterScroll_, htAfterScroll, &INotifySubscriber::AfterScroll);
+    hook(dataSet_->AfterScroll, savedAfterScroll_, htAfterScroll, &INotifySubscriber::AfterScroll);
     hook(dataSet_->AfterInsert, savedAfterInsert_, htAfterInsert, &INotifySubscriber::AfterInsert);
     hook(dataSet_->AfterDelete, savedAfterDelete_, htAfterDelete, &INotifySubscriber::AfterDelete);
 }
@@ -95,7 +90,7 @@ TNotifyEvents::~TNotifyEvents()
     dataSource_.OnDataChange = std::move(savedDataChange_);
     dataSource_.OnStateChange = std::move(savedStateChange_);
     if (dataSet_) {
-        *afterScrollSlot_ = std::move(savedAfterScroll_);
+        dataSet_->AfterScroll = std::move(savedAfterScroll_);
         dataSet_->AfterInsert = std::move(savedAfterInsert_);
         dataSet_->AfterDelete = std::move(savedAfterDelete_);
     }

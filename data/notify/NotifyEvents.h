@@ -97,7 +97,6 @@ private:
 
     db::TDataSource& dataSource_;
     db::TDataSet* dataSet_ = nullptr;  // the dataset taken over at creation
-    db::TDataSetNotifyEvent* afterScrollSlot_ = nullptr;
     TFormList lists_[5];
     std::function<void(db::TDataSource&, db::TField*)> savedDataChange_;
     std::function<void(db::TDataSource&)> savedStateChange_;

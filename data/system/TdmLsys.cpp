@@ -47,14 +47,14 @@ void TdmLsys::Create()
 {
     TTableEntry memo;
     memo.ComponentName = QStringLiteral("taMemo");
-    memo.TableName = QStringLiteral("LMemo");
+    memo.TableName = QStringLiteral("LMemo.DB");
     memo.Shared = true;
     taMemo_ = &AddTable(memo);
     taMemo_->SetIndexFieldNames(QStringLiteral("Stanice;Klic"));
 
     TTableEntry msg;
     msg.ComponentName = QStringLiteral("taMsg");
-    msg.TableName = QStringLiteral("LMsg");
+    msg.TableName = QStringLiteral("LMsg.DB");
     msg.Shared = false;
     msg.IndexName = QStringLiteral("ProZobrazeni");
     taMsg_ = &AddTable(msg);
@@ -62,7 +62,7 @@ void TdmLsys::Create()
 
     TTableEntry klice;
     klice.ComponentName = QStringLiteral("taKlice");
-    klice.TableName = QStringLiteral("LKlice");
+    klice.TableName = QStringLiteral("LKlice.DB");
     klice.Shared = false;
     taKlice_ = &AddTable(klice);
 
@@ -111,7 +111,7 @@ qint64 TdmLsys::MaxKlic(db::TTable& table)
         if (!database || !database->HasTables() || !db::TableExists(*database, table.TableName()))
             return kFirstKey - 1;
         from = QStringLiteral("\"%1\".%2").arg(database->EnsureAttached(false),
-                                               db::QuoteIdentifier(table.TableName()));
+                                               db::QuoteIdentifier(db::ReadTableDef(*database, table.TableName()).TableName));
     }
     db::TStmt st(Session(), QStringLiteral("SELECT MAX(\"Klic\") FROM %1").arg(from));
     if (st.Step() && !st.IsNull(0))

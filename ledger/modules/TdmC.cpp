@@ -30,8 +30,8 @@ void TdmC::Create()
     for (const auto& def : schema::TablesCS()) {
         data::TTableEntry e;
         const QString file = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
-        e.TableName = data::SqlTableName(file);
-        e.ComponentName = QStringLiteral("ta") + e.TableName;
+        e.TableName = file;
+        e.ComponentName = QStringLiteral("ta") + db::TableBaseName(file);
         e.Shared = true;
         AddTable(e);
     }

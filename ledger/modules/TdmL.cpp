@@ -40,7 +40,7 @@ void TdmL::Create()
         const QString file = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
         data::TTableEntry e;
         e.ComponentName = ComponentNameOf(file);
-        e.TableName = data::SqlTableName(file);
+        e.TableName = file;
         e.Shared = shared;
         return &AddTable(e);
     };

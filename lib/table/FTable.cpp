@@ -5,7 +5,6 @@
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
-#include "platform/db/TableDefs.h"
 #include "platform/db/locks/LockFile.h"
 
 #include <cstdio>
@@ -55,7 +54,6 @@ QString MessageOf(const std::exception& e)
 TFTable::TFTable(db::TSession& session) : db::TTable(session)
 {
     markedRows_ = std::make_unique<TMarkedRows>(*this);
-    InstallHooks();
 }
 
 TFTable::~TFTable()
@@ -71,75 +69,7 @@ TFTable::~TFTable()
     }
 }
 
-// --- the wrapped events ---------------------------------------------------------
-
-db::TDataSetNotifyEvent& TFTable::BaseSlot(THookSlot slot)
-{
-    db::TDataSet& d = *this;
-    switch (slot) {
-    case hBeforeEdit: return d.BeforeEdit;
-    case hBeforeInsert: return d.BeforeInsert;
-    case hBeforePost: return d.BeforePost;
-    case hBeforeDelete: return d.BeforeDelete;
-    case hAfterPost: return d.AfterPost;
-    case hAfterCancel: return d.AfterCancel;
-    case hAfterScroll: return d.AfterScroll;
-    case hAfterOpen: return d.AfterOpen;
-    default: return d.OnNewRecord;
-    }
-}
-
-db::TDataSetNotifyEvent& TFTable::OwnSlot(THookSlot slot)
-{
-    switch (slot) {
-    case hBeforeEdit: return BeforeEdit;
-    case hBeforeInsert: return BeforeInsert;
-    case hBeforePost: return BeforePost;
-    case hBeforeDelete: return BeforeDelete;
-    case hAfterPost: return AfterPost;
-    case hAfterCancel: return AfterCancel;
-    case hAfterScroll: return AfterScroll;
-    case hAfterOpen: return AfterOpen;
-    default: return OnNewRecord;
-    }
-}
-
-// TODO(data layer): TDataSet has no virtual steps around its events (the
-// DoBeforePost … of the classic dataset), so the table puts its own steps into the
-// dataset's slots and keeps the ordinary handlers in its own members.
-void TFTable::InstallHooks()
-{
-    for (int s = 0; s < hCount; ++s)
-        BaseSlot(THookSlot(s)) = THook{this, THookSlot(s)};
-}
-
-void TFTable::AdoptHandlers()
-{
-    for (int s = 0; s < hCount; ++s) {
-        auto& base = BaseSlot(THookSlot(s));
-        if (const THook* h = base.target<THook>(); h && h->table == this)
-            continue;
-        // A handler assigned through the dataset (or a cleared slot) stands for
-        // the ordinary handler.
-        OwnSlot(THookSlot(s)) = std::move(base);
-        base = THook{this, THookSlot(s)};
-    }
-}
-
-void TFTable::RunHook(THookSlot slot)
-{
-    switch (slot) {
-    case hBeforeEdit: DoBeforeEdit(); break;
-    case hBeforeInsert: DoBeforeInsert(); break;
-    case hBeforePost: DoBeforePost(); break;
-    case hBeforeDelete: DoBeforeDelete(); break;
-    case hAfterPost: DoAfterPost(); break;
-    case hAfterCancel: DoAfterCancel(); break;
-    case hAfterScroll: DoAfterScroll(); break;
-    case hAfterOpen: DoAfterOpen(); break;
-    default: DoOnNewRecord(); break;
-    }
-}
+// --- the table's steps around the dataset's events ------------------------------
 
 bool TFTable::Ask(const QString& key, const QString& text)
 {
@@ -155,8 +85,7 @@ bool TFTable::Ask(const QString& key, const QString& text)
 void TFTable::DoBeforeEdit()
 {
     editBookmark_ = GetBookmark();
-    if (BeforeEdit)
-        BeforeEdit(*this);
+    TTable::DoBeforeEdit();
     if (OnSysBeforeEdit)
         OnSysBeforeEdit(*this);
 }
@@ -165,14 +94,12 @@ void TFTable::DoBeforeInsert()
 {
     if (ExMode & emNoInsert)
         throw db::EAbort();
-    if (BeforeInsert)
-        BeforeInsert(*this);
+    TTable::DoBeforeInsert();
 }
 
 void TFTable::DoOnNewRecord()
 {
-    if (OnNewRecord)
-        OnNewRecord(*this);
+    TTable::DoOnNewRecord();
     if (OnSysNewRecord)
         OnSysNewRecord(*this);
 }
@@ -209,8 +136,7 @@ void TFTable::DoBeforePost()
         throw db::EAbort();
     if (InitNullValues)
         InitNulls();
-    if (BeforePost)
-        BeforePost(*this);
+    TTable::DoBeforePost();
     if (OnSysBeforePost)
         OnSysBeforePost(*this);
     // The write follows in the dataset, inside the post's savepoint (nothing is
@@ -229,8 +155,7 @@ void TFTable::DoAfterPost()
         Flush();
     lastBookmark_ = GetBookmark();
     markedRows_->CurrentRecordSaved();
-    if (AfterPost)
-        AfterPost(*this);
+    TTable::DoAfterPost();
     if (appendMode_) {
         // The record is saved and committed by now; the abort only stops the
         // caller's code after its Post.
@@ -242,8 +167,7 @@ void TFTable::DoAfterPost()
 void TFTable::DoAfterCancel()
 {
     lastBookmark_ = GetBookmark();
-    if (AfterCancel)
-        AfterCancel(*this);
+    TTable::DoAfterCancel();
     if (appendMode_ && Tag != 100)
         appendMode_ = false;
 }
@@ -254,8 +178,7 @@ void TFTable::DoBeforeDelete()
         throw db::EAbort();
     if (ConfirmUsrDelete && !Ask(QStringLiteral("FDBTable.Delete"), QStringLiteral("Smazat záznam?")))
         throw db::EAbort();
-    if (BeforeDelete)
-        BeforeDelete(*this);
+    TTable::DoBeforeDelete();
     if (OnSysBeforeDelete)
         OnSysBeforeDelete(*this);
 }
@@ -264,86 +187,13 @@ void TFTable::DoAfterScroll()
 {
     editBookmark_.clear();
     lastBookmark_ = GetBookmark();
-    if (AfterScroll)
-        AfterScroll(*this);
+    TTable::DoAfterScroll();
 }
 
 void TFTable::DoAfterOpen()
 {
     lastBookmark_ = GetBookmark();
-    if (AfterOpen)
-        AfterOpen(*this);
-}
-
-// --- open and close --------------------------------------------------------------
-
-// TODO(data layer): the schema stores a table under its base name ("LPokl")
-// while the program names it "LPokl.DB" (the SQL translator takes either); a
-// TTable looks for the name exactly as given, so the table finds the other form.
-void TFTable::ResolveTableName()
-{
-    db::TDatabase* d = Database();
-    const QString name = TableName();
-    if (!d || name.isEmpty() || db::TableExists(*d, name))
-        return;
-    const bool withExt = name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive);
-    const QString other = withExt ? name.chopped(3) : name + QStringLiteral(".DB");
-    if (!other.isEmpty() && db::TableExists(*d, other))
-        SetTableName(other);
-}
-
-namespace {
-
-// What a module or window set on a data field: kept over a reopen.
-struct TFieldSetup {
-    QString Name, DisplayLabel, DisplayFormat, EditFormat, EditMask;
-    int DisplayWidth = 0, Tag = 0;
-    bool Visible = true, ReadOnly = false;
-    Qt::Alignment Alignment;
-    db::TFieldGetTextEvent OnGetText;
-    db::TFieldSetTextEvent OnSetText;
-    db::TFieldNotifyEvent OnValidate, OnChange;
-};
-
-} // namespace
-
-// TODO(data layer): a table builds its data fields anew at every open, so what
-// was set on them (display formats and labels, read-only marks, handlers) would
-// be lost; the table carries it over to the new fields of the same name.
-void TFTable::InternalOpen()
-{
-    AdoptHandlers();
-    ResolveTableName();
-    std::vector<TFieldSetup> kept;
-    for (int i = 0; i < FieldCount(); ++i) {
-        db::TField& f = Fields(i);
-        if (f.Calculated())
-            continue;
-        kept.push_back({f.FieldName(), f.DisplayLabel(), f.DisplayFormat, f.EditFormat, f.EditMask,
-                        f.DisplayWidth(), f.Tag, f.Visible, f.ReadOnly, f.Alignment,
-                        f.OnGetText, f.OnSetText, f.OnValidate, f.OnChange});
-    }
-    TTable::InternalOpen();
-    for (const TFieldSetup& k : kept) {
-        db::TField* f = FindField(k.Name);
-        if (!f || f->Calculated())
-            continue;
-        if (f->DisplayLabel() != k.DisplayLabel)
-            f->SetDisplayLabel(k.DisplayLabel);
-        if (f->DisplayWidth() != k.DisplayWidth)
-            f->SetDisplayWidth(k.DisplayWidth);
-        f->DisplayFormat = k.DisplayFormat;
-        f->EditFormat = k.EditFormat;
-        f->EditMask = k.EditMask;
-        f->Tag = k.Tag;
-        f->Visible = k.Visible;
-        f->ReadOnly = k.ReadOnly;
-        f->Alignment = k.Alignment;
-        f->OnGetText = k.OnGetText;
-        f->OnSetText = k.OnSetText;
-        f->OnValidate = k.OnValidate;
-        f->OnChange = k.OnChange;
-    }
+    TTable::DoAfterOpen();
 }
 
 // --- properties -----------------------------------------------------------------------

@@ -14,14 +14,9 @@
 //   - the marked records (MarkedRows), exclusive opening with a retry question
 //     and a batch mode with every handler detached.
 //
-// Ordinary handlers. The table wraps nine dataset events with its own steps:
-// BeforeEdit, BeforeInsert, BeforePost, BeforeDelete, AfterPost, AfterCancel,
-// AfterScroll, AfterOpen and OnNewRecord. Assign those through the TFTable type
-// (table.BeforePost = …): these members stand for the table's ordinary handlers.
-// A handler put into the dataset's own slot of one of them (through a TDataSet
-// reference) is taken over as the ordinary handler when the table opens next;
-// until then it runs without the table's steps. The other thirteen events are
-// the dataset's own slots, used as they are.
+// Handlers. The table's standing rules run in its overrides of the dataset's
+// steps (DoBeforePost …); the dataset's event slots hold only the program's
+// handlers, whether assigned through TFTable or a TDataSet reference.
 //
 // Order of the steps (the dataset's events around them are those of TDataSet):
 //   Edit    EditBookmark := current; BeforeEdit; OnSysBeforeEdit
@@ -39,10 +34,7 @@
 // is open.
 //
 // What was set on the data fields (labels, formats, read-only marks, handlers)
-// stays when the table is closed and opened again.
-//
-// A table named "Name.DB" opens the table stored as "Name" (as the schema
-// creates them), and the other way round, when only that one exists.
+// stays when the table is closed and opened again (the dataset keeps its fields).
 //
 // Internal consistency errors (misuse by program code) are lib::EInternalError
 // whose message ends with " (FDBTable)"; they change no state.
@@ -87,11 +79,6 @@ public:
     // An open batch at destruction is an internal error reported on stderr; the
     // batch is closed first so no handler is lost.
     ~TFTable() override;
-
-    // --- the table's ordinary handlers of the nine wrapped events -------------------
-    db::TDataSetNotifyEvent BeforeEdit, BeforeInsert, BeforePost, BeforeDelete;
-    db::TDataSetNotifyEvent AfterPost, AfterCancel, AfterScroll, AfterOpen;
-    db::TDataSetNotifyEvent OnNewRecord;
 
     // --- published properties ---------------------------------------------------------
     QString DisplayLabel;           // the table's name for the user (confirmation captions)
@@ -147,36 +134,22 @@ public:
     bool IsInDTInterval();
 
 protected:
-    void InternalOpen() override;
+    // The table's standing rules around the dataset's events.
+    void DoBeforeEdit() override;
+    void DoBeforeInsert() override;
+    void DoBeforePost() override;
+    void DoBeforeDelete() override;
+    void DoAfterPost() override;
+    void DoAfterCancel() override;
+    void DoAfterScroll() override;
+    void DoAfterOpen() override;
+    void DoOnNewRecord() override;
 
 private:
     friend class TStoreEvents;
-    enum THookSlot { hBeforeEdit, hBeforeInsert, hBeforePost, hBeforeDelete, hAfterPost,
-                     hAfterCancel, hAfterScroll, hAfterOpen, hOnNewRecord, hCount };
-    struct THook {
-        TFTable* table;
-        THookSlot slot;
-        void operator()(db::TDataSet&) const { table->RunHook(slot); }
-    };
-    db::TDataSetNotifyEvent& BaseSlot(THookSlot slot);
-    db::TDataSetNotifyEvent& OwnSlot(THookSlot slot);
-    void InstallHooks();
-    // Takes over a handler put into a wrapped slot of the dataset.
-    void AdoptHandlers();
-    void RunHook(THookSlot slot);
-    void DoBeforeEdit();
-    void DoBeforeInsert();
-    void DoBeforePost();
-    void DoBeforeDelete();
-    void DoAfterPost();
-    void DoAfterCancel();
-    void DoAfterScroll();
-    void DoAfterOpen();
-    void DoOnNewRecord();
     bool Ask(const QString& key, const QString& text);
     void InitNulls();
     void Flush();
-    void ResolveTableName();
 
     std::unique_ptr<TMarkedRows> markedRows_;
     std::unique_ptr<TStoreEvents> storeEvents_;

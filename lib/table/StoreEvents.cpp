@@ -12,25 +12,9 @@ const std::array<const char*, TStoreEvents::kHandlerCount> TStoreEvents::kHandle
 
 namespace {
 
-// The slot of a notify handler (index 0..17). On a TFTable the nine events the
-// table wraps are its ordinary handlers, not the dataset's slots (which hold the
-// table's own steps).
+// The slot of a notify handler (index 0..17).
 db::TDataSetNotifyEvent& NotifySlot(db::TDataSet& d, int i)
 {
-    if (auto* t = dynamic_cast<TFTable*>(&d)) {
-        switch (i) {
-        case 1: return t->AfterOpen;
-        case 4: return t->BeforeInsert;
-        case 6: return t->BeforeEdit;
-        case 8: return t->BeforePost;
-        case 9: return t->AfterPost;
-        case 11: return t->AfterCancel;
-        case 12: return t->BeforeDelete;
-        case 15: return t->AfterScroll;
-        case 16: return t->OnNewRecord;
-        default: break;
-        }
-    }
     switch (i) {
     case 0: return d.BeforeOpen;
     case 1: return d.AfterOpen;
@@ -145,8 +129,6 @@ void TStoreEvents::DetachTable(int mask)
 {
     if (tableDetached_)
         TableAssert(QStringLiteral("Duplicitni volani DetachTable"));
-    if (auto* t = dynamic_cast<TFTable*>(&dataSet_))
-        t->AdoptHandlers();
     const bool all = mask & seAllDataSetHandlers;
     auto selected = [&](int i) { return all || (mask & seDataSetHandler(i)); };
     for (int i = 0; i < 18; ++i) {

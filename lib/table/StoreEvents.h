@@ -13,9 +13,8 @@
 //    5  all 22 dataset handlers
 // Detach takes the field part, DetachTable the dataset part.
 //
-// On a TFTable the handlers are the table's ordinary ones (the slots a module
-// assigns through TFTable), never the table's own wiring, so the table's
-// standing rules keep running while its handlers are detached.
+// The slots hold only the program's handlers (a TFTable keeps its standing rules
+// in its own steps), so the table's rules keep running while they are detached.
 
 #include "platform/db/DataSet.h"
 

@@ -286,23 +286,99 @@ void TDataSet::CheckCanModify() const
                                  .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name));
 }
 
-TField& TDataSet::CreateDataField(const QString& name, TFieldType type, int size, bool required)
+void TDataSet::ReindexFields()
 {
-    auto f = std::make_unique<TField>(*this, name, type, size, TFieldKind::fkData);
-    f->Required = required;
-    fields_.insert(fields_.begin() + dataFieldCount_, std::move(f));
-    ++dataFieldCount_;
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->index_ = int(i);
+}
+
+TField& TDataSet::CreateDataField(const QString& name, TFieldType type, int size, bool required)
+{
+    // The field of that name set aside by ClearDataFields keeps its object.
+    std::unique_ptr<TField> f;
+    for (auto it = setAside_.begin(); it != setAside_.end(); ++it) {
+        if ((*it)->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            f = std::move(*it);
+            setAside_.erase(it);
+            break;
+        }
+    }
+    if (f) {
+        f->type_ = type;
+        f->size_ = size;
+        if (f->autoCreated_) {
+            f->name_ = name;
+            f->Required = required;
+        } else {
+            f->Required = f->Required || required;
+        }
+    } else {
+        f = std::make_unique<TField>(*this, name, type, size, TFieldKind::fkData);
+        f->autoCreated_ = true;
+        f->Required = required;
+    }
+    fields_.insert(fields_.begin() + dataFieldCount_, std::move(f));
+    ++dataFieldCount_;
+    ReindexFields();
     return *fields_[size_t(dataFieldCount_ - 1)];
 }
 
 void TDataSet::ClearDataFields()
 {
+    for (int i = 0; i < dataFieldCount_; ++i)
+        setAside_.push_back(std::move(fields_[size_t(i)]));
     fields_.erase(fields_.begin(), fields_.begin() + dataFieldCount_);
     dataFieldCount_ = 0;
-    for (size_t i = 0; i < fields_.size(); ++i)
-        fields_[i]->index_ = int(i);
+    ReindexFields();
+}
+
+QString TDataSet::SettleDataFields()
+{
+    QStringList missing;
+    std::vector<std::unique_ptr<TField>> kept;
+    for (auto& f : setAside_) {
+        if (!f->autoCreated_) {
+            missing << f->FieldName();
+            kept.push_back(std::move(f));
+        }
+    }
+    setAside_ = std::move(kept);
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("Pole '%1' nebylo nalezeno.").arg(missing.front());
+}
+
+void TDataSet::RestoreDataFields()
+{
+    for (auto& f : setAside_) {
+        fields_.insert(fields_.begin() + dataFieldCount_, std::move(f));
+        ++dataFieldCount_;
+    }
+    setAside_.clear();
+    ReindexFields();
+}
+
+TField& TDataSet::AddDataField(const QString& name, TFieldType type, int size)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Datové pole lze přidat jen k zavřené tabulce."));
+    if (name.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Pole nemá jméno."));
+    if (TField* existing = FindField(name)) {
+        if (existing->FieldKind() != TFieldKind::fkData || !existing->autoCreated_)
+            throw EDatabaseError(QStringLiteral("Pole %1 již existuje.").arg(name));
+        // A field the dataset created at an earlier Open becomes the program's own.
+        existing->autoCreated_ = false;
+        existing->name_ = name;
+        existing->type_ = type;
+        existing->size_ = size;
+        return *existing;
+    }
+    auto f = std::make_unique<TField>(*this, name, type, size, TFieldKind::fkData);
+    fields_.insert(fields_.begin() + dataFieldCount_, std::move(f));
+    ++dataFieldCount_;
+    ReindexFields();
+    return *fields_[size_t(dataFieldCount_ - 1)];
 }
 
 TField& TDataSet::AddCalcField(const QString& name, TFieldType type, int size)
@@ -433,8 +509,8 @@ void TDataSet::CalculateFields(TRow& row)
             cur_.Values[i] = TField::ToStored(f.DataType(),
                                               f.LookupDataSet->Lookup(f.LookupKeyFields, keys, f.LookupResultField));
         }
-        if (AutoCalcFields && OnCalcFields)
-            OnCalcFields(*this);
+        if (AutoCalcFields)
+            DoOnCalcFields();
     } catch (...) {
         state_ = prev;
         if (!isCur) {
@@ -594,10 +670,23 @@ void TDataSet::Open()
 {
     if (Active())
         return;
-    DoEvent(BeforeOpen);
-    InternalOpen();
-    for (size_t i = 0; i < fields_.size(); ++i)
-        fields_[i]->index_ = int(i);
+    DoBeforeOpen();
+    try {
+        InternalOpen();
+    } catch (...) {
+        RestoreDataFields();
+        throw;
+    }
+    const QString missing = SettleDataFields();
+    if (!missing.isEmpty()) {
+        try {
+            InternalClose();
+        } catch (...) {
+        }
+        RestoreDataFields();
+        throw EDatabaseError(missing);
+    }
+    ReindexFields();
     modified_ = false;
     state_ = TDataSetState::dsBrowse;
     try {
@@ -617,16 +706,16 @@ void TDataSet::Open()
         throw;
     }
     DataEvent(TDataEvent::deUpdateState);
-    DoEvent(AfterOpen);
+    DoAfterOpen();
     if (!empty_)
-        DoEvent(AfterScroll);
+        DoAfterScroll();
 }
 
 void TDataSet::Close()
 {
     if (!Active())
         return;
-    DoEvent(BeforeClose);
+    DoBeforeClose();
     // Unsaved changes are dropped, as the classic dataset does on close.
     UnlockCurrentRecord();
     InternalClose();
@@ -634,7 +723,7 @@ void TDataSet::Close()
     modified_ = false;
     empty_ = bof_ = eof_ = true;
     SetState(TDataSetState::dsInactive);
-    DoEvent(AfterClose);
+    DoAfterClose();
 }
 
 void TDataSet::Refresh()
@@ -650,7 +739,7 @@ void TDataSet::First()
 {
     CheckActive();
     CheckBrowseMode();
-    DoEvent(BeforeScroll);
+    DoBeforeScroll();
     TRow row;
     if (FetchFirstAccepted(row)) {
         SetCurrent(row);
@@ -663,14 +752,14 @@ void TDataSet::First()
     }
     bof_ = true;
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterScroll);
+    DoAfterScroll();
 }
 
 void TDataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
-    DoEvent(BeforeScroll);
+    DoBeforeScroll();
     TRow row;
     if (FetchLastAccepted(row)) {
         SetCurrent(row);
@@ -683,7 +772,7 @@ void TDataSet::Last()
     }
     eof_ = true;
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterScroll);
+    DoAfterScroll();
 }
 
 int TDataSet::MoveBy(int distance)
@@ -692,7 +781,7 @@ int TDataSet::MoveBy(int distance)
     CheckBrowseMode();
     if (distance == 0 || empty_ || (distance > 0 && eof_) || (distance < 0 && bof_))
         return 0;
-    DoEvent(BeforeScroll);
+    DoBeforeScroll();
     int moved = 0;
     TRow row;
     if (std::abs(distance) > 1 && !FilterEventActive() && CursorJump(cur_, distance, row, moved)) {
@@ -720,7 +809,7 @@ int TDataSet::MoveBy(int distance)
             (distance > 0 ? bof_ : eof_) = false;
         }
         DataEvent(TDataEvent::deDataSetScroll, nullptr, moved);
-        DoEvent(AfterScroll);
+        DoAfterScroll();
     }
     return moved;
 }
@@ -795,11 +884,11 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
     TRow row;
     if (rid <= 0 || !CursorFetch(rid, row) || !CursorInRange(row) || !AcceptRow(row))
         throw EDBEngineError(kErrRecordNotFound, QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem)."));
-    DoEvent(BeforeScroll);
+    DoBeforeScroll();
     SetCurrent(row);
     bof_ = eof_ = false;
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterScroll);
+    DoAfterScroll();
 }
 
 // --- editing -----------------------------------------------------------------
@@ -850,8 +939,8 @@ void TDataSet::InternalInsert()
     CheckActive();
     CheckCanModify();
     CheckBrowseMode();
-    DoEvent(BeforeInsert);
-    DoEvent(BeforeScroll);
+    DoBeforeInsert();
+    DoBeforeScroll();
     beforeInsert_ = cur_;
     beforeInsertEmpty_ = empty_;
     TRow fresh;
@@ -866,7 +955,7 @@ void TDataSet::InternalInsert()
         return; // a data link cancelled and inserted again: that insert has run its events
     try {
         FillLinkFields();
-        DoEvent(OnNewRecord);
+        DoOnNewRecord();
         if (AutoCalcFields)
             CalculateFields(cur_);
     } catch (...) {
@@ -881,8 +970,8 @@ void TDataSet::InternalInsert()
         throw;
     }
     modified_ = false;
-    DoEvent(AfterInsert);
-    DoEvent(AfterScroll);
+    DoAfterInsert();
+    DoAfterScroll();
 }
 
 void TDataSet::LockCurrentRecord()
@@ -906,7 +995,7 @@ void TDataSet::Edit()
         return;
     }
     CheckBrowseMode();
-    DoEvent(BeforeEdit);
+    DoBeforeEdit();
     for (;;) {
         try {
             LockCurrentRecord();
@@ -933,7 +1022,7 @@ void TDataSet::Edit()
     modified_ = false;
     SetState(TDataSetState::dsEdit);
     DataEvent(TDataEvent::deRecordChange);
-    DoEvent(AfterEdit);
+    DoAfterEdit();
 }
 
 template <class Op>
@@ -989,12 +1078,12 @@ void TDataSet::DoPost()
         const int sp = s ? s->ArmLazySavepoint() : 0;
         bool writing = false;
         try {
-            DoEvent(BeforePost);
+            DoBeforePost();
             if (state_ == TDataSetState::dsBrowse) {
                 // A handler cancelled the record: nothing is written, and what the
                 // handlers wrote is undone; AfterPost still runs.
                 if (s) s->RollbackSavepoint(sp, true);
-                DoEvent(AfterPost);
+                DoAfterPost();
                 return;
             }
             writing = true;
@@ -1055,7 +1144,7 @@ void TDataSet::DoPost()
     }
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterPost);
+    DoAfterPost();
 }
 
 void TDataSet::Cancel()
@@ -1063,7 +1152,7 @@ void TDataSet::Cancel()
     CheckActive();
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         return;
-    DoEvent(BeforeCancel);
+    DoBeforeCancel();
     const bool wasInsert = state_ == TDataSetState::dsInsert;
     UnlockCurrentRecord();
     modified_ = false;
@@ -1079,7 +1168,7 @@ void TDataSet::Cancel()
     }
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterCancel);
+    DoAfterCancel();
 }
 
 void TDataSet::Delete()
@@ -1105,8 +1194,8 @@ void TDataSet::DoDelete()
         const int sp = s ? s->ArmLazySavepoint() : 0;
         bool writing = false;
         try {
-            DoEvent(BeforeDelete);
-            DoEvent(BeforeScroll);
+            DoBeforeDelete();
+            DoBeforeScroll();
             writing = true;
             TRow row = cur_;
             row.Fit(qsizetype(size_t(dataFieldCount_)));
@@ -1146,8 +1235,8 @@ void TDataSet::DoDelete()
         empty_ = bof_ = eof_ = true;
     }
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterDelete);
-    DoEvent(AfterScroll);
+    DoAfterDelete();
+    DoAfterScroll();
 }
 
 } // namespace orbela::db

@@ -33,6 +33,18 @@
 //   Scroll  CheckBrowseMode, BeforeScroll, move, AfterScroll (when it moved; First
 //           and Last always).
 // EAbort from a handler stops the operation silently; the dataset keeps its state.
+//
+// Each event runs through a protected virtual step (DoBeforeOpen … DoAfterScroll,
+// DoOnNewRecord, DoOnCalcFields) that calls the slot by default. A derived dataset
+// puts its standing rules into overrides of the steps, so the slots hold only the
+// program's handlers, whether assigned through the derived type or a TDataSet&.
+//
+// Fields keep their objects over Close and Open: at Open the table's columns are
+// matched with the existing data fields by name (case-insensitive), which keep
+// their properties and handlers, and pointers to them stay valid. A field the
+// dataset created by itself whose column is gone is dropped; a field the program
+// defined with AddDataField whose column is gone fails the Open ("Pole 'X' nebylo
+// nalezeno.") and stays defined.
 
 #include "platform/db/DBError.h"
 #include "platform/db/Field.h"
@@ -222,6 +234,9 @@ public:
     TField& FieldByName(const QString& name) const; // raises EDatabaseError when absent
     // Values of several fields ("a;b"): one value, or a list for several.
     QVariant FieldValues(const QString& names) const;
+    // A data field the program defines for a column (while the dataset is closed),
+    // to set its properties before the first Open; the column must exist then.
+    TField& AddDataField(const QString& name, TFieldType type, int size = 0);
     // Calculated and lookup fields are defined while the dataset is closed; they
     // stay when it is reopened.
     TField& AddCalcField(const QString& name, TFieldType type, int size = 0);
@@ -267,6 +282,26 @@ public:
     bool InCalcOrFilter() const { return state_ == TDataSetState::dsCalc || state_ == TDataSetState::dsFilter; }
 
 protected:
+    // --- the steps around the events (each runs its slot) ------------------------------
+    virtual void DoBeforeOpen() { DoEvent(BeforeOpen); }
+    virtual void DoAfterOpen() { DoEvent(AfterOpen); }
+    virtual void DoBeforeClose() { DoEvent(BeforeClose); }
+    virtual void DoAfterClose() { DoEvent(AfterClose); }
+    virtual void DoBeforeInsert() { DoEvent(BeforeInsert); }
+    virtual void DoAfterInsert() { DoEvent(AfterInsert); }
+    virtual void DoBeforeEdit() { DoEvent(BeforeEdit); }
+    virtual void DoAfterEdit() { DoEvent(AfterEdit); }
+    virtual void DoBeforePost() { DoEvent(BeforePost); }
+    virtual void DoAfterPost() { DoEvent(AfterPost); }
+    virtual void DoBeforeCancel() { DoEvent(BeforeCancel); }
+    virtual void DoAfterCancel() { DoEvent(AfterCancel); }
+    virtual void DoBeforeDelete() { DoEvent(BeforeDelete); }
+    virtual void DoAfterDelete() { DoEvent(AfterDelete); }
+    virtual void DoBeforeScroll() { DoEvent(BeforeScroll); }
+    virtual void DoAfterScroll() { DoEvent(AfterScroll); }
+    virtual void DoOnNewRecord() { DoEvent(OnNewRecord); }
+    virtual void DoOnCalcFields() { DoEvent(OnCalcFields); }
+
     // --- the cursor, implemented by TTable and TQuery ---------------------------------
     virtual TSession* Session() const = 0;
     virtual void InternalOpen() = 0;     // builds the data fields (CreateDataField)
@@ -299,6 +334,9 @@ protected:
     virtual void InitNewRecord(TRow& row);
     virtual void CheckRequiredFields();
 
+    // Within InternalOpen: ClearDataFields sets the data fields aside, and each
+    // CreateDataField takes back the one of that name (else makes a new one) in
+    // column order; Open then settles the rest.
     TField& CreateDataField(const QString& name, TFieldType type, int size, bool required);
     void ClearDataFields();
     int DataFieldCount() const { return dataFieldCount_; }
@@ -330,6 +368,12 @@ private:
     friend class TField;
     void SetState(TDataSetState s);
     void DoEvent(const TDataSetNotifyEvent& e) { if (e) e(*this); }
+    void ReindexFields();
+    // After InternalOpen: drops the set-aside fields created by the dataset; the
+    // program's ones left over fail the Open (the message of the error, or empty).
+    QString SettleDataFields();
+    // After a failed open: every set-aside field returns among the data fields.
+    void RestoreDataFields();
     void CheckCanModify() const;
     void InternalInsert();
     void DoPost();
@@ -339,6 +383,7 @@ private:
 
     std::vector<std::unique_ptr<TField>> fields_;
     int dataFieldCount_ = 0;
+    std::vector<std::unique_ptr<TField>> setAside_; // data fields during InternalOpen
     std::vector<TDataSource*> sources_;
     TRow cur_;
     TRow old_;           // the record before editing

@@ -37,6 +37,10 @@ public:
     int FieldNo() const { return index_ + 1; }   // 1-based position among the fields
     int Index() const { return index_; }
     int Size() const { return size_; }
+    // A data field the dataset created by itself at Open (rather than one the
+    // program defined with AddDataField). Both kinds keep their object, properties
+    // and handlers over Close and Open; see TDataSet::AddDataField.
+    bool AutoCreated() const { return autoCreated_; }
 
     // Presentation and behaviour properties.
     QString DisplayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
@@ -101,6 +105,7 @@ private:
     int size_ = 0;
     TFieldKind kind_;
     int index_ = 0;
+    bool autoCreated_ = false;
     QString displayLabel_;
     int displayWidth_ = 0;
 };

@@ -362,7 +362,13 @@ void TTable::BuildWhere()
         TFilterOptions opts;
         opts.CaseInsensitive = FilterCaseInsensitive();
         opts.NoPartialCompare = FilterNoPartialCompare();
-        const TSqlCondition c = CompileFilterText(Filter(), resolver, opts);
+        TSqlCondition c;
+        try {
+            c = CompileFilterText(Filter(), resolver, opts);
+        } catch (const EFilterError& e) {
+            // A bad expression reaches the program as a database error.
+            throw EDatabaseError(e.Message());
+        }
         if (!c.Sql.trimmed().isEmpty()) {
             conds << QLatin1Char('(') + c.Sql + QLatin1Char(')');
             params += c.Params;
@@ -1149,13 +1155,11 @@ bool TTable::Locate(const QString& keyFields, const QVariant& keyValues, TLocate
     TRow row;
     if (!FetchFirstWhere(l.Cond, l.Params, row))
         return false;
-    if (BeforeScroll)
-        BeforeScroll(*this);
+    DoBeforeScroll();
     SetCurrent(row);
     SetPositionFlags(false, false);
     DataEvent(TDataEvent::deDataSetChange);
-    if (AfterScroll)
-        AfterScroll(*this);
+    DoAfterScroll();
     return true;
 }
 
@@ -1205,13 +1209,11 @@ bool TTable::FindKey(const QVariantList& values)
     TRow row;
     if (!FetchFirstWhere(conds.join(QStringLiteral(" AND ")), params, row))
         return false;
-    if (BeforeScroll)
-        BeforeScroll(*this);
+    DoBeforeScroll();
     SetCurrent(row);
     SetPositionFlags(false, false);
     DataEvent(TDataEvent::deDataSetChange);
-    if (AfterScroll)
-        AfterScroll(*this);
+    DoAfterScroll();
     return true;
 }
 
@@ -1234,8 +1236,7 @@ void TTable::FindNearest(const QVariantList& values)
         row = page.front();
         found = AcceptRow(row) || FetchNextAccepted(page.front(), row);
     }
-    if (BeforeScroll)
-        BeforeScroll(*this);
+    DoBeforeScroll();
     if (found) {
         SetCurrent(row);
         SetPositionFlags(false, false);
@@ -1244,8 +1245,7 @@ void TTable::FindNearest(const QVariantList& values)
         SetPositionFlags(false, true);
     }
     DataEvent(TDataEvent::deDataSetChange);
-    if (AfterScroll)
-        AfterScroll(*this);
+    DoAfterScroll();
 }
 
 bool TTable::BookmarkValid(const TBookmark& bookmark)

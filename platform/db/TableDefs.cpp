@@ -159,9 +159,17 @@ QString IndexSqlName(const QString& tableName, const TIndexDef& index)
                                           : QStringLiteral("$") + index.Name.toLower());
 }
 
+QString TableBaseName(const QString& name)
+{
+    QString n = name.trimmed();
+    if (n.size() > 3 && n.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive))
+        n.chop(3);
+    return n;
+}
+
 QString TableKey(TDatabase& db, const QString& tableName)
 {
-    return db.FilePath() + QLatin1Char('|') + tableName.toLower();
+    return db.FilePath() + QLatin1Char('|') + TableBaseName(tableName).toLower();
 }
 
 // ---------------------------------------------------------------------------
@@ -261,10 +269,17 @@ void Atomically(TDatabase& db, F&& body)
     db.Commit();
 }
 
+// The stored name of the table: the name as given first, then its base name, then
+// the base name with ".DB" (a table a former version stored under its file name).
 QString ActualTableName(TDatabase& db, const QString& tableName)
 {
-    TStmt st(db.Session(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE").arg(S(db)));
-    st.Bind(1, tableName);
+    const QString base = TableBaseName(tableName);
+    TStmt st(db.Session(), QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND "
+                                          "name COLLATE NOCASE IN (?1, ?2, ?3) ORDER BY "
+                                          "(name COLLATE NOCASE = ?1) DESC, (name COLLATE NOCASE = ?2) DESC LIMIT 1").arg(S(db)));
+    st.Bind(1, tableName.trimmed());
+    st.Bind(2, base);
+    st.Bind(3, base + QStringLiteral(".DB"));
     return st.Step() ? st.Text(0) : QString();
 }
 

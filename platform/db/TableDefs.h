@@ -96,7 +96,13 @@ QString ColumnDeclaration(const TFieldDef& f);
 TFieldType FieldTypeFromDeclared(const QString& declared, int* size = nullptr);
 QString QuoteIdentifier(const QString& name);
 
-// Table operations on a database. Errors are EDBEngineError; CreateTable on an
+// A table's name: the program's file name ("LPokl.DB") and its base name ("LPokl")
+// name the same table, in any case; the ".DB" extension is optional (a table is
+// found under either form it was created with). TableBaseName gives the name
+// without ".DB".
+QString TableBaseName(const QString& name);
+
+// Table operations on a database (each takes either form of the name). Errors are EDBEngineError; CreateTable on an
 // existing table raises kErrTableExists.
 bool TableExists(TDatabase& db, const QString& tableName);
 void CreateTable(TDatabase& db, const TTableDef& def);

@@ -25,8 +25,8 @@ public:
     // when another holder uses the table exclusively). A second call for the
     // same table object and table does nothing; each table object must be
     // closed (TableClosed) before it is destroyed.
-    void TableOpened(TTable& table);
-    void TableClosed(TTable& table);
+    void TableOpened(TTable& table) override;
+    void TableClosed(TTable& table) override;
 
     // The holder named by the last refused record lock (empty when unknown).
     const QString& LastHolder() const { return lastHolder_; }

@@ -1,5 +1,7 @@
 #include "platform/db/locks/LockFile.h"
 
+#include "platform/db/TableDefs.h"
+
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -35,9 +37,10 @@ qint64 TableByte(quint32 slot)
     return kTableBase + (qint64(slot) << kTableShift);
 }
 
+// "LPokl.DB", "lpokl" and "LPOKL" name one table: they take the same locks.
 QString Norm(const QString& table)
 {
-    return table.trimmed().toUpper();
+    return TableBaseName(table).toUpper();
 }
 
 [[noreturn]] void IoError(const QString& path, const QString& what)

@@ -167,8 +167,14 @@ TEST_F(LocateTest, FilterTextNarrowsNavigationCountsAndLocate)
     ASSERT_TRUE(t->Locate("Jmeno", "Bach", 0)); // not record 2: filtered out; 8 is the first left
     EXPECT_EQ(No(), 8);
     EXPECT_EQ(t->RecNo(), 4);
-    // A bad filter is a clear error and leaves the dataset browsing what it had.
-    EXPECT_THROW(t->SetFilter("(Castka >"), EFilterError);
+    // A bad filter is a clear database error and leaves the dataset browsing what
+    // it had.
+    try {
+        t->SetFilter("(Castka >");
+        ADD_FAILURE() << "a bad filter must raise";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Chybná podmínka filtru")));
+    }
     EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
 }
 
