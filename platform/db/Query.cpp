@@ -3,6 +3,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
+#include "platform/db/sql/SessionCatalog.h"
 
 #include <sqlite3.h>
 
@@ -15,20 +16,108 @@ namespace {
     throw EDatabaseError(QStringLiteral("Výsledek dotazu nelze měnit."));
 }
 
-TFieldType TypeOfColumn(sqlite3_stmt* st, int i)
+// The field type (and text size) of an answer column: its source column's
+// declared type, else the type of its first value.
+TFieldType TypeOfColumn(const QString& declared, const QVariant& first, int& size)
 {
-    const char* decl = sqlite3_column_decltype(st, i);
-    if (decl) {
-        TFieldType t = FieldTypeFromDeclared(QString::fromUtf8(decl));
+    size = 0;
+    if (!declared.isEmpty()) {
+        TFieldType t = FieldTypeFromDeclared(declared, &size);
         if (t == TFieldType::ftAutoInc)
             t = TFieldType::ftInteger;
-        if (t != TFieldType::ftUnknown)
-            return t == TFieldType::ftMemo ? TFieldType::ftString : t;
+        if (t == TFieldType::ftMemo) {
+            size = 0;
+            return TFieldType::ftString;
+        }
+        if (t != TFieldType::ftUnknown) {
+            if (t != TFieldType::ftString)
+                size = 0;
+            return t;
+        }
+        size = 0;
     }
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return TFieldType::ftInteger;
-    case SQLITE_FLOAT: return TFieldType::ftFloat;
+    switch (first.typeId()) {
+    case QMetaType::LongLong: return TFieldType::ftInteger;
+    case QMetaType::Double: return TFieldType::ftFloat;
     default: return TFieldType::ftString;
+    }
+}
+
+// A parameter value in the stored form of the layer.
+QVariant StoredParam(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate: return TField::ToStored(TFieldType::ftDate, v);
+    case QMetaType::QTime: return TField::ToStored(TFieldType::ftTime, v);
+    case QMetaType::QDateTime: return TField::ToStored(TFieldType::ftDateTime, v);
+    case QMetaType::Bool: return QVariant(qlonglong(v.toBool() ? 1 : 0));
+    default: return v;
+    }
+}
+
+QVariantMap StoredParams(const QVariantMap& params)
+{
+    QVariantMap out;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        out.insert(it.key(), StoredParam(it.value()));
+    return out;
+}
+
+// Binds positional parameters from `positional` and named ones from `named`
+// (names ignore case). A parameter without a value is an error, not a NULL.
+void BindParams(TStmt& st, const QVariantList& positional, const QVariantMap& named)
+{
+    sqlite3_stmt* h = st.Handle();
+    const int count = sqlite3_bind_parameter_count(h);
+    int next = 0;
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(h, i);
+        if (!raw || raw[0] == '?') {
+            const int pos = raw && raw[1] ? QByteArray(raw + 1).toInt() - 1 : next++;
+            if (pos < 0 || pos >= positional.size())
+                throw EDatabaseError(QStringLiteral("Dotazu chybí hodnota parametru %1.").arg(i));
+            st.Bind(i, StoredParam(positional[pos]));
+            continue;
+        }
+        const QString name = QString::fromUtf8(raw + 1);
+        auto it = named.constFind(name);
+        if (it == named.constEnd()) {
+            for (auto p = named.constBegin(); p != named.constEnd(); ++p)
+                if (p.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    it = p;
+                    break;
+                }
+        }
+        if (it == named.constEnd())
+            throw EDatabaseError(QStringLiteral("Dotazu chybí hodnota parametru %1.").arg(name));
+        st.Bind(i, StoredParam(*it));
+    }
+}
+
+// Program SQL is one statement: a second one after it would silently not run.
+void CheckSingleStatement(sqlite3* db, const QString& sqliteSql)
+{
+    const QByteArray u = sqliteSql.toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* first = nullptr;
+    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &first, &tail) != SQLITE_OK)
+        return; // preparing it again reports the error
+    sqlite3_finalize(first);
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, int(u.constData() + u.size() - tail), &next, nullptr);
+    sqlite3_finalize(next);
+    if (rc != SQLITE_OK || next)
+        throw EDatabaseError(QStringLiteral("Chyba v SQL: dotaz smí obsahovat jen jeden příkaz."));
+}
+
+// Translator and guard errors reach the program as the layer's errors.
+template <class F>
+auto AsDatabaseError(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const sql::ESqlError& e) {
+        throw EDatabaseError(e.Message());
     }
 }
 
@@ -49,50 +138,145 @@ void TQuery::SetSQL(const QString& sql)
     if (Active())
         Close();
     sql_ = sql;
+    translated_.clear();
+}
+
+void TQuery::SetDatabase(TDatabase* database)
+{
+    if (Active())
+        Close();
+    database_ = database;
+    translated_.clear();
+}
+
+void TQuery::SetReportSql(bool report)
+{
+    if (Active())
+        Close();
+    reportSql_ = report;
+}
+
+QString TQuery::Translated()
+{
+    if (!translated_.isEmpty())
+        return translated_;
+    const sql::TSessionCatalog catalog(session_, database_);
+    const sql::TTranslatedSql t = AsDatabaseError([&] { return sql::TranslateSql(sql_, catalog); });
+    if (t.Kind != sql::TTranslatedSql::TKind::Query)
+        throw EDatabaseError(reportSql_
+                                 ? QStringLiteral("SQL sestavy bylo odmítnuto: není to dotaz SELECT. Sestava smí data jen číst.")
+                                 : QStringLiteral("Dotaz nevrací data; příkaz se spouští přes ExecSQL."));
+    if (!reportSql_) // the guard of report SQL checks this itself
+        CheckSingleStatement(session_.Handle(), t.Sql);
+    translated_ = t.Sql;
+    return translated_;
+}
+
+void TQuery::MakeFields(const QStringList& names, const QStringList& declared)
+{
+    ClearDataFields();
+    for (int i = 0; i < names.size(); ++i) {
+        int size = 0;
+        const QVariant first = rows_.empty() ? QVariant() : rows_.front().Values.value(i);
+        const TFieldType type = TypeOfColumn(declared.value(i), first, size);
+        CreateDataField(names[i], type, size, false);
+    }
+}
+
+void TQuery::ReadProgramSql(const QString& sqliteSql)
+{
+    TSession::TReadTxn txn(session_); // one consistent picture of all the files read
+    TStmt st(session_, sqliteSql);
+    if (!sqlite3_stmt_readonly(st.Handle()))
+        throw EDatabaseError(QStringLiteral("Dotaz smí data jen číst."));
+    BindParams(st, Params, ParamsByName);
+    const int n = st.ColumnCount();
+    while (st.Step()) {
+        TRow r;
+        r.Rid = qint64(rows_.size()) + 1;
+        r.Fit(qsizetype(n));
+        for (int i = 0; i < n; ++i)
+            r.Values[i] = st.Column(i);
+        rows_.push_back(std::move(r));
+    }
+    if (!loaded_) {
+        QStringList names, declared;
+        for (int i = 0; i < n; ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(st.Handle(), i));
+            const char* decl = sqlite3_column_decltype(st.Handle(), i);
+            declared << (decl ? QString::fromUtf8(decl) : QString());
+        }
+        MakeFields(names, declared);
+    }
+}
+
+void TQuery::ReadReportSql(const QString& sqliteSql)
+{
+    if (!Params.isEmpty())
+        throw EDatabaseError(QStringLiteral("SQL sestavy smí mít jen pojmenované parametry."));
+    sql::TQueryAnswer answer;
+    {
+        TSession::TReadTxn txn(session_);
+        answer = AsDatabaseError([&] {
+            return sql::RunReadOnlyQuery(session_.Handle(), sqliteSql, StoredParams(ParamsByName), ReportOptions);
+        });
+    }
+    rows_.reserve(answer.Rows.size());
+    for (QVariantList& values : answer.Rows) {
+        TRow r;
+        r.Rid = qint64(rows_.size()) + 1;
+        r.Values = std::move(values);
+        rows_.push_back(std::move(r));
+    }
+    if (!loaded_)
+        MakeFields(answer.Columns, answer.DeclaredTypes);
 }
 
 void TQuery::ReadAll()
 {
     session_.CheckOwner();
+    // Translating may attach a folder: that happens before the read transaction.
+    const QString sqliteSql = Translated();
     rows_.clear();
-    TSession::TReadTxn txn(session_); // one consistent picture of all the files read
-    TStmt st(session_, sql_);
-    if (!sqlite3_stmt_readonly(st.Handle()))
-        throw EDatabaseError(QStringLiteral("Dotaz smí data jen číst."));
-    st.BindAll(Params);
-    for (auto it = ParamsByName.begin(); it != ParamsByName.end(); ++it) {
-        int idx = 0;
-        for (const char* prefix : {":", "@", "$"}) {
-            idx = sqlite3_bind_parameter_index(st.Handle(), (QByteArray(prefix) + it.key().toUtf8()).constData());
-            if (idx > 0)
-                break;
-        }
-        if (idx == 0)
-            throw EDatabaseError(QStringLiteral("Dotaz nemá parametr %1.").arg(it.key()));
-        st.Bind(idx, it.value());
-    }
-    bool first = true;
-    const int n = st.ColumnCount();
-    while (st.Step()) {
-        if (first && !loaded_) {
-            ClearDataFields();
-            for (int i = 0; i < n; ++i)
-                CreateDataField(QString::fromUtf8(sqlite3_column_name(st.Handle(), i)), TypeOfColumn(st.Handle(), i), 0, false);
-        }
-        first = false;
-        TRow r;
-        r.Rid = qint64(rows_.size()) + 1;
-        r.Fit(qsizetype(size_t(n)));
-        for (int i = 0; i < n; ++i)
-            r.Values[size_t(i)] = st.Column(i);
-        rows_.push_back(std::move(r));
-    }
-    if (first && !loaded_) {
-        ClearDataFields();
-        for (int i = 0; i < n; ++i)
-            CreateDataField(QString::fromUtf8(sqlite3_column_name(st.Handle(), i)), TypeOfColumn(st.Handle(), i), 0, false);
+    try {
+        if (reportSql_)
+            ReadReportSql(sqliteSql);
+        else
+            ReadProgramSql(sqliteSql);
+    } catch (...) {
+        rows_.clear();
+        throw;
     }
     loaded_ = true;
+}
+
+qint64 TQuery::ExecSQL()
+{
+    session_.CheckOwner();
+    if (reportSql_)
+        throw EDatabaseError(QStringLiteral("SQL sestavy bylo odmítnuto: sestava smí data jen číst."));
+    if (Active())
+        Close();
+    const sql::TSessionCatalog catalog(session_, database_);
+    const sql::TTranslatedSql t = AsDatabaseError([&] { return sql::TranslateSql(sql_, catalog); });
+    switch (t.Kind) {
+    case sql::TTranslatedSql::TKind::CreateTable:
+    case sql::TTranslatedSql::TKind::DropTable:
+        AsDatabaseError([&] { sql::ExecTableDefinition(session_, t, database_); });
+        return 0;
+    default:
+        break;
+    }
+    CheckSingleStatement(session_.Handle(), t.Sql);
+    TStmt st(session_, t.Sql);
+    const bool writes = !sqlite3_stmt_readonly(st.Handle());
+    BindParams(st, Params, ParamsByName);
+    if (writes) {
+        session_.BeforeWrite();
+        session_.BumpAll(); // cached rows and counts of every cursor go
+    }
+    st.Run();
+    return writes ? qint64(sqlite3_changes64(session_.Handle())) : 0;
 }
 
 void TQuery::InternalOpen()
@@ -105,6 +289,7 @@ void TQuery::InternalClose()
 {
     rows_.clear();
     loaded_ = false;
+    translated_.clear(); // tables may be created or dropped before the next open
 }
 
 void TQuery::InternalRefresh()

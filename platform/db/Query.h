@@ -1,11 +1,31 @@
 #pragma once
-// TQuery: a read-only dataset over a parameterised SELECT. The whole result is read
-// in one read transaction when the query opens, so it is one consistent picture of
-// the data; Refresh reads it again. Parameters are bound, never pasted.
+// TQuery: a read-only dataset over a parameterised SELECT in the program's SQL
+// (tables as "Lpz.DB", LPOKL or :ALIAS:Table, a.'Field', d.m.yyyy literals,
+// unnamed aggregates named "SUM OF Celkem"), translated to SQLite's dialect
+// through the session's catalog before it is prepared. The whole result is read
+// in one read transaction when the query opens, so it is one consistent picture
+// of the data and no statement or read lock stays open while the result is
+// shown; Refresh reads it again. Parameters are bound, never pasted.
+//
+// Report SQL (from definition files anyone may edit) is outside input: with
+// SetReportSql(true) the query runs it under the read-only guard (one statement,
+// SELECT only, an authorizer, a time limit and cancel; see sql/ReadOnlyQuery.h)
+// and ExecSQL is refused.
+//
+// ExecSQL runs program DDL and DML on work tables: CREATE TABLE and DROP TABLE go
+// through the layer (field definitions are kept), other statements run with
+// their parameters bound.
+//
+// Field types and text sizes come from the source columns' declared types (a
+// date column stays a date, an alpha column keeps its size); computed columns
+// take the type of their values.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/sql/ReadOnlyQuery.h"
 
 namespace orbela::db {
+
+class TDatabase;
 
 class TQuery : public TDataSet {
 public:
@@ -14,9 +34,25 @@ public:
 
     QString SQL() const { return sql_; }
     void SetSQL(const QString& sql);
-    // Positional parameters ('?', '?NNN') or named ones (':name', '@name', '$name').
+    // Where tables named without an alias are looked for first (then every
+    // database of the session); also the database of CREATE/DROP TABLE without
+    // an alias. nullptr: the session's databases in their order.
+    TDatabase* Database() const { return database_; }
+    void SetDatabase(TDatabase* database);
+    // Runs the SQL under the read-only guard of report SQL.
+    bool ReportSql() const { return reportSql_; }
+    void SetReportSql(bool report);
+    sql::TReadOnlyOptions ReportOptions; // time limit and cancel of report SQL
+
+    // Positional parameters ('?', '?NNN'; program SQL only) or named ones
+    // (':name', '@name', '$name'; names ignore case). QDate, QTime, QDateTime and
+    // bool values are bound in the stored forms of the layer.
     QVariantList Params;
     QVariantMap ParamsByName;
+
+    // Runs a statement that returns no rows (DDL and DML of program SQL); the
+    // query stays closed. Returns the number of rows changed (0 for DDL).
+    qint64 ExecSQL();
 
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0) override;
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) override;
@@ -44,11 +80,18 @@ protected:
     bool CursorRowAt(int recNo, TRow& row) override;
 
 private:
+    QString Translated();  // SQLite's text of a SELECT (translated once per open)
     void ReadAll();
+    void ReadProgramSql(const QString& sqliteSql);
+    void ReadReportSql(const QString& sqliteSql);
+    void MakeFields(const QStringList& names, const QStringList& declared);
     int FindMatch(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
 
     TSession& session_;
+    TDatabase* database_ = nullptr;
     QString sql_;
+    QString translated_;
+    bool reportSql_ = false;
     std::vector<TRow> rows_; // Rid = 1-based row number
     bool loaded_ = false;
 };
