@@ -195,20 +195,36 @@ TEST_F(FTableTest, SystemEventsRunAfterTheOrdinaryHandlers)
     }
 }
 
-TEST_F(FTableTest, HandlerAssignedThroughTheDataSetIsTakenOverAtOpen)
+TEST_F(FTableTest, HandlerAssignedThroughTheDataSetRunsWithTheTablesSteps)
 {
     TFTable& t = NewTable();
     t.ConfirmUsrPost = true;
-    int calls = 0;
-    db::TDataSet& asDataSet = t;
-    asDataSet.BeforePost = [&](db::TDataSet&) { ++calls; };
     t.Open();
+    // Assigned through the dataset while the table is open: it runs at once, in
+    // its place among the table's steps.
+    db::TDataSet& asDataSet = t;
+    QStringList seen;
+    asDataSet.BeforePost = [&](db::TDataSet& d) {
+        seen << (d.FieldByName("Castka").IsNull() ? "null" : "filled"); // after InitNullValues
+    };
+    t.OnSysBeforePost = [&](db::TDataSet&) { seen << "sys"; };
+    asDataSet.AfterScroll = [&](db::TDataSet&) { seen << "scroll"; };
     t.Append();
     t.FieldByName("Cislo").SetAsInteger(1);
     boxes.Expect(ui::IDYES, "Uložit záznam?"); // the table's own step still runs
     t.Post();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen.join(" "), "scroll filled sys");
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_EQ(t.LastBookmark(), t.GetBookmark()); // the table's AfterPost step ran
+    // The slot holds the program's handler only: clearing it leaves the table's rules.
+    asDataSet.BeforePost = nullptr;
+    t.Edit();
+    t.FieldByName("Jmeno").SetAsString("Jiný");
+    boxes.Expect(ui::IDNO, "Uložit záznam?");
+    EXPECT_THROW(t.Post(), db::EAbort);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsEdit);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    t.Cancel();
 }
 
 TEST_F(FTableTest, BeforePostThatCancelsWritesNothingAndAfterPostRuns)

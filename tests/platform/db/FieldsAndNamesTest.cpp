@@ -1,0 +1,332 @@
+// Fields that keep their objects over Close and Open, table names in either form,
+// and the overridable steps around the dataset's events.
+#include "DbFixture.h"
+
+#include "platform/db/locks/LockFile.h"
+
+#include <functional>
+
+using namespace orbela::db;
+using namespace orbela::db::test;
+
+namespace {
+
+// A table whose steps log themselves around the slots they run.
+class TSteppedTable : public TTable {
+public:
+    using TTable::TTable;
+    std::vector<std::string>* log = nullptr;
+
+protected:
+    void Step(const char* name)
+    {
+        if (log)
+            log->push_back(std::string("do:") + name);
+    }
+    void DoBeforeOpen() override { Step("BeforeOpen"); TTable::DoBeforeOpen(); }
+    void DoAfterOpen() override { Step("AfterOpen"); TTable::DoAfterOpen(); }
+    void DoBeforeClose() override { Step("BeforeClose"); TTable::DoBeforeClose(); }
+    void DoAfterClose() override { Step("AfterClose"); TTable::DoAfterClose(); }
+    void DoBeforeInsert() override { Step("BeforeInsert"); TTable::DoBeforeInsert(); }
+    void DoAfterInsert() override { Step("AfterInsert"); TTable::DoAfterInsert(); }
+    void DoBeforeEdit() override { Step("BeforeEdit"); TTable::DoBeforeEdit(); }
+    void DoAfterEdit() override { Step("AfterEdit"); TTable::DoAfterEdit(); }
+    void DoBeforePost() override { Step("BeforePost"); TTable::DoBeforePost(); }
+    void DoAfterPost() override { Step("AfterPost"); TTable::DoAfterPost(); }
+    void DoBeforeCancel() override { Step("BeforeCancel"); TTable::DoBeforeCancel(); }
+    void DoAfterCancel() override { Step("AfterCancel"); TTable::DoAfterCancel(); }
+    void DoBeforeDelete() override { Step("BeforeDelete"); TTable::DoBeforeDelete(); }
+    void DoAfterDelete() override { Step("AfterDelete"); TTable::DoAfterDelete(); }
+    void DoBeforeScroll() override { Step("BeforeScroll"); TTable::DoBeforeScroll(); }
+    void DoAfterScroll() override { Step("AfterScroll"); TTable::DoAfterScroll(); }
+    void DoOnNewRecord() override { Step("OnNewRecord"); TTable::DoOnNewRecord(); }
+    void DoOnCalcFields() override { Step("OnCalcFields"); TTable::DoOnCalcFields(); }
+};
+
+const char* const kNotifySlots[] = {"BeforeOpen",   "AfterOpen",   "BeforeClose",  "AfterClose",  "BeforeInsert",
+                                    "AfterInsert",  "BeforeEdit",  "AfterEdit",    "BeforePost",  "AfterPost",
+                                    "BeforeCancel", "AfterCancel", "BeforeDelete", "AfterDelete", "BeforeScroll",
+                                    "AfterScroll",  "OnNewRecord", "OnCalcFields"};
+
+TDataSetNotifyEvent& SlotOf(TDataSet& d, const std::string& name)
+{
+    TDataSetNotifyEvent* all[] = {&d.BeforeOpen,   &d.AfterOpen,   &d.BeforeClose,  &d.AfterClose,  &d.BeforeInsert,
+                                    &d.AfterInsert,  &d.BeforeEdit,  &d.AfterEdit,    &d.BeforePost,  &d.AfterPost,
+                                    &d.BeforeCancel, &d.AfterCancel, &d.BeforeDelete, &d.AfterDelete, &d.BeforeScroll,
+                                    &d.AfterScroll,  &d.OnNewRecord, &d.OnCalcFields};
+    for (size_t i = 0; i < std::size(kNotifySlots); ++i)
+        if (name == kNotifySlots[i])
+            return *all[i];
+    throw std::logic_error("no slot " + name);
+}
+
+} // namespace
+
+class FieldsAndNames : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreateTable(*db, PeopleDef());
+        TTable& t = OpenTable("Osoby.DB");
+        t.Open();
+        AddPerson(t, 1, "Adam", 10);
+        AddPerson(t, 2, "Bára", 20);
+        t.Close();
+    }
+    // A table of the same name with other columns (the old one is gone).
+    void RebuildWithout(const QString& droppedField)
+    {
+        const TTableDef old = PeopleDef();
+        TTableDef d;
+        d.TableName = old.TableName;
+        for (const auto& f : old.FieldDefs)
+            if (f.Name != droppedField)
+                d.FieldDefs.Add(f.Name, f.DataType, f.Size, f.Required);
+        d.FieldDefs.Add("Poznamka", TFieldType::ftString, 30);
+        d.IndexDefs.Add("", "Cislo", ixPrimary);
+        DeleteTable(*db, old.TableName);
+        CreateTable(*db, d);
+    }
+};
+
+// --- fields over Close and Open ------------------------------------------------------
+
+TEST_F(FieldsAndNames, FieldsKeepTheirObjectsSettingsAndHandlersOverCloseAndOpen)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    TField* castka = &t.FieldByName("Castka");
+    TField* jmeno = &t.FieldByName("Jmeno");
+    castka->SetDisplayLabel("Částka");
+    castka->DisplayFormat = "0.00";
+    castka->EditMask = "999";
+    castka->Visible = false;
+    castka->Tag = 7;
+    castka->Alignment = Qt::AlignCenter;
+    castka->SetDisplayWidth(12);
+    jmeno->ReadOnly = true;
+    int validated = 0;
+    castka->OnValidate = [&](TField&) { ++validated; };
+    castka->OnGetText = [](TField& f, QString& text, bool) { text = QStringLiteral("K") + f.AsString(); };
+    t.Close();
+    EXPECT_EQ(&t.FieldByName("Castka"), castka); // still there while closed
+    t.Open();
+    EXPECT_EQ(&t.FieldByName("castka"), castka);
+    EXPECT_EQ(&t.FieldByName("Jmeno"), jmeno);
+    EXPECT_EQ(castka->DisplayLabel(), "Částka");
+    EXPECT_EQ(castka->DisplayFormat, "0.00");
+    EXPECT_EQ(castka->EditMask, "999");
+    EXPECT_FALSE(castka->Visible);
+    EXPECT_EQ(castka->Tag, 7);
+    EXPECT_EQ(castka->Alignment, Qt::AlignCenter);
+    EXPECT_EQ(castka->DisplayWidth(), 12);
+    EXPECT_TRUE(jmeno->ReadOnly);
+    // The kept objects read the reopened rows.
+    EXPECT_EQ(castka->DisplayText(), "K10");
+    t.Edit();
+    castka->SetAsFloat(11);
+    EXPECT_EQ(validated, 1);
+    EXPECT_THROW(jmeno->SetAsString("Jiný"), EDatabaseError);
+    t.Post();
+    EXPECT_DOUBLE_EQ(castka->AsFloat(), 11);
+}
+
+TEST_F(FieldsAndNames, AGoneColumnDropsTheDatasetsFieldAndTheKeptFieldsReadTheNewLayout)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    TField* castka = &t.FieldByName("Castka");
+    castka->DisplayFormat = "0.0";
+    t.Close();
+    RebuildWithout("Jmeno"); // a column in the middle goes, another one comes
+    TTable& w = OpenTable("Osoby.DB");
+    w.Open();
+    w.Append();
+    w.FieldByName("Cislo").SetAsInteger(5);
+    w.FieldByName("Castka").SetAsFloat(55);
+    w.FieldByName("Poznamka").SetAsString("nová");
+    w.Post();
+    w.Close();
+
+    t.Open();
+    EXPECT_EQ(t.FindField("Jmeno"), nullptr);
+    ASSERT_NE(t.FindField("Poznamka"), nullptr);
+    EXPECT_EQ(&t.FieldByName("Castka"), castka);
+    EXPECT_EQ(castka->DisplayFormat, "0.0");
+    EXPECT_EQ(t.FieldCount(), 4);
+    EXPECT_EQ(t.FieldByName("Cislo").AsInteger(), 5);
+    EXPECT_DOUBLE_EQ(castka->AsFloat(), 55);
+    EXPECT_EQ(t.FieldByName("Poznamka").AsString(), "nová");
+    for (int i = 0; i < t.FieldCount(); ++i)
+        EXPECT_EQ(t.Fields(i).Index(), i);
+}
+
+TEST_F(FieldsAndNames, ProgramDefinedFieldsTakeTheirColumnsAndAMissingOneFailsTheOpen)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    // Defined before the first Open, out of column order and in another case.
+    TField& castka = t.AddDataField("CASTKA", TFieldType::ftFloat);
+    castka.SetDisplayLabel("Částka");
+    EXPECT_FALSE(castka.AutoCreated());
+    EXPECT_THROW(t.AddDataField("castka", TFieldType::ftFloat), EDatabaseError); // defined already
+    t.Open();
+    EXPECT_EQ(&t.FieldByName("Castka"), &castka);
+    EXPECT_EQ(castka.Index(), 2); // the column's place
+    EXPECT_DOUBLE_EQ(castka.AsFloat(), 10);
+    EXPECT_EQ(t.FieldByName("Jmeno").AsString(), "Adam");
+    EXPECT_TRUE(t.FieldByName("Jmeno").AutoCreated());
+    EXPECT_THROW(t.AddDataField("Novy", TFieldType::ftString, 5), EDatabaseError); // only while closed
+    t.Close();
+
+    RebuildWithout("Castka");
+    try {
+        t.Open();
+        ADD_FAILURE() << "the program's field has no column";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Pole 'CASTKA' nebylo nalezeno.");
+    }
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(t.FindField("Castka"), &castka); // still the program's
+    EXPECT_EQ(castka.DisplayLabel(), "Částka");
+
+    // Back on a table that has the column, the same object opens with it.
+    DeleteTable(*db, "Osoby.DB");
+    CreateTable(*db, PeopleDef());
+    TTable& w = OpenTable("Osoby.DB");
+    w.Open();
+    AddPerson(w, 3, "Cyril", 30);
+    w.Close();
+    t.Open();
+    EXPECT_EQ(&t.FieldByName("Castka"), &castka);
+    EXPECT_DOUBLE_EQ(castka.AsFloat(), 30);
+    EXPECT_EQ(t.FieldCount(), 4);
+}
+
+TEST_F(FieldsAndNames, AFailedOpenKeepsEveryFieldObject)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    TField* jmeno = &t.FieldByName("Jmeno");
+    jmeno->Tag = 3;
+    t.Close();
+    t.SetIndexName("Není takový"); // Open fails after the fields were set aside
+    EXPECT_THROW(t.Open(), EDatabaseError);
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(t.FindField("Jmeno"), jmeno);
+    t.SetIndexName("");
+    t.Open();
+    EXPECT_EQ(&t.FieldByName("Jmeno"), jmeno);
+    EXPECT_EQ(jmeno->Tag, 3);
+    EXPECT_EQ(t.FieldCount(), 4);
+}
+
+// --- table names --------------------------------------------------------------------------
+
+TEST_F(FieldsAndNames, AFileNameAndTheBaseNameInAnyCaseNameOneTable)
+{
+    TTableDef d = PeopleDef("LPokl"); // stored under its base name, as the schema creates it
+    CreateTable(*db, d);
+    for (const char* name : {"LPokl.DB", "lpokl", "LPOKL", "lpokl.db", "LPokl"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(TableExists(*db, name));
+        EXPECT_EQ(ReadTableDef(*db, name).TableName, "LPokl");
+    }
+    EXPECT_THROW(CreateTable(*db, PeopleDef("lpokl.DB")), EDBEngineError); // exists already
+    // A table stored under its file name answers to the base name as well.
+    EXPECT_TRUE(TableExists(*db, "osoby"));
+    EXPECT_FALSE(TableExists(*db, "Osob"));
+
+    TTable& byFile = OpenTable("LPokl.DB");
+    TTable& byBase = OpenTable("lpokl");
+    byFile.Open();
+    byBase.Open();
+    EXPECT_EQ(byFile.TableName(), "LPokl.DB"); // the name as the program gave it
+    EXPECT_EQ(byFile.QualifiedName(), byBase.QualifiedName());
+    EXPECT_EQ(byFile.RecordCount(), 0);
+    AddPerson(byBase, 1, "Adam");
+    // A write under one name is seen under the other without a refresh.
+    EXPECT_EQ(byFile.RecordCount(), 1);
+    byFile.Refresh();
+    EXPECT_EQ(byFile.FieldByName("Jmeno").AsString(), "Adam");
+}
+
+TEST_F(FieldsAndNames, LocksOfEitherFormOfANameMeetEachOther)
+{
+    using orbela::db::locks::ELockError;
+    using orbela::db::locks::TLockFile;
+    const QString file = db->FilePath();
+    TLockFile mine(file, "ja");
+    TLockFile other(file, "on");
+    mine.OpenTableExclusive("LPokl.DB");
+    EXPECT_THROW(other.OpenTable("LPOKL"), ELockError);
+    EXPECT_THROW(other.OpenTable("lpokl.db"), ELockError);
+    mine.CloseTableExclusive("lpokl");
+    other.OpenTable("LPOKL");
+    EXPECT_TRUE(other.TryLockRecord("LPokl", 7));
+    EXPECT_FALSE(mine.TryLockRecord("LPokl.DB", 7));
+}
+
+// --- steps around the events -------------------------------------------------------------
+
+TEST_F(FieldsAndNames, EveryEventRunsThroughItsStepAndTheStepRunsWithoutAHandler)
+{
+    auto owned = std::make_unique<TSteppedTable>(*session);
+    TSteppedTable& t = *owned;
+    t.SetDatabase(db.get());
+    t.SetTableName("Osoby.DB");
+    t.AddCalcField("Popis", TFieldType::ftString, 10);
+    std::vector<std::string> log;
+    t.log = &log;
+    TDataSet& asDataSet = t;
+    for (const char* name : kNotifySlots)
+        SlotOf(asDataSet, name) = [&log, name](TDataSet&) { log.push_back(name); };
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"open", [&] { t.Open(); }},
+        {"next", [&] { t.Next(); }},
+        {"edit", [&] { t.Edit(); }},
+        {"post", [&] { t.FieldByName("Jmeno").SetAsString("Eva"); t.Post(); }},
+        {"insert", [&] { t.Insert(); t.FieldByName("Cislo").SetAsInteger(9); }},
+        {"cancel", [&] { t.Cancel(); }},
+        {"locate", [&] { t.Locate("Cislo", 1); }},
+        {"find key", [&] { t.FindKey({2}); }},
+        {"find nearest", [&] { t.FindNearest({1}); }},
+        {"delete", [&] { t.Delete(); }},
+        {"close", [&] { t.Close(); }},
+    };
+    // Each slot's call comes right after its own step.
+    std::vector<std::string> withHandlers;
+    for (const auto& [name, run] : steps) {
+        SCOPED_TRACE(name);
+        log.clear();
+        run();
+        ASSERT_FALSE(log.empty());
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (log[i].rfind("do:", 0) == 0) {
+                withHandlers.push_back(log[i]);
+                ASSERT_LT(i + 1, log.size());
+                EXPECT_EQ("do:" + log[i + 1], log[i]);
+            } else {
+                ASSERT_GT(i, 0u);
+                EXPECT_EQ(log[i - 1], "do:" + log[i]) << "a slot ran without its step";
+            }
+        }
+    }
+    // With the slots empty the same steps run.
+    for (const char* name : kNotifySlots)
+        SlotOf(asDataSet, name) = nullptr;
+    EmptyTable(*db, "Osoby.DB");
+    TTable& w = OpenTable("Osoby.DB");
+    w.Open();
+    AddPerson(w, 1, "Adam", 10);
+    AddPerson(w, 2, "Bára", 20);
+    w.Close();
+    std::vector<std::string> bare;
+    for (const auto& [name, run] : steps) {
+        log.clear();
+        run();
+        bare.insert(bare.end(), log.begin(), log.end());
+    }
+    EXPECT_EQ(bare, withHandlers);
+}
