@@ -1,0 +1,158 @@
+#include "platform/db/DatabaseCopy.h"
+
+#include "platform/db/DBError.h"
+#include "platform/db/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace orbela::db {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw EDBEngineError(kErrGeneral, message);
+}
+
+// A plain connection of our own, closed on every path.
+struct TConnection {
+    sqlite3* db = nullptr;
+    ~TConnection() { sqlite3_close_v2(db); }
+    QString Error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+};
+
+struct TBackup {
+    sqlite3_backup* b = nullptr;
+    ~TBackup() { if (b) sqlite3_backup_finish(b); }
+};
+
+// Removes the temporary file (and a journal SQLite may have left beside it)
+// unless the copy was put into place.
+struct TTemporaryFile {
+    QString path;
+    bool keep = false;
+    ~TTemporaryFile()
+    {
+        if (keep)
+            return;
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
+};
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+int CountTables(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int n = 0;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                           "ESCAPE '\\' AND name NOT LIKE '\\_orbela\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
+} // namespace
+
+int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder, const TFolderCopyOptions& options)
+{
+    const QString sourceFile = QFileInfo(QDir(sourceFolder).absoluteFilePath(QLatin1String(kFolderFileName)))
+                                   .absoluteFilePath();
+    const QString targetDir = QFileInfo(targetFolder).absoluteFilePath();
+    const QString targetFile = QDir(targetDir).absoluteFilePath(QLatin1String(kFolderFileName));
+    if (QFileInfo(sourceFile).size() <= 0)
+        Fail(QStringLiteral("Ve složce %1 nejsou žádná data ke zkopírování.").arg(QDir::toNativeSeparators(sourceFolder)));
+    if (QFileInfo(sourceFile).canonicalPath() == QFileInfo(targetDir).canonicalFilePath())
+        Fail(QStringLiteral("Složku %1 nelze kopírovat sama do sebe.").arg(QDir::toNativeSeparators(sourceFolder)));
+    // A journal with content but without its database would be taken for a
+    // crashed commit of the copy and rolled into it. (An empty one is what
+    // journal_mode=TRUNCATE leaves behind: harmless.)
+    if (QFileInfo::exists(targetFile) || QFileInfo(targetFile + QStringLiteral("-journal")).size() > 0
+        || QFileInfo(targetFile + QStringLiteral("-wal")).size() > 0)
+        Fail(QStringLiteral("Ve složce %1 už databáze je; nebude přepsána.").arg(QDir::toNativeSeparators(targetDir)));
+    if (!QDir().mkpath(targetDir))
+        Fail(QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(targetDir)));
+
+    TConnection source;
+    // Read-write without create: a hot journal of a crashed writer is rolled back
+    // by SQLite before the copy reads the file.
+    if (sqlite3_open_v2(QFile::encodeName(sourceFile).constData(), &source.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        Fail(QStringLiteral("Databázi %1 nelze otevřít: %2").arg(QDir::toNativeSeparators(sourceFile), source.Error()));
+    sqlite3_busy_timeout(source.db, options.BusyTimeoutMs);
+
+    TTemporaryFile temp;
+    temp.path = QDir(targetDir).absoluteFilePath(
+        QStringLiteral(".%1.%2.tmp").arg(QLatin1String(kFolderFileName), QUuid::createUuid().toString(QUuid::Id128)));
+    int tables = 0;
+    {
+        TConnection target;
+        if (sqlite3_open_v2(QFile::encodeName(temp.path).constData(), &target.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            Fail(QStringLiteral("Kopii databáze ve složce %1 nelze vytvořit: %2")
+                     .arg(QDir::toNativeSeparators(targetDir), target.Error()));
+        sqlite3_exec(target.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        TBackup backup;
+        backup.b = sqlite3_backup_init(target.db, "main", source.db, "main");
+        if (!backup.b)
+            Fail(QStringLiteral("Kopii databáze nelze začít: %1").arg(target.Error()));
+        // All pages in one step: one read transaction, one committed picture.
+        int rc;
+        for (;;) {
+            rc = sqlite3_backup_step(backup.b, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                // busy handler of the source connection gave up: the writer held on too long
+                Fail(QStringLiteral("Databáze %1 je zaneprázdněna jiným uživatelem; kopii zkuste znovu.")
+                         .arg(QDir::toNativeSeparators(sourceFile)));
+            }
+            if (rc != SQLITE_OK)
+                break;
+        }
+        const int finish = sqlite3_backup_finish(backup.b);
+        backup.b = nullptr;
+        if (rc != SQLITE_DONE || finish != SQLITE_OK)
+            Fail(QStringLiteral("Kopie databáze %1 selhala: %2")
+                     .arg(QDir::toNativeSeparators(sourceFile), QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+        tables = CountTables(target.db);
+    }
+
+    // Into place without replacing anything: link fails when the name is taken
+    // (another copy may have finished meanwhile).
+    const QByteArray from = QFile::encodeName(temp.path), to = QFile::encodeName(targetFile);
+    if (::link(from.constData(), to.constData()) != 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            Fail(QStringLiteral("Ve složce %1 už databáze je; nebude přepsána.").arg(QDir::toNativeSeparators(targetDir)));
+        Fail(QStringLiteral("Kopii databáze nelze uložit do složky %1: %2")
+                 .arg(QDir::toNativeSeparators(targetDir), QString::fromLocal8Bit(std::strerror(err))));
+    }
+    SyncFolder(targetDir);
+    return tables; // the temporary name goes with `temp`
+}
+
+int CopyFolderDatabase(TDatabase& source, const QString& targetFolder, const TFolderCopyOptions& options)
+{
+    source.Session().CheckOwner();
+    return CopyFolderDatabase(source.Folder(), targetFolder, options);
+}
+
+} // namespace orbela::db

@@ -1,0 +1,37 @@
+#pragma once
+// Copying a whole data folder's database: the templates into a new firm, a firm
+// to another place.
+//
+// The copy is read through SQLite (the online backup API, in one read
+// transaction, so it is one committed picture of the file even while other
+// connections read and write it), written under a temporary name in the target
+// folder and only then linked into place. The connected source file is never
+// copied as a file (another descriptor of it closed in this process would drop
+// SQLite's locks, and a file copy may catch a half-written commit). Rows keep
+// their bookmarks (_rid) and each table its _rid sequence.
+//
+// A target folder that already holds a database (or the journal of one) is
+// never overwritten: the copy is refused and the folder left as it was.
+// Only the database travels; the folder's other files (text tables, the
+// .locks file of the running processes) are not part of it.
+
+#include <QString>
+
+namespace orbela::db {
+
+class TDatabase;
+
+struct TFolderCopyOptions {
+    int BusyTimeoutMs = 5000;   // how long a writer committing in the source may hold us up
+};
+
+// Copies the database of sourceFolder into targetFolder (created when missing).
+// Returns the number of tables copied. Errors are EDBEngineError with a Czech
+// message; nothing is left in the target folder after a failure.
+int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
+                       const TFolderCopyOptions& options = {});
+
+// The same for the folder of a database of the session.
+int CopyFolderDatabase(TDatabase& source, const QString& targetFolder, const TFolderCopyOptions& options = {});
+
+} // namespace orbela::db

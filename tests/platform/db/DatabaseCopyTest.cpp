@@ -1,0 +1,189 @@
+// Copying a folder's database while other connections read and write it: the
+// copy is one committed picture, keeps bookmarks and sequences, never replaces
+// an existing database and leaves nothing behind when it fails.
+
+#include "platform/db/DatabaseCopy.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableDefs.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
+
+using namespace orbela::db;
+
+namespace {
+
+class DatabaseCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(tmp.path()).mkpath(QStringLiteral("Sablony"));
+        session = std::make_unique<TSession>(tmp.file("main.sqlite"));
+        source = std::make_unique<TDatabase>(*session, QStringLiteral("Zdroj"), tmp.file("Sablony"));
+        TTableDef def;
+        def.TableName = QStringLiteral("Ucty.DB");
+        def.FieldDefs.Add(QStringLiteral("Ucet"), TFieldType::ftString, 6, true);
+        def.FieldDefs.Add(QStringLiteral("Nazev"), TFieldType::ftString, 40);
+        def.IndexDefs.Add(QString(), QStringLiteral("Ucet"), ixPrimary);
+        def.IndexDefs.Add(QStringLiteral("Podle názvu"), QStringLiteral("Nazev"), ixCaseInsensitive);
+        CreateTable(*source, def);
+        TTableDef other;
+        other.TableName = QStringLiteral("Strediska.DB");
+        other.FieldDefs.Add(QStringLiteral("Kod"), TFieldType::ftInteger);
+        CreateTable(*source, other);
+        TTable t(*session);
+        t.SetDatabase(source.get());
+        t.SetTableName(QStringLiteral("Ucty.DB"));
+        t.Open();
+        for (int i = 1; i <= 300; ++i) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Ucet")).SetAsString(QStringLiteral("%1").arg(100000 + i));
+            t.FieldByName(QStringLiteral("Nazev")).SetAsString(QStringLiteral("Účet č. %1").arg(i));
+            t.Post();
+        }
+        // A deleted last row: its bookmark must not come back in the copy.
+        t.Last();
+        t.Delete();
+        t.Close();
+    }
+
+    QStringList Accounts(TDatabase& db)
+    {
+        TTable t(*session);
+        t.SetDatabase(&db);
+        t.SetTableName(QStringLiteral("Ucty.DB"));
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << QStringLiteral("%1:%2").arg(t.CurrentRid()).arg(t.FieldByName(QStringLiteral("Ucet")).AsString());
+        return out;
+    }
+
+    static QStringList FolderEntries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    orbela::test::TempDir tmp;
+    std::unique_ptr<TSession> session;
+    std::unique_ptr<TDatabase> source;
+};
+
+TEST_F(DatabaseCopyTest, CopyWhileOthersReadAndWriteIsOneCommittedPicture)
+{
+    const QStringList before = Accounts(*source);
+    ASSERT_EQ(before.size(), 299);
+
+    // One connection sits in a read transaction; another has written a row it
+    // has not committed.
+    sqlite3* reader = nullptr;
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(source->FilePath().toUtf8().constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(source->FilePath().toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM \"Strediska.DB\"", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(reader);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; INSERT INTO \"Strediska.DB\" (Kod) VALUES (7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(writer);
+
+    const QString target = tmp.file(QStringLiteral("Firmy/Nova/S"));
+    EXPECT_EQ(CopyFolderDatabase(*source, target), 2);
+
+    EXPECT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << "the copy left no lock behind";
+    sqlite3_close(writer);
+    sqlite3_close(reader);
+
+    EXPECT_EQ(FolderEntries(target), QStringList{QLatin1String(kFolderFileName)}) << "no temporary file is left";
+    TDatabase copy(*session, QStringLiteral("Kopie"), target);
+    EXPECT_EQ(Accounts(copy), before) << "bookmarks are kept";
+    TTable s(*session);
+    s.SetDatabase(&copy);
+    s.SetTableName(QStringLiteral("Strediska.DB"));
+    s.Open();
+    EXPECT_EQ(s.RecordCount(), 0) << "the uncommitted row is not in the copy";
+    s.Close();
+    const TTableDef def = ReadTableDef(copy, QStringLiteral("Ucty.DB"));
+    EXPECT_NE(def.IndexDefs.Find(QStringLiteral("Podle názvu")), nullptr);
+    EXPECT_TRUE(TableExists(copy, QStringLiteral("Strediska.DB")));
+
+    // The _rid sequence travelled: a new row never takes the deleted row's bookmark.
+    TTable t(*session);
+    t.SetDatabase(&copy);
+    t.SetTableName(QStringLiteral("Ucty.DB"));
+    t.Open();
+    t.Append();
+    t.FieldByName(QStringLiteral("Ucet")).SetAsString(QStringLiteral("500000"));
+    t.Post();
+    EXPECT_EQ(t.CurrentRid(), 301);
+    t.Close();
+    // The source is untouched by the copy and still takes its own writes.
+    EXPECT_EQ(Accounts(*source), before);
+}
+
+TEST_F(DatabaseCopyTest, RefusesWhatWouldLoseOrCorruptData)
+{
+    // A folder that holds a database is never overwritten.
+    const QString firm = tmp.file(QStringLiteral("Firma"));
+    ASSERT_EQ(CopyFolderDatabase(*source, firm), 2);
+    TDatabase existing(*session, QStringLiteral("Firma"), firm);
+    TTableDef mark;
+    mark.TableName = QStringLiteral("Vlastni.DB");
+    mark.FieldDefs.Add(QStringLiteral("A"), TFieldType::ftInteger);
+    CreateTable(existing, mark);
+    EXPECT_THROW(CopyFolderDatabase(*source, firm), EDBEngineError);
+    EXPECT_TRUE(TableExists(existing, QStringLiteral("Vlastni.DB")));
+    EXPECT_TRUE(FolderEntries(firm).filter(QStringLiteral(".tmp")).isEmpty());
+
+    // A journal left without its database would be rolled into the copy.
+    const QString stray = tmp.file(QStringLiteral("Zbytek"));
+    QDir().mkpath(stray);
+    {
+        QFile j(QDir(stray).filePath(QLatin1String(kFolderFileName) + QStringLiteral("-journal")));
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write("old journal");
+    }
+    EXPECT_THROW(CopyFolderDatabase(*source, stray), EDBEngineError);
+    EXPECT_FALSE(QFileInfo::exists(QDir(stray).filePath(QLatin1String(kFolderFileName))));
+
+    // A folder without data has nothing to copy; nothing is created.
+    const QString empty = tmp.file(QStringLiteral("Prazdna"));
+    QDir().mkpath(empty);
+    const QString nowhere = tmp.file(QStringLiteral("Nikam"));
+    try {
+        CopyFolderDatabase(empty, nowhere);
+        ADD_FAILURE() << "copied a folder without data";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("nejsou žádná data"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(nowhere).filePath(QLatin1String(kFolderFileName))));
+}
+
+TEST_F(DatabaseCopyTest, AWriterHoldingTheFileTooLongFailsTheCopyCleanly)
+{
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(source->FilePath().toUtf8().constData(), &writer), SQLITE_OK);
+    // An exclusive lock (a commit in progress) keeps every reader out.
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString target = tmp.file(QStringLiteral("Cil"));
+    TFolderCopyOptions quick;
+    quick.BusyTimeoutMs = 50;
+    try {
+        CopyFolderDatabase(*source, target, quick);
+        ADD_FAILURE() << "copied a file another connection held exclusively";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("zaneprázdněna"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(FolderEntries(target).isEmpty()) << FolderEntries(target).join(u' ').toStdString();
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(CopyFolderDatabase(*source, target), 2);
+}
+
+} // namespace
