@@ -1,8 +1,11 @@
-// Copying a folder's database while other connections read and write it: the
-// copy is one committed picture, keeps bookmarks and sequences, never replaces
-// an existing database and leaves nothing behind when it fails.
+// Work on a folder's whole database: copying it while other connections read
+// and write it (one committed picture, bookmarks and sequences kept, never over
+// an existing database, nothing left behind on failure), and closing and
+// reopening every dataset of a database around such work.
 
 #include "platform/db/DatabaseCopy.h"
+#include "platform/db/DatabaseDataSets.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
@@ -184,6 +187,82 @@ TEST_F(DatabaseCopyTest, AWriterHoldingTheFileTooLongFailsTheCopyCleanly)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_EQ(CopyFolderDatabase(*source, target), 2);
+}
+
+TEST_F(DatabaseCopyTest, DataSetsOfADatabaseCloseLastToFirstAndReopenInTheirOrder)
+{
+    QDir(tmp.path()).mkpath(QStringLiteral("Jinde"));
+    TDatabase alias(*session, QStringLiteral("Zdroj2"), tmp.file("Sablony")); // the same folder
+    TDatabase elsewhere(*session, QStringLiteral("Jinde"), tmp.file("Jinde"));
+    TTableDef j;
+    j.TableName = QStringLiteral("Jine.DB");
+    j.FieldDefs.Add(QStringLiteral("A"), TFieldType::ftInteger);
+    CreateTable(elsewhere, j);
+
+    QStringList log;
+    auto table = [&](TDatabase& db, const char* name, const char* tableName) {
+        auto t = std::make_unique<TTable>(*session);
+        t->Name = QString::fromUtf8(name);
+        t->SetDatabase(&db);
+        t->SetTableName(QString::fromUtf8(tableName));
+        t->AfterOpen = [&log](TDataSet& d) { log << QStringLiteral("open ") + d.Name; };
+        t->AfterClose = [&log](TDataSet& d) { log << QStringLiteral("close ") + d.Name; };
+        return t;
+    };
+    auto ucty = table(*source, "ucty", "Ucty.DB");
+    auto strediska = table(alias, "strediska", "Strediska.DB");
+    auto jine = table(elsewhere, "jine", "Jine.DB");
+    auto zavrena = table(*source, "zavrena", "Ucty.DB"); // stays closed throughout
+    TQuery dotaz(*session);
+    dotaz.Name = QStringLiteral("dotaz");
+    dotaz.SetDatabase(source.get());
+    dotaz.SetSQL(QStringLiteral("SELECT COUNT(*) AS n FROM Ucty"));
+    dotaz.AfterOpen = [&log](TDataSet& d) { log << QStringLiteral("open ") + d.Name; };
+    dotaz.AfterClose = [&log](TDataSet& d) { log << QStringLiteral("close ") + d.Name; };
+    ucty->Open();
+    strediska->Open();
+    dotaz.Open();
+    jine->Open();
+    const std::vector<TDataSet*> all{ucty.get(), strediska.get(), &dotaz, jine.get(), zavrena.get()};
+
+    // Inside a transaction the file cannot be let go: refused, nothing closed.
+    elsewhere.StartTransaction();
+    EXPECT_THROW(CloseDataSets(*source, all), EDBInternalError);
+    elsewhere.Rollback();
+    EXPECT_TRUE(ucty->Active() && strediska->Active() && dotaz.Active());
+
+    // A record being typed is posted, not lost.
+    ucty->First();
+    ucty->Edit();
+    ucty->FieldByName(QStringLiteral("Nazev")).SetAsString(QStringLiteral("Pokladna"));
+    log.clear();
+    const std::vector<TDataSet*> closed = CloseDataSets(*source, all);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("close dotaz"), QStringLiteral("close strediska"),
+                                QStringLiteral("close ucty")}));
+    EXPECT_EQ(closed, (std::vector<TDataSet*>{ucty.get(), strediska.get(), &dotaz}));
+    EXPECT_FALSE(source->IsAttached());
+    EXPECT_FALSE(alias.IsAttached());
+    EXPECT_TRUE(jine->Active());
+    EXPECT_TRUE(ucty->ControlsDisabled());
+
+    // Meanwhile one table goes away; the reopen tries every dataset and names the one lost.
+    DeleteTable(*source, QStringLiteral("Strediska.DB"));
+    source->Close();
+    log.clear();
+    try {
+        ReopenDataSets(closed);
+        ADD_FAILURE() << "a missing table was reopened without a word";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("strediska"))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("ucty"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(log, (QStringList{QStringLiteral("open ucty"), QStringLiteral("open dotaz")}));
+    EXPECT_TRUE(source->IsAttached());
+    EXPECT_FALSE(strediska->Active());
+    EXPECT_FALSE(zavrena->Active());
+    for (TDataSet* d : closed)
+        EXPECT_FALSE(d->ControlsDisabled()) << d->Name.toStdString();
+    ASSERT_TRUE(ucty->Locate(QStringLiteral("Nazev"), QStringLiteral("Pokladna")));
 }
 
 } // namespace
