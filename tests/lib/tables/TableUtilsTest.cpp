@@ -1,5 +1,6 @@
 #include "lib/tables/TableUtils.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/db/sql/SqlTranslator.h"
@@ -565,4 +566,57 @@ TEST_F(Tables, CopyToATextTable)
     ASSERT_EQ(back.Schema.Fields.size(), 7u) << "all but the memo";
     EXPECT_EQ(back.Rows[0][0], QVariant(QStringLiteral("FV")));
     EXPECT_EQ(back.Rows[0][4], QVariant(QStringLiteral("2024-01-02")));
+}
+
+// A batch copy from a query: the destination is made of the mapped fields with
+// the types and sizes of their source columns, and takes only the first records.
+// A batch append from a filtered table moves what the table shows.
+TEST_F(Tables, BatchCopyFromAQueryWithMappingsAndALimit)
+{
+    CreateInvoices();
+    db::TTable& source = Table(QStringLiteral("Faktury.DB"));
+    source.Open();
+    for (qint64 n : {1, 2, 3, 4})
+        AddInvoice(source, n % 2 ? QStringLiteral("FV") : QStringLiteral("FP"), n, QStringLiteral("popis %1").arg(n),
+                   n * 10.0, QDate(2024, 5, int(n)));
+    source.Close();
+    CreateKeyed(QStringLiteral("Vyber.DB"), TFieldType::ftString); // another structure, replaced
+
+    db::TQuery query(*session);
+    query.SetSQL(QStringLiteral("SELECT Cislo, Popis, Datum FROM \"Faktury.DB\" WHERE Datum >= '2.5.2024' ORDER BY Cislo"));
+    db::TTable& dest = Table(QStringLiteral("Vyber.DB"));
+    EXPECT_EQ(BatchMoveTable(&query, dest, 2, {QStringLiteral("Cislo"), QStringLiteral("Text=Popis"),
+                                               QStringLiteral("Den=Datum")},
+                             TBatchMode::batCopy),
+              2);
+    const db::TTableDef def = db::ReadTableDef(*database, QStringLiteral("Vyber.DB"));
+    ASSERT_EQ(def.FieldDefs.Count(), 3);
+    EXPECT_EQ(def.FieldDefs[0].Name, QStringLiteral("Cislo"));
+    EXPECT_EQ(def.FieldDefs[0].DataType, TFieldType::ftInteger);
+    EXPECT_EQ(def.FieldDefs[1].Name, QStringLiteral("Text"));
+    EXPECT_EQ(def.FieldDefs[1].Size, 40);
+    EXPECT_EQ(def.FieldDefs[2].DataType, TFieldType::ftDate);
+    dest.Open();
+    ASSERT_EQ(dest.RecordCount(), 2);
+    dest.First();
+    EXPECT_EQ(dest.FieldByName(QStringLiteral("Cislo")).AsInteger(), 2);
+    EXPECT_EQ(dest.FieldByName(QStringLiteral("Den")).Value().toDate(), QDate(2024, 5, 2));
+    dest.Last();
+    EXPECT_EQ(dest.FieldByName(QStringLiteral("Text")).AsString(), QStringLiteral("popis 3"));
+    dest.Close();
+
+    // Appending from a filtered table: only the records it shows.
+    ShowOnly(source, QStringLiteral("Rada='FV'"));
+    EXPECT_EQ(BatchMoveTable(&source, dest, 0, {QStringLiteral("Cislo"), QStringLiteral("Text=Rada")},
+                             TBatchMode::batAppend),
+              2);
+    dest.Open();
+    EXPECT_EQ(dest.RecordCount(), 4);
+    EXPECT_TRUE(dest.Locate(QStringLiteral("Cislo;Text"), QVariantList{1, QStringLiteral("FV")}));
+    EXPECT_FALSE(dest.Locate(QStringLiteral("Cislo"), 4));
+
+    // A mapping to a source field that does not exist moves nothing.
+    EXPECT_THROW(BatchMoveTable(&source, dest, 0, {QStringLiteral("Cislo=Neni")}, TBatchMode::batAppend),
+                 db::EDatabaseError);
+    EXPECT_EQ(dest.RecordCount(), 4);
 }
