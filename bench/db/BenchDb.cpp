@@ -4,9 +4,11 @@
 // secondary index, on disk. Checks that both give the same rows run outside the
 // timing; the ratio orbela/raw is the figure to read.
 //
-// The data folder is ORBELA_BENCH_DIR or ./orbela-bench-db (not a tmpfs).
+// The data folder is ORBELA_BENCH_DIR or orbela-bench-db in the system's temporary
+// folder (set ORBELA_BENCH_DIR to a disk folder where /tmp is a tmpfs).
 
 #include "platform/db/Collation.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
@@ -34,7 +36,7 @@ const char* kIndex = "Podle kódu";
 QString Root()
 {
     static const QString root = [] {
-        QString r = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::current().absoluteFilePath("orbela-bench-db"));
+        QString r = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir(QDir::tempPath()).absoluteFilePath("orbela-bench-db"));
         QDir().mkpath(r);
         return r;
     }();
@@ -571,6 +573,130 @@ void BM_FilteredCount_orbela(benchmark::State& state)
     }
 }
 
+// --- FilterScan --------------------------------------------------------------------------
+// A filter text of two conditions keeping about 10 % of the rows (two groups of
+// ten, amounts under half the range), then a walk over all it keeps.
+
+const char* kFilter = "(Skupina<=1)and(Castka<500)";
+
+double RawFilterScan(Raw& r)
+{
+    sqlite3_stmt* st = r.Prepare("SELECT _rid, Id, Kod, Castka FROM \"Zbozi.DB\" WHERE Skupina <= ?1 AND Castka < ?2 "
+                                 "ORDER BY Id");
+    sqlite3_bind_int64(st, 1, 1);
+    sqlite3_bind_double(st, 2, 500);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sum += double(sqlite3_column_int64(st, 0)) + double(sqlite3_column_int64(st, 1)) + Text(st, 2).size()
+            + sqlite3_column_double(st, 3);
+    sqlite3_finalize(st);
+    return sum;
+}
+
+double OrbelaFilterScan(TTable& t)
+{
+    t.SetFilter(kFilter);
+    t.SetFiltered(true);
+    t.Open();
+    double sum = 0;
+    TField& id = t.FieldByName("Id");
+    TField& kod = t.FieldByName("Kod");
+    TField& castka = t.FieldByName("Castka");
+    for (t.First(); !t.Eof(); t.Next())
+        sum += double(t.CurrentRid()) + double(id.AsInteger()) + kod.AsString().size() + castka.AsFloat();
+    t.Close();
+    return sum;
+}
+
+void BM_FilterScan_raw(benchmark::State& state)
+{
+    Raw r(FreshCopy("raw"));
+    RawFilterScan(r);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawFilterScan(r));
+}
+
+void BM_FilterScan_orbela(benchmark::State& state)
+{
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    auto t = o.Table();
+    {
+        Raw check(folder);
+        sqlite3_stmt* st = check.Prepare("SELECT count(*) FROM \"Zbozi.DB\" WHERE Skupina <= 1 AND Castka < 500");
+        sqlite3_step(st);
+        const double share = double(sqlite3_column_int64(st, 0)) / kRows;
+        sqlite3_finalize(st);
+        if (share < 0.08 || share > 0.12)
+            state.SkipWithError("the filter does not keep about 10 % of the rows");
+        if (RawFilterScan(check) != OrbelaFilterScan(*t))
+            state.SkipWithError("orbela and raw walked different rows");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrbelaFilterScan(*t));
+}
+
+// --- ReportQuery ---------------------------------------------------------------------------
+// A report's SQL: a join of two tables grouped over all 200,000 rows, written as
+// report definitions write it ("Table.DB", a.'Field', an unnamed aggregate) and
+// run through the translator and the read-only guard; raw runs SQLite's form.
+
+const char* kReportSql =
+    "SELECT g.'Skupina', COUNT(*), SUM(z.'Castka') FROM \"Zbozi.DB\" z JOIN \"Skupiny.DB\" g "
+    "ON g.'Skupina' = z.'Skupina' WHERE z.'Castka' >= :Od GROUP BY g.'Skupina' ORDER BY g.'Skupina'";
+
+double RawReport(Raw& r)
+{
+    sqlite3_stmt* st = r.Prepare("SELECT g.Skupina, COUNT(*), SUM(z.Castka) FROM \"Zbozi.DB\" z JOIN \"Skupiny.DB\" g "
+                                 "ON g.Skupina = z.Skupina WHERE z.Castka >= ?1 GROUP BY g.Skupina ORDER BY g.Skupina");
+    sqlite3_bind_double(st, 1, 100);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sum += double(sqlite3_column_int64(st, 0)) * 1e9 + double(sqlite3_column_int64(st, 1))
+            + sqlite3_column_double(st, 2);
+    sqlite3_finalize(st);
+    return sum;
+}
+
+double OrbelaReport(TQuery& q)
+{
+    q.Open();
+    double sum = 0;
+    TField& g = q.Fields(0);
+    TField& n = q.FieldByName("COUNT OF *");
+    TField& total = q.FieldByName("SUM OF Castka");
+    for (q.First(); !q.Eof(); q.Next())
+        sum += double(g.AsInteger()) * 1e9 + double(n.AsInteger()) + total.AsFloat();
+    q.Close();
+    return sum;
+}
+
+void BM_ReportQuery_raw(benchmark::State& state)
+{
+    Raw r(FreshCopy("raw"));
+    RawReport(r);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawReport(r));
+}
+
+void BM_ReportQuery_orbela(benchmark::State& state)
+{
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    TQuery q(*o.session);
+    q.SetDatabase(o.db.get());
+    q.SetReportSql(true);
+    q.SetSQL(kReportSql);
+    q.ParamsByName["Od"] = 100.0;
+    {
+        Raw check(folder);
+        if (RawReport(check) != OrbelaReport(q))
+            state.SkipWithError("orbela and raw reported different sums");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrbelaReport(q));
+}
+
 // Heap growth per run, from glibc's allocator statistics.
 class TMallocMemoryManager : public benchmark::MemoryManager {
 public:
@@ -602,6 +728,10 @@ BENCHMARK(BM_BatchAppend_raw)->Name("BM_BatchAppend/raw")->Unit(benchmark::kMill
 BENCHMARK(BM_BatchAppend_orbela)->Name("BM_BatchAppend/orbela")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilteredCount_raw)->Name("BM_FilteredCount/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilteredCount_orbela)->Name("BM_FilteredCount/orbela")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterScan_raw)->Name("BM_FilterScan/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterScan_orbela)->Name("BM_FilterScan/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportQuery_raw)->Name("BM_ReportQuery/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportQuery_orbela)->Name("BM_ReportQuery/orbela")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
