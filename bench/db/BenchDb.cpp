@@ -5,7 +5,10 @@
 // timing; the ratio orbela/raw is the figure to read.
 //
 // The data folder is ORBELA_BENCH_DIR or orbela-bench-db in the system's temporary
-// folder (set ORBELA_BENCH_DIR to a disk folder where /tmp is a tmpfs).
+// folder (set ORBELA_BENCH_DIR to a disk folder where /tmp is a tmpfs). The
+// generated table is kept there for later runs (built under a temporary name and
+// renamed into place); each run works on its own copies in a folder of its own,
+// removed at the end, so runs at the same time never meet.
 
 #include "platform/db/Collation.h"
 #include "platform/db/Query.h"
@@ -18,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QUuid>
 #include <QDir>
 #include <QFile>
 
@@ -37,6 +41,18 @@ QString Root()
 {
     static const QString root = [] {
         QString r = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir(QDir::tempPath()).absoluteFilePath("orbela-bench-db"));
+        QDir().mkpath(r);
+        return r;
+    }();
+    return root;
+}
+
+// This run's own folder for the working copies.
+QString RunRoot()
+{
+    static const QString root = [] {
+        const QString r = Root() + QStringLiteral("/run-%1").arg(QCoreApplication::applicationPid());
+        QDir(r).removeRecursively(); // a folder of a dead run that had this pid
         QDir().mkpath(r);
         return r;
     }();
@@ -95,14 +111,8 @@ void RegisterCountingVfs()
 
 QString TemplateFolder() { return Root() + "/template"; }
 
-void BuildTemplate()
+void FillTemplate(TSession& s, TDatabase& db)
 {
-    const QString file = TemplateFolder() + "/" + kFolderFileName;
-    if (QFile::exists(file))
-        return;
-    QDir().mkpath(TemplateFolder());
-    TSession s(Root() + "/template-main.sqlite");
-    TDatabase db(s, "T", TemplateFolder());
     TTableDef d;
     d.TableName = kTable;
     d.FieldDefs.Add("Id", TFieldType::ftInteger);
@@ -137,11 +147,30 @@ void BuildTemplate()
     db.Commit();
 }
 
+void BuildTemplate()
+{
+    const QString file = TemplateFolder() + "/" + kFolderFileName;
+    if (QFile::exists(file))
+        return;
+    const QString building = Root() + "/template-" + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(building);
+    {
+        TSession s(building + "-main.sqlite");
+        TDatabase db(s, "T", building);
+        FillTemplate(s, db);
+    }
+    QFile::remove(building + "-main.sqlite");
+    QFile::remove(building + "-main.sqlite-journal");
+    // Another run may have finished its template first: then ours goes.
+    if (!QDir().rename(building, TemplateFolder()))
+        QDir(building).removeRecursively();
+}
+
 // A fresh copy of the template for one side, so raw and orbela never share a file.
 QString FreshCopy(const char* side)
 {
     BuildTemplate();
-    const QString folder = Root() + "/" + side;
+    const QString folder = RunRoot() + "/" + side;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QFile::copy(TemplateFolder() + "/" + kFolderFileName, folder + "/" + kFolderFileName);
@@ -742,6 +771,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     OpenHolder().open.clear();
     OpenHolder().o.reset();
+    QDir(RunRoot()).removeRecursively();
     benchmark::RegisterMemoryManager(nullptr);
     benchmark::Shutdown();
     return 0;
