@@ -622,7 +622,9 @@ int TTable::PageSize(bool forward)
     else
         pageGrowth_ = 0;
     lastDirection_ = dir;
-    static const int sizes[] = {64, 128, 256, 512, 1024}; // a first screen, then growing
+    // The first page is a grid's first screen (50 rows) and the row after it, so
+    // leaving the screen's last row reads nothing more; then the pages grow.
+    static const int sizes[] = {kFirstScreenRows + 1, 128, 256, 512, 1024};
     return sizes[pageGrowth_];
 }
 

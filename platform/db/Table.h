@@ -36,6 +36,10 @@ class IRecordLockProvider;
 
 class TTable : public TDataSet {
 public:
+    // Rows of a grid's first screen: the first page read after Open holds them
+    // and the row after them.
+    static constexpr int kFirstScreenRows = 50;
+
     explicit TTable(TSession& session);
     ~TTable() override;
 

@@ -193,7 +193,7 @@ TEST_F(CursorModel, RandomNavigationAgreesWithTheModelWhileAnotherCursorWrites)
             case 7: { // Locate, exact or partial, in the current order
                 what = "Locate";
                 const QString value = kTexts[int(rng() % kTexts.size())].left(int(rng() % 2) + 1);
-                const TLocateOptions opt = (rng() % 2 ? loCaseInsensitive : 0) | (rng() % 2 ? loPartialKey : 0);
+                const TLocateOptions opt = (rng() % 2 ? unsigned(loCaseInsensitive) : 0u) | (rng() % 2 ? unsigned(loPartialKey) : 0u);
                 qint64 first = 0;
                 for (qint64 rid : order) {
                     const QString& k = model.at(rid).k;
