@@ -2,6 +2,7 @@
 // and the overridable steps around the dataset's events.
 #include "DbFixture.h"
 
+#include "platform/db/locks/FileLockProvider.h"
 #include "platform/db/locks/LockFile.h"
 
 #include <functional>
@@ -265,6 +266,36 @@ TEST_F(FieldsAndNames, LocksOfEitherFormOfANameMeetEachOther)
     other.OpenTable("LPOKL");
     EXPECT_TRUE(other.TryLockRecord("LPokl", 7));
     EXPECT_FALSE(mine.TryLockRecord("LPokl.DB", 7));
+}
+
+// --- filter errors -------------------------------------------------------------------------
+
+TEST_F(FieldsAndNames, ABadFilterAtOpenIsADatabaseErrorAndLeavesTheTableFree)
+{
+    orbela::db::locks::TFileLockProvider provider("ja");
+    session->SetLockProvider(&provider);
+    TTable& t = OpenTable("osoby");
+    t.Exclusive = true;
+    t.SetFilter("(Castka > 5) and");
+    t.SetFiltered(true);
+    try {
+        t.Open();
+        ADD_FAILURE() << "a bad filter must raise";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Chybná podmínka filtru"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(t.Active());
+    // The failed open holds no lock on the table.
+    orbela::db::locks::TLockFile other(db->FilePath(), "on");
+    EXPECT_NO_THROW(other.OpenTableExclusive("Osoby.DB"));
+    other.CloseTableExclusive("Osoby.DB");
+    t.SetFilter("Castka > 15");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.FieldByName("Jmeno").AsString(), "Bára");
+    EXPECT_THROW(other.OpenTable("OSOBY"), orbela::db::locks::ELockError); // now it is held
+    t.Close();
+    session->SetLockProvider(nullptr);
 }
 
 // --- steps around the events -------------------------------------------------------------
