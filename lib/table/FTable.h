@@ -146,7 +146,6 @@ protected:
     void DoOnNewRecord() override;
 
 private:
-    friend class TStoreEvents;
     bool Ask(const QString& key, const QString& text);
     void InitNulls();
     void Flush();
