@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
 #include "platform/db/sql/SessionCatalog.h"
 
@@ -172,8 +173,9 @@ QString TQuery::Translated()
     return translated_;
 }
 
-void TQuery::MakeFields(const QStringList& names, const QStringList& declared)
+void TQuery::MakeFields(const QStringList& names, const QStringList& declared, std::vector<TOrigin> origins)
 {
+    origins_ = std::move(origins);
     ClearDataFields();
     for (int i = 0; i < names.size(); ++i) {
         int size = 0;
@@ -201,12 +203,17 @@ void TQuery::ReadProgramSql(const QString& sqliteSql)
     }
     if (!loaded_) {
         QStringList names, declared;
+        std::vector<TOrigin> origins;
+        sqlite3_stmt* h = st.Handle();
         for (int i = 0; i < n; ++i) {
-            names << QString::fromUtf8(sqlite3_column_name(st.Handle(), i));
-            const char* decl = sqlite3_column_decltype(st.Handle(), i);
+            names << QString::fromUtf8(sqlite3_column_name(h, i));
+            const char* decl = sqlite3_column_decltype(h, i);
             declared << (decl ? QString::fromUtf8(decl) : QString());
+            origins.push_back({QString::fromUtf8(sqlite3_column_database_name(h, i)),
+                               QString::fromUtf8(sqlite3_column_table_name(h, i)),
+                               QString::fromUtf8(sqlite3_column_origin_name(h, i))});
         }
-        MakeFields(names, declared);
+        MakeFields(names, declared, std::move(origins));
     }
 }
 
@@ -228,8 +235,12 @@ void TQuery::ReadReportSql(const QString& sqliteSql)
         r.Values = std::move(values);
         rows_.push_back(std::move(r));
     }
-    if (!loaded_)
-        MakeFields(answer.Columns, answer.DeclaredTypes);
+    if (!loaded_) {
+        std::vector<TOrigin> origins;
+        for (int i = 0; i < answer.Columns.size(); ++i)
+            origins.push_back({answer.OriginSchemas.value(i), answer.OriginTables.value(i), answer.OriginColumns.value(i)});
+        MakeFields(answer.Columns, answer.DeclaredTypes, std::move(origins));
+    }
 }
 
 void TQuery::ReadAll()
@@ -277,6 +288,38 @@ qint64 TQuery::ExecSQL()
     }
     st.Run();
     return writes ? qint64(sqlite3_changes64(session_.Handle())) : 0;
+}
+
+int TQuery::CopyDisplayFrom(const TTable& source)
+{
+    CheckActive();
+    const TDatabase* db = source.Database();
+    const QString schema = db ? db->SchemaName() : QString();
+    const QString table = sql::StripTableExtension(source.TableName());
+    int copied = 0;
+    for (int i = 0; i < DataFieldCount() && i < int(origins_.size()); ++i) {
+        const TOrigin& o = origins_[size_t(i)];
+        if (o.Column.isEmpty() || sql::StripTableExtension(o.Table).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!schema.isEmpty() && o.Schema != schema)
+            continue;
+        const TField* from = source.FindField(o.Column);
+        if (!from)
+            continue;
+        TField& to = Fields(i);
+        to.SetDisplayLabel(from->DisplayLabel());
+        to.SetDisplayWidth(from->DisplayWidth());
+        to.DisplayFormat = from->DisplayFormat;
+        to.EditFormat = from->EditFormat;
+        to.EditMask = from->EditMask;
+        to.Visible = from->Visible;
+        to.Alignment = from->Alignment;
+        to.Tag = from->Tag;
+        ++copied;
+    }
+    if (copied > 0)
+        DataEvent(TDataEvent::deLayoutChange);
+    return copied;
 }
 
 void TQuery::InternalOpen()

@@ -26,6 +26,7 @@
 namespace orbela::db {
 
 class TDatabase;
+class TTable;
 
 class TQuery : public TDataSet {
 public:
@@ -53,6 +54,13 @@ public:
     // Runs a statement that returns no rows (DDL and DML of program SQL); the
     // query stays closed. Returns the number of rows changed (0 for DDL).
     qint64 ExecSQL();
+
+    // Copies the display properties (DisplayLabel, DisplayWidth, DisplayFormat,
+    // EditFormat, EditMask, Visible, Alignment, Tag) of the source table's fields
+    // onto the fields of this open query that read those columns unchanged (an
+    // expression or another table's column keeps its own). Returns the number of
+    // fields given properties. The fields keep them over Close and Open.
+    int CopyDisplayFrom(const TTable& source);
 
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0) override;
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) override;
@@ -84,7 +92,11 @@ private:
     void ReadAll();
     void ReadProgramSql(const QString& sqliteSql);
     void ReadReportSql(const QString& sqliteSql);
-    void MakeFields(const QStringList& names, const QStringList& declared);
+    // Where each data field's column comes from (empty parts for expressions).
+    struct TOrigin {
+        QString Schema, Table, Column;
+    };
+    void MakeFields(const QStringList& names, const QStringList& declared, std::vector<TOrigin> origins);
     int FindMatch(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
 
     TSession& session_;
@@ -93,6 +105,7 @@ private:
     QString translated_;
     bool reportSql_ = false;
     std::vector<TRow> rows_; // Rid = 1-based row number
+    std::vector<TOrigin> origins_;
     bool loaded_ = false;
 };
 

@@ -303,6 +303,9 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
         answer.Columns << QString::fromUtf8(sqlite3_column_name(stmt.st, i));
         const char* decl = sqlite3_column_decltype(stmt.st, i);
         answer.DeclaredTypes << (decl ? QString::fromUtf8(decl) : QString());
+        answer.OriginSchemas << QString::fromUtf8(sqlite3_column_database_name(stmt.st, i));
+        answer.OriginTables << QString::fromUtf8(sqlite3_column_table_name(stmt.st, i));
+        answer.OriginColumns << QString::fromUtf8(sqlite3_column_origin_name(stmt.st, i));
     }
     while ((rc = sqlite3_step(stmt.st)) == SQLITE_ROW) {
         QVariantList row;

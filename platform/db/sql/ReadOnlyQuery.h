@@ -33,6 +33,9 @@ struct TReadOnlyOptions {
 struct TQueryAnswer {
     QStringList Columns;
     QStringList DeclaredTypes;       // of the source column, empty for expressions
+    // Where a column comes straight from a table: its schema, table and column
+    // (empty for expressions).
+    QStringList OriginSchemas, OriginTables, OriginColumns;
     std::vector<QVariantList> Rows;  // text, qlonglong, double, QByteArray or null
 };
 

@@ -289,4 +289,39 @@ TEST_F(QueryTranslatorTest, ExecSqlCreatesFillsAndDropsAWorkTableThroughTheLayer
     EXPECT_FALSE(TableExists(*ks, QStringLiteral("Prace.DB")));
 }
 
+TEST_F(QueryTranslatorTest, FieldsReadingATablesColumnsTakeItsDisplayProperties)
+{
+    TTable t(*session);
+    t.SetDatabase(ls.get());
+    t.SetTableName(QStringLiteral("LPokl.DB"));
+    t.Open();
+    t.FieldByName(QStringLiteral("Klic")).SetDisplayLabel(QStringLiteral("Číslo dokladu"));
+    t.FieldByName(QStringLiteral("Castka")).SetDisplayLabel(QStringLiteral("Částka"));
+    t.FieldByName(QStringLiteral("Castka")).DisplayFormat = QStringLiteral("#,##0.00");
+    t.FieldByName(QStringLiteral("Castka")).Alignment = Qt::AlignRight;
+    t.FieldByName(QStringLiteral("DoklRada")).Visible = false;
+
+    for (bool report : {false, true}) {
+        SCOPED_TRACE(report ? "report SQL" : "program SQL");
+        TQuery q(*session);
+        q.SetReportSql(report);
+        q.SetSQL(QStringLiteral("SELECT p.Klic, p.DoklRada AS Rada, p.Castka, p.Castka * 2 AS Dvakrat, z.Klic AS ZKlic "
+                                "FROM LPokl p LEFT OUTER JOIN :OrbelaKS:Lpz z ON z.Klic = p.Klic"));
+        q.Open();
+        EXPECT_EQ(q.CopyDisplayFrom(t), 3);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("Klic")).DisplayLabel(), QStringLiteral("Číslo dokladu"));
+        EXPECT_FALSE(q.FieldByName(QStringLiteral("Rada")).Visible) << "a renamed column still reads the table's field";
+        // an expression and another table's column of the same name keep their own
+        EXPECT_EQ(q.FieldByName(QStringLiteral("Dvakrat")).DisplayLabel(), QStringLiteral("Dvakrat"));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("ZKlic")).DisplayLabel(), QStringLiteral("ZKlic"));
+        // kept over Close and Open
+        q.Close();
+        q.Open();
+        const TField& castka = q.FieldByName(QStringLiteral("Castka"));
+        EXPECT_EQ(castka.DisplayLabel(), QStringLiteral("Částka"));
+        EXPECT_EQ(castka.Alignment, Qt::AlignRight);
+        EXPECT_EQ(castka.DisplayFormat, QStringLiteral("#,##0.00"));
+    }
+}
+
 } // namespace
