@@ -2,6 +2,7 @@
 // controls, and the internal errors of misuse.
 #include "data/notify/NotifyEvents.h"
 
+#include "lib/table/FTable.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -228,4 +229,30 @@ TEST_F(NotifyEvents, SourceWithoutDataSetGetsNoDataSetDispatchers)
     EXPECT_EQ(CountOf("W:DataChange"), 1u);
     hub.RemoveHooks(&w, kHookAll);
     bare.SetDataSet(nullptr);
+}
+
+TEST_F(NotifyEvents, OnAProgramTableTheHubTheTablesStepsAndTheModulesHandlerAllRun)
+{
+    table->Close();
+    lib::TFTable t(*session);
+    t.SetDatabase(db.get());
+    t.SetTableName("obce"); // the base name opens "Obce.DB" as well
+    t.AfterScroll = [](TDataSet&) { gLog.push_back("module:AfterScroll"); };
+    TDataSource src(&t);
+    {
+        TNotifyEvents hub(src);
+        TWindow w("W");
+        hub.AddHooks(&w, kHookAfterScroll);
+        t.Open();
+        gLog.clear();
+        t.Next();
+        EXPECT_EQ(gLog, (std::vector<std::string>{"W:AfterScroll", "module:AfterScroll"}));
+        EXPECT_EQ(t.LastBookmark(), t.GetBookmark()); // the table's own step ran too
+        hub.RemoveHooks(&w, kHookAfterScroll);
+    }
+    // Without the hub the module's handler is back in the slot, alone.
+    gLog.clear();
+    t.Next();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"module:AfterScroll"}));
+    EXPECT_EQ(t.LastBookmark(), t.GetBookmark());
 }
