@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -135,10 +136,25 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
         tables = CountTables(target.db);
     }
 
-    // Into place without replacing anything: link fails when the name is taken
-    // (another copy may have finished meanwhile).
+    // Into place without replacing anything (another copy may have finished
+    // meanwhile): a hard link fails when the name is taken; where the file
+    // system has no hard links (some network shares), a rename that refuses to
+    // replace; where that is unknown too, a plain rename after a last look.
     const QByteArray from = QFile::encodeName(temp.path), to = QFile::encodeName(targetFile);
-    if (::link(from.constData(), to.constData()) != 0) {
+    int rc = ::link(from.constData(), to.constData());
+    if (rc != 0 && errno != EEXIST) {
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            if (QFileInfo::exists(targetFile)) {
+                errno = EEXIST;
+            } else {
+                rc = ::rename(from.constData(), to.constData());
+            }
+        }
+        if (rc == 0)
+            temp.keep = true; // the temporary name is gone: it is the target now
+    }
+    if (rc != 0) {
         const int err = errno;
         if (err == EEXIST)
             Fail(QStringLiteral("Ve složce %1 už databáze je; nebude přepsána.").arg(QDir::toNativeSeparators(targetDir)));
