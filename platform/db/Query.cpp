@@ -286,8 +286,11 @@ qint64 TQuery::ExecSQL()
         session_.BeforeWrite();
         session_.BumpAll(); // cached rows and counts of every cursor go
     }
+    // Counted around this statement: sqlite3_changes keeps the count of the
+    // last INSERT, UPDATE or DELETE through DDL.
+    const qint64 before = sqlite3_total_changes64(session_.Handle());
     st.Run();
-    return writes ? qint64(sqlite3_changes64(session_.Handle())) : 0;
+    return writes ? qint64(sqlite3_total_changes64(session_.Handle()) - before) : 0;
 }
 
 int TQuery::CopyDisplayFrom(const TTable& source)

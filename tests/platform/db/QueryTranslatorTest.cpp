@@ -285,7 +285,7 @@ TEST_F(QueryTranslatorTest, ExecSqlCreatesFillsAndDropsAWorkTableThroughTheLayer
     EXPECT_THROW(q.Open(), EDatabaseError);
 
     q.SetSQL(QStringLiteral("DROP TABLE :OrbelaKS:Prace"));
-    q.ExecSQL();
+    EXPECT_EQ(q.ExecSQL(), 0);
     EXPECT_FALSE(TableExists(*ks, QStringLiteral("Prace.DB")));
 }
 
