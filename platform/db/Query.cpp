@@ -443,13 +443,11 @@ bool TQuery::Locate(const QString& keyFields, const QVariant& keyValues, TLocate
     const int r = FindMatch(keyFields, keyValues, options);
     if (r < 0)
         return false;
-    if (BeforeScroll)
-        BeforeScroll(*this);
+    DoBeforeScroll();
     SetCurrent(rows_[size_t(r)]);
     SetPositionFlags(false, false);
     DataEvent(TDataEvent::deDataSetChange);
-    if (AfterScroll)
-        AfterScroll(*this);
+    DoAfterScroll();
     return true;
 }
 
