@@ -10,6 +10,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/DateUtils.h"
+#include "platform/db/DatabaseDataSets.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/ui/MessageService.h"
@@ -311,51 +312,59 @@ void TdmG::HookSysEvents(TdmAbs& module)
     }
 }
 
+namespace {
+
+// Opens the datasets again in their order with their dataset handlers detached
+// (a reopen is no new open for the program's rules); one error names each that
+// stayed closed.
+void ReopenWithoutHandlers(const std::vector<db::TDataSet*>& closed)
+{
+    std::vector<std::unique_ptr<lib::TStoreEvents>> stores;
+    for (db::TDataSet* ds : closed) {
+        stores.push_back(std::make_unique<lib::TStoreEvents>(*ds));
+        stores.back()->DetachTable(lib::seAllDataSetHandlers);
+    }
+    db::ReopenDataSets(closed);
+    for (auto& store : stores)
+        store->AttachTable();
+}
+
+} // namespace
+
 void TdmG::CloseAllDataSets()
 {
-    closedAll_.clear();
-    releasedDatabases_.clear();
     std::vector<TdmAbsSL*> order;
     for (TdmAbs* m : {dmKModule, dmCModule, dmLModule, static_cast<TdmAbs*>(dmLsys), static_cast<TdmAbs*>(this)})
         if (auto* sl = dynamic_cast<TdmAbsSL*>(m))
             order.push_back(sl);
-    for (TdmAbsSL* m : order) {
-        for (db::TDatabase* database : {&m->dbS(), &m->dbL()}) {
-            std::vector<db::TDataSet*> open;
-            for (db::TDataSet* ds : m->DataSets()) {
-                auto* t = dynamic_cast<db::TTable*>(ds);
-                if (t && t->Active() && t->Database() == database)
-                    open.push_back(ds);
+    std::vector<db::TDataSet*> closed; // in the order they open again: the reverse of closing
+    try {
+        for (TdmAbsSL* m : order) {
+            // Each database's file is let go once its datasets are closed, so
+            // maintenance and restore may replace it.
+            for (db::TDatabase* database : {&m->dbS(), &m->dbL()}) {
+                const auto group = db::CloseDataSets(*database, m->DataSets());
+                closed.insert(closed.begin(), group.begin(), group.end());
             }
-            for (auto it = open.rbegin(); it != open.rend(); ++it) {
-                closedAll_.push_back(*it);
-                (*it)->DisableControls();
-                (*it)->Close();
-            }
-            releasedDatabases_.push_back(database);
         }
+    } catch (const std::exception& closeError) {
+        // Nothing stays closed: those closed so far open again.
+        try {
+            ReopenWithoutHandlers(closed);
+        } catch (const db::EDatabaseError& reopenError) {
+            throw db::EDatabaseError(ErrorMessageOf(closeError) + QLatin1Char('\n') + reopenError.Message());
+        }
+        throw;
     }
-    // Release the files, so maintenance and restore may replace them.
-    for (db::TDatabase* database : releasedDatabases_)
-        database->Close();
+    // A second close before the reopen keeps the first one's datasets.
+    closedAll_.insert(closedAll_.begin(), closed.begin(), closed.end());
 }
 
 void TdmG::ReopenDataSets()
 {
-    for (auto it = closedAll_.rbegin(); it != closedAll_.rend(); ++it) {
-        db::TDataSet* ds = *it;
-        lib::TStoreEvents store(*ds);
-        store.DetachTable(lib::seAllDataSetHandlers);
-        try {
-            ds->Open();
-        } catch (const std::exception&) {
-            // That dataset stays closed; the next one is tried.
-        }
-        ds->EnableControls();
-        store.AttachTable();
-    }
+    const std::vector<db::TDataSet*> closed = std::move(closedAll_);
     closedAll_.clear();
-    releasedDatabases_.clear();
+    ReopenWithoutHandlers(closed);
 }
 
 } // namespace orbela::data

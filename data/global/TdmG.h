@@ -82,7 +82,14 @@ public:
     void DisconnectFirma();
     // Binds the module's tables to this module's guards and stamp.
     void HookSysEvents(TdmAbs& module);
+    // Closes every dataset of the modules (dmK, dmC, dmL, dmLsys, then this one;
+    // in each the shared, then the local database, last to first, pending records
+    // posted) and lets go of every module database's file. A failing close
+    // leaves nothing closed and raises its error.
     void CloseAllDataSets();
+    // Opens them again in the reverse order, their dataset handlers detached
+    // meanwhile (the databases attach again). Every dataset is tried; one
+    // EDatabaseError names each that stayed closed.
     void ReopenDataSets();
 
     // --- firm list ----------------------------------------------------------------------------------
@@ -164,8 +171,7 @@ private:
     bool UcFirmyOpen();
 
     std::vector<std::pair<QString, std::unique_ptr<TNotifyEvents>>> notify_;
-    std::vector<db::TDataSet*> closedAll_;
-    std::vector<db::TDatabase*> releasedDatabases_;
+    std::vector<db::TDataSet*> closedAll_; // closed by CloseAllDataSets, in their reopening order
     bool firmRootsKnown_ = false;
     QString firmLocalRoot_, firmSharedRoot_;
     QString lastCopyError_;

@@ -1,6 +1,7 @@
 #include "data/modules/SharedLocalModule.h"
 
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/DatabaseDataSets.h"
 #include "platform/db/Table.h"
 
 #include <QDir>
@@ -8,9 +9,7 @@
 
 namespace orbela::data {
 
-namespace {
-
-QString MessageOf(const std::exception& e)
+QString ErrorMessageOf(const std::exception& e)
 {
     if (auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
         return d->Message();
@@ -20,6 +19,8 @@ QString MessageOf(const std::exception& e)
         return i->Message();
     return QString::fromUtf8(e.what());
 }
+
+namespace {
 
 db::TDatabase* DatabaseOfDataSet(db::TDataSet* d)
 {
@@ -117,7 +118,7 @@ bool TdmAbsS::ConnectData(const QString& localRoot, const QString& sharedRoot, Q
         RegisterAliases();
         return true;
     } catch (const std::exception& e) {
-        error = MessageOf(e);
+        error = ErrorMessageOf(e);
         return false;
     }
 }
@@ -143,27 +144,16 @@ bool TdmAbsS::IsSharedTable(const db::TDataSet* table) const
 
 void TdmAbsS::CloseDataSetsOf(db::TDatabase& database, std::vector<db::TDataSet*>& list)
 {
-    list.clear();
-    for (db::TDataSet* d : DataSets())
-        if (d->Active() && DatabaseOfDataSet(d) == &database)
-            list.push_back(d);
-    for (db::TDataSet* d : list) {
-        d->DisableControls();
-        d->Close();
-    }
+    // Appended, so a second close before the reopen does not forget the first.
+    const auto closed = db::CloseDataSets(database, DataSets());
+    list.insert(list.end(), closed.begin(), closed.end());
 }
 
 void TdmAbsS::ReopenDataSets(std::vector<db::TDataSet*>& list)
 {
-    for (db::TDataSet* d : list) {
-        try {
-            d->Open();
-            d->EnableControls();
-        } catch (...) {
-            // a dataset that cannot be opened stays closed, its controls disabled
-        }
-    }
+    const std::vector<db::TDataSet*> closed = std::move(list);
     list.clear();
+    db::ReopenDataSets(closed);
 }
 
 void TdmAbsS::CloseSharedDataSets()
@@ -220,7 +210,7 @@ bool TdmAbsSL::ConnectData(const QString& localRoot, const QString& sharedRoot, 
         RegisterAliases();
         return true;
     } catch (const std::exception& e) {
-        error = MessageOf(e);
+        error = ErrorMessageOf(e);
         return false;
     }
 }
@@ -246,14 +236,31 @@ void TdmAbsSL::ReopenLocalDataSets()
 
 void TdmAbsSL::CloseModuleDataSets()
 {
+    const std::size_t before = closedShared_.size();
     CloseSharedDataSets();
-    CloseLocalDataSets();
+    try {
+        CloseLocalDataSets();
+    } catch (const std::exception& closeError) {
+        // Nothing stays closed: the shared datasets closed just now open again.
+        std::vector<db::TDataSet*> again(closedShared_.begin() + std::ptrdiff_t(before), closedShared_.end());
+        closedShared_.resize(before);
+        try {
+            db::ReopenDataSets(again);
+        } catch (const db::EDatabaseError& reopenError) {
+            throw db::EDatabaseError(ErrorMessageOf(closeError) + QLatin1Char('\n') + reopenError.Message());
+        }
+        throw;
+    }
 }
 
 void TdmAbsSL::ReopenModuleDataSets()
 {
-    ReopenLocalDataSets();
-    ReopenSharedDataSets();
+    // Local first, then shared; every dataset is tried and one error names those that failed.
+    std::vector<db::TDataSet*> all = std::move(closedLocal_);
+    closedLocal_.clear();
+    all.insert(all.end(), closedShared_.begin(), closedShared_.end());
+    closedShared_.clear();
+    db::ReopenDataSets(all);
 }
 
 } // namespace orbela::data

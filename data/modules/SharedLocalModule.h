@@ -16,15 +16,25 @@
 //   module tables are closed first), OpenTables() runs, then RegisterAliases();
 //   any failure with a message ends it with false and the message in error
 //   (what was done stays done).
+//
+// Closing and reopening the module's datasets (maintenance, restore): the
+// shared, then the local datasets are closed (pending records posted, last to
+// first) and the databases' files let go; reopening opens the local, then the
+// shared ones in their former order. A close that fails leaves nothing closed
+// and raises its error; a reopen tries every dataset and raises one error
+// naming each that stayed closed (the program shows it).
 
 #include "data/modules/DataModule.h"
 
 #include "platform/db/Session.h"
 
+#include <exception>
 #include <memory>
 
 namespace orbela::data {
 
+// The user's text of an error raised by the data layer or the program's utilities.
+QString ErrorMessageOf(const std::exception& e);
 // "/S" for a shared and "/L" for a local database folder.
 QString DataFolderSuffix(bool shared);
 // <root>/<key><suffix>: a root that is empty stays relative ("LDATA/S"); a root
@@ -54,19 +64,22 @@ public:
     void ReopenModuleDataSets() override;
 
 protected:
-    // Closes the open datasets of the database, remembering them in list.
+    // Closes the module's open datasets on the database (db::CloseDataSets: pending
+    // records posted, last to first, the file let go) and appends them to list.
+    // A failure raises its error with nothing of this call left closed.
     void CloseDataSetsOf(db::TDatabase& database, std::vector<db::TDataSet*>& list);
-    // Reopens the remembered datasets in their former order; failures are skipped.
+    // Reopens the remembered datasets in their former order and empties list.
+    // Every one is tried; one EDatabaseError names each that stayed closed.
     void ReopenDataSets(std::vector<db::TDataSet*>& list);
     db::TDatabase* DatabaseOf(bool shared) const override;
     // Points the local database (when given and the module has one) and the
     // shared database at their folders.
     void ConnectFolders(const QString* localFolder, const QString& sharedFolder);
     bool connected_ = false;
+    std::vector<db::TDataSet*> closedShared_; // closed by CloseSharedDataSets, in their order
 
 private:
     std::unique_ptr<db::TDatabase> dbS_;
-    std::vector<db::TDataSet*> closedShared_;
 };
 
 class TdmAbsSL : public TdmAbsS {

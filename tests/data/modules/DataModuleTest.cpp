@@ -513,12 +513,53 @@ TEST_F(DataModuleTest, ClosingAndReopeningTheModulesDataSets)
         db::TDatabase s(*session, "Drop", root + "/LDATA/S");
         db::DeleteTable(s, "Bez.DB");
     }
-    EXPECT_NO_THROW(m.ReopenModuleDataSets());
+    // Every dataset is tried; the one that stayed closed is reported by name.
+    try {
+        m.ReopenModuleDataSets();
+        ADD_FAILURE() << "a table that cannot open again is reported";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("tbBez")) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("tbPokl")) << e.Message().toStdString();
+    }
     EXPECT_EQ(opened, (std::vector<QString>{"tbAgendy", "tbPokl"})); // local first, then shared
     EXPECT_TRUE(m.TableByName("tbPokl").Active());
     EXPECT_FALSE(m.TableByName("tbPokl").ControlsDisabled());
     EXPECT_FALSE(m.TableByName("tbBez").Active());
-    EXPECT_TRUE(m.TableByName("tbBez").ControlsDisabled());
+    EXPECT_FALSE(m.TableByName("tbBez").ControlsDisabled()); // its controls show a closed table
+}
+
+TEST_F(DataModuleTest, AClosingThatCannotPostAPendingRecordLeavesEverythingOpen)
+{
+    TdmTest& m = Connected();
+    m.TableByName("tbPokl").First();
+    // The local table closes last; its new record cannot be saved yet.
+    TFTable& agendy = m.TableByName("tbAgendy");
+    agendy.ConfirmUsrPost = false;
+    agendy.BeforePost = [](db::TDataSet& d) {
+        if (d.FieldByName("Agenda").AsString() == "?")
+            throw db::EDatabaseError("Agenda není vyplněna.");
+    };
+    agendy.Insert();
+    agendy.FieldByName("Agenda").SetAsString("?");
+    EXPECT_THROW(m.CloseModuleDataSets(), db::EDatabaseError);
+    for (TFTable* t : m.Tables()) {
+        EXPECT_TRUE(t->Active()) << t->Name.toStdString();
+        EXPECT_FALSE(t->ControlsDisabled()) << t->Name.toStdString();
+    }
+    EXPECT_TRUE(m.dbS().IsAttached());
+
+    // Once the record is complete the close goes through, and nothing closed
+    // before the failure is opened twice.
+    agendy.FieldByName("Agenda").SetAsString("POK");
+    std::vector<QString> opened;
+    for (TFTable* t : m.Tables())
+        t->AfterOpen = [&opened](db::TDataSet& d) { opened.push_back(d.Name); };
+    m.CloseModuleDataSets();
+    EXPECT_FALSE(m.dbS().IsAttached());
+    m.ReopenModuleDataSets();
+    EXPECT_EQ(opened, (std::vector<QString>{"tbAgendy", "tbPokl", "tbBez"}));
+    agendy.First();
+    EXPECT_EQ(agendy.FieldByName("Agenda").AsString(), "POK");
 }
 
 TEST_F(DataModuleTest, ConfirmFlagsAndTheImportEntryPoints)

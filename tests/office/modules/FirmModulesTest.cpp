@@ -323,10 +323,59 @@ TEST_F(FirmModules, ClosingEveryDataSetAndReopeningRestoresThoseThatCanOpen)
     EXPECT_FALSE(dmL->dbS().IsAttached());  // the files are released
     OnFolder(root + "/CDATA/S", "DROP TABLE %1.CUzavop");  // replaced meanwhile without it
 
-    dmG->ReopenDataSets();
+    // Every dataset is tried; the one that stayed closed is named in the one error.
+    try {
+        dmG->ReopenDataSets();
+        ADD_FAILURE() << "a table that cannot open again is reported";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("taCUzavop")) << e.Message().toStdString();
+        EXPECT_EQ(e.Message().count('\n'), 1) << e.Message().toStdString();
+    }
     for (auto* ds : wasOpen)
         EXPECT_EQ(ds->Active(), ds->Name != "taCUzavop") << ds->Name.toStdString();
     EXPECT_EQ(scrolls, 0);  // handlers were detached while reopening
     EXPECT_TRUE(static_cast<bool>(dmK->TableByName("taKauta").AfterScroll));
     EXPECT_FALSE(dmK->TableByName("taKauta").ControlsDisabled());
+}
+
+TEST_F(FirmModules, AClosingThatFailsMidwayLeavesEveryDataSetOpen)
+{
+    const QString root = Firm("ALFA");
+    QString error;
+    ASSERT_TRUE(dmG->ConnectFirma(root, root, error)) << error.toStdString();
+    std::vector<db::TDataSet*> wasOpen;
+    for (data::TdmAbs* m : std::vector<data::TdmAbs*>{dmG.get(), sys.get(), dmL.get(), dmC.get(), dmK.get()})
+        for (auto* ds : m->DataSets())
+            if (ds->Active())
+                wasOpen.push_back(ds);
+    int scrolls = 0;
+    dmK->TableByName("taKauta").AfterScroll = [&](db::TDataSet&) { ++scrolls; };
+    // The global module closes last: its pending record cannot be saved once
+    // every firm module is closed already.
+    auto& kal = dmG->Table("taKalendar");
+    kal.ConfirmUsrPost = false;
+    kal.BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Záznam nelze uložit."); };
+    kal.Insert();
+    kal.FieldByName("Datum").SetAsString("24.12.2026");
+
+    try {
+        dmG->CloseAllDataSets();
+        ADD_FAILURE() << "the failed save is reported";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Záznam nelze uložit."));
+    }
+    for (auto* ds : wasOpen) {
+        EXPECT_TRUE(ds->Active()) << ds->Name.toStdString();
+        EXPECT_FALSE(ds->ControlsDisabled()) << ds->Name.toStdString();
+    }
+    EXPECT_TRUE(dmL->dbS().IsAttached());
+    EXPECT_EQ(scrolls, 0); // reopened without running the program's handlers
+    EXPECT_EQ(kal.State(), db::TDataSetState::dsInsert); // the user's record is still there
+
+    kal.Cancel();
+    dmG->CloseAllDataSets();
+    EXPECT_FALSE(dmL->dbS().IsAttached());
+    dmG->ReopenDataSets();
+    for (auto* ds : wasOpen)
+        EXPECT_TRUE(ds->Active()) << ds->Name.toStdString();
 }
