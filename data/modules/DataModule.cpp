@@ -6,15 +6,14 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
 #include "platform/ini/IniFile.h"
 
 namespace orbela::data {
 
 using db::TDataSetState;
 
-namespace {
-
-QString MessageOf(const std::exception& e)
+QString ErrorMessageOf(const std::exception& e)
 {
     if (auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
         return d->Message();
@@ -24,6 +23,8 @@ QString MessageOf(const std::exception& e)
         return i->Message();
     return QString::fromUtf8(e.what());
 }
+
+namespace {
 
 bool IsNumeric(db::TFieldType t)
 {
@@ -92,6 +93,22 @@ lib::TFTable& TdmAbs::AddTable(const TTableEntry& entry)
     entries_.push_back(entry);
     tables_.push_back(std::move(t));
     return *tables_.back();
+}
+
+void TdmAbs::AddSchemaTables(std::span<const schema::TableDef> tables, bool shared,
+                             const std::function<bool(const schema::TableDef&)>& include,
+                             const std::function<QString(const QString& fileName)>& componentName)
+{
+    for (const schema::TableDef& def : tables) {
+        if (include && !include(def))
+            continue;
+        TTableEntry e;
+        e.TableName = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
+        e.ComponentName = componentName ? componentName(e.TableName)
+                                        : QStringLiteral("ta") + db::TableBaseName(e.TableName);
+        e.Shared = shared;
+        AddTable(e);
+    }
 }
 
 void TdmAbs::RegisterDataSet(db::TDataSet& dataSet, bool shared)
@@ -284,7 +301,7 @@ void TdmAbs::DoWriteSysInfo(db::TDataSet& dataSet)
                 f->SetAsString(StationId);
     } catch (const std::exception& e) {
         // The stamp never stops the save.
-        const QString text = MessageOf(e);
+        const QString text = ErrorMessageOf(e);
         const QString context = QStringLiteral("Chyba v DoWriteSysInfo ") + dataSet.Name;
         AskOutsideTransaction(Key("dmAbs.SysInfo", &dataSet), [text, context] {
             sys::ErrorBox(context, text);

@@ -24,12 +24,15 @@
 // save stamps "Uzivatel" (CurrentUserUID) and "Zmeneno" (now), a new record also
 // "Stanice" (StationId).
 
+#include "data/schema/SchemaDef.h"
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace orbela::db {
@@ -53,6 +56,9 @@ struct TTableEntry {
     QString MasterFields;    // "a;b": the detail's fields linked to the master
     unsigned Flags = 0;      // free for the concrete modules
 };
+
+// The user's text of an error raised by the data layer or the program's utilities.
+QString ErrorMessageOf(const std::exception& e);
 
 // The shared progress callback: current count, total, text; returns whether to
 // go on. A current count of 0 announces the total.
@@ -80,6 +86,13 @@ public:
     // link as given (the master must be added first). A duplicate component name
     // or an unknown master is an internal error (lib::EInternalError).
     lib::TFTable& AddTable(const TTableEntry& entry);
+    // Adds a table for every definition of a schema group, in the group's order,
+    // in the shared or the local database: component name "ta" + the file's base
+    // name ("LPokl.DB" → "taLPokl"), or what componentName makes of the file name.
+    // include, when given, picks the definitions that are added.
+    void AddSchemaTables(std::span<const schema::TableDef> tables, bool shared,
+                         const std::function<bool(const schema::TableDef&)>& include = nullptr,
+                         const std::function<QString(const QString& fileName)>& componentName = nullptr);
     // Another dataset of the module (owned by the caller, which unregisters it
     // before destroying it); shared tells which database it belongs to. When the
     // module goes first, such a dataset on its databases is closed and loses its

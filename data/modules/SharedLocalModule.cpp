@@ -9,17 +9,6 @@
 
 namespace orbela::data {
 
-QString ErrorMessageOf(const std::exception& e)
-{
-    if (auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
-        return d->Message();
-    if (auto* u = dynamic_cast<const lib::EUtilsError*>(&e))
-        return u->Message();
-    if (auto* i = dynamic_cast<const db::EDBInternalError*>(&e))
-        return i->Message();
-    return QString::fromUtf8(e.what());
-}
-
 namespace {
 
 db::TDatabase* DatabaseOfDataSet(db::TDataSet* d)
@@ -110,10 +99,11 @@ void TdmAbsS::ConnectFolders(const QString* localFolder, const QString& sharedFo
 
 bool TdmAbsS::ConnectData(const QString& localRoot, const QString& sharedRoot, QString& error)
 {
-    (void)localRoot;
     error.clear();
     try {
-        ConnectFolders(nullptr, ModuleDataFolder(sharedRoot, GetDataSubDir(), true));
+        // A module without a local database leaves the local folder alone.
+        const QString local = ModuleDataFolder(localRoot, GetDataSubDir(), false);
+        ConnectFolders(&local, ModuleDataFolder(sharedRoot, GetDataSubDir(), true));
         OpenTables();
         RegisterAliases();
         return true;
@@ -198,21 +188,6 @@ void TdmAbsSL::RegisterAliases()
     if (!Session().FindDatabase(dbL_->DatabaseName()))
         throw db::EDatabaseError(QStringLiteral("Databáze %1 není v relaci.").arg(dbL_->DatabaseName()));
     TdmAbsS::RegisterAliases();
-}
-
-bool TdmAbsSL::ConnectData(const QString& localRoot, const QString& sharedRoot, QString& error)
-{
-    error.clear();
-    try {
-        const QString local = ModuleDataFolder(localRoot, GetDataSubDir(), false);
-        ConnectFolders(&local, ModuleDataFolder(sharedRoot, GetDataSubDir(), true));
-        OpenTables();
-        RegisterAliases();
-        return true;
-    } catch (const std::exception& e) {
-        error = ErrorMessageOf(e);
-        return false;
-    }
 }
 
 void TdmAbsSL::DisconnectData()

@@ -28,13 +28,10 @@
 
 #include "platform/db/Session.h"
 
-#include <exception>
 #include <memory>
 
 namespace orbela::data {
 
-// The user's text of an error raised by the data layer or the program's utilities.
-QString ErrorMessageOf(const std::exception& e);
 // "/S" for a shared and "/L" for a local database folder.
 QString DataFolderSuffix(bool shared);
 // <root>/<key><suffix>: a root that is empty stays relative ("LDATA/S"); a root
@@ -90,7 +87,6 @@ public:
     db::TDatabase& dbL() const { return *dbL_; }
 
     void RegisterAliases() override;
-    bool ConnectData(const QString& localRoot, const QString& sharedRoot, QString& error) override;
     void DisconnectData() override;
     void CloseLocalDataSets() override;
     void ReopenLocalDataSets() override;

@@ -27,14 +27,7 @@ TdmC::~TdmC()
 
 void TdmC::Create()
 {
-    for (const auto& def : schema::TablesCS()) {
-        data::TTableEntry e;
-        const QString file = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
-        e.TableName = file;
-        e.ComponentName = QStringLiteral("ta") + db::TableBaseName(file);
-        e.Shared = true;
-        AddTable(e);
-    }
+    AddSchemaTables(schema::TablesCS(), true);
     // The journal lies in the ledger module's period.
     if (dmL)
         InstallPeriodHandler(TableByName(QStringLiteral("taCdenik")), *dmL);

@@ -36,21 +36,13 @@ TdmL::~TdmL()
 
 void TdmL::Create()
 {
-    auto add = [this](const schema::TableDef& def, bool shared) {
-        const QString file = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
-        data::TTableEntry e;
-        e.ComponentName = ComponentNameOf(file);
-        e.TableName = file;
-        e.Shared = shared;
-        return &AddTable(e);
-    };
     // The notes belong to the system module, as do the counters and messages.
-    for (const auto& def : schema::TablesLS())
-        if (!schema::SameName(def.fileName, "LMemo.DB"))
-            add(def, true);
-    for (const auto& def : schema::TablesLL())
-        if (schema::SameName(def.fileName, "Lagendy.DB"))
-            add(def, false);
+    AddSchemaTables(
+        schema::TablesLS(), true, [](const schema::TableDef& def) { return !schema::SameName(def.fileName, "LMemo.DB"); },
+        ComponentNameOf);
+    AddSchemaTables(
+        schema::TablesLL(), false, [](const schema::TableDef& def) { return schema::SameName(def.fileName, "Lagendy.DB"); },
+        ComponentNameOf);
     taFirma_ = &TableByName(QStringLiteral("taFirma"));
     for (const char* name : {"taLBanka", "taLPokl", "taLPrePr", "taLpz"})
         InstallPeriodHandler(TableByName(QString::fromLatin1(name)), *this);

@@ -33,14 +33,7 @@ TdmK::~TdmK()
 
 void TdmK::Create()
 {
-    for (const auto& def : schema::TablesKS()) {
-        data::TTableEntry e;
-        const QString file = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
-        e.TableName = file;
-        e.ComponentName = QStringLiteral("ta") + db::TableBaseName(file);
-        e.Shared = true;
-        AddTable(e);
-    }
+    AddSchemaTables(schema::TablesKS(), true);
     for (const char* name : {"taKjizdy", "taKSpotreb"})
         ledger::InstallPeriodHandler(TableByName(QString::fromLatin1(name)), *this);
     for (const char* name : kEdited) {

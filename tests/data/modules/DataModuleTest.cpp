@@ -5,6 +5,7 @@
 #include "data/modules/SharedLocalModule.h"
 #include "data/paths/Globals.h"
 #include "data/schema/DataSetup.h"
+#include "data/schema/Schema.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/DateUtils.h"
 #include "lib/utils/UtilsErrors.h"
@@ -560,6 +561,38 @@ TEST_F(DataModuleTest, AClosingThatCannotPostAPendingRecordLeavesEverythingOpen)
     EXPECT_EQ(opened, (std::vector<QString>{"tbAgendy", "tbPokl", "tbBez"}));
     agendy.First();
     EXPECT_EQ(agendy.FieldByName("Agenda").AsString(), "POK");
+}
+
+TEST_F(DataModuleTest, ASchemaGroupsTablesAreRegisteredInItsOrder)
+{
+    class TdmGroup : public TdmAbsSL {
+    public:
+        TdmGroup(db::TSession& s) : TdmAbsSL(s, "OrbelaKS", "OrbelaKL") {}
+        QString ClassName() const override { return "TdmGroup"; }
+        QString GetDataSubDir() const override { return "KData"; }
+        void Create() override
+        {
+            AddSchemaTables(schema::TablesKS(), true);
+            // A picked table of another group, in the local database, under a name of the module's own.
+            AddSchemaTables(
+                schema::TablesLL(), false, [](const schema::TableDef& d) { return schema::SameName(d.fileName, "Lagendy.DB"); },
+                [](const QString& file) { return "tb" + file; });
+        }
+    };
+    auto m = CreateDataModule<TdmGroup>(*session);
+    const auto& entries = m->TableEntries();
+    ASSERT_EQ(entries.size(), schema::TablesKS().size() + 1);
+    for (std::size_t i = 0; i < schema::TablesKS().size(); ++i) {
+        const auto& def = schema::TablesKS()[i];
+        const QString file = QString::fromLatin1(def.fileName.data(), qsizetype(def.fileName.size()));
+        EXPECT_EQ(entries[i].TableName, file);
+        EXPECT_EQ(entries[i].ComponentName, "ta" + file.chopped(3)); // "KAuta.DB" → "taKAuta"
+        EXPECT_TRUE(entries[i].Shared);
+        EXPECT_TRUE(m->IsSharedTable(m->Tables()[i]));
+    }
+    EXPECT_EQ(entries.back().ComponentName, "tbLagendy.DB");
+    EXPECT_FALSE(entries.back().Shared);
+    EXPECT_EQ(m->Tables().back()->Database(), &m->dbL());
 }
 
 TEST_F(DataModuleTest, ConfirmFlagsAndTheImportEntryPoints)
