@@ -236,7 +236,7 @@ bool TdmAbs::AskOutsideTransaction(const QString& key, const std::function<bool(
     // Inside a post or delete the session rolls back and asks with nothing open;
     // with no transaction at all it asks at once.
     if (session_.OuterOperationDepth() > 0 || !session_.InTransaction())
-        return lib::AskOnce(session_, key, ask);
+        return session_.Ask(key, ask);
     return false;
 }
 

@@ -13,17 +13,6 @@ namespace orbela::lib {
 
 using db::TDataSetState;
 
-bool AskOnce(db::TSession& session, const QString& key, const std::function<bool()>& ask)
-{
-    auto& answered = session.AnsweredQuestions();
-    if (auto it = answered.find(key); it != answered.end())
-        return it.value();
-    const bool answer = session.Ask(key, ask);
-    if (session.OuterOperationDepth() > 0)
-        answered.insert(key, answer); // forgotten when the outermost operation ends
-    return answer;
-}
-
 QString TableAssertText(const QString& text)
 {
     return text + QStringLiteral(" (FDBTable)");
@@ -79,7 +68,7 @@ bool TFTable::Ask(const QString& key, const QString& text)
         return ui::MessageService().MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
     };
     // Through the session: a question never waits while a transaction is open.
-    return AskOnce(*TTable::Session(), key + QLatin1Char(':') + QString::number(quintptr(this), 16), ask);
+    return TTable::Session()->Ask(key + QLatin1Char(':') + QString::number(quintptr(this), 16), ask);
 }
 
 void TFTable::DoBeforeEdit()

@@ -31,7 +31,8 @@
 //   Scroll  EditBookmark := empty; LastBookmark := current; AfterScroll
 //   Open    LastBookmark := current; AfterOpen
 // Questions are asked through TSession::Ask, so none waits while a transaction
-// is open.
+// is open, and one answered inside a save or delete is not asked again when the
+// operation re-runs after a deferred question.
 //
 // What was set on the data fields (labels, formats, read-only marks, handlers)
 // stays when the table is closed and opened again (the dataset keeps its fields).
@@ -60,13 +61,6 @@ using TTableExtendedMode = unsigned; // a set of TTableExtendedModes
 
 using TIsInDTIntervalEvent = std::function<void(TFTable& sender, bool& isIn)>;
 using TOnAskCanDuplicateEvent = std::function<void(TFTable& sender, db::TField& field, bool& canDuplicate)>;
-
-// Asks through the session (at once with nothing open, else deferred until the
-// post or delete under way has rolled back) and remembers the answer for the
-// rest of that operation, so a re-run after another deferred question does not
-// ask again.
-// TODO(data layer): TSession::Ask remembers only the answers it deferred.
-bool AskOnce(db::TSession& session, const QString& key, const std::function<bool()>& ask);
 
 // The text of an internal consistency error of the table unit.
 QString TableAssertText(const QString& text);

@@ -227,6 +227,51 @@ TEST_F(FTableTest, HandlerAssignedThroughTheDataSetRunsWithTheTablesSteps)
     t.Cancel();
 }
 
+TEST_F(FTableTest, AConfirmationIsNotAskedAgainWhenTheOperationRerunsAfterADeferredQuestion)
+{
+    TFTable& t = NewTable();
+    t.ConfirmUsrPost = true;
+    t.ConfirmUsrDelete = true;
+    db::TTable& journal = NewPlainTable("Denik.DB");
+    journal.Open();
+    int runs = 0;
+    // A handler that writes and then asks: its question waits for the rollback,
+    // and the operation runs again with the answers given.
+    auto writeThenAsk = [&](const QString& question) {
+        return [&, question](db::TDataSet&) {
+            ++runs;
+            journal.Append();
+            journal.FieldByName("Text").SetAsString(question);
+            journal.Post();
+            const bool yes = session->Ask(question, [question] {
+                return ui::MessageService().MessageBox(question, "Orbela", ui::MB_YESNO) == ui::IDYES;
+            });
+            if (!yes)
+                throw db::EAbort();
+        };
+    };
+    t.BeforePost = writeThenAsk("Zapsat do deníku?");
+    t.BeforeDelete = writeThenAsk("Smazat i z deníku?");
+    t.Open();
+    t.Append();
+    t.FieldByName("Cislo").SetAsInteger(1);
+    boxes.Expect(ui::IDYES, "Uložit záznam?");
+    boxes.Expect(ui::IDYES, "Zapsat do deníku?");
+    t.Post();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(StoredValue(1, "Cislo").toInt(), 1);
+
+    runs = 0;
+    boxes.Expect(ui::IDYES, "Smazat záznam?");
+    boxes.Expect(ui::IDYES, "Smazat i z deníku?");
+    t.Delete();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(StoredValue(1, "Cislo").toString(), "<no row>");
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    journal.Refresh();
+    EXPECT_EQ(journal.RecordCount(), 2); // one write of each operation stands
+}
+
 TEST_F(FTableTest, BeforePostThatCancelsWritesNothingAndAfterPostRuns)
 {
     TFTable& t = NewTable();
