@@ -6,6 +6,47 @@
 
 namespace orbela::db {
 
+// --- packed rows ----------------------------------------------------------------------
+
+void TPackedRows::AddBytes(quint8 type, const char* p, qsizetype n)
+{
+    TCell c;
+    c.Type = type;
+    c.Offset = bytes_.size();
+    c.Length = n;
+    if (n > 0)
+        bytes_.append(p, n);
+    cells_.push_back(c);
+}
+
+QVariant TPackedRows::Value(int row, int column) const
+{
+    const TCell& c = cells_[size_t(row) * size_t(columns_) + size_t(column)];
+    switch (c.Type) {
+    case kInt: return QVariant(c.I);
+    case kDouble: return QVariant(c.D);
+    // A non-null pointer also for empty text, as a statement column gives it.
+    case kText: return QVariant(QString::fromUtf8(bytes_.constData() + c.Offset, c.Length));
+    case kBlob: // an empty blob reads as SQLite gives it: no bytes at all
+        return QVariant(c.Length > 0 ? QByteArray(bytes_.constData() + c.Offset, c.Length) : QByteArray());
+    default: return QVariant();
+    }
+}
+
+void TRow::Unpack()
+{
+    if (!Packed)
+        return;
+    const int n = Packed->Columns();
+    if (Values.size() < n)
+        Values.resize(n);
+    for (int i = 0; i < n; ++i)
+        if (IsPacked(i))
+            Values[i] = Packed->Value(PackedRow, i);
+    Packed.reset();
+    Have = 0;
+}
+
 // ---------------------------------------------------------------------------
 // TDataLink / TDataSource
 
@@ -440,7 +481,9 @@ const QVariant& TDataSet::StoredValue(int i) const
     static const QVariant null;
     if (i < 0 || qsizetype(i) >= cur_.Values.size())
         return null;
-    return cur_.Values[size_t(i)];
+    // Reading a column of a packed record keeps its value: the record itself is
+    // unchanged, only which of its columns are already converted.
+    return const_cast<TRow&>(cur_).At(i);
 }
 
 void TDataSet::SetStoredValue(TField& field, const QVariant& stored)
@@ -460,6 +503,7 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& stored)
         throw EDatabaseError(QStringLiteral("Pole %1 nelze měnit.").arg(field.DisplayLabel()));
     if (field.DataType() == TFieldType::ftString && field.Size() > 0 && stored.toString().size() > field.Size())
         throw EDatabaseError(QStringLiteral("Text pole %1 je delší než %2 znaků.").arg(field.DisplayLabel()).arg(field.Size()));
+    cur_.Unpack();
     QVariant& slot = cur_.Values[size_t(field.index_)];
     const QVariant old = slot;
     slot = stored;
@@ -617,8 +661,20 @@ bool TDataSet::FetchPriorAccepted(const TRow& from, TRow& row)
 
 void TDataSet::SetCurrent(TRow&& row)
 {
-    cur_ = std::move(row);
-    cur_.Fit(qsizetype(fields_.size()));
+    const qsizetype n = qsizetype(fields_.size());
+    if (row.Packed && row.Values.isEmpty() && cur_.Values.size() == n && cur_.Values.isDetached()) {
+        // A packed record reuses the current record's list: no allocation per move.
+        for (QVariant& v : cur_.Values)
+            if (v.isValid())
+                v = QVariant();
+        cur_.Rid = row.Rid;
+        cur_.Packed = std::move(row.Packed);
+        cur_.PackedRow = row.PackedRow;
+        cur_.Have = 0;
+    } else {
+        cur_ = std::move(row);
+        cur_.Fit(n);
+    }
     empty_ = false;
     if (int(fields_.size()) > dataFieldCount_)
         CalculateFields(cur_);
@@ -916,6 +972,8 @@ void TDataSet::UpdateRecord()
 void TDataSet::InitNewRecord(TRow& row)
 {
     row.Rid = 0;
+    row.Packed.reset();
+    row.Have = 0;
     row.Values = QVariantList(qsizetype(fields_.size()));
     for (int i = 0; i < dataFieldCount_; ++i)
         if (IsTextType(fields_[size_t(i)]->DataType()))
@@ -1018,6 +1076,7 @@ void TDataSet::Edit()
             throw;
         }
     }
+    cur_.Unpack(); // the record before editing and the edited one hold all their values
     old_ = cur_;
     modified_ = false;
     SetState(TDataSetState::dsEdit);

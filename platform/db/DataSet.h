@@ -82,14 +82,77 @@ using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
 using TDataSetErrorEvent = std::function<void(TDataSet&, EDatabaseError&, TDataAction&)>;
 using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 
+// Rows of one page as a cursor read them, each column in its stored form (a number,
+// or UTF-8 text or bytes in one shared buffer): a column becomes a QVariant only
+// when it is read, and a page costs a few allocations however many rows it has.
+class TPackedRows {
+public:
+    explicit TPackedRows(int columns) : columns_(columns) {}
+    int Columns() const { return columns_; }
+    int RowCount() const { return columns_ > 0 ? int(cells_.size() / size_t(columns_)) : 0; }
+    void Reserve(int rows) { cells_.reserve(size_t(rows) * size_t(columns_)); }
+    // Appending, column by column, row after row.
+    void AddNull() { cells_.push_back(TCell{}); }
+    void AddInt(qint64 v) { TCell c; c.Type = kInt; c.I = v; cells_.push_back(c); }
+    void AddDouble(double v) { TCell c; c.Type = kDouble; c.D = v; cells_.push_back(c); }
+    void AddText(const char* p, qsizetype n) { AddBytes(kText, p, n); }
+    void AddBlob(const char* p, qsizetype n) { AddBytes(kBlob, p, n); }
+    // The value as TStmt::Column gives it: NULL, qint64, double, QString or QByteArray.
+    QVariant Value(int row, int column) const;
+
+private:
+    enum : quint8 { kNull, kInt, kDouble, kText, kBlob };
+    struct TCell {
+        quint8 Type = kNull;
+        union { qint64 I; double D; qsizetype Offset; };
+        qsizetype Length = 0;
+    };
+    void AddBytes(quint8 type, const char* p, qsizetype n);
+    int columns_;
+    std::vector<TCell> cells_;
+    QByteArray bytes_;
+};
+
 // One record of a cursor: the bookmark and the stored values of the data fields,
 // followed by the values of calculated and lookup fields. The values are implicitly
 // shared: handing a cached row to the current record copies nothing.
+//
+// A row read by a cursor may be packed: then its first Packed->Columns() values
+// live in the page and Values holds only those already read (their bits in Have)
+// and the calculated ones. Code of the data layer reads such a row through Value
+// and At and unpacks it before changing its data values; rows handed outside the
+// data layer are always unpacked.
 struct TRow {
     qint64 Rid = 0;
     QVariantList Values;
+    std::shared_ptr<const TPackedRows> Packed;
+    int PackedRow = 0;
+    quint64 Have = 0;   // packed columns already in Values
+
     // Resizes only when needed (a resize of a shared list would copy it).
     void Fit(qsizetype n) { if (Values.size() != n) Values.resize(n); }
+    bool IsPacked(int i) const
+    {
+        return Packed && i < Packed->Columns() && !(Have & (quint64(1) << i));
+    }
+    // The stored value of column i (invalid past the end).
+    QVariant Value(int i) const
+    {
+        if (IsPacked(i))
+            return Packed->Value(PackedRow, i);
+        return i >= 0 && qsizetype(i) < Values.size() ? Values[i] : QVariant();
+    }
+    // The same, kept in Values; i must be below Values.size().
+    const QVariant& At(int i)
+    {
+        if (IsPacked(i)) {
+            Values[i] = Packed->Value(PackedRow, i);
+            Have |= quint64(1) << i;
+        }
+        return Values[i];
+    }
+    // Every packed column into Values: afterwards a plain row.
+    void Unpack();
 };
 
 // A control's connection to a data source. Override what the control needs.

@@ -503,7 +503,7 @@ std::vector<QVariant> TTable::KeyOf(const TRow& row) const
     std::vector<QVariant> k;
     k.reserve(order_.size());
     for (const auto& c : order_)
-        k.push_back(qsizetype(c.Field) < row.Values.size() ? row.Values[c.Field] : QVariant());
+        k.push_back(row.Value(c.Field));
     return k;
 }
 
@@ -534,6 +534,9 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
         ResetWindow();
         windowStamp_ = stamp;
     }
+    // The page's rows stay packed; a column becomes a QVariant when a field reads it.
+    const int n = DataFieldCount();
+    const bool pack = n <= 64;
     auto run = [&](const QStringList& conds, const QVariantList& params) {
         if (int(out.size()) >= limit)
             return;
@@ -545,9 +548,38 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
         st.BindAll(whereParams_);
         st.BindAll(params, int(whereParams_.size()) + 1);
         st.Bind(int(whereParams_.size() + params.size()) + 1, qint64(limit - int(out.size())));
+        std::shared_ptr<TPackedRows> packed;
+        if (pack) {
+            packed = std::make_shared<TPackedRows>(n);
+            packed->Reserve(std::min(limit - int(out.size()), 1024));
+        }
+        sqlite3_stmt* h = st.Handle();
         while (st.Step()) {
             TRow r;
-            ReadRow(st, r);
+            if (pack) {
+                r.Rid = sqlite3_column_int64(h, 0);
+                for (int i = 1; i <= n; ++i) {
+                    switch (sqlite3_column_type(h, i)) {
+                    case SQLITE_INTEGER: packed->AddInt(sqlite3_column_int64(h, i)); break;
+                    case SQLITE_FLOAT: packed->AddDouble(sqlite3_column_double(h, i)); break;
+                    case SQLITE_TEXT: {
+                        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
+                        packed->AddText(p, sqlite3_column_bytes(h, i));
+                        break;
+                    }
+                    case SQLITE_BLOB: {
+                        const auto* p = static_cast<const char*>(sqlite3_column_blob(h, i));
+                        packed->AddBlob(p, sqlite3_column_bytes(h, i));
+                        break;
+                    }
+                    default: packed->AddNull();
+                    }
+                }
+                r.Packed = packed;
+                r.PackedRow = packed->RowCount() - 1;
+            } else {
+                ReadRow(st, r);
+            }
             out.push_back(std::move(r));
         }
         lastVmSteps_ += st.VmSteps();
@@ -979,8 +1011,11 @@ void TTable::AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
     // An edit that kept the order: the row stays where it was, so the caches
     // stay valid with the new values patched in.
     for (auto& r : window_)
-        if (r.Rid == after.Rid)
+        if (r.Rid == after.Rid) {
             r.Values = after.Values;
+            r.Packed.reset();
+            r.Have = 0;
+        }
     if (windowFresh) {
         windowStamp_.Gen = gen;
         windowStamp_.TableGen = tgen;
