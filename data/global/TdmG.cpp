@@ -16,6 +16,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QStorageInfo>
+#include <algorithm>
 
 namespace orbela::data {
 
@@ -362,7 +363,18 @@ void TdmG::CloseAllDataSets()
 
 void TdmG::ReopenDataSets()
 {
-    const std::vector<db::TDataSet*> closed = std::move(closedAll_);
+    // Only datasets that still belong to a module: one unregistered (or whose
+    // module went) meanwhile may no longer exist.
+    std::vector<db::TDataSet*> now;
+    for (TdmAbs* m : {dmKModule, dmCModule, dmLModule, static_cast<TdmAbs*>(dmLsys), static_cast<TdmAbs*>(this)})
+        if (m) {
+            const auto own = m->DataSets();
+            now.insert(now.end(), own.begin(), own.end());
+        }
+    std::vector<db::TDataSet*> closed;
+    for (db::TDataSet* d : closedAll_)
+        if (std::find(now.begin(), now.end(), d) != now.end())
+            closed.push_back(d);
     closedAll_.clear();
     ReopenWithoutHandlers(closed);
 }

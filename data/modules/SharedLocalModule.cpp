@@ -5,6 +5,7 @@
 #include "platform/db/Table.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 
 namespace orbela::data {
@@ -139,9 +140,21 @@ void TdmAbsS::CloseDataSetsOf(db::TDatabase& database, std::vector<db::TDataSet*
     list.insert(list.end(), closed.begin(), closed.end());
 }
 
+std::vector<db::TDataSet*> TdmAbsS::StillRegistered(const std::vector<db::TDataSet*>& list) const
+{
+    // A dataset unregistered since it was closed (a window's query whose window
+    // is gone) may no longer exist.
+    const std::vector<db::TDataSet*> now = DataSets();
+    std::vector<db::TDataSet*> r;
+    for (db::TDataSet* d : list)
+        if (std::find(now.begin(), now.end(), d) != now.end())
+            r.push_back(d);
+    return r;
+}
+
 void TdmAbsS::ReopenDataSets(std::vector<db::TDataSet*>& list)
 {
-    const std::vector<db::TDataSet*> closed = std::move(list);
+    const std::vector<db::TDataSet*> closed = StillRegistered(list);
     list.clear();
     db::ReopenDataSets(closed);
 }
@@ -231,11 +244,11 @@ void TdmAbsSL::CloseModuleDataSets()
 void TdmAbsSL::ReopenModuleDataSets()
 {
     // Local first, then shared; every dataset is tried and one error names those that failed.
-    std::vector<db::TDataSet*> all = std::move(closedLocal_);
-    closedLocal_.clear();
+    std::vector<db::TDataSet*> all = closedLocal_;
     all.insert(all.end(), closedShared_.begin(), closedShared_.end());
+    closedLocal_.clear();
     closedShared_.clear();
-    db::ReopenDataSets(all);
+    db::ReopenDataSets(StillRegistered(all));
 }
 
 } // namespace orbela::data

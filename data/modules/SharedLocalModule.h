@@ -65,9 +65,12 @@ protected:
     // records posted, last to first, the file let go) and appends them to list.
     // A failure raises its error with nothing of this call left closed.
     void CloseDataSetsOf(db::TDatabase& database, std::vector<db::TDataSet*>& list);
-    // Reopens the remembered datasets in their former order and empties list.
-    // Every one is tried; one EDatabaseError names each that stayed closed.
+    // Reopens the remembered datasets that are still the module's in their former
+    // order and empties list. Every one is tried; one EDatabaseError names each
+    // that stayed closed.
     void ReopenDataSets(std::vector<db::TDataSet*>& list);
+    // The datasets of list that are still the module's, in their order.
+    std::vector<db::TDataSet*> StillRegistered(const std::vector<db::TDataSet*>& list) const;
     db::TDatabase* DatabaseOf(bool shared) const override;
     // Points the local database (when given and the module has one) and the
     // shared database at their folders.

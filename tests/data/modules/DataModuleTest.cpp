@@ -529,6 +529,25 @@ TEST_F(DataModuleTest, ClosingAndReopeningTheModulesDataSets)
     EXPECT_FALSE(m.TableByName("tbBez").ControlsDisabled()); // its controls show a closed table
 }
 
+TEST_F(DataModuleTest, ADataSetUnregisteredWhileClosedIsNotReopened)
+{
+    TdmTest& m = Connected();
+    auto journal = std::make_unique<db::TTable>(*session);
+    journal->Name = "tbDenik";
+    journal->SetDatabase(&m.dbS());
+    journal->SetTableName("Denik.DB");
+    journal->Open();
+    m.RegisterDataSet(*journal, true);
+    m.CloseModuleDataSets();
+    EXPECT_FALSE(journal->Active());
+    // Its window goes away meanwhile.
+    m.UnregisterDataSet(*journal);
+    journal.reset();
+    EXPECT_NO_THROW(m.ReopenModuleDataSets());
+    for (TFTable* t : m.Tables())
+        EXPECT_TRUE(t->Active()) << t->Name.toStdString();
+}
+
 TEST_F(DataModuleTest, AClosingThatCannotPostAPendingRecordLeavesEverythingOpen)
 {
     TdmTest& m = Connected();
