@@ -5,8 +5,9 @@
 #include "platform/db/Table.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace orbela::data {
 

@@ -148,7 +148,7 @@ TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndReg
     QString error;
     ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
     const QString common = data::CommonPicturesDir();
-    OnFolder(common + "/LDATA/S", "INSERT INTO %1.Lmeny(Mena, Nazev) VALUES('EUR', 'euro')");
+    OnFolder(common + "/LDATA/S", "INSERT INTO %1.Lmeny(_rid, Mena, Nazev) VALUES(900, 'EUR', 'euro')");
     OnFolder(common + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('X', 'spolecny')");
     OnFolder(data::NewPicturesDir("P") + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('P1', 'podvojny')");
     // The type templates hold only what differs.
@@ -171,7 +171,9 @@ TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndReg
     EXPECT_TRUE(firma.FieldByName("PlatDPH").AsBoolean());
     EXPECT_FALSE(firma.FieldByName("DPHNahoru").AsBoolean());
     EXPECT_EQ(firma.FieldByName("Mena").AsString(), QStringLiteral("Kč"));
-    EXPECT_TRUE(dmL->TableByName("taLmeny").Locate("Mena", "EUR"));
+    auto& meny = dmL->TableByName("taLmeny");
+    ASSERT_TRUE(meny.Locate("Mena", "EUR"));
+    EXPECT_EQ(meny.GetBookmark(), QByteArray("900")); // the template's rows keep their bookmarks
     auto& druhy = dmL->TableByName("taLdruhy");
     EXPECT_TRUE(druhy.Locate("Druh", "P1"));
     EXPECT_FALSE(druhy.Locate("Druh", "X"));
