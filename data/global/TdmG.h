@@ -24,10 +24,7 @@
 // Copying tables between folders is a table-level copy through the data layer: a
 // missing destination table is created from its definition, its rows replaced by
 // the source's, bookmarks kept; every copy into one destination runs in one
-// transaction, so a failure leaves the destination as it was. A new firm takes
-// the common template whole (each module folder's database copied through
-// SQLite under a temporary name, then linked into place), and the organisation
-// type's template is laid over it table by table.
+// transaction, so a failure leaves the destination as it was.
 
 #include "data/modules/SharedLocalModule.h"
 #include "data/paths/Globals.h"
@@ -111,10 +108,6 @@ public:
     // --- new firms ------------------------------------------------------------------------------------
     bool CreateFirma(const QString& localRoot, const QString& sharedRoot, const QString& name,
                      const QString& orgType);
-    // Makes the folder of a new firm (asking whether an existing one is replaced
-    // or kept) and fills a new or replaced one from the common template: the
-    // template's database of each firm module folder (which: 0 the local, 1 the
-    // shared ones) is copied whole, through SQLite, and linked into place.
     bool CreateFirmaFolder(const QString& templateRoot, const QString& folder, int which, bool ask, bool& keep);
     bool NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType);
 
@@ -175,9 +168,6 @@ private:
     bool CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables, const QString& fromFolder,
                     db::TDatabase& to, bool stopOnError);
     std::vector<TdmAbs*> FirmModules() const;
-    // The common template's module folders into a new firm's folder; false (and
-    // the reason in LastCopyError) on a failure.
-    bool CopyTemplateFolders(const QString& templateRoot, const QString& folder, int which);
     bool UcFirmyOpen();
 
     std::vector<std::pair<QString, std::unique_ptr<TNotifyEvents>>> notify_;

@@ -12,7 +12,6 @@
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/TextUtils.h"
-#include "platform/db/DatabaseCopy.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/ui/MessageService.h"
@@ -309,7 +308,7 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
         if (!fill)
             return true;
         sys::TWaitCursor busy;
-        if (CopyTemplateFolders(templateRoot, folder, which))
+        if (CopyFirmaTables(templateRoot, folder, which, true))
             return true;
         sys::ErrorBox(QString(), QStringLiteral("Šablonu firmy se nepodařilo zkopírovat do složky %1\n%2").arg(folder, lastCopyError_));
         return false;
@@ -319,34 +318,6 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
         text += QStringLiteral("\nV názvu složky se nesmí vyskytovat žádný z následujících znaků / \\ : * ? \" < > |");
     sys::ErrorBox(QString(), text);
     return false;
-}
-
-bool TdmG::CopyTemplateFolders(const QString& templateRoot, const QString& folder, int which)
-{
-    lastCopyError_.clear();
-    const bool shared = which == 1;
-    std::set<QString> done;
-    for (TdmAbs* m : FirmDataModules()) {
-        const QString key = m->GetDataSubDir();
-        const QString to = ModuleDataFolder(folder, key, shared);
-        if (!QDir().mkpath(to)) {
-            lastCopyError_ = QStringLiteral("Složku %1 se nepodařilo vytvořit.").arg(to);
-            return false;
-        }
-        // Two modules on one folder (the system and the ledger module) copy it once.
-        if (!done.insert(key.toUpper()).second)
-            continue;
-        const QString from = ModuleDataFolder(templateRoot, key, shared);
-        if (!db::TDatabase(Session(), UniqueDatabaseName("Template"), from, true).HasTables())
-            continue; // nothing to copy from there
-        try {
-            db::CopyFolderDatabase(from, to);
-        } catch (const db::EDatabaseError& e) {
-            lastCopyError_ = e.Message();
-            return false;
-        }
-    }
-    return true;
 }
 
 bool TdmG::NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType)
