@@ -12,10 +12,10 @@ void TPackedRows::AddBytes(quint8 type, const char* p, qsizetype n)
 {
     TCell c;
     c.Type = type;
-    c.Offset = bytes_.size();
+    c.Offset = qsizetype(bytes_.size());
     c.Length = n;
     if (n > 0)
-        bytes_.append(p, n);
+        bytes_.insert(bytes_.end(), p, p + n);
     cells_.push_back(c);
 }
 
@@ -25,10 +25,10 @@ QVariant TPackedRows::Value(int row, int column) const
     switch (c.Type) {
     case kInt: return QVariant(c.I);
     case kDouble: return QVariant(c.D);
-    // A non-null pointer also for empty text, as a statement column gives it.
-    case kText: return QVariant(QString::fromUtf8(bytes_.constData() + c.Offset, c.Length));
+    case kText: // empty text is an empty (not a null) string, as a statement column gives it
+        return QVariant(c.Length > 0 ? QString::fromUtf8(bytes_.data() + c.Offset, c.Length) : QString::fromUtf8("", 0));
     case kBlob: // an empty blob reads as SQLite gives it: no bytes at all
-        return QVariant(c.Length > 0 ? QByteArray(bytes_.constData() + c.Offset, c.Length) : QByteArray());
+        return QVariant(c.Length > 0 ? QByteArray(bytes_.data() + c.Offset, c.Length) : QByteArray());
     default: return QVariant();
     }
 }
@@ -664,9 +664,10 @@ void TDataSet::SetCurrent(TRow&& row)
     const qsizetype n = qsizetype(fields_.size());
     if (row.Packed && row.Values.isEmpty() && cur_.Values.size() == n && cur_.Values.isDetached()) {
         // A packed record reuses the current record's list: no allocation per move.
-        for (QVariant& v : cur_.Values)
-            if (v.isValid())
-                v = QVariant();
+        // Of a packed record only the columns already read hold a value.
+        for (qsizetype i = 0; i < n; ++i)
+            if (!cur_.IsPacked(int(i)) && cur_.Values[i].isValid())
+                cur_.Values[i] = QVariant();
         cur_.Rid = row.Rid;
         cur_.Packed = std::move(row.Packed);
         cur_.PackedRow = row.PackedRow;

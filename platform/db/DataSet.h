@@ -110,7 +110,7 @@ private:
     void AddBytes(quint8 type, const char* p, qsizetype n);
     int columns_;
     std::vector<TCell> cells_;
-    QByteArray bytes_;
+    std::vector<char> bytes_;
 };
 
 // One record of a cursor: the bookmark and the stored values of the data fields,

@@ -559,17 +559,19 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
             if (pack) {
                 r.Rid = sqlite3_column_int64(h, 0);
                 for (int i = 1; i <= n; ++i) {
-                    switch (sqlite3_column_type(h, i)) {
-                    case SQLITE_INTEGER: packed->AddInt(sqlite3_column_int64(h, i)); break;
-                    case SQLITE_FLOAT: packed->AddDouble(sqlite3_column_double(h, i)); break;
+                    // Read on this (the owner) thread while the row is current.
+                    sqlite3_value* v = sqlite3_column_value(h, i);
+                    switch (sqlite3_value_type(v)) {
+                    case SQLITE_INTEGER: packed->AddInt(sqlite3_value_int64(v)); break;
+                    case SQLITE_FLOAT: packed->AddDouble(sqlite3_value_double(v)); break;
                     case SQLITE_TEXT: {
-                        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
-                        packed->AddText(p, sqlite3_column_bytes(h, i));
+                        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                        packed->AddText(p, sqlite3_value_bytes(v));
                         break;
                     }
                     case SQLITE_BLOB: {
-                        const auto* p = static_cast<const char*>(sqlite3_column_blob(h, i));
-                        packed->AddBlob(p, sqlite3_column_bytes(h, i));
+                        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+                        packed->AddBlob(p, sqlite3_value_bytes(v));
                         break;
                     }
                     default: packed->AddNull();
