@@ -403,6 +403,7 @@ void TTable::InternalOpen()
     tableGenSlot_ = session_.TableGenerationSlot(tableKey_);
     selectList_ = cols.join(QStringLiteral(", "));
     fetchSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" = ?").arg(selectList_, from_);
+    insertSql_.clear();
     db.AddUser();
     usingDb_ = true;
     if (IRecordLockProvider* p = session_.LockProvider()) {
@@ -923,20 +924,24 @@ std::vector<TRow> TTable::FetchRows(const std::vector<qint64>& rids)
 
 qint64 TTable::CursorInsert(const TRow& row)
 {
-    QStringList cols, marks;
-    QVariantList values;
-    for (int i = 0; i < DataFieldCount(); ++i) {
-        const TField& f = Fields(i);
-        cols << QuoteIdentifier(f.FieldName());
-        marks << QStringLiteral("?");
-        QVariant v = row.Values[size_t(i)];
-        if (IsTextType(f.DataType()) && (!v.isValid() || v.isNull()))
-            v = QStringLiteral("");
-        values << v;
+    const int n = DataFieldCount();
+    if (insertSql_.isEmpty()) { // the same for every record while open
+        QStringList cols, marks;
+        for (int i = 0; i < n; ++i) {
+            cols << QuoteIdentifier(Fields(i).FieldName());
+            marks << QStringLiteral("?");
+        }
+        insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(from_, cols.join(", "), marks.join(", "));
     }
     session_.BeforeWrite();
-    TStmt st(session_, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(from_, cols.join(", "), marks.join(", ")));
-    st.BindAll(values);
+    TStmt st(session_, insertSql_);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = row.Values[size_t(i)];
+        if (IsTextType(Fields(i).DataType()) && (!v.isValid() || v.isNull()))
+            st.Bind(i + 1, QStringLiteral(""));
+        else
+            st.Bind(i + 1, v);
+    }
     session_.BumpTable(tableKey_);
     st.Run();
     return sqlite3_last_insert_rowid(session_.Handle());

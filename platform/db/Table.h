@@ -205,6 +205,7 @@ private:
     int lastVmSteps_ = 0;
     const quint64* tableGenSlot_ = nullptr;
     QString fetchSql_;          // one row by bookmark
+    QString insertSql_;         // one new row (built at the first insert while open)
     bool windowFresh_ = false, countFresh_ = false, posFresh_ = false; // before our last write
 };
 
