@@ -404,6 +404,8 @@ void TTable::InternalOpen()
     selectList_ = cols.join(QStringLiteral(", "));
     fetchSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" = ?").arg(selectList_, from_);
     insertSql_.clear();
+    updateSql_.clear();
+    updateFields_.clear();
     db.AddUser();
     usingDb_ = true;
     if (IRecordLockProvider* p = session_.LockProvider()) {
@@ -950,22 +952,30 @@ qint64 TTable::CursorInsert(const TRow& row)
 void TTable::CursorUpdate(const TRow& before, const TRow& row)
 {
     windowFresh_ = countFresh_ = posFresh_ = false;
-    QStringList sets;
+    std::vector<int> changed;
     QVariantList values;
     for (int i = 0; i < DataFieldCount(); ++i) {
         const QVariant& a = before.Values[size_t(i)];
         QVariant b = row.Values[size_t(i)];
         if (a == b && a.isNull() == b.isNull() && a.typeId() == b.typeId())
             continue;
-        const TField& f = Fields(i);
-        if (IsTextType(f.DataType()) && (!b.isValid() || b.isNull()))
+        if (IsTextType(Fields(i).DataType()) && (!b.isValid() || b.isNull()))
             b = QStringLiteral("");
-        sets << QuoteIdentifier(f.FieldName()) + QStringLiteral(" = ?");
+        changed.push_back(i);
         values << b;
     }
-    if (sets.isEmpty())
+    if (changed.empty())
         return;
     values << row.Rid;
+    // Edits mostly change the same fields each time: the statement text is kept
+    // for the last set of changed fields.
+    if (changed != updateFields_ || updateSql_.isEmpty()) {
+        QStringList sets;
+        for (int i : changed)
+            sets << QuoteIdentifier(Fields(i).FieldName()) + QStringLiteral(" = ?");
+        updateSql_ = QStringLiteral("UPDATE %1 SET %2 WHERE \"_rid\" = ?").arg(from_, sets.join(", "));
+        updateFields_ = std::move(changed);
+    }
     session_.BeforeWrite();
     // Whether the caches saw every change up to now: then this write is the only
     // one to account for (AfterOwnPost).
@@ -973,7 +983,7 @@ void TTable::CursorUpdate(const TRow& before, const TRow& row)
     windowFresh_ = windowStamp_.Gen == gen && windowStamp_.TableGen == tgen;
     countFresh_ = countCache_ && countStamp_.Gen == gen && countStamp_.TableGen == tgen;
     posFresh_ = posValid_ && posStamp_.Gen == gen && posStamp_.TableGen == tgen;
-    TStmt st(session_, QStringLiteral("UPDATE %1 SET %2 WHERE \"_rid\" = ?").arg(from_, sets.join(", ")));
+    TStmt st(session_, updateSql_);
     st.BindAll(values);
     session_.BumpTable(tableKey_);
     st.Run();
@@ -1017,12 +1027,14 @@ void TTable::AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
         return;
     // An edit that kept the order: the row stays where it was, so the caches
     // stay valid with the new values patched in.
-    for (auto& r : window_)
-        if (r.Rid == after.Rid) {
-            r.Values = after.Values;
-            r.Packed.reset();
-            r.Have = 0;
-        }
+    // A row is in the window once at most, mostly where the cursor stands.
+    const int at = FindInWindow(window_, after.Rid, windowPos_);
+    if (at >= 0) {
+        TRow& r = window_[size_t(at)];
+        r.Values = after.Values;
+        r.Packed.reset();
+        r.Have = 0;
+    }
     if (windowFresh) {
         windowStamp_.Gen = gen;
         windowStamp_.TableGen = tgen;

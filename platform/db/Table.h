@@ -206,6 +206,8 @@ private:
     const quint64* tableGenSlot_ = nullptr;
     QString fetchSql_;          // one row by bookmark
     QString insertSql_;         // one new row (built at the first insert while open)
+    QString updateSql_;         // the last update, of the fields in updateFields_
+    std::vector<int> updateFields_;
     bool windowFresh_ = false, countFresh_ = false, posFresh_ = false; // before our last write
 };
 
