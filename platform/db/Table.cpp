@@ -227,6 +227,9 @@ QString TTable::IndexFields() const
 void TTable::BuildOrder()
 {
     order_.clear();
+    orderBy_[0].clear();
+    orderBy_[1].clear();
+    firstWhereSql_.clear();
     QStringList names;
     bool desc = false, ci = false;
     if (!indexFieldNames_.isEmpty()) {
@@ -342,6 +345,7 @@ void TTable::FilterChanged()
 
 void TTable::BuildWhere()
 {
+    firstWhereSql_.clear();
     QStringList conds;
     QVariantList params;
     linkedCols_ = 0;
@@ -519,16 +523,25 @@ static QString OrderSql(const std::vector<QString>& exprs, const std::vector<boo
     return parts.join(QStringLiteral(", "));
 }
 
+const QString& TTable::OrderBy(bool forward)
+{
+    QString& s = orderBy_[forward ? 1 : 0];
+    if (s.isEmpty()) { // never empty once built: the bookmark ends every order
+        std::vector<QString> exprs;
+        std::vector<bool> desc;
+        for (const auto& c : order_) {
+            exprs.push_back(c.Expr);
+            desc.push_back(c.Desc);
+        }
+        s = OrderSql(exprs, desc, forward);
+    }
+    return s;
+}
+
 std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optional<qint64> rid,
                                     bool forward, int limit, bool inclusive)
 {
-    std::vector<QString> exprs;
-    std::vector<bool> desc;
-    for (const auto& c : order_) {
-        exprs.push_back(c.Expr);
-        desc.push_back(c.Desc);
-    }
-    const QString orderBy = OrderSql(exprs, desc, forward);
+    const QString& orderBy = OrderBy(forward);
     std::vector<TRow> out;
     lastVmSteps_ = 0;
     TSession::TReadTxn txn(session_);
@@ -1093,19 +1106,19 @@ void TTable::UnlockCurrentRecord()
 
 bool TTable::FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row)
 {
-    std::vector<QString> exprs;
-    std::vector<bool> desc;
-    for (const auto& c : order_) {
-        exprs.push_back(c.Expr);
-        desc.push_back(c.Desc);
-    }
     const bool walk = FilterEventActive();
     std::vector<TRow> candidates;
     {
+        // Searches repeat with other values: the text of the last one is kept.
+        if (firstWhereSql_.isEmpty() || cond != firstWhereCond_ || walk != firstWhereWalk_) {
+            firstWhereSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND (%4) ORDER BY %5%6")
+                                 .arg(selectList_, from_, where_, cond, OrderBy(true),
+                                      walk ? QString() : QStringLiteral(" LIMIT 1"));
+            firstWhereCond_ = cond;
+            firstWhereWalk_ = walk;
+        }
         // One statement: it reads one consistent state without a transaction of its own.
-        TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND (%4) ORDER BY %5%6")
-                               .arg(selectList_, from_, where_, cond, OrderSql(exprs, desc, true),
-                                    walk ? QString() : QStringLiteral(" LIMIT 1")));
+        TStmt st(session_, firstWhereSql_);
         st.BindAll(whereParams_);
         st.BindAll(params, int(whereParams_.size()) + 1);
         while (st.Step()) {

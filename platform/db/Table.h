@@ -159,6 +159,7 @@ private:
     // The first record in the current order, range and filter meeting `cond`.
     bool FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row);
     const std::vector<qint64>& PositionIndex();
+    const QString& OrderBy(bool forward);
     void ResetWindow();
     int PageSize(bool forward);
     QString SelectList() const { return selectList_; }
@@ -208,6 +209,10 @@ private:
     QString insertSql_;         // one new row (built at the first insert while open)
     QString updateSql_;         // the last update, of the fields in updateFields_
     std::vector<int> updateFields_;
+    QString orderBy_[2];        // ORDER BY of the current order, backward and forward
+    QString firstWhereSql_;     // the last search, for firstWhereCond_ and firstWhereWalk_
+    QString firstWhereCond_;
+    bool firstWhereWalk_ = false;
     bool windowFresh_ = false, countFresh_ = false, posFresh_ = false; // before our last write
 };
 
