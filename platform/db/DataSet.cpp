@@ -6,6 +6,22 @@
 
 namespace orbela::db {
 
+namespace {
+
+// After a failed write has been rolled back, the dataset's error handler
+// chooses: retry (true), a silent abort (EAbort), or the error itself (false).
+bool RetryAfterWriteError(TDataSet& dataSet, const TDataSetErrorEvent& handler, EDatabaseError& e)
+{
+    TDataAction action = TDataAction::daFail;
+    if (handler)
+        handler(dataSet, e, action);
+    if (action == TDataAction::daAbort)
+        throw EAbort();
+    return action == TDataAction::daRetry;
+}
+
+} // namespace
+
 // --- packed rows ----------------------------------------------------------------------
 
 void TPackedRows::AddBytes(quint8 type, const char* p, qsizetype n)
@@ -1167,13 +1183,8 @@ void TDataSet::DoPost()
             if (s) s->RollbackSavepoint(sp, true);
             if (!writing)
                 throw;
-            TDataAction action = TDataAction::daFail;
-            if (OnPostError)
-                OnPostError(*this, e, action);
-            if (action == TDataAction::daRetry)
+            if (RetryAfterWriteError(*this, OnPostError, e))
                 continue;
-            if (action == TDataAction::daAbort)
-                throw EAbort();
             throw;
         } catch (...) {
             if (s) s->RollbackSavepoint(sp, true);
@@ -1265,13 +1276,8 @@ void TDataSet::DoDelete()
             if (s) s->RollbackSavepoint(sp, true);
             if (!writing)
                 throw;
-            TDataAction action = TDataAction::daFail;
-            if (OnDeleteError)
-                OnDeleteError(*this, e, action);
-            if (action == TDataAction::daRetry)
+            if (RetryAfterWriteError(*this, OnDeleteError, e))
                 continue;
-            if (action == TDataAction::daAbort)
-                throw EAbort();
             throw;
         } catch (...) {
             if (s) s->RollbackSavepoint(sp, true);
