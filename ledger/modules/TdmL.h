@@ -1,10 +1,21 @@
 #pragma once
-// TdmL: the firm ledger data module (instance dmL). Here: its tables (every firm
-// table of LDATA/S except the notes, and "Lagendy.DB" of LDATA/L), the firm's
-// settings record taFirma, the organisation type of the open firm and the period
-// taken from the firm settings. The ledger's business rules build on it.
+// TdmL: the firm ledger data module (instance dmL). Its frame: the tables of
+// the firm's agendas (every firm table of LDATA/S but the notes, and "Lagendy.DB"
+// of LDATA/L), one change-notification hub per data source the agenda windows
+// watch, the captions that depend on the organisation type, the processed period
+// taken from the firm record and the tracked period read from it on every test,
+// and the small services the rules of its tables share. The rules themselves are
+// bound to the tables by the rule pattern (ledger/rules).
 
 #include "data/modules/SharedLocalModule.h"
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace orbela::data {
+class TNotifyEvents;
+}
 
 namespace orbela::ledger {
 
@@ -16,31 +27,118 @@ public:
     QString ClassName() const override { return QStringLiteral("TdmL"); }
     void Create() override;
     QString GetDataSubDir() const override { return QStringLiteral("LDATA"); }
-    // Opens every table but the invoice items, ensures the key counters of the
-    // tables keyed by station and number, and takes the processing period from the
-    // firm settings (the period guard on when either bound is set).
+    // Opens the tables in their fixed order (the invoice items and the VAT
+    // recapitulation stay closed: the invoice windows open their own), ensures
+    // the key counters of the item tables keyed by "Klic" and takes the processed
+    // period from the firm record (the period guard on when either bound is set).
     void OpenTables() override;
+    // The captions of the newly opened firm's organisation type.
+    void FirmChanged() override;
     // The base, then the document series ask before every save.
     void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
 
-    // The firm's settings table "LFirma.DB" (one record per firm).
+    // --- tables -------------------------------------------------------------------------------
+    lib::TFTable& taAdresy() const { return Table("taAdresy"); }
+    lib::TFTable& taAdrOs() const { return Table("taAdrOs"); }
+    lib::TFTable& taAdrUct() const { return Table("taAdrUct"); }
+    lib::TFTable& taDoklRady() const { return Table("taDoklRady"); }
+    lib::TFTable& taDruhy() const { return Table("taDruhy"); }
+    lib::TFTable& taMeny() const { return Table("taMeny"); }
+    lib::TFTable& taSDph() const { return Table("taSDph"); }
+    lib::TFTable& taStred() const { return Table("taStred"); }
+    lib::TFTable& taVykony() const { return Table("taVykony"); }
+    lib::TFTable& taZakazky() const { return Table("taZakazky"); }
     lib::TFTable& taFirma() const { return *taFirma_; }
+    lib::TFTable& taFirmaUct() const { return Table("taFirmaUct"); }
+    lib::TFTable& taRozvrh() const { return Table("taRozvrh"); }
+    lib::TFTable& taRozvrhW() const { return Table("taRozvrhW"); }
+    lib::TFTable& taTridy() const { return Table("taTridy"); }
+    lib::TFTable& taSloupce() const { return Table("taSloupce"); }
+    lib::TFTable& taAlgoritmy() const { return Table("taAlgoritmy"); }
+    lib::TFTable& taAgendy() const { return Table("taAgendy"); }
+    lib::TFTable& taPokladna() const { return Table("taPokladna"); }
+    lib::TFTable& taBanka() const { return Table("taBanka"); }
+    lib::TFTable& taBankaP() const { return Table("taBankaP"); }
+    lib::TFTable& taPZ() const { return Table("taPZ"); }
+    lib::TFTable& taPZP() const { return Table("taPZP"); }
+    lib::TFTable& taPrevPrik() const { return Table("taPrevPrik"); }
+    lib::TFTable& taPrevPrikP() const { return Table("taPrevPrikP"); }
+    lib::TFTable& taIntDokl() const { return Table("taIntDokl"); }
+    lib::TFTable& taCenik() const { return Table("taCenik"); }
+    lib::TFTable& taCenikC() const { return Table("taCenikC"); }
+    lib::TFTable& taCenikS() const { return Table("taCenikS"); }
+    lib::TFTable& taCeny() const { return Table("taCeny"); }
+    lib::TFTable& taSkupPol() const { return Table("taSkupPol"); }
 
+    // The data source of a table by its short name ("dsPokladna" is
+    // DataSource("Pokladna")), and the notification hub of a data source by its
+    // name ("nePokladna"); nullptr for a source without one.
+    db::TDataSource& DataSource(const QString& shortName);
+    data::TNotifyEvents* Notify(const QString& hubName) const;
+    // The names of the 28 hubs, in the order they are created.
+    static const QStringList& HubNames();
+
+    // --- captions by organisation type (set by FirmChanged) -----------------------------------------
+    QString NazevPokladna, NazevPZ, NazevDruhy, NazevSloupce, NazevStrediska, NazevVykony, NazevZakazky;
+    QString DotazPrepsatPZ;
+
+    // --- organisation type -----------------------------------------------------------------------------
     // "P" double-entry, "J" single-entry, "H" household; empty while no firm is open.
     QString GetTypOrganizace() const;
     bool IsJednoduche() const { return GetTypOrganizace() == QLatin1String("J"); }
     bool IsPodvojne() const { return GetTypOrganizace() == QLatin1String("P"); }
     bool IsDomaci() const { return GetTypOrganizace() == QLatin1String("H"); }
 
+    // --- small services -------------------------------------------------------------------------------------
+    // Whether the date lies in the firm's tracked period ("SledovaneObdobiOd" to
+    // "SledovaneObdobiDo"), read from the stored firm record on every call.
+    bool IsInSledovaneObdobi(lib::TDateTime date) const;
+    // The rows of "Lpz.DB" whose "VarSym" is exactly the symbol; 0 on any failure.
+    int CountVarSym(const QString& varSym) const;
+    // The text handlers of the module's date fields and code fields.
+    static void DatumSetText(db::TField& field, const QString& text);
+    static void UpCaseText(db::TField& field, const QString& text);
+
 private:
+    lib::TFTable& Table(const char* componentName) const { return TableByName(QLatin1String(componentName)); }
+
     lib::TFTable* taFirma_ = nullptr;
+    std::vector<std::pair<QString, std::unique_ptr<data::TNotifyEvents>>> notify_;
 };
 
 // The one instance (nullptr before start-up creates it).
 inline TdmL* dmL = nullptr;
 
-// The component name of a firm table's module component: "taFirma" for
-// "LFirma.DB", else "ta" and the file's base name ("taLPokl").
+// The component name of a firm table's module component: the name the agenda
+// windows bind ("taPokladna" for "LPokl.DB"); "ta" and the file's base name for
+// a table without one ("taLDphz"). "Lrozvrh.DB" gives the chart of accounts
+// with its rules, not its second cursor.
 QString ComponentNameOf(const QString& tableFileName);
+
+// The test of the tracked period: neither bound set (not above zero)
+// takes every date; a date before a set start is outside; a date not after the
+// end is inside; a date after the end only when no end is set.
+bool IsInPeriod(lib::TDateTime date, lib::TDateTime od, lib::TDateTime do_);
+
+// The invoice types: "F" "Faktura", "Z" "Zálohová faktura", "P" "Proforma
+// faktura", "D" "Dobropis", in this order.
+class TTypDokladu {
+public:
+    struct TItem {
+        QString Kod;
+        QString Nazev;
+    };
+    TTypDokladu();
+    int Count() const { return int(items_.size()); }
+    const TItem& Items(int i) const { return items_.at(size_t(i)); }
+    // Exact, case-sensitive comparison with the four codes.
+    bool IsTypDokladu(const QString& code) const;
+
+private:
+    std::vector<TItem> items_;
+};
+
+// The one list of invoice types.
+const TTypDokladu& TypyDokladu();
 
 } // namespace orbela::ledger

@@ -1,79 +1,196 @@
-// The ledger module's answers without a firm, its component names and the
-// confirmation of the document series.
-#include "data/global/GlobalFixture.h"
+// The ledger module's frame: its tables and hubs, the order it opens them in,
+// the captions by organisation type, the tracked period, the variable-symbol
+// count and the text handlers of its fields.
+#include "ledger/LedgerFixture.h"
 
+#include "data/notify/NotifyEvents.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 
 using namespace orbela;
 using namespace orbela::test;
 
-TEST(LedgerModuleNames, ComponentNamesFollowTheTableFiles)
+TEST(LedgerModuleNames, ComponentNamesAreThoseTheWindowsBind)
 {
-    EXPECT_EQ(ledger::ComponentNameOf("LFirma.DB"), "taFirma");
-    EXPECT_EQ(ledger::ComponentNameOf("LPokl.DB"), "taLPokl");
-    EXPECT_EQ(ledger::ComponentNameOf("Lagendy"), "taLagendy");
+    struct Case { const char* file; const char* component; };
+    for (const Case c : {Case{"LFirma.DB", "taFirma"}, Case{"LPokl.DB", "taPokladna"}, Case{"Lpz.DB", "taPZ"},
+                         Case{"LPrePrP.DB", "taPrevPrikP"}, Case{"Ldoklady", "taDoklRady"},
+                         Case{"Lrozvrh.DB", "taRozvrh"}, Case{"lagendy.db", "taAgendy"},
+                         Case{"LDphz.DB", "taLDphz"}})
+        EXPECT_EQ(ledger::ComponentNameOf(c.file), c.component) << c.file;
 }
 
-class LedgerModules : public GlobalFixture {
-protected:
-    void DestroyModules() override
-    {
-        dmC.reset();
-        dmL.reset();
-        GlobalFixture::DestroyModules();
-    }
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<ledger::TdmC> dmC;
-};
-
-TEST_F(LedgerModules, WithoutAFirmTheOrganisationTypeIsEmptyAndTheRegistryIsComplete)
+TEST(LedgerModuleNames, TrackedPeriodBounds)
 {
-    dmL = data::CreateDataModule<ledger::TdmL>(*session);
-    dmC = data::CreateDataModule<ledger::TdmC>(*session);
+    const lib::TDateTime start = 45000, end = 45100;
+    struct Case { lib::TDateTime od, do_, date; bool in; };
+    for (const Case c : {Case{0, 0, 1, true}, Case{start, 0, start - 1, false}, Case{start, 0, start, true},
+                         Case{start, 0, end + 500, true}, Case{0, end, 1, true}, Case{0, end, end, true},
+                         Case{0, end, end + 1, false}, Case{start, end, start - 1, false},
+                         Case{start, end, end + 1, false}, Case{start, end, end, true}})
+        EXPECT_EQ(ledger::IsInPeriod(c.date, c.od, c.do_), c.in) << c.od << " " << c.do_ << " " << c.date;
+}
+
+TEST(LedgerModuleNames, InvoiceTypesCompareExactly)
+{
+    const auto& t = ledger::TypyDokladu();
+    ASSERT_EQ(t.Count(), 4);
+    EXPECT_EQ(t.Items(1).Kod, "Z");
+    EXPECT_EQ(t.Items(1).Nazev, "Zálohová faktura");
+    EXPECT_EQ(t.Items(3).Nazev, "Dobropis");
+    for (const char* code : {"F", "Z", "P", "D"})
+        EXPECT_TRUE(t.IsTypDokladu(code)) << code;
+    for (const char* code : {"f", "", "FZ", "X"})
+        EXPECT_FALSE(t.IsTypDokladu(code)) << code;
+}
+
+class LedgerModule : public LedgerFixture {};
+
+TEST_F(LedgerModule, WithoutAFirmTheTypeIsEmptyAndTheFrameIsComplete)
+{
+    auto dmC = data::CreateDataModule<ledger::TdmC>(*session);
     EXPECT_EQ(ledger::dmL, dmL.get());
     EXPECT_EQ(data::dmLModule, dmL.get());
     EXPECT_EQ(dmL->GetTypOrganizace(), QString());
-    EXPECT_EQ(data::CurrentTypOrganizace(), QString());
     EXPECT_FALSE(dmL->IsJednoduche() || dmL->IsPodvojne() || dmL->IsDomaci());
-    // 31 tables: the firm tables but the notes, and the agenda captions of the local folder.
-    EXPECT_EQ(dmL->Tables().size(), 31u);
+    // The firm tables but the notes, a second cursor on the chart of accounts
+    // and the agenda names of the local folder.
+    EXPECT_EQ(dmL->Tables().size(), 32u);
+    EXPECT_EQ(&dmL->taRozvrhW(), &dmL->TableByName("taRozvrhW"));
+    EXPECT_NE(&dmL->taRozvrhW(), &dmL->taRozvrh());
+    EXPECT_EQ(dmL->taRozvrhW().TableName(), "Lrozvrh.DB");
+    EXPECT_FALSE(dmL->EntryOf(dmL->taAgendy())->Shared);
     EXPECT_EQ(dmL->FindTable("taLMemo"), nullptr);
-    EXPECT_FALSE(dmL->TableEntries().back().Shared);
-    EXPECT_EQ(dmC->Tables().size(), 2u);
+    // The item tables are details of their documents.
+    EXPECT_EQ(dmL->taBankaP().MasterSource(), &dmL->DataSource("Banka"));
+    EXPECT_EQ(dmL->taBankaP().MasterFields(), "DoklRada;DoklCislo");
+    EXPECT_EQ(dmL->taAdrOs().MasterFields(), "Firma");
+
+    // 28 hubs, each on its data source; the firm record has none.
+    ASSERT_EQ(ledger::TdmL::HubNames().size(), 28);
+    for (const QString& hub : ledger::TdmL::HubNames())
+        ASSERT_NE(dmL->Notify(hub), nullptr) << hub.toStdString();
+    EXPECT_EQ(&dmL->Notify("nePokladna")->DataSource(), &dmL->DataSource("Pokladna"));
+    EXPECT_EQ(&dmL->Notify("nePrevPrikP")->DataSource(), &dmL->DataSource("PrevPrikP"));
+    EXPECT_EQ(dmL->Notify("neFirma"), nullptr);
 
     dmL->SetConfirmFlags(false, false);
-    EXPECT_TRUE(dmL->TableByName("taLdoklady").ConfirmUsrPost);   // the series always ask
-    EXPECT_FALSE(dmL->TableByName("taLPokl").ConfirmUsrPost);
-    EXPECT_FALSE(dmL->TableByName("taLPokl").ConfirmUsrDelete);
+    EXPECT_TRUE(dmL->taDoklRady().ConfirmUsrPost);   // the series always ask
+    EXPECT_FALSE(dmL->taPokladna().ConfirmUsrPost);
+    EXPECT_FALSE(dmL->taPokladna().ConfirmUsrDelete);
 
+    dmC.reset();
     dmL.reset();
     EXPECT_EQ(data::dmLModule, nullptr);
     EXPECT_FALSE(static_cast<bool>(data::TypOrganizaceSource));
 }
 
-TEST_F(LedgerModules, TheBooksRefuseRecordsOutsideTheFirmsProcessingPeriod)
+TEST_F(LedgerModule, OpeningFollowsTheFixedOrderAndLeavesTheInvoiceTablesClosed)
 {
-    QString error, root;
-    ASSERT_TRUE(schema::SetupEmptyFirm(dataRoot, "ALFA", &error, &root)) << error.toStdString();
-    dmL = data::CreateDataModule<ledger::TdmL>(*session);
-    dmC = data::CreateDataModule<ledger::TdmC>(*session);
-    {
-        db::TSession s(tmp.file("aside.sqlite"));
-        db::TDatabase d(s, "Aside", root + "/LDATA/S");
-        s.ExecSQL(QStringLiteral("INSERT INTO \"%1\".LFirma(Nazev, TypOrganizace, ZpracovavaneObdobiOd, ZpracovavaneObdobiDo)"
-                                 " VALUES('Alfa', 'P', '2024-01-01', '2024-12-31')").arg(d.EnsureAttached()));
-        for (const char* day : {"2023-12-31", "2024-06-30", "2025-01-01"})
-            s.ExecSQL(QStringLiteral("INSERT INTO \"%1\".LPokl(DoklRada, DoklCislo, Datum) VALUES('P', ?, ?)").arg(d.EnsureAttached()),
-                      {QString::fromLatin1(day), QString::fromLatin1(day)});
-        d.Close();
+    std::vector<QString> opened;
+    for (auto* t : dmL->Tables())
+        t->AfterOpen = [&opened](db::TDataSet& ds) { opened.push_back(ds.Name); };
+    Connect();
+    const std::vector<QString> expected{
+        "taAlgoritmy", "taAgendy",   "taMeny",    "taStred",    "taVykony",   "taZakazky", "taRozvrh",
+        "taRozvrhW",   "taDoklRady", "taTridy",   "taSloupce",  "taDruhy",    "taSDph",    "taSkupPol",
+        "taAdresy",    "taAdrOs",    "taAdrUct",  "taFirma",    "taFirmaUct", "taPZ",      "taCeny",
+        "taCenik",     "taCenikC",   "taCenikS",  "taPokladna", "taIntDokl",  "taBanka",   "taBankaP",
+        "taPrevPrik",  "taPrevPrikP"};
+    EXPECT_EQ(opened, expected);
+    EXPECT_FALSE(dmL->taPZP().Active());
+    EXPECT_FALSE(dmL->TableByName("taLDphz").Active());
+    for (const char* counter : {"LPrePrP.DB", "LBankap.DB", "Lpzp.DB"})
+        EXPECT_TRUE(sys->taKlice().Locate("Nazev", QString::fromLatin1(counter))) << counter;
+}
+
+TEST_F(LedgerModule, CaptionsFollowTheOrganisationType)
+{
+    // Household, then the other types, then a firm record whose type is empty.
+    struct Case { const char* type; bool household; };
+    const QStringList household{"Hotovost", "Plánované příjmy a výdaje", "Druhy příjmů a výdajů",
+                                "Skupiny příjmů a výdajů", "Místa", "Činnosti", "Osoby",
+                                "Přepsat hodnoty údajů podle záznamu plánovaných příjmů a výdajů?"};
+    const QStringList firm{"Pokladna", "Pohledávky a závazky", "Druhy účtování", "Sloupce peněžního deníku",
+                           "Střediska", "Výkony", "Zakázky",
+                           "Přepsat hodnoty údajů podle záznamu pohledávek a závazků?"};
+    auto captions = [this] {
+        return QStringList{dmL->NazevPokladna,  dmL->NazevPZ,     dmL->NazevDruhy,   dmL->NazevSloupce,
+                           dmL->NazevStrediska, dmL->NazevVykony, dmL->NazevZakazky, dmL->DotazPrepsatPZ};
+    };
+    EXPECT_EQ(captions(), firm);  // before any firm
+    Connect("H");
+    EXPECT_EQ(captions(), household);
+    for (const Case c : {Case{"J", false}, Case{"P", false}, Case{"", false}, Case{"H", true}}) {
+        dmL->taFirma().Edit();
+        dmL->taFirma().FieldByName("TypOrganizace").SetAsString(c.type);
+        dmL->taFirma().Post();
+        dmL->FirmChanged();
+        EXPECT_EQ(captions(), c.household ? household : firm) << c.type;
     }
-    ASSERT_TRUE(dmL->ConnectData(root, root, error)) << error.toStdString();
-    ASSERT_TRUE(dmC->ConnectData(root, root, error)) << error.toStdString();
+}
+
+TEST_F(LedgerModule, TheTrackedPeriodIsReadFreshOnEveryTest)
+{
+    Connect("J", "SledovaneObdobiOd", {"2024-01-01"});
+    EXPECT_FALSE(dmL->IsInSledovaneObdobi(D(31, 12, 2023)));
+    EXPECT_TRUE(dmL->IsInSledovaneObdobi(D(1, 6, 2030)));  // no end: every later date
+    // Another station sets the end; the module's cursor has not moved.
+    Other("UPDATE %1.LFirma SET SledovaneObdobiDo = '2024-12-31'");
+    EXPECT_FALSE(dmL->IsInSledovaneObdobi(D(1, 6, 2030)));
+    EXPECT_TRUE(dmL->IsInSledovaneObdobi(D(31, 12, 2024)));
+}
+
+TEST_F(LedgerModule, CountVarSymCountsExactlyTheSymbol)
+{
+    Connect();
+    int n = 0;
+    for (const char* vs : {"12'3", "12'3", "12%", "123", "12_"})
+        Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, VarSym) VALUES('F', ?, ?)",
+              {QString::number(++n), QString::fromUtf8(vs)});
+    struct Case { const char* symbol; int count; };
+    for (const Case c : {Case{"12'3", 2}, Case{"12%", 1}, Case{"12_", 1}, Case{"12", 0}, Case{"'", 0},
+                         Case{"123", 1}})
+        EXPECT_EQ(dmL->CountVarSym(QString::fromUtf8(c.symbol)), c.count) << c.symbol;
+}
+
+TEST_F(LedgerModule, CountVarSymIsZeroWithoutTheTable)
+{
+    EXPECT_EQ(dmL->CountVarSym("1"), 0);  // no firm connected
+}
+
+TEST_F(LedgerModule, CodeFieldsAreUpperCasedAndDatesCompletedFromToday)
+{
+    Connect();
+    lib::TClockOverride clock(QDate(2024, 3, 15));
+    auto& pokl = dmL->taPokladna();
+    pokl.FieldByName("DoklRada").OnSetText = &ledger::TdmL::UpCaseText;
+    pokl.FieldByName("Datum").OnSetText = &ledger::TdmL::DatumSetText;
+    pokl.Insert();
+    struct CodeCase { const char* typed; const char* stored; };
+    for (const CodeCase c : {CodeCase{"pv", "PV"}, CodeCase{"Čx", "ČX"}, CodeCase{"", ""}}) {
+        pokl.FieldByName("DoklRada").SetText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(pokl.FieldByName("DoklRada").AsString(), QString::fromUtf8(c.stored)) << c.typed;
+    }
+    struct DateCase { const char* typed; QDate date; };
+    for (const DateCase c : {DateCase{"5", QDate(2024, 3, 5)}, DateCase{"0504", QDate(2024, 4, 5)},
+                             DateCase{"1.2.23", QDate(2023, 2, 1)}, DateCase{"", QDate()}}) {
+        pokl.FieldByName("Datum").SetText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(pokl.FieldByName("Datum").AsDate(), c.date) << c.typed;
+    }
+    pokl.Cancel();
+}
+
+TEST_F(LedgerModule, TheBooksRefuseRecordsOutsideTheFirmsProcessingPeriod)
+{
+    Connect("P", "ZpracovavaneObdobiOd, ZpracovavaneObdobiDo", {"2024-01-01", "2024-12-31"});
     EXPECT_TRUE(dmL->CheckObdobi());
     EXPECT_EQ(dmL->ObdobiDo(), D(31, 12, 2024));
-
-    auto& pokl = dmL->TableByName("taLPokl");
+    for (const char* day : {"2023-12-31", "2024-06-30", "2025-01-01"})
+        Other("INSERT INTO %1.LPokl(DoklRada, DoklCislo, Datum) VALUES('P', ?, ?)",
+              {QString::fromLatin1(day), QString::fromLatin1(day)});
+    auto& pokl = dmL->taPokladna();
+    pokl.Refresh();
     struct Case { const char* day; bool editable; };
     for (const Case c : {Case{"2023-12-31", false}, Case{"2024-06-30", true}, Case{"2025-01-01", false}}) {
         ASSERT_TRUE(pokl.Locate("DoklCislo", QString::fromLatin1(c.day)));
@@ -86,11 +203,15 @@ TEST_F(LedgerModules, TheBooksRefuseRecordsOutsideTheFirmsProcessingPeriod)
         EXPECT_EQ(pokl.State() == db::TDataSetState::dsEdit, c.editable) << c.day;
         if (pokl.State() == db::TDataSetState::dsEdit)
             pokl.Cancel();
-        // The row colouring asks the module directly.
         EXPECT_EQ(dmL->IsRecordInObdobi(pokl), c.editable) << c.day;
     }
-    // With the module's check off every record counts as inside.
     dmL->SetCheckObdobi(false);
     ASSERT_TRUE(pokl.Locate("DoklCislo", "2023-12-31"));
     EXPECT_TRUE(pokl.IsInDTInterval());
+}
+
+TEST_F(LedgerModule, WithoutProcessedPeriodEveryRecordCanBeEdited)
+{
+    Connect();
+    EXPECT_FALSE(dmL->CheckObdobi());
 }

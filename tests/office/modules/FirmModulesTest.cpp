@@ -81,8 +81,8 @@ TEST_F(FirmModules, ConnectingAFirmOpensItsTablesCountersAndPeriod)
     EXPECT_EQ(data::CurrentTypOrganizace(), "J");
     EXPECT_TRUE(dmL->CheckObdobi());
     EXPECT_EQ(dmL->ObdobiOd(), D(1, 1, 2024));
-    EXPECT_FALSE(dmL->TableByName("taLpzp").Active());
-    EXPECT_TRUE(dmL->TableByName("taLPokl").Active());
+    EXPECT_FALSE(dmL->TableByName("taPZP").Active());
+    EXPECT_TRUE(dmL->TableByName("taPokladna").Active());
     EXPECT_TRUE(dmC->TableByName("taCdenik").Active());
     EXPECT_TRUE(dmK->TableByName("taKauta").Active());
     EXPECT_FALSE(dmK->TableByName("taKtskpM").Active());
@@ -171,10 +171,10 @@ TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndReg
     EXPECT_TRUE(firma.FieldByName("PlatDPH").AsBoolean());
     EXPECT_FALSE(firma.FieldByName("DPHNahoru").AsBoolean());
     EXPECT_EQ(firma.FieldByName("Mena").AsString(), QStringLiteral("Kč"));
-    auto& meny = dmL->TableByName("taLmeny");
+    auto& meny = dmL->TableByName("taMeny");
     ASSERT_TRUE(meny.Locate("Mena", "EUR"));
     EXPECT_EQ(meny.GetBookmark(), QByteArray("900")); // the template's rows keep their bookmarks
-    auto& druhy = dmL->TableByName("taLdruhy");
+    auto& druhy = dmL->TableByName("taDruhy");
     EXPECT_TRUE(druhy.Locate("Druh", "P1"));
     EXPECT_FALSE(druhy.Locate("Druh", "X"));
 
@@ -185,7 +185,7 @@ TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndReg
     EXPECT_EQ(dmG->CountUcFirmy(), 1);
     EXPECT_FALSE(dmL->taFirma().FieldByName("Strediska").AsBoolean());  // "J": no centres
     EXPECT_FALSE(dmL->taFirma().FieldByName("Zakazky").AsBoolean());
-    EXPECT_TRUE(dmL->TableByName("taLdruhy").Locate("Druh", "P1"));  // kept, not refilled
+    EXPECT_TRUE(dmL->TableByName("taDruhy").Locate("Druh", "P1"));  // kept, not refilled
 
     // Refusing to replace an existing firm changes nothing.
     boxes.Expect(ui::IDNO, QStringLiteral("Chcete smazat firmu"));
@@ -224,13 +224,13 @@ TEST_F(FirmModules, CopyingFirmDataTakesOnlyTheChosenTableTypesAndKeepsBookmarks
     }
     QString error;
     ASSERT_TRUE(dmG->ConnectFirma(dst, dst, error)) << error.toStdString();
-    auto& meny = dmL->TableByName("taLmeny");
+    auto& meny = dmL->TableByName("taMeny");
     ASSERT_TRUE(dmG->CopyFirmaData(src, src, false, true, false, false));
     EXPECT_TRUE(meny.Active());  // reopened
     EXPECT_EQ(Count(meny), 1);
     ASSERT_TRUE(meny.Locate("Mena", "USD"));
     EXPECT_EQ(meny.CurrentRid(), 40);
-    EXPECT_EQ(Count(dmL->TableByName("taLPokl")), 0);
+    EXPECT_EQ(Count(dmL->TableByName("taPokladna")), 0);
     EXPECT_EQ(Count(dmL->taFirma()), 0);
 
     bool p = false, c = false, d = false, s = false;
@@ -253,8 +253,8 @@ TEST_F(FirmModules, AFailedCopyLeavesTheDestinationAsItWas)
     EXPECT_FALSE(dmG->LastCopyError().isEmpty());
     QString error;
     ASSERT_TRUE(dmG->ConnectFirma(dst, dst, error)) << error.toStdString();
-    EXPECT_TRUE(dmL->TableByName("taLmeny").Locate("Mena", "EUR"));
-    EXPECT_TRUE(dmL->TableByName("taLdruhy").Locate("Druh", "S"));
+    EXPECT_TRUE(dmL->TableByName("taMeny").Locate("Mena", "EUR"));
+    EXPECT_TRUE(dmL->TableByName("taDruhy").Locate("Druh", "S"));
 }
 
 TEST_F(FirmModules, DictionaryLabelsFollowTheFirmsOrganisationType)
@@ -292,7 +292,7 @@ TEST_F(FirmModules, DictionaryLabelsFollowTheFirmsOrganisationType)
         firma.FieldByName("TypOrganizace").SetAsString(QString::fromLatin1(type));
         firma.Post();
         dmG->ApplyMetadataAll();
-        auto& pokl = dmL->TableByName("taLPokl");
+        auto& pokl = dmL->TableByName("taPokladna");
         return QStringList{pokl.DisplayLabel, pokl.FieldByName("Text").DisplayLabel(),
                            pokl.FieldByName("Druh").DisplayLabel()};
     };
