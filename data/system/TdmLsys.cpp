@@ -287,10 +287,12 @@ int TdmLsys::AppendMsgs(int type, const QString& formClass, const QString& formC
         taMsg_->Insert();
         set("FormClass", formClass);
         set("Bookmark", bookmark);
-        set("Kod", line.text.left(4));
+        QString code, text;
+        SplitMsgLine(line.text, code, text);
+        set("Kod", code);
         set("FormCaption", formCaption);
         taMsg_->FieldByName(QStringLiteral("Typ")).SetAsInteger(type);
-        set("Text", line.text.mid(5));
+        set("Text", text);
         set("TableName", tableName);
         set("FieldName", line.field ? line.field->FieldName() : QString());
         taMsg_->FieldByName(QStringLiteral("Valid")).SetAsBoolean(true);
@@ -320,8 +322,34 @@ int TdmLsys::AppendAllMsgs(const QString& formClass, const QString& formCaption,
 int TdmLsys::StoreMsgs(const QString& formClass, const QString& formCaption, lib::TFTable* table,
                        db::TField* field, TMsgList& errors, TMsgList& warnings, TMsgList& tips)
 {
-    DeleteAllMsgs(formClass, table, field, true);
-    return AppendAllMsgs(formClass, formCaption, table, errors, warnings, tips);
+    if (!taMsg_->Active())
+        return 0;
+    // The record's messages are replaced whole or not at all: a failure keeps
+    // the ones stored before.
+    db::TDatabase& local = dbL();
+    local.StartTransaction();
+    int n = 0;
+    try {
+        DeleteAllMsgs(formClass, table, field, true);
+        n = AppendAllMsgs(formClass, formCaption, table, errors, warnings, tips);
+    } catch (...) {
+        local.Rollback();
+        taMsg_->Refresh();
+        throw;
+    }
+    local.Commit();
+    return n;
+}
+
+void SplitMsgLine(const QString& line, QString& code, QString& text)
+{
+    // Only a line that begins with a code (a letter, three digits, a blank)
+    // gives one; any other line is all text.
+    auto digit = [&line](int i) { return line[i] >= QLatin1Char('0') && line[i] <= QLatin1Char('9'); };
+    const bool coded = line.size() >= 5 && line[0].isLetter() && digit(1) && digit(2) && digit(3)
+                       && line[4] == QLatin1Char(' ');
+    code = coded ? line.left(4) : QString();
+    text = coded ? line.mid(5) : line;
 }
 
 } // namespace orbela::data

@@ -12,8 +12,11 @@
 // is asked for is created above the table's largest key, so a key is never 0 and
 // never one already present.
 //
-// Stored messages: each line of a message list is a four-character code, a blank
-// and the text, with the offending field attached. Their save times are strictly
+// Stored messages: a line of a message list that begins with a code (a letter,
+// three digits and a blank: "E001 Chybí datum") is stored as that code and the
+// text after it; every other line is stored whole with an empty code. The
+// offending field is attached. A record's messages are replaced in one local
+// transaction: all of them or, on a failure, none. Their save times are strictly
 // increasing within the process (a tie moves on by a millisecond), so two messages
 // of one clock tick never collide on the table's key.
 
@@ -88,6 +91,9 @@ private:
     std::unique_ptr<TNotifyEvents> msgNotify_;
     bool stampHooked_ = false;
 };
+
+// The code and the text of a message line (see above).
+void SplitMsgLine(const QString& line, QString& code, QString& text);
 
 // Save times of stored messages: the later of now and the previous time plus a
 // millisecond.

@@ -120,7 +120,7 @@ TEST_F(TdmLsysTest, MessageLinesAreStoredWithCodeTextFieldAndUniqueTimes)
     data::TMsgList errors, warnings, tips;
     errors.Add("E001 Chybí datum", klic);
     errors.Add("E001 Chybí datum", klic);  // same code, same record, same tick
-    warnings.Add("W01");                   // shorter than six characters
+    warnings.Add("W01");                   // no code: stored whole
     EXPECT_EQ(sys->StoreMsgs("TfmLPokladna", "Pokladna", &memo, nullptr, errors, warnings, tips), 3);
     EXPECT_TRUE(errors.IsEmpty() && warnings.IsEmpty());
 
@@ -134,13 +134,28 @@ TEST_F(TdmLsysTest, MessageLinesAreStoredWithCodeTextFieldAndUniqueTimes)
     EXPECT_EQ(msg.FieldByName("FormCaption").AsString(), "Pokladna");
     EXPECT_EQ(msg.FieldByName("Typ").AsInteger(), 0);
     EXPECT_TRUE(msg.FieldByName("Valid").AsBoolean());
-    ASSERT_TRUE(msg.Locate("Kod", "W01"));
-    EXPECT_EQ(msg.FieldByName("Text").AsString(), QString());
+    ASSERT_TRUE(msg.Locate("Text", "W01"));
+    EXPECT_EQ(msg.FieldByName("Kod").AsString(), QString());
     EXPECT_EQ(msg.FieldByName("Typ").AsInteger(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(DISTINCT Zmeneno) FROM %1").arg(msg.QualifiedName())), 3);
 
     // An empty list stores nothing.
     EXPECT_EQ(sys->AppendMsgs(2, "TfmLPokladna", "", &memo, tips), 0);
+}
+
+TEST(MessageLines, OnlyALetterThreeDigitsAndABlankMakeACode)
+{
+    struct Case { const char* line; const char* code; const char* text; };
+    for (const Case c : {Case{"E001 Chybí datum", "E001", "Chybí datum"}, Case{"S008 x", "S008", "x"},
+                         Case{"Č123 y", "Č123", "y"}, Case{"E001", "", "E001"}, Case{"E001x", "", "E001x"},
+                         Case{"E01 x", "", "E01 x"}, Case{"1001 x", "", "1001 x"},
+                         Case{"Nezadaná hodnota údaje Datum.", "", "Nezadaná hodnota údaje Datum."},
+                         Case{"Doklad je mimo období", "", "Doklad je mimo období"}, Case{"", "", ""}}) {
+        QString code, text;
+        data::SplitMsgLine(QString::fromUtf8(c.line), code, text);
+        EXPECT_EQ(code, QString::fromUtf8(c.code)) << c.line;
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.line;
+    }
 }
 
 TEST_F(TdmLsysTest, DeletingMessagesMatchesExactlyAndKeepsTheWindowsFilter)
