@@ -1,0 +1,127 @@
+#include "ledger/modules/QaLSpolUtils.h"
+
+#include "data/global/Modules.h"
+#include "data/global/TableNames.h"
+#include "data/global/TdmG.h"
+#include "ledger/modules/TdmL.h"
+#include "ledger/rules/ReadBeside.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
+#include "lib/table/StoreEvents.h"
+#include "platform/db/Session.h"
+
+namespace orbela::ledger {
+
+void CheckRequired(db::TField& field, data::TMsgList& errors, int& count)
+{
+    bool missing = false;
+    switch (field.DataType()) {
+    case db::TFieldType::ftString:
+    case db::TFieldType::ftMemo:
+        missing = field.AsString().isEmpty();
+        break;
+    case db::TFieldType::ftDate:
+    case db::TFieldType::ftDateTime:
+        missing = field.IsNull() || lib::QDateTimeToDateTime(field.AsDateTime()) <= 0;
+        break;
+    default:
+        break;
+    }
+    if (!missing)
+        return;
+    errors.Add(QStringLiteral("Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")
+                   .arg(GetFieldLabel(field)),
+               &field);
+    ++count;
+}
+
+QString GetFieldLabel(const db::TField& field)
+{
+    if (!data::dmG)
+        return {};
+    const auto* table = dynamic_cast<const db::TTable*>(&field.DataSet());
+    lib::TFTable& dict = data::dmG->Table(QStringLiteral("taFields"));
+    const QString from = table ? StoredTableName(dict) : QString();
+    if (from.isEmpty())
+        return {};
+    const QString type = data::CurrentTypOrganizace();
+    db::TStmt st(data::dmG->Session(),
+                 QStringLiteral("SELECT \"ProUcto\", \"DisplayLabel\" FROM %1 WHERE \"Table\" = ? COLLATE CZ_CI"
+                                " AND \"Field\" = ? COLLATE CZ_CI ORDER BY \"Table\", \"Field\", \"ProUcto\", \"_rid\"")
+                     .arg(from));
+    st.Bind(1, data::TableFileName(*table));
+    st.Bind(2, field.FieldName());
+    QString label;
+    while (st.Step()) {
+        const QString types = st.Text(0);
+        // Empty applies to every firm; otherwise the letters of the types it
+        // applies to.
+        const bool applies = types.isEmpty() || (!type.isEmpty() && types.contains(type, Qt::CaseInsensitive));
+        if (applies)
+            label = st.Text(1);
+    }
+    return label;
+}
+
+bool PostDataSet(db::TDataSet& dataSet)
+{
+    if (dataSet.State() != db::TDataSetState::dsEdit && dataSet.State() != db::TDataSetState::dsInsert)
+        return true;
+    lib::TStoreEvents validation(dataSet);
+    validation.Detach(lib::seOnValidate);
+    try {
+        dataSet.Post();
+    } catch (const db::EAbort&) {
+        // Refused on purpose: whoever refused has told the user why.
+        return false;
+    } catch (const db::EDatabaseError& e) {
+        // Without a word the user would not know why the record that needed
+        // this one is refused.
+        const auto* table = dynamic_cast<const lib::TFTable*>(&dataSet);
+        const QString context = table && !table->DisplayLabel.isEmpty() ? table->DisplayLabel : dataSet.Name;
+        const QString message = e.Message();
+        const auto* t = dynamic_cast<const db::TTable*>(&dataSet);
+        auto show = [context, message] {
+            sys::ErrorBox(context, message);
+            return false;
+        };
+        if (t && t->Database())
+            t->Database()->Session().Ask(QStringLiteral("PostDataSet:%1:%2").arg(dataSet.Name, message), show);
+        else
+            show();
+        return false;
+    }
+    return true;
+}
+
+bool PostCiselniky()
+{
+    if (!dmL)
+        return true;
+    for (lib::TFTable* t : {&dmL->taSloupce(), &dmL->taAdresy(), &dmL->taDruhy(), &dmL->taDoklRady(),
+                            &dmL->taFirmaUct(), &dmL->taSDph(), &dmL->taMeny()})
+        if (!PostDataSet(*t))
+            return false;
+    return true;
+}
+
+bool PostCiselnikyAPZ()
+{
+    return PostCiselniky() && (!dmL || PostDataSet(dmL->taPZ()));
+}
+
+TConfirmFlags DisableConfirm(lib::TFTable& table)
+{
+    const TConfirmFlags saved{table.ConfirmUsrDelete, table.ConfirmUsrPost};
+    table.ConfirmUsrDelete = false;
+    table.ConfirmUsrPost = false;
+    return saved;
+}
+
+void RestoreConfirm(lib::TFTable& table, const TConfirmFlags& saved)
+{
+    table.ConfirmUsrDelete = saved.ConfirmDelete;
+    table.ConfirmUsrPost = saved.ConfirmPost;
+}
+
+} // namespace orbela::ledger
