@@ -8,6 +8,13 @@ TFileLockProvider::TFileLockProvider(const QString& userName) : user_(userName) 
 
 TFileLockProvider::~TFileLockProvider() = default;
 
+void TFileLockProvider::SetUserName(const QString& userName)
+{
+    user_ = userName;
+    for (auto& [file, lockFile] : files_)
+        lockFile->SetUserName(userName);
+}
+
 TLockFile* TFileLockProvider::FileOf(TTable& table)
 {
     TDatabase* db = table.Database();

@@ -28,6 +28,12 @@ public:
     void TableOpened(TTable& table) override;
     void TableClosed(TTable& table) override;
 
+    // The name this provider's locks carry: every lock file opened so far is
+    // renamed at once (its side record rewritten), the later ones get it too.
+    // Throws ELockError (Io) when a side record cannot be written.
+    void SetUserName(const QString& userName);
+    const QString& UserName() const { return user_; }
+
     // The holder named by the last refused record lock (empty when unknown).
     const QString& LastHolder() const { return lastHolder_; }
 

@@ -243,6 +243,14 @@ void TLockFile::UnlockRecord(const QString& table, qint64 rid)
     WriteSideRecord();
 }
 
+void TLockFile::SetUserName(const QString& userName)
+{
+    if (userName == userName_)
+        return;
+    userName_ = userName;
+    WriteSideRecord();
+}
+
 bool TLockFile::HoldsRecord(const QString& table, qint64 rid) const
 {
     auto it = slots_.find(Norm(table));

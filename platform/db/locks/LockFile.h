@@ -73,6 +73,10 @@ public:
     bool HoldsRecord(const QString& table, qint64 rid) const;
 
     const QString& UserName() const { return userName_; }
+    // Names another holder from now on: the side record is rewritten at once,
+    // so a lock refused to someone else names the new holder, also for the
+    // records already locked. Throws ELockError (Io) when it cannot be written.
+    void SetUserName(const QString& userName);
 
 private:
     struct TTableState {

@@ -197,4 +197,18 @@ TEST_F(LockTest, TwoLockFilesInOneProcessConflictLikeTwoProcesses)
     EXPECT_THROW(a.LockRecord(QStringLiteral("T"), -1), ELockError);
 }
 
+TEST_F(LockTest, ARenamedHolderIsNamedAlsoForTheRecordsItAlreadyHolds)
+{
+    TLockFile me(db(), QStringLiteral("novak (stanice 01)"));
+    TLockFile other(db(), QStringLiteral("B"));
+    me.LockRecord(QStringLiteral("T"), 1);
+    me.SetUserName(QStringLiteral("Jan (stanice 01)"));
+    me.LockRecord(QStringLiteral("T"), 2);
+    for (qint64 rid : {1, 2}) {
+        QString holder;
+        EXPECT_FALSE(other.TryLockRecord(QStringLiteral("T"), rid, nullptr, &holder));
+        EXPECT_EQ(holder, QStringLiteral("Jan (stanice 01)")) << rid;
+    }
+}
+
 } // namespace
