@@ -11,7 +11,6 @@
 #include "platform/ui/MessageService.h"
 
 #include <QLocale>
-#include <QSysInfo>
 
 namespace orbela::data {
 
@@ -269,10 +268,11 @@ void TdmG::InstallHandlers()
     log.AddCalcField(QStringLiteral("CaUserFull"), db::TFieldType::ftString, 30);
     log.OnCalcFields = [this](db::TDataSet& ds) {
         ds.FieldByName(QStringLiteral("CaPrihlasena")).SetAsBoolean(ds.FieldByName(QStringLiteral("CasOdhlaseni")).IsNull());
-        QString user = qEnvironmentVariable("USER");
-        if (user.isEmpty())
-            user = qEnvironmentVariable("USERNAME");
-        ds.FieldByName(QStringLiteral("CaCompUser")).SetAsString(QSysInfo::machineHostName() + QLatin1Char('/') + user);
+        // The computer and its user that wrote the row (the station warning names
+        // the other computer, not this one).
+        ds.FieldByName(QStringLiteral("CaCompUser"))
+            .SetAsString(ds.FieldByName(QStringLiteral("SysComputerName")).AsString() + QLatin1Char('/')
+                         + ds.FieldByName(QStringLiteral("SysUserName")).AsString());
         auto& users = TableByName(QStringLiteral("taUzivatele"));
         QString full;
         if (users.Active())

@@ -25,42 +25,6 @@ namespace orbela::data {
 
 namespace {
 
-// Switches a table's confirmation questions off for one operation of the program.
-class TNoConfirm {
-public:
-    explicit TNoConfirm(lib::TFTable& t) : t_(t), post_(t.ConfirmUsrPost), del_(t.ConfirmUsrDelete)
-    {
-        t.ConfirmUsrPost = false;
-        t.ConfirmUsrDelete = false;
-    }
-    ~TNoConfirm()
-    {
-        t_.ConfirmUsrPost = post_;
-        t_.ConfirmUsrDelete = del_;
-    }
-private:
-    lib::TFTable& t_;
-    bool post_, del_;
-};
-
-// Opens a table for one operation and closes it again when it was closed.
-class TOpenFor {
-public:
-    TOpenFor(TdmAbs& module, lib::TFTable& t) : t_(t), wasOpen_(t.Active())
-    {
-        if (!wasOpen_)
-            module.OpenTable(t);
-    }
-    ~TOpenFor()
-    {
-        if (!wasOpen_ && t_.Active())
-            t_.Close();
-    }
-private:
-    lib::TFTable& t_;
-    bool wasOpen_;
-};
-
 QString UniqueDatabaseName(const char* prefix)
 {
     static QAtomicInt counter;

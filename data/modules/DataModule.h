@@ -210,6 +210,49 @@ private:
     bool created_ = false;
 };
 
+// Switches a table's confirmation questions off for one operation of the
+// program and puts them back afterwards.
+class TNoConfirm {
+public:
+    explicit TNoConfirm(lib::TFTable& t) : t_(t), post_(t.ConfirmUsrPost), del_(t.ConfirmUsrDelete)
+    {
+        t.ConfirmUsrPost = false;
+        t.ConfirmUsrDelete = false;
+    }
+    ~TNoConfirm()
+    {
+        t_.ConfirmUsrPost = post_;
+        t_.ConfirmUsrDelete = del_;
+    }
+    TNoConfirm(const TNoConfirm&) = delete;
+    TNoConfirm& operator=(const TNoConfirm&) = delete;
+
+private:
+    lib::TFTable& t_;
+    bool post_, del_;
+};
+
+// Opens a module's table for one operation and closes it again when it was closed.
+class TOpenFor {
+public:
+    TOpenFor(TdmAbs& module, lib::TFTable& t) : t_(t), wasOpen_(t.Active())
+    {
+        if (!wasOpen_)
+            module.OpenTable(t);
+    }
+    ~TOpenFor()
+    {
+        if (!wasOpen_ && t_.Active())
+            t_.Close();
+    }
+    TOpenFor(const TOpenFor&) = delete;
+    TOpenFor& operator=(const TOpenFor&) = delete;
+
+private:
+    lib::TFTable& t_;
+    bool wasOpen_;
+};
+
 // Creates a data module in the two phases described above.
 template <class TModule, class... TArgs>
 std::unique_ptr<TModule> CreateDataModule(TArgs&&... args)

@@ -10,6 +10,28 @@
 
 namespace orbela::sys {
 
+namespace {
+// The stand-in answers: user name, computer name, registered owner.
+QString g_names[3];
+} // namespace
+
+TSystemNamesOverride::TSystemNamesOverride(const QString& userName, const QString& computerName,
+                                           const QString& registeredOwner)
+{
+    const QString now[3] = {userName, computerName, registeredOwner};
+    for (int i = 0; i < 3; ++i) {
+        previous_[i] = g_names[i];
+        if (!now[i].isNull())
+            g_names[i] = now[i];
+    }
+}
+
+TSystemNamesOverride::~TSystemNamesOverride()
+{
+    for (int i = 0; i < 3; ++i)
+        g_names[i] = previous_[i];
+}
+
 QString GetWindowsVersion()
 {
     return QStringLiteral("%1 %2 (%3 %4)")
@@ -20,6 +42,8 @@ QString GetWindowsVersion()
 
 QString GetRegisteredOwner()
 {
+    if (!g_names[2].isNull())
+        return g_names[2];
     const passwd* pw = getpwuid(geteuid());
     if (!pw || !pw->pw_gecos)
         return {};
@@ -28,11 +52,15 @@ QString GetRegisteredOwner()
 
 QString GetComputerNameStr()
 {
+    if (!g_names[1].isNull())
+        return g_names[1];
     return QSysInfo::machineHostName();
 }
 
 QString GetUserNameStr()
 {
+    if (!g_names[0].isNull())
+        return g_names[0];
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");

@@ -16,6 +16,22 @@ QString GetComputerNameStr();
 // The login name of the user running the program; empty on failure.
 QString GetUserNameStr();
 
+// Stands in for another computer or account while it lives, so that two
+// stations sharing one data folder can be played in one process (tests): each
+// of the three questions above answers the given text; a null text leaves the
+// answer in force. The previous stand-in comes back afterwards.
+class TSystemNamesOverride {
+public:
+    TSystemNamesOverride(const QString& userName, const QString& computerName,
+                         const QString& registeredOwner = QString());
+    ~TSystemNamesOverride();
+    TSystemNamesOverride(const TSystemNamesOverride&) = delete;
+    TSystemNamesOverride& operator=(const TSystemNamesOverride&) = delete;
+
+private:
+    QString previous_[3];
+};
+
 struct TProcessResult {
     bool started = false;  // the program could be started
     bool finished = false; // it ended by itself within the time-out
