@@ -2,6 +2,7 @@
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/modules/DataModule.h"
+#include "data/modules/ModuleSeams.h"
 #include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
 #include "data/system/TdmLsys.h"
@@ -12,6 +13,7 @@
 #include "platform/db/locks/FileLockProvider.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
+#include "shell/user/User.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -25,12 +27,6 @@ namespace {
 
 QString g_firma;
 
-// Who holds a record, as another station's lock error names it.
-QString LockHolderName()
-{
-    return QStringLiteral("%1 (stanice %2)").arg(sys::GetUserNameStr(), data::StationId);
-}
-
 QString MainFileIn(const QString& dataPrgDir)
 {
     if (dataPrgDir.isEmpty() || !QDir().mkpath(dataPrgDir))
@@ -40,6 +36,32 @@ QString MainFileIn(const QString& dataPrgDir)
 }
 
 } // namespace
+
+QString LockHolderName(const QString& userName)
+{
+    return QStringLiteral("%1 (stanice %2)").arg(userName.isEmpty() ? sys::GetUserNameStr() : userName, data::StationId);
+}
+
+void SetLockHolderName(const QString& name)
+{
+    if (!data::dmG)
+        return;
+    auto* locks = dynamic_cast<db::locks::TFileLockProvider*>(data::dmG->Session().LockProvider());
+    if (!locks)
+        return;
+    try {
+        locks->SetUserName(name);
+    } catch (const db::locks::ELockError&) {
+        // Only the name in another station's message is at stake: the locks
+        // themselves stand, and the next change of user tries again.
+    }
+}
+
+TWindowHooks& WindowHooks()
+{
+    static TWindowHooks hooks;
+    return hooks;
+}
 
 TProgramData::TProgramData() = default;
 
@@ -149,6 +171,17 @@ void TProgramData::Install(TStartupSeams& seams)
         if (data::dmG)
             data::dmG->ReadSettingsAll(userIni);
     };
+    seams.Logon = [] {
+        if (CurrentUser.PasswordRequired()) {
+            if (WindowHooks().ShowLogon)
+                WindowHooks().ShowLogon();
+        } else {
+            CurrentUser.AutoLogin();
+        }
+        return CurrentUser.LoggedIn();
+    };
+    seams.Logout = [] { CurrentUser.Logout(); };
+    data::CurrentUserUID = [] { return CurrentUser.LoggedIn() ? CurrentUser.UID() : QString(); };
     seams.FreeDataModules = [this] { Free(); };
 }
 

@@ -75,9 +75,10 @@ public:
     void Free();
 
     // Assigns the seams of session, modules, dictionary, firm, the modules'
-    // settings and shut-down. Logon is not among them: until the users and logon
-    // windows exist, the Logon seam stays unassigned and start-up goes on as
-    // logged on without a user id (the shared user ini, no audit mark).
+    // settings, logon and shut-down. Logon: the logon window (WindowHooks)
+    // when the administrator has a password, else the silent logon of the
+    // administrator; logout: CurrentUser's. The audit stamp takes the mark of
+    // CurrentUser.
     void Install(TStartupSeams& seams);
 
 private:
@@ -109,5 +110,23 @@ struct TFirmaHooks {
     std::function<void()> CloseAllDbForms;
 };
 TFirmaHooks& FirmaHooks();
+
+// The main window as a logon sees it, and the logon window. Unassigned:
+// nothing to rebuild, and without a logon window a user whose password is
+// required cannot log on (start-up ends as after a cancelled logon).
+struct TWindowHooks {
+    std::function<void()> UpdateMenus;     // TfmMain.UpdateMenus
+    std::function<void()> UpdateStatusBar; // TfmMain.UpdateStatusBar
+    std::function<void()> AfterCreateAll;  // AfterCreate of every open MDI child
+    std::function<void()> ShowLogon;       // the logon window, shown modally
+};
+TWindowHooks& WindowHooks();
+
+// Who holds a record, as another station's lock error names it: the user's
+// logon name (the system login when empty) and this station.
+QString LockHolderName(const QString& userName = QString());
+// The holder name of the program's record locks from now on, also for the
+// lock files and records already held.
+void SetLockHolderName(const QString& name);
 
 } // namespace orbela::shell

@@ -18,6 +18,8 @@
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
+#include "shell/user/PasswordHash.h"
+#include "shell/user/User.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -126,6 +128,8 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        CurrentUser = TUser();
+        WindowHooks() = {};
         program.Free();
         data::FinalizePaths();
         data::ResetGlobals();
@@ -175,7 +179,7 @@ protected:
     }
     void LastFirm(const QString& firma)
     {
-        TIniFile user(root + "/Orbela.ini"); // the user ini while nobody has logged on
+        TIniFile user(root + "/OrbelaUsr00.ini"); // the administrator's ini
         user.WriteString("StartUp", "Firma", firma);
     }
 
@@ -225,6 +229,15 @@ TEST_F(ProgramStartUp, RunsEveryWiredStepOnRealDataAndShutsDownCleanly)
         EXPECT_EQ(data::dmG->Table("taUzivatele").FieldByName("UserName").DisplayLabel(),
                   QStringLiteral("Jméno uživatele"));
         EXPECT_EQ(data::dmLsys->taMemo().FieldByName("Poznamka").DisplayLabel(), QStringLiteral("Text poznámky"));
+
+        // The administrator of the fresh installation logged on silently.
+        EXPECT_TRUE(CurrentUser.LoggedIn());
+        EXPECT_EQ(CurrentUser.UserName(), QStringLiteral("Správce"));
+        EXPECT_EQ(TIniFile(data::SystemIniFile()).ReadString("Logon", "UID"), QStringLiteral("00"));
+        // The main window's close: the windows of this run, then the logoff.
+        SaveStartUpAndLogout({"TfmMain"}, QString(), Firma(), seams);
+        EXPECT_FALSE(CurrentUser.LoggedIn());
+        EXPECT_EQ(TIniFile(root + "/OrbelaUsr00.ini").ReadString("StartUp", "TfmMain"), QStringLiteral("1"));
 
         // The message services see the data layer's transactions.
         ASSERT_TRUE(ui::IsTransactionOpen);
@@ -304,6 +317,39 @@ TEST_F(ProgramStartUp, UnusableNetworkFolderIsShownAndTheSessionOpensOnTheDataRo
     EXPECT_FALSE(data::SessionOpened);
     EXPECT_EQ(g_log, QStringList{"TdmG"});
     EXPECT_TRUE(QFileInfo(root + "/DATAPRG/" + kSessionMainFile).isFile());
+}
+
+TEST_F(ProgramStartUp, AdministratorWithAPasswordNeedsTheLogonWindow)
+{
+    PrepareRoot();
+    const TPasswordHashLimits limits = SetPasswordHashLimits({1, 8192});
+    {
+        data::SetSessionNetDir(root);
+        data::SessionOpened = true;
+        TProgramData prep;
+        prep.OpenSession(root, QString());
+        ASSERT_TRUE(prep.CreateGlobalModule());
+        TUser spravce;
+        spravce.InitSpravce();
+        spravce.SetPassword("tajné");
+        spravce.Save();
+        prep.Free();
+        data::SessionOpened = false;
+        data::SetSessionNetDir(QString());
+    }
+    SetPasswordHashLimits(limits);
+
+    // No logon window yet: start-up ends as after a cancelled logon.
+    EXPECT_EQ(RunStartup(fake, seams), 0);
+    EXPECT_EQ(fake.calls, (QStringList{"CreateSplash", "FreeSplash", "FreeMainWindow"}));
+    EXPECT_FALSE(CurrentUser.LoggedIn());
+
+    // The logon window logs the user on, and the program runs.
+    fake.calls.clear();
+    WindowHooks().ShowLogon = [] { CurrentUser.Login("Správce", "tajné"); };
+    EXPECT_EQ(RunStartup(fake, seams), 0);
+    EXPECT_TRUE(fake.calls.contains("RunMessageLoop"));
+    EXPECT_TRUE(CurrentUser.LoggedIn());
 }
 
 TEST_F(ProgramStartUp, ModuleThatCannotBeCreatedEndsStartUpAndFreesWhatWasMade)
