@@ -24,14 +24,17 @@ namespace {
 const QString kLogon = QStringLiteral("Logon");
 constexpr int kSysNameSize = 60; // "SysUserName" and "SysComputerName" of the station log
 
-// "Prihlaseni" of section "Logon": this computer's last logon, or fallback
-// when none is recorded (or the text is no number).
-lib::TDateTime LastLogonTime(lib::TDateTime fallback)
+// "Prihlaseni" of section "Logon": this computer's last logon. False when
+// none is recorded (or the text is no number).
+bool LastLogonTime(lib::TDateTime& value)
 {
     const ini::TIniFile systemIni(data::SystemIniFile());
-    const QString text = systemIni.ReadString(kLogon, QStringLiteral("Prihlaseni"), lib::FloatToFixedStr(fallback));
-    long double value = 0;
-    return lib::TryTextToFloat(text, value) ? lib::TDateTime(value) : fallback;
+    const QString text = systemIni.ReadString(kLogon, QStringLiteral("Prihlaseni"));
+    long double read = 0;
+    if (text.isEmpty() || !lib::TryTextToFloat(text, read))
+        return false;
+    value = lib::TDateTime(read);
+    return true;
 }
 
 void RunHook(const std::function<void()>& hook)
@@ -151,7 +154,8 @@ bool TUser::DoCheckLogin(const QString& name, const TPasswordCheck& passwordOk)
 bool TUser::CheckStation(lib::TDateTime loginTime)
 {
     const lib::TDateTime t = loginTime;
-    const lib::TDateTime p = LastLogonTime(t);
+    lib::TDateTime p = t; // no earlier logon of this computer: it counts as this one
+    LastLogonTime(p);
     lib::TFTable& log = StationLogTable();
     data::TOpenFor open(*data::dmG, log);
     data::TNoConfirm quiet(log);
@@ -219,7 +223,8 @@ void TUser::Logout()
         QString error;
         try {
             const lib::TDateTime n = lib::Now();
-            const lib::TDateTime p = LastLogonTime(n);
+            lib::TDateTime p = n;
+            const bool recorded = LastLogonTime(p);
             lib::TFTable& log = StationLogTable();
             data::TOpenFor open(*data::dmG, log);
             data::TNoConfirm quiet(log);
@@ -233,8 +238,8 @@ void TUser::Logout()
                     log.Append();
                     log.FieldByName(QStringLiteral("SID")).SetAsString(data::StationId);
                     log.FieldByName(QStringLiteral("UID")).SetAsString(uid_);
-                    // No logon time recorded (P fell back to now): none is invented.
-                    if (p != n)
+                    // No logon time recorded: none is invented.
+                    if (recorded)
                         log.FieldByName(QStringLiteral("CasPrihlaseni")).SetAsDateTime(lib::DateTimeToQDateTime(p));
                     log.FieldByName(QStringLiteral("SysUserName"))
                         .SetAsString(FitField(sys::GetUserNameStr(), kSysNameSize));

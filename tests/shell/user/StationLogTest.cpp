@@ -134,6 +134,13 @@ TEST_F(StationLog, LogoffClosesItsOwnRowOrRecordsOne)
     ToolSql("DELETE FROM %TGLogSt");
     LogoffAt(out);
     EXPECT_EQ(LogRows(), QStringList{Row(t3, out, 'a')});
+    // Nor a logon time in the system ini: the row records none.
+    ToolSql("DELETE FROM %TGLogSt");
+    LogonAt('a', t3);
+    ToolSql("DELETE FROM %TGLogSt");
+    ini::TIniFile(data::SystemIniFile()).EraseSection("Logon");
+    LogoffAt(out);
+    EXPECT_EQ(LogRows(), QStringList{"01||00|" + Stamp(out) + "|novak|POCITAC-A"});
 
     // Nobody logged on: nothing is written, the object is cleared all the same.
     ToolSql("DELETE FROM %TGLogSt");
