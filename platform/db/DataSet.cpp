@@ -210,6 +210,20 @@ void TDataSource::Notify(TDataEvent event, TField* field, int distance)
     }
 }
 
+bool TDataSource::NotifyFocus(TField& field)
+{
+    if (!enabled_)
+        return false;
+    const auto links = links_;
+    for (auto* l : links) {
+        if (std::find(links_.begin(), links_.end(), l) == links_.end() || !l->Active())
+            continue;
+        if (l->FocusControl(field))
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // TDataSet
 
@@ -230,8 +244,10 @@ void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler)
 
 void TDataSet::SetReadOnly(bool v)
 {
-    if (Active() && v != readOnly_)
-        throw EDatabaseError(QStringLiteral("Vlastnost ReadOnly nelze měnit u otevřené tabulky."));
+    // Settable while open: closing a table to change it would drop a record in
+    // edit and move every control on the table. Edits begun afterwards are
+    // refused (CanModify); a record already in edit keeps its changes and may
+    // still be posted or cancelled.
     readOnly_ = v;
 }
 
@@ -280,10 +296,37 @@ void TDataSet::ApplyFilterChange(const std::function<void()>& undo)
     }
 }
 
+void TDataSet::SwitchFilter(const QString& text, bool filtered)
+{
+    if (text == filterText_ && filtered == filtered_)
+        return;
+    // The text matters only while the dataset is filtered before or after.
+    const bool reapply = Active() && (filtered_ || filtered);
+    if (reapply)
+        CheckBrowseMode();
+    const QString oldText = filterText_;
+    const bool oldFiltered = filtered_;
+    filterText_ = text;
+    filtered_ = filtered;
+    if (!reapply)
+        return;
+    try {
+        RebuildFilter();
+    } catch (...) {
+        filterText_ = oldText;
+        filtered_ = oldFiltered;
+        try {
+            RebuildFilter();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 void TDataSet::FilterChanged()
 {
     CheckBrowseMode();
-    InternalRefresh();
+    RebuildFilter();
     First();
 }
 
@@ -311,6 +354,15 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int distance)
     for (auto* s : std::vector<TDataSource*>(sources_))
         if (std::find(sources_.begin(), sources_.end(), s) != sources_.end())
             s->Notify(event, field, distance);
+}
+
+void TDataSet::FocusControl(TField& field)
+{
+    if (disableCount_ > 0)
+        return;
+    for (auto* s : std::vector<TDataSource*>(sources_))
+        if (std::find(sources_.begin(), sources_.end(), s) != sources_.end() && s->NotifyFocus(field))
+            return;
 }
 
 void TDataSet::DisableControls()

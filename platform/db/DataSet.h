@@ -180,6 +180,10 @@ protected:
     virtual void UpdateData() {}
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void CheckBrowseMode() {}
+    // The field asks for the focus of its control (TField::FocusControl): a
+    // control showing that field takes the focus and answers true, which ends
+    // the notification.
+    virtual bool FocusControl(TField& field) { (void)field; return false; }
 
 private:
     TDataSource* source_ = nullptr;
@@ -210,6 +214,7 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void Notify(TDataEvent event, TField* field, int distance);
+    bool NotifyFocus(TField& field);
     void AddLink(TDataLink* l) { links_.push_back(l); }
     void RemoveLink(TDataLink* l);
 
@@ -241,6 +246,8 @@ public:
     QString Name;
     int Tag = 0;
     bool AutoCalcFields = true;
+    // Settable while open: edits, inserts and deletes begun afterwards are
+    // refused; a record already in edit keeps its changes.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
     virtual bool CanModify() const { return !readOnly_; }
@@ -261,6 +268,14 @@ public:
     bool FilterCaseInsensitive() const { return filterCaseInsensitive_; }
     bool FilterNoPartialCompare() const { return filterNoPartial_; }
     void SetFilterOptions(bool caseInsensitive, bool noPartialCompare);
+    // Filter and Filtered at once, without moving: the filtering is re-applied
+    // (when it changes) but no row is read, and the current record stays current
+    // even where the new filter would not take it. For a routine that moves by
+    // itself next (Locate, GotoBookmark, First), such as one that switches a
+    // filter off around its work on other records and back on: on a large table
+    // the switch then costs nothing. A filter that cannot be applied leaves the
+    // former one (and raises).
+    void SwitchFilter(const QString& text, bool filtered);
 
     // --- life cycle -------------------------------------------------------------------
     void Open();
@@ -342,6 +357,10 @@ public:
     const QVariant& StoredValue(int fieldIndex) const;
     void SetStoredValue(TField& field, const QVariant& stored);
     void DataEvent(TDataEvent event, TField* field = nullptr, int distance = 0);
+    // Offers the focus for the field to the data links, in the order of the
+    // sources and their links, until one takes it (nothing while the controls
+    // are disabled). Rules ask for it through TField::FocusControl.
+    void FocusControl(TField& field);
     bool InCalcOrFilter() const { return state_ == TDataSetState::dsCalc || state_ == TDataSetState::dsFilter; }
 
 protected:
@@ -407,6 +426,9 @@ protected:
     bool AcceptRow(TRow& row);        // OnFilterRecord on a fetched row
     void CalculateFields(TRow& row);  // calculated and lookup fields of a row
     virtual void FilterChanged();     // re-applies filtering (reopens the current view)
+    // The filtering's part of FilterChanged, without moving: the cursor takes
+    // the current filter text and options and drops its cached rows.
+    virtual void RebuildFilter() { InternalRefresh(); }
     void ApplyFilterChange(const std::function<void()>& undo);
     void SetCurrent(const TRow& row);
     void SetCurrent(TRow&& row);

@@ -159,6 +159,8 @@ void TField::SetValue(const QVariant& v)
 
 bool TField::IsNull() const { return Value().isNull(); }
 
+void TField::FocusControl() { dataSet_.FocusControl(*this); }
+
 QString TField::AsString() const
 {
     if (IsTextType(type_))

@@ -87,6 +87,11 @@ public:
     // The text shown in a grid or label (OnGetText, DisplayFormat) and the text of
     // an editor (OnGetText with displayText false, EditFormat); SetText goes through
     // OnSetText when assigned.
+    // Asks the control that shows this field to take the focus (through the
+    // data links of the dataset), so a rule can point the user at a field
+    // without knowing any window.
+    void FocusControl();
+
     QString DisplayText() const;
     QString Text() const;
     void SetText(const QString& text);

@@ -327,9 +327,8 @@ void TTable::MasterChanged(bool force)
     First();
 }
 
-void TTable::FilterChanged()
+void TTable::RebuildFilter()
 {
-    CheckBrowseMode();
     const QString where = where_;
     const QVariantList params = whereParams_;
     try {
@@ -340,7 +339,6 @@ void TTable::FilterChanged()
         throw;
     }
     InternalRefresh();
-    First();
 }
 
 void TTable::BuildWhere()

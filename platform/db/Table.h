@@ -125,7 +125,7 @@ protected:
     void UnlockCurrentRecord() override;
     void InitNewRecord(TRow& row) override;
     void AfterOwnPost(const TRow& before, const TRow& after, bool inserted) override;
-    void FilterChanged() override;
+    void RebuildFilter() override;
 
 private:
     class TMasterLink;

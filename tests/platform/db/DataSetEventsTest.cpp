@@ -344,3 +344,96 @@ TEST_F(DataSetEvents, AbortInHandlerKeepsTheState)
     EXPECT_EQ(t->FieldByName("Jmeno").AsString(), "x");
     EXPECT_FALSE(session->InTransaction());
 }
+
+TEST_F(DataSetEvents, ReadOnlyCanBeSetWhileOpenAndKeepsARecordInEdit)
+{
+    Fill(2);
+    t->Edit();
+    t->FieldByName("Jmeno").SetAsString("upraveno");
+    t->SetReadOnly(true);
+    EXPECT_TRUE(t->Active());
+    EXPECT_FALSE(t->CanModify());
+    // The record in edit keeps its changes and may still be saved.
+    EXPECT_EQ(t->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(t->FieldByName("Jmeno").AsString(), "upraveno");
+    t->Post();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM " + t->QualifiedName() + " WHERE Jmeno = 'upraveno'"), 1);
+    // New edits are refused.
+    EXPECT_THROW(t->Edit(), EDatabaseError);
+    EXPECT_THROW(t->Insert(), EDatabaseError);
+    EXPECT_THROW(t->Delete(), EDatabaseError);
+    EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(t->RecordCount(), 2);
+
+    t->SetReadOnly(false);
+    EXPECT_TRUE(t->CanModify());
+    t->Edit();
+    EXPECT_EQ(t->State(), TDataSetState::dsEdit);
+}
+
+TEST_F(DataSetEvents, SwitchFilterKeepsTheCurrentRecordUntilTheCallerMoves)
+{
+    Fill(5);
+    t->SetFilter("Cislo >= 3");
+    t->SetFiltered(true);
+    ASSERT_EQ(t->FieldByName("Cislo").AsInteger(), 3);
+    t->SwitchFilter(QString(), false);
+    EXPECT_EQ(t->FieldByName("Cislo").AsInteger(), 3);
+    EXPECT_FALSE(t->Filtered());
+    ASSERT_TRUE(t->Locate("Cislo", 1));
+    // Back on: the located record stays current until the caller moves.
+    t->SwitchFilter("Cislo >= 3", true);
+    EXPECT_EQ(t->FieldByName("Cislo").AsInteger(), 1);
+    EXPECT_EQ(t->RecordCount(), 3);
+    t->First();
+    EXPECT_EQ(t->FieldByName("Cislo").AsInteger(), 3);
+    // A filter that cannot be applied leaves the former one.
+    EXPECT_ANY_THROW(t->SwitchFilter("Cislo >>", true));
+    EXPECT_EQ(t->Filter(), "Cislo >= 3");
+    EXPECT_EQ(t->RecordCount(), 3);
+}
+
+namespace {
+
+// A control that takes the focus for one field.
+class TFocusLink : public TDataLink {
+public:
+    explicit TFocusLink(QString name) : name_(std::move(name)) {}
+    int focused = 0;
+protected:
+    bool FocusControl(TField& field) override
+    {
+        if (field.FieldName() != name_)
+            return false;
+        ++focused;
+        return true;
+    }
+private:
+    QString name_;
+};
+
+} // namespace
+
+TEST_F(DataSetEvents, FocusControlGoesToTheFirstControlOfTheField)
+{
+    Fill(1);
+    TFocusLink jmeno("Jmeno"), jmeno2("Jmeno"), cislo("Cislo");
+    TDataSource other(t);
+    jmeno.SetDataSource(&src);
+    cislo.SetDataSource(&src);
+    jmeno2.SetDataSource(&other);
+    t->FieldByName("Jmeno").FocusControl();
+    EXPECT_EQ(jmeno.focused, 1);
+    EXPECT_EQ(jmeno2.focused, 0);
+    EXPECT_EQ(cislo.focused, 0);
+    t->FieldByName("Cislo").FocusControl();
+    EXPECT_EQ(cislo.focused, 1);
+    // A disabled source passes it on; disabled controls take nothing.
+    src.SetEnabled(false);
+    t->FieldByName("Jmeno").FocusControl();
+    EXPECT_EQ(jmeno2.focused, 1);
+    t->DisableControls();
+    t->FieldByName("Jmeno").FocusControl();
+    EXPECT_EQ(jmeno2.focused, 1);
+    t->EnableControls();
+}
