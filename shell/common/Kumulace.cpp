@@ -156,6 +156,11 @@ public:
         : master_(master), events_(master), confirm_(master.ConfirmUsrPost), bookmark_(master.GetBookmark()),
           filter_(master.Filter()), filtered_(master.Filtered())
     {
+    }
+    // Sets the master aside for the cumulation; Restore puts back what was
+    // done, also when this failed half-way.
+    void Prepare()
+    {
         master_.ConfirmUsrPost = false;
         master_.DisableControls();
         disabled_ = true;
@@ -235,6 +240,7 @@ void Kumuluj(const QString& masterKeyFields, const std::vector<int>& linkFieldNo
     };
     TMasterState state(master);
     try {
+        state.Prepare();
         c.Run(deleting, accumulate, mustExist, master,
               [&](const QVariant& keys, long double oldAmount) {
                   return write(keys, [&](long double mv) {
