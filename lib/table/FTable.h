@@ -40,6 +40,7 @@
 // Internal consistency errors (misuse by program code) are lib::EInternalError
 // whose message ends with " (FDBTable)"; they change no state.
 
+#include "lib/utils/Colors.h"
 #include "platform/db/Table.h"
 
 #include <QString>
@@ -51,10 +52,6 @@ namespace orbela::lib {
 class TFTable;
 class TMarkedRows;
 class TStoreEvents;
-
-// Colours are Windows RGB values (0x00BBGGRR), as the settings store them.
-using TColor = quint32;
-inline constexpr TColor clYellow = 0x0000FFFF;
 
 enum TTableExtendedModes : unsigned { emNoDelete = 1, emNoInsert = 2 };
 using TTableExtendedMode = unsigned; // a set of TTableExtendedModes
