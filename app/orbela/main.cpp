@@ -4,10 +4,12 @@
 #include "ledger/modules/TdmL.h"
 #include "office/modules/TdmK.h"
 #include "lib/sys/FSysFiles.h"
+#include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/QtMessageService.h"
 #include "shell/startup/InstanceManager.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
+#include "shell/ui/ShellDialogService.h"
 #include "shell/ui/StartupUi.h"
 #include "shell/ui/TfmMain.h"
 
@@ -85,9 +87,11 @@ int main(int argc, char** argv)
     }
 
     ui::TQtMessageService messages;
-    ui::TQtDialogService dialogs;
+    shell::TQtShellDialogService dialogs;
+    ui::TQtModalRunner modal;
     ui::SetMessageService(&messages);
     ui::SetDialogService(&dialogs);
+    ui::SetModalRunner(&modal);
 
     // The session and the data modules: dmG and dmLsys by the shell, the firm
     // modules of the ledger and the office after them, in this order.
@@ -108,6 +112,7 @@ int main(int argc, char** argv)
     const int code = shell::RunStartup(startupUi, shell::StartupSeams(), &guard);
     programData.Free();
 
+    ui::SetModalRunner(nullptr);
     ui::SetDialogService(nullptr);
     ui::SetMessageService(nullptr);
     data::FinalizePaths();

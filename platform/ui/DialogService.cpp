@@ -1,6 +1,26 @@
 #include "platform/ui/DialogService.h"
+#include "platform/ui/MessageService.h"
 
 namespace orbela::ui {
+
+bool IDialogService::PickColor(quint32&)
+{
+    return false;
+}
+
+int IDialogService::ShowMsgList(const QString&, const QStringList&, int& index)
+{
+    index = -1;
+    return IDCANCEL;
+}
+
+int IDialogService::ShowCheckMessages(const QString&, const QStringList&, const QStringList&, int& index,
+                                      bool& isWarning)
+{
+    index = -1;
+    isWarning = false;
+    return IDCANCEL;
+}
 
 namespace {
 

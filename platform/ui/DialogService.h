@@ -1,9 +1,16 @@
 #pragma once
-// Folder and file choosers. The program installs the Qt implementation
-// (platform/ui/ui); tests install TScriptedDialogService.
+// Choosers and the small choice dialogs that rules call: folder and file
+// choosers, the colour chooser, the list of messages to choose from and the
+// check messages of a record. The program installs the Qt implementation
+// (platform/ui/ui, completed by shell/ui with the program's own list dialog);
+// tests install TScriptedDialogService.
+//
+// Entries answer the program's old result numbers (IDOK, IDCANCEL, IDIGNORE
+// of MessageService.h).
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace orbela::ui {
 
@@ -17,10 +24,41 @@ public:
     // filter is a Qt name filter such as "Výpisy (*.gpc *.GPC)".
     virtual QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter) = 0;
+
+    // The platform's colour chooser, starting at color (a Windows colour value,
+    // lib/utils/Colors.h). True with the chosen colour in color; Cancel keeps
+    // color as it was. Without a chooser: cancelled.
+    virtual bool PickColor(quint32& color);
+    // The lines in a list to choose one from ("&OK", "&Storno"). Answers the
+    // dialog's result; index is the chosen line on IDOK, else -1. Without a
+    // dialog: IDCANCEL.
+    virtual int ShowMsgList(const QString& caption, const QStringList& lines, int& index);
+    // The check messages of a record: the errors (bold) first, then the
+    // warnings; "&Opravit" (IDOK) picks a line, "&Ignorovat" (IDIGNORE) is
+    // offered only when there is no error. On IDOK isWarning tells which list
+    // the line is from and index is its place in that list; on any other end
+    // index is -1 and isWarning false. Without a dialog: IDCANCEL.
+    virtual int ShowCheckMessages(const QString& caption, const QStringList& errors, const QStringList& warnings,
+                                  int& index, bool& isWarning);
 };
 
 // The installed service; without one every chooser answers "cancelled".
 IDialogService& DialogService();
 IDialogService* SetDialogService(IDialogService* service);
+
+// The installed service's entries, for the callers.
+inline bool PickColor(quint32& color)
+{
+    return DialogService().PickColor(color);
+}
+inline int ShowMsgList(const QString& caption, const QStringList& lines, int& index)
+{
+    return DialogService().ShowMsgList(caption, lines, index);
+}
+inline int ShowCheckMessages(const QString& caption, const QStringList& errors, const QStringList& warnings,
+                             int& index, bool& isWarning)
+{
+    return DialogService().ShowCheckMessages(caption, errors, warnings, index, isWarning);
+}
 
 } // namespace orbela::ui

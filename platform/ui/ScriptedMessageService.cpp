@@ -69,42 +69,118 @@ TScriptedDialogService::~TScriptedDialogService()
 
 TScriptedDialogService& TScriptedDialogService::Expect(const QString& answer)
 {
-    queue_.push_back(answer);
+    queue_.push_back(TAnswer{TKind::Chooser, answer});
     return *this;
 }
 
-QString TScriptedDialogService::Next(const QString& caption)
+TScriptedDialogService& TScriptedDialogService::ExpectColor(quint32 color)
+{
+    TAnswer a{TKind::Color, {}};
+    a.color = color;
+    a.picked = true;
+    queue_.push_back(a);
+    return *this;
+}
+
+TScriptedDialogService& TScriptedDialogService::ExpectColorCancelled()
+{
+    queue_.push_back(TAnswer{TKind::Color, {}});
+    return *this;
+}
+
+TScriptedDialogService& TScriptedDialogService::ExpectList(int result, int index)
+{
+    TAnswer a{TKind::List, {}};
+    a.result = result;
+    a.index = index;
+    queue_.push_back(a);
+    return *this;
+}
+
+TScriptedDialogService& TScriptedDialogService::ExpectCheck(int result, int index, bool isWarning)
+{
+    TAnswer a{TKind::Check, {}};
+    a.result = result;
+    a.index = index;
+    a.isWarning = isWarning;
+    queue_.push_back(a);
+    return *this;
+}
+
+namespace {
+const char* KindName(int kind)
+{
+    static const char* const names[] = {"chooser", "colour chooser", "list dialog", "check-messages dialog"};
+    return names[kind];
+}
+} // namespace
+
+TScriptedDialogService::TAnswer TScriptedDialogService::Next(TKind kind, const QString& caption)
 {
     captions_ << caption;
-    if (queue_.empty()) {
-        failures_ << QStringLiteral("unexpected chooser \"%1\"").arg(caption);
+    const QString what = QStringLiteral("%1 \"%2\"").arg(QLatin1String(KindName(int(kind))), caption);
+    if (kind != TKind::Chooser && IsTransactionOpen && IsTransactionOpen())
+        failures_ << QStringLiteral("%1 shown while a transaction is open").arg(what);
+    if (queue_.empty() || queue_.front().kind != kind) {
+        failures_ << (queue_.empty() ? QStringLiteral("unexpected %1").arg(what)
+                                     : QStringLiteral("unexpected %1 (a %2 was expected)")
+                                           .arg(what, QLatin1String(KindName(int(queue_.front().kind)))));
         throw TUnexpectedMessage(failures_.back().toStdString());
     }
-    QString a = queue_.front();
+    TAnswer a = queue_.front();
     queue_.pop_front();
     return a;
 }
 
 bool TScriptedDialogService::SelectFolder(const QString& caption, QString& folder, bool)
 {
-    folder = Next(caption);
+    folder = Next(TKind::Chooser, caption).text;
     return !folder.isEmpty();
 }
 
 QString TScriptedDialogService::OpenFileName(const QString& caption, const QString&, const QString&)
 {
-    return Next(caption);
+    return Next(TKind::Chooser, caption).text;
 }
 
 QString TScriptedDialogService::SaveFileName(const QString& caption, const QString&, const QString&)
 {
-    return Next(caption);
+    return Next(TKind::Chooser, caption).text;
+}
+
+bool TScriptedDialogService::PickColor(quint32& color)
+{
+    colorsOffered_.push_back(color);
+    const TAnswer a = Next(TKind::Color, QString());
+    if (a.picked)
+        color = a.color;
+    return a.picked;
+}
+
+int TScriptedDialogService::ShowMsgList(const QString& caption, const QStringList& lines, int& index)
+{
+    lists_.push_back(TShownList{caption, lines, {}, {}, false});
+    const TAnswer a = Next(TKind::List, caption);
+    index = a.index;
+    return a.result;
+}
+
+int TScriptedDialogService::ShowCheckMessages(const QString& caption, const QStringList& errors,
+                                              const QStringList& warnings, int& index, bool& isWarning)
+{
+    lists_.push_back(TShownList{caption, {}, errors, warnings, true});
+    const TAnswer a = Next(TKind::Check, caption);
+    index = a.index;
+    isWarning = a.isWarning;
+    return a.result;
 }
 
 bool TScriptedDialogService::Verify()
 {
-    for (const QString& a : queue_)
-        failures_ << QStringLiteral("expected chooser (answer \"%1\") was not shown").arg(a);
+    for (const TAnswer& a : queue_)
+        failures_ << QStringLiteral("expected %1 (answer \"%2\", result %3) was not shown")
+                         .arg(QLatin1String(KindName(int(a.kind))), a.text)
+                         .arg(a.result);
     queue_.clear();
     return failures_.isEmpty();
 }

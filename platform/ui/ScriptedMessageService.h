@@ -64,6 +64,15 @@ private:
     IMessageService* previous_ = nullptr;
 };
 
+// What a list or check-messages dialog was asked to show.
+struct TShownList {
+    QString caption;
+    QStringList lines;    // ShowMsgList
+    QStringList errors;   // ShowCheckMessages
+    QStringList warnings; // ShowCheckMessages
+    bool check = false;   // shown by ShowCheckMessages
+};
+
 class TScriptedDialogService final : public IDialogService {
 public:
     TScriptedDialogService();
@@ -71,20 +80,49 @@ public:
 
     // Queues the next chooser's answer; an empty text means "cancelled".
     TScriptedDialogService& Expect(const QString& answer);
+    // Queues the colour chooser's answer: the colour picked, or cancelled.
+    TScriptedDialogService& ExpectColor(quint32 color);
+    TScriptedDialogService& ExpectColorCancelled();
+    // Queues the answer of the next list dialog (ShowMsgList): its result and
+    // the chosen line.
+    TScriptedDialogService& ExpectList(int result, int index = -1);
+    // Queues the answer of the next check-messages dialog.
+    TScriptedDialogService& ExpectCheck(int result, int index = -1, bool isWarning = false);
 
     bool SelectFolder(const QString& caption, QString& folder, bool allowNetwork) override;
     QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter) override;
+    bool PickColor(quint32& color) override;
+    int ShowMsgList(const QString& caption, const QStringList& lines, int& index) override;
+    int ShowCheckMessages(const QString& caption, const QStringList& errors, const QStringList& warnings, int& index,
+                          bool& isWarning) override;
 
     const QStringList& Failures() const { return failures_; }
     const QStringList& Captions() const { return captions_; }
+    // The colours the colour chooser started from, in order.
+    const std::vector<quint32>& ColorsOffered() const { return colorsOffered_; }
+    const std::vector<TShownList>& Lists() const { return lists_; }
+    size_t Pending() const { return queue_.size(); }
     bool Verify();
+    QString Report() const { return failures_.join(QLatin1Char('\n')); }
 
 private:
-    QString Next(const QString& caption);
-    std::deque<QString> queue_;
+    enum class TKind { Chooser, Color, List, Check };
+    struct TAnswer {
+        TKind kind;
+        QString text;
+        quint32 color = 0;
+        bool picked = false;
+        int result = 0;
+        int index = -1;
+        bool isWarning = false;
+    };
+    TAnswer Next(TKind kind, const QString& what);
+    std::deque<TAnswer> queue_;
     QStringList failures_;
     QStringList captions_;
+    std::vector<quint32> colorsOffered_;
+    std::vector<TShownList> lists_;
     IDialogService* previous_ = nullptr;
 };
 

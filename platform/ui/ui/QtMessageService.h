@@ -14,7 +14,7 @@ public:
     void SetBusyCursor(bool busy) override;
 };
 
-class TQtDialogService final : public IDialogService {
+class TQtDialogService : public IDialogService {
 public:
     bool SelectFolder(const QString& caption, QString& folder, bool allowNetwork) override;
     QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;

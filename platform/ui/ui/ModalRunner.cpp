@@ -1,0 +1,109 @@
+#include "platform/ui/ui/ModalRunner.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ScriptedMessageService.h"
+
+#include <QDialog>
+#include <QTextStream>
+
+namespace orbela::ui {
+
+namespace {
+
+QString Describe(const QDialog& dialog)
+{
+    return QStringLiteral("dialog %1 (\"%2\")").arg(dialog.objectName(), dialog.windowTitle());
+}
+
+class TRefusingModalRunner final : public IModalRunner {
+public:
+    int RunModal(QDialog& dialog) override
+    {
+        QTextStream(stderr) << Describe(dialog) << " not shown: no modal runner installed" << Qt::endl;
+        dialog.setResult(0);
+        return 0;
+    }
+};
+
+TRefusingModalRunner g_refusing;
+IModalRunner* g_runner = nullptr;
+
+} // namespace
+
+IModalRunner& ModalRunner()
+{
+    return g_runner ? *g_runner : g_refusing;
+}
+
+IModalRunner* SetModalRunner(IModalRunner* runner)
+{
+    IModalRunner* previous = g_runner;
+    g_runner = runner;
+    return previous;
+}
+
+int RunModal(QDialog& dialog)
+{
+    return ModalRunner().RunModal(dialog);
+}
+
+int TQtModalRunner::RunModal(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+TScriptedModalRunner::TScriptedModalRunner() : previous_(SetModalRunner(this)) {}
+
+TScriptedModalRunner::~TScriptedModalRunner()
+{
+    SetModalRunner(previous_);
+    if (!verified_) {
+        Verify();
+        if (!failures_.isEmpty())
+            QTextStream(stderr) << "Scripted modal runner, unverified failures:\n" << Report() << Qt::endl;
+    }
+}
+
+TScriptedModalRunner& TScriptedModalRunner::Expect(TStep step, const QString& objectName)
+{
+    queue_.push_back(TExpected{std::move(step), objectName});
+    return *this;
+}
+
+int TScriptedModalRunner::RunModal(QDialog& dialog)
+{
+    const QString what = Describe(dialog);
+    shown_ << dialog.objectName();
+    if (IsTransactionOpen && IsTransactionOpen())
+        failures_ << QStringLiteral("%1 shown while a transaction is open").arg(what);
+    if (queue_.empty()) {
+        failures_ << QStringLiteral("unexpected %1").arg(what);
+        throw TUnexpectedMessage(failures_.back().toStdString());
+    }
+    TExpected e = std::move(queue_.front());
+    queue_.pop_front();
+    if (!e.objectName.isEmpty() && e.objectName != dialog.objectName())
+        failures_ << QStringLiteral("%1 is not the expected %2").arg(what, e.objectName);
+    // As exec() does: the result starts at 0 and the dialog is shown modal.
+    dialog.setResult(0);
+    const Qt::WindowModality modality = dialog.windowModality();
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    e.step(dialog);
+    if (dialog.isVisible()) {
+        failures_ << QStringLiteral("%1 was left open by its step").arg(what);
+        dialog.done(0);
+    }
+    dialog.setWindowModality(modality);
+    return dialog.result();
+}
+
+bool TScriptedModalRunner::Verify()
+{
+    verified_ = true;
+    for (const TExpected& e : queue_)
+        failures_ << QStringLiteral("expected dialog %1 was not shown").arg(e.objectName);
+    queue_.clear();
+    return failures_.isEmpty();
+}
+
+} // namespace orbela::ui

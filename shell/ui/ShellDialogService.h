@@ -1,0 +1,14 @@
+#pragma once
+// The program's dialog service: the platform's choosers, the colour chooser
+// and the program's own list dialogs (TfmMsgList).
+
+#include "platform/ui/ui/QtMessageService.h"
+
+namespace orbela::shell {
+
+class TQtShellDialogService final : public ui::TQtDialogService {
+public:
+    bool PickColor(quint32& color) override;
+};
+
+} // namespace orbela::shell
