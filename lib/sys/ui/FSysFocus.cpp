@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTreeView>
@@ -17,12 +18,12 @@ TTabFlagHooks& TabFlagHooks()
 
 namespace {
 
-// The window's controls in tab order (its focus chain), nested ones included.
+// The form's controls in tab order (its focus chain), nested ones included.
 QList<QWidget*> TabOrder(QWidget* form)
 {
     QList<QWidget*> list;
     for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
-        if (w->window() == form && !list.contains(w))
+        if (ParentForm(w) == form && !list.contains(w))
             list << w;
     return list;
 }
@@ -131,11 +132,22 @@ QWidget* NearestVertically(QWidget* control, int direction, const QList<QWidget*
 
 } // namespace
 
+QWidget* ParentForm(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        if (w->isWindow())
+            return w;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->widget() == w)
+            return w;
+    }
+    return nullptr;
+}
+
 QWidget* NextDataControl(QWidget* control, int direction)
 {
     if (!control)
         return nullptr;
-    QWidget* form = control->window();
+    QWidget* form = ParentForm(control);
     const QList<QWidget*> list = TabOrder(form);
     const TEligibility eligible(control, list);
     if (direction == fdAbove || direction == fdBelow)

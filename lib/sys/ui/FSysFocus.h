@@ -29,8 +29,13 @@ struct TTabFlagHooks {
 };
 TTabFlagHooks& TabFlagHooks();
 
-// The control that should get the focus from control in direction; control
-// itself when there is no candidate. The caller focuses the result.
+// The form a control belongs to: the widget held by a QMdiSubWindow for a
+// control of an MDI child, else the control's window. (window() of a control
+// in an MDI child is the main window, which holds every open agenda.)
+QWidget* ParentForm(QWidget* control);
+
+// The control of control's form (ParentForm) that should get the focus from
+// control in direction; control itself when there is no candidate. The caller focuses the result.
 QWidget* NextDataControl(QWidget* control, int direction);
 
 } // namespace orbela::sys

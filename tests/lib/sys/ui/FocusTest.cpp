@@ -3,6 +3,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -84,6 +87,36 @@ TEST(FocusNavigation, TabFlagsLeadOnlyToFlaggedDataControls)
     EXPECT_EQ(NextDataControl(f.e2, fdNext), f.e3); // e2 has no flags of its own: plain tab stops
     TabFlagHooks() = {};
     EXPECT_EQ(NextDataControl(f.e1, fdNext), f.e2);
+}
+
+// Two agenda windows open in one main window: the navigation stays in the
+// agenda of the control, never walks into the other one.
+TEST(FocusNavigation, StaysInsideTheMdiChildOfTheControl)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(900, 700);
+    QWidget* agendas[2];
+    QLineEdit* edits[2][2];
+    for (int i = 0; i < 2; ++i) {
+        agendas[i] = new QWidget;
+        edits[i][0] = new QLineEdit(agendas[i]);
+        edits[i][1] = new QLineEdit(agendas[i]);
+        edits[i][0]->setGeometry(10, 10, 100, 20);
+        edits[i][1]->setGeometry(10, 40, 100, 20);
+        QMdiSubWindow* sub = area->addSubWindow(agendas[i]);
+        sub->setGeometry(10 + i * 300, 10, 250, 150);
+    }
+    main.show();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ParentForm(edits[i][1]), agendas[i]);
+        EXPECT_EQ(NextDataControl(edits[i][1], fdNext), edits[i][1]) << i; // the last: itself
+        EXPECT_EQ(NextDataControl(edits[i][0], fdNext), edits[i][1]) << i;
+        EXPECT_EQ(NextDataControl(edits[i][0], fdLast), edits[i][1]) << i;
+        EXPECT_EQ(NextDataControl(edits[i][1], fdFirst), edits[i][0]) << i;
+    }
+    EXPECT_EQ(ParentForm(area), &main);
 }
 
 TEST(Printers, OutOfRangeIndexGivesTheCurrentPrinter)
