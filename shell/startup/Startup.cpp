@@ -65,6 +65,11 @@ bool StartupLoggedIn()
     return g_loggedIn;
 }
 
+void SetStartupLoggedIn(bool loggedIn)
+{
+    g_loggedIn = loggedIn;
+}
+
 bool DefaultCheckDiskSpace(const QString& folder, int needMB)
 {
     return data::CheckDiskSpace(folder, needMB, true, true);

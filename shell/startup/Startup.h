@@ -112,5 +112,7 @@ void RemoveStaleProcessFolders();
 
 // Whether a user is logged on after step 10 (read by the main window's close).
 bool StartupLoggedIn();
+// Sets that answer outside a start-up (tests of windows that write settings).
+void SetStartupLoggedIn(bool loggedIn);
 
 } // namespace orbela::shell

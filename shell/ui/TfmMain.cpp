@@ -1,6 +1,7 @@
 #include "shell/ui/TfmMain.h"
 #include "lib/sys/FSysUtils.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/forms/FormClass.h"
 #include "shell/startup/Startup.h"
 
 #include <QApplication>
@@ -78,17 +79,17 @@ void TfmMain::closeEvent(QCloseEvent* event)
     // Every window open now is reopened at the next start: the main window
     // itself, its MDI children and the other top-level windows.
     QStringList classes;
-    classes << QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1);
+    classes << FormClassName(this);
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         if (QWidget* w = sub->widget())
-            classes << QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
+            classes << FormClassName(w);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isWindow() && w->isVisible() && w->windowType() != Qt::ToolTip
             && w->windowType() != Qt::Popup)
-            classes << QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
+            classes << FormClassName(w);
     QString active;
     if (QMdiSubWindow* sub = mdi_->activeSubWindow(); sub && sub->widget())
-        active = QString::fromLatin1(sub->widget()->metaObject()->className()).section(QStringLiteral("::"), -1);
+        active = FormClassName(sub->widget());
     classes.removeDuplicates();
     SaveStartUpAndLogout(classes, active, Firma);
     event->accept();

@@ -1,6 +1,8 @@
 #pragma once
 // The program's main window: the MDI frame every agenda window opens in.
 
+#include "lib/utils/Colors.h"
+
 #include <QMainWindow>
 
 class QMdiArea;
@@ -25,6 +27,17 @@ public:
     void CloseFirma();
     bool IsFirmaOpen() const { return !Firma.isEmpty(); }
 
+    // The colours shared by every window that uses the root colours:
+    // background, grid, calculated fields, links to code lists, marked records.
+    lib::TColor clRForm = lib::clBtnFace;
+    lib::TColor clRGrid = lib::clWindow;
+    lib::TColor clRCalc = lib::clNavy;
+    lib::TColor clRLkp = lib::clBlue;
+    lib::TColor clRSel = lib::clYellow;
+    // The hint display, which every window follows ("Hints" of section "Main").
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool value) { showHint_ = value; }
+
     // Restores the window when minimised and brings it to the front.
     void BringAppToFront();
     // The caption: the application title, and ", " and the firm when one is open.
@@ -33,6 +46,11 @@ public:
 signals:
     // The window has closed (after the start-up state was written).
     void Closed();
+    // An MDI child was activated, moved or resized, or destroyed: the menus
+    // and the function toolbar follow the active child.
+    void ChildActivated(QWidget* form);
+    void ChildMovedOrResized(QWidget* form);
+    void ChildDestroyed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,6 +58,7 @@ protected:
 private:
     QMdiArea* mdi_;
     QLabel* userPanel_;
+    bool showHint_ = true;
 };
 
 // The one main window; null before start-up creates it and after it is freed.
