@@ -1,5 +1,6 @@
 #include "shell/ui/ShellDialogService.h"
 #include "lib/utils/ui/QtColors.h"
+#include "shell/ui/TfmMsgList.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -13,6 +14,17 @@ bool TQtShellDialogService::PickColor(quint32& color)
         return false; // cancelled: the colour stays
     color = lib::FromQColor(chosen);
     return true;
+}
+
+int TQtShellDialogService::ShowMsgList(const QString& caption, const QStringList& lines, int& index)
+{
+    return ShowMsgListDialog(caption, lines, index);
+}
+
+int TQtShellDialogService::ShowCheckMessages(const QString& caption, const QStringList& errors,
+                                             const QStringList& warnings, int& index, bool& isWarning)
+{
+    return ShowCheckMessagesDialog(caption, errors, warnings, index, isWarning);
 }
 
 } // namespace orbela::shell

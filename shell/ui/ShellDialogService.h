@@ -9,6 +9,9 @@ namespace orbela::shell {
 class TQtShellDialogService final : public ui::TQtDialogService {
 public:
     bool PickColor(quint32& color) override;
+    int ShowMsgList(const QString& caption, const QStringList& lines, int& index) override;
+    int ShowCheckMessages(const QString& caption, const QStringList& errors, const QStringList& warnings, int& index,
+                          bool& isWarning) override;
 };
 
 } // namespace orbela::shell

@@ -1,0 +1,99 @@
+#include "shell/ui/TfmAsk.h"
+#include "lib/ctrls/ui/FSpinEdit.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ui/ModalRunner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orbela::shell {
+
+namespace {
+
+// "&OK" (default) and "&Storno" (the cancel button) under the dialog's
+// controls.
+void AddButtons(QDialog* dialog, TfmAbs& form, QVBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(QStringLiteral("&OK"), dialog);
+    ok->setObjectName(QStringLiteral("btOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("&Storno"), dialog);
+    cancel->setObjectName(QStringLiteral("btStorno"));
+    form.SetCancelButton(cancel);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(ui::IDOK); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(ui::IDCANCEL); });
+}
+
+} // namespace
+
+TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent), TfmAbs(this)
+{
+    setObjectName(QStringLiteral("fmAskStr"));
+    setWindowTitle(QStringLiteral("Vytvořit kopii sestavy"));
+    auto* layout = new QVBoxLayout(this);
+    laAsk = new QLabel(QStringLiteral("Zadejte název kopie sestavy"), this);
+    feStr = new QLineEdit(this);
+    feStr->setObjectName(QStringLiteral("feStr"));
+    laAsk->setBuddy(feStr);
+    layout->addWidget(laAsk);
+    layout->addWidget(feStr);
+    AddButtons(this, *this, layout, btOK, btStorno);
+    resize(320, 110);
+}
+
+TfmAskInteger::TfmAskInteger(QWidget* parent) : QDialog(parent), TfmAbs(this)
+{
+    setObjectName(QStringLiteral("fmAskInteger"));
+    auto* layout = new QVBoxLayout(this);
+    laAsk = new QLabel(this);
+    laAsk->setObjectName(QStringLiteral("laAsk"));
+    seNumber = new lib::TFSpinEdit(this);
+    seNumber->setObjectName(QStringLiteral("seNumber"));
+    laAsk->setBuddy(seNumber);
+    layout->addWidget(laAsk);
+    layout->addWidget(seNumber);
+    AddButtons(this, *this, layout, btOK, btStorno);
+    resize(260, 110);
+}
+
+bool AskReportCopyName(QString& name)
+{
+    TFormPtr<TfmAskStr> dialog(CreateForm<TfmAskStr>());
+    dialog->feStr->setText(name);
+    const bool ok = ui::RunModal(*dialog) == ui::IDOK;
+    if (ok)
+        name = dialog->feStr->text();
+    return ok;
+}
+
+bool AskInteger(int& value, int min, int max, const QString& caption, const QString& labelText, int left, int top)
+{
+    TFormPtr<TfmAskInteger> dialog(CreateForm<TfmAskInteger>());
+    dialog->setWindowTitle(caption);
+    dialog->laAsk->setText(labelText);
+    dialog->seNumber->SetMinValue(min);
+    dialog->seNumber->SetMaxValue(max);
+    dialog->seNumber->SetValue(value);
+    QRect r = dialog->FormGeometry();
+    if (left != -1)
+        r.moveLeft(left);
+    if (top != -1)
+        r.moveTop(top);
+    dialog->SetFormGeometry(r);
+    const bool ok = ui::RunModal(*dialog) == ui::IDOK;
+    // A number typed and confirmed without leaving the edit (Alt+O) is held
+    // to the limits as leaving the edit would.
+    dialog->seNumber->CheckText();
+    value = dialog->seNumber->Value();
+    return ok;
+}
+
+} // namespace orbela::shell

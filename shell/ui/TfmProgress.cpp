@@ -1,0 +1,103 @@
+#include "shell/ui/TfmProgress.h"
+#include "lib/sys/FSysUtils.h"
+#include "platform/ui/MessageService.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orbela::shell {
+
+QPointer<TfmProgress> fmProgress;
+
+TfmProgress::TfmProgress(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint), TfmAbs(this)
+{
+    setObjectName(QStringLiteral("fmProgress"));
+    auto* layout = new QVBoxLayout(this);
+    laPopisAkce = new QLabel(this);
+    laPopisAkce->setObjectName(QStringLiteral("laPopisAkce"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    btStorno = new QPushButton(QStringLiteral("&Storno"), this);
+    btStorno->setObjectName(QStringLiteral("btStorno"));
+    btStorno->setDefault(true);
+    layout->addWidget(laPopisAkce);
+    layout->addWidget(ProgressBar1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(btStorno);
+    row->addStretch();
+    layout->addLayout(row);
+    setFixedSize(360, 120);
+    setFocusProxy(btStorno);
+    connect(btStorno, &QPushButton::clicked, this, [this] { done(ui::IDCANCEL); });
+}
+
+void TfmProgress::Prepare(const QString& caption, const QString& actionText, TProgressStep step, int max)
+{
+    setWindowTitle(caption);
+    laPopisAkce->setText(actionText);
+    step_ = std::move(step);
+    max_ = max;
+    position_ = 0;
+    ProgressBar1->setRange(0, max);
+    ProgressBar1->setValue(0);
+}
+
+void TfmProgress::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    btStorno->setFocus();
+    RequestStart();
+}
+
+void TfmProgress::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RequestStart();
+}
+
+void TfmProgress::RequestStart()
+{
+    // Queued, so the dialog is on the screen before the first step.
+    QMetaObject::invokeMethod(this, &TfmProgress::RunSteps, Qt::QueuedConnection);
+}
+
+void TfmProgress::RunSteps()
+{
+    // Once per Prepare: a start asked for while the steps run, or after they
+    // ended, does nothing.
+    if (!step_ || running_)
+        return;
+    running_ = true;
+    position_ = 0;
+    const QPointer<TfmProgress> self(this);
+    try {
+        while (position_ < max_ && isVisible()) {
+            step_(position_);
+            ProgressBar1->setValue(std::min(position_, max_));
+            // "&Storno" can end the dialog between two steps.
+            QCoreApplication::processEvents();
+            if (!self)
+                return; // freed meanwhile
+        }
+    } catch (const std::exception& e) {
+        step_ = nullptr;
+        running_ = false;
+        sys::ErrorBox(windowTitle(), QString::fromUtf8(e.what()));
+        done(ui::IDCANCEL);
+        return;
+    }
+    step_ = nullptr;
+    running_ = false;
+    if (position_ >= max_)
+        done(ui::IDOK);
+}
+
+} // namespace orbela::shell
