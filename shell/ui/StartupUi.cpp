@@ -16,7 +16,7 @@ TStartupUi::~TStartupUi()
 void TStartupUi::CreateSplash(int progressMax, int progressStep)
 {
     // Not through the main-window path: the splash never becomes the main window.
-    splash_ = new TfmUvodni;
+    splash_ = CreateForm<TfmUvodni>();
     splash_->Progress()->setRange(0, progressMax);
     splash_->Progress()->setProperty("step", progressStep);
     splash_->show();
@@ -35,7 +35,8 @@ void TStartupUi::AdvanceSplash()
 
 void TStartupUi::FreeSplash()
 {
-    delete splash_;
+    if (splash_)
+        splash_->Free();
     splash_ = nullptr;
 }
 

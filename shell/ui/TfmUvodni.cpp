@@ -1,5 +1,4 @@
 #include "shell/ui/TfmUvodni.h"
-#include "data/paths/Paths.h"
 #include "shell/startup/Startup.h"
 
 #include <QFrame>
@@ -12,12 +11,14 @@
 namespace orbela::shell {
 
 TfmUvodni::TfmUvodni(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), bvRaised_(new QFrame(this)),
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), TfmAbs(this), bvRaised_(new QFrame(this)),
       progress_(new QProgressBar(bvRaised_))
 {
     setObjectName(QStringLiteral("fmUvodni"));
+    bvRaised_->setObjectName(QStringLiteral("bvRaised"));
     bvRaised_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     bvRaised_->setLineWidth(2);
+    progress_->setObjectName(QStringLiteral("Progress"));
     auto* title = new QLabel(QStringLiteral("Orbela 2000"), bvRaised_);
     QFont f = title->font();
     f.setPointSize(f.pointSize() * 3);
@@ -34,14 +35,40 @@ TfmUvodni::TfmUvodni(QWidget* parent)
     lay->addWidget(progress_);
     progress_->setTextVisible(false);
     bvRaised_->setFixedSize(420, 220);
+    resize(bvRaised_->size());
+}
+
+void TfmUvodni::FormCreate()
+{
+    TfmAbs::FormCreate();
     // The client area is the bevel's size.
     setFixedSize(bvRaised_->size());
+}
 
-    // Centred where the main window was left, else on the screen.
+QString TfmUvodni::GetUserIniFileName() const
+{
+    return LastUserIniFile();
+}
+
+QSize TfmUvodni::ScreenSize() const
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    const orbela::ini::TIniFile userIni(LastUserIniFile());
-    move(SplashPosition(userIni, screenSize, size()));
+    return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+int TfmUvodni::CenterTop() const
+{
+    return CenterOffset(ScreenSize().height(), height());
+}
+
+int TfmUvodni::CenterLeft() const
+{
+    return CenterOffset(ScreenSize().width(), width());
+}
+
+void TfmUvodni::ReadIni(const ini::TIniFile& ini)
+{
+    move(SplashPosition(ini, ScreenSize(), size()));
 }
 
 void TfmUvodni::StepIt()
