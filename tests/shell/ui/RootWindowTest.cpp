@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/ui/TfmAbs.h"
 #include "shell/ui/TfmAbsMdi.h"
+#include "shell/ui/TfmUvodni.h"
 
 #include <QAction>
 #include <QDialog>
@@ -316,6 +317,27 @@ TEST_F(MdiChild, WithoutAMainWindowAChildCannotBeMade)
     QPointer<TfmAgenda> fmAgenda;
     EXPECT_THROW(CreateForm(&fmAgenda), std::runtime_error);
     EXPECT_TRUE(fmAgenda.isNull());
+}
+
+TEST_F(RootWindow, TheSplashStandsWhereTheMainWindowWasLeftAndWritesNothing)
+{
+    test::TLoggedIn loggedIn;
+    {
+        ini::TIniFile ini(iniFile);
+        ini.WriteInteger("Main", "L", 100);
+        ini.WriteInteger("Main", "T", 50);
+        ini.WriteInteger("Main", "W", 600);
+        ini.WriteInteger("Main", "H", 400);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const QStringList before = ini::TIniFile(iniFile).ReadSectionValues("Main");
+    TfmUvodni* splash = CreateForm<TfmUvodni>();
+    EXPECT_EQ(splash->pos(), QPoint(100 + (600 - 420) / 2, 50 + (400 - 220) / 2)); // inside the screen
+    EXPECT_EQ(splash->size(), QSize(420, 220));
+    splash->show();
+    splash->Free();
+    EXPECT_EQ(ini::TIniFile(iniFile).ReadSectionValues("Main"), before);
+    EXPECT_EQ(ini::TIniFile(iniFile).ReadSections(), QStringList{"Main"});
 }
 
 } // namespace
