@@ -3,6 +3,7 @@
 #include "platform/db/Session.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orbela::db {
 
@@ -1162,31 +1163,52 @@ void TDataSet::RunOuterOperation(Op&& op)
         op();
         return;
     }
-    ++s->OuterOperationDepth();
-    struct Guard {
-        TSession* s; bool outer;
-        ~Guard() { --s->OuterOperationDepth(); if (outer) s->AnsweredQuestions().clear(); }
-    } guard{s, outermost};
+    TOuterOperation depth(*s, outermost);
     for (;;) {
+        // The question is taken out of the handler and asked after it: g++ 12
+        // at -O2 loses the depth's restoring when an exception other than the
+        // deferred question leaves a later run of the loop whose handler asked
+        // (the depth then stays raised and every later post counts as nested).
+        std::optional<EDeferredQuestion> pending;
         try {
             op();
-            return;
         } catch (const EDeferredQuestion& q) {
             if (!outermost)
                 throw;
-            // Everything is rolled back by now: ask with nothing open, then run the
-            // operation again with the answer remembered.
-            --s->OuterOperationDepth();
-            bool answer = false;
-            try {
-                answer = q.AskNow();
-            } catch (...) {
-                ++s->OuterOperationDepth();
-                throw;
-            }
-            ++s->OuterOperationDepth();
-            s->AnsweredQuestions().insert(q.Key(), answer);
+            pending = q;
         }
+        if (!pending)
+            return;
+        // Everything is rolled back by now: ask with nothing open, then run the
+        // operation again with the answer remembered.
+        const bool answer = depth.AskOutside(*pending);
+        s->AnsweredQuestions().insert(pending->Key(), answer);
+    }
+}
+
+TDataSet::TOuterOperation::TOuterOperation(TSession& session, bool outermost)
+    : session_(session), outermost_(outermost)
+{
+    ++session_.OuterOperationDepth();
+}
+
+TDataSet::TOuterOperation::~TOuterOperation()
+{
+    --session_.OuterOperationDepth();
+    if (outermost_)
+        session_.AnsweredQuestions().clear();
+}
+
+bool TDataSet::TOuterOperation::AskOutside(const EDeferredQuestion& question)
+{
+    --session_.OuterOperationDepth();
+    try {
+        const bool answer = question.AskNow();
+        ++session_.OuterOperationDepth();
+        return answer;
+    } catch (...) {
+        ++session_.OuterOperationDepth();
+        throw;
     }
 }
 

@@ -63,6 +63,7 @@ namespace orbela::db {
 class TDataSet;
 class TDataSource;
 class TSession;
+class EDeferredQuestion;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalc, dsFilter };
 enum class TDataAction { daFail, daAbort, daRetry };
@@ -464,6 +465,20 @@ private:
     void DoPost();
     void DoDelete();
     template <class Op> void RunOuterOperation(Op&& op);
+    // The session's count of posts and deletes under way, raised for one
+    // operation (out of line: see RunOuterOperation).
+    class TOuterOperation {
+    public:
+        TOuterOperation(TSession& session, bool outermost);
+        ~TOuterOperation();
+        TOuterOperation(const TOuterOperation&) = delete;
+        TOuterOperation& operator=(const TOuterOperation&) = delete;
+        // Asks the deferred question with the count down, as outside the operation.
+        bool AskOutside(const EDeferredQuestion& question);
+    private:
+        TSession& session_;
+        bool outermost_;
+    };
     void AfterFieldChange(TField& field);
 
     std::vector<std::unique_ptr<TField>> fields_;

@@ -264,6 +264,39 @@ TEST_F(SessionTest, DeferredQuestionIsAskedWithNothingOpenAndTheOperationReruns)
     EXPECT_EQ(confirmations, 2);
 }
 
+TEST_F(SessionTest, ANestedPostRefusedAfterADeferredQuestionLeavesNoOperationOpen)
+{
+    CreateTable(*db, PeopleDef());
+    CreateTable(*db, PeopleDef("Sumy.DB"));
+    TTable& outer = OpenTable("Osoby.DB");
+    TTable& inner = OpenTable("Sumy.DB");
+    outer.Open();
+    inner.Open();
+    // The inner save writes, then asks; the answer No refuses it on the re-run.
+    inner.BeforePost = [&](TDataSet&) {
+        session->ExecSQL(QStringLiteral("UPDATE \"%1\".\"Osoby.DB\" SET Castka = 1").arg(db->SchemaName()));
+        if (!session->Ask("inner", [] { return false; }))
+            throw EAbort();
+    };
+    outer.BeforePost = [&](TDataSet&) { inner.Post(); };
+    inner.Append();
+    inner.FieldByName("Cislo").SetAsInteger(1);
+    outer.Append();
+    outer.FieldByName("Cislo").SetAsInteger(1);
+    EXPECT_THROW(outer.Post(), EAbort);
+    // No operation is left counted: the next save is an outermost one again
+    // and asks its question itself.
+    EXPECT_EQ(session->OuterOperationDepth(), 0);
+    outer.Cancel();
+    inner.BeforePost = [&](TDataSet&) {
+        session->ExecSQL(QStringLiteral("UPDATE \"%1\".\"Osoby.DB\" SET Castka = 1").arg(db->SchemaName()));
+        if (!session->Ask("again", [] { return true; }))
+            throw EAbort();
+    };
+    EXPECT_NO_THROW(inner.Post());
+    EXPECT_EQ(session->OuterOperationDepth(), 0);
+}
+
 TEST_F(SessionTest, DamagedFolderFileIsReportedAsCorrupt)
 {
     QFile f(db->FilePath());
