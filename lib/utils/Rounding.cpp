@@ -95,7 +95,15 @@ long double RoundEx(int Order, long double X)
     if (Order < kMinRoundOrder || Order > kMaxRoundOrder)
         throw ERangeError(QStringLiteral("RoundEx, chybná hodnota Order"));
     const long double scale = PowerOfTen(-Order);
-    return RoundInt(X * scale) / scale;
+    const long double c = X * scale;
+    // A double meant as a half (0.015, 2.675) may lie a representation error
+    // below it, beyond what RoundInt's correction covers: it still rounds away
+    // from zero, as the amount it stands for does.
+    const long double whole = std::truncl(c);
+    const long double half = whole + (c >= 0.0L ? 0.5L : -0.5L);
+    if (std::fabs(c - half) <= 4.0L * std::ldexp(1.0L, -53) * std::fabs(c))
+        return (whole + (c >= 0.0L ? 1.0L : -1.0L)) / scale;
+    return RoundInt(c) / scale;
 }
 
 long double RoundUpEx(int Order, long double X)

@@ -33,7 +33,9 @@ long double FracEx(long double X);
 // X rounded to a whole number, halves away from zero.
 long double RoundInt(long double X);
 
-// X rounded to a multiple of 10^Order, halves away from zero. Throws
+// X rounded to a multiple of 10^Order, halves away from zero; a scaled value
+// within a double's representation error of a half counts as the half
+// (RoundEx(-2, 0.015) = 0.02, RoundEx(-2, 2.675) = 2.68). Throws
 // ERangeError "RoundEx, chybná hodnota Order" for Order outside -20..20.
 long double RoundEx(int Order, long double X);
 

@@ -47,9 +47,18 @@ TEST(Rounding, CaseTable)
         {Op::Round, 2, 1250, 1300},
         {Op::Round, 2, 1249.99, 1200},
         {Op::Round, -1, 0.05, 0.1},
-        // the doubles 2.675 and 1.005 lie too far below the half for the correction
-        {Op::Round, -2, 2.675, 2.67},
-        {Op::Round, -2, 1.005, 1.0},
+        // doubles a representation error below the half still count as the half
+        {Op::Round, -2, 2.675, 2.68},
+        {Op::Round, -2, 1.005, 1.01},
+        {Op::Round, -2, 0.015, 0.02},
+        {Op::Round, -2, -0.015, -0.02},
+        {Op::Round, -2, 0.045, 0.05},
+        {Op::Round, -2, 15.045, 15.05},
+        {Op::Round, -1, 0.35, 0.4},
+        // ... while values truly below it round down
+        {Op::Round, -2, 2.67499, 2.67},
+        {Op::Round, -2, -2.67499, -2.67},
+        {Op::Round, -2, 0.0149999, 0.01},
         {Op::Round, -2, 0, 0},
         // rounding up: away from zero
         {Op::RoundUp, -2, 1.001, 1.01},
@@ -91,6 +100,19 @@ TEST(Rounding, AmountsInCentsAreFixedPoints)
         ASSERT_EQ(static_cast<double>(RoundEx(-2, x)), x) << x;
         ASSERT_EQ(static_cast<double>(RoundUpEx(-2, x)), x) << x;
         ASSERT_EQ(static_cast<double>(TruncEx(-2, x)), x) << x;
+    }
+}
+
+// Every amount ending in a half cent rounds away from zero, whichever side of
+// the half its double lies on; a hundredth of a cent less rounds down.
+TEST(Rounding, HalfCentsRoundAwayFromZero)
+{
+    for (int cents = -200000; cents <= 200000; ++cents) {
+        const int away = cents >= 0 ? cents + 1 : cents - 1;
+        const double half = (cents >= 0 ? cents + 0.5 : cents - 0.5) / 100.0;
+        ASSERT_EQ(static_cast<double>(RoundEx(-2, half)), away / 100.0) << half;
+        const double below = (cents >= 0 ? cents + 0.499 : cents - 0.499) / 100.0;
+        ASSERT_EQ(static_cast<double>(RoundEx(-2, below)), cents / 100.0) << below;
     }
 }
 
