@@ -114,14 +114,15 @@ public:
     // --- copying tables ----------------------------------------------------------------------------------
     static QString TableBaseName(const db::TTable* table);
     bool GetTableTypes(TdmAbs& module, db::TTable* table, bool& isP, bool& isC, bool& isD, bool& isShared);
-    // which: 0 the local, 1 the shared database of the module.
+    // which: 0 the local, 1 the shared database of the module. Without stopOnError
+    // every table is tried; false when any failed (LastCopyError lists them all).
     bool CopyModuleTables(TdmAbs& module, const QString& source, const QString& dest, int which,
                           bool stopOnError);
     bool CopyProgramTables(const QString& source, const QString& dest, int which);
     bool CopyFirmaTables(const QString& source, const QString& dest, int which, bool stopOnError);
     bool CopyFirmaData(const QString& localRoot, const QString& sharedRoot, bool copyParameters,
                        bool copyCodeLists, bool copyData, bool sourceShared);
-    // The text of the last copy failure.
+    // The failures of the last copy, one line each.
     const QString& LastCopyError() const { return lastCopyError_; }
 
     // --- users --------------------------------------------------------------------------------------------
@@ -165,8 +166,12 @@ private:
     QVariant VatField(lib::TDateTime date, const QString& field);
     void InstallHandlers();
     void StoreObecMsgs(db::TField* field);
+    // Copy errors accumulate in lastCopyError_ (one line each) until the public
+    // operation that started the copy clears it.
     bool CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables, const QString& fromFolder,
                     db::TDatabase& to, bool stopOnError);
+    bool CopyModule(TdmAbs& module, const QString& source, const QString& dest, int which, bool stopOnError);
+    void AddCopyError(const QString& error);
     std::vector<TdmAbs*> FirmModules() const;
     bool UcFirmyOpen();
 

@@ -318,9 +318,16 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
     if (!CreateFirmaFolder(CommonPicturesDir(), firmFolder, 1, false, keep))
         return false;
     if (!firmKeep) {
-        // The organisation type's templates overlay the common ones.
-        CopyFirmaTables(NewPicturesDir(orgType), firmFolder, 0, false);
-        CopyFirmaTables(NewPicturesDir(orgType), firmFolder, 1, false);
+        // The organisation type's templates overlay the common ones. A table that
+        // fails is reported; the firm is built with all the others.
+        QStringList failed;
+        for (int which : {0, 1})
+            if (!CopyFirmaTables(NewPicturesDir(orgType), firmFolder, which, false))
+                failed << lastCopyError_;
+        if (!failed.isEmpty())
+            sys::WarningBox(QString(), QStringLiteral("Některé tabulky šablony pro typ organizace se nepodařilo zkopírovat "
+                                                      "do složky %1:\n%2\n\nFirma bude založena bez nich.")
+                                           .arg(firmFolder, failed.join(QLatin1Char('\n'))));
     }
     QString firmName = name.trimmed();
     if (firmName.isEmpty())
@@ -359,7 +366,6 @@ bool TdmG::GetTableTypes(TdmAbs& module, db::TTable* table, bool& isP, bool& isC
 bool TdmG::CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables, const QString& fromFolder,
                       db::TDatabase& to, bool stopOnError)
 {
-    lastCopyError_.clear();
     db::TDatabase from(Session(), UniqueDatabaseName("CopyFrom"), fromFolder, true);
     if (!from.HasTables())
         return true; // nothing to copy from there
@@ -378,7 +384,7 @@ bool TdmG::CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables
                 to.Commit();
             } catch (const db::EDatabaseError& e) {
                 to.Rollback();
-                lastCopyError_ = e.Message();
+                AddCopyError(QStringLiteral("%1: %2").arg(name, e.Message()));
                 ok = false;
                 if (stopOnError)
                     break;
@@ -399,14 +405,27 @@ bool TdmG::CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables
     return ok;
 }
 
+void TdmG::AddCopyError(const QString& error)
+{
+    if (!lastCopyError_.isEmpty())
+        lastCopyError_ += QLatin1Char('\n');
+    lastCopyError_ += error;
+}
+
 bool TdmG::CopyModuleTables(TdmAbs& module, const QString& source, const QString& dest, int which, bool stopOnError)
+{
+    lastCopyError_.clear();
+    return CopyModule(module, source, dest, which, stopOnError);
+}
+
+bool TdmG::CopyModule(TdmAbs& module, const QString& source, const QString& dest, int which, bool stopOnError)
 {
     const bool shared = which == 1;
     const QString key = module.GetDataSubDir();
     const QString fromFolder = ModuleDataFolder(source, key, shared);
     const QString toFolder = ModuleDataFolder(dest, key, shared);
     if (!QDir().mkpath(toFolder)) {
-        lastCopyError_ = QStringLiteral("Složku %1 se nepodařilo vytvořit.").arg(toFolder);
+        AddCopyError(QStringLiteral("Složku %1 se nepodařilo vytvořit.").arg(toFolder));
         return false;
     }
     std::vector<std::pair<db::TTable*, QString>> tables;
@@ -422,7 +441,7 @@ bool TdmG::CopyModuleTables(TdmAbs& module, const QString& source, const QString
         to.Close();
         return ok;
     } catch (const db::EDatabaseError& e) {
-        lastCopyError_ = e.Message();
+        AddCopyError(e.Message());
         return false;
     }
 }
@@ -434,10 +453,18 @@ bool TdmG::CopyProgramTables(const QString& source, const QString& dest, int whi
 
 bool TdmG::CopyFirmaTables(const QString& source, const QString& dest, int which, bool stopOnError)
 {
-    for (TdmAbs* m : FirmDataModules())
-        if (!CopyModuleTables(*m, source, dest, which, stopOnError))
-            return false;
-    return true;
+    // Without StopOnError a failed table costs only itself: every other table of
+    // every module is still copied, and the failures are collected for the caller.
+    lastCopyError_.clear();
+    bool ok = true;
+    for (TdmAbs* m : FirmDataModules()) {
+        if (CopyModule(*m, source, dest, which, stopOnError))
+            continue;
+        ok = false;
+        if (stopOnError)
+            break;
+    }
+    return ok;
 }
 
 bool TdmG::CopyFirmaData(const QString& localRoot, const QString& sharedRoot, bool copyParameters,
@@ -472,6 +499,7 @@ bool TdmG::CopyFirmaData(const QString& localRoot, const QString& sharedRoot, bo
             bool ok = false;
             QString error;
             try {
+                lastCopyError_.clear();
                 ok = CopyTables(tables, ModuleDataFolder(root, m->GetDataSubDir(), shared),
                                 shared ? sl->dbS() : sl->dbL(), true);
                 error = lastCopyError_;
@@ -560,13 +588,14 @@ void TdmG::MergeUzivatele(const QString& sourceRoot)
         if (users.Locate(QStringLiteral("UserName"), userName)) {
             if (userName == admin)
                 continue; // the administrator is never replaced
-            const int answer = ui::MessageService().MessageBox(
+            const int answer = sys::WarningBox(
+                QStringLiteral("Aktualizace tabulky uživatelů"),
                 QStringLiteral("Uživatel '%1' je již evidován v tabulce uživatelů\nve sdílených datech programu v %2\n"
                                "Chcete zachovat původní vlastnosti - oprávnění tohoto uživatele?\n\n"
                                "Ano  zachová původního uživatele.\nNe    smaže uživatele a nahradí jej uživatelem '%1' "
                                "z minulého nastavení programu.")
                     .arg(text(r), SessionNetDir()),
-                QStringLiteral("Aktualizace tabulky uživatelů"), ui::MB_YESNO | ui::MB_ICONWARNING);
+                ui::MB_YESNO);
             if (answer == ui::IDYES)
                 continue;
             const QVariant otherWithUid = users.Lookup(QStringLiteral("UID"), uid, QStringLiteral("UserName"));

@@ -4,6 +4,7 @@
 #include "GlobalFixture.h"
 
 #include "data/notify/NotifyEvents.h"
+#include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "platform/db/TableDefs.h"
 
@@ -176,6 +177,9 @@ TEST_F(TdmGTest, MergingUsersMatchesByNameKeepsIdCollisionsAndNeverReplacesTheAd
     boxes.Expect(ui::IDNO, "Uživatel 'Jan - z minula/Jn' je již evidován");  // replace Jan
     boxes.Expect(ui::IDOK, QStringLiteral("ID Sp má již uživatel 'Správce'")); // Petr collides on the id
     dmG->MergeUzivatele(other);
+    // The question names the program and its context in the caption.
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().front().caption, sys::ApplicationTitle() + QStringLiteral(" - Aktualizace tabulky uživatelů"));
 
     auto display = [&](const QString& name) {
         return users.Lookup("UserName", name, "DisplayName").toString();

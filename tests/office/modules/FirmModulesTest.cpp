@@ -193,6 +193,27 @@ TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndReg
     EXPECT_FALSE(QFileInfo::exists(data::DataDir() + "/JINY"));
 }
 
+TEST_F(FirmModules, AFailedTypeTemplateTableCostsOnlyItselfAndIsReported)
+{
+    QString error;
+    ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
+    // The ledger's type template breaks one table's primary key; the modules after
+    // the ledger (the vehicle log book) and the ledger's other tables still come.
+    const QString type = data::NewPicturesDir("P");
+    OnFolder(type + "/LDATA/S", "DROP INDEX IF EXISTS %1.\"Lmeny$primary\"");
+    OnFolder(type + "/LDATA/S", "INSERT INTO %1.Lmeny(Mena) VALUES('USD'), ('USD')");
+    OnFolder(type + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('P1', 'podvojny')");
+    OnFolder(type + "/KData/S", "INSERT INTO %1.Kauta(Vozidlo, Nazev) VALUES('V1', 'Octavia')");
+
+    boxes.Expect(ui::IDOK, "Lmeny");
+    ASSERT_TRUE(dmG->NewFirma("Alfa", data::DataDir(), "ALFA", "P"));
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_TRUE(dmK->TableByName("taKauta").Locate("Vozidlo", "V1"));
+    EXPECT_TRUE(dmL->TableByName("taLdruhy").Locate("Druh", "P1"));
+    EXPECT_FALSE(dmL->TableByName("taLmeny").Locate("Mena", "USD"));
+    EXPECT_EQ(dmG->CountUcFirmy(), 1);
+}
+
 TEST_F(FirmModules, ANewFirmNeverOverwritesTheFolderOfAnotherFirm)
 {
     QString error;
