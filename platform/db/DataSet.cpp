@@ -1127,13 +1127,19 @@ void TDataSet::Edit()
     for (;;) {
         try {
             LockCurrentRecord();
-            TRow fresh;
-            if (!CursorFetch(cur_.Rid, fresh)) {
+            // Whatever fails after the lock (a busy file, a vanished record, a
+            // calculated field) gives it back: else this process and every other
+            // station are refused the record until the program ends.
+            try {
+                TRow fresh;
+                if (!CursorFetch(cur_.Rid, fresh))
+                    throw EDBEngineError(kErrRecordNotFound,
+                                         QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem)."));
+                SetCurrent(fresh);
+            } catch (...) {
                 UnlockCurrentRecord();
-                throw EDBEngineError(kErrRecordNotFound,
-                                     QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem)."));
+                throw;
             }
-            SetCurrent(fresh);
             break;
         } catch (EDatabaseError& e) {
             TDataAction action = TDataAction::daFail;
@@ -1339,6 +1345,11 @@ void TDataSet::DoDelete()
         const int sp = s ? s->ArmLazySavepoint() : 0;
         bool writing = false;
         try {
+            // The record's lock first, as for an edit: a record another station
+            // edits is not deleted under it. A refused lock goes to OnDeleteError.
+            writing = true;
+            LockCurrentRecord();
+            writing = false;
             DoBeforeDelete();
             DoBeforeScroll();
             writing = true;
@@ -1348,6 +1359,7 @@ void TDataSet::DoDelete()
             if (s) s->ReleaseSavepoint(sp);
         } catch (EDatabaseError& e) {
             if (s) s->RollbackSavepoint(sp, true);
+            UnlockCurrentRecord();
             if (!writing)
                 throw;
             if (RetryAfterWriteError(*this, OnDeleteError, e))
@@ -1355,8 +1367,10 @@ void TDataSet::DoDelete()
             throw;
         } catch (...) {
             if (s) s->RollbackSavepoint(sp, true);
+            UnlockCurrentRecord();
             throw;
         }
+        UnlockCurrentRecord();
         break;
     }
     InternalRefresh();

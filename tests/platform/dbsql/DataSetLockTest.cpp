@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <sqlite3.h>
 
 using namespace orbela::db;
 using namespace orbela::db::locks;
@@ -90,6 +91,12 @@ protected:
                         locks.TableOpened(excl);
                     } else if (w[0] == u"unexcl") {
                         locks.TableClosed(excl);
+                    } else if (w[0] == u"hold") {
+                        // The files held exclusively, as by a long commit.
+                        if (sqlite3_exec(s.Handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                            reply = "busy";
+                    } else if (w[0] == u"unhold") {
+                        sqlite3_exec(s.Handle(), "COMMIT", nullptr, nullptr, nullptr);
                     } else if (w[0] == u"exit") {
                         locks.TableClosed(t);
                         t.Close();
@@ -172,6 +179,86 @@ TEST_F(DataSetLockTest, EditingARecordLocksItForTheOtherProcessUntilPostOrCancel
     }
     locks.TableClosed(t);
     t.Close();
+}
+
+// This process's side of the tests below: a session that gives up on a busy
+// file quickly, with its lock provider and the table.
+struct TFirstUser {
+    TFirstUser(const QString& mainFile, const QString& folder)
+        : s(mainFile, [] { TSessionOptions o; o.BusyTimeoutMs = 100; return o; }()),
+          db(s, QStringLiteral("OrbelaLS"), folder), locks(QStringLiteral("Novák")), t(s)
+    {
+        s.SetLockProvider(&locks);
+        t.SetDatabase(&db);
+        t.SetTableName(QStringLiteral("Osoby.DB"));
+        t.Open();
+    }
+    ~TFirstUser() { t.Close(); }
+    TSession s;
+    TDatabase db;
+    TFileLockProvider locks;
+    TTable t;
+};
+
+TEST_F(DataSetLockTest, DeletingARecordEditedElsewhereIsRefusedLikeASecondEdit)
+{
+    orbela::test::TAgent other(SecondUser());
+    ASSERT_TRUE(other.Ready());
+    TFirstUser me(mainFile, folder);
+    TTable& t = me.t;
+
+    EXPECT_EQ(other.Do("edit 2"), "ok");
+    ASSERT_TRUE(t.Locate(QStringLiteral("Cislo"), 2));
+    try {
+        t.Delete();
+        ADD_FAILURE() << "deleted a record edited elsewhere";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.HasCode(kErrLocked));
+        EXPECT_EQ(e.Message(), QStringLiteral("Záznam je uzamčen jiným uživatelem."));
+    }
+    // The editor's work is not lost.
+    EXPECT_EQ(other.Do("set Opraveno"), "ok");
+    EXPECT_EQ(other.Do("post"), "ok");
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Cislo"), 2));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Jmeno")).AsString(), QStringLiteral("Opraveno"));
+
+    // A delete that fails on a busy file gives its lock back as well.
+    ASSERT_TRUE(t.Locate(QStringLiteral("Cislo"), 3));
+    EXPECT_EQ(other.Do("hold"), "ok");
+    EXPECT_THROW(t.Delete(), EDatabaseError);
+    EXPECT_EQ(other.Do("unhold"), "ok");
+    EXPECT_EQ(other.Do("edit 3"), "ok");
+    EXPECT_EQ(other.Do("cancel"), "ok");
+
+    // A free record is deleted, and its lock does not outlive it.
+    ASSERT_TRUE(t.Locate(QStringLiteral("Cislo"), 3));
+    const qint64 rid = t.CurrentRid();
+    t.Delete();
+    EXPECT_FALSE(t.Locate(QStringLiteral("Cislo"), 3));
+    TLockFile probe(me.db.FilePath(), QStringLiteral("zkouška"));
+    EXPECT_TRUE(probe.TryLockRecord(QStringLiteral("Osoby.DB"), rid));
+}
+
+TEST_F(DataSetLockTest, AnEditWhoseReReadFailsGivesItsLockBack)
+{
+    orbela::test::TAgent other(SecondUser());
+    ASSERT_TRUE(other.Ready());
+    TFirstUser me(mainFile, folder);
+    TTable& t = me.t;
+
+    ASSERT_TRUE(t.Locate(QStringLiteral("Cislo"), 1));
+    EXPECT_EQ(other.Do("hold"), "ok");
+    EXPECT_THROW(t.Edit(), EDatabaseError);  // the record is locked, its re-read finds the file busy
+    EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(other.Do("unhold"), "ok");
+
+    // Neither the other station nor this process is refused the record now.
+    EXPECT_EQ(other.Do("edit 1"), "ok");
+    EXPECT_EQ(other.Do("cancel"), "ok");
+    t.Edit();
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
+    t.Cancel();
 }
 
 TEST_F(DataSetLockTest, ARecordLockOfAKilledProcessIsGone)
