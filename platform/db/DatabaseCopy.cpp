@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orbela::db {
@@ -35,19 +37,103 @@ struct TBackup {
     ~TBackup() { if (b) sqlite3_backup_finish(b); }
 };
 
-// Removes the temporary file (and a journal SQLite may have left beside it)
-// unless the copy was put into place.
+// A copy is built under ".data.sqlite.<uuid>.tmp". Beside it, "<that>.owner"
+// carries an open-file-description lock for as long as the copy runs: the lock
+// vanishes with the process, so the next copy into the folder can tell the
+// leftovers of a killed copy from the files of a live one.
+const QString kOwnerSuffix = QStringLiteral(".owner");
+
+bool LockOwner(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// The temporary file of this copy with its owner lock. Removes the temporary
+// file (and a journal SQLite may have left beside it) unless the copy was put
+// into place, then the owner file, the lock last.
 struct TTemporaryFile {
     QString path;
+    int ownerFd = -1;
     bool keep = false;
     ~TTemporaryFile()
     {
-        if (keep)
-            return;
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        if (!keep) {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-journal"));
+        }
+        if (ownerFd >= 0) {
+            QFile::remove(path + kOwnerSuffix);
+            ::close(ownerFd);
+        }
+    }
+    // Picks a name in the folder and takes its owner lock; false when the
+    // owner file cannot be made.
+    bool Claim(const QString& folder)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QString name = QDir(folder).absoluteFilePath(
+                QStringLiteral(".%1.%2.tmp").arg(QLatin1String(kFolderFileName), QUuid::createUuid().toString(QUuid::Id128)));
+            const QByteArray owner = QFile::encodeName(name + kOwnerSuffix);
+            const int fd = ::open(owner.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0)
+                continue;
+            // A cleaner may have taken the fresh file for a dead one and removed
+            // it before the lock: then the name is given up.
+            struct stat byFd {}, byName {};
+            if (LockOwner(fd) && ::fstat(fd, &byFd) == 0 && ::stat(owner.constData(), &byName) == 0
+                && byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev) {
+                path = name;
+                ownerFd = fd;
+                return true;
+            }
+            ::close(fd);
+        }
+        return false;
     }
 };
+
+// Removes what killed copies left in the folder: temporary files whose owner
+// lock is free (or whose owner file is gone), their journals and owner files.
+// The files of a copy still running keep their lock and stay.
+void RemoveDeadCopies(const QString& folder)
+{
+    static const QRegularExpression tmpName(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{32}\\.tmp$").arg(QRegularExpression::escape(QLatin1String(kFolderFileName))));
+    const QDir dir(folder);
+    QStringList seen;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QString base = entry;
+        if (base.endsWith(kOwnerSuffix))
+            base.chop(kOwnerSuffix.size());
+        else if (base.endsWith(QLatin1String("-journal")))
+            base.chop(8);
+        if (!tmpName.match(base).hasMatch() || seen.contains(base))
+            continue;
+        seen << base;
+        const QString path = dir.absoluteFilePath(base);
+        const int fd = ::open(QFile::encodeName(path + kOwnerSuffix).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            // Every copy makes its owner file first and removes it last: with
+            // none, the copy is gone.
+            if (errno != ENOENT)
+                continue;
+        } else if (!LockOwner(fd)) {
+            ::close(fd); // a live copy
+            continue;
+        }
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        if (fd >= 0) {
+            QFile::remove(path + kOwnerSuffix);
+            ::close(fd);
+        }
+    }
+}
 
 void SyncFolder(const QString& folder)
 {
@@ -101,9 +187,11 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
         Fail(QStringLiteral("Databázi %1 nelze otevřít: %2").arg(QDir::toNativeSeparators(sourceFile), source.Error()));
     sqlite3_busy_timeout(source.db, options.BusyTimeoutMs);
 
+    RemoveDeadCopies(targetDir);
     TTemporaryFile temp;
-    temp.path = QDir(targetDir).absoluteFilePath(
-        QStringLiteral(".%1.%2.tmp").arg(QLatin1String(kFolderFileName), QUuid::createUuid().toString(QUuid::Id128)));
+    if (!temp.Claim(targetDir))
+        Fail(QStringLiteral("Kopii databáze ve složce %1 nelze vytvořit: %2")
+                 .arg(QDir::toNativeSeparators(targetDir), QString::fromLocal8Bit(std::strerror(errno))));
     int tables = 0;
     {
         TConnection target;

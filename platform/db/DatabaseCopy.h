@@ -12,6 +12,9 @@
 //
 // A target folder that already holds a database (or the journal of one) is
 // never overwritten: the copy is refused and the folder left as it was.
+// What a killed copy left in the target folder (its temporary file and journal)
+// is removed by the next copy into that folder; the files of a copy still
+// running are told apart by a lock that dies with its process, and stay.
 // Only the database travels; the folder's other files (text tables, the
 // .locks file of the running processes) are not part of it.
 

@@ -471,13 +471,16 @@ void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)
 {
     TTableDef def = ReadTableDef(from, tableName);
     to.EnsureAttached(true);
-    if (TableExists(to, def.TableName))
-        DeleteTable(to, def.TableName);
-    CreateTable(to, def);
     QStringList cols{QStringLiteral("\"_rid\"")};
     for (const auto& f : def.FieldDefs)
         cols << QuoteIdentifier(f.Name);
+    // Dropping the old table, creating the new one and filling it are one
+    // transaction: after a crash the target holds its old rows or the new ones,
+    // never an empty or missing table.
     Atomically(to, [&] {
+        if (TableExists(to, def.TableName))
+            DeleteTable(to, def.TableName);
+        CreateTable(to, def);
         to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %4.%2")
                                  .arg(S(to), QuoteIdentifier(def.TableName), cols.join(", "), S(from)));
         // Keep the sequence at the source's level, so no bookmark is reused (also

@@ -1,13 +1,18 @@
-// A transaction that writes two folder files is atomic across a crash: a child
-// process is killed at each write, truncation or deletion of the commit in turn (through a small VFS shim),
-// and afterwards both files show the old state or both the new one.
+// Work that must survive a crash whole: a child process is killed at each write,
+// truncation or deletion in turn (through a small VFS shim). A transaction that
+// writes two folder files leaves both old or both new; a table copied over
+// another leaves its old rows or the new ones; a killed folder copy leaves
+// nothing the next copy into that folder does not clear.
 #include "DbFixture.h"
+
+#include "platform/db/DatabaseCopy.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace orbela::db;
 using namespace orbela::db::test;
@@ -18,6 +23,9 @@ namespace {
 
 int gWrites = 0;
 int gKillAt = -1;
+// With these set, the process waits at write gKillAt instead of dying: it
+// writes a byte to gPauseOut and goes on after a byte on gPauseIn.
+int gPauseOut = -1, gPauseIn = -1;
 sqlite3_vfs gShim;
 sqlite3_vfs* gReal = nullptr;
 
@@ -30,16 +38,24 @@ sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->rea
 
 int ShimClose(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int ShimRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), p, n, o); }
+void AtWrite()
+{
+    if (++gWrites != gKillAt)
+        return;
+    if (gPauseOut < 0)
+        _exit(77); // the power goes out before this write reaches the disk
+    char c = 'p';
+    if (::write(gPauseOut, &c, 1) != 1 || ::read(gPauseIn, &c, 1) != 1)
+        _exit(78);
+}
 int ShimWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
-    if (++gWrites == gKillAt)
-        _exit(77); // the power goes out before this write reaches the disk
+    AtWrite();
     return Real(f)->pMethods->xWrite(Real(f), p, n, o);
 }
 int ShimTruncate(sqlite3_file* f, sqlite3_int64 s)
 {
-    if (++gWrites == gKillAt)
-        _exit(77);
+    AtWrite();
     return Real(f)->pMethods->xTruncate(Real(f), s);
 }
 int ShimSync(sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); }
@@ -68,23 +84,48 @@ int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* ou
 // Deleting the super-journal is the commit point of a multi-file transaction.
 int ShimDelete(sqlite3_vfs*, const char* name, int syncDir)
 {
-    if (++gWrites == gKillAt)
-        _exit(77);
+    AtWrite();
     return gReal->xDelete(gReal, name, syncDir);
 }
 
-void RegisterShim()
+// asDefault: also connections that name no VFS (those of a folder copy) use it.
+void RegisterShim(bool asDefault = false)
 {
-    if (gReal)
-        return;
-    gReal = sqlite3_vfs_find(nullptr);
-    gShim = *gReal;
-    gShim.zName = "crashshim";
-    gShim.szOsFile = int(sizeof(ShimFile)) + gReal->szOsFile;
-    gShim.xOpen = ShimOpen;
-    gShim.xDelete = ShimDelete;
-    sqlite3_vfs_register(&gShim, 0);
+    if (!gReal) {
+        gReal = sqlite3_vfs_find(nullptr);
+        gShim = *gReal;
+        gShim.zName = "crashshim";
+        gShim.szOsFile = int(sizeof(ShimFile)) + gReal->szOsFile;
+        gShim.xOpen = ShimOpen;
+        gShim.xDelete = ShimDelete;
+    }
+    sqlite3_vfs_register(&gShim, asDefault ? 1 : 0);
 }
+
+// Runs body in a child process over the shim, stopped at write killAt (-1:
+// never; counted from the start of body). Returns 10 + the writes done (at most
+// 200), 77 when killed, 1 when body failed.
+int RunShimmed(int killAt, bool asDefault, const std::function<void()>& body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            RegisterShim(asDefault);
+            gWrites = 0;
+            gKillAt = killAt;
+            body();
+            code = 10 + std::min(gWrites, 200);
+        } catch (...) {
+            code = 1;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 
 const char* kTables[] = {"Banka.DB", "Denik.DB"};
 
@@ -195,4 +236,128 @@ TEST_F(CrashAtomicity, KilledAtAnyWriteOfATwoFileCommitLeavesBothOldOrBothNew)
     // Both outcomes happen: before and after the commit point.
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+namespace {
+
+// "Osoby.DB" with rows of a state and a memo long enough for several pages.
+void FillPeople(TSession& s, TDatabase& d, const QString& state, int rows)
+{
+    TTableDef def;
+    def.TableName = "Osoby.DB";
+    def.FieldDefs.Add("Stav", TFieldType::ftString, 10);
+    def.FieldDefs.Add("Vypln", TFieldType::ftMemo);
+    CreateTable(d, def);
+    for (int i = 0; i < rows; ++i)
+        s.ExecSQL(QStringLiteral("INSERT INTO %1.\"Osoby.DB\"(Stav, Vypln) VALUES(?, ?)").arg(QuoteIdentifier(d.EnsureAttached())),
+                  {QStringLiteral("%1%2").arg(state).arg(i), QString(6000, 'x')});
+}
+
+QStringList Tmps(const QString& folder)
+{
+    return QDir(folder).entryList(QStringList{".data.sqlite.*"}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(CrashAtomicity, ATableCopiedOverAnotherHoldsItsOldRowsOrTheNewAfterAKill)
+{
+    auto prepare = [&](const QString& root) {
+        QDir().mkpath(root + "/A");
+        QDir().mkpath(root + "/B");
+        TSession s(root + "/main.sqlite");
+        TDatabase a(s, "A", root + "/A"), b(s, "B", root + "/B");
+        FillPeople(s, a, "new", 4);
+        FillPeople(s, b, "old", 3);
+    };
+    auto copy = [&](const QString& root) {
+        return [root] {
+            TSessionOptions o;
+            o.Vfs = "crashshim";
+            TSession s(root + "/main.sqlite", o);
+            TDatabase a(s, "A", root + "/A"), b(s, "B", root + "/B");
+            CopyTable(a, b, "Osoby.DB");
+        };
+    };
+    auto rowsOf = [](const QString& root) {
+        TSession s(root + "/main.sqlite"); // recovery runs here, from the journal
+        TDatabase b(s, "B", root + "/B");
+        QStringList rows;
+        if (TableExists(b, "Osoby.DB")) {
+            TStmt st(s, QStringLiteral("SELECT Stav FROM %1.\"Osoby.DB\" ORDER BY _rid").arg(QuoteIdentifier(b.EnsureAttached())));
+            while (st.Step())
+                rows << st.Text(0);
+        }
+        return rows;
+    };
+    const QStringList before{"old0", "old1", "old2"}, after{"new0", "new1", "new2", "new3"};
+    const QString dry = tmp.file("dry");
+    prepare(dry);
+    const int done = RunShimmed(-1, false, copy(dry));
+    ASSERT_GE(done, 10) << "the copy failed in the child";
+    EXPECT_EQ(rowsOf(dry), after);
+    const int writes = done - 10;
+    ASSERT_GT(writes, 4);
+    for (int k = 1; k <= writes; ++k) {
+        const QString root = tmp.file(QStringLiteral("copy%1").arg(k));
+        prepare(root);
+        ASSERT_EQ(RunShimmed(k, false, copy(root)), 77) << "the child was not stopped at write " << k;
+        const QStringList rows = rowsOf(root);
+        ASSERT_TRUE(rows == before || rows == after) << "write " << k << " of " << writes << ": "
+                                                      << rows.join(',').toStdString();
+    }
+}
+
+TEST_F(CrashAtomicity, TheNextFolderCopyClearsWhatAKilledOneLeftButNotALiveOnesFiles)
+{
+    const QString source = tmp.file("zdroj"), target = tmp.file("cil");
+    QDir().mkpath(source);
+    {
+        TSession s(tmp.file("main.sqlite"));
+        TDatabase d(s, "Z", source);
+        FillPeople(s, d, "r", 20);
+    }
+    // One copy killed in the middle of writing its temporary file.
+    ASSERT_EQ(RunShimmed(5, true, [&] { CopyFolderDatabase(source, target); }), 77);
+    const QStringList dead = Tmps(target);
+    ASSERT_FALSE(dead.isEmpty());
+
+    // Another one waits in the middle of its work.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    pid_t live = fork();
+    if (live == 0) {
+        gPauseOut = toParent[1];
+        gPauseIn = toChild[0];
+        int code = 2;
+        try {
+            RegisterShim(true);
+            gWrites = 0;
+            gKillAt = 5;
+            CopyFolderDatabase(source, target);
+        } catch (const EDatabaseError&) {
+            code = 3; // the database this process found in place meanwhile
+        }
+        _exit(code);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    QStringList liveFiles = Tmps(target);
+    for (const QString& f : dead)
+        liveFiles.removeAll(f);
+    ASSERT_FALSE(liveFiles.isEmpty());
+
+    // The next copy clears the dead one's files and leaves the live one's.
+    EXPECT_EQ(CopyFolderDatabase(source, target), 1);
+    EXPECT_EQ(Tmps(target), liveFiles);
+
+    // The live one finds the database in place, refuses and clears its own.
+    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+    int status = 0;
+    waitpid(live, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    EXPECT_TRUE(Tmps(target).isEmpty()) << Tmps(target).join(',').toStdString();
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
 }
