@@ -3,11 +3,16 @@
 #include "platform/db/Collation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbela::db {
 
@@ -22,6 +27,25 @@ QString QuoteIdent(const QString& s)
     QString r = s;
     r.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + r + QLatin1Char('"');
+}
+
+constexpr size_t kChangesBytes = 4096;
+
+// Maps "<file>.changes" (created when missing). nullptr when that fails: the
+// cursors then look at the file itself on every step.
+quint64* MapChanges(const QString& databaseFile)
+{
+    const QByteArray path = QFile::encodeName(databaseFile + QStringLiteral(".changes"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    void* p = MAP_FAILED;
+    // Grown, never shrunk: another process may have it mapped.
+    if (::fstat(fd, &st) == 0 && (st.st_size >= off_t(kChangesBytes) || ::ftruncate(fd, off_t(kChangesBytes)) == 0))
+        p = ::mmap(nullptr, kChangesBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    return p == MAP_FAILED ? nullptr : static_cast<quint64*>(p);
 }
 
 } // namespace
@@ -90,6 +114,7 @@ void TStmt::BindAll(const QVariantList& values, int first)
 bool TStmt::Step()
 {
     int rc = sqlite3_step(stmt_);
+    session_.AfterStep();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -156,7 +181,46 @@ TSession::TSession(const QString& mainFile, const TSessionOptions& options)
     sqlite3_busy_timeout(db_, options.BusyTimeoutMs);
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 10);
     RegisterCzechCollations(db_);
+    sqlite3_commit_hook(db_, &TSession::OnCommit, this);
     ApplyFilePragmas(QStringLiteral("main"));
+}
+
+TSession::TAttachment::~TAttachment()
+{
+    if (Changes)
+        ::munmap(Changes, kChangesBytes);
+}
+
+int TSession::OnCommit(void* session)
+{
+    // Called as a write transaction begins to commit: note which shared files it
+    // wrote. Their counters are raised only once the commit is through (AfterStep),
+    // so a reader that sees the old count has read before the commit, and one
+    // that read before it will see the new count.
+    auto* s = static_cast<TSession*>(session);
+    for (auto& a : s->attachments_) {
+        if (a->Changes && sqlite3_txn_state(s->db_, a->Schema.toUtf8().constData()) == SQLITE_TXN_WRITE) {
+            a->ChangePending = true;
+            s->commitPending_ = true;
+        }
+    }
+    return 0;
+}
+
+void TSession::PublishCommit()
+{
+    commitPending_ = false;
+    for (auto& a : attachments_) {
+        if (a->ChangePending) {
+            a->ChangePending = false;
+            std::atomic_ref<quint64>(*a->Changes).fetch_add(1, std::memory_order_release);
+        }
+    }
+}
+
+quint64 TSession::ReadChanges(const quint64* counter)
+{
+    return std::atomic_ref<quint64>(*const_cast<quint64*>(counter)).load(std::memory_order_acquire);
 }
 
 TSession::~TSession()
@@ -229,6 +293,7 @@ void TSession::ExecRaw(const char* sql)
 {
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    AfterStep();
     sqlite3_free(err);
     if (rc != SQLITE_OK)
         RaiseError(rc, Q(sql));
@@ -336,6 +401,8 @@ TSession::TAttachment* TSession::Attach(const QString& path, bool temporary)
         ExecSQL(QStringLiteral("DETACH DATABASE %1").arg(QuoteIdent(a->Schema)));
         throw;
     }
+    if (!temporary)
+        a->Changes = MapChanges(canon);
     attachments_.push_back(std::move(a));
     return attachments_.back().get();
 }
@@ -724,6 +791,8 @@ QString TDatabase::EnsureAttached(bool create)
 }
 
 QString TDatabase::SchemaName() const { return attachment_ ? attachment_->Schema : QString(); }
+
+const quint64* TDatabase::ChangeCounter() const { return attachment_ ? attachment_->Changes : nullptr; }
 
 void TDatabase::Close()
 {

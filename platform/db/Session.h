@@ -25,6 +25,12 @@
 // deletes of datasets add "lazy" savepoints that open only at the first write (or the
 // first StartTransaction) after they are armed. SQLITE_BUSY inside a transaction rolls
 // back the whole (outermost) transaction and raises EDBEngineError kErrLocked.
+//
+// Commits seen by other processes. Beside each shared (non-temporary) folder file,
+// "<file>.changes" holds a counter in shared memory that every session raises
+// after each commit that wrote the file. A cursor reads it before it reads a page
+// and compares it on each step it serves from its cached rows: a change costs one
+// real look at the file's data_version, no change costs no system call.
 
 #include "platform/db/DBError.h"
 #include "platform/db/TableDefs.h"
@@ -173,6 +179,9 @@ public:
         auto it = tableGen_.find(tableKey);
         return it == tableGen_.end() ? 0 : it->second;
     }
+    // The shared commit counter of an attachment's file (see above); nullptr when
+    // the file has none. ReadChanges reads it as other processes raise it.
+    static quint64 ReadChanges(const quint64* counter);
     // A stable pointer to the table's stamp (valid for the session's life).
     const quint64* TableGenerationSlot(const QString& tableKey) { return &tableGen_[tableKey]; }
     void BumpTable(const QString& tableKey) { ++tableGen_[tableKey]; }
@@ -210,10 +219,16 @@ public:
 private:
     friend class TDatabase;
     struct TAttachment {
+        TAttachment() = default;
+        TAttachment(const TAttachment&) = delete;
+        TAttachment& operator=(const TAttachment&) = delete;
+        ~TAttachment();
         QString Path;     // canonical path of the file
         QString Schema;   // SQLite schema name ("f1", …)
         int RefCount = 0;
         bool Temporary = false;
+        quint64* Changes = nullptr; // the shared commit counter, mapped
+        bool ChangePending = false; // the commit now running wrote the file
     };
     struct TSavepoint {
         int Id = 0;
@@ -230,6 +245,11 @@ private:
     void ForceRollbackAll();
     void UpdateOpenCount();
     void ExecRaw(const char* sql);
+    static int OnCommit(void* session);
+    // After a statement ran: raises the counters of the files a commit wrote.
+    void AfterStep() { if (commitPending_) PublishCommit(); }
+    void PublishCommit();
+    friend class TStmt;
     void ExecCached(const QString& sql); // a statement without parameters, prepared once
     void PushSavepoint(TDatabase* owner, bool materialize);
     int TopIndexOf(int id) const;
@@ -255,6 +275,7 @@ private:
     QHash<QString, bool> answered_;
     int outerOps_ = 0;
     bool countedOpen_ = false;
+    bool commitPending_ = false;
 };
 
 // Unwinds to the outermost post or delete so that a question can be asked with no
@@ -297,6 +318,9 @@ public:
     // SQLite schema name; without create, a missing file gives an empty name.
     QString EnsureAttached(bool create = true);
     QString SchemaName() const; // empty while not attached
+    // The shared commit counter of the folder's file while attached (nullptr for a
+    // temporary database, or when the counter file could not be mapped).
+    const quint64* ChangeCounter() const;
     bool IsAttached() const { return attachment_ != nullptr; }
     // Lets go of the attachment when no table uses it (the file is detached once
     // no other alias uses it and no transaction is open).

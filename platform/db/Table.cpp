@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <unordered_map>
 
 namespace orbela::db {
@@ -13,6 +14,18 @@ namespace orbela::db {
 namespace {
 
 const QString kNotFound = QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem).");
+
+// Cached rows unconfirmed by the file's data_version for longer than this are
+// checked again (writers that raise no shared counter: another computer).
+constexpr qint64 kRecheckMs = 100;
+
+// A cheap clock for that (no system call; a few ms of resolution).
+qint64 CoarseNowMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 QStringList SplitFields(const QString& s)
 {
@@ -484,6 +497,33 @@ TTable::TStamp TTable::CheapStamp() const
     return {session_.Generation(), *tableGenSlot_, windowStamp_.DataVersion};
 }
 
+bool TTable::WindowCurrent()
+{
+    if (!(CheapStamp() == windowStamp_))
+        return false;
+    if (window_.empty())
+        return true;
+    TDatabase& db = Db();
+    if (db.Temporary())
+        return true; // a station-private file: only this connection writes it
+    const quint64* counter = db.ChangeCounter();
+    const qint64 now = CoarseNowMs();
+    quint64 shared = 0;
+    if (counter) {
+        shared = TSession::ReadChanges(counter);
+        if (shared == windowShared_ && now - windowCheckedAt_ < kRecheckMs)
+            return true;
+    }
+    // A commit to the file since (maybe this connection's own): data_version
+    // tells whether another connection's was among them.
+    TSession::TReadTxn txn(session_);
+    if (!(CurrentStamp() == windowStamp_))
+        return false;
+    windowShared_ = shared;
+    windowCheckedAt_ = now;
+    return true;
+}
+
 TTable::TStamp TTable::CurrentStamp()
 {
     TStamp s{session_.Generation(), *tableGenSlot_, -1};
@@ -542,12 +582,18 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
     const QString& orderBy = OrderBy(forward);
     std::vector<TRow> out;
     lastVmSteps_ = 0;
+    // The commit counter is read before the rows: a commit it does not count
+    // yet ends after this point and raises it (see TSession).
+    const quint64* counter = Db().ChangeCounter();
+    const quint64 shared = counter ? TSession::ReadChanges(counter) : 0;
     TSession::TReadTxn txn(session_);
     const TStamp stamp = CurrentStamp();
     if (!(stamp == windowStamp_)) {
         ResetWindow();
         windowStamp_ = stamp;
     }
+    windowShared_ = shared;
+    windowCheckedAt_ = CoarseNowMs();
     // The page's rows stay packed; a column becomes a QVariant when a field reads it.
     const int n = DataFieldCount();
     const bool pack = n <= 64;
@@ -720,7 +766,7 @@ static int FindInWindow(const std::deque<TRow>& w, qint64 rid, int hint)
 
 bool TTable::CursorNext(const TRow& from, TRow& row)
 {
-    if (!(CheapStamp() == windowStamp_))
+    if (!WindowCurrent())
         ResetWindow();
     int i = from.Rid > 0 ? FindInWindow(window_, from.Rid, windowPos_) : -1;
     if (i >= 0 && i + 1 < int(window_.size())) {
@@ -753,7 +799,7 @@ bool TTable::CursorNext(const TRow& from, TRow& row)
 
 bool TTable::CursorPrior(const TRow& from, TRow& row)
 {
-    if (!(CheapStamp() == windowStamp_))
+    if (!WindowCurrent())
         ResetWindow();
     int i = from.Rid > 0 ? FindInWindow(window_, from.Rid, windowPos_) : -1;
     if (i > 0) {

@@ -16,6 +16,11 @@
 // order, filter and master link — is built by one index scan and dropped on change.
 // Counts and position indexes are invalidated by this connection's writes and
 // rollbacks and by the file's data_version, read in the same read transaction.
+// A step served from the cached rows first makes sure no other connection or
+// process has committed to the file since they were read (the file's shared
+// commit counter, see TSession; and at least every 100 ms the file's own
+// data_version, for writers that raise no counter, such as another computer):
+// after such a commit the step reads afresh from the current record's key.
 //
 // Master-detail: MasterSource + MasterFields map positionally onto the leading
 // fields of the current index, compared under that index's collation.
@@ -151,6 +156,8 @@ private:
     QVariantList MasterValues() const;
     TStamp CurrentStamp(); // reads data_version: call inside a read transaction
     TStamp CheapStamp() const;
+    // Whether the cached rows still show the file as it is (see the top).
+    bool WindowCurrent();
     void ReadRow(TStmt& st, TRow& row) const;
     std::vector<TRow> FetchPage(const std::vector<QVariant>& key, std::optional<qint64> rid,
                                 bool forward, int limit, bool inclusive = false);
@@ -195,6 +202,8 @@ private:
     std::deque<TRow> window_;
     bool windowAtStart_ = false, windowAtEnd_ = false;
     TStamp windowStamp_;
+    quint64 windowShared_ = 0;   // the file's commit counter before the rows were read
+    qint64 windowCheckedAt_ = 0; // when data_version last confirmed them (ms)
     int windowPos_ = 0;
     int lastDirection_ = 0;
     int pageGrowth_ = 0;
