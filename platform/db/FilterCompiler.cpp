@@ -33,6 +33,12 @@ namespace {
 // it keeps the parser's recursion and SQLite's expression depth bounded.
 constexpr int kMaxNesting = 200;
 
+// Every condition left after the or-chains of keys became IN lists is tested
+// on every row read: tens of thousands of them cost seconds per page. No
+// person writes, and no window builds, a filter anywhere near these bounds.
+constexpr int kMaxTerms = 5000;
+constexpr int kMaxTextLength = 1000000;
+
 QString Prefix()
 {
     return QStringLiteral("Chybná podmínka filtru: ");
@@ -304,6 +310,12 @@ public:
     {
         TSqlCondition out;
         out.Sql = Node(root, out.Params);
+        if (terms_ > kMaxTerms)
+            throw EFilterError(QStringLiteral("Filtr je příliš rozsáhlý: obsahuje %1 podmínek, nejvýše jich může "
+                                              "být %2. Zužte jej prosím (řadu hodnot jedné položky lze zadat "
+                                              "spojkou „or“).")
+                                   .arg(terms_)
+                                   .arg(kMaxTerms));
         return out;
     }
 
@@ -368,6 +380,7 @@ private:
 
     QString Compare(const TFilterNode& n, QVariantList& params)
     {
+        ++terms_;
         const TFilterField f = Resolve(n.field);
         if (n.value.isEmpty()) {
             // A blank value: an empty text or a missing value.
@@ -502,6 +515,7 @@ private:
                 sql = QStringLiteral("(%1 AND (%2) IN (VALUES %3))")
                           .arg(notNull.join(QStringLiteral(" AND ")), g.exprs.join(u','), rows.join(u','));
             }
+            terms_ += g.rows.size() == 1 ? int(g.exprs.size()) : 1;
             pieces.emplace_back(g.firstIndex, sql);
             pieceParams.emplace_back(g.firstIndex, p);
         }
@@ -544,6 +558,7 @@ private:
     const IFilterFieldResolver& fields_;
     const TFilterOptions& options_;
     QHash<QString, TFilterField> cache_;
+    int terms_ = 0; // conditions of the SQL, an IN list counting as one
 };
 
 } // namespace
@@ -554,6 +569,10 @@ TParsedFilter ParseFilter(const QString& text)
     out.text_ = text;
     if (text.trimmed().isEmpty())
         return out;
+    if (text.size() > kMaxTextLength)
+        throw EFilterError(QStringLiteral("Text filtru je příliš dlouhý (%1 znaků, nejvýše %2).")
+                               .arg(text.size())
+                               .arg(kMaxTextLength));
     TParser parser(text);
     out.root_ = parser.Parse();
     return out;

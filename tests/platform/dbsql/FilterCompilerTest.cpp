@@ -281,6 +281,33 @@ TEST_F(FilterTest, OrChainsOfThousandsOfKeysRunAsInLists)
 namespace {
 
 // Every cut of real filter texts parses or gives a clear error.
+TEST_F(FilterTest, FiltersBeyondAGenerousSizeAreRefusedWithAClearError)
+{
+    auto anded = [](int n) {
+        QStringList terms;
+        for (int i = 0; i < n; ++i)
+            terms << QStringLiteral("(Pocet<>%1)").arg(i);
+        return terms.join(QStringLiteral("and"));
+    };
+    // Hundreds of conditions pass, and so does an or-chain of tens of thousands of keys.
+    EXPECT_EQ(Run(anded(900)), (std::set<int>{3}));
+    QStringList keys;
+    for (int i = 0; i < 20000; ++i)
+        keys << QStringLiteral("(Klic=%1)").arg(i);
+    EXPECT_EQ(Run(keys.join(QStringLiteral("or"))).size(), 8u);
+    // Tens of thousands of conditions, or a text of megabytes, are refused.
+    for (const QString& text : {anded(20000), QStringLiteral("Nazev='%1'").arg(QString(2000000, 'x'))}) {
+        try {
+            CompileFilterText(text, resolver, {});
+            ADD_FAILURE() << "accepted a filter of " << text.size() << " characters";
+        } catch (const EFilterError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Filtr je příliš rozsáhlý"))
+                        || e.Message().startsWith(QStringLiteral("Text filtru je příliš dlouhý")))
+                << e.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(FilterTest, CutFilterTextsNeverCrashTheParser)
 {
     const QString texts[] = {
