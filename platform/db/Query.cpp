@@ -111,7 +111,8 @@ void CheckSingleStatement(sqlite3* db, const QString& sqliteSql)
         throw EDatabaseError(QStringLiteral("Chyba v SQL: dotaz smí obsahovat jen jeden příkaz."));
 }
 
-// Translator and guard errors reach the program as the layer's errors.
+// Translator and guard errors reach the program as the layer's errors, and so
+// does memory running out while an answer is read.
 template <class F>
 auto AsDatabaseError(F&& f) -> decltype(f())
 {
@@ -119,6 +120,8 @@ auto AsDatabaseError(F&& f) -> decltype(f())
         return f();
     } catch (const sql::ESqlError& e) {
         throw EDatabaseError(e.Message());
+    } catch (const std::bad_alloc&) {
+        throw EDatabaseError(QStringLiteral("Pro výsledek dotazu nestačí paměť; dotaz byl přerušen."));
     }
 }
 
@@ -254,6 +257,10 @@ void TQuery::ReadAll()
             ReadReportSql(sqliteSql);
         else
             ReadProgramSql(sqliteSql);
+    } catch (const std::bad_alloc&) {
+        rows_.clear();
+        rows_.shrink_to_fit();
+        throw EDatabaseError(QStringLiteral("Pro výsledek dotazu nestačí paměť; dotaz byl přerušen."));
     } catch (...) {
         rows_.clear();
         throw;

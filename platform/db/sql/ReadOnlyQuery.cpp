@@ -5,7 +5,13 @@
 #include <QSet>
 #include <QTime>
 #include <chrono>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_set>
 
 namespace orbela::db::sql {
 
@@ -34,6 +40,7 @@ struct TGuard {
     const std::atomic<bool>* cancel = nullptr;
     bool timedOut = false;
     bool cancelled = false;
+    bool tooBig = false;
 };
 
 QString ActionName(int action, const char* a, const char* b)
@@ -93,18 +100,262 @@ int Progress(void* user)
     return 0;
 }
 
-// Authorizer and progress handler for the lifetime of one statement.
+// --- text functions in bounded time ----------------------------------------------
+// The progress handler cannot interrupt one function call. The built-in instr,
+// replace and trim with a set of characters compare every position of the text
+// with the whole pattern: on a few megabytes of text one call runs for minutes.
+// On a connection that runs report SQL they are replaced (for good: SQLite
+// cannot bring a built-in back once it was overridden) by versions linear in
+// their input, with the same results; LIKE and GLOB (text × pattern at worst)
+// are refused as over the time limit when that product exceeds what one call
+// may cost while report SQL runs.
+
+constexpr qint64 kMaxPatternWork = 20'000'000; // tens of milliseconds at most
+constexpr int kMaxLikePattern = 1000;          // bytes of a LIKE or GLOB pattern
+
+// The guard of the report statement running on this thread, if any.
+thread_local TGuard* tGuard = nullptr;
+
+struct TBytes {
+    const char* p = nullptr;
+    qsizetype n = 0;
+};
+
+// A value as UTF-8 text (numbers and blobs converted as SQLite converts them).
+TBytes TextOf(sqlite3_value* v)
+{
+    TBytes b;
+    b.p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    b.n = sqlite3_value_bytes(v);
+    return b;
+}
+
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+void BoundedInstr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    const bool bytes = sqlite3_value_type(argv[0]) == SQLITE_BLOB && sqlite3_value_type(argv[1]) == SQLITE_BLOB;
+    TBytes h, n;
+    if (bytes) {
+        h = {static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0])};
+        n = {static_cast<const char*>(sqlite3_value_blob(argv[1])), sqlite3_value_bytes(argv[1])};
+    } else {
+        h = TextOf(argv[0]);
+        n = TextOf(argv[1]);
+        if (!h.p || !n.p) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    if (n.n == 0) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    // A text matches only where a character begins, as the built-in steps.
+    qsizetype from = 0;
+    while (from + n.n <= h.n) {
+        const void* at = ::memmem(h.p + from, size_t(h.n - from), n.p, size_t(n.n));
+        if (!at)
+            break;
+        const qsizetype pos = static_cast<const char*>(at) - h.p;
+        if (bytes) {
+            sqlite3_result_int64(ctx, pos + 1);
+            return;
+        }
+        if (!Continuation(h.p[pos])) {
+            qint64 chars = 1;
+            for (qsizetype i = 0; i < pos; ++i)
+                chars += Continuation(h.p[i]) ? 0 : 1;
+            sqlite3_result_int64(ctx, chars);
+            return;
+        }
+        from = pos + 1;
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+void BoundedReplace(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const TBytes str = TextOf(argv[0]);
+    if (!str.p)
+        return;
+    const TBytes pat = TextOf(argv[1]);
+    if (!pat.p)
+        return;
+    if (pat.n == 0) {
+        sqlite3_result_text64(ctx, str.p, sqlite3_uint64(str.n), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    const TBytes rep = TextOf(argv[2]);
+    if (!rep.p)
+        return;
+    const qsizetype limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    std::string out;
+    qsizetype from = 0;
+    for (;;) {
+        const void* at = ::memmem(str.p + from, size_t(str.n - from), pat.p, size_t(pat.n));
+        const qsizetype pos = at ? static_cast<const char*>(at) - str.p : str.n;
+        out.append(str.p + from, size_t(pos - from));
+        if (at)
+            out.append(rep.p, size_t(rep.n));
+        if (qsizetype(out.size()) > limit) {
+            sqlite3_result_error_toobig(ctx);
+            return;
+        }
+        if (!at)
+            break;
+        from = pos + pat.n;
+    }
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// trim, ltrim and rtrim with a set of characters (user data: 1 left, 2 right, 3 both).
+void BoundedTrim(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const TBytes str = TextOf(argv[0]);
+    if (!str.p)
+        return;
+    const TBytes set = TextOf(argv[1]);
+    if (!set.p)
+        return;
+    std::unordered_set<std::string> chars;
+    for (qsizetype i = 0; i < set.n;) {
+        qsizetype e = i + 1;
+        while (e < set.n && Continuation(set.p[e]))
+            ++e;
+        chars.emplace(set.p + i, size_t(e - i));
+        i = e;
+    }
+    const int flags = int(reinterpret_cast<quintptr>(sqlite3_user_data(ctx)));
+    qsizetype b = 0, e = str.n;
+    if (!chars.empty() && (flags & 1)) {
+        while (b < e) {
+            qsizetype c = b + 1;
+            while (c < e && Continuation(str.p[c]))
+                ++c;
+            if (!chars.count(std::string(str.p + b, size_t(c - b))))
+                break;
+            b = c;
+        }
+    }
+    if (!chars.empty() && (flags & 2)) {
+        while (e > b) {
+            qsizetype c = e - 1;
+            while (c > b && Continuation(str.p[c]))
+                --c;
+            if (!chars.count(std::string(str.p + c, size_t(e - c))))
+                break;
+            e = c;
+        }
+    }
+    sqlite3_result_text64(ctx, str.p + b, sqlite3_uint64(e - b), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// like(pattern, text [, escape]) and glob(pattern, text).
+template <bool Glob>
+void BoundedMatch(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const TBytes pat = TextOf(argv[0]);
+    const TBytes str = TextOf(argv[1]);
+    if (pat.n > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    unsigned escape = 0;
+    if (argc == 3) {
+        const TBytes esc = TextOf(argv[2]);
+        if (!esc.p)
+            return;
+        const QString e = QString::fromUtf8(esc.p, esc.n);
+        if (e.toUcs4().size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.toUcs4().front();
+    }
+    if (!pat.p || !str.p)
+        return;
+    TGuard* g = tGuard;
+    if (g && g->hasDeadline && qint64(pat.n) * qint64(str.n) > kMaxPatternWork) {
+        // The one call would outlast what the time limit leaves to the statement.
+        g->timedOut = true;
+        sqlite3_result_error(ctx, "interrupted", -1);
+        return;
+    }
+    const int r = Glob ? sqlite3_strglob(pat.p, str.p) : sqlite3_strlike(pat.p, str.p, escape);
+    sqlite3_result_int(ctx, r == 0 ? 1 : 0);
+}
+
+struct TBoundedFunction {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    quintptr flags; // user data (trim's sides)
+};
+
+const TBoundedFunction kBoundedFunctions[] = {
+    {"instr", 2, BoundedInstr, 0},
+    {"replace", 3, BoundedReplace, 0},
+    {"trim", 2, BoundedTrim, 3},
+    {"ltrim", 2, BoundedTrim, 1},
+    {"rtrim", 2, BoundedTrim, 2},
+    {"like", 2, BoundedMatch<false>, 0},
+    {"like", 3, BoundedMatch<false>, 0},
+    {"glob", 2, BoundedMatch<true>, 0},
+};
+
+// The connections that have the bounded functions. A marker function's
+// destructor, which SQLite calls when the connection closes, takes each out.
+std::mutex gBoundedMutex;
+std::set<sqlite3*> gBounded;
+
+void ForgetBounded(void* db)
+{
+    std::lock_guard lock(gBoundedMutex);
+    gBounded.erase(static_cast<sqlite3*>(db));
+}
+
+void EnsureBoundedFunctions(sqlite3* db)
+{
+    {
+        std::lock_guard lock(gBoundedMutex);
+        if (gBounded.count(db))
+            return;
+    }
+    for (const TBoundedFunction& f : kBoundedFunctions) {
+        if (sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       reinterpret_cast<void*>(f.flags), f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw ESqlError(QStringLiteral("Dotaz sestavy nelze spustit: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    auto marker = [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); };
+    if (sqlite3_create_function_v2(db, "orbela_bounded_text", 0, SQLITE_UTF8, db, marker, nullptr, nullptr,
+                                   ForgetBounded) != SQLITE_OK)
+        throw ESqlError(QStringLiteral("Dotaz sestavy nelze spustit: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    std::lock_guard lock(gBoundedMutex);
+    gBounded.insert(db);
+}
+
+// Authorizer, progress handler, limits and the guard of the bounded functions
+// for the lifetime of one statement.
 class THooks {
 public:
     THooks(sqlite3* db, TGuard& g) : db_(db)
     {
+        EnsureBoundedFunctions(db_);
         sqlite3_set_authorizer(db_, Authorize, &g);
         sqlite3_progress_handler(db_, 1000, Progress, &g);
         // No value of an answer may grow beyond this (a doubling recursive CTE).
         length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+        pattern_ = sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePattern);
+        outer_ = tGuard;
+        tGuard = &g;
     }
     ~THooks()
     {
+        tGuard = outer_;
+        sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, pattern_);
         sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
         sqlite3_set_authorizer(db_, nullptr, nullptr);
@@ -113,6 +364,8 @@ private:
     static constexpr int kMaxValueBytes = 16 * 1024 * 1024;
     sqlite3* db_;
     int length_ = 0;
+    int pattern_ = 0;
+    TGuard* outer_ = nullptr;
 };
 
 struct TStmtHolder {
@@ -307,12 +560,41 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
         answer.OriginTables << QString::fromUtf8(sqlite3_column_table_name(stmt.st, i));
         answer.OriginColumns << QString::fromUtf8(sqlite3_column_origin_name(stmt.st, i));
     }
-    while ((rc = sqlite3_step(stmt.st)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << Value(stmt.st, i);
-        answer.Rows.push_back(std::move(row));
+    // What the answer takes as read: per row its list and values, per text its
+    // UTF-16 characters, per blob its bytes.
+    qint64 size = 0;
+    const qint64 rowCost = qint64(sizeof(QVariantList)) + 32 + qint64(columns) * qint64(sizeof(QVariant));
+    try {
+        while ((rc = sqlite3_step(stmt.st)) == SQLITE_ROW) {
+            size += rowCost;
+            for (int i = 0; i < columns; ++i) {
+                const int type = sqlite3_column_type(stmt.st, i);
+                if (type == SQLITE_TEXT)
+                    size += 2 * qint64(sqlite3_column_bytes(stmt.st, i)) + 32;
+                else if (type == SQLITE_BLOB)
+                    size += qint64(sqlite3_column_bytes(stmt.st, i)) + 32;
+            }
+            if (options.MaxResultBytes > 0 && size > options.MaxResultBytes) {
+                guard.tooBig = true;
+                break;
+            }
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << Value(stmt.st, i);
+            answer.Rows.push_back(std::move(row));
+        }
+    } catch (const std::bad_alloc&) {
+        answer.Rows.clear();
+        answer.Rows.shrink_to_fit();
+        throw ESqlError(QStringLiteral("Pro výsledek dotazu sestavy nestačí paměť; dotaz byl přerušen."));
+    }
+    if (guard.tooBig) {
+        answer.Rows.clear();
+        answer.Rows.shrink_to_fit();
+        throw ESqlError(QStringLiteral("Výsledek dotazu sestavy by zabral víc než %1 MB paměti; dotaz byl přerušen. "
+                                       "Zužte prosím podmínky sestavy.")
+                            .arg(options.MaxResultBytes / (1024 * 1024)));
     }
     if (rc != SQLITE_DONE) {
         if (guard.cancelled)

@@ -6,7 +6,11 @@
 //     columns and a list of harmless functions (no writes, PRAGMA, ATTACH,
 //     transactions, schema changes, unknown functions);
 //   - sqlite3_stmt_readonly must hold;
-//   - a progress handler stops it on cancel or when the time limit passes.
+//   - a progress handler stops it on cancel or when the time limit passes; no
+//     single function call outlasts that by much (text functions that would
+//     run quadratic are replaced by linear ones, LIKE and GLOB bounded, values
+//     at most 16 MB);
+//   - the answer as read may take at most MaxResultBytes of memory.
 // The whole answer is read at once, so no statement or read lock stays open
 // while a preview sits on screen.
 //
@@ -28,6 +32,9 @@ namespace orbela::db::sql {
 struct TReadOnlyOptions {
     int TimeLimitMs = 120000;                   // 0: no limit
     const std::atomic<bool>* Cancel = nullptr;  // set from another thread to stop
+    // The most an answer may take in memory (all its rows and values, as read);
+    // a bigger one stops with a Czech error instead of exhausting memory.
+    qint64 MaxResultBytes = qint64(256) * 1024 * 1024;
 };
 
 struct TQueryAnswer {

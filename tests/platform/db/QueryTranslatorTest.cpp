@@ -12,6 +12,9 @@
 #include <QDate>
 #include <QDir>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orbela::db;
 
@@ -242,6 +245,61 @@ TEST_F(QueryTranslatorTest, ReportSqlRunsUnderTheReadOnlyGuard)
     q.ParamsByName = {{QStringLiteral("k"), 3}};
     EXPECT_EQ(q.ExecSQL(), 1);
     EXPECT_EQ(Count(*ks, QStringLiteral("Lpz.DB")), 1);
+}
+
+TEST_F(QueryTranslatorTest, AReportAnswerBeyondItsMemoryBoundStopsWithALayerError)
+{
+    // Thirty thousand rows of a thousand characters: some 60 MB as read.
+    const QString many = QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM r LIMIT 30000) "
+                                        "SELECT i, printf('%.1000c', 'x') FROM r");
+    TQuery q(*session);
+    q.SetReportSql(true);
+    q.SetSQL(many);
+    q.ReportOptions.MaxResultBytes = 8 * 1024 * 1024;
+    try {
+        q.Open();
+        ADD_FAILURE() << "read an answer beyond its bound";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Výsledek dotazu sestavy by zabral víc než 8 MB paměti")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(q.Active());
+    q.ReportOptions.MaxResultBytes = 256 * 1024 * 1024;
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 30000);
+    q.Close();
+
+    // Memory that runs out before the bound: still the layer's own error.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 3;
+        try {
+            rlimit lim {};
+            getrlimit(RLIMIT_AS, &lim);
+            lim.rlim_cur = 1024UL * 1024 * 1024; // the whole process
+            setrlimit(RLIMIT_AS, &lim);
+            // A connection of its own: the parent's is not used across the fork.
+            TSession own(tmp.file("child.sqlite"));
+            TQuery big(own);
+            big.SetReportSql(true);
+            big.SetSQL(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM r LIMIT 2000000) "
+                                      "SELECT i, printf('%.1000c', 'x') FROM r"));
+            big.ReportOptions.MaxResultBytes = 0;
+            big.ReportOptions.TimeLimitMs = 0;
+            big.Open();
+            code = 2;
+        } catch (const EDatabaseError&) {
+            code = 0;
+        } catch (const std::bad_alloc&) {
+            code = 1;
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: std::bad_alloc left TQuery::Open; 2: no error";
 }
 
 TEST_F(QueryTranslatorTest, ExecSqlCreatesFillsAndDropsAWorkTableThroughTheLayer)

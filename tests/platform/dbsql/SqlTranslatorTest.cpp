@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QFile>
+#include <chrono>
 #include <thread>
 
 using namespace orbela::db;
@@ -351,6 +352,48 @@ TEST_F(SqlTest, ReportQueriesStopOnCancelAndTimeLimit)
                                                                "SELECT s||s FROM c LIMIT 30) SELECT max(length(s)) FROM c")),
                  ESqlError);
     EXPECT_EQ(sqlite3_limit(db->handle(), SQLITE_LIMIT_LENGTH, -1), 1000000000);
+}
+
+// One function call on megabytes of text cannot be interrupted by the progress
+// handler: the text functions of report SQL must each stay within the limit.
+TEST_F(SqlTest, OneFunctionCallOnMegabytesOfTextStopsWithinTheTimeLimit)
+{
+    db->exec(QStringLiteral("CREATE TABLE ks.Texty(A TEXT, B TEXT); "
+                            "INSERT INTO ks.Texty VALUES(printf('%.*c', 4000000, 'a'), printf('%.*c', 2000000, 'a') || 'b')"));
+    TReadOnlyOptions limited;
+    limited.TimeLimitMs = 1000;
+    const struct {
+        const char* sql;
+        const char* answer; // nullptr: stopped at the time limit
+    } cases[] = {
+        {"SELECT instr(A, B), instr(B, 'b'), instr('žluťoučký', 'ou') FROM ks.Texty", "0,2000001,5"},
+        {"SELECT length(replace(A, B, 'x')), replace('abcabc', 'bc', 'Ř') FROM ks.Texty", "4000000,aŘaŘ"},
+        {"SELECT length(trim(A, B)), ltrim('xxžxy', 'x'), rtrim('xyžyy', 'y'), trim('ééaé', 'é') FROM ks.Texty",
+         "0,žxy,xyž,a"},
+        {"SELECT A LIKE ('%' || substr(B, 1, 900) || 'b%') FROM ks.Texty", nullptr},
+        {"SELECT A GLOB ('*' || substr(B, 1, 900) || 'b*') FROM ks.Texty", nullptr},
+        {"SELECT 'Abc' LIKE 'a%', 'a_c' LIKE 'a!_c' ESCAPE '!', 'abc' LIKE 'a!_c' ESCAPE '!', 'Abc' GLOB 'a*', "
+         "B LIKE '%b' FROM ks.Texty", "1,1,0,0,1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            const QString got = Flatten(RunReadOnlyQuery(db->handle(), QString::fromUtf8(c.sql), {}, limited));
+            EXPECT_NE(c.answer, nullptr) << "ran to the end: " << got.toStdString();
+            if (c.answer)
+                EXPECT_EQ(got, QString::fromUtf8(c.answer));
+        } catch (const ESqlError& e) {
+            EXPECT_EQ(c.answer, nullptr) << e.what();
+            EXPECT_EQ(e.Message(), QStringLiteral("Dotaz sestavy trval déle než 1 s a byl přerušen."));
+        }
+        // A bound on a runaway (minutes before), not a measure of speed.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    // The built-in functions and limits are back for the program's own SQL.
+    EXPECT_EQ(db->column(QStringLiteral("SELECT instr('abc', 'c') || replace('aa', 'a', 'b') || ('ABC' LIKE 'a%')")).value(0),
+              QVariant(QStringLiteral("3bb1")));
+    EXPECT_EQ(sqlite3_limit(db->handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1), 50000);
 }
 
 } // namespace
