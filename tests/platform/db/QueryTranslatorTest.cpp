@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <sqlite3.h>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -274,9 +275,16 @@ TEST_F(QueryTranslatorTest, AReportAnswerBeyondItsMemoryBoundStopsWithALayerErro
     if (pid == 0) {
         int code = 3;
         try {
+            // Room for some 200 MB more than the process maps now.
+            unsigned long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%lu", &pages) != 1)
+                    pages = 0;
+                std::fclose(f);
+            }
             rlimit lim {};
             getrlimit(RLIMIT_AS, &lim);
-            lim.rlim_cur = 1024UL * 1024 * 1024; // the whole process
+            lim.rlim_cur = pages * size_t(sysconf(_SC_PAGESIZE)) + 200UL * 1024 * 1024;
             setrlimit(RLIMIT_AS, &lim);
             // A connection of its own: the parent's is not used across the fork.
             TSession own(tmp.file("child.sqlite"));
