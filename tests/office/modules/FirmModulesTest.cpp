@@ -209,8 +209,8 @@ TEST_F(FirmModules, AFailedTypeTemplateTableCostsOnlyItselfAndIsReported)
     ASSERT_TRUE(dmG->NewFirma("Alfa", data::DataDir(), "ALFA", "P"));
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
     EXPECT_TRUE(dmK->TableByName("taKauta").Locate("Vozidlo", "V1"));
-    EXPECT_TRUE(dmL->TableByName("taLdruhy").Locate("Druh", "P1"));
-    EXPECT_FALSE(dmL->TableByName("taLmeny").Locate("Mena", "USD"));
+    EXPECT_TRUE(dmL->TableByName("taDruhy").Locate("Druh", "P1"));
+    EXPECT_FALSE(dmL->TableByName("taMeny").Locate("Mena", "USD"));
     EXPECT_EQ(dmG->CountUcFirmy(), 1);
 }
 
