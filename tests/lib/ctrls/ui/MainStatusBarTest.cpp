@@ -1,6 +1,7 @@
 #include "lib/ctrls/ui/FMainStatusBar.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -100,6 +101,12 @@ TEST(MainStatusBar, AfterThePanelsAreReplacedCapsLockChangesNoText)
     locks.keys = TLockKeys{true, true, true};
     QTest::keyClick(s.edit, Qt::Key_CapsLock);
     EXPECT_EQ(s.Texts(), (QStringList{"", QString::fromUtf8("Uživatel: Novák")}));
+}
+
+TEST(MainStatusBar, ThePlatformAnswersOnlyOnX11)
+{
+    // The X server's indicators on xcb; nothing elsewhere (the panels stay empty).
+    EXPECT_EQ(ReadLockKeys().has_value(), QGuiApplication::platformName() == QLatin1String("xcb"));
 }
 
 } // namespace
