@@ -1,7 +1,7 @@
 #include "shell/forms/RootForm.h"
 #include "data/paths/Paths.h"
 #include "platform/ini/IniFile.h"
-#include "shell/startup/Startup.h"
+#include "shell/user/User.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ bool IsInBaseSize(const QRect& form, const QSize& base, const QSize& area)
 
 bool UserLoggedIn()
 {
-    return StartupLoggedIn();
+    return CurrentUser.LoggedIn();
 }
 
 void TRootForm::SetFormColor(TColor color)

@@ -45,8 +45,7 @@ QRect KeepInside(const QRect& form, const QSize& area);
 // the bottom, or at the top edge ending left of the right edge.
 bool IsInBaseSize(const QRect& form, const QSize& base, const QSize& area);
 
-// Whether a user is logged in, so that windows write their settings. Until
-// logon is wired, the start-up's own answer (true after its logon step).
+// Whether a user is logged in (CurrentUser), so that windows write their settings.
 bool UserLoggedIn();
 
 class TRootForm {

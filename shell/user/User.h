@@ -145,6 +145,9 @@ public:
     bool CheckStation(lib::TDateTime loginTime);
 
 private:
+    // Tests of windows stand a logged-in user in without a logon.
+    friend struct TUserTestAccess;
+
     using TPasswordCheck = std::function<bool(const TUser& loaded)>;
     bool DoLogin(const QString& name, const TPasswordCheck& passwordOk);
     bool DoCheckLogin(const QString& name, const TPasswordCheck& passwordOk);

@@ -3,6 +3,7 @@
 #include "UserFixture.h"
 
 #include "platform/db/locks/FileLockProvider.h"
+#include "shell/forms/RootForm.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -33,8 +34,10 @@ TEST_F(User, FreshInstallationCreatesTheAdministratorAndLogsItOnSilently)
     EXPECT_FALSE(spravce.HasPassword());
     EXPECT_FALSE(CurrentUser.LoggedIn()); // the question logs nobody on
 
-    CurrentUser.AutoLogin(); // no box
+    EXPECT_FALSE(UserLoggedIn()); // windows write no settings yet
+    CurrentUser.AutoLogin();      // no box
     ASSERT_TRUE(CurrentUser.LoggedIn());
+    EXPECT_TRUE(UserLoggedIn());
     EXPECT_EQ(CurrentUser.LoggedUserName(), QStringLiteral("Správce"));
     EXPECT_EQ(hooks, (QStringList{"UpdateMenus", "UpdateStatusBar", "AfterCreate"}));
 
@@ -56,6 +59,7 @@ TEST_F(User, FreshInstallationCreatesTheAdministratorAndLogsItOnSilently)
     // The logoff gives the row its time and forgets the user.
     CurrentUser.Logout();
     EXPECT_FALSE(CurrentUser.LoggedIn());
+    EXPECT_FALSE(UserLoggedIn());
     EXPECT_EQ(CurrentUser.UserName(), QString());
     EXPECT_FALSE(CurrentUser.HasRight(0));
     EXPECT_TRUE(data::UserIniFile().endsWith("/Orbela.ini"));
