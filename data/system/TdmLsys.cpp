@@ -231,6 +231,25 @@ bool TdmLsys::UpdateMemo(const QString& station, qint64 number, const QString& t
 void TdmLsys::DeleteMsgs(int type, const QString& formClass, lib::TFTable* table, db::TField* field,
                          bool onlyCurrent)
 {
+    if (table && onlyCurrent) {
+        const QString bookmark = lib::BookmarkToText(table->EditBookmark());
+        DeleteWhere(type, formClass, table, field, &bookmark);
+    } else {
+        DeleteWhere(type, formClass, table, field, nullptr);
+    }
+}
+
+void TdmLsys::DeleteCurrentMsgs(const QString& formClass, lib::TFTable* table)
+{
+    if (!table)
+        return;
+    const QString bookmark = lib::BookmarkToText(table->GetBookmark());
+    DeleteWhere(3, formClass, table, nullptr, &bookmark);
+}
+
+void TdmLsys::DeleteWhere(int type, const QString& formClass, lib::TFTable* table, db::TField* field,
+                          const QString* bookmark)
+{
     if (!taMsg_->Active())
         return;
     // One bound DELETE instead of walking a filtered view: the values are compared
@@ -252,8 +271,8 @@ void TdmLsys::DeleteMsgs(int type, const QString& formClass, lib::TFTable* table
         part("FieldName", field->FieldName());
     if (type != 3)
         part("Typ", type);
-    if (table && onlyCurrent)
-        part("Bookmark", lib::BookmarkToText(table->EditBookmark()));
+    if (bookmark)
+        part("Bookmark", *bookmark);
     QString sql = QStringLiteral("DELETE FROM %1").arg(taMsg_->QualifiedName());
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));

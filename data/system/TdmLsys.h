@@ -70,6 +70,9 @@ public:
     {
         DeleteMsgs(3, formClass, table, field, onlyCurrent);
     }
+    // Deletes the stored messages of every type of the table's current record
+    // (by its own bookmark, whether or not its edit began) under the window class.
+    void DeleteCurrentMsgs(const QString& formClass, lib::TFTable* table);
     // Stores the lines of the list for the table's current record, clears the list
     // and returns how many lines it had.
     int AppendMsgs(int type, const QString& formClass, const QString& formCaption, db::TTable* table,
@@ -81,6 +84,8 @@ public:
 
 private:
     void StampMessage(db::TDataSet& dataSet);
+    void DeleteWhere(int type, const QString& formClass, lib::TFTable* table, db::TField* field,
+                     const QString* bookmark);
     db::TTable* FindRegisteredTable(const QString& tableName) const;
     qint64 MaxKlic(db::TTable& table);
 
