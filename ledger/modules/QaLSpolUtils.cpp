@@ -9,8 +9,66 @@
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
 #include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
 
 namespace orbela::ledger {
+
+namespace {
+
+QString DialogCaption(const QString& caption)
+{
+    return QStringLiteral("Nesrovnalosti - ") + caption;
+}
+
+// The line chosen with "Opravit", or nullptr.
+const data::TMsgList::Line* ChosenLine(const QString& caption, const data::TMsgList& errors,
+                                       const data::TMsgList& warnings, bool& isWarning)
+{
+    int index = -1;
+    isWarning = false;
+    const int result = ui::ShowCheckMessages(DialogCaption(caption), errors.Texts(), warnings.Texts(), index, isWarning);
+    const data::TMsgList& list = isWarning ? warnings : errors;
+    if (result != ui::IDOK || index < 0 || index >= list.Count()) {
+        isWarning = false;
+        return nullptr;
+    }
+    return &list.At(index);
+}
+
+} // namespace
+
+bool ShowNesrovnalosti(const QString& caption, const data::TMsgList& errors, const data::TMsgList& warnings)
+{
+    if (errors.IsEmpty() && warnings.IsEmpty())
+        return false;
+    bool isWarning = false;
+    const data::TMsgList::Line* line = ChosenLine(caption, errors, warnings, isWarning);
+    if (line && line->field)
+        line->field->FocusControl();
+    return !errors.IsEmpty() || (line && isWarning);
+}
+
+bool ShowNesrovnalostiForm(const data::TFormEntry* window, const QString& caption, const data::TMsgList& errors,
+                           const data::TMsgList& warnings)
+{
+    if (errors.IsEmpty() && warnings.IsEmpty())
+        return false;
+    bool isWarning = false;
+    if (const data::TMsgList::Line* line = ChosenLine(caption, errors, warnings, isWarning)) {
+        if (window && window->FocusField)
+            window->FocusField(line->field);
+        else if (line->field)
+            line->field->FocusControl();
+    }
+    return !errors.IsEmpty();
+}
+
+void ShowChyby(const QString& caption, const data::TMsgList& errors)
+{
+    int index = -1;
+    bool isWarning = false;
+    ui::ShowCheckMessages(DialogCaption(caption), errors.Texts(), {}, index, isWarning);
+}
 
 void CheckRequired(db::TField& field, data::TMsgList& errors, int& count)
 {

@@ -1,8 +1,10 @@
 #pragma once
-// Routines the firm agendas share beside the ledger module: the required-value
-// check with the field's label from the field dictionary, saving pending edits
-// of code lists, switching a table's confirmations off and back.
+// Routines the firm agendas share beside the ledger module: the discrepancy
+// dialogs that show a record's check results, the required-value check with the
+// field's label from the field dictionary, saving pending edits of code lists,
+// switching a table's confirmations off and back.
 
+#include "data/forms/FormRegistry.h"
 #include "data/paths/Globals.h"
 
 #include "platform/db/DataSet.h"
@@ -14,6 +16,23 @@ class TFTable;
 }
 
 namespace orbela::ledger {
+
+// The discrepancy dialogs: the message list captioned "Nesrovnalosti - " and the
+// caption, errors first in bold, then warnings; "Opravit" picks a line,
+// "Ignorovat" only without errors. No dialog when both lists are empty (false).
+//
+// ShowNesrovnalosti: true when the record must not be saved — always with an
+// error, and with warnings alone when the user chose to fix one; the chosen
+// line's field gets the focus.
+bool ShowNesrovnalosti(const QString& caption, const data::TMsgList& errors, const data::TMsgList& warnings);
+// ShowNesrovnalostiForm: the same for an agenda window (its published entry;
+// nullptr while it is closed), which brings the chosen line's field to the user
+// (a closed window: the field's own focus). True exactly when there are errors:
+// choosing a warning focuses it but does not stop the save.
+bool ShowNesrovnalostiForm(const data::TFormEntry* window, const QString& caption, const data::TMsgList& errors,
+                           const data::TMsgList& warnings);
+// ShowChyby: the errors alone; the chosen line is not focused.
+void ShowChyby(const QString& caption, const data::TMsgList& errors);
 
 // Adds "Nezadaná hodnota údaje <label>. Údaj musí obsahovat nějakou hodnotu,
 // zadejte ji." with the field as its object, and raises count, for a text field

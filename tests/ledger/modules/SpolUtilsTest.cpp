@@ -6,6 +6,8 @@
 #include "ledger/rules/ReadBeside.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/ScriptedMessageService.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -178,4 +180,110 @@ TEST_F(SpolUtils, ConfirmationsAreSwitchedOffAndPutBack)
     ledger::RestoreConfirm(t, saved);
     EXPECT_TRUE(t.ConfirmUsrDelete);
     EXPECT_FALSE(t.ConfirmUsrPost);
+}
+
+namespace {
+
+// A control on a data source: it takes the focus for any field it is asked for.
+class TFocusProbe : public db::TDataLink {
+public:
+    std::vector<QString> focused;
+
+protected:
+    bool FocusControl(db::TField& field) override
+    {
+        focused.push_back(field.FieldName());
+        return true;
+    }
+};
+
+class DiscrepancyDialogs : public SpolUtils {
+protected:
+    void SetUp() override
+    {
+        SpolUtils::SetUp();
+        Connect();
+        auto& pokl = dmL->taPokladna();
+        probe.SetDataSource(&dmL->DataSource("Pokladna"));
+        pokl.Insert();
+        errors.Add("Chybí datum.", &pokl.FieldByName("Datum"));
+        warnings.Add("Vysoká částka.", &pokl.FieldByName("Castka"));
+        warnings.Add("Chybí text.", &pokl.FieldByName("Text"));
+        warnings.Add("Doklad bez údajů.");
+    }
+    void TearDown() override
+    {
+        dmL->taPokladna().Cancel();
+        probe.SetDataSource(nullptr);
+        EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+        SpolUtils::TearDown();
+    }
+    ui::TScriptedDialogService dialogs;
+    TFocusProbe probe;
+    data::TMsgList errors, warnings, none;
+};
+
+} // namespace
+
+TEST_F(DiscrepancyDialogs, ErrorsAlwaysStopTheSaveAndAChosenWarningStopsItToo)
+{
+    struct Case { bool withErrors; int result, index; bool warning; bool stop; const char* focused; };
+    const Case cases[] = {
+        {false, ui::IDIGNORE, -1, false, false, ""},
+        {false, ui::IDOK, 1, true, true, "Text"},
+        {false, ui::IDOK, 2, true, true, ""},        // a line without a field focuses nothing
+        {false, ui::IDCANCEL, -1, false, false, ""}, // the close box
+        {true, ui::IDOK, 0, false, true, "Datum"},
+        {true, ui::IDOK, 0, true, true, "Castka"},
+        {true, ui::IDCANCEL, -1, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        probe.focused.clear();
+        dialogs.ExpectCheck(c.result, c.index, c.warning);
+        EXPECT_EQ(ledger::ShowNesrovnalosti("Pokladna", c.withErrors ? errors : none, warnings), c.stop)
+            << c.result << " " << c.index;
+        EXPECT_EQ(probe.focused.empty() ? QString() : probe.focused.front(), QString::fromLatin1(c.focused))
+            << c.result << " " << c.index;
+        const auto& shown = dialogs.Lists().back();
+        EXPECT_EQ(shown.caption, "Nesrovnalosti - Pokladna");
+        EXPECT_EQ(shown.errors, c.withErrors ? QStringList{"Chybí datum."} : QStringList{});
+        EXPECT_EQ(shown.warnings.size(), 3);
+    }
+    // Nothing found: no dialog.
+    EXPECT_FALSE(ledger::ShowNesrovnalosti("Pokladna", none, none));
+}
+
+TEST_F(DiscrepancyDialogs, TheFormVariantLetsTheWindowFocusAndStopsOnlyForErrors)
+{
+    std::vector<db::TField*> brought;
+    data::TFormPublication window({"TfmLPokladna", [] { return QStringLiteral("Pokladna"); }, {},
+                                   [&brought](db::TField* f) { brought.push_back(f); }, {}});
+    auto& pokl = dmL->taPokladna();
+    dialogs.ExpectCheck(ui::IDOK, 0, true);
+    EXPECT_FALSE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings));
+    ASSERT_EQ(brought.size(), 1u);
+    EXPECT_EQ(brought[0], &pokl.FieldByName("Castka"));
+    EXPECT_TRUE(probe.focused.empty());  // the window chose the control
+    // A line without a field: the window still comes forward (its first control).
+    dialogs.ExpectCheck(ui::IDOK, 2, true);
+    EXPECT_FALSE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings));
+    ASSERT_EQ(brought.size(), 2u);
+    EXPECT_EQ(brought[1], nullptr);
+    dialogs.ExpectCheck(ui::IDOK, 0, false);
+    EXPECT_TRUE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", errors, warnings));
+    EXPECT_EQ(brought.back(), &pokl.FieldByName("Datum"));
+    // The window closed: the field's own focus.
+    dialogs.ExpectCheck(ui::IDOK, 1, true);
+    EXPECT_FALSE(ledger::ShowNesrovnalostiForm(nullptr, "Pokladna", none, warnings));
+    EXPECT_EQ(probe.focused, std::vector<QString>{"Text"});
+    EXPECT_FALSE(ledger::ShowNesrovnalostiForm(nullptr, "Pokladna", none, none));
+}
+
+TEST_F(DiscrepancyDialogs, ErrorsAloneAreShownWithoutFocus)
+{
+    dialogs.ExpectCheck(ui::IDOK, 0);
+    ledger::ShowChyby("Pokladna", errors);
+    EXPECT_TRUE(probe.focused.empty());
+    EXPECT_EQ(dialogs.Lists().back().errors, QStringList{"Chybí datum."});
+    EXPECT_TRUE(dialogs.Lists().back().warnings.isEmpty());
 }
