@@ -52,7 +52,8 @@ protected:
     void Other(const QString& sql, const QVariantList& params = {})
     {
         OtherDb();
-        other->session->ExecSQL(sql.arg(QStringLiteral("\"%1\"").arg(other->db->EnsureAttached())), params);
+        const QString schema = QStringLiteral("\"%1\"").arg(other->db->EnsureAttached());
+        other->session->ExecSQL(sql.contains(QLatin1String("%1")) ? sql.arg(schema) : sql, params);
     }
     // One value read through the other station's connection.
     QVariant OtherValue(const QString& sql, const QVariantList& params = {})

@@ -33,7 +33,7 @@ protected:
         data::SessionOpened = true;
         QString error;
         ASSERT_TRUE(schema::SetupDataRoot(dataRoot, &error)) << error.toStdString();
-        session = std::make_unique<db::TSession>(tmp.file("main.sqlite"));
+        session = std::make_unique<db::TSession>(tmp.file("main.sqlite"), sessionOptions);
         dmG = data::CreateDataModule<data::TdmG>(*session);
         ASSERT_TRUE(dmG->Table("taUzivatele").Active()) << dmG->CreateConnectError().toStdString();
     }
@@ -52,6 +52,8 @@ protected:
     static lib::TDateTime D(int d, int m, int y) { return lib::QDateToDateTime(QDate(y, m, d)); }
 
     TempDir tmp;
+    // The session's options (a derived fixture may set them before SetUp).
+    db::TSessionOptions sessionOptions;
     QString programDir, dataRoot;
     ui::TScriptedMessageService boxes;
     std::unique_ptr<db::TSession> session;

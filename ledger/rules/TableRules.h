@@ -1,0 +1,133 @@
+#pragma once
+// The rules of one table, as data.
+//
+// Every table of the ledger, journal and office modules follows one rule
+// pattern (suggested values, coded checks, field validation, the discrepancy
+// dialog before a save, stored messages, the delete question, the key-change
+// guard, saving code lists before insert and edit, running totals). The pattern
+// is written once, in TRulesBinding (RulesBinding.h); a table supplies only what
+// its own rules give, in a TTableRules:
+//
+//   caption, window class     the dialogs' caption and the class its messages
+//                             are stored under
+//   StoresMessages            whether its messages are stored per record
+//   BusyCursor                whether computing the messages shows the busy
+//                             cursor and holds the message table's controls
+//   Dialog                    the discrepancy dialog's variant
+//   AskBeforeDelete           the question before deleting a code-list record
+//                             whose key other records use
+//   ValidatedFields           the fields whose change runs their checks at once
+//   TextHandlers              the fields' text-entry handlers
+//   KeyGuard                  the key field whose change is questioned, and the
+//                             totals set to 0 when the new key is kept
+//   PostCodeLists             the code lists saved before an insert or edit
+//   Cumulations               the running totals it adds into master records
+//   RequiredFields, Checks    the record checks, as a table of cases
+//
+// Optional hooks carry what is not a case of the pattern (calculated fields,
+// suggested values, a new record's values, the save's other writes).
+
+#include "data/paths/Globals.h"
+#include "ledger/rules/RecordValues.h"
+
+#include "platform/db/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace orbela::lib {
+class TFTable;
+}
+
+namespace orbela::ledger {
+
+// The values of the firm record that the rules read, read fresh by key at the
+// start of each save and delete (another station may have changed them).
+struct TFirmValues {
+    TRecordValues Record; // empty when the firm has no record
+    lib::TDateTime SledovaneOd() const { return Record.AsDate(QStringLiteral("SledovaneObdobiOd")); }
+    lib::TDateTime SledovaneDo() const { return Record.AsDate(QStringLiteral("SledovaneObdobiDo")); }
+    bool IsInSledovaneObdobi(lib::TDateTime date) const;
+    QString DruhPS() const { return Record.AsString(QStringLiteral("DruhPS")); }
+    bool PouzitCiziMeny() const { return Record.AsBoolean(QStringLiteral("PouzitCiziMeny")); }
+    QString TypOrganizace() const { return Record.AsString(QStringLiteral("TypOrganizace")); }
+};
+
+enum class TMsgKind { mkError, mkWarning, mkTip };
+
+// What a check reads: the table with the record being checked (its fields are
+// the lines' objects) and the firm values of this step.
+struct TCheckContext {
+    db::TDataSet& DataSet;
+    const TFirmValues& Firm;
+    db::TField& Field(const QString& name) const { return DataSet.FieldByName(name); }
+};
+
+// One case of a table's checks.
+struct TCheck {
+    TMsgKind Kind = TMsgKind::mkError;
+    // The field the finding concerns: the line's object, and the field whose
+    // validation runs the case. Empty: a finding about the whole record, run
+    // only when the whole record is checked.
+    QString Field;
+    // The line's text when the record fails the case; an empty text when it passes.
+    std::function<QString(const TCheckContext&)> Test;
+};
+
+// One running total a detail table adds into a master table.
+struct TCumulation {
+    // The master table and its key fields; the detail's fields that carry the
+    // key, in the same order.
+    lib::TFTable* Master = nullptr;
+    QStringList MasterKey;
+    QStringList DetailKey;
+    // The master's total field.
+    QString MasterField;
+    // What a detail record adds (rounded to hundredths by the pattern); the
+    // firm values are those read once for the save or delete.
+    std::function<long double(const TRecordValues& detail, const TFirmValues& firm)> Contribution;
+    // A missing master fails the save's totals ("Neexistuje nadřízený záznam");
+    // otherwise the amount is skipped.
+    bool Required = false;
+};
+
+enum class TDialogVariant {
+    dvNesrovnalosti,     // the chosen field gets its own focus; a chosen warning stops the save
+    dvNesrovnalostiForm, // the window brings the chosen field forward; only errors stop the save
+};
+
+struct TKeyGuard {
+    QString KeyField;
+    // The totals of documents booked under the old key, set to 0 when the new
+    // key is kept (the save then sums what carries the new key).
+    QStringList ZeroFields;
+};
+
+struct TTableRules {
+    std::function<QString()> Caption;
+    QString FormClass;
+    bool StoresMessages = false;
+    bool BusyCursor = true;
+    TDialogVariant Dialog = TDialogVariant::dvNesrovnalosti;
+    bool AskBeforeDelete = false;
+    QStringList ValidatedFields;
+    std::vector<std::pair<QString, db::TFieldSetTextEvent>> TextHandlers;
+    std::optional<TKeyGuard> KeyGuard;
+    std::function<bool()> PostCodeLists;
+    std::vector<TCumulation> Cumulations;
+    QStringList RequiredFields;
+    std::vector<TCheck> Checks;
+
+    // --- hooks beside the pattern ---------------------------------------------------------------
+    db::TDataSetNotifyEvent CalcFields;                           // OnCalcFields
+    std::function<void(db::TField& field, QVariant& value)> DefaultValue;
+    db::TDataSetNotifyEvent NewRecord;                            // OnNewRecord
+    // The save's writes before the totals (the journal row, the series' next
+    // number), inside the save's transaction, with the firm values of the save.
+    std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Writes;
+};
+
+} // namespace orbela::ledger

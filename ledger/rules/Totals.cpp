@@ -1,0 +1,61 @@
+#include "ledger/rules/Totals.h"
+
+#include "ledger/rules/ReadBeside.h"
+#include "lib/utils/Rounding.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
+
+#include <sqlite3.h>
+
+namespace orbela::ledger {
+
+qint64 ToHundredths(long double amount)
+{
+    // RoundEx gives the amount at hundredths up to the representation error of
+    // the extended type; the whole number of hundredths is the nearest integer.
+    return static_cast<qint64>(lib::RoundInt(lib::RoundEx(-2, amount) * 100.0L));
+}
+
+double FromHundredths(qint64 hundredths)
+{
+    // Both operands are exact doubles (|hundredths| < 2^53), so the quotient is
+    // the double nearest to the exact sum, as SQLite's division gives it too.
+    return static_cast<double>(hundredths) / 100.0;
+}
+
+bool SameAmount(long double a, long double b)
+{
+    return lib::RoundEx(-2, a - b) == 0.0L;
+}
+
+bool AddToTotal(db::TTable& master, const QStringList& keyFields, const QVariantList& keyValues,
+                const QString& field, qint64 hundredths)
+{
+    db::TDatabase* database = master.Database();
+    const QString from = StoredTableName(master);
+    if (!database || from.isEmpty())
+        return false;
+    if (keyFields.size() != keyValues.size())
+        throw db::EDatabaseError(QStringLiteral("Počet hodnot klíče neodpovídá počtu jeho polí."));
+    const QString col = db::QuoteIdentifier(field);
+    QStringList where;
+    QVariantList params{hundredths};
+    for (qsizetype i = 0; i < keyFields.size(); ++i) {
+        where << QStringLiteral("%1 = ?").arg(db::QuoteIdentifier(keyFields[i]));
+        const db::TField* f = master.FindField(keyFields[i]);
+        params << (f ? db::TField::ToStored(f->DataType(), keyValues[i]) : keyValues[i]);
+    }
+    db::TSession& session = database->Session();
+    session.BeforeWrite();
+    db::TStmt st(session, QStringLiteral("UPDATE %1 SET %2 = (round(coalesce(%2, 0) * 100) + ?) / 100.0 WHERE %3")
+                              .arg(from, col, where.isEmpty() ? QStringLiteral("1") : where.join(QStringLiteral(" AND "))));
+    st.BindAll(params);
+    // Only the master's cursors need to read again: the write moves the
+    // master table's change stamp, not every cursor's.
+    session.BumpTable(db::TableKey(*database, master.TableName()));
+    st.Run();
+    const bool found = sqlite3_changes(session.Handle()) > 0;
+    return found;
+}
+
+} // namespace orbela::ledger
