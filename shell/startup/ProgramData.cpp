@@ -13,6 +13,7 @@
 #include "platform/db/locks/FileLockProvider.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
+#include "shell/common/KeyViolation.h"
 #include "shell/user/User.h"
 
 #include <QDir>
@@ -182,6 +183,7 @@ void TProgramData::Install(TStartupSeams& seams)
     };
     seams.Logout = [] { CurrentUser.Logout(); };
     data::CurrentUserUID = [] { return CurrentUser.LoggedIn() ? CurrentUser.UID() : QString(); };
+    data::KeyViolationHandler = KeyViolationHandler;
     seams.FreeDataModules = [this] { Free(); };
 }
 

@@ -78,7 +78,7 @@ public:
     // settings, logon and shut-down. Logon: the logon window (WindowHooks)
     // when the administrator has a password, else the silent logon of the
     // administrator; logout: CurrentUser's. The audit stamp takes the mark of
-    // CurrentUser.
+    // CurrentUser; every table's post-error handler is KeyViolationHandler.
     void Install(TStartupSeams& seams);
 
 private:

@@ -1,7 +1,8 @@
 #pragma once
 // The office tables on a real data folder: vehicles "Kauta.DB" (the masters),
 // trips "Kjizdy.DB" (the details), routes "Kcesty.DB" (a second master of the
-// trips) and a journal-like table "Denik.DB" for handlers that write; the
+// trips), mail "Kposta.DB" (a composite key and a secondary index) and a
+// journal-like table "Denik.DB" for handlers that write; the
 // scripted message service failing any box shown inside a transaction.
 
 #include "data/schema/DatabaseTableStore.h"
@@ -32,7 +33,7 @@ protected:
         session = std::make_unique<db::TSession>(tmp.file("main.sqlite"));
         QDir(tmp.path()).mkpath("KData/S");
         db = std::make_unique<db::TDatabase>(*session, "OrbelaKS", tmp.file("KData/S"));
-        for (const char* name : {"Kauta", "Kjizdy", "Kcesty"})
+        for (const char* name : {"Kauta", "Kjizdy", "Kcesty", "Kposta"})
             db::CreateTable(*db, schema::ToTableDef(*schema::FindTable(schema::TableGroup::KS, std::string_view(name))));
         db::TTableDef journal;
         journal.TableName = "Denik";
@@ -42,6 +43,7 @@ protected:
         vehicles = Table("Kauta.DB", "taKauta", "Vozidla");
         trips = Table("Kjizdy.DB", "taKjizdy", "Kniha jízd");
         routes = Table("Kcesty.DB", "taKcesty", "Cesty");
+        mail = Table("Kposta.DB", "taKposta", "Pošta");
     }
     void TearDown() override
     {
@@ -97,6 +99,7 @@ protected:
     lib::TFTable* vehicles = nullptr;
     lib::TFTable* trips = nullptr;
     lib::TFTable* routes = nullptr;
+    lib::TFTable* mail = nullptr;
 };
 
 } // namespace orbela::shell::test

@@ -207,6 +207,7 @@ TEST_F(ProgramStartUp, RunsEveryWiredStepOnRealDataAndShutsDownCleanly)
         sessionFile = s.MainFile();
         EXPECT_NE(dynamic_cast<db::locks::TFileLockProvider*>(s.LockProvider()), nullptr);
         EXPECT_TRUE(data::SessionOpened);
+        EXPECT_TRUE(data::KeyViolationHandler);  // every table's post-error handler
 
         // Every module on it, in the order of creation.
         QStringList classes;
