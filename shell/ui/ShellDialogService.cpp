@@ -1,5 +1,6 @@
 #include "shell/ui/ShellDialogService.h"
 #include "lib/utils/ui/QtColors.h"
+#include "shell/common/UserDefBarvy.h"
 #include "shell/ui/TfmMsgList.h"
 
 #include <QApplication>
@@ -9,11 +10,18 @@ namespace orbela::shell {
 
 bool TQtShellDialogService::PickColor(quint32& color)
 {
-    const QColor chosen = QColorDialog::getColor(lib::ToQColor(color), QApplication::activeWindow());
-    if (!chosen.isValid())
-        return false; // cancelled: the colour stays
-    color = lib::FromQColor(chosen);
-    return true;
+    // The user's own colours (TUserDefBarvy) are the chooser's custom colours.
+    return shell::PickColor(color, [](quint32& c, TCustomColors& custom) {
+        for (int i = 0; i < int(custom.size()); ++i)
+            QColorDialog::setCustomColor(i, lib::ToQColor(custom[size_t(i)]));
+        const QColor chosen = QColorDialog::getColor(lib::ToQColor(c), QApplication::activeWindow());
+        if (!chosen.isValid())
+            return false; // cancelled: the colour stays
+        c = lib::FromQColor(chosen);
+        for (int i = 0; i < int(custom.size()); ++i)
+            custom[size_t(i)] = lib::FromQColor(QColorDialog::customColor(i));
+        return true;
+    });
 }
 
 int TQtShellDialogService::ShowMsgList(const QString& caption, const QStringList& lines, int& index)

@@ -1,6 +1,7 @@
 #pragma once
 // The program's dialog service: the platform's choosers, the colour chooser
-// and the program's own list dialogs (TfmMsgList).
+// with the user's own custom colours (TUserDefBarvy) and the program's own list
+// dialogs (TfmMsgList).
 
 #include "platform/ui/ui/QtMessageService.h"
 
