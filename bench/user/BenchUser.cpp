@@ -19,9 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace orbela;
 
@@ -90,7 +92,20 @@ void BM_PasswordRequired_orbela(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PasswordRequired_locate)->Name("BM_PasswordRequired/locate")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PasswordRequired_orbela)->Name("BM_PasswordRequired/orbela")->Unit(benchmark::kMicrosecond);
+// On a busy machine the least of several repetitions is the steadier figure:
+// run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+double Least(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(BM_PasswordRequired_locate)
+    ->Name("BM_PasswordRequired/locate")
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+BENCHMARK(BM_PasswordRequired_orbela)
+    ->Name("BM_PasswordRequired/orbela")
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
 
 BENCHMARK_MAIN();
