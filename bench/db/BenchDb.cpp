@@ -1,8 +1,9 @@
 // Data layer benchmarks: each workload as BM_<Workload>/raw (hand-written SQLite C
 // API code giving the same rows: the floor) and BM_<Workload>/orbela (the data
-// layer), on identical copies of a generated 200,000-row table with a CZ_CI
-// secondary index, on disk. Checks that both give the same rows run outside the
-// timing; the ratio orbela/raw is the figure to read.
+// layer), on identical copies of a generated table (200,000 rows; ORBELA_BENCH_ROWS
+// sets another count, so growth can be read at 20,000, 200,000 and 2,000,000) with
+// a CZ_CI secondary index, on disk. Checks that both give the same rows run
+// outside the timing; the ratio orbela/raw is the figure to read.
 //
 // The data folder is ORBELA_BENCH_DIR or orbela-bench-db in the system's temporary
 // folder (set ORBELA_BENCH_DIR to a disk folder where /tmp is a tmpfs). The
@@ -21,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QUuid>
 #include <QDir>
 #include <QFile>
@@ -33,7 +35,11 @@ using namespace orbela::db;
 
 namespace {
 
-constexpr int kRows = 200000;
+const int kRows = [] {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ORBELA_BENCH_ROWS", &ok);
+    return ok && n >= 1000 ? n : 200000;
+}();
 const char* kTable = "Zbozi.DB";
 const char* kIndex = "Podle kódu";
 
@@ -109,7 +115,8 @@ void RegisterCountingVfs()
 
 // --- fixture ---------------------------------------------------------------------------
 
-QString TemplateFolder() { return Root() + "/template"; }
+// One template per row count (and per shape of the table).
+QString TemplateFolder() { return Root() + QStringLiteral("/template2-%1").arg(kRows); }
 
 void FillTemplate(TSession& s, TDatabase& db)
 {
@@ -120,6 +127,7 @@ void FillTemplate(TSession& s, TDatabase& db)
     d.FieldDefs.Add("Nazev", TFieldType::ftString, 40);
     d.FieldDefs.Add("Castka", TFieldType::ftFloat);
     d.FieldDefs.Add("Skupina", TFieldType::ftInteger);
+    d.FieldDefs.Add("Datum", TFieldType::ftDate);
     d.IndexDefs.Add("", "Id", ixPrimary);
     d.IndexDefs.Add(kIndex, "Kod", ixCaseInsensitive);
     d.IndexDefs.Add("Podle skupiny", "Skupina", 0);
@@ -132,14 +140,15 @@ void FillTemplate(TSession& s, TDatabase& db)
     const QStringList syllables{"ča", "ch", "ra", "ře", "No", "vá", "k", "Šť", "as", "ný", "BA", "ch", "Ž", "ol", "c", "ie"};
     std::mt19937 rng(2024);
     db.StartTransaction();
-    const QString ins = QStringLiteral("INSERT INTO %1.\"%2\"(Id, Kod, Nazev, Castka, Skupina) VALUES(?,?,?,?,?)")
+    const QString ins = QStringLiteral("INSERT INTO %1.\"%2\"(Id, Kod, Nazev, Castka, Skupina, Datum) VALUES(?,?,?,?,?,?)")
                             .arg(QuoteIdentifier(db.SchemaName()), kTable);
+    const QDate day0(2015, 1, 1);
     for (int i = 0; i < kRows; ++i) {
         QString kod;
         for (int k = 0; k < 4; ++k)
             kod += syllables[int(rng() % syllables.size())];
         s.ExecSQL(ins, {qint64(i + 1), kod, QStringLiteral("Položka %1").arg(i), double(rng() % 100000) / 100.0,
-                        qint64(rng() % 10)});
+                        qint64(rng() % 10), day0.addDays(qint64(rng() % 4000)).toString(Qt::ISODate)});
     }
     for (int gidx = 0; gidx < 10; ++gidx)
         s.ExecSQL(QStringLiteral("INSERT INTO %1.\"Skupiny.DB\"(Skupina) VALUES(?)").arg(QuoteIdentifier(db.SchemaName())),
@@ -152,7 +161,7 @@ void BuildTemplate()
     const QString file = TemplateFolder() + "/" + kFolderFileName;
     if (QFile::exists(file))
         return;
-    const QString building = Root() + "/template-" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString building = Root() + "/building-" + QUuid::createUuid().toString(QUuid::Id128);
     QDir().mkpath(building);
     {
         TSession s(building + "-main.sqlite");
@@ -275,14 +284,14 @@ void BM_OpenFirstScreen_orbela(benchmark::State& state)
     auto t = o.Table(kIndex);
     t->Open();
     t->RecordCount();
-    t->MoveBy(100000); // builds the position index
+    t->MoveBy(kRows / 2); // builds the position index
     struct mallinfo2 after = mallinfo2();
     state.counters["open_heap_MB"] = double(after.uordblks - before.uordblks) / (1024.0 * 1024.0);
 }
 
 // --- heap of an open table ----------------------------------------------------------------
 // Each run opens the table once more and keeps it open, so the memory manager's
-// net heap growth (JSON output: net_heap_growth) is what one open 200,000-row table
+// net heap growth (JSON output: net_heap_growth) is what one open table of the rows
 // costs, with its count and position index.
 
 struct TOpenHolder {
@@ -304,7 +313,7 @@ void BM_OpenTableHeap_orbela(benchmark::State& state)
         auto t = h.o->Table(kIndex);
         t->Open();
         benchmark::DoNotOptimize(t->RecordCount());
-        t->MoveBy(100000); // builds the position index
+        t->MoveBy(kRows / 2); // builds the position index
         h.open.push_back(std::move(t));
     }
 }
@@ -522,7 +531,8 @@ void BM_BatchAppend_raw(benchmark::State& state)
         }
         sqlite3_exec(r.db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
-        sqlite3_exec(r.db, "DELETE FROM \"Zbozi.DB\" WHERE Id > 200000", nullptr, nullptr, nullptr);
+        sqlite3_exec(r.db, QByteArray("DELETE FROM \"Zbozi.DB\" WHERE Id > " + QByteArray::number(kRows)).constData(),
+                     nullptr, nullptr, nullptr);
         state.ResumeTiming();
     }
     sqlite3_finalize(ins);
@@ -548,7 +558,7 @@ void BM_BatchAppend_orbela(benchmark::State& state)
         state.PauseTiming();
         if (t->RecordCount() != kRows + 10000)
             state.SkipWithError("appends lost");
-        o.session->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE Id > 200000").arg(t->QualifiedName()));
+        o.session->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE Id > %2").arg(t->QualifiedName()).arg(kRows));
         t->Refresh();
         state.ResumeTiming();
     }
@@ -666,7 +676,7 @@ void BM_FilterScan_orbela(benchmark::State& state)
 }
 
 // --- ReportQuery ---------------------------------------------------------------------------
-// A report's SQL: a join of two tables grouped over all 200,000 rows, written as
+// A report's SQL: a join of two tables grouped over all the rows, written as
 // report definitions write it ("Table.DB", a.'Field', an unnamed aggregate) and
 // run through the translator and the read-only guard; raw runs SQLite's form.
 
@@ -726,6 +736,125 @@ void BM_ReportQuery_orbela(benchmark::State& state)
         benchmark::DoNotOptimize(OrbelaReport(q));
 }
 
+// --- DateScan ------------------------------------------------------------------------------
+// A walk over all rows reading a date field as a grid shows it (d.M.yyyy).
+
+double RawDateScan(Raw& r)
+{
+    sqlite3_stmt* st = r.Prepare("SELECT Datum FROM \"Zbozi.DB\" ORDER BY Id");
+    double sum = 0;
+    char buf[16];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const int y = std::atoi(t), m = std::atoi(t + 5), d = std::atoi(t + 8);
+        sum += std::snprintf(buf, sizeof buf, "%d.%d.%d", d, m, y);
+    }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+double OrbelaDateScan(TTable& t)
+{
+    double sum = 0;
+    TField& datum = t.FieldByName("Datum");
+    for (t.First(); !t.Eof(); t.Next())
+        sum += datum.DisplayText().size();
+    return sum;
+}
+
+void BM_DateScan_raw(benchmark::State& state)
+{
+    Raw r(FreshCopy("raw"));
+    RawDateScan(r);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawDateScan(r));
+}
+
+void BM_DateScan_orbela(benchmark::State& state)
+{
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    auto t = o.Table();
+    t->Open();
+    {
+        Raw check(folder);
+        if (RawDateScan(check) != OrbelaDateScan(*t))
+            state.SkipWithError("orbela and raw read different dates");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrbelaDateScan(*t));
+}
+
+// --- RecNo -------------------------------------------------------------------------------
+// The position of a record in the order, as a grid asks for its current row: 200
+// records reached by bookmark, each asked its number. Raw counts the records
+// before it in the index.
+
+std::vector<qint64> RandomRids()
+{
+    std::mt19937 rng(7);
+    std::vector<qint64> rids;
+    for (int i = 0; i < 200; ++i)
+        rids.push_back(qint64(rng() % kRows) + 1);
+    return rids;
+}
+
+qint64 RawRecNo(Raw& r, const std::vector<qint64>& rids)
+{
+    sqlite3_stmt* key = r.Prepare("SELECT Kod FROM \"Zbozi.DB\" WHERE _rid = ?");
+    sqlite3_stmt* count = r.Prepare("SELECT count(*) FROM \"Zbozi.DB\" WHERE Kod COLLATE CZ_CI < ?1 "
+                                    "OR (Kod COLLATE CZ_CI = ?1 AND _rid <= ?2)");
+    qint64 sum = 0;
+    for (qint64 rid : rids) {
+        sqlite3_bind_int64(key, 1, rid);
+        sqlite3_step(key);
+        sqlite3_bind_value(count, 1, sqlite3_column_value(key, 0));
+        sqlite3_bind_int64(count, 2, rid);
+        sqlite3_step(count);
+        sum += sqlite3_column_int64(count, 0);
+        sqlite3_reset(count);
+        sqlite3_reset(key);
+    }
+    sqlite3_finalize(key);
+    sqlite3_finalize(count);
+    return sum;
+}
+
+qint64 OrbelaRecNo(TTable& t, const std::vector<qint64>& rids)
+{
+    qint64 sum = 0;
+    for (qint64 rid : rids) {
+        t.GotoBookmark(QByteArray::number(rid));
+        sum += t.RecNo();
+    }
+    return sum;
+}
+
+void BM_RecNo_raw(benchmark::State& state)
+{
+    const auto rids = RandomRids();
+    Raw r(FreshCopy("raw"));
+    RawRecNo(r, rids);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawRecNo(r, rids));
+}
+
+void BM_RecNo_orbela(benchmark::State& state)
+{
+    const auto rids = RandomRids();
+    const QString folder = FreshCopy("orbela");
+    Orbela o(folder);
+    auto t = o.Table(kIndex);
+    t->Open();
+    {
+        Raw check(folder);
+        if (RawRecNo(check, rids) != OrbelaRecNo(*t, rids))
+            state.SkipWithError("orbela and raw numbered differently");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrbelaRecNo(*t, rids));
+}
+
 // Heap growth per run, from glibc's allocator statistics.
 class TMallocMemoryManager : public benchmark::MemoryManager {
 public:
@@ -759,6 +888,10 @@ BENCHMARK(BM_FilteredCount_raw)->Name("BM_FilteredCount/raw")->Unit(benchmark::k
 BENCHMARK(BM_FilteredCount_orbela)->Name("BM_FilteredCount/orbela")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterScan_raw)->Name("BM_FilterScan/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterScan_orbela)->Name("BM_FilterScan/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DateScan_raw)->Name("BM_DateScan/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DateScan_orbela)->Name("BM_DateScan/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecNo_raw)->Name("BM_RecNo/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecNo_orbela)->Name("BM_RecNo/orbela")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportQuery_raw)->Name("BM_ReportQuery/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportQuery_orbela)->Name("BM_ReportQuery/orbela")->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,157 @@ const QString kDateFmt = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFmt = QStringLiteral("HH:mm:ss.zzz");
 const QString kStampFmt = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
+// The stored forms of dates and times are fixed ISO texts, and "d.M.yyyy" is
+// how a field shows a date: both are read and written here directly, as Qt's
+// general parser and formatter cost more than reading the rest of a row.
+
+// n digits at p as a number; -1 when any is not a digit.
+int Digits(const QChar* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + int(c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-MM-dd"
+bool ParseIsoDate(QStringView s, QDate& out)
+{
+    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
+        return false;
+    const int y = Digits(s.data(), 4), m = Digits(s.data() + 5, 2), d = Digits(s.data() + 8, 2);
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return false;
+    out = QDate(y, m, d);
+    return true;
+}
+
+// "HH:mm:ss.zzz"
+bool ParseIsoTime(QStringView s, QTime& out)
+{
+    if (s.size() != 12 || s[2] != u':' || s[5] != u':' || s[8] != u'.')
+        return false;
+    const int h = Digits(s.data(), 2), m = Digits(s.data() + 3, 2), sec = Digits(s.data() + 6, 2),
+              ms = Digits(s.data() + 9, 3);
+    if (h < 0 || m < 0 || sec < 0 || ms < 0 || !QTime::isValid(h, m, sec, ms))
+        return false;
+    out = QTime(h, m, sec, ms);
+    return true;
+}
+
+// "yyyy-MM-dd HH:mm:ss.zzz"
+bool ParseIsoStamp(QStringView s, QDateTime& out)
+{
+    QDate d;
+    QTime t;
+    if (s.size() != 23 || s[10] != u' ' || !ParseIsoDate(s.left(10), d) || !ParseIsoTime(s.mid(11), t))
+        return false;
+    out = QDateTime(d, t, Qt::UTC);
+    return true;
+}
+
+// Appends v with at least `width` digits (v >= 0).
+void Append(char*& p, int v, int width)
+{
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n < width)
+        tmp[n++] = '0';
+    while (n > 0)
+        *p++ = tmp[--n];
+}
+
+bool PlainYear(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
+
+QString IsoDate(const QDate& d)
+{
+    if (!PlainYear(d))
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    char buf[16], *p = buf;
+    Append(p, d.year(), 4);
+    *p++ = '-';
+    Append(p, d.month(), 2);
+    *p++ = '-';
+    Append(p, d.day(), 2);
+    return QString::fromLatin1(buf, p - buf);
+}
+
+void AppendIsoTime(char*& p, const QTime& t)
+{
+    Append(p, t.hour(), 2);
+    *p++ = ':';
+    Append(p, t.minute(), 2);
+    *p++ = ':';
+    Append(p, t.second(), 2);
+    *p++ = '.';
+    Append(p, t.msec(), 3);
+}
+
+QString IsoTime(const QTime& t)
+{
+    char buf[16], *p = buf;
+    AppendIsoTime(p, t);
+    return QString::fromLatin1(buf, p - buf);
+}
+
+QString IsoStamp(const QDateTime& t)
+{
+    if (!PlainYear(t.date()))
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    char buf[32], *p = buf;
+    const QDate d = t.date();
+    Append(p, d.year(), 4);
+    *p++ = '-';
+    Append(p, d.month(), 2);
+    *p++ = '-';
+    Append(p, d.day(), 2);
+    *p++ = ' ';
+    AppendIsoTime(p, t.time());
+    return QString::fromLatin1(buf, p - buf);
+}
+
+// "d.M.yyyy", with " H:mm:ss" for a stamp.
+QString ShownDate(const QDate& d, const QTime* t = nullptr)
+{
+    if (!PlainYear(d))
+        return t ? QDateTime(d, *t, Qt::UTC).toString(QStringLiteral("d.M.yyyy H:mm:ss"))
+                 : d.toString(QStringLiteral("d.M.yyyy"));
+    char buf[32], *p = buf;
+    Append(p, d.day(), 1);
+    *p++ = '.';
+    Append(p, d.month(), 1);
+    *p++ = '.';
+    Append(p, d.year(), 4);
+    if (t) {
+        *p++ = ' ';
+        Append(p, t->hour(), 1);
+        *p++ = ':';
+        Append(p, t->minute(), 2);
+        *p++ = ':';
+        Append(p, t->second(), 2);
+    }
+    return QString::fromLatin1(buf, p - buf);
+}
+
+QString ShownTime(const QTime& t)
+{
+    char buf[16], *p = buf;
+    Append(p, t.hour(), 1);
+    *p++ = ':';
+    Append(p, t.minute(), 2);
+    *p++ = ':';
+    Append(p, t.second(), 2);
+    return QString::fromLatin1(buf, p - buf);
+}
+
 QString FormatNumber(double v, const QString& fmt)
 {
     // "0.00", "#,##0.00", "0": decimals after the point, grouping with a comma.
@@ -91,28 +242,38 @@ QVariant TField::ToStored(TFieldType type, const QVariant& v)
         }
         return qint64(v.toBool() ? 1 : 0);
     case TFieldType::ftDate: {
-        QDate d = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString(), kDateFmt) : v.toDate();
+        QDate d;
+        if (v.typeId() != QMetaType::QString)
+            d = v.toDate();
+        else if (const QString t = v.toString(); !ParseIsoDate(t, d))
+            d = QDate::fromString(t, kDateFmt);
         if (!d.isValid())
             throw EDatabaseError(QStringLiteral("„%1“ není platné datum.").arg(v.toString()));
-        return d.toString(kDateFmt);
+        return IsoDate(d);
     }
     case TFieldType::ftTime: {
-        QTime t = v.typeId() == QMetaType::QString ? QTime::fromString(v.toString(), kTimeFmt) : v.toTime();
+        QTime t;
+        if (v.typeId() != QMetaType::QString)
+            t = v.toTime();
+        else if (const QString s = v.toString(); !ParseIsoTime(s, t))
+            t = QTime::fromString(s, kTimeFmt);
         if (!t.isValid())
             throw EDatabaseError(QStringLiteral("„%1“ není platný čas.").arg(v.toString()));
-        return t.toString(kTimeFmt);
+        return IsoTime(t);
     }
     case TFieldType::ftDateTime: {
         QDateTime t;
-        if (v.typeId() == QMetaType::QString)
-            t = QDateTime::fromString(v.toString(), kStampFmt);
-        else if (v.typeId() == QMetaType::QDate)
+        if (v.typeId() == QMetaType::QString) {
+            if (const QString s = v.toString(); !ParseIsoStamp(s, t))
+                t = QDateTime::fromString(s, kStampFmt);
+        } else if (v.typeId() == QMetaType::QDate) {
             t = QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-        else
+        } else {
             t = v.toDateTime();
+        }
         if (!t.isValid())
             throw EDatabaseError(QStringLiteral("„%1“ není platný časový údaj.").arg(v.toString()));
-        return t.toString(kStampFmt);
+        return IsoStamp(t);
     }
     case TFieldType::ftUnknown:
         break;
@@ -134,11 +295,23 @@ QVariant TField::FromStored(TFieldType type, const QVariant& s)
     case TFieldType::ftInteger: case TFieldType::ftAutoInc: return s.toLongLong();
     case TFieldType::ftSmallint: return int(s.toLongLong());
     case TFieldType::ftBoolean: return s.toLongLong() != 0;
-    case TFieldType::ftDate: return QDate::fromString(s.toString(), kDateFmt);
-    case TFieldType::ftTime: return QTime::fromString(s.toString(), kTimeFmt);
+    case TFieldType::ftDate: {
+        const QString t = s.toString();
+        QDate d;
+        return ParseIsoDate(t, d) ? d : QDate::fromString(t, kDateFmt);
+    }
+    case TFieldType::ftTime: {
+        const QString t = s.toString();
+        QTime v;
+        return ParseIsoTime(t, v) ? v : QTime::fromString(t, kTimeFmt);
+    }
     case TFieldType::ftDateTime: {
         // Stamps are wall-clock values: read as UTC so no zone or DST rule moves them.
-        QDateTime t = QDateTime::fromString(s.toString(), kStampFmt);
+        const QString text = s.toString();
+        QDateTime t;
+        if (ParseIsoStamp(text, t))
+            return t;
+        t = QDateTime::fromString(text, kStampFmt);
         t.setTimeSpec(Qt::UTC);
         return t;
     }
@@ -171,9 +344,13 @@ QString TField::AsString() const
     switch (type_) {
     case TFieldType::ftFloat: return QString::number(v.toDouble(), 'g', 15);
     case TFieldType::ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TFieldType::ftDate: return v.toDate().toString(QStringLiteral("d.M.yyyy"));
-    case TFieldType::ftTime: return v.toTime().toString(QStringLiteral("H:mm:ss"));
-    case TFieldType::ftDateTime: return v.toDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss"));
+    case TFieldType::ftDate: return ShownDate(v.toDate());
+    case TFieldType::ftTime: return ShownTime(v.toTime());
+    case TFieldType::ftDateTime: {
+        const QDateTime t = v.toDateTime();
+        const QTime time = t.time();
+        return ShownDate(t.date(), &time);
+    }
     default: return v.toString();
     }
 }
@@ -282,9 +459,14 @@ QString TField::FormatValue(bool display) const
             return FormatNumber(v.toDouble(), fmt);
         return QLocale(QLocale::Czech).toString(v.toDouble(), 'g', 15).remove(QChar(0xA0));
     case TFieldType::ftDate:
-        return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("d.M.yyyy") : fmt);
+        return fmt.isEmpty() ? ShownDate(v.toDate()) : v.toDate().toString(fmt);
     case TFieldType::ftDateTime:
-        return v.toDateTime().toString(fmt.isEmpty() ? QStringLiteral("d.M.yyyy H:mm:ss") : fmt);
+        if (fmt.isEmpty()) {
+            const QDateTime t = v.toDateTime();
+            const QTime time = t.time();
+            return ShownDate(t.date(), &time);
+        }
+        return v.toDateTime().toString(fmt);
     default:
         return AsString();
     }

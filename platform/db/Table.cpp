@@ -488,6 +488,7 @@ void TTable::InternalRefresh()
     posValid_ = false;
     posIndex_.clear();
     posIndex_.shrink_to_fit();
+    DropReverse();
 }
 
 // --- reading --------------------------------------------------------------------------
@@ -846,6 +847,7 @@ const std::vector<qint64>& TTable::PositionIndex()
                 desc.push_back(c.Desc);
             }
             posIndex_.clear();
+            DropReverse();
             TStmt st(session_, QStringLiteral("SELECT \"_rid\" FROM %1 WHERE %2 ORDER BY %3")
                                    .arg(from_, where_, OrderSql(exprs, desc, true)));
             st.BindAll(whereParams_);
@@ -858,6 +860,7 @@ const std::vector<qint64>& TTable::PositionIndex()
         // OnFilterRecord decides in C++: walk the records (outside any read
         // transaction, since the handler is program code).
         posIndex_.clear();
+        DropReverse();
         TRow row, next;
         if (FetchFirstAccepted(row)) {
             posIndex_.push_back(row.Rid);
@@ -875,15 +878,49 @@ const std::vector<qint64>& TTable::PositionIndex()
     return posIndex_;
 }
 
+void TTable::DropReverse()
+{
+    posByRid_.clear();
+    posByRid_.shrink_to_fit();
+    posPairs_.clear();
+    posPairs_.shrink_to_fit();
+    reverseBuilt_ = false;
+}
+
+qint64 TTable::PositionOf(qint64 rid)
+{
+    const auto& idx = PositionIndex();
+    if (!reverseBuilt_) {
+        // Bookmarks are mostly dense (a few deleted): a table by bookmark, 4
+        // bytes each; else the (bookmark, position) pairs sorted by bookmark.
+        const qint64 maxRid = idx.empty() ? 0 : *std::max_element(idx.begin(), idx.end());
+        if (maxRid <= 2 * qint64(idx.size()) + 1024) {
+            posByRid_.assign(size_t(maxRid) + 1, -1);
+            for (size_t i = 0; i < idx.size(); ++i)
+                posByRid_[size_t(idx[i])] = qint32(i);
+        } else {
+            posPairs_.reserve(idx.size());
+            for (size_t i = 0; i < idx.size(); ++i)
+                posPairs_.emplace_back(idx[i], qint32(i));
+            std::sort(posPairs_.begin(), posPairs_.end());
+        }
+        reverseBuilt_ = true;
+    }
+    if (!posByRid_.empty() || posPairs_.empty()) {
+        return rid >= 0 && rid < qint64(posByRid_.size()) ? posByRid_[size_t(rid)] : -1;
+    }
+    auto it = std::lower_bound(posPairs_.begin(), posPairs_.end(), std::pair<qint64, qint32>(rid, -1));
+    return it != posPairs_.end() && it->first == rid ? it->second : -1;
+}
+
 bool TTable::CursorJump(const TRow& from, int distance, TRow& row, int& moved)
 {
     if (std::abs(distance) <= 32 && !posValid_)
         return false;
-    const auto& idx = PositionIndex();
-    auto it = std::find(idx.begin(), idx.end(), from.Rid);
-    if (it == idx.end())
+    const qint64 i = PositionOf(from.Rid);
+    if (i < 0)
         return false;
-    const qint64 i = it - idx.begin();
+    const auto& idx = posIndex_;
     const qint64 target = std::clamp<qint64>(i + distance, 0, qint64(idx.size()) - 1);
     moved = int(target - i);
     if (moved == 0)
@@ -930,9 +967,7 @@ qint64 TTable::CursorCount()
 
 int TTable::CursorRecNo(const TRow& row)
 {
-    const auto& idx = PositionIndex();
-    auto it = std::find(idx.begin(), idx.end(), row.Rid);
-    return it == idx.end() ? 0 : int(it - idx.begin()) + 1;
+    return int(PositionOf(row.Rid)) + 1;
 }
 
 bool TTable::CursorRowAt(int recNo, TRow& row)
@@ -1079,6 +1114,7 @@ void TTable::AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
     if (!keep || !posFresh) {
         posValid_ = false;
         posIndex_.clear();
+        DropReverse();
     }
     if (!keep)
         return;

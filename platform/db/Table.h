@@ -166,6 +166,10 @@ private:
     // The first record in the current order, range and filter meeting `cond`.
     bool FetchFirstWhere(const QString& cond, const QVariantList& params, TRow& row);
     const std::vector<qint64>& PositionIndex();
+    // 0-based position of a bookmark in the position index (-1 when not in it),
+    // in constant or logarithmic time.
+    qint64 PositionOf(qint64 rid);
+    void DropReverse();
     const QString& OrderBy(bool forward);
     void ResetWindow();
     int PageSize(bool forward);
@@ -211,6 +215,10 @@ private:
     TStamp countStamp_;
     std::vector<qint64> posIndex_;
     bool posValid_ = false;
+    // The position index by bookmark, built on first use after it.
+    std::vector<qint32> posByRid_;
+    std::vector<std::pair<qint64, qint32>> posPairs_;
+    bool reverseBuilt_ = false;
     TStamp posStamp_;
     int lastVmSteps_ = 0;
     const quint64* tableGenSlot_ = nullptr;

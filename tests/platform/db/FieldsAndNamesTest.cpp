@@ -1,5 +1,6 @@
 // Fields that keep their objects over Close and Open, table names in either form,
-// and the overridable steps around the dataset's events.
+// the overridable steps around the dataset's events, and how dates and times are
+// stored, read and shown.
 #include "DbFixture.h"
 
 #include "platform/db/locks/FileLockProvider.h"
@@ -360,4 +361,69 @@ TEST_F(FieldsAndNames, EveryEventRunsThroughItsStepAndTheStepRunsWithoutAHandler
         bare.insert(bare.end(), log.begin(), log.end());
     }
     EXPECT_EQ(bare, withHandlers);
+}
+
+// Dates, times and stamps are read from and written to their stored ISO texts
+// directly: every value reads and shows as Qt's own parser and formatter give it.
+TEST(StoredDates, ReadShowAndStoreAsQtWouldOverTheYears)
+{
+    for (QDate d(1, 1, 1); d.year() <= 9999; d = d.addDays(d.year() < 1890 || d.year() > 2110 ? 97 : 1)) {
+        const QString iso = d.toString(QStringLiteral("yyyy-MM-dd"));
+        ASSERT_EQ(TField::FromStored(TFieldType::ftDate, iso).toDate(), d) << iso.toStdString();
+        ASSERT_EQ(TField::ToStored(TFieldType::ftDate, d).toString(), iso);
+        ASSERT_EQ(TField::ToStored(TFieldType::ftDate, iso).toString(), iso);
+    }
+    const QTime times[] = {QTime(0, 0), QTime(9, 5, 7, 3), QTime(23, 59, 59, 999), QTime(12, 0, 0, 500)};
+    for (const QTime& t : times) {
+        const QString iso = t.toString(QStringLiteral("HH:mm:ss.zzz"));
+        EXPECT_EQ(TField::FromStored(TFieldType::ftTime, iso).toTime(), t);
+        EXPECT_EQ(TField::ToStored(TFieldType::ftTime, t).toString(), iso);
+        const QDateTime stamp(QDate(2024, 2, 29), t, Qt::UTC);
+        const QString isoStamp = stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        EXPECT_EQ(TField::FromStored(TFieldType::ftDateTime, isoStamp).toDateTime(), stamp);
+        EXPECT_EQ(TField::FromStored(TFieldType::ftDateTime, isoStamp).toDateTime().timeSpec(), Qt::UTC);
+        EXPECT_EQ(TField::ToStored(TFieldType::ftDateTime, stamp).toString(), isoStamp);
+    }
+    // Texts that are not the stored form read as Qt reads them (nothing valid);
+    // storing them is refused.
+    for (const char* bad : {"2024-02-30", "2024-2-03", "2024-02-03x", "abcd-ef-gh", "", "24-02-03"}) {
+        EXPECT_FALSE(TField::FromStored(TFieldType::ftDate, QString::fromLatin1(bad)).toDate().isValid()) << bad;
+        EXPECT_THROW(TField::ToStored(TFieldType::ftDate, QString::fromLatin1(bad)), EDatabaseError) << bad;
+    }
+    EXPECT_FALSE(TField::FromStored(TFieldType::ftTime, QStringLiteral("24:00:00.000")).toTime().isValid());
+}
+
+TEST_F(FieldsAndNames, DatesAndStampsShowAsDayMonthYear)
+{
+    TTableDef d;
+    d.TableName = "Data.DB";
+    d.FieldDefs.Add("Datum", TFieldType::ftDate);
+    d.FieldDefs.Add("Zmena", TFieldType::ftDateTime);
+    d.FieldDefs.Add("Cas", TFieldType::ftTime);
+    CreateTable(*db, d);
+    TTable& t = OpenTable("Data.DB");
+    t.Open();
+    const struct {
+        QDate date;
+        QTime time;
+        const char *date_, *stamp, *clock;
+    } cases[] = {
+        {QDate(2025, 2, 3), QTime(7, 5, 9), "3.2.2025", "3.2.2025 7:05:09", "7:05:09"},
+        {QDate(1999, 12, 31), QTime(23, 59, 59, 999), "31.12.1999", "31.12.1999 23:59:59", "23:59:59"},
+        {QDate(905, 10, 1), QTime(0, 0), "1.10.0905", "1.10.0905 0:00:00", "0:00:00"},
+    };
+    for (const auto& c : cases) {
+        t.Append();
+        t.FieldByName("Datum").SetValue(c.date);
+        t.FieldByName("Zmena").SetValue(QDateTime(c.date, c.time, Qt::UTC));
+        t.FieldByName("Cas").SetValue(c.time);
+        t.Post();
+        t.Refresh();
+        for (const TField* f : {&t.FieldByName("Datum"), &t.FieldByName("Zmena"), &t.FieldByName("Cas")}) {
+            const QString expected = QString::fromLatin1(f->FieldName() == "Datum" ? c.date_ : f->FieldName() == "Zmena" ? c.stamp : c.clock);
+            EXPECT_EQ(f->AsString(), expected);
+            EXPECT_EQ(f->DisplayText(), expected);
+        }
+        EXPECT_EQ(t.FieldByName("Datum").AsString(), c.date.toString(QStringLiteral("d.M.yyyy")));
+    }
 }
