@@ -2,14 +2,18 @@
 
 #include "data/global/Modules.h"
 #include "data/global/TableNames.h"
+#include "data/global/FirmNames.h"
 #include "data/global/TdmG.h"
+#include "data/global/TextCompletion.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
 #include "platform/db/Session.h"
+#include "lib/utils/Rounding.h"
 #include "platform/ui/DialogService.h"
+#include "shell/startup/ProgramData.h"
 
 namespace orbela::ledger {
 
@@ -180,6 +184,135 @@ void RestoreConfirm(lib::TFTable& table, const TConfirmFlags& saved)
 {
     table.ConfirmUsrDelete = saved.ConfirmDelete;
     table.ConfirmUsrPost = saved.ConfirmPost;
+}
+
+// --- numbers and texts ---------------------------------------------------------------------------------
+
+bool IsDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString PadZeros(const QString& text, int width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char('0')) + text;
+}
+
+QString FormatUcetABO(const QString& account)
+{
+    const qsizetype dash = account.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return PadZeros(account, 16);
+    return PadZeros(account.left(dash), 6) + PadZeros(account.mid(dash + 1), 10);
+}
+
+bool CheckICO(const QString& ico)
+{
+    const QString n = PadZeros(ico, 8);
+    if (!IsDigits(n.left(8)))
+        return false;
+    static constexpr int kWeights[] = {8, 7, 6, 5, 4, 3, 2};
+    int sum = 0;
+    for (int i = 0; i < 7; ++i)
+        sum += (n[i].unicode() - '0') * kWeights[i];
+    return n[7].unicode() - '0' == (11 - sum % 11) % 10;
+}
+
+void CopyFloatField(const db::TField& source, db::TField& destination)
+{
+    if (source.IsNull())
+        destination.Clear();
+    else
+        destination.SetAsFloat(source.AsFloat());
+}
+
+// --- VAT ---------------------------------------------------------------------------------------------
+
+TDphFirma ReadDphFirma()
+{
+    TDphFirma f;
+    if (!dmL)
+        return f;
+    if (const auto firm = ReadFirst(dmL->taFirma())) {
+        f.Slovensko = firm->AsString(QStringLiteral("Stat")) == QLatin1String("SK");
+        f.Nahoru = firm->AsBoolean(QStringLiteral("DPHNahoru"));
+    }
+    return f;
+}
+
+double RoundDPHFirma(double amount)
+{
+    const TDphFirma firm = ReadDphFirma();
+    if (firm.Slovensko)
+        return double(lib::RoundEx(-1, amount));
+    return firm.Nahoru ? double(lib::RoundUpEx(-1, amount)) : amount;
+}
+
+double RoundDPHDesetiny(double amount)
+{
+    return ReadDphFirma().Slovensko ? double(lib::RoundEx(-1, amount)) : double(lib::RoundUpEx(-1, amount));
+}
+
+double DPHZeZakladu(double base, double rate)
+{
+    return double(static_cast<long double>(base) * (static_cast<long double>(rate) / 100.0L));
+}
+
+double DPHZeZakladuFirma(double base, double rate)
+{
+    return RoundDPHFirma(DPHZeZakladu(base, rate));
+}
+
+double DPHZeZakladuZaokr(double base, double rate)
+{
+    return RoundDPHDesetiny(DPHZeZakladu(base, rate));
+}
+
+double DPHZCelkem(double total, double rate)
+{
+    const long double r = rate;
+    return double(static_cast<long double>(total) * lib::RoundEx(-4, r / (r + 100.0L)));
+}
+
+double DPHZCelkemFirma(double total, double rate)
+{
+    return RoundDPHFirma(DPHZCelkem(total, rate));
+}
+
+double DPHZCelkemZaokr(double total, double rate)
+{
+    return RoundDPHDesetiny(DPHZCelkem(total, rate));
+}
+
+// --- the firm's logo and the texts list ---------------------------------------------------------------
+
+bool GetLogoPath(QString& path)
+{
+    path.clear();
+    const QString firma = shell::Firma();
+    if (firma.isEmpty() || !data::dmG)
+        return false;
+    // The firm's folder, checked as one folder name, under its data root.
+    const QString dir = data::dmG->FirmaSharedDir(firma);
+    if (dir.isEmpty())
+        return false;
+    path = dir + QStringLiteral("/logo.bmp");
+    return true;
+}
+
+bool FindTexty(QString& text)
+{
+    return data::dmG && data::dmG->FindTextCompletion(text);
+}
+
+void AutoCompleteTexty(data::ICompletionEdit* edit)
+{
+    data::AutoCompleteText(edit, [](QString& text) { return FindTexty(text); });
 }
 
 } // namespace orbela::ledger

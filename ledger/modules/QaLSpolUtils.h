@@ -11,6 +11,10 @@
 
 #include <QString>
 
+namespace orbela::data {
+class ICompletionEdit;
+}
+
 namespace orbela::lib {
 class TFTable;
 }
@@ -69,5 +73,60 @@ struct TConfirmFlags {
 // Switches both off and returns their former values.
 TConfirmFlags DisableConfirm(lib::TFTable& table);
 void RestoreConfirm(lib::TFTable& table, const TConfirmFlags& saved);
+
+// --- numbers and texts ---------------------------------------------------------------------------------
+// True when the text is not empty and every character is a digit 0 to 9.
+bool IsDigits(const QString& text);
+// Zeros in front up to the width; a longer text unchanged.
+QString PadZeros(const QString& text, int width);
+// The sixteen-digit account of the payment files. The first dash, wherever
+// it stands, separates the prefix (six digits) from the number (ten digits);
+// an account without a dash is padded to sixteen digits whatever its length
+// (an empty one gives sixteen zeros). The payment always goes to the account
+// the user typed: no character of it is dropped.
+QString FormatUcetABO(const QString& account);
+// The check digit of a company identification number: padded with zeros in
+// front to eight characters, the first seven weighted 8..2, the eighth equal
+// to (11 - sum mod 11) mod 10. A non-digit among the eight fails.
+bool CheckICO(const QString& ico);
+// Copies a float value, or clears the destination when the source is empty.
+void CopyFloatField(const db::TField& source, db::TField& destination);
+
+// --- VAT ---------------------------------------------------------------------------------------------
+// What the VAT rounding reads of the firm record, read fresh by key: whether
+// the firm is Slovak ("Stat" "SK") and whether it rounds VAT up ("DPHNahoru").
+struct TDphFirma {
+    bool Slovensko = false;
+    bool Nahoru = false;
+};
+TDphFirma ReadDphFirma();
+// A VAT amount rounded by the firm's settings: a Slovak firm to tenths (halves
+// away from zero), another up to tenths when it rounds up, else unchanged.
+double RoundDPHFirma(double amount);
+// A VAT amount always rounded to tenths: a Slovak firm halves away from zero,
+// another up.
+double RoundDPHDesetiny(double amount);
+// base x (rate / 100), computed in the extended type.
+double DPHZeZakladu(double base, double rate);
+double DPHZeZakladuFirma(double base, double rate);
+double DPHZeZakladuZaokr(double base, double rate);
+// The VAT contained in a total that includes it: the total times the
+// coefficient rate / (rate + 100) rounded to four places (121 at 21 % gives
+// 121 x 0.1736 = 21.0056).
+double DPHZCelkem(double total, double rate);
+double DPHZCelkemFirma(double total, double rate);
+double DPHZCelkemZaokr(double total, double rate);
+
+// --- the firm's logo and the texts list ---------------------------------------------------------------
+// The path of the current firm's logo: "logo.bmp" in the firm's folder under
+// its data root, from the firm list. False (and an empty path) when no firm
+// is open, the firm is not in the list or its folder is not one folder name.
+bool GetLogoPath(QString& path);
+// Completes the text from the program's text list: the first text, in the
+// list's order, that begins with it (case respected). The list is read beside
+// its table: a pending edit in the texts window is neither posted nor lost.
+bool FindTexty(QString& text);
+// Completion while typing in a data edit (its change handler calls it).
+void AutoCompleteTexty(data::ICompletionEdit* edit);
 
 } // namespace orbela::ledger

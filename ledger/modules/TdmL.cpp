@@ -5,7 +5,9 @@
 #include "data/notify/NotifyEvents.h"
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/PeriodHandler.h"
+#include "ledger/rules/LedgerRules.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/RulesBinding.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Session.h"
 
@@ -113,6 +115,7 @@ TdmL::TdmL(db::TSession& session)
 
 TdmL::~TdmL()
 {
+    rules_.clear();
     notify_.clear();
     if (dmL == this)
         dmL = nullptr;
@@ -139,6 +142,16 @@ void TdmL::Create()
     for (const auto& [source, component] : kHubs)
         notify_.emplace_back(QStringLiteral("ne") + QLatin1String(source),
                              std::make_unique<data::TNotifyEvents>(DataSourceOf(QLatin1String(component))));
+    // The tables' rules, bound while the tables are still closed.
+    rules_ = BindLedgerRules(*this);
+}
+
+TRulesBinding* TdmL::Rules(const lib::TFTable& table) const
+{
+    for (const auto& r : rules_)
+        if (&r->Table() == &table)
+            return r.get();
+    return nullptr;
 }
 
 const QStringList& TdmL::HubNames()

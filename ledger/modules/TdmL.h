@@ -15,9 +15,13 @@
 
 namespace orbela::data {
 class TNotifyEvents;
+struct TFormEntry;
+class TMsgList;
 }
 
 namespace orbela::ledger {
+
+class TRulesBinding;
 
 class TdmL : public data::TdmAbsSL {
 public:
@@ -99,11 +103,38 @@ public:
     static void DatumSetText(db::TField& field, const QString& text);
     static void UpCaseText(db::TField& field, const QString& text);
 
+    // --- document series (TdmLRady.cpp) ---------------------------------------------------------------
+    // Splits a designation into its series and number: the longest series code
+    // that begins it (case-sensitive), an empty code last. An empty designation
+    // gives two empty parts and true; one without a series two empty parts and
+    // false. Read beside the series table: its cursor does not move.
+    bool SplitDoklad(const QString& doklad, QString& rada, QString& cislo) const;
+    // Splits the designation field's text into the two fields; a series not in
+    // the list is shown (errors alone) and the change refused (the silent abort).
+    void SplitDokladFields(db::TField& doklad, const QString& caption, db::TField& rada, db::TField& cislo);
+    // The series code and its next number, read fresh from the stored row;
+    // empty when the series is missing or the designation would exceed twelve
+    // characters (a new document then starts without one).
+    QString GetPristiDoklad(const QString& rada) const;
+    // Raises the series' next number when it still equals the number just
+    // used: one compare-and-set update inside the caller's save (it commits or
+    // rolls back with the document). A missing series and a failed raise are
+    // told (after any transaction) and give false; the save goes on.
+    bool IncPristiCislo(const QString& rada, const QString& cislo);
+    // Checks a designation field against the agenda and the series chosen in
+    // the window's navigator (read through its published entry); the number of
+    // error lines added. Asked while the window is open (0 without one).
+    int CheckDoklad(data::TMsgList& errors, db::TField& doklad, const QString& agenda,
+                    const data::TFormEntry* window) const;
+    // The rules bound to a table of the module (nullptr for one without).
+    TRulesBinding* Rules(const lib::TFTable& table) const;
+
 private:
     lib::TFTable& Table(const char* componentName) const { return TableByName(QLatin1String(componentName)); }
 
     lib::TFTable* taFirma_ = nullptr;
     std::vector<std::pair<QString, std::unique_ptr<data::TNotifyEvents>>> notify_;
+    std::vector<std::unique_ptr<TRulesBinding>> rules_;
 };
 
 // The one instance (nullptr before start-up creates it).

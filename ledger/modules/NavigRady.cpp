@@ -1,0 +1,115 @@
+#include "ledger/modules/NavigRady.h"
+
+#include "ledger/modules/QaLSpolUtils.h"
+#include "ledger/rules/ReadBeside.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+
+namespace orbela::ledger {
+
+QString NavigRootText()
+{
+    return QStringLiteral("Vše");
+}
+
+void FillNavigRadyList(INavigRadyWindow& window, const QStringList& agendas)
+{
+    // The flag and the update end however the filling ends.
+    struct TFilling {
+        INavigRadyWindow& w;
+        explicit TFilling(INavigRadyWindow& window) : w(window)
+        {
+            w.SetFilling(true);
+            w.BeginTreeUpdate();
+        }
+        ~TFilling()
+        {
+            w.EndTreeUpdate();
+            w.SetFilling(false);
+        }
+    } filling(window);
+
+    QString remembered;
+    bool hasRemembered = false;
+    if (const TAuxRada* data = window.SelectedNode() > 0 ? window.NodeData(window.SelectedNode()) : nullptr) {
+        remembered = data->Rada;
+        hasRemembered = true;
+    }
+    window.ClearTree();
+    window.AddRootNode(NavigRootText());
+    // The series as stored, in their key order, read beside the navigator
+    // table: its cursor and any link on it stay as they are.
+    db::TTable& navig = window.NavigTable();
+    const QString from = StoredTableName(navig);
+    if (!from.isEmpty() && navig.Database()) {
+        db::TStmt st(navig.Database()->Session(),
+                     QStringLiteral("SELECT \"Rada\", \"Nazev\", \"Agenda\" FROM %1 ORDER BY \"Rada\", \"_rid\"").arg(from));
+        while (st.Step()) {
+            if (!agendas.contains(st.Text(2)))
+                continue;
+            const QString rada = st.Text(0);
+            window.AddSeriesNode(QStringLiteral("%1 ... %2").arg(rada, st.Text(1)), std::make_unique<TAuxRada>(rada));
+        }
+    }
+    window.ExpandRoot();
+    int select = 0;
+    if (hasRemembered)
+        for (int i = 1; i <= window.SeriesNodeCount(); ++i)
+            if (const TAuxRada* data = window.NodeData(i); data && data->Rada == remembered) {
+                select = i;
+                break;
+            }
+    window.SelectNode(select);
+}
+
+void FillNavigRady(INavigRadyWindow& window, const QString& agenda)
+{
+    FillNavigRadyList(window, {agenda});
+}
+
+bool NavigRadyChanging(INavigRadyWindow& window, int node)
+{
+    db::TTable& navig = window.NavigTable();
+    if (!navig.Active())
+        navig.Open();
+    navig.Refresh();
+    if (window.Filling() || window.Destroying())
+        return true;
+    if (db::TTable* main = window.MainTable(); main && !PostDataSet(*main))
+        return false;
+    const int old = window.SelectedNode();
+    if (old < 0) {
+        if (node > 0)
+            NavigShowRada(window);
+        else
+            NavigShowAll(window);
+    } else if (old == 0 && node > 0) {
+        NavigShowRada(window);
+    } else if (old > 0 && node == 0) {
+        NavigShowAll(window);
+    }
+    return true;
+}
+
+void NavigShowRada(INavigRadyWindow& window)
+{
+    db::TTable* main = window.MainTable();
+    if (!main)
+        return;
+    // The documents' first key field is their series: the primary order.
+    main->SetIndexName(QString());
+    main->SetMasterFields(QStringLiteral("Rada"));
+    main->SetMasterSource(&window.NavigSource());
+}
+
+void NavigShowAll(INavigRadyWindow& window)
+{
+    db::TTable* main = window.MainTable();
+    if (!main)
+        return;
+    main->SetIndexName(QString());
+    main->SetMasterFields(QString());
+    main->SetMasterSource(nullptr);
+}
+
+} // namespace orbela::ledger
