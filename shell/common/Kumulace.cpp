@@ -328,6 +328,17 @@ bool KumulaceInTransaction(db::TDatabase& database, const QString& context, cons
     } catch (const db::EDeferredQuestion&) {
         database.Rollback();
         throw;
+    } catch (const db::EAbort&) {
+        // A refusal inside the steps is no failure of the totals: nothing to ask.
+        database.Rollback();
+        throw;
+    } catch (const db::EDBEngineError& e) {
+        // A locked or busy file has rolled the whole save back already; "save
+        // anyway" would store the record without its totals. The caller's retry
+        // question saves it again, totals and all.
+        database.Rollback();
+        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+            throw;
     } catch (...) {
         database.Rollback();
     }

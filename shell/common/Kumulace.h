@@ -85,7 +85,8 @@ bool ConfirmSaveWithoutKumulace(db::TSession& session, const QString& context);
 // The callers' frame around their cumulations: steps run inside a transaction
 // of database, committed after the last. On any failure the transaction is
 // rolled back, refresh runs (the master tables drop what they read meanwhile)
-// and ConfirmSaveWithoutKumulace(context) decides. Answers true when the steps
+// and ConfirmSaveWithoutKumulace(context) decides. The silent abort and a locked
+// or busy file are no failure of the totals: they pass on after the rollback. Answers true when the steps
 // succeeded or the user saves anyway; No is the silent abort. A deferred
 // question of the steps passes on after the rollback, to be asked by the
 // outermost post or delete.

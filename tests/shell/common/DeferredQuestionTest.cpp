@@ -129,3 +129,42 @@ TEST_F(DeferredQuestion, ACallersOwnTransactionGetsAnErrorAndNoBox)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
     EXPECT_EQ(Count("Denik"), 0);
 }
+
+// Only a failure of the totals themselves is asked about: a refusal or a locked
+// file inside the steps passes on after the rollback, with no box, so "save
+// anyway" can never store a record whose totals a busy file refused.
+TEST_F(DeferredQuestion, ARefusalOrALockedFileInTheStepsPassesOnWithoutTheQuestion)
+{
+    trips->BeforePost = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        bool isAbort;
+    };
+    const std::vector<Case> cases = {
+        {"silent abort", [] { throw db::EAbort(); }, true},
+        {"locked", [] { throw db::EDBEngineError(db::kErrLocked, "Záznam je uzamčen"); }, false},
+        {"busy", [] { throw db::EDBEngineError(db::kErrBusy, "Soubor používá jiný proces"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool refreshed = false;
+        try {
+            KumulaceInTransaction(*db, "Kniha jízd", [&] {
+                Sql("INSERT INTO " + From("Denik") + "(Text) VALUES('řádek deníku')");
+                c.fail();
+            }, [&] { refreshed = true; });
+            ADD_FAILURE() << "no error";
+        } catch (const db::EAbort&) {
+            EXPECT_TRUE(c.isAbort);
+        } catch (const db::EDBEngineError& e) {
+            EXPECT_FALSE(c.isAbort);
+            EXPECT_TRUE(e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy));
+        }
+        EXPECT_FALSE(refreshed);
+        EXPECT_FALSE(session->InTransaction());
+        EXPECT_EQ(Count("Denik"), 0);
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
