@@ -1,5 +1,7 @@
 #include "shell/ui/StartupUi.h"
 #include "data/paths/Globals.h"
+#include "shell/startup/ProgramData.h"
+#include "shell/ui/TfmLogon.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/ui/TfmUvodni.h"
 
@@ -8,9 +10,15 @@
 
 namespace orbela::shell {
 
+TStartupUi::TStartupUi()
+{
+    WindowHooks().ShowLogon = [] { ShowLogon(); };
+}
+
 TStartupUi::~TStartupUi()
 {
     FreeSplash();
+    WindowHooks().ShowLogon = nullptr;
 }
 
 void TStartupUi::CreateSplash(int progressMax, int progressStep)

@@ -11,6 +11,9 @@ class TfmUvodni;
 
 class TStartupUi : public IStartupUi {
 public:
+    // The logon window becomes start-up's logon (when a password is required)
+    // while this object lives.
+    TStartupUi();
     ~TStartupUi() override;
     void CreateSplash(int progressMax, int progressStep) override;
     void AdvanceSplash() override;

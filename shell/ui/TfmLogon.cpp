@@ -1,0 +1,126 @@
+#include "shell/ui/TfmLogon.h"
+#include "data/paths/Paths.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ui/ModalRunner.h"
+#include "shell/forms/RootForm.h"
+#include "shell/startup/Startup.h"
+#include "shell/user/User.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orbela::shell {
+
+TfmLogon::TfmLogon(QWidget* parent) : QDialog(parent), TfmAbs(this)
+{
+    setObjectName(QStringLiteral("fmLogon"));
+    setWindowTitle(QStringLiteral("Přihlášení uživatele"));
+    // Only the system menu and its close box: neither minimised nor resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    laUserName = new QLabel(QStringLiteral("&Uživatel"), this);
+    cbUserName = new QComboBox(this);
+    cbUserName->setObjectName(QStringLiteral("cbUserName"));
+    cbUserName->setEditable(true);
+    cbUserName->setInsertPolicy(QComboBox::NoInsert);
+    cbUserName->lineEdit()->setMaxLength(TUser::kUserNameSize);
+    laUserName->setBuddy(cbUserName);
+    laHeslo = new QLabel(QStringLiteral("&Heslo"), this);
+    edHeslo = new QLineEdit(this);
+    edHeslo->setObjectName(QStringLiteral("edHeslo"));
+    edHeslo->setEchoMode(QLineEdit::Password);
+    edHeslo->setMaxLength(15);
+    laHeslo->setBuddy(edHeslo);
+    grid->addWidget(laUserName, 0, 0);
+    grid->addWidget(cbUserName, 0, 1);
+    grid->addWidget(laHeslo, 1, 0);
+    grid->addWidget(edHeslo, 1, 1);
+    layout->addLayout(grid);
+
+    btOK = new QPushButton(QStringLiteral("&OK"), this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btOK->setDefault(true);
+    btStorno = new QPushButton(QStringLiteral("&Storno"), this);
+    btStorno->setObjectName(QStringLiteral("btStorno"));
+    SetCancelButton(btStorno);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(btOK);
+    row->addWidget(btStorno);
+    layout->addLayout(row);
+    connect(btOK, &QPushButton::clicked, this, [this] { done(ui::IDOK); });
+    connect(btStorno, &QPushButton::clicked, this, [this] { done(ui::IDCANCEL); });
+
+    resize(280, 120);
+    edHeslo->setFocus();
+}
+
+void TfmLogon::Init()
+{
+    history_.Restore();
+    cbUserName->clear();
+    cbUserName->addItems(history_.History());
+    const QString current = history_.GetValue().toString();
+    cbUserName->setEditText(current.isEmpty() ? SpravceName() : current);
+}
+
+QString TfmLogon::GetUserIniFileName() const
+{
+    return UserLoggedIn() ? data::UserIniFile() : LastUserIniFile();
+}
+
+bool TfmLogon::FormKeyDown(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        QWidget* focus = focusWidget();
+        if (focus == cbUserName || focus == cbUserName->lineEdit()) {
+            edHeslo->setFocus();
+            return true;
+        }
+        if (focus == edHeslo) {
+            done(ui::IDOK);
+            return true;
+        }
+    }
+    return TfmAbs::FormKeyDown(event);
+}
+
+void TfmLogon::done(int result)
+{
+    if (result != ui::IDOK) {
+        CurrentUser.Logout();
+        QDialog::done(result);
+        return;
+    }
+    if (CurrentUser.Login(cbUserName->currentText(), edHeslo->text())) {
+        history_.SetValue(CurrentUser.UserName());
+        history_.Store();
+        QDialog::done(result);
+        return;
+    }
+    if (--attempts_ > 0)
+        return; // the window stays for another attempt
+    CurrentUser.Logout();
+    QDialog::done(ui::IDCANCEL);
+}
+
+bool ShowLogon(const QString& userName)
+{
+    TFormPtr<TfmLogon> logon(CreateForm<TfmLogon>());
+    logon->Init();
+    if (!userName.isEmpty())
+        logon->cbUserName->setEditText(userName);
+    ui::RunModal(*logon);
+    return CurrentUser.LoggedIn();
+}
+
+} // namespace orbela::shell

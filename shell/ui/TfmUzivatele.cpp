@@ -1,0 +1,234 @@
+#include "shell/ui/TfmUzivatele.h"
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/modules/DataModule.h"
+#include "data/paths/ui/CheckBoxBitmap.h"
+#include "lib/sys/FSysUtils.h"
+#include "shell/common/UnsavedRecord.h"
+#include "shell/startup/ProgramData.h"
+#include "shell/ui/TfmLogon.h"
+#include "shell/ui/TfmUzivVlast.h"
+#include "shell/user/User.h"
+#include "shell/user/UserList.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace orbela::shell {
+
+QPointer<TfmUzivatele> fmUzivatele;
+
+namespace {
+
+void UpdateMainStatusBar()
+{
+    if (WindowHooks().UpdateStatusBar)
+        WindowHooks().UpdateStatusBar();
+}
+
+} // namespace
+
+void TUserLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& palette = option.palette;
+    painter->save();
+    painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QBitmap& tick = data::CheckBoxBitmap();
+    if (CurrentUser.LoggedIn() && name == CurrentUser.UserName()) {
+        // The tick's set pixels in the text colour of the line; the rest of
+        // the line's background stays.
+        painter->setBackgroundMode(Qt::TransparentMode);
+        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
+        painter->drawPixmap(option.rect.left() + 2, option.rect.top() + 1, tick);
+    }
+    painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
+    const QRect text = option.rect.adjusted(tick.width() + 4, 0, 0, 0);
+    painter->drawText(text, int(Qt::AlignLeft | Qt::AlignVCenter), name);
+    painter->restore();
+}
+
+QSize TUserLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    // Fixed height: the font's, or the tick's with its top pixel.
+    const int height = std::max(option.fontMetrics.height(), data::CheckBoxBitmap().height() + 2);
+    return QSize(option.rect.width(), height);
+}
+
+TfmUzivatele::TfmUzivatele(QWidget* parent) : TfmAbsSpravce(parent)
+{
+    setObjectName(QStringLiteral("fmUzivatele"));
+    setWindowTitle(QStringLiteral("Uživatelé"));
+    SetBaseCaption(QStringLiteral("Uživatelé"));
+    setToolTip(QStringLiteral("Správce uživatelů"));
+    btNovy->setText(QStringLiteral("&Nový ..."));
+    btZkopirovat->setText(QStringLiteral("K&opie ..."));
+    btSmazat->setText(QStringLiteral("Sm&azat"));
+    btVlastnosti->setText(QStringLiteral("&Vlastnosti ..."));
+    btPouzit->setText(QStringLiteral("&Přihlásit  ..."));
+    btKonec->setText(QStringLiteral("&Zavřít"));
+    lbSeznam->setItemDelegate(new TUserLineDelegate(lbSeznam));
+    lbSeznam->setUniformItemSizes(true);
+}
+
+void TfmUzivatele::SelectUser(const QString& name)
+{
+    for (int i = 0; i < lbSeznam->count(); ++i)
+        if (lbSeznam->item(i)->text() == name) {
+            lbSeznam->setCurrentRow(i);
+            return;
+        }
+    SelectLine(name, Qt::CaseInsensitive);
+}
+
+void TfmUzivatele::FillNames()
+{
+    const QStringList names = UserNames();
+    lbSeznam->clear();
+    lbSeznam->addItems(names);
+}
+
+void TfmUzivatele::FillList()
+{
+    FillNames();
+    sbStatus->showMessage(QStringLiteral("Uživatel: ") + CurrentUser.UserName() + QStringLiteral(" - ")
+                          + CurrentUser.DisplayName());
+}
+
+void TfmUzivatele::InitList()
+{
+    FillList();
+    SelectUser(CurrentUser.UserName());
+    UpdateButtons();
+}
+
+void TfmUzivatele::Refresh()
+{
+    InitList();
+    UpdateMainStatusBar();
+}
+
+void TfmUzivatele::UpdateButtons()
+{
+    const QString selected = GetSelectedName();
+    const bool any = !selected.isEmpty();
+    const bool mayManage = CurrentUser.HasRight(1);
+    btNovy->setEnabled(mayManage);
+    btZkopirovat->setEnabled(any && mayManage);
+    btSmazat->setEnabled(any && mayManage && selected != SpravceName());
+    btVlastnosti->setEnabled(any);
+    btPouzit->setEnabled(any);
+}
+
+bool TfmUzivatele::RunProperties(TUser& user, bool isNew)
+{
+    if (!EditUserProperties(user, isNew))
+        return false;
+    FillList();
+    SelectUser(user.UserName());
+    UpdateButtons();
+    return true;
+}
+
+void TfmUzivatele::NewItem()
+{
+    TUser user;
+    try {
+        user.InitNewUser();
+    } catch (const std::exception& e) {
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        return;
+    }
+    if (RunProperties(user, true))
+        UpdateMainStatusBar();
+}
+
+void TfmUzivatele::CopyItem()
+{
+    TUser source;
+    std::unique_ptr<TUser> copy;
+    try {
+        if (!source.Load(GetSelectedName()))
+            return;
+        copy = source.Clone();
+        // The copy keeps the password hash (it logs on with the source's
+        // password); its new name and mark get their own code.
+        copy->SetUserName(QStringLiteral("Kopie %1").arg(source.UserName()));
+        copy->SetUID(data::dmG->NewUID(copy->UserName()));
+    } catch (const std::exception& e) {
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        return;
+    }
+    if (RunProperties(*copy, true))
+        UpdateMainStatusBar();
+}
+
+void TfmUzivatele::DeleteItem()
+{
+    const QString name = GetSelectedName();
+    const bool loggedIn = CurrentUser.LoggedIn() && name == CurrentUser.UserName();
+    QString extra;
+    if (loggedIn) {
+        extra = QStringLiteral("Uživatel je nyní přihlášen!");
+        if (!CheckNoUnsavedRecord())
+            return;
+    }
+    if (sys::QuestionBox(BaseCaption, QStringLiteral("Opravdu chcete smazat uživatele ") + name
+                                          + QStringLiteral("?\n") + extra,
+                         sys::MB_YESNO)
+        == sys::IDYES) {
+        if (loggedIn)
+            CurrentUser.Logout();
+        try {
+            DeleteUser(name);
+        } catch (const std::exception& e) {
+            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        }
+    }
+    Refresh();
+}
+
+void TfmUzivatele::EditProperties()
+{
+    TUser user;
+    try {
+        if (!user.Load(GetSelectedName()))
+            return;
+    } catch (const std::exception& e) {
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        return;
+    }
+    RunProperties(user, false);
+}
+
+void TfmUzivatele::UseItem()
+{
+    if (!CheckNoUnsavedRecord())
+        return;
+    // Who was logged on comes back when nobody is afterwards; the text the
+    // row held at that logon stands for the password.
+    const bool wasLoggedIn = CurrentUser.LoggedIn();
+    const QString name = CurrentUser.UserName();
+    const QString stored = CurrentUser.StoredPassword();
+    ShowLogon(GetSelectedName());
+    if (!CurrentUser.LoggedIn() && wasLoggedIn)
+        CurrentUser.Relogin(name, stored);
+    Refresh();
+}
+
+TfmUzivatele* ShowUsers()
+{
+    if (fmUzivatele) {
+        fmUzivatele->RestoreOrBringToFront();
+        return fmUzivatele;
+    }
+    TfmUzivatele* form = CreateForm(&fmUzivatele);
+    form->Frame()->show();
+    return form;
+}
+
+} // namespace orbela::shell
