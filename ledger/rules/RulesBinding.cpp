@@ -373,6 +373,9 @@ void TRulesBinding::BeforePost()
         rules_.Writes(table_, firm);
     SetNewMasterTotals(firm);
     RunCumulations(false, firm);
+    if (rules_.Numbering && dmL)
+        dmL->IncPristiCislo(table_.FieldByName(rules_.Numbering->first).AsString(),
+                            table_.FieldByName(rules_.Numbering->second).AsString());
 }
 
 void TRulesBinding::AfterPost()

@@ -15,10 +15,11 @@
 //                    1. the firm record read fresh by key;
 //                    2. the record's checks and, unless a cumulation runs, the
 //                       discrepancy dialog — nothing is open yet;
-//                    3. the writes: the table's own (journal row, series), a new
+//                    3. the writes: the table's own (journal row), a new
 //                       or renamed master's totals summed from the details that
 //                       carry its key now, the running totals into the masters
-//                       (one relative update each, through Kumuluj's writer);
+//                       (one relative update each, through Kumuluj's writer),
+//                       the series' next number (compare-and-set);
 //                    4. the layer's write of the record (and the period guard
 //                       and audit stamp before it).
 //                    Everything from the first write on lies in the post's lazy

@@ -128,6 +128,10 @@ struct TTableRules {
     // The save's writes before the totals (the journal row, the series' next
     // number), inside the save's transaction, with the firm values of the save.
     std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Writes;
+    // A document's series and number fields ("DoklRada", "DoklCislo"): the
+    // series' next number is raised from the number saved, as the save's last
+    // write before the record's own, so both commit together or not at all.
+    std::optional<std::pair<QString, QString>> Numbering;
 };
 
 } // namespace orbela::ledger

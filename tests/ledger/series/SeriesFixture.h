@@ -74,9 +74,7 @@ protected:
         r.Caption = [] { return QStringLiteral("Doklady"); };
         r.FormClass = "TfmTDokl";
         r.RequiredFields = {"Text"};
-        r.Writes = [this](db::TDataSet& ds, const ledger::TFirmValues&) {
-            dmL->IncPristiCislo(ds.FieldByName("Rada").AsString(), ds.FieldByName("Cislo").AsString());
-        };
+        r.Numbering = std::pair<QString, QString>{"Rada", "Cislo"};
         binding = std::make_unique<ledger::TRulesBinding>(*doklady, doklady->Dokl(), std::move(r));
         QString error;
         ASSERT_TRUE(doklady->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
