@@ -129,6 +129,34 @@ public:
     // The rules bound to a table of the module (nullptr for one without).
     TRulesBinding* Rules(const lib::TFTable& table) const;
 
+    // --- kinds of posting (rules in ledger/rules/DruhyRules.cpp) ------------------------------------
+    void taDruhyDefaultValue(db::TField& field, QVariant& value);
+    bool taDruhyCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taDruhyCheckWarns(data::TMsgList& warnings, db::TField* field);
+    bool taDruhyCheckTips(data::TMsgList& tips, db::TField* field);
+    bool taDruhyMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taDruhyCalcMsgs(db::TField* field);
+    void taDruhyCalcFields(db::TDataSet& dataSet);
+
+    // --- currencies (rules in ledger/rules/MenyRules.cpp) -----------------------------------------------
+    void taMenyDefaultValue(db::TField& field, QVariant& value);
+    bool taMenyCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taMenyMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taMenyCalcMsgs(db::TField* field);
+    void taMenyCalcFields(db::TDataSet& dataSet);
+    // Converts an amount in the currency (its rate for the quantity of units)
+    // into the firm's own currency. False with one of three Czech error texts
+    // when it cannot (the converted amount then 0); it never raises.
+    bool PrepocetMeny(const QString& mena, double mnozstvi, double kurz, double castka, double& prepocteno,
+                      QString& chyba) const;
+
+    // --- VAT groups (rules in ledger/rules/SDphRules.cpp) ---------------------------------------------------
+    bool taSDphCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taSDphCheckWarns(data::TMsgList& warnings, db::TField* field);
+    bool taSDphMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taSDphCalcMsgs(db::TField* field);
+    void taSDphCalcFields(db::TDataSet& dataSet);
+
 private:
     lib::TFTable& Table(const char* componentName) const { return TableByName(QLatin1String(componentName)); }
 

@@ -2,7 +2,10 @@
 
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/DoklRadyRules.h"
+#include "ledger/rules/DruhyRules.h"
+#include "ledger/rules/MenyRules.h"
 #include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/SDphRules.h"
 
 namespace orbela::ledger {
 
@@ -10,6 +13,9 @@ std::vector<std::unique_ptr<TRulesBinding>> BindLedgerRules(TdmL& module)
 {
     std::vector<std::unique_ptr<TRulesBinding>> list;
     list.push_back(std::make_unique<TRulesBinding>(module, module.taDoklRady(), DoklRadyRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taDruhy(), DruhyRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taMeny(), MenyRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taSDph(), SDphRules(module)));
     return list;
 }
 

@@ -87,9 +87,11 @@ bool TFirmValues::IsInSledovaneObdobi(lib::TDateTime date) const
 TRulesBinding::TRulesBinding(data::TdmAbs& module, lib::TFTable& table, TTableRules rules)
     : module_(module), table_(table), rules_(std::move(rules))
 {
-    if (table_.Active() && !rules_.Cumulations.empty())
+    if (table_.Active() && (!rules_.Cumulations.empty() || !rules_.CalculatedFields.empty()))
         throw lib::EInternalError(
             QStringLiteral("Pravidla tabulky %1 se musí vázat, dokud je zavřená").arg(table_.Name));
+    for (const TCalcField& c : rules_.CalculatedFields)
+        table_.AddCalcField(c.Name, c.Type, c.Size).DisplayFormat = c.DisplayFormat;
     // The contribution of each running total travels to Kumuluj in a hidden
     // calculated field, in whole hundredths.
     for (size_t i = 0; i < rules_.Cumulations.size(); ++i) {
@@ -168,6 +170,8 @@ void TRulesBinding::Bind()
         field(rules_.KeyGuard->KeyField).OnChange = [this](db::TField& f) { KeyChanged(f); };
     for (const auto& [name, handler] : rules_.TextHandlers)
         field(name).OnSetText = handler;
+    for (const auto& [name, format] : rules_.DisplayFormats)
+        field(name).DisplayFormat = format;
 }
 
 void TRulesBinding::Unbind()
@@ -360,6 +364,12 @@ bool TRulesBinding::ShowDiscrepancies(const QString& step)
 
 void TRulesBinding::BeforePost()
 {
+    // A 0 typed where 0 means "not set" is stored as not set, before the checks see it.
+    for (const QString& name : rules_.EmptyWhenZero) {
+        db::TField& f = table_.FieldByName(name);
+        if (!f.IsNull() && f.AsFloat() == 0)
+            f.Clear();
+    }
     // One reading of the firm for the checks and for the old and new
     // contributions of this save.
     const TFirmValues firm = ReadFirm();

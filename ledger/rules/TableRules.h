@@ -17,15 +17,20 @@
 //   AskBeforeDelete           the question before deleting a code-list record
 //                             whose key other records use
 //   ValidatedFields           the fields whose change runs their checks at once
+//   EmptyWhenZero             number fields whose 0 means "not set", cleared
+//                             when the record is saved
 //   TextHandlers              the fields' text-entry handlers
 //   KeyGuard                  the key field whose change is questioned, and the
 //                             totals set to 0 when the new key is kept
 //   PostCodeLists             the code lists saved before an insert or edit
 //   Cumulations               the running totals it adds into master records
 //   RequiredFields, Checks    the record checks, as a table of cases
+//   CalculatedFields          the calculated fields, declared with the binding
+//   DisplayFormats            how the table's number fields show
 //
-// Optional hooks carry what is not a case of the pattern (calculated fields,
-// suggested values, a new record's values, the save's other writes).
+// Optional hooks carry what is not a case of the pattern (filling the
+// calculated fields, suggested values, a new record's values, the save's other
+// writes).
 
 #include "data/paths/Globals.h"
 #include "ledger/rules/RecordValues.h"
@@ -106,6 +111,14 @@ struct TKeyGuard {
     QStringList ZeroFields;
 };
 
+// A calculated field the rules fill (OnCalcFields).
+struct TCalcField {
+    QString Name;
+    db::TFieldType Type = db::TFieldType::ftString;
+    int Size = 0;
+    QString DisplayFormat;
+};
+
 struct TTableRules {
     std::function<QString()> Caption;
     QString FormClass;
@@ -114,12 +127,15 @@ struct TTableRules {
     TDialogVariant Dialog = TDialogVariant::dvNesrovnalosti;
     bool AskBeforeDelete = false;
     QStringList ValidatedFields;
+    QStringList EmptyWhenZero;
     std::vector<std::pair<QString, db::TFieldSetTextEvent>> TextHandlers;
     std::optional<TKeyGuard> KeyGuard;
     std::function<bool()> PostCodeLists;
     std::vector<TCumulation> Cumulations;
     QStringList RequiredFields;
     std::vector<TCheck> Checks;
+    std::vector<TCalcField> CalculatedFields;
+    std::vector<std::pair<QString, QString>> DisplayFormats; // field, format
 
     // --- hooks beside the pattern ---------------------------------------------------------------
     db::TDataSetNotifyEvent CalcFields;                           // OnCalcFields

@@ -113,7 +113,8 @@ TEST_F(SpolUtils, OnlyEmptyTextsAndUnsetDatesAreRequired)
 
 TEST_F(SpolUtils, PostingCodeListsSavesPendingEditsInOrderAndStopsAtARefusal)
 {
-    Connect();
+    // A double-entry firm: a kind needs neither a column nor a direction.
+    Connect("P");
     auto& meny = dmL->taMeny();
     auto& druhy = dmL->taDruhy();
     meny.Insert();

@@ -1,0 +1,14 @@
+#pragma once
+// The rules of the VAT groups ("Lsdph.DB", taSDph).
+
+#include "ledger/rules/TableRules.h"
+
+namespace orbela::ledger {
+
+class TdmL;
+
+// The required code, the supply type "P" or "U" (checked as typed and on
+// save), its calculated names, and the key guard on "TypDPH".
+TTableRules SDphRules(TdmL& module);
+
+} // namespace orbela::ledger
