@@ -14,6 +14,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "shell/common/KeyViolation.h"
+#include "shell/startup/MainOptions.h"
 #include "shell/user/User.h"
 
 #include <QDir>
@@ -168,6 +169,7 @@ void TProgramData::Install(TStartupSeams& seams)
     seams.CreateDataModules = [this](const std::function<void()>& advance) { CreateDataModules(advance); };
     seams.ApplyMetadata = [this] { ApplyMetadata(); };
     seams.OpenFirma = [](const QString& firma) { OpenFirma(firma, true); };
+    seams.ApplyConfirmFlags = [] { MainOptions.ApplyConfirmFlags(); };
     seams.ReadModuleSettings = [](ini::TIniFile& userIni) {
         if (data::dmG)
             data::dmG->ReadSettingsAll(userIni);
@@ -253,7 +255,10 @@ bool OpenFirma(const QString& code, bool showManager)
         SetFirma(code);
     } else {
         sys::ErrorBox(QString(), QStringLiteral("Chyba při připojování dat %1\n%2").arg(code, error));
-        SetFirma(QString());
+        // A failed connection puts the firm modules back on the previous firm:
+        // its windows and modules go too, so that nothing works on a firm the
+        // program no longer records as open.
+        CloseFirma();
         if (showManager)
             ShowFirmManager();
     }

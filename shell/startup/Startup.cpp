@@ -4,6 +4,7 @@
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
+#include "shell/forms/RootForm.h"
 #include "shell/startup/InstanceManager.h"
 
 #include <QCoreApplication>
@@ -337,27 +338,30 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     return exitCode;
 }
 
-void WriteStartUp(TIniFile& userIni, const QStringList& openWindowClasses, const QString& activeMdiClass,
+void WriteStartUp(TIniFile& userIni, const QList<TRootForm*>& forms, const QString& activeMdiClass,
                   const QString& firma)
 {
     const QString section = QStringLiteral("StartUp");
     userIni.EraseSection(section);
-    for (const QString& cls : openWindowClasses)
-        userIni.WriteBool(section, cls, true);
+    for (TRootForm* form : forms) {
+        form->SaveIfLoggedIn(userIni);
+        if (form->RememberAtStartUp())
+            userIni.WriteBool(section, form->ClassName(), true);
+    }
     if (!activeMdiClass.isEmpty())
         userIni.WriteString(section, QStringLiteral("Active"), activeMdiClass);
     userIni.WriteString(section, QStringLiteral("Firma"), firma);
     userIni.UpdateFile();
 }
 
-void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
-                          const QString& firma, const TStartupSeams& seams)
+void SaveStartUpAndLogout(const QList<TRootForm*>& forms, const QString& activeMdiClass, const QString& firma,
+                          const TStartupSeams& seams)
 {
     if (!g_loggedIn)
         return;
     {
         TIniFile userIni(data::UserIniFile());
-        WriteStartUp(userIni, openWindowClasses, activeMdiClass, firma);
+        WriteStartUp(userIni, forms, activeMdiClass, firma);
         if (userIni.Modified())
             sys::ErrorBox(QString(), QStringLiteral("Nastavení nelze uložit do souboru %1.\n%2")
                                          .arg(userIni.FileName(), userIni.LastError()));
@@ -367,10 +371,9 @@ void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& a
     g_loggedIn = false;
 }
 
-void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
-                          const QString& firma)
+void SaveStartUpAndLogout(const QList<TRootForm*>& forms, const QString& activeMdiClass, const QString& firma)
 {
-    SaveStartUpAndLogout(openWindowClasses, activeMdiClass, firma, g_running ? *g_running : StartupSeams());
+    SaveStartUpAndLogout(forms, activeMdiClass, firma, g_running ? *g_running : StartupSeams());
 }
 
 } // namespace orbela::shell

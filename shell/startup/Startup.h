@@ -11,6 +11,7 @@
 
 #include "platform/ini/IniFile.h"
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,8 @@
 #include <functional>
 
 namespace orbela::shell {
+
+class TRootForm;
 
 class IStartupUi {
 public:
@@ -94,15 +97,17 @@ class TInstanceManager;
 int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* guard = nullptr);
 
 // Shut-down, from the main window's close event: writes section "StartUp" of
-// the logged-in user's ini (every open window's class, the active MDI child,
-// the firm), then logs the user off.
-void WriteStartUp(orbela::ini::TIniFile& userIni, const QStringList& openWindowClasses,
-                  const QString& activeMdiClass, const QString& firma);
-void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
-                          const QString& firma, const TStartupSeams& seams);
+// the logged-in user's ini, then logs the user off. The section is erased;
+// every window of forms (the screen's list, in its order) writes its settings
+// (SaveIfLoggedIn) into the same ini and, when it is remembered at start-up,
+// gets the key of its class name; then "Active" (the active MDI child's
+// class, when there is one) and "Firma".
+void WriteStartUp(orbela::ini::TIniFile& userIni, const QList<TRootForm*>& forms, const QString& activeMdiClass,
+                  const QString& firma);
+void SaveStartUpAndLogout(const QList<TRootForm*>& forms, const QString& activeMdiClass, const QString& firma,
+                          const TStartupSeams& seams);
 // The same with the seams the running start-up was given (the main window's close).
-void SaveStartUpAndLogout(const QStringList& openWindowClasses, const QString& activeMdiClass,
-                          const QString& firma);
+void SaveStartUpAndLogout(const QList<TRootForm*>& forms, const QString& activeMdiClass, const QString& firma);
 
 // Step 15: removes this process's work and temporary folders.
 void CleanUpProcessFolders();

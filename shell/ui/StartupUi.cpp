@@ -50,7 +50,9 @@ void TStartupUi::FreeSplash()
 
 void TStartupUi::CreateMainWindow()
 {
-    fmMain = new TfmMain;
+    // Hidden until ShowMainWindow; it reads its settings and the options now,
+    // from the ini of the user who logged on last.
+    CreateForm<TfmMain>(&fmMain);
 }
 
 void TStartupUi::ShowMainWindow()
@@ -61,7 +63,8 @@ void TStartupUi::ShowMainWindow()
 
 void TStartupUi::FreeMainWindow()
 {
-    delete fmMain; // clears fmMain
+    if (fmMain)
+        fmMain->Free(); // clears fmMain; nobody is logged in, so nothing is written
 }
 
 void TStartupUi::BringAppToFront()
@@ -72,13 +75,16 @@ void TStartupUi::BringAppToFront()
         AfterBringToFront();
 }
 
-void TStartupUi::LoadToolbars() {}
+void TStartupUi::LoadToolbars()
+{
+    if (fmMain)
+        fmMain->LoadToolbars();
+}
 
 void TStartupUi::UpdateMenus()
 {
-    if (orbela::data::MenuUpdateLocked || !fmMain)
-        return;
-    fmMain->RefreshCaption();
+    if (fmMain)
+        fmMain->UpdateMenus();
 }
 
 int TStartupUi::RunMessageLoop()
@@ -89,7 +95,8 @@ int TStartupUi::RunMessageLoop()
     if (BeforeMessageLoop)
         BeforeMessageLoop();
     const int code = QApplication::exec();
-    delete fmMain; // clears fmMain
+    if (fmMain)
+        fmMain->Free(); // clears fmMain; the user has logged off, so nothing is written
     return code;
 }
 

@@ -232,7 +232,7 @@ std::optional<TColor> TfmAbs::MainRootFormColor() const
 {
     if (!fmMain)
         return std::nullopt;
-    return fmMain->clRForm;
+    return MainOptions.clRForm;
 }
 
 void TfmAbs::PaintFormColor(TColor color)

@@ -28,11 +28,11 @@ void ShowColor(QFrame* shape, TColor color)
     shape->setPalette(p);
 }
 
-std::optional<TColor> Shared(TColor TfmMain::*colour)
+std::optional<TColor> Shared(TColor TMainOptions::*colour)
 {
     if (!fmMain)
         return std::nullopt;
-    return fmMain->*colour;
+    return MainOptions.*colour;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ TfmBarvy::TfmBarvy(QWidget* parent) : QDialog(parent), TfmAbs(this)
     form.get = [](TfmAbs& f) { return f.GetFormColor(); };
     form.set = [](TfmAbs& f, TColor c) { f.SetFormColor(c); };
     form.base = [](TfmAbs& f) { return f.GetDesignColor(); };
-    form.shared = [] { return Shared(&TfmMain::clRForm); };
+    form.shared = [] { return Shared(&TMainOptions::clRForm); };
     shColorForm = form.shape;
     btColorForm = form.button;
 
@@ -236,28 +236,28 @@ TfmBarvyDb::TfmBarvyDb(QWidget* parent) : TfmBarvy(parent)
     grid.get = [](TfmAbs& f) { return f.GridColor; };
     grid.set = [](TfmAbs& f, TColor c) { f.SetGridColor(c); };
     grid.base = [](TfmAbs& f) { return f.DesignGridColor; };
-    grid.shared = [] { return Shared(&TfmMain::clRGrid); };
+    grid.shared = [] { return Shared(&TMainOptions::clRGrid); };
     shColorGrid = grid.shape;
     btColorGrid = grid.button;
     TColorRow& mark = AddRow(QStringLiteral("Vý&běr záznamu"), QStringLiteral("shColorBaMR"), QStringLiteral("btColorBaMR"));
     mark.get = [](TfmAbs& f) { return f.MarkColor; };
     mark.set = [](TfmAbs& f, TColor c) { f.SetMarkColor(c); };
     mark.base = [](TfmAbs&) { return clYellow; };
-    mark.shared = [] { return Shared(&TfmMain::clRSel); };
+    mark.shared = [] { return Shared(&TMainOptions::clRSel); };
     shColorBaMR = mark.shape;
     btColorBaMR = mark.button;
     TColorRow& lkp = AddRow(QStringLiteral("Spojení do &číselníku"), QStringLiteral("shColorFoLK"), QStringLiteral("btColorFoLK"));
     lkp.get = [](TfmAbs& f) { return f.LkpColor; };
     lkp.set = [](TfmAbs& f, TColor c) { f.SetLkpColor(c); };
     lkp.base = [](TfmAbs&) { return clBlue; };
-    lkp.shared = [] { return Shared(&TfmMain::clRLkp); };
+    lkp.shared = [] { return Shared(&TMainOptions::clRLkp); };
     shColorFoLK = lkp.shape;
     btColorFoLK = lkp.button;
     TColorRow& calc = AddRow(QStringLiteral("&Vypočtené údaje"), QStringLiteral("shColorFoCalcFld"), QStringLiteral("btColorFoCalcFld"));
     calc.get = [](TfmAbs& f) { return f.CalcColor; };
     calc.set = [](TfmAbs& f, TColor c) { f.SetCalcColor(c); };
     calc.base = [](TfmAbs&) { return clNavy; };
-    calc.shared = [] { return Shared(&TfmMain::clRCalc); };
+    calc.shared = [] { return Shared(&TMainOptions::clRCalc); };
     shColorFoCalcFld = calc.shape;
     btColorFoCalcFld = calc.button;
     btOK->setFocus();

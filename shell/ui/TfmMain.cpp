@@ -1,47 +1,113 @@
 #include "shell/ui/TfmMain.h"
+#include "data/global/Modules.h"
+#include "data/paths/Globals.h"
+#include "lib/ctrls/ui/FMainStatusBar.h"
 #include "lib/sys/FSysUtils.h"
-#include "shell/startup/ProgramData.h"
+#include "lib/sys/ui/FSysPrinters.h"
+#include "platform/ini/IniFile.h"
+#include "shell/common/ReportServices.h"
 #include "shell/forms/FormClass.h"
+#include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
+#include "shell/ui/MdiClient.h"
+#include "shell/ui/PreviewWindow.h"
+#include "shell/ui/TfmAbsMdi.h"
+#include "shell/user/User.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStatusBar>
+#include <QScreen>
 
 namespace orbela::shell {
 
-TfmMain* fmMain = nullptr;
+QPointer<TfmMain> fmMain;
 
-TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)), userPanel_(new QLabel(this))
+namespace {
+
+const QString kTfmAbsDb = QStringLiteral("TfmAbsDb");
+
+std::function<void()>& FirmManagerOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget* parent)
+    : QMainWindow(parent), TfmAbs(this), mdi_(new TMdiClient(this)), sbMain(new lib::TFMainStatusBar(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setCentralWidget(mdi_);
-    statusBar()->addPermanentWidget(userPanel_);
-    resize(800, 573);
-    // Centred on the screen until its own settings place it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    setStatusBar(sbMain);
+    resize(DefaultWidth(), DefaultHeight());
+    // The options start from their defaults (no printer chosen) before the
+    // settings are read.
+    MainOptions.Reset();
+    if (!MainOptions.Printers.Names) {
+        MainOptions.Printers.Names = [] { return sys::GetPrinterNames(); };
+        MainOptions.Printers.DefaultName = [] { return sys::GetCurrentPrinterName(); };
     }
     Firma = shell::Firma();
     RefreshCaption();
-    FirmaHooks().FirmChanged = [this] {
-        Firma = shell::Firma();
-        RefreshCaption();
-    };
+    InstallHooks();
 }
 
 TfmMain::~TfmMain()
 {
-    FirmaHooks().FirmChanged = nullptr;
+    RemoveHooks();
+    // Cleared before the children go: an MDI child tells the main window of
+    // its end only while there is one.
     if (fmMain == this)
         fmMain = nullptr;
 }
+
+void TfmMain::InstallHooks()
+{
+    FirmaHooks().FirmChanged = [this] {
+        Firma = shell::Firma();
+        RefreshCaption();
+        for (TfmAbs* form : Forms())
+            form->FirmChanged();
+        UpdateMenus();
+    };
+    FirmaHooks().ShowFirmManager = [this] { ShowFirmManager(); };
+    FirmaHooks().ClosePreviews = [this] { return ClosePreviews(); };
+    FirmaHooks().CloseAllDbForms = [this] { CloseAllDbForms(); };
+    WindowHooks().UpdateMenus = [this] { UpdateMenus(); };
+    WindowHooks().UpdateStatusBar = [this] { UpdateStatusBar(); };
+    WindowHooks().AfterCreateAll = [this] { AfterCreate(); };
+    TMainOptionsHooks& options = MainOptions.Hooks;
+    options.SaveSettings = [this] { SaveSettings(); };
+    options.RootColorChanged = [this](TRootColor which, TColor color) { RootColorChanged(which, color); };
+    options.LoadBkgPicture = [this](const QString& file) { return mdi_->LoadPicture(file); };
+}
+
+void TfmMain::RemoveHooks()
+{
+    FirmaHooks().FirmChanged = nullptr;
+    FirmaHooks().ShowFirmManager = nullptr;
+    FirmaHooks().ClosePreviews = nullptr;
+    FirmaHooks().CloseAllDbForms = nullptr;
+    WindowHooks().UpdateMenus = nullptr;
+    WindowHooks().UpdateStatusBar = nullptr;
+    WindowHooks().AfterCreateAll = nullptr;
+    TMainOptionsHooks& options = MainOptions.Hooks;
+    options.SaveSettings = nullptr;
+    options.RootColorChanged = nullptr;
+    options.LoadBkgPicture = nullptr;
+}
+
+QMdiArea* TfmMain::MdiArea() const
+{
+    return mdi_;
+}
+
+// --- the firm ----------------------------------------------------------------------------------
 
 bool TfmMain::OpenFirma(const QString& code, bool showManager)
 {
@@ -57,6 +123,147 @@ void TfmMain::CloseFirma()
 {
     shell::CloseFirma();
 }
+
+void TfmMain::SetFirmManagerOpener(std::function<void()> opener)
+{
+    FirmManagerOpener() = std::move(opener);
+}
+
+void TfmMain::ShowFirmManager()
+{
+    if (!FirmManagerOpener())
+        return;
+    sys::TWaitCursor busy;
+    FirmManagerOpener()();
+}
+
+bool TfmMain::ClosePreviews()
+{
+    QList<QPointer<QMdiSubWindow>> previews;
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        auto* preview = dynamic_cast<IPreviewWindow*>(sub->widget());
+        if (!preview)
+            continue;
+        if (preview->LastCloseAccepted())
+            return true; // already on its way out
+        previews << sub;
+    }
+    bool allClosed = true;
+    for (auto it = previews.crbegin(); it != previews.crend(); ++it)
+        if (*it && !(*it)->close()) // a preview refuses while it prints
+            allClosed = false;
+    QApplication::processEvents();
+    return allClosed;
+}
+
+void TfmMain::CloseAllDbForms()
+{
+    CloseMdiChildren(kTfmAbsDb);
+}
+
+// --- the MDI children --------------------------------------------------------------------------
+
+QList<TfmAbs*> TfmMain::MdiForms() const
+{
+    QList<TfmAbs*> forms;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (TfmAbs* form = AsForm(sub->widget()))
+            forms << form;
+    return forms;
+}
+
+TfmAbs* TfmMain::ActiveMdiForm() const
+{
+    // The current child also while another application is active.
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    return sub ? AsForm(sub->widget()) : nullptr;
+}
+
+TfmAbs* TfmMain::ActiveDbForm() const
+{
+    TfmAbs* form = ActiveMdiForm();
+    return form && IsFormClass(form->Form(), kTfmAbsDb) ? form : nullptr;
+}
+
+int TfmMain::CountDbForms(const QString& prefix) const
+{
+    int n = 0;
+    for (TfmAbs* form : MdiForms())
+        if (IsFormClass(form->Form(), kTfmAbsDb) && form->Name().left(3) == prefix)
+            ++n;
+    return n;
+}
+
+int TfmMain::CountMdiChildren(const QString& className) const
+{
+    int n = 0;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->widget() && IsFormClass(sub->widget(), className))
+            ++n;
+    return n;
+}
+
+int TfmMain::CountOpenDbForms() const
+{
+    return CountMdiChildren(kTfmAbsDb);
+}
+
+void TfmMain::CloseMdiChildren(const QString& className)
+{
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->widget() && IsFormClass(sub->widget(), className))
+            subs << sub;
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        if (*it)
+            (*it)->close();
+}
+
+bool TfmMain::AnyBlocksRestore() const
+{
+    for (TfmAbs* form : MdiForms())
+        if (form->BlocksRestore())
+            return true;
+    return false;
+}
+
+void TfmMain::BroadcastFirmOptions()
+{
+    for (TfmAbs* form : Forms())
+        form->ApplyFirmOptions();
+}
+
+void TfmMain::RootColorChanged(TRootColor which, TColor color)
+{
+    if (which == TRootColor::Form) {
+        for (TfmAbs* form : Forms())
+            if (form->RootColors)
+                form->SetFormColor(color);
+        return;
+    }
+    for (TfmAbs* form : MdiForms()) {
+        if (!form->RootColors || !IsFormClass(form->Form(), kTfmAbsDb))
+            continue;
+        switch (which) {
+        case TRootColor::Grid:
+            form->SetGridColor(color);
+            break;
+        case TRootColor::Calc:
+            form->SetCalcColor(color);
+            break;
+        case TRootColor::Lkp:
+            form->SetLkpColor(color);
+            break;
+        case TRootColor::Sel:
+            form->SetMarkColor(color);
+            break;
+        case TRootColor::Form:
+            break;
+        }
+    }
+}
+
+// --- the frame ---------------------------------------------------------------------------------
 
 void TfmMain::RefreshCaption()
 {
@@ -74,24 +281,155 @@ void TfmMain::BringAppToFront()
     activateWindow();
 }
 
+void TfmMain::UpdateStatusBar()
+{
+    // Without the global module nobody can have a password yet.
+    const bool passwords = data::dmG && CurrentUser.PasswordRequired();
+    const int wanted = passwords ? 2 : 1;
+    sbMain->setUpdatesEnabled(false);
+    if (sbMain->PanelCount() != wanted)
+        sbMain->ReplacePanels(passwords ? QList<int>{105, -1} : QList<int>{-1});
+    if (passwords)
+        sbMain->Panel(1)->setText(CurrentUser.LoggedUserName());
+    sbMain->setUpdatesEnabled(true);
+    sbMain->repaint();
+}
+
+void TfmMain::UpdateMenus()
+{
+    if (data::MenuUpdateLocked)
+        return;
+    RefreshCaption();
+}
+
+void TfmMain::LoadToolbars() {}
+
+void TfmMain::SaveToolbars(ini::TIniFile&) {}
+
+void TfmMain::MinimizeRestore()
+{
+    // The background changed: the MDI area paints anew (a minimise and
+    // restore is not needed for that here).
+    mdi_->Repaint();
+}
+
+void TfmMain::PropagateShowHint()
+{
+    for (TfmAbs* form : Forms())
+        if (form != this)
+            form->SetShowHint(ShowHint());
+}
+
+// --- TfmAbs ------------------------------------------------------------------------------------
+
+QString TfmMain::GetUserIniFileName() const
+{
+    return TMainOptions::UserIniFileName();
+}
+
+QRect TfmMain::PlacingArea() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TfmMain::ReadIni(const ini::TIniFile& ini)
+{
+    TfmAbs::ReadIni(ini);
+    SetFormGeometry(PullOntoScreen(FormGeometry(), PlacingArea()));
+    MainOptions.ReadIni(ini);
+    SetShowHint(MainOptions.Hints);
+    PropagateShowHint();
+}
+
+void TfmMain::WriteIni(ini::TIniFile& ini)
+{
+    TfmAbs::WriteIni(ini);
+    SaveToolbars(ini);
+    MainOptions.Hints = ShowHint();
+    MainOptions.WriteIni(ini);
+}
+
+void TfmMain::AfterCreate()
+{
+    // After a logon every child applies the (new) user's rights again.
+    for (TfmAbs* form : MdiForms())
+        if (dynamic_cast<TfmAbsMdi*>(form))
+            form->AfterCreate();
+}
+
+void TfmMain::FirmChanged()
+{
+    UpdateMenus();
+}
+
+void TfmMain::RefreshCaptions()
+{
+    UpdateMenus();
+    UpdateStatusBar();
+}
+
+void TfmMain::SetFormColor(TColor color)
+{
+    const bool changed = color != FormColor;
+    TfmAbs::SetFormColor(color);
+    if (changed && created_)
+        MinimizeRestore();
+}
+
+void TfmMain::SetShowHint(bool value)
+{
+    TfmAbs::SetShowHint(value);
+    MainOptions.Hints = value;
+}
+
+void TfmMain::FormCreate()
+{
+    TfmAbs::FormCreate();
+    RefreshCaptions();
+    if (ReportServices().BuildReportGroups)
+        ReportServices().BuildReportGroups();
+    MainOptions.FirmaTypUcet.clear();
+    // The window whose focused control changed learns of it (its own, or
+    // the MDI child's that holds the control).
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w; w = w->parentWidget())
+            if (TfmAbs* form = AsForm(w)) {
+                form->ActiveControlChanged();
+                return;
+            }
+    });
+    created_ = true;
+}
+
+void TfmMain::FormDestroy()
+{
+    TfmAbs::FormDestroy();
+    disconnect(focusWatch_);
+}
+
+bool TfmMain::FormKeyDown(QKeyEvent* event)
+{
+    // The children's keys pass through the main window's preview too: Esc
+    // there is the child's business.
+    if (event->key() == Qt::Key_Escape)
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (qobject_cast<QMdiSubWindow*>(w))
+                return false;
+    return TfmAbs::FormKeyDown(event);
+}
+
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    // Every window open now is reopened at the next start: the main window
-    // itself, its MDI children and the other top-level windows.
-    QStringList classes;
-    classes << FormClassName(this);
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-        if (QWidget* w = sub->widget())
-            classes << FormClassName(w);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isWindow() && w->isVisible() && w->windowType() != Qt::ToolTip
-            && w->windowType() != Qt::Popup)
-            classes << FormClassName(w);
+    // Every window of the program writes its settings and is reopened at the
+    // next start; the active child comes to the front then.
+    QList<TRootForm*> forms;
+    for (TfmAbs* form : Forms())
+        forms << form;
     QString active;
-    if (QMdiSubWindow* sub = mdi_->activeSubWindow(); sub && sub->widget())
+    if (QMdiSubWindow* sub = mdi_->currentSubWindow(); sub && sub->widget())
         active = FormClassName(sub->widget());
-    classes.removeDuplicates();
-    SaveStartUpAndLogout(classes, active, Firma);
+    SaveStartUpAndLogout(forms, active, Firma);
     event->accept();
     emit Closed();
 }

@@ -22,6 +22,8 @@
 #include "shell/user/User.h"
 #include "support/TempDir.h"
 
+#include "../FakeWindows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -236,7 +238,7 @@ TEST_F(ProgramStartUp, RunsEveryWiredStepOnRealDataAndShutsDownCleanly)
         EXPECT_EQ(CurrentUser.UserName(), QStringLiteral("Správce"));
         EXPECT_EQ(TIniFile(data::SystemIniFile()).ReadString("Logon", "UID"), QStringLiteral("00"));
         // The main window's close: the windows of this run, then the logoff.
-        SaveStartUpAndLogout({"TfmMain"}, QString(), Firma(), seams);
+        SaveStartUpAndLogout(test::TFakeWindows({"TfmMain"}).List(), QString(), Firma(), seams);
         EXPECT_FALSE(CurrentUser.LoggedIn());
         EXPECT_EQ(TIniFile(root + "/OrbelaUsr00.ini").ReadString("StartUp", "TfmMain"), QStringLiteral("1"));
 

@@ -6,6 +6,8 @@
 #include "shell/startup/Startup.h"
 #include "support/TempDir.h"
 
+#include "../FakeWindows.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -220,7 +222,7 @@ TEST_F(StartUp, CancelledLogonFreesTheMainWindowUnseenAndCleansUp)
     EXPECT_EQ(RunStartup(fake, seams), 0);
     EXPECT_EQ(fake.calls, (QStringList{"CreateSplash", "CreateMainWindow", "FreeSplash", "FreeMainWindow"}));
     EXPECT_FALSE(StartupLoggedIn());
-    SaveStartUpAndLogout({"TfmMain"}, "", "", seams); // nobody logged in: nothing written
+    SaveStartUpAndLogout(test::TFakeWindows({"TfmMain"}).List(), "", "", seams); // nobody logged in: nothing written
     EXPECT_FALSE(loggedOut);
     EXPECT_FALSE(QFile::exists(data::UserIniFile()));
     EXPECT_FALSE(QDir(data::ProcessWorkDir()).exists());
@@ -238,7 +240,8 @@ TEST_F(StartUp, LastFirmIsReopenedAndShutDownWritesStartUpThenLogsOut)
     QStringList order;
     seams.Logout = [&] { order << "Logout:" + TIniFile(data::UserIniFile()).ReadSectionValues("StartUp").join(","); };
     seams.RestoreWindows = [&](TIniFile& ini) { order << "Restore:" + ini.ReadSection("StartUp").join(","); };
-    fake.duringLoop = [&] { SaveStartUpAndLogout({"TfmMain", "TfmLPokladna"}, "TfmLPokladna", "ABC", seams); };
+    const test::TFakeWindows windows({"TfmMain", "TfmLPokladna"});
+    fake.duringLoop = [&] { SaveStartUpAndLogout(windows.List(), "TfmLPokladna", "ABC", seams); };
     EXPECT_EQ(RunStartup(fake, seams), 5);
     EXPECT_EQ(firmaAsked, QStringLiteral("ABC"));
     EXPECT_EQ(order, (QStringList{"Restore:Firma,TfmLBanka",
@@ -263,7 +266,7 @@ TEST_F(StartUp, WriteStartUpKeepsOnlyThisRunsWindowsAndActiveOnlyWhenGiven)
     ini.WriteBool("StartUp", "TfmOld", true);
     ini.WriteString("StartUp", "Active", "TfmOld");
     ini.WriteString("Main", "W", "800");
-    WriteStartUp(ini, {"TfmMain"}, "", "");
+    WriteStartUp(ini, test::TFakeWindows({"TfmMain"}).List(), "", "");
     TIniFile again(tmp.file("u.ini"));
     EXPECT_EQ(again.ReadSectionValues("StartUp"), (QStringList{"TfmMain=1", "Firma="}));
     EXPECT_EQ(again.ReadString("Main", "W"), QStringLiteral("800"));

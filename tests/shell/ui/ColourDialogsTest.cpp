@@ -63,7 +63,7 @@ TfmBarvy& Dlg(QDialog& d)
 TEST_F(ColourDialogs, ChangesApplyAtOnceAndCancelPutsBackTheColourAndRootColors)
 {
     CreateMain();
-    fmMain->clRForm = clAqua;
+    MainOptions.clRForm = clAqua;
     TFormPtr<TfmMessages> w(CreateForm<TfmMessages>());
     w->SetFormColor(clSilver);
     dialogs.ExpectColor(clRed);
@@ -122,11 +122,11 @@ TEST_F(ColourDialogs, SharedOnAndOffAndBaseOnAndOffBringBackTheWindowsOwnColour)
 TEST_F(ColourDialogs, AgendaDialogHandlesFiveColours)
 {
     CreateMain();
-    fmMain->clRForm = clAqua;
-    fmMain->clRGrid = clCream;
-    fmMain->clRCalc = clMaroon;
-    fmMain->clRLkp = clTeal;
-    fmMain->clRSel = clLime;
+    MainOptions.clRForm = clAqua;
+    MainOptions.clRGrid = clCream;
+    MainOptions.clRCalc = clMaroon;
+    MainOptions.clRLkp = clTeal;
+    MainOptions.clRSel = clLime;
     TFormPtr<TfmMessages> w(CreateForm<TfmMessages>());
     w->DesignGridColor = clSkyBlue;
     const TColours own{clSilver, clWhite, clPurple, clOlive, clFuchsia, false};

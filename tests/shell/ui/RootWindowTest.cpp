@@ -182,7 +182,7 @@ TEST_F(RootWindow, ColourCommandAndHintDisplay)
 TEST_F(RootWindow, RootColorsFollowTheMainWindowsBackground)
 {
     CreateMain();
-    fmMain->clRForm = lib::clAqua;
+    MainOptions.clRForm = lib::clAqua;
     {
         ini::TIniFile ini(iniFile);
         ini.WriteBool("DialogX", "RootColors", true);

@@ -4,6 +4,7 @@
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/startup/Startup.h"
 #include "shell/ui/StartupUi.h"
+#include "shell/ui/TfmAbsMdi.h"
 #include "shell/ui/TfmMain.h"
 #include "support/TempDir.h"
 
@@ -17,12 +18,19 @@
 using namespace orbela;
 using namespace orbela::shell;
 
-// Two agenda windows, as far as the start-up state cares: their class names.
-class TfmLBanka : public QWidget {
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// Two agenda windows, as far as the start-up state cares: MDI children with
+// their class names.
+class TfmLBanka : public QWidget, public orbela::shell::TfmAbsMdi {
     Q_OBJECT
+public:
+    TfmLBanka() : TfmAbsMdi(this) { setObjectName("fmLBanka"); }
 };
-class TfmLPokladna : public QWidget {
+class TfmLPokladna : public QWidget, public orbela::shell::TfmAbsMdi {
     Q_OBJECT
+public:
+    TfmLPokladna() : TfmAbsMdi(this) { setObjectName("fmLPokladna"); }
 };
 
 namespace {
@@ -47,8 +55,8 @@ TEST(StartupWindows, ClosingTheMainWindowRecordsEveryOpenWindowAndTheActiveOne)
             fmMain->showMinimized();
             fmMain->BringAppToFront();
             restored = !fmMain->isMinimized() && fmMain->isVisible();
-            fmMain->MdiArea()->addSubWindow(new TfmLBanka)->show();
-            QMdiSubWindow* active = fmMain->MdiArea()->addSubWindow(new TfmLPokladna);
+            CreateForm<TfmLBanka>()->SubWindow()->show();
+            QMdiSubWindow* active = CreateForm<TfmLPokladna>()->SubWindow();
             active->show();
             fmMain->MdiArea()->setActiveSubWindow(active);
             fmMain->Firma = "ABC";
@@ -63,8 +71,11 @@ TEST(StartupWindows, ClosingTheMainWindowRecordsEveryOpenWindowAndTheActiveOne)
     EXPECT_TRUE(restored);
     EXPECT_TRUE(loggedOut);
     const ini::TIniFile user(tmp.file("root/Orbela.ini"));
-    EXPECT_EQ(user.ReadSectionValues("StartUp"),
-              (QStringList{"TfmMain=1", "TfmLBanka=1", "TfmLPokladna=1", "Active=TfmLPokladna", "Firma=ABC"}));
+    // Every window wrote its settings before its key; the main window's
+    // include the organisation type of the firm (none open here).
+    EXPECT_EQ(user.ReadSectionValues("StartUp"), (QStringList{"FirmaTypUcet=", "TfmMain=1", "TfmLBanka=1",
+                                                              "TfmLPokladna=1", "Active=TfmLPokladna", "Firma=ABC"}));
+    EXPECT_EQ(user.ReadSections(), (QStringList{"Main", "StartUp", "LBanka", "LPokladn"}));
     EXPECT_TRUE(script.Verify()) << script.Report().toStdString();
     data::FinalizePaths();
     data::ResetGlobals();
