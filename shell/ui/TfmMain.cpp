@@ -30,6 +30,14 @@ namespace {
 
 const QString kTfmAbsDb = QStringLiteral("TfmAbsDb");
 
+// An MDI child closed and waiting to be freed: it takes no more part (its
+// data may already be gone, as after closing the firm).
+bool IsClosed(TfmAbs* form)
+{
+    auto* mdi = dynamic_cast<TfmAbsMdi*>(form);
+    return mdi && mdi->SubWindow() && mdi->SubWindow()->isHidden();
+}
+
 std::function<void()>& FirmManagerOpener()
 {
     static std::function<void()> opener;
@@ -72,7 +80,8 @@ void TfmMain::InstallHooks()
         Firma = shell::Firma();
         RefreshCaption();
         for (TfmAbs* form : Forms())
-            form->FirmChanged();
+            if (!IsClosed(form))
+                form->FirmChanged();
         UpdateMenus();
     };
     FirmaHooks().ShowFirmManager = [this] { ShowFirmManager(); };

@@ -12,10 +12,12 @@
 #include "data/schema/DataSetup.h"
 #include "data/system/TdmLsys.h"
 #include "lib/sys/FSysUtils.h"
+#include "lib/utils/DateUtils.h"
 #include "platform/db/Session.h"
 #include "platform/db/locks/FileLockProvider.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedMessageService.h"
+#include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
 #include "shell/user/PasswordHash.h"
@@ -23,6 +25,7 @@
 #include "support/TempDir.h"
 
 #include "../FakeWindows.h"
+#include "../LoggedIn.h"
 
 #include <QDir>
 #include <QFile>
@@ -389,6 +392,7 @@ protected:
         program.CreateDataModules({});
         FirmaHooks().FirmChanged = [] { g_log << "caption " + Firma(); };
         FirmaHooks().ShowFirmManager = [] { g_log << "manager"; };
+        FirmaHooks().CloseAllDbForms = [] { g_log << "close data windows"; };
     }
     void TearDown() override
     {
@@ -416,6 +420,8 @@ TEST_F(FirmOpening, FailuresLeaveNoFirmAndOfferTheFirmManager)
         EXPECT_EQ(g_log.last(), QStringLiteral("manager"));
         EXPECT_FALSE(data::dmLsys->IsConnected());
     }
+    // A firm that cannot be connected closes the data windows on the way out.
+    EXPECT_TRUE(g_log.contains("close data windows"));
     // Without the manager asked for, nothing but the message.
     g_log.clear();
     boxes.Expect(ui::IDOK, "Gama");
@@ -450,6 +456,71 @@ TEST_F(FirmOpening, OpeningSwitchingAndClosingTellModulesAndMainWindow)
     EXPECT_EQ(Firma(), QString());
     EXPECT_FALSE(data::dmLsys->IsConnected());
     EXPECT_EQ(g_log.last(), QStringLiteral("caption "));
+}
+
+TEST_F(FirmOpening, AFailedConnectionClosesTheOpenFirmAndRefusingPreviewsChangeNothing)
+{
+    ASSERT_TRUE(OpenFirma("Alfa", false));
+    ASSERT_TRUE(data::dmLModule->IsConnected());
+
+    // A preview that is printing refuses to close: nothing is asked or changed.
+    g_log.clear();
+    FirmaHooks().ClosePreviews = [] {
+        g_log << "previews";
+        return false;
+    };
+    EXPECT_TRUE(OpenFirma("Beta", true));
+    EXPECT_EQ(g_log, QStringList{"previews"});
+    EXPECT_EQ(Firma(), QStringLiteral("Alfa"));
+    EXPECT_TRUE(data::dmLModule->IsConnected());
+
+    // Beta's folder was never made: the modules fall back to Alfa, which
+    // the program then closes with its windows, so that nothing works on
+    // a firm no longer recorded as open.
+    FirmaHooks().ClosePreviews = nullptr;
+    g_log.clear();
+    boxes.Expect(ui::IDOK, "Chyba při připojování dat Beta\n", ui::MB_OK | ui::MB_ICONHAND);
+    EXPECT_FALSE(OpenFirma("Beta", false));
+    EXPECT_EQ(Firma(), QString());
+    EXPECT_FALSE(data::dmLModule->IsConnected());
+    EXPECT_FALSE(data::dmKModule->IsConnected());
+    EXPECT_FALSE(data::dmLsys->IsConnected());
+    EXPECT_EQ(g_log, (QStringList{"close data windows", "FirmChanged TdmL", "FirmChanged TdmC", "FirmChanged TdmK",
+                                  "caption "}));
+}
+
+TEST_F(FirmOpening, FirmFoldersAndTheDefaultBackupName)
+{
+    ASSERT_TRUE(data::dmG->RegisterUcFirma("", "Novák", "NOVAK", false, data::DataDir()));
+    const lib::TClockOverride day(QDate(2024, 3, 15));
+    TMainOptions options;
+    options.DirZaloh = tmp.file("zalohy");
+    SetFirma("Novák");
+    EXPECT_EQ(options.GetDefaultBackupName(), tmp.file("zalohy") + "/NOVAK 240315.zip");
+    EXPECT_EQ(TMainOptions::GetFirmaLocalDir(), data::DataDir() + "/NOVAK");
+    EXPECT_EQ(TMainOptions::GetFirmaSharedDirOf("Alfa"), data::DataDir() + "/ALFA");
+
+    SetFirma("Nikdo");
+    for (int i = 0; i < 3; ++i)
+        boxes.Expect(ui::IDOK, "Firmu Nikdo nelze nalézt v seznamu účtovaných firem", ui::MB_OK | ui::MB_ICONHAND);
+    EXPECT_EQ(options.GetDefaultBackupName(), tmp.file("zalohy") + "/ 240315.zip");
+    EXPECT_EQ(TMainOptions::GetFirmaLocalDir(), QString());
+    EXPECT_EQ(TMainOptions::GetFirmaSharedDir(), QString());
+    SetFirma(QString());
+}
+
+TEST_F(FirmOpening, OptionsAreWrittenWithTheDataModulesSettings)
+{
+    test::TLoggedIn loggedIn;
+    ASSERT_TRUE(OpenFirma("Alfa", false));
+    data::TypOrganizaceSource = [] { return QStringLiteral("P"); };
+    TMainOptions options;
+    options.Reset();
+    TIniFile ini(tmp.file("u.ini"));
+    options.WriteIni(ini);
+    data::TypOrganizaceSource = nullptr;
+    EXPECT_EQ(ini.ReadString("StartUp", "FirmaTypUcet"), QStringLiteral("P"));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"Main", "StartUp", "TdmG", "TdmL", "TdmC", "TdmK"}));
 }
 
 } // namespace

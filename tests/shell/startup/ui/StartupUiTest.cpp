@@ -44,7 +44,11 @@ TEST(StartupWindows, ClosingTheMainWindowRecordsEveryOpenWindowAndTheActiveOne)
     TStartupSeams seams;
     seams.CheckDiskSpace = [](const QString&, int) { return true; };
     bool loggedOut = false;
-    seams.Logout = [&] { loggedOut = true; };
+    QString widthAtLogout;
+    seams.Logout = [&] {
+        loggedOut = true;
+        widthAtLogout = ini::TIniFile(data::UserIniFile()).ReadString("Main", "W");
+    };
 
     TStartupUi startupUi;
     QString caption;
@@ -70,6 +74,7 @@ TEST(StartupWindows, ClosingTheMainWindowRecordsEveryOpenWindowAndTheActiveOne)
     EXPECT_EQ(caption, QStringLiteral("Orbela 2000"));
     EXPECT_TRUE(restored);
     EXPECT_TRUE(loggedOut);
+    EXPECT_EQ(widthAtLogout, QStringLiteral("800")); // "Main" was written before the logout
     const ini::TIniFile user(tmp.file("root/Orbela.ini"));
     // Every window wrote its settings before its key; the main window's
     // include the organisation type of the firm (none open here).
