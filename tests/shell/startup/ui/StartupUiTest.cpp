@@ -8,6 +8,8 @@
 #include "shell/ui/TfmMain.h"
 #include "support/TempDir.h"
 
+#include "../../LoggedIn.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,7 +47,12 @@ TEST(StartupWindows, ClosingTheMainWindowRecordsEveryOpenWindowAndTheActiveOne)
     seams.CheckDiskSpace = [](const QString&, int) { return true; };
     bool loggedOut = false;
     QString widthAtLogout;
+    seams.Logon = [] {
+        TUserTestAccess::SetLoggedIn(CurrentUser, true);
+        return true;
+    };
     seams.Logout = [&] {
+        TUserTestAccess::SetLoggedIn(CurrentUser, false);
         loggedOut = true;
         widthAtLogout = ini::TIniFile(data::UserIniFile()).ReadString("Main", "W");
     };
