@@ -142,6 +142,19 @@ public:
     bool GetFieldInfo(db::TField& field, bool& readOnly, QString& shortHint);
     bool GetLookupInfo(db::TField& field, QString& lookupForm, QString& lookupFields);
 
+    // Whether the dictionary lets a view show the field in a firm of the
+    // organisation type: its row is found by the whole key (table, field, "ProUcto"
+    // empty), else by (table, field, type); allowed is the row's "Visible" when the
+    // row is meant for the type ("ProUcto" empty or naming it). False (and both
+    // flags false) without a row.
+    bool GetFieldVisibility(const QString& table, const QString& field, const QString& typOrganizace,
+                            bool& allowed, bool& readOnly);
+
+    // The audit stamp; "GZwFltry.DB" gets a "Zmeneno" that rises strictly within
+    // the process, so history entries written within one clock tick keep their
+    // order on "ixHistory".
+    void DoWriteSysInfo(db::TDataSet& dataSet) override;
+
     qint64 NextFilterNo();
     qint64 NextPohledID();
     static QString PohledKeyFields() { return QStringLiteral("Form;Pohled"); }
@@ -182,6 +195,7 @@ private:
     QString lastCopyError_;
     QString createConnectError_;
     QString replacedFirm_;  // the firm NewFirma replaces (its folder may be overwritten)
+    lib::TRisingStamp filterStamp_;
 };
 
 // Completion while typing in a data edit from the program's texts table (the

@@ -150,6 +150,46 @@ bool TdmG::GetLookupInfo(db::TField& field, QString& lookupForm, QString& lookup
     return row.Found;
 }
 
+bool TdmG::GetFieldVisibility(const QString& table, const QString& field, const QString& typOrganizace,
+                              bool& allowed, bool& readOnly)
+{
+    allowed = false;
+    readOnly = false;
+    auto& fields = TableByName(QStringLiteral("taFields"));
+    if (!fields.Active() || table.isEmpty())
+        return false;
+    const QString sql = QStringLiteral(
+        "SELECT \"Visible\", \"ProUcto\", \"ReadOnly\" FROM %1"
+        " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"Field\" = ?2 COLLATE CZ_CI AND \"ProUcto\" = ?3 LIMIT 1")
+                            .arg(fields.QualifiedName());
+    QStringList kinds{QString()};
+    if (!typOrganizace.isEmpty())
+        kinds << typOrganizace;
+    for (const QString& kind : kinds) {
+        db::TStmt st(Session(), sql);
+        st.Bind(1, table);
+        st.Bind(2, field);
+        st.Bind(3, kind);
+        if (!st.Step())
+            continue;
+        const QString proUcto = st.Text(1);
+        const bool meant = proUcto.isEmpty() || (!typOrganizace.isEmpty() && proUcto.contains(typOrganizace));
+        allowed = !st.IsNull(0) && st.Int64(0) != 0 && meant;
+        readOnly = !st.IsNull(2) && st.Int64(2) != 0;
+        return true;
+    }
+    return false;
+}
+
+void TdmG::DoWriteSysInfo(db::TDataSet& dataSet)
+{
+    TdmAbsSL::DoWriteSysInfo(dataSet);
+    auto& filtry = TableByName(QStringLiteral("taFiltry"));
+    if (&dataSet == &filtry && (dataSet.State() == db::TDataSetState::dsInsert
+                                || dataSet.State() == db::TDataSetState::dsEdit))
+        dataSet.FieldByName(QStringLiteral("Zmeneno")).SetAsDateTime(filterStamp_.Next());
+}
+
 qint64 TdmG::NextFilterNo()
 {
     return MaxOf(Session(), TableByName(QStringLiteral("taFiltry")), "FilterNo") + 1;
@@ -243,9 +283,7 @@ void TdmG::InstallHandlers()
     pohlData.BeforeDelete = [this](db::TDataSet&) { DeleteDetails(TableByName(QStringLiteral("taPohlSloupce"))); };
     auto& filtry = TableByName(QStringLiteral("taFiltry"));
     filtry.BeforeDelete = [this](db::TDataSet&) { DeleteDetails(TableByName(QStringLiteral("taFiltr"))); };
-    filtry.BeforePost = [](db::TDataSet& ds) {
-        ds.FieldByName(QStringLiteral("Zmeneno")).SetAsDateTime(lib::CurrentDateTime());
-    };
+    // "Zmeneno" of the filters is stamped by DoWriteSysInfo (strictly rising).
 
     auto& texty = TableByName(QStringLiteral("taTexty"));
     texty.OnNewRecord = [this](db::TDataSet& ds) {

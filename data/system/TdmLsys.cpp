@@ -21,13 +21,9 @@ constexpr qint64 kFirstKey = -2147483647;
 QDateTime NextMessageTime()
 {
     static QMutex mutex;
-    static QDateTime last;
+    static lib::TRisingStamp stamp;
     QMutexLocker lock(&mutex);
-    QDateTime now = lib::CurrentDateTime();
-    if (last.isValid() && now <= last)
-        now = last.addMSecs(1);
-    last = now;
-    return now;
+    return stamp.Next();
 }
 
 TdmLsys::TdmLsys(db::TSession& session)

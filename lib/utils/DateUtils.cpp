@@ -180,6 +180,15 @@ int CurrentYear() { return CurrentDate().year(); }
 TDateTime Now() { return QDateTimeToDateTime(CurrentDateTime()); }
 TDateTime Today() { return QDateToDateTime(CurrentDate()); }
 
+QDateTime TRisingStamp::Next()
+{
+    QDateTime now = CurrentDateTime();
+    if (last_.isValid() && now <= last_)
+        now = last_.addMSecs(1);
+    last_ = now;
+    return now;
+}
+
 TClockOverride::TClockOverride(const QDateTime& Fixed)
     : previous_(ClockSlot())
 {

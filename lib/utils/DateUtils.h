@@ -56,6 +56,16 @@ private:
     TClockFunction previous_;
 };
 
+// Stamps that rise strictly within the process: the later of now and the
+// previous stamp plus a millisecond, so rows stamped within one clock tick keep
+// the order in which they were written.
+class TRisingStamp {
+public:
+    QDateTime Next();
+private:
+    QDateTime last_;
+};
+
 // --- calendar -------------------------------------------------------------
 
 enum class TDateOrder { doMDY, doDMY, doYMD };

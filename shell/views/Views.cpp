@@ -1,0 +1,714 @@
+#include "shell/views/Views.h"
+
+#include "data/global/Modules.h"
+#include "data/global/TableNames.h"
+#include "data/global/TdmG.h"
+#include "data/modules/DataModule.h"
+#include "data/utils/DataSources.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/utils/UtilsErrors.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "shell/views/ViewStore.h"
+
+#include <algorithm>
+
+namespace orbela::shell {
+
+using views::PohlData;
+using views::Pohledy;
+using views::PohlSloupce;
+
+namespace {
+
+const QString kPohledID = QStringLiteral("PohledID");
+const QString kKeyFields = QStringLiteral("Form;Pohled");
+
+// Enables the dataset's controls on every way out of a step that disabled them.
+class TControlsOff {
+public:
+    explicit TControlsOff(db::TDataSet* ds) : ds_(ds) { if (ds_) ds_->DisableControls(); }
+    ~TControlsOff() { if (ds_) ds_->EnableControls(); }
+    TControlsOff(const TControlsOff&) = delete;
+    TControlsOff& operator=(const TControlsOff&) = delete;
+private:
+    db::TDataSet* ds_;
+};
+
+bool LocateView(const QString& formKey, const QString& name)
+{
+    auto& p = views::Pohledy();
+    p.SetFiltered(false);
+    p.First();
+    return p.Locate(kKeyFields, QVariantList{formKey, name});
+}
+
+} // namespace
+
+// --- TSloupec ------------------------------------------------------------------------------
+
+db::TField* TSloupec::Field() const
+{
+    db::TDataSet* ds = DataPohled ? DataPohled->DataSet() : nullptr;
+    return ds ? ds->FindField(FieldName) : nullptr;
+}
+
+QString TSloupec::DisplayName() const
+{
+    const db::TField* f = Field();
+    return f ? f->DisplayLabel() : FieldName;
+}
+
+bool TSloupec::Equals(const TSloupec* other) const
+{
+    if (!other)
+        return false;
+    if (FieldName != other->FieldName || Visible != other->Visible || Allowed != other->Allowed
+        || ReadOnly != other->ReadOnly || Duplicate != other->Duplicate || Tabelator != other->Tabelator
+        || SortDir != other->SortDir)
+        return false;
+    if (IsShown() && (Width != other->Width || ColumnIndex != other->ColumnIndex))
+        return false;
+    return SortDir == 0 || SortIndex == other->SortIndex;
+}
+
+// --- TSloupce ------------------------------------------------------------------------------
+
+TSloupec& TSloupce::Add()
+{
+    items_.push_back(std::make_unique<TSloupec>(DataPohled));
+    return *items_.back();
+}
+
+TSloupec* TSloupce::Find(const QString& fieldName) const
+{
+    for (const auto& c : items_)
+        if (c->FieldName == fieldName)
+            return c.get();
+    return nullptr;
+}
+
+bool TSloupce::Equals(const TSloupce& other) const
+{
+    for (const auto& c : items_)
+        if (!c->Equals(other.Find(c->FieldName)))
+            return false;
+    return true;
+}
+
+void TSloupce::Assign(const TSloupce& other)
+{
+    items_.clear();
+    for (const auto& c : other.items_) {
+        TSloupec& copy = Add();
+        copy = *c;
+        copy.DataPohled = DataPohled;
+    }
+}
+
+void TSloupce::SortListOrder()
+{
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+        if (a->IsShown() != b->IsShown())
+            return a->IsShown();
+        if (a->IsShown())
+            return a->ColumnIndex < b->ColumnIndex;
+        return a->DisplayName().localeAwareCompare(b->DisplayName()) < 0;
+    });
+}
+
+void TSloupce::SortGridOrder()
+{
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+        if (a->IsShown() != b->IsShown())
+            return !a->IsShown();
+        return a->ColumnIndex < b->ColumnIndex;
+    });
+}
+
+void TSloupce::SortKeyOrder()
+{
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+        const qint64 ka = a->SortIndex < 0 ? qint64(INT_MAX) + 1 : a->SortIndex;
+        const qint64 kb = b->SortIndex < 0 ? qint64(INT_MAX) + 1 : b->SortIndex;
+        return ka < kb;
+    });
+}
+
+// --- TDataPohled ----------------------------------------------------------------------------
+
+TDataPohled::TDataPohled(TFormPohled* pohled, int dataID, db::TDataSource* dataSource)
+    : DataID(dataID), DataSource(dataSource), Pohled(pohled), Filter(this), Sloupce(this)
+{
+}
+
+TDataPohled::~TDataPohled() = default;
+
+db::TDataSet* TDataPohled::DataSet() const { return DataSource ? DataSource->DataSet() : nullptr; }
+IViewGrid* TDataPohled::Grid() const { return Pohled->Window.Grid(DataSource); }
+
+IViewFieldsInfo* TDataPohled::FieldsInfo() const
+{
+    IViewFieldsInfo* fi = Pohled->Window.FieldsInfo(DataSource);
+    return fi && fi->Active() ? fi : nullptr;
+}
+
+QString TDataPohled::DataName() const { return Pohled->Window.DataSourceName(DataSource); }
+QString TDataPohled::FormKey() const { return Pohled->Window.GetFormKey(); }
+QString TDataPohled::ViewName() const { return Pohled->Name; }
+
+int TDataPohled::DefaultColumnWidth(const db::TField* field) const
+{
+    IViewGrid* grid = Grid();
+    return grid && field ? grid->DefaultColumnWidth(*field) : 64;
+}
+
+bool TDataPohled::HasVisibleColumn() const
+{
+    for (int i = 0; i < Sloupce.Count(); ++i)
+        if (Sloupce.Item(i).Visible)
+            return true;
+    return false;
+}
+
+bool TDataPohled::Equals(const TDataPohled& other) const
+{
+    return Sloupce.Equals(other.Sloupce) && Filter.Equals(other.Filter);
+}
+
+void TDataPohled::Capture()
+{
+    Sloupce.Clear();
+    Filter.Clear();
+    db::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    IViewGrid* grid = Grid();
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const db::TField& f = ds->Fields(i);
+        TSloupec& c = Sloupce.Add();
+        c.FieldName = f.FieldName();
+        const int column = grid ? grid->FindColumn(c.FieldName) : -1;
+        c.Visible = c.Allowed = column >= 0;
+        c.ReadOnly = f.ReadOnly;
+        c.Width = column >= 0 ? grid->ColumnWidth(column) : DefaultColumnWidth(&f);
+        c.ColumnIndex = column >= 0 ? column : kNoColumnIndex;
+    }
+    if (IViewFieldsInfo* fi = FieldsInfo())
+        for (int i = 0; i < Sloupce.Count(); ++i) {
+            TSloupec& c = Sloupce.Item(i);
+            fi->GetDuplTab(c.FieldName, c.Duplicate, c.Tabelator);
+        }
+    ReadSort();
+    Filter.CaptureFromDataSet();
+    Sloupce.SortListOrder();
+    ApplyDictionary();
+}
+
+void TDataPohled::ReadSort()
+{
+    IViewFieldsInfo* fi = FieldsInfo();
+    if (!fi)
+        return;
+    fi->ReadOrderFromIndex();
+    for (int i = 0; i < Sloupce.Count(); ++i) {
+        TSloupec& c = Sloupce.Item(i);
+        fi->GetOrder(c.FieldName, c.SortDir, c.SortIndex);
+    }
+}
+
+void TDataPohled::ApplyDictionary()
+{
+    auto* table = dynamic_cast<db::TTable*>(DataSet());
+    if (!table || !data::dmG)
+        return;
+    const QString tableName = data::TableFileName(*table);
+    const QString typ = data::CurrentTypOrganizace();
+    for (int i = 0; i < Sloupce.Count(); ++i) {
+        TSloupec& c = Sloupce.Item(i);
+        data::dmG->GetFieldVisibility(tableName, c.FieldName, typ, c.Allowed, c.ReadOnly);
+    }
+    Pohled->Window.AdjustViewColumns(*this);
+}
+
+void TDataPohled::Load()
+{
+    sys::TWaitCursor busy;
+    Sloupce.Clear();
+    auto& s = PohlSloupce();
+    for (s.First(); !s.Eof(); s.Next()) {
+        TSloupec& c = Sloupce.Add();
+        c.FieldName = s.FieldByName(QStringLiteral("Field")).AsString();
+        c.Visible = c.Allowed = s.FieldByName(QStringLiteral("Visible")).AsBoolean();
+        c.ReadOnly = false;
+        c.Width = int(s.FieldByName(QStringLiteral("Width")).AsInteger());
+        c.ColumnIndex = int(std::clamp<qint64>(s.FieldByName(QStringLiteral("ColumnIndex")).AsInteger(), INT_MIN, INT_MAX));
+        c.Duplicate = s.FieldByName(QStringLiteral("Duplicate")).AsBoolean();
+        c.Tabelator = s.FieldByName(QStringLiteral("Tabelator")).AsBoolean();
+        c.SortDir = int(s.FieldByName(QStringLiteral("SortDir")).AsInteger());
+        c.SortIndex = s.FieldByName(QStringLiteral("SortIndex")).IsNull()
+                          ? -1 : int(s.FieldByName(QStringLiteral("SortIndex")).AsInteger());
+    }
+    ApplyDictionary();
+    Sloupce.SortListOrder();
+    Filter.Load();
+}
+
+void TDataPohled::Save()
+{
+    const qint64 pohledID = views::Pohledy().FieldByName(kPohledID).AsInteger();
+    auto& d = PohlData();
+    d.Append();
+    d.FieldByName(kPohledID).SetAsInteger(pohledID);
+    d.FieldByName(QStringLiteral("DataID")).SetAsInteger(DataID);
+    d.FieldByName(QStringLiteral("Data")).SetAsString(DataName());
+    d.Post();
+    auto& s = PohlSloupce();
+    for (int i = 0; i < Sloupce.Count(); ++i) {
+        const TSloupec& c = Sloupce.Item(i);
+        s.Append();
+        s.FieldByName(kPohledID).SetAsInteger(pohledID);
+        s.FieldByName(QStringLiteral("DataID")).SetAsInteger(DataID);
+        s.FieldByName(QStringLiteral("Field")).SetAsString(c.FieldName);
+        s.FieldByName(QStringLiteral("Visible")).SetAsBoolean(c.IsShown());
+        s.FieldByName(QStringLiteral("Width")).SetAsInteger(c.Width);
+        s.FieldByName(QStringLiteral("ColumnIndex")).SetAsInteger(c.ColumnIndex);
+        s.FieldByName(QStringLiteral("Duplicate")).SetAsBoolean(c.Duplicate);
+        s.FieldByName(QStringLiteral("Tabelator")).SetAsBoolean(c.Tabelator);
+        s.FieldByName(QStringLiteral("SortDir")).SetAsInteger(c.SortDir);
+        s.FieldByName(QStringLiteral("SortIndex")).SetAsInteger(c.SortIndex);
+        s.Post();
+    }
+    try {
+        Filter.Save();
+    } catch (...) {
+        // The columns are stored all the same; only a lost transaction ("locked")
+        // ends the view's save.
+        if (!views::StoreInTransaction())
+            throw;
+    }
+}
+
+void TDataPohled::Apply()
+{
+    sys::TWaitCursor busy;
+    TControlsOff off(DataSet());
+    ApplySort();
+    ApplyDuplikace();
+    ApplyColumns();
+    ApplyFilter();
+}
+
+void TDataPohled::ApplySort()
+{
+    IViewFieldsInfo* fi = FieldsInfo();
+    if (!fi)
+        return;
+    Sloupce.SortKeyOrder();
+    bool first = true;
+    for (int i = 0; i < Sloupce.Count(); ++i) {
+        const TSloupec& c = Sloupce.Item(i);
+        if (c.SortIndex < 0)
+            continue;
+        fi->SetOrder(c.FieldName, c.SortDir, !first);
+        first = false;
+    }
+    fi->ReOrderDataSet();
+    fi->ReadOrderFromIndex();
+}
+
+void TDataPohled::ApplyDuplikace()
+{
+    IViewFieldsInfo* fi = FieldsInfo();
+    if (!fi)
+        return;
+    for (int i = 0; i < Sloupce.Count(); ++i) {
+        const TSloupec& c = Sloupce.Item(i);
+        fi->BatchSetDuplTab(c.FieldName, c.Duplicate, c.Tabelator);
+    }
+    fi->BatchApply();
+}
+
+void TDataPohled::ApplyColumnsTo(IViewGrid* grid)
+{
+    db::TDataSet* ds = DataSet();
+    if (!grid || !ds)
+        return;
+    grid->BeginUpdate();
+    grid->BeginLayout();
+    struct TUnlock {
+        IViewGrid* g;
+        ~TUnlock() { g->EndLayout(); g->EndUpdate(); }
+    } unlock{grid};
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const db::TField& f = ds->Fields(i);
+        const TSloupec* c = Sloupce.Find(f.FieldName());
+        if (!c)
+            continue;
+        int column = grid->FindColumn(f.FieldName());
+        if (c->IsShown()) {
+            if (column < 0)
+                column = grid->AddColumn(f.FieldName(), f.DisplayLabel());
+            if (grid->ColumnWidth(column) != c->Width)
+                grid->SetColumnWidth(column, c->Width);
+            if (f.Calculated())
+                grid->SetColumnFontColor(column, lib::clNavy);
+        } else if (column >= 0) {
+            grid->RemoveColumn(column);
+        }
+    }
+    Sloupce.SortGridOrder();
+    // Placed from the left in the list's order; a shown column whose field the
+    // dataset no longer has takes no place.
+    int k = 0;
+    for (int i = 0; i < Sloupce.Count(); ++i) {
+        const TSloupec& c = Sloupce.Item(i);
+        if (!c.IsShown())
+            continue;
+        const int column = grid->FindColumn(c.FieldName);
+        if (column < 0)
+            continue;
+        grid->SetColumnReadOnly(column, c.ReadOnly);
+        if (c.ReadOnly)
+            grid->SetColumnFontColor(column, lib::clGray);
+        if (column != k)
+            grid->MoveColumn(column, k);
+        ++k;
+    }
+    if (!grid->Customized())
+        grid->SetCustomized();
+}
+
+void TDataPohled::ApplyFilter()
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    const db::TBookmark kept = ds->Active() && !ds->IsEmpty() ? ds->GetBookmark() : db::TBookmark();
+    Filter.Apply();
+    if (kept.isEmpty())
+        return;
+    try {
+        ds->GotoBookmark(kept);
+    } catch (const std::exception&) {
+        // The kept record is outside the new filter: the dataset stays where it is.
+    }
+}
+
+// --- TFormPohled ---------------------------------------------------------------------------
+
+TFormPohled::TFormPohled(IViewWindow& window)
+    : Window(window)
+{
+    data::TDataSources& sources = window.DataSources();
+    for (int i = 0; i < sources.Count(); ++i)
+        parts_.push_back(std::make_unique<TDataPohled>(this, i, sources.GetDataSource(i)));
+}
+
+TFormPohled::~TFormPohled() = default;
+
+TDataPohled* TFormPohled::DataPohledOf(const db::TDataSource* dataSource) const
+{
+    for (const auto& p : parts_)
+        if (p->DataSource == dataSource)
+            return p.get();
+    return nullptr;
+}
+
+std::unique_ptr<TFormPohled> TFormPohled::Clone() const
+{
+    auto copy = std::make_unique<TFormPohled>(Window);
+    copy->Pohledy = Pohledy;
+    copy->AssignFrom(*this);
+    return copy;
+}
+
+void TFormPohled::AssignFrom(const TFormPohled& other)
+{
+    for (size_t i = 0; i < parts_.size() && i < other.parts_.size(); ++i) {
+        parts_[i]->Sloupce.Assign(other.parts_[i]->Sloupce);
+        parts_[i]->Filter.Assign(other.parts_[i]->Filter);
+    }
+}
+
+void TFormPohled::Capture(int kind, int mode)
+{
+    (void)mode;
+    Kind = kind;
+    for (auto& p : parts_)
+        p->Capture();
+}
+
+bool TFormPohled::Load()
+{
+    if (!LocateView(Window.GetFormKey(), Name))
+        return false;
+    auto& p = views::Pohledy();
+    System = p.FieldByName(QStringLiteral("System")).AsBoolean();
+    Aktivni = p.FieldByName(QStringLiteral("Aktivni")).AsBoolean();
+    auto& d = PohlData();
+    d.First();
+    for (auto& part : parts_) {
+        if (d.Eof())
+            break;
+        part->Load();
+        d.Next();
+    }
+    return true;
+}
+
+qint64 TFormPohled::Save()
+{
+    sys::TWaitCursor busy;
+    const QString formKey = Window.GetFormKey();
+    if (formKey.isEmpty())
+        throw lib::EInternalError(QStringLiteral("A window without a form key keeps no views"));
+    qint64 key = -1;
+    views::StoredUnit([&] {
+        bool aktivni = false, system = false;
+        if (LocateView(formKey, Name)) {
+            auto& p = views::Pohledy();
+            key = p.FieldByName(kPohledID).AsInteger();
+            aktivni = p.FieldByName(QStringLiteral("Aktivni")).AsBoolean();
+            system = p.FieldByName(QStringLiteral("System")).AsBoolean();
+            p.Delete();
+        } else {
+            key = data::dmG->NextPohledID();
+        }
+        auto& p = views::Pohledy();
+        p.Append();
+        p.FieldByName(kPohledID).SetAsInteger(key);
+        p.FieldByName(QStringLiteral("Form")).SetAsString(formKey);
+        p.FieldByName(QStringLiteral("Pohled")).SetAsString(Name);
+        p.FieldByName(QStringLiteral("Aktivni")).SetAsBoolean(aktivni);
+        p.FieldByName(QStringLiteral("System")).SetAsBoolean(system);
+        p.Post();
+        for (auto& part : parts_)
+            part->Save();
+    });
+    return key;
+}
+
+void TFormPohled::Apply()
+{
+    for (auto& p : parts_)
+        p->Apply();
+}
+
+void TFormPohled::ApplyFilters()
+{
+    for (auto& p : parts_)
+        p->ApplyFilter();
+}
+
+void TFormPohled::ApplyColumns()
+{
+    for (auto& p : parts_)
+        p->ApplyColumns();
+}
+
+void TFormPohled::SetAktivni(bool b)
+{
+    views::StoredUnit([&] {
+        if (!LocateView(Window.GetFormKey(), Name))
+            return;
+        auto& p = views::Pohledy();
+        p.Edit();
+        p.FieldByName(QStringLiteral("Aktivni")).SetAsBoolean(b);
+        p.Post();
+    });
+}
+
+void TFormPohled::DeleteStored()
+{
+    views::StoredUnit([&] {
+        if (LocateView(Window.GetFormKey(), Name))
+            views::Pohledy().Delete();
+    });
+}
+
+bool TFormPohled::Equals(const TFormPohled& other) const
+{
+    if (parts_.size() != other.parts_.size())
+        return false;
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (!parts_[i]->Equals(*other.parts_[i]))
+            return false;
+    return true;
+}
+
+// --- TFormPohledy --------------------------------------------------------------------------
+
+TFormPohledy::TFormPohledy(IViewWindow& window)
+    : Window(window)
+{
+}
+
+TFormPohledy::~TFormPohledy() = default;
+
+int TFormPohledy::IndexOf(const QString& name) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TFormPohledy::Sort()
+{
+    std::stable_sort(lines_.begin(), lines_.end(), [](const auto& a, const auto& b) {
+        if (a.second.System != b.second.System)
+            return a.second.System;
+        return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+    });
+}
+
+void TFormPohledy::Load()
+{
+    lines_.clear();
+    PendingActive.clear();
+    auto& p = views::Pohledy();
+    p.SetFilter(QStringLiteral("%1='%2'").arg(QStringLiteral("Form"), Window.GetFormKey()));
+    p.SetFiltered(true);
+    for (p.First(); !p.Eof(); p.Next()) {
+        const QString name = p.FieldByName(QStringLiteral("Pohled")).AsString();
+        if (name.isEmpty())
+            continue;
+        TFormPohledInfo info;
+        info.PohledID = p.FieldByName(kPohledID).AsInteger();
+        info.System = p.FieldByName(QStringLiteral("System")).AsBoolean();
+        lines_.emplace_back(name, info);
+        if (p.FieldByName(QStringLiteral("Aktivni")).AsBoolean())
+            PendingActive = name;
+    }
+    p.SetFiltered(false);
+    Sort();
+}
+
+std::unique_ptr<TFormPohled> TFormPohledy::GetPohled(const QString& name)
+{
+    const int i = IndexOf(name);
+    if (i < 0)
+        return nullptr;
+    auto view = std::make_unique<TFormPohled>(Window);
+    view->Pohledy = this;
+    view->Name = Names(i);
+    view->Kind = 0;
+    view->Load();
+    return view;
+}
+
+void TFormPohledy::RealizeActive()
+{
+    if (active_ || PendingActive.isEmpty())
+        return;
+    const QString pending = PendingActive;
+    PendingActive.clear();
+    if (auto view = GetPohled(pending)) {
+        active_ = std::move(view);
+        active_->SetAktivni(true);
+    }
+}
+
+QString TFormPohledy::ActiveName()
+{
+    RealizeActive();
+    return active_ ? active_->Name : QString();
+}
+
+void TFormPohledy::SetActive(std::unique_ptr<TFormPohled> pohled)
+{
+    RealizeActive();
+    if (pohled && active_ && pohled.get() == active_.get())
+        return;
+    if (active_ && active_->IsNamed())
+        active_->SetAktivni(false);
+    active_ = std::move(pohled);
+    if (active_ && active_->IsNamed())
+        active_->SetAktivni(true);
+}
+
+void TFormPohledy::AddPohled(TFormPohled& pohled)
+{
+    TFormPohledInfo info;
+    info.System = pohled.System;
+    if (!pohled.System)
+        info.PohledID = pohled.Save();
+    lines_.emplace_back(pohled.Name, info);
+    Sort();
+}
+
+void TFormPohledy::DeletePohled(TFormPohled& pohled)
+{
+    const int i = IndexOf(pohled.Name);
+    if (i >= 0)
+        lines_.erase(lines_.begin() + i);
+    pohled.DeleteStored();
+}
+
+bool TFormPohledy::IsSystem(const QString& name) const
+{
+    const int i = IndexOf(name);
+    return i >= 0 && lines_[size_t(i)].second.System;
+}
+
+void TFormPohledy::SaveAktualniPohled()
+{
+    try {
+        TFormPohled current(Window);
+        current.Pohledy = this;
+        current.Capture(1);
+        current.Save();
+    } catch (const std::exception& e) {
+        // The save's transaction is rolled back by now: the box waits on nothing.
+        sys::ErrorBox(QStringLiteral("SaveAktualniPohled"), data::ErrorMessageOf(e));
+    }
+}
+
+void TFormPohledy::ApplyAktualniPohled()
+{
+    TFormPohled current(Window);
+    current.Pohledy = this;
+    current.Kind = 1;
+    if (!current.Load())
+        current.Capture(1);
+    current.Apply();
+}
+
+QString TFormPohledy::GetParkedFilter(const db::TDataSource* dataSource) const
+{
+    const data::TDataSources& sources = Window.DataSources();
+    const int i = sources.IndexOfDataSource(dataSource);
+    return i < 0 ? QString() : sources.GetDataName(i);
+}
+
+void TFormPohledy::SetParkedFilter(const db::TDataSource* dataSource, const QString& s)
+{
+    data::TDataSources& sources = Window.DataSources();
+    const int i = sources.IndexOfDataSource(dataSource);
+    if (i >= 0)
+        sources.SetDataName(i, s);
+}
+
+bool TFormPohledy::ToggleFilter()
+{
+    db::TDataSource* source = Window.ActiveDataSource();
+    db::TDataSet* ds = source ? source->DataSet() : nullptr;
+    if (!ds)
+        return false;
+    if (!ds->Filter().isEmpty()) {
+        SetParkedFilter(source, ds->Filter());
+        ds->SetFilter(QString());
+        ds->SetFiltered(false);
+        return true;
+    }
+    const QString parked = GetParkedFilter(source);
+    if (parked.isEmpty())
+        return false;
+    ds->SetFilter(parked);
+    ds->SetFiltered(true);
+    return true;
+}
+
+} // namespace orbela::shell

@@ -1,0 +1,268 @@
+// Saved views: capture from the window, the field dictionary, storage, the
+// application to the grid columns and the filter, the active mark and the
+// filter switch.
+#include "ViewsFixture.h"
+
+#include "lib/filter/FFilter.h"
+
+using namespace orbela;
+using namespace orbela::test;
+using shell::TFormPohled;
+using shell::TFormPohledy;
+
+class SavedViews : public ViewsFixture {
+protected:
+    // The goods grid as designed: every data field, 50 pixels wide.
+    void DesignGrid(bool withCalculated = false)
+    {
+        auto& g = Grid(dsZbozi);
+        g.Columns.clear();
+        g.IsCustomized = false;
+        QStringList fields{"Nazev", "Pocet", "Druh zbozi", "Datum"};
+        if (withCalculated)
+            fields << "CaCena";
+        for (const QString& f : fields)
+            g.Columns.push_back({f, f, 50});
+    }
+    QStringList Shown(const TFormPohled& v, int part = 0)
+    {
+        QStringList l;
+        const auto& s = v.DataPohled(part).Sloupce;
+        for (int i = 0; i < s.Count(); ++i)
+            if (s.Item(i).IsShown())
+                l << s.Item(i).FieldName;
+        return l;
+    }
+};
+
+TEST_F(SavedViews, AFirstOpeningShowsTheDesignColumnsTheDictionaryAllowsForTheFirm)
+{
+    Dictionary("Nazev", "", true);
+    Dictionary("Pocet", "P", true);
+    Dictionary("Datum", "J", true);
+    Dictionary("Druh zbozi", "PJ", true);  // several letters: never found
+    // "CaCena" has no row.
+    struct Case { const char* typ; QStringList shown; };
+    const Case cases[] = {
+        {"P", {"Nazev", "Pocet"}},
+        {"J", {"Nazev", "Datum"}},
+        {"H", {"Nazev"}},
+    };
+    for (const auto& c : cases) {
+        data::TypOrganizaceSource = [t = QString(c.typ)] { return t; };
+        DesignGrid(true);
+        TFormPohledy pohledy(window);
+        pohledy.Load();
+        pohledy.ApplyAktualniPohled();
+        EXPECT_EQ(Grid(dsZbozi).Fields(), c.shown) << c.typ;
+        EXPECT_TRUE(Grid(dsZbozi).IsCustomized);
+        EXPECT_EQ(Grid(dsZbozi).Locks, 0);
+    }
+}
+
+TEST_F(SavedViews, CalculatedColumnsAreNavyAndReadOnlyOnesGrey)
+{
+    DictionaryAll();
+    auto& t = dmG->Table("taFields");
+    ASSERT_TRUE(t.Locate("Table;Field", QVariantList{"Zbozi.DB", "Pocet"}));
+    data::TNoConfirm quiet(t);
+    t.Edit();
+    t.FieldByName("ReadOnly").SetAsBoolean(true);
+    t.Post();
+    DesignGrid(true);
+    TFormPohledy pohledy(window);
+    pohledy.ApplyAktualniPohled();
+    auto& g = Grid(dsZbozi);
+    ASSERT_EQ(g.Fields(), QStringList({"Nazev", "Pocet", "Druh zbozi", "Datum", "CaCena"}));
+    EXPECT_EQ(g.Columns[4].Color, lib::clNavy);
+    EXPECT_EQ(g.Columns[1].Color, lib::clGray);
+    EXPECT_TRUE(g.Columns[1].ReadOnly);
+    EXPECT_FALSE(g.Columns[0].ReadOnly);
+    EXPECT_EQ(g.Columns[0].Color, 0u);
+}
+
+TEST_F(SavedViews, AViewAppliedPutsColumnsInOrderWithTheirWidthsAndKeepsItWhenStored)
+{
+    DictionaryAll();
+    DesignGrid();
+    TFormPohled view(window);
+    view.Name = "Sklad";
+    view.Capture(0);
+    // The user's layout: Pocet first and wider, Datum hidden.
+    auto& s = view.DataPohled(0).Sloupce;
+    s.Find("Pocet")->ColumnIndex = -1;
+    s.Find("Pocet")->Width = 120;
+    s.Find("Datum")->Visible = false;
+    view.Save();
+
+    TFormPohled back(window);
+    back.Name = "Sklad";
+    ASSERT_TRUE(back.Load());
+    EXPECT_TRUE(back.Equals(view));
+    back.Apply();
+    auto& g = Grid(dsZbozi);
+    EXPECT_EQ(g.Fields(), QStringList({"Pocet", "Nazev", "Druh zbozi"}));
+    EXPECT_EQ(g.Columns[0].Width, 120);
+}
+
+TEST_F(SavedViews, TwoViewsDifferingOnlyInAHiddenColumnsWidthAreEqual)
+{
+    DictionaryAll();
+    DesignGrid();
+    Grid(dsZbozi).RemoveColumn(3);  // Datum hidden
+    TFormPohled a(window);
+    a.Capture(0);
+    auto b = a.Clone();
+    ASSERT_FALSE(b->DataPohled(0).Sloupce.Find("Datum")->IsShown());
+    b->DataPohled(0).Sloupce.Find("Datum")->Width = 999;
+    EXPECT_TRUE(a.Equals(*b));
+    b->DataPohled(0).Sloupce.Find("Nazev")->Width = 999;
+    EXPECT_FALSE(a.Equals(*b));
+}
+
+TEST_F(SavedViews, TogglingTheFilterOffAndOnRestoresTheExactText)
+{
+    const QString text = "(Pocet>2)and(Nazev<>'Xyz')";
+    zboziT->SetFilter(text);
+    zboziT->SetFiltered(true);
+    TFormPohledy pohledy(window);
+    EXPECT_TRUE(pohledy.ToggleFilter());
+    EXPECT_EQ(zboziT->Filter(), "");
+    EXPECT_FALSE(zboziT->Filtered());
+    EXPECT_EQ(zboziT->RecordCount(), 3);
+    EXPECT_EQ(pohledy.GetParkedFilter(&dsZbozi), text);
+    EXPECT_TRUE(pohledy.ToggleFilter());
+    EXPECT_EQ(zboziT->Filter(), text);
+    EXPECT_TRUE(zboziT->Filtered());
+    EXPECT_EQ(zboziT->RecordCount(), 2);
+
+    window.Active = &dsDruhy;  // nothing parked, no filter: nothing to switch
+    EXPECT_FALSE(pohledy.ToggleFilter());
+    EXPECT_EQ(druhyT->Filter(), "");
+    db::TDataSource stranger;
+    EXPECT_EQ(pohledy.GetParkedFilter(&stranger), "");
+}
+
+TEST_F(SavedViews, ACopiedViewKeepsItsFilterUnderItsOwnNameAndLeavesTheSourcesAlone)
+{
+    DictionaryAll();
+    DesignGrid();
+    TFormPohled a(window);
+    a.Name = "A";
+    a.Capture(0);
+    a.DataPohled(0).Filter.AddNode("Pocet", 3, "2", lib::fcEnd);
+    a.Save();
+    auto b = a.Clone();
+    b->Name = "B";
+    b->Save();
+    b->DataPohled(0).Filter.Item(0).Value = "6";
+    b->Save();
+    EXPECT_EQ(Count("taFiltry"), 2);
+
+    for (const auto& [name, expression] : {std::pair{"A", "Pocet>2"}, {"B", "Pocet>6"}}) {
+        TFormPohled back(window);
+        back.Name = name;
+        ASSERT_TRUE(back.Load());
+        EXPECT_EQ(back.DataPohled(0).Filter.GetExpression(), expression) << name;
+    }
+}
+
+TEST_F(SavedViews, AViewWithoutItsRowLoadsEmptyAndClearsTheFilterWhenApplied)
+{
+    DesignGrid();
+    zboziT->SetFilter("Pocet>2");
+    zboziT->SetFiltered(true);
+    TFormPohled view(window);
+    view.Name = "Chybi";
+    EXPECT_FALSE(view.Load());
+    EXPECT_EQ(view.DataPohled(0).Sloupce.Count(), 0);
+    view.Apply();
+    EXPECT_EQ(Grid(dsZbozi).Fields(), QStringList({"Nazev", "Pocet", "Druh zbozi", "Datum"}));
+    EXPECT_EQ(zboziT->Filter(), "");
+    EXPECT_EQ(zboziT->RecordCount(), 3);
+    EXPECT_EQ(zboziT->DisableCount(), 0);
+}
+
+TEST_F(SavedViews, AReSavedActiveViewIsStillPendingActive)
+{
+    DictionaryAll();
+    DesignGrid();
+    TFormPohledy pohledy(window);
+    pohledy.Load();
+    TFormPohled a(window);
+    a.Name = "Aktivni";
+    a.Capture(0);
+    pohledy.AddPohled(a);
+    TFormPohled other(window);
+    other.Name = "Jiny";
+    other.Capture(0);
+    pohledy.AddPohled(other);
+    ASSERT_EQ(pohledy.Count(), 2);
+    EXPECT_EQ(pohledy.Names(0), "Aktivni");
+
+    pohledy.SetActive(pohledy.GetPohled("aktivni"));  // names ignore case
+    ASSERT_TRUE(pohledy.Active());
+    pohledy.Active()->Save();  // its properties edited in the views manager
+
+    TFormPohledy next(window);
+    next.Load();
+    EXPECT_EQ(next.PendingActive, "Aktivni");
+    EXPECT_EQ(next.ActiveName(), "Aktivni");
+    EXPECT_EQ(Count("taPohledy", "Aktivni=1"), 1);
+
+    // Another view made active takes the mark.
+    next.SetActive(next.GetPohled("Jiny"));
+    EXPECT_EQ(Count("taPohledy", "Aktivni=1 AND Pohled='Jiny'"), 1);
+    EXPECT_EQ(Count("taPohledy", "Aktivni=1"), 1);
+}
+
+TEST_F(SavedViews, AFailedSaveLeavesTheEarlierViewCompleteAndTheBoxComesAfterTheRollback)
+{
+    DictionaryAll();
+    DesignGrid();
+    TFormPohledy pohledy(window);
+    zboziT->SetFilter("Pocet>1");
+    pohledy.SaveAktualniPohled();
+    const qint64 columns = Count("taPohlSloupce");
+    ASSERT_GT(columns, 0);
+
+    Grid(dsZbozi).RemoveColumn(1);
+    zboziT->SetFilter("");
+    dmG->Table("taPohlSloupce").BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Disk je plný"); };
+    boxes.Expect(ui::IDOK, "Disk je plný");
+    pohledy.SaveAktualniPohled();
+    dmG->Table("taPohlSloupce").BeforePost = nullptr;
+
+    EXPECT_EQ(Count("taPohlSloupce"), columns);
+    EXPECT_EQ(Count("taPohledy"), 1);
+    TFormPohled current(window);
+    ASSERT_TRUE(current.Load());
+    EXPECT_EQ(Shown(current), QStringList({"Nazev", "Pocet", "Druh zbozi", "Datum"}));
+}
+
+TEST_F(SavedViews, TheCurrentStateIsShownAgainAtTheNextOpening)
+{
+    DictionaryAll();
+    DesignGrid();
+    Grid(dsZbozi).MoveColumn(2, 0);
+    Grid(dsZbozi).SetColumnWidth(0, 90);
+    // Applied from conditions through the history, so stored with the view.
+    TFormPohled edited(window);
+    edited.DataPohled(0).Filter.AddNode("Pocet", 3, "2", lib::fcEnd);
+    shell::TFilterHist hist({&dsZbozi, "dsZbozi"});
+    hist.Load();
+    edited.DataPohled(0).AddFilterToHistory(hist);
+    edited.DataPohled(0).ApplyFilter();
+    TFormPohledy(window).SaveAktualniPohled();
+
+    DesignGrid();
+    zboziT->SetFilter("");
+    TFormPohledy pohledy(window);
+    pohledy.Load();
+    EXPECT_EQ(pohledy.Count(), 0);  // the current state is no named view
+    pohledy.ApplyAktualniPohled();
+    EXPECT_EQ(Grid(dsZbozi).Fields(), QStringList({"Druh zbozi", "Nazev", "Pocet", "Datum"}));
+    EXPECT_EQ(Grid(dsZbozi).Columns[0].Width, 90);
+    EXPECT_EQ(zboziT->Filter(), "Pocet>2");
+    EXPECT_TRUE(zboziT->Filtered());
+}
