@@ -1,5 +1,8 @@
 #include "lib/sys/FSysUtils.h"
 
+#include "lib/table/FTable.h"
+#include "platform/db/Field.h"
+
 namespace orbela::sys {
 
 namespace {
@@ -87,6 +90,60 @@ void WaitCursorOff()
 int WaitCursorLevel()
 {
     return g_waitLevel;
+}
+
+bool CanDuplicateField(db::TField* field)
+{
+    if (!field || !field->CanModify())
+        return false;
+    bool allowed = true;
+    auto* table = dynamic_cast<lib::TFTable*>(&field->DataSet());
+    if (table && table->OnAskCanDuplicate)
+        table->OnAskCanDuplicate(*table, *field, allowed);
+    return allowed;
+}
+
+bool CanSetTabelator(const db::TField* field)
+{
+    return field != nullptr;
+}
+
+namespace {
+bool IsPlainDataField(const db::TField* field)
+{
+    return field && field->FieldKind() == db::TFieldKind::fkData && field->DataType() != db::TFieldType::ftMemo;
+}
+} // namespace
+
+bool CanSearchField(const db::TField* field)
+{
+    return IsPlainDataField(field);
+}
+
+bool CanFilterField(const db::TField* field)
+{
+    return IsPlainDataField(field);
+}
+
+bool CanSortField(const db::TField* field)
+{
+    return IsPlainDataField(field);
+}
+
+bool IsQuotedField(const db::TField* field)
+{
+    if (!field)
+        return false;
+    switch (field->DataType()) {
+    case db::TFieldType::ftString:
+    case db::TFieldType::ftMemo:
+    case db::TFieldType::ftDate:
+    case db::TFieldType::ftTime:
+    case db::TFieldType::ftDateTime:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace orbela::sys

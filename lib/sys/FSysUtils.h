@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace orbela::db {
+class TField;
+}
+
 namespace orbela::sys {
 
 using namespace orbela::ui; // MB_* flags and ID* results for the callers
@@ -49,5 +53,21 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// Field capability tests of the data controls; each is false for no field.
+// A field may be duplicated from the previous record (F4, the duplicate flag)
+// when it can be modified and, on a TFTable, its OnAskCanDuplicate allows it.
+bool CanDuplicateField(db::TField* field);
+// A field may be made a tab stop.
+bool CanSetTabelator(const db::TField* field);
+// A field may be searched (search dialog), filtered (filter grid) and sorted
+// (column titles): a data field that is not a memo. Three names for one rule,
+// as each caller asks its own question.
+bool CanSearchField(const db::TField* field);
+bool CanFilterField(const db::TField* field);
+bool CanSortField(const db::TField* field);
+// Values of the field are written in quotes in a filter condition: texts,
+// memos, dates, times and timestamps.
+bool IsQuotedField(const db::TField* field);
 
 } // namespace orbela::sys

@@ -134,7 +134,7 @@ void VarArrayToRecord(TDataSet& DataSet, const QVariantList& Values)
     const int n = std::min<int>(DataSet.FieldCount(), int(Values.size()));
     for (int i = 0; i < n; ++i) {
         TField& f = DataSet.Fields(i);
-        if (!f.ReadOnly && !f.Calculated() && DataSet.CanModify())
+        if (f.CanModify())
             f.SetValue(Values[i]);
     }
 }

@@ -334,6 +334,11 @@ bool TField::IsNull() const { return Value().isNull(); }
 
 void TField::FocusControl() { dataSet_.FocusControl(*this); }
 
+bool TField::CanModify() const
+{
+    return !ReadOnly && !Calculated() && dataSet_.CanModify();
+}
+
 QString TField::AsString() const
 {
     if (IsTextType(type_))

@@ -34,6 +34,9 @@ public:
     TFieldType DataType() const { return type_; }
     TFieldKind FieldKind() const { return kind_; }
     bool Calculated() const { return kind_ != TFieldKind::fkData; }
+    // A value may be written into it: a data field, not read-only, of a dataset
+    // that can be modified.
+    bool CanModify() const;
     int FieldNo() const { return index_ + 1; }   // 1-based position among the fields
     int Index() const { return index_; }
     int Size() const { return size_; }
