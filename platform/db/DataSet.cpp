@@ -639,12 +639,13 @@ void TDataSet::CalculateFields(TRow& row)
     }
 }
 
-void TDataSet::WithRow(const TRow& row, const std::function<void()>& read)
+void TDataSet::WithRow(const TRow& row, const std::function<void()>& read, bool calculate)
 {
     CheckActive();
     TRow shown = row;
     shown.Fit(qsizetype(fields_.size()));
-    CalculateFields(shown);
+    if (calculate)
+        CalculateFields(shown);
     TRow saved = std::move(cur_);
     const auto prev = state_;
     cur_ = std::move(shown);
@@ -654,6 +655,29 @@ void TDataSet::WithRow(const TRow& row, const std::function<void()>& read)
         ~Restore() { d.cur_ = std::move(saved); d.state_ = prev; }
     } restore{*this, saved, prev};
     read();
+}
+
+std::vector<TRow> TDataSet::ReadRows(const TRow* from, bool forward, int count)
+{
+    CheckActive();
+    std::vector<TRow> out;
+    if (count <= 0)
+        return out;
+    out.reserve(size_t(count));
+    TRow row;
+    bool ok = from ? (forward ? FetchNextAccepted(*from, row) : FetchPriorAccepted(*from, row))
+                   : (forward ? FetchFirstAccepted(row) : FetchLastAccepted(row));
+    while (ok) {
+        out.push_back(std::move(row));
+        if (int(out.size()) >= count)
+            break;
+        row = TRow();
+        ok = forward ? FetchNextAccepted(out.back(), row) : FetchPriorAccepted(out.back(), row);
+    }
+    if (int(fields_.size()) > dataFieldCount_)
+        for (TRow& r : out)
+            CalculateFields(r);
+    return out;
 }
 
 bool TDataSet::AcceptRow(TRow& row)
@@ -1059,16 +1083,25 @@ void TDataSet::CheckRequiredFields()
     }
 }
 
-void TDataSet::Insert() { InternalInsert(); }
-void TDataSet::Append() { InternalInsert(); }
+void TDataSet::Insert() { InternalInsert(false); }
+void TDataSet::Append() { InternalInsert(true); }
 
-void TDataSet::InternalInsert()
+void TDataSet::InternalInsert(bool append)
 {
     CheckActive();
     CheckCanModify();
     CheckBrowseMode();
     DoBeforeInsert();
     DoBeforeScroll();
+    const bool bof = bof_, eof = eof_;
+    if (append) {
+        // The new record comes after the last one, and a cancel returns there.
+        TRow last;
+        if (FetchLastAccepted(last)) {
+            SetCurrent(std::move(last));
+            empty_ = false;
+        }
+    }
     beforeInsert_ = cur_;
     beforeInsertEmpty_ = empty_;
     TRow fresh;
@@ -1076,6 +1109,14 @@ void TDataSet::InternalInsert()
     cur_ = fresh;
     modified_ = false;
     const int generation = ++insertGeneration_;
+    // An inserted record stands before the one it was inserted at; an appended
+    // one at the end.
+    if (append) {
+        bof_ = false;
+        eof_ = true;
+    } else {
+        eof_ = false;
+    }
     state_ = TDataSetState::dsInsert;
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
@@ -1091,6 +1132,8 @@ void TDataSet::InternalInsert()
         if (state_ == TDataSetState::dsInsert && generation == insertGeneration_) {
             cur_ = beforeInsert_;
             empty_ = beforeInsertEmpty_;
+            bof_ = append ? empty_ : bof;
+            eof_ = append ? true : eof;
             modified_ = false;
             SetState(TDataSetState::dsBrowse);
             DataEvent(TDataEvent::deDataSetChange);
@@ -1313,6 +1356,8 @@ void TDataSet::Cancel()
         empty_ = beforeInsertEmpty_;
         if (!empty_)
             Resync(cur_.Rid);
+        else
+            bof_ = eof_ = true;
     } else {
         cur_ = old_;
         Resync(cur_.Rid);

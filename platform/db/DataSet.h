@@ -9,7 +9,9 @@
 // skipped):
 //   Open    BeforeOpen, cursor opened, browse, AfterOpen, AfterScroll (not empty)
 //   Insert  CheckBrowseMode (post when modified, else cancel), BeforeInsert,
-//           BeforeScroll, new record with defaults, state insert and the links told
+//           BeforeScroll, (Append: onto the last record, the new record after it,
+//           Eof while it stands there), new record with defaults, state insert and
+//           the links told
 //           (a link may cancel and insert again from that notification), master-link
 //           fields, OnNewRecord, Modified := false, AfterInsert, AfterScroll
 //   Edit    on an empty dataset Insert; else CheckBrowseMode, BeforeEdit, record lock
@@ -297,7 +299,10 @@ public:
     virtual void SetRecNo(int recNo);
 
     // --- editing ----------------------------------------------------------------------
+    // A new record before the current one.
     void Insert();
+    // A new record after the last one (the classic append): Eof while it stands
+    // there; a cancel goes back to the last record.
     void Append();
     void Edit();
     void Post();
@@ -352,7 +357,19 @@ public:
     // and lookup fields computed, so the fields' DisplayText and values read that
     // row. Nothing may be changed inside; no event other than OnCalcFields and
     // OnGetText runs; the current record is back afterwards, also on an exception.
-    void WithRow(const TRow& row, const std::function<void()>& read);
+    // With calculate false the row's calculated and lookup fields are taken as
+    // they are (rows from ReadRows hold them), so nothing is read from the files.
+    void WithRow(const TRow& row, const std::function<void()>& read, bool calculate = true);
+
+    // For a grid's rows: up to count records after (forward) or before `from`, in
+    // the current order under the filter and master link, the nearest first, with
+    // their calculated and lookup fields. With from null: the first records
+    // (forward) or the last ones (backward). Reads through the cursor's pages,
+    // so rows next to the current record mostly cost nothing; the current
+    // record stays and no event runs other than OnCalcFields and OnFilterRecord.
+    std::vector<TRow> ReadRows(const TRow* from, bool forward, int count);
+    // The current record as a row (on a new record its Rid is 0).
+    const TRow& CurrentRecord() const { return cur_; }
 
     // --- for fields and links ------------------------------------------------------------
     const QVariant& StoredValue(int fieldIndex) const;
@@ -461,7 +478,7 @@ private:
     // After a failed open: every set-aside field returns among the data fields.
     void RestoreDataFields();
     void CheckCanModify() const;
-    void InternalInsert();
+    void InternalInsert(bool append);
     void DoPost();
     void DoDelete();
     template <class Op> void RunOuterOperation(Op&& op);

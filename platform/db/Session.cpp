@@ -60,11 +60,13 @@ TStmt::TStmt(TSession& session, const QString& sql) : session_(session), sql_(sq
     session_.CheckOwner();
     stmt_ = session_.AcquireStmt(sql);
     sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1); // count this use only
+    ++session_.statementsRun_;
 }
 
 TStmt::~TStmt()
 {
     if (stmt_) {
+        session_.vmStepsRun_ += quint64(VmSteps());
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         session_.ReturnStmt(sql_, stmt_);

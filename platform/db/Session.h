@@ -125,6 +125,14 @@ public:
     void TakeOwnership();     // the calling thread becomes the owner (none may hold it)
     void ReleaseOwnership();  // the owner gives it up
     void CheckOwner() const;  // internal error unless called on the owner thread
+    // Whether the calling thread owns the session now (a worker may hold it).
+    bool IsOwnedByThisThread() const { return owned_ && owner_ == std::this_thread::get_id(); }
+
+    // --- counters, for tests and benchmarks ---------------------------------------
+    // Statements run through TStmt and the SQLite VM steps they took, since the
+    // session opened.
+    quint64 StatementsRun() const { return statementsRun_; }
+    quint64 VmStepsRun() const { return vmStepsRun_; }
 
     // --- databases --------------------------------------------------------------
     // The database with this name (case-insensitive), or nullptr.
@@ -218,6 +226,7 @@ public:
 
 private:
     friend class TDatabase;
+    friend class TStmt;
     struct TAttachment {
         TAttachment() = default;
         TAttachment(const TAttachment&) = delete;
@@ -276,6 +285,8 @@ private:
     int outerOps_ = 0;
     bool countedOpen_ = false;
     bool commitPending_ = false;
+    quint64 statementsRun_ = 0;
+    quint64 vmStepsRun_ = 0;
 };
 
 // Unwinds to the outermost post or delete so that a question can be asked with no

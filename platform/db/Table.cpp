@@ -138,7 +138,10 @@ bool TTable::Exists() { return TableExists(Db(), tableName_); }
 void TTable::CreateTable()
 {
     CheckOpenable();
-    TTableDef def{tableName_, FieldDefs, indexDefs_};
+    TTableDef def{tableName_, FieldDefs, {}};
+    for (const TIndexDef& ix : indexDefs_)
+        if (!ix.IsWorkOrder())
+            def.IndexDefs.Add(ix.Name, ix.Fields, ix.Options);
     orbela::db::CreateTable(Db(), def);
 }
 
@@ -164,8 +167,10 @@ void TTable::AddIndex(const QString& name, const QString& fields, TIndexOptions 
 {
     TIndexDef ix{name, fields, options, {}};
     orbela::db::AddIndex(Db(), tableName_, ix);
-    if (Active())
+    if (Active()) {
         indexDefs_ = ReadTableDef(Db(), tableName_).IndexDefs;
+        SyncWorkOrderDef();
+    }
 }
 
 void TTable::DeleteIndex(const QString& name)
@@ -173,31 +178,106 @@ void TTable::DeleteIndex(const QString& name)
     if (Active() && indexName_.compare(name, Qt::CaseInsensitive) == 0)
         throw EDatabaseError(QStringLiteral("Index %1 se právě používá.").arg(name));
     orbela::db::DeleteIndex(Db(), tableName_, name);
-    if (Active())
+    if (Active()) {
         indexDefs_ = ReadTableDef(Db(), tableName_).IndexDefs;
+        SyncWorkOrderDef();
+    }
+}
+
+void TTable::UpdateIndexDefs()
+{
+    if (Active() || (Database() && !tableName_.isEmpty() && Exists()))
+        indexDefs_ = ReadTableDef(Db(), tableName_).IndexDefs;
+    SyncWorkOrderDef();
+}
+
+QString TTable::WorkOrderName(const QString& fields, bool descending)
+{
+    const QStringList names = SplitFields(fields);
+    if (descending || names.size() != 1)
+        return QStringLiteral("PracIndex");
+    return names.front();
+}
+
+void TTable::SyncWorkOrderDef()
+{
+    for (int i = indexDefs_.Count() - 1; i >= 0; --i)
+        if (indexDefs_[i].IsWorkOrder())
+            indexDefs_.Remove(i);
+    if (workOrder_) {
+        TIndexDef def;
+        def.Name = workOrder_->Name;
+        def.Fields = workOrder_->Fields;
+        def.Options = ixWorkOrder | (workOrder_->Desc ? unsigned(ixDescending) : 0u);
+        indexDefs_.Prepend(def);
+    }
+}
+
+void TTable::SetWorkOrder(const QString& fields, bool descending)
+{
+    std::optional<TWorkOrder> order;
+    const QStringList names = SplitFields(fields);
+    if (!names.isEmpty())
+        order = TWorkOrder{names.join(QLatin1Char(';')), descending, WorkOrderName(fields, descending)};
+    if (!Active()) {
+        workOrder_ = order;
+        indexName_.clear();
+        indexFieldNames_.clear();
+        SyncWorkOrderDef();
+        return;
+    }
+    CheckBrowseMode();
+    const QString oldName = indexName_, oldFields = indexFieldNames_;
+    const std::optional<TWorkOrder> oldOrder = workOrder_;
+    workOrder_ = order;
+    indexName_.clear();
+    indexFieldNames_.clear();
+    try {
+        BuildOrder();
+        SyncWorkOrderDef();
+        MasterChanged(true);
+    } catch (...) {
+        indexName_ = oldName;
+        indexFieldNames_ = oldFields;
+        workOrder_ = oldOrder;
+        SyncWorkOrderDef();
+        BuildOrder();
+        throw;
+    }
 }
 
 // --- order and range -------------------------------------------------------------------
 
 void TTable::SetIndexName(const QString& name)
 {
-    if (name == indexName_ && indexFieldNames_.isEmpty())
+    if (workOrder_) {
+        if (name.compare(workOrder_->Name, Qt::CaseInsensitive) == 0)
+            return; // the work order is the index of that name
+    } else if (name == indexName_ && indexFieldNames_.isEmpty()) {
         return;
+    }
     if (!Active()) {
         indexName_ = name;
         indexFieldNames_.clear();
+        workOrder_.reset();
+        SyncWorkOrderDef();
         return;
     }
     CheckBrowseMode();
     const QString oldName = indexName_, oldFields = indexFieldNames_;
+    const std::optional<TWorkOrder> oldOrder = workOrder_;
     indexName_ = name;
     indexFieldNames_.clear();
+    workOrder_.reset();
+    SyncWorkOrderDef();
     try {
         BuildOrder();
         MasterChanged(true);
     } catch (...) {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
+        workOrder_ = oldOrder;
+        SyncWorkOrderDef();
         BuildOrder();
         throw;
     }
@@ -205,25 +285,32 @@ void TTable::SetIndexName(const QString& name)
 
 void TTable::SetIndexFieldNames(const QString& names)
 {
-    if (names == indexFieldNames_)
+    if (names == indexFieldNames_ && (!workOrder_ || names.isEmpty()))
         return;
     if (!Active()) {
         indexFieldNames_ = names;
         if (!names.isEmpty())
             indexName_.clear();
+        workOrder_.reset();
+        SyncWorkOrderDef();
         return;
     }
     CheckBrowseMode();
     const QString oldName = indexName_, oldFields = indexFieldNames_;
+    const std::optional<TWorkOrder> oldOrder = workOrder_;
     indexFieldNames_ = names;
     if (!names.isEmpty())
         indexName_.clear();
+    workOrder_.reset();
+    SyncWorkOrderDef();
     try {
         BuildOrder();
         MasterChanged(true);
     } catch (...) {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
+        workOrder_ = oldOrder;
+        SyncWorkOrderDef();
         BuildOrder();
         throw;
     }
@@ -245,7 +332,10 @@ void TTable::BuildOrder()
     firstWhereSql_.clear();
     QStringList names;
     bool desc = false, ci = false;
-    if (!indexFieldNames_.isEmpty()) {
+    if (workOrder_) {
+        names = SplitFields(workOrder_->Fields);
+        desc = workOrder_->Desc;
+    } else if (!indexFieldNames_.isEmpty()) {
         names = SplitFields(indexFieldNames_);
     } else if (!indexName_.isEmpty()) {
         const TIndexDef* ix = indexDefs_.Find(indexName_);
@@ -405,6 +495,7 @@ void TTable::InternalOpen()
         throw EDBEngineError(kErrGeneral, QStringLiteral("Tabulka %1 neexistuje.").arg(tableName_));
     def_ = ReadTableDef(db, tableName_);
     indexDefs_ = def_.IndexDefs;
+    SyncWorkOrderDef();
     FieldDefs = def_.FieldDefs;
     ClearDataFields();
     QStringList cols{QStringLiteral("\"_rid\"")};
@@ -595,6 +686,10 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
     }
     windowShared_ = shared;
     windowCheckedAt_ = CoarseNowMs();
+    // No index of the file stands behind a work order: its pages come through
+    // the position index rather than a sort per page.
+    if (workOrder_ && (rid || (key.empty() && inclusive)) && PageByPosition(rid, forward, limit, out))
+        return out;
     // The page's rows stay packed; a column becomes a QVariant when a field reads it.
     const int n = DataFieldCount();
     const bool pack = n <= 64;
@@ -889,7 +984,13 @@ void TTable::DropReverse()
 
 qint64 TTable::PositionOf(qint64 rid)
 {
-    const auto& idx = PositionIndex();
+    PositionIndex();
+    return IndexedPosition(rid);
+}
+
+qint64 TTable::IndexedPosition(qint64 rid)
+{
+    const auto& idx = posIndex_;
     if (!reverseBuilt_) {
         // Bookmarks are mostly dense (a few deleted): a table by bookmark, 4
         // bytes each; else the (bookmark, position) pairs sorted by bookmark.
@@ -911,6 +1012,36 @@ qint64 TTable::PositionOf(qint64 rid)
     }
     auto it = std::lower_bound(posPairs_.begin(), posPairs_.end(), std::pair<qint64, qint32>(rid, -1));
     return it != posPairs_.end() && it->first == rid ? it->second : -1;
+}
+
+bool TTable::PageByPosition(std::optional<qint64> rid, bool forward, int limit, std::vector<TRow>& out)
+{
+    const auto& idx = PositionIndex(); // its building counts as the read's steps
+    const qint64 n = qint64(idx.size());
+    qint64 p;
+    if (rid) {
+        p = IndexedPosition(*rid);
+        if (p < 0)
+            return false;
+        p += forward ? 1 : -1;
+    } else {
+        p = forward ? 0 : n - 1;
+    }
+    std::vector<qint64> rids;
+    const qint64 step = forward ? 1 : -1;
+    for (; int(rids.size()) < limit && p >= 0 && p < n; p += step)
+        rids.push_back(idx[size_t(p)]);
+    out = FetchRows(rids);
+    return true;
+}
+
+bool TTable::KnownPosition(qint64& recNo, qint64& count)
+{
+    if (!Active() || !posValid_ || !(posStamp_ == CheapStamp()))
+        return false;
+    count = qint64(posIndex_.size());
+    recNo = CurrentRid() > 0 ? IndexedPosition(CurrentRid()) + 1 : 0;
+    return recNo > 0 || count == 0;
 }
 
 bool TTable::CursorJump(const TRow& from, int distance, TRow& row, int& moved)

@@ -3,8 +3,8 @@
 // loads the table's rows.
 //
 // Order: IndexName (a secondary index by its name), IndexFieldNames ("a;b",
-// ascending, case-sensitive) or, with both empty, the primary index (else the
-// bookmark order). `_rid` ascending is always the last tie-break, also on
+// ascending, case-sensitive), a work order (SetWorkOrder) or, with none of them,
+// the primary index (else the bookmark order). `_rid` ascending is always the last tie-break, also on
 // descending indexes; NULL sorts lowest.
 //
 // Paging: rows are read in pages by a "staircase" of seeks in the current order
@@ -70,12 +70,33 @@ public:
     void DeleteIndex(const QString& name);
 
     // --- order ------------------------------------------------------------------------------
-    QString IndexName() const { return indexName_; }
+    QString IndexName() const { return workOrder_ ? workOrder_->Name : indexName_; }
     void SetIndexName(const QString& name);
-    QString IndexFieldNames() const { return indexFieldNames_; }
+    QString IndexFieldNames() const { return workOrder_ ? QString() : indexFieldNames_; }
     void SetIndexFieldNames(const QString& names);
     // The fields of the current order ("a;b"), as IndexFieldNames or the index's fields.
     QString IndexFields() const;
+
+    // A work order: an order on any fields of the table, with no index of the file
+    // behind it (none is created: on a shared file that would hold the write lock
+    // for a whole sort and change the schema under every station). Each field
+    // keeps its own collation, all keys take one direction, _rid ascending comes
+    // last and NULL sorts lowest. It looks like the index it stands for: IndexName
+    // gives its name (WorkOrderName), IndexDefs list it first, marked ixWorkOrder,
+    // and IndexFieldNames is empty; the master link, CompareBookmarks and RecNo
+    // follow it. Its pages come through the position index, built by one sorted
+    // pass and dropped by any write that may move a record (a post at a million
+    // records then costs one more sorted pass at the next read), never by a sort
+    // per page. It survives Close and Open; a new IndexName or a non-empty
+    // IndexFieldNames drops it, and so does an empty field list here. An open
+    // table stays open on its record (the controls get a data change). A field the
+    // table lacks fails it (EDatabaseError) and the order stays as it was.
+    void SetWorkOrder(const QString& fields, bool descending);
+    bool HasWorkOrder() const { return workOrder_.has_value(); }
+    // "PracIndex" when descending or on several fields, else the one field's name.
+    static QString WorkOrderName(const QString& fields, bool descending);
+    // The index definitions read again from the file (a work order stays listed).
+    void UpdateIndexDefs();
 
     // --- master-detail ------------------------------------------------------------------
     TDataSource* MasterSource() const { return masterSource_; }
@@ -100,6 +121,10 @@ public:
     // Rows by bookmark in one batch (missing ones are left out); calculated fields
     // are not computed here.
     std::vector<TRow> FetchRows(const std::vector<qint64>& rids);
+
+    // The 1-based position of the current record and the number of records, when
+    // both are known without reading (a fresh position index is at hand).
+    bool KnownPosition(qint64& recNo, qint64& count);
 
     // SQLite VM steps spent by the cursor's last read (a count, for tests). With
     // ORBELA_DB_TRACE set, page reads costing over 50,000 steps are logged.
@@ -142,6 +167,11 @@ private:
         bool Text = false;
         bool CaseInsensitive = false;
     };
+    struct TWorkOrder {
+        QString Fields;
+        bool Desc = false;
+        QString Name;
+    };
     struct TStamp {
         quint64 Gen = 0, TableGen = 0;
         qint64 DataVersion = -1;
@@ -170,6 +200,12 @@ private:
     // in constant or logarithmic time.
     qint64 PositionOf(qint64 rid);
     void DropReverse();
+    // The same from the position index at hand (nothing is read).
+    qint64 IndexedPosition(qint64 rid);
+    // A page of a work order through the position index; false when `rid` is
+    // not in it.
+    bool PageByPosition(std::optional<qint64> rid, bool forward, int limit, std::vector<TRow>& out);
+    void SyncWorkOrderDef();
     const QString& OrderBy(bool forward);
     void ResetWindow();
     int PageSize(bool forward);
@@ -182,6 +218,7 @@ private:
     TIndexDefs indexDefs_;
     QString indexName_;
     QString indexFieldNames_;
+    std::optional<TWorkOrder> workOrder_;
     TDataSource* masterSource_ = nullptr;
     QString masterFields_;
     std::unique_ptr<TMasterLink> masterLink_;

@@ -51,6 +51,7 @@ enum TIndexOption : unsigned {
     ixUnique = 2,
     ixDescending = 4,
     ixCaseInsensitive = 8,
+    ixWorkOrder = 16,   // a cursor's work order (TTable::SetWorkOrder): no index of the file
 };
 using TIndexOptions = unsigned;
 
@@ -64,6 +65,7 @@ struct TIndexDef {
     bool IsUnique() const { return Options & (ixUnique | ixPrimary); }
     bool IsDescending() const { return Options & ixDescending; }
     bool IsCaseInsensitive() const { return Options & ixCaseInsensitive; }
+    bool IsWorkOrder() const { return Options & ixWorkOrder; }
 };
 
 class TIndexDefs {
@@ -76,6 +78,7 @@ public:
     const TIndexDef* Find(const QString& name) const;
     const TIndexDef* Primary() const;
     void Remove(int i) { items_.erase(items_.begin() + i); }
+    void Prepend(const TIndexDef& def) { items_.insert(items_.begin(), def); }
     void Clear() { items_.clear(); }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
