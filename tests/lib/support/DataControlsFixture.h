@@ -18,6 +18,7 @@
 
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
+#include "lib/utils/QStringPrinter.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
