@@ -1,0 +1,1343 @@
+#include "lib/table/ui/FDBGrid.h"
+
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/ui/GridCells.h"
+#include "lib/table/ui/GridTitle.h"
+#include "lib/utils/UtilsErrors.h"
+#include "platform/db/Table.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbela::lib {
+
+namespace {
+
+// Positions of the scroll bar when the position is not known without reading.
+constexpr int kUnknownSpan = 100;
+
+QString ErrorMessage(const std::exception& e)
+{
+    if (auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
+        return d->Message();
+    if (auto* i = dynamic_cast<const db::EDBInternalError*>(&e))
+        return i->Message();
+    if (auto* u = dynamic_cast<const EUtilsError*>(&e))
+        return u->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QColor FromTColor(TColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+bool IsBooleanField(const db::TField* f)
+{
+    return f && f->DataType() == db::TFieldType::ftBoolean;
+}
+
+} // namespace
+
+QString GridAssertText(const QString& text)
+{
+    return text + QStringLiteral(" (FDBGrids)");
+}
+
+void GridAssert(const QString& text)
+{
+    throw EInternalError(GridAssertText(text));
+}
+
+void RunGuarded(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const db::EAbort&) {
+        // the silent abort: the operation was refused and has said why, if at all
+    } catch (const std::exception& e) {
+        try {
+            sys::ErrorBox(QString(), ErrorMessage(e));
+        } catch (...) {
+            // a box that could not be shown must not leave the event handler either
+        }
+    }
+}
+
+// --- the title row ---------------------------------------------------------------------------
+
+class TFDBGrid::TTitles : public QHeaderView {
+public:
+    explicit TTitles(TFDBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), grid_(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSortIndicatorShown(false);
+        connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
+            grid_.TitleClicked(section, releaseModifiers_);
+        });
+        auto relayout = [this] {
+            if (grid_.MultiLineHeader())
+                grid_.UpdateTitleHeight();
+        };
+        connect(this, &QHeaderView::sectionResized, this, relayout);
+        connect(this, &QHeaderView::sectionMoved, this, relayout);
+    }
+    int pressed = -1;
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(grid_.TitleHeight());
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        grid_.DrawTitleCell(*painter, grid_.DataToRawColumn(logicalIndex), rect);
+        if (logicalIndex == pressed) // the pressed title is shown inverted
+            painter->fillRect(rect, QColor(0, 0, 0, 60));
+        painter->restore();
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const int section = logicalIndexAt(e->position().toPoint());
+        const int x = int(e->position().x());
+        const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+        bool border = false;
+        if (section >= 0) {
+            const int left = sectionViewportPosition(section);
+            border = x - left < grip || left + sectionSize(section) - x < grip;
+        }
+        grid_.downCol_ = section < 0 ? -1 : grid_.DataToRawColumn(section);
+        grid_.downRow_ = 0;
+        grid_.downButton_ = e->button();
+        grid_.downShift_ = e->modifiers();
+        grid_.sizingAtPress_ = border;
+        if (e->button() == Qt::LeftButton && !border && grid_.CanSortOnTitleClick()) {
+            pressed = section;
+            viewport()->update();
+        }
+        QHeaderView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        releaseModifiers_ = e->modifiers();
+        if (pressed >= 0) {
+            pressed = -1;
+            viewport()->update();
+        }
+        // sectionClicked comes from here: only for a press and release on one
+        // title without a resize or move between them.
+        QHeaderView::mouseReleaseEvent(e);
+        grid_.sizingAtPress_ = false;
+    }
+
+private:
+    TFDBGrid& grid_;
+    Qt::KeyboardModifiers releaseModifiers_;
+};
+
+// --- the indicator column ---------------------------------------------------------------------
+
+class TFDBGrid::TIndicator : public QHeaderView {
+public:
+    explicit TIndicator(TFDBGrid& grid) : QHeaderView(Qt::Vertical, &grid), grid_(grid)
+    {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setDefaultSectionSize(fontMetrics().height() + 4);
+        setMinimumSectionSize(8);
+        setFixedWidth(12);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        painter->fillRect(rect, palette().button());
+        painter->setPen(palette().mid().color());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        const TFDBGridModel& m = grid_.GridModel();
+        const QRect inner = rect.adjusted(1, 1, -1, -1);
+        auto glyphAt = [&](const QPixmap& p) {
+            painter->drawPixmap(inner.left(), (inner.top() + inner.bottom() + 1 - p.height()) / 2, p);
+        };
+        db::TDataSet* ds = m.DataSet();
+        auto* table = dynamic_cast<TFTable*>(ds);
+        if (grid_.mouseMarking_ && logicalIndex == grid_.markingRow_) {
+            painter->fillRect(inner, palette().dark()); // the pressed cell, inverted
+            glyphAt(IndicatorImage(1));
+        } else if (logicalIndex == m.ActiveRow() && table && table->AppendMode()) {
+            glyphAt(IndicatorImage(0));
+        } else if (logicalIndex == m.ActiveRow() && ds) {
+            // The current record: an arrow in browse, a bar while edited, a star when new.
+            painter->setPen(palette().text().color());
+            painter->setBrush(palette().text());
+            const QPoint c(inner.center());
+            switch (ds->State()) {
+            case db::TDataSetState::dsEdit:
+                painter->drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
+                painter->drawLine(c.x() - 2, c.y() - 4, c.x() + 2, c.y() - 4);
+                painter->drawLine(c.x() - 2, c.y() + 4, c.x() + 2, c.y() + 4);
+                break;
+            case db::TDataSetState::dsInsert:
+                painter->drawText(inner, Qt::AlignCenter, QStringLiteral("*"));
+                break;
+            default: {
+                QPolygon tri;
+                tri << QPoint(c.x() - 2, c.y() - 4) << QPoint(c.x() + 2, c.y()) << QPoint(c.x() - 2, c.y() + 4);
+                painter->drawPolygon(tri);
+            }
+            }
+        }
+        painter->restore();
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const int row = logicalIndexAt(e->position().toPoint());
+        grid_.downCol_ = 0;
+        grid_.downRow_ = row < 0 ? -1 : row + 1;
+        grid_.downButton_ = e->button();
+        grid_.downShift_ = e->modifiers();
+        grid_.sizingAtPress_ = false;
+        if (grid_.RowSizingAllowed() && cursor().shape() == Qt::SplitVCursor) {
+            grid_.sizingAtPress_ = true;
+            QHeaderView::mousePressEvent(e);
+            return;
+        }
+        if (row >= 0)
+            grid_.IndicatorPressed(row, e->button(), e->modifiers());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        // Moving with the button held marks nothing more; only row sizing goes on.
+        if (grid_.RowSizingAllowed())
+            QHeaderView::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (grid_.sizingAtPress_)
+            QHeaderView::mouseReleaseEvent(e);
+        grid_.IndicatorReleased();
+    }
+
+private:
+    TFDBGrid& grid_;
+};
+
+// --- cells and editors ------------------------------------------------------------------------
+
+class TFDBGrid::TDelegate : public QStyledItemDelegate {
+public:
+    explicit TDelegate(TFDBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        grid_.PaintCell(*painter, option, index);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        db::TField* f = grid_.ColumnField(index.column());
+        if (!f)
+            return nullptr;
+        QWidget* editor = nullptr;
+        if (f->FieldKind() == db::TFieldKind::fkLookup && f->LookupDataSet) {
+            // A lookup column edits through the lookup dataset: its rows in a
+            // drop-down, the chosen row's key into the key fields.
+            auto* box = new QComboBox(parent);
+            db::TDataSet* lk = f->LookupDataSet;
+            RunGuarded([&] {
+                const db::TBookmark at = lk->GetBookmark();
+                lk->DisableControls();
+                for (lk->First(); !lk->Eof(); lk->Next())
+                    box->addItem(lk->FieldByName(f->LookupResultField).DisplayText(), lk->FieldValues(f->LookupKeyFields));
+                if (!at.isEmpty())
+                    lk->GotoBookmark(at);
+                lk->EnableControls();
+            });
+            connect(box, &QComboBox::activated, &grid_, [this, box](int) {
+                grid_.EditorTextEdited(box, QString());
+            });
+            editor = box;
+        } else {
+            auto* line = new QLineEdit(parent);
+            line->setFrame(false);
+            if (f->Size() > 0 && f->DataType() == db::TFieldType::ftString)
+                line->setMaxLength(f->Size());
+            connect(line, &QLineEdit::textEdited, &grid_, [this, line](const QString&) {
+                grid_.EditorTextEdited(line, QString());
+            });
+            editor = line;
+        }
+        grid_.editor_ = editor;
+        editingColumn = index.column();
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        db::TField* f = grid_.ColumnField(index.column());
+        if (!f)
+            return;
+        RunGuarded([&] {
+            if (auto* box = qobject_cast<QComboBox*>(editor))
+                box->setCurrentIndex(box->findText(f->DisplayText()));
+            else if (auto* line = qobject_cast<QLineEdit*>(editor))
+                if (!line->isModified())
+                    line->setText(f->Text());
+        });
+    }
+    void setModelData(QWidget*, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, QVariant(), Qt::EditRole);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (grid_.editor_ == editor)
+            grid_.editor_ = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    mutable int editingColumn = -1;
+
+private:
+    TFDBGrid& grid_;
+};
+
+// --- the grid ---------------------------------------------------------------------------------
+
+TFDBGrid::TFDBGrid(QWidget* parent)
+    : QTableView(parent), model_(std::make_unique<TFDBGridModel>(*this)), markedRows_(*this)
+{
+    titles_ = new TTitles(*this);
+    indicator_ = new TIndicator(*this);
+    setHorizontalHeader(titles_);
+    setVerticalHeader(indicator_);
+    delegate_ = new TDelegate(*this);
+    setItemDelegate(delegate_);
+    setModel(model_.get());
+    setSortingEnabled(false);
+    setAutoScroll(false);
+    setVerticalScrollMode(ScrollPerItem);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setSelectionMode(SingleSelection);
+    setWordWrap(false);
+    // The corner button's presses are the grid's upper-left click.
+    if (auto* corner = findChild<QAbstractButton*>())
+        corner->installEventFilter(this);
+    connect(model_.get(), &TFDBGridModel::ActiveRowChanged, this, &TFDBGrid::ActiveRowChanged);
+    connect(model_.get(), &TFDBGridModel::StateChanged, this, &TFDBGrid::ModelStateChanged);
+    connect(model_.get(), &TFDBGridModel::UpdateDataRequested, this, [this] { WriteEditorText(); });
+    verticalScrollBar()->setTracking(false);
+    SetInterfaceMode(TInterfaceMode::imOld);
+    UpdateTitleHeight();
+}
+
+TFDBGrid::~TFDBGrid()
+{
+    if (fieldsInfo_)
+        fieldsInfo_->RemoveGrid(this);
+    gridLink_.reset();
+    model_->SetDataSource(nullptr);
+    setModel(nullptr);
+}
+
+db::TDataSource* TFDBGrid::DataSource() const
+{
+    return model_->DataSource();
+}
+
+void TFDBGrid::SetDataSource(db::TDataSource* source)
+{
+    if (source == model_->DataSource())
+        return;
+    // The model's link first: when the insert step runs, the model knows the new row.
+    gridLink_.reset();
+    model_->SetDataSource(source);
+    gridLink_ = std::make_unique<TFGridDataLink>([this] { InsertStep(); });
+    gridLink_->SetDataSource(source);
+    markedRows_.Connect();
+}
+
+void TFDBGrid::DataSourceActivated()
+{
+    markedRows_.Connect();
+    if (defaultColumns_)
+        MakeDefaultColumns();
+    ApplyColumnWidths();
+    ApplyTabStops();
+}
+
+void TFDBGrid::MakeDefaultColumns()
+{
+    columns_.clear();
+    db::TDataSet* ds = model_->DataSet();
+    if (!ds)
+        return;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (ds->Fields(i).Visible) {
+            TColumn c;
+            c.FieldName = ds->Fields(i).FieldName();
+            columns_.push_back(c);
+        }
+    model_->ColumnsChanged();
+}
+
+void TFDBGrid::SetColumns(const std::vector<TColumn>& columns)
+{
+    columns_ = columns;
+    defaultColumns_ = columns.empty();
+    if (defaultColumns_)
+        MakeDefaultColumns();
+    else
+        model_->ColumnsChanged();
+    ApplyColumnWidths();
+    ApplyTabStops();
+}
+
+void TFDBGrid::ApplyColumnWidths()
+{
+    const QFontMetrics fm(font());
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const TColumn& c = columns_[size_t(i)];
+        int w = c.Width;
+        if (w < 0) {
+            db::TField* f = ColumnField(i);
+            const int chars = f ? std::max(f->DisplayWidth(), int(f->DisplayLabel().size())) : 10;
+            w = fm.horizontalAdvance(QLatin1Char('0')) * std::clamp(chars, 2, 40) + 4;
+        }
+        horizontalHeader()->resizeSection(i, w);
+        setColumnHidden(i, !c.Visible);
+    }
+}
+
+db::TField* TFDBGrid::ColumnField(int dataCol) const
+{
+    db::TDataSet* ds = model_->DataSet();
+    if (!ds || dataCol < 0 || dataCol >= ColumnCount())
+        return nullptr;
+    return ds->FindField(columns_[size_t(dataCol)].FieldName);
+}
+
+QString TFDBGrid::ColumnTitle(int dataCol) const
+{
+    if (dataCol < 0 || dataCol >= ColumnCount())
+        return {};
+    const TColumn& c = columns_[size_t(dataCol)];
+    if (!c.Title.isEmpty())
+        return c.Title;
+    db::TField* f = ColumnField(dataCol);
+    return f ? f->DisplayLabel() : c.FieldName;
+}
+
+bool TFDBGrid::ColumnTabStop(int dataCol) const
+{
+    return dataCol >= 0 && dataCol < int(tabStops_.size()) ? tabStops_[size_t(dataCol)] : true;
+}
+
+int TFDBGrid::SelectedIndex() const
+{
+    const QModelIndex c = currentIndex();
+    return c.isValid() ? c.column() : (ColumnCount() > 0 ? std::min(selectedCol_, ColumnCount() - 1) : -1);
+}
+
+void TFDBGrid::SetSelectedIndex(int dataCol)
+{
+    if (dataCol < 0 || dataCol >= ColumnCount())
+        return;
+    selectedCol_ = dataCol;
+    const int row = model_->ActiveRow();
+    following_ = true;
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(model_->index(row, dataCol), QItemSelectionModel::ClearAndSelect);
+    following_ = false;
+}
+
+db::TField* TFDBGrid::SelectedField() const
+{
+    return ColumnField(SelectedIndex());
+}
+
+// --- properties ------------------------------------------------------------------------------
+
+void TFDBGrid::SetLkpMode(bool v)
+{
+    lkpMode_ = v;
+    InvalidateRow(0);
+}
+
+void TFDBGrid::SetLkpModeByFieldTag(bool v)
+{
+    lkpModeByFieldTag_ = v;
+    InvalidateRow(0);
+}
+
+void TFDBGrid::SetLkpColor(const QColor& v)
+{
+    lkpColor_ = v;
+    InvalidateRow(0);
+}
+
+void TFDBGrid::SetInterfaceMode(TInterfaceMode mode)
+{
+    interfaceMode_ = mode;
+    // Both variants use the same options; the keys differ (the key map).
+    TGridOptions o = options_;
+    o &= ~(dgAlwaysShowEditor | dgTabs | dgAlwaysShowSelection | dgMultiSelect);
+    o |= dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgCancelOnExit;
+    SetOptions(o);
+}
+
+void TFDBGrid::SetOptions(TGridOptions o)
+{
+    options_ = o;
+    horizontalHeader()->setVisible(o & dgTitles);
+    verticalHeader()->setVisible(o & dgIndicator);
+    horizontalHeader()->setSectionResizeMode((o & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(o & dgColumnResize);
+    setShowGrid(o & (dgColLines | dgRowLines));
+    setTabKeyNavigation(o & dgTabs); // without it Tab leaves the grid
+    setSelectionBehavior((o & dgRowSelect) ? SelectRows : SelectItems);
+    setSelectionMode(SingleSelection);
+    // Editing starts on a key or F2, never on a change of the current cell.
+    setEditTriggers((o & dgEditing) ? (EditKeyPressed | AnyKeyPressed | DoubleClicked) : NoEditTriggers);
+}
+
+void TFDBGrid::SetRowSizingAllowed(bool v)
+{
+    rowSizingAllowed_ = v;
+    verticalHeader()->setSectionResizeMode(v ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void TFDBGrid::SetMultiLineHeader(bool v)
+{
+    if (multiLineHeader_ == v)
+        return;
+    multiLineHeader_ = v;
+    UpdateTitleHeight();
+}
+
+void TFDBGrid::SetFieldsInfo(TFFieldsInfo* info)
+{
+    if (info == fieldsInfo_)
+        return;
+    // A previous companion hears of it only when none replaces it.
+    if (!info && fieldsInfo_)
+        fieldsInfo_->RemoveGrid(this);
+    fieldsInfo_ = info;
+    if (info)
+        info->AddGrid(this);
+    InvalidateRow(0);
+}
+
+bool TFDBGrid::FieldsInfoActive() const
+{
+    if (!fieldsInfo_ || !fieldsInfo_->IsActive())
+        return false;
+    CheckFieldsInfoSource();
+    return true;
+}
+
+void TFDBGrid::CheckFieldsInfoSource() const
+{
+    if (fieldsInfo_->DataSource() != DataSource())
+        GridAssert(objectName() + QStringLiteral(".DataSource<>") + objectName() + QStringLiteral(".FieldsInfo.DataSource"));
+}
+
+bool TFDBGrid::CanSortOnTitleClick() const
+{
+    return SortOnTitleClick && fieldsInfo_ && fieldsInfo_->IsActive();
+}
+
+bool TFDBGrid::IsLookupColumn(int dataCol) const
+{
+    if (lkpMode_)
+        return true;
+    db::TField* f = ColumnField(dataCol);
+    return lkpModeByFieldTag_ && f && f->Tag != 0;
+}
+
+// --- operations --------------------------------------------------------------------------------
+
+void TFDBGrid::DoBeginUpdate()
+{
+    if (updateDepth_++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TFDBGrid::DoEndUpdate()
+{
+    if (updateDepth_ > 0 && --updateDepth_ == 0)
+        setUpdatesEnabled(true);
+}
+
+void TFDBGrid::DoBeginLayout()
+{
+    ++layoutDepth_;
+    DoBeginUpdate();
+}
+
+void TFDBGrid::DoEndLayout()
+{
+    if (layoutDepth_ > 0 && --layoutDepth_ == 0) {
+        ApplyColumnWidths();
+        UpdateTitleHeight();
+    }
+    DoEndUpdate();
+}
+
+void TFDBGrid::DoMoveColumn(int fromIndex, int toIndex)
+{
+    const int from = RawToDataColumn(fromIndex), to = RawToDataColumn(toIndex);
+    if (from < 0 || to < 0 || from >= ColumnCount() || to >= ColumnCount() || from == to)
+        return;
+    const TColumn c = columns_[size_t(from)];
+    columns_.erase(columns_.begin() + from);
+    columns_.insert(columns_.begin() + to, c);
+    defaultColumns_ = false;
+    model_->ColumnsChanged();
+    ApplyColumnWidths();
+    ApplyTabStops();
+}
+
+void TFDBGrid::InvalidateRow(int rawRow)
+{
+    if (rawRow == 0) {
+        horizontalHeader()->viewport()->update();
+        return;
+    }
+    const int r = rawRow - 1;
+    if (r >= 0 && r < model_->rowCount())
+        viewport()->update(visualRect(model_->index(r, 0)).united(visualRect(model_->index(r, std::max(0, ColumnCount() - 1))))
+                               .adjusted(-viewport()->width(), 0, viewport()->width(), 0));
+    verticalHeader()->viewport()->update();
+}
+
+void TFDBGrid::InvalidateCell(int rawCol, int rawRow)
+{
+    const int c = RawToDataColumn(rawCol);
+    if (rawRow == 0) {
+        if (c >= 0)
+            horizontalHeader()->headerDataChanged(Qt::Horizontal, c, c);
+        horizontalHeader()->viewport()->update();
+        return;
+    }
+    if (c < 0) {
+        verticalHeader()->viewport()->update();
+        return;
+    }
+    viewport()->update(visualRect(model_->index(rawRow - 1, c)));
+}
+
+void TFDBGrid::InvalidateCurrentRows()
+{
+    const int r = model_->ActiveRow();
+    if (r < 0)
+        return;
+    for (int d : {-1, 0, 1})
+        InvalidateRow(r + 1 + d);
+}
+
+int TFDBGrid::NextTabStopColumn(int dataCol) const
+{
+    for (int i = dataCol + 1; i < ColumnCount(); ++i)
+        if (ColumnTabStop(i) && columns_[size_t(i)].Visible)
+            return i;
+    return dataCol;
+}
+
+void TFDBGrid::GoToColumn(int dataCol)
+{
+    const int c = NextTabStopColumn(dataCol - 1);
+    // With no tab stop there, the selected column stays (the next tab stop of
+    // dataCol - 1 would otherwise be that very number, even -1 for column 0).
+    if (c < 0 || c >= ColumnCount() || !ColumnTabStop(c))
+        return;
+    SetSelectedIndex(c);
+    if (IsBooleanField(SelectedField())) {
+        setFocus();
+        BooleanColumnEntered();
+    }
+}
+
+void TFDBGrid::ApplyTabStops()
+{
+    if (!FieldsInfoActive()) {
+        tabStops_.assign(size_t(ColumnCount()), true);
+        return;
+    }
+    tabStops_.assign(size_t(ColumnCount()), true);
+    if (fieldsInfo_->TabCount() > 0) {
+        for (int i = 0; i < ColumnCount(); ++i) {
+            const QString name = columns_[size_t(i)].FieldName;
+            const bool hasItem = std::any_of(fieldsInfo_->Items().begin(), fieldsInfo_->Items().end(),
+                                             [&](const TFFieldsInfoItem& it) { return it.FieldName.compare(name, Qt::CaseInsensitive) == 0; });
+            tabStops_[size_t(i)] = hasItem ? fieldsInfo_->GetTabelator(name) : true;
+        }
+    }
+    UpdateTitleHeight();
+}
+
+void TFDBGrid::InvalidateFieldTitles(const QString& fieldName)
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (columns_[size_t(i)].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            InvalidateCell(DataToRawColumn(i), 0);
+}
+
+void TFDBGrid::FieldsInfoLayoutChanged()
+{
+    UpdateTitleHeight();
+    InvalidateRow(0);
+}
+
+void TFDBGrid::UpdateTitleHeight()
+{
+    std::vector<TTitleColumn> cols;
+    const bool info = fieldsInfo_ && fieldsInfo_->IsActive();
+    for (int i = 0; i < ColumnCount(); ++i) {
+        if (isColumnHidden(i))
+            continue;
+        TTitleColumn c;
+        c.Caption = ColumnTitle(i);
+        c.Width = columnWidth(i);
+        if (info && ColumnField(i)) {
+            int pos = -1;
+            const QString name = columns_[size_t(i)].FieldName;
+            bool dupl = false, tab = false;
+            fieldsInfo_->GetDuplTab(name, dupl, tab);
+            c.Order = fieldsInfo_->GetOrder(name, &pos) != 0;
+            c.Tab = dupl || tab;
+        }
+        cols.push_back(c);
+    }
+    const QFontMetrics fm(horizontalHeader()->font());
+    const bool both = (options_ & dgColLines) && (options_ & dgRowLines);
+    titleHeight_ = TitleRowHeight(cols, multiLineHeader_, both, [&](const QString& text, int width, bool wrap) {
+        return fm.boundingRect(QRect(0, 0, width, 10000), (wrap ? Qt::TextWordWrap : Qt::TextSingleLine) | Qt::AlignLeft,
+                               text).height();
+    });
+    horizontalHeader()->setMinimumHeight(titleHeight_);
+    horizontalHeader()->setMaximumHeight(titleHeight_);
+    updateGeometries();
+}
+
+void TFDBGrid::CellAt(const QPoint& pos, int& rawCol, int& rawRow) const
+{
+    rawCol = rawRow = -1;
+    const QPoint vp = viewport()->mapFrom(this, pos);
+    const bool titles = horizontalHeader()->isVisible();
+    const bool indicator = verticalHeader()->isVisible();
+    const int col = columnAt(vp.x());
+    const int row = rowAt(vp.y());
+    if (vp.x() < 0 && indicator)
+        rawCol = 0;
+    else if (col >= 0)
+        rawCol = DataToRawColumn(col);
+    if (vp.y() < 0 && titles)
+        rawRow = 0;
+    else if (row >= 0)
+        rawRow = row + 1;
+}
+
+bool TFDBGrid::IsUpperLeftCell() const
+{
+    return downButton_ == Qt::LeftButton && downCol_ == 0 && downRow_ == 0 && (options_ & dgTitles) && (options_ & dgIndicator);
+}
+
+bool TFDBGrid::IsTitleCell() const
+{
+    return downButton_ == Qt::LeftButton && downRow_ == 0 && downCol_ > 0 && (options_ & dgTitles);
+}
+
+bool TFDBGrid::IsIndicatorCell() const
+{
+    return downButton_ == Qt::LeftButton && downCol_ == 0 && downRow_ > 0 && (options_ & dgIndicator);
+}
+
+void TFDBGrid::UpperLeftClick(Qt::MouseButton button, Qt::KeyboardModifiers shift)
+{
+    if (OnUpperLeftClick)
+        OnUpperLeftClick(button, shift);
+}
+
+void TFDBGrid::DoDefaultValue(db::TField* field)
+{
+    if (!OnDefaultValue || !field)
+        return;
+    db::TDataSet& ds = field->DataSet();
+    if (ds.State() != db::TDataSetState::dsInsert)
+        ds.Edit();
+    OnDefaultValue(ds, *field);
+}
+
+// --- following the dataset ------------------------------------------------------------------------
+
+bool TFDBGrid::Run(const std::function<void()>& f)
+{
+    bool ok = false;
+    RunGuarded([&] {
+        f();
+        ok = true;
+    });
+    return ok;
+}
+
+void TFDBGrid::ActiveRowChanged(int row)
+{
+    following_ = true;
+    if (row >= 0 && ColumnCount() > 0) {
+        const int col = std::clamp(selectedCol_, 0, ColumnCount() - 1);
+        selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
+    } else {
+        selectionModel()->clearCurrentIndex();
+    }
+    following_ = false;
+    UpdateScrollBar();
+    verticalHeader()->viewport()->update();
+}
+
+void TFDBGrid::ModelStateChanged()
+{
+    verticalHeader()->viewport()->update();
+    if (!model_->Active())
+        UpdateScrollBar();
+}
+
+bool TFDBGrid::MoveToRow(int row)
+{
+    db::TDataSet* ds = model_->DataSet();
+    const int active = model_->ActiveRow();
+    if (!ds || row < 0 || row >= model_->rowCount())
+        return false;
+    if (row == active)
+        return true;
+    const qint64 wanted = model_->RowRid(row);
+    if (!Run([&] {
+            if (model_->IsNewRow(active) && row > active)
+                ds->MoveBy(row - active - 1); // the new record is not among the records
+            else
+                ds->MoveBy(row - active);
+        }))
+        return false;
+    return ds->CurrentRid() == wanted && ds->State() == db::TDataSetState::dsBrowse;
+}
+
+void TFDBGrid::UpdateScrollBar()
+{
+    QScrollBar* sb = verticalScrollBar();
+    const QSignalBlocker block(sb);
+    db::TDataSet* ds = model_->DataSet();
+    if (!ds || ds->IsEmpty()) {
+        sb->setRange(0, 0);
+        return;
+    }
+    qint64 recNo = 0, count = 0;
+    auto* table = dynamic_cast<db::TTable*>(ds);
+    if (table && ds->State() == db::TDataSetState::dsBrowse && table->KnownPosition(recNo, count) && count > 0) {
+        sb->setRange(0, int(std::min<qint64>(count - 1, INT_MAX)));
+        sb->setPageStep(std::max(1, model_->Capacity()));
+        sb->setSingleStep(1);
+        sb->setValue(int(recNo - 1));
+        return;
+    }
+    // Not known without reading: the start, the end or somewhere between.
+    sb->setRange(0, kUnknownSpan);
+    sb->setPageStep(kUnknownSpan / 10);
+    sb->setSingleStep(1);
+    if (ds->Eof() && !ds->Bof())
+        sb->setValue(kUnknownSpan);
+    else if (ds->Bof() || (model_->ActiveRow() == 0 && ds->Bof()))
+        sb->setValue(0);
+    else
+        sb->setValue(kUnknownSpan / 2);
+}
+
+void TFDBGrid::verticalScrollbarAction(int action)
+{
+    db::TDataSet* ds = model_->DataSet();
+    QScrollBar* sb = verticalScrollBar();
+    if (!ds) {
+        return;
+    }
+    const int active = std::max(0, model_->ActiveRow());
+    const int rows = model_->rowCount();
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        Run([&] { ds->MoveBy(rows - active); }); // the row below the window comes in at the bottom
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        Run([&] { ds->MoveBy(-active - 1); });
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        Run([&] { ds->MoveBy(model_->Capacity()); });
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        Run([&] { ds->MoveBy(-model_->Capacity()); });
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        Run([&] { ds->First(); });
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        Run([&] { ds->Last(); });
+        break;
+    case QAbstractSlider::SliderMove:
+        if (!sb->isSliderDown()) // the thumb was let go
+            ThumbJump(sb->sliderPosition());
+        break;
+    default:
+        break;
+    }
+    UpdateScrollBar();
+    sb->setSliderPosition(sb->value()); // the bar shows where the dataset stands
+}
+
+void TFDBGrid::verticalScrollbarValueChanged(int)
+{
+    // The dataset leads: the value follows it (see verticalScrollbarAction).
+}
+
+void TFDBGrid::ThumbJump(int value)
+{
+    db::TDataSet* ds = model_->DataSet();
+    QScrollBar* sb = verticalScrollBar();
+    if (!ds)
+        return;
+    const int max = sb->maximum();
+    Run([&] {
+        if (value <= 0) {
+            ds->First();
+            return;
+        }
+        if (value >= max) {
+            ds->Last();
+            return;
+        }
+        qint64 recNo = 0, count = 0;
+        auto* table = dynamic_cast<db::TTable*>(ds);
+        qint64 target;
+        if (table && table->KnownPosition(recNo, count) && max == count - 1) {
+            target = value + 1;
+        } else {
+            // A drag to an arbitrary place: the one thing that may count the records.
+            count = ds->RecordCount();
+            target = qint64(std::llround(double(value) / max * double(count - 1))) + 1;
+        }
+        ds->SetRecNo(int(target));
+    });
+}
+
+void TFDBGrid::scrollContentsBy(int dx, int dy)
+{
+    // Rows never scroll inside the view: the window moves with the dataset.
+    (void)dy;
+    QTableView::scrollContentsBy(dx, 0);
+}
+
+void TFDBGrid::updateGeometries()
+{
+    {
+        const QSignalBlocker block(verticalScrollBar());
+        QTableView::updateGeometries();
+    }
+    UpdateScrollBar();
+}
+
+void TFDBGrid::keyboardSearch(const QString&)
+{
+    // No search by typing: typed keys edit.
+}
+
+void TFDBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    model_->SetCapacity(std::max(1, viewport()->height() / rowHeight));
+}
+
+QModelIndex TFDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    db::TDataSet* ds = model_->DataSet();
+    const QModelIndex cur = currentIndex();
+    if (!ds)
+        return QTableView::moveCursor(action, modifiers);
+    const int col = cur.isValid() ? cur.column() : SelectedIndex();
+    auto at = [&] { return model_->index(model_->ActiveRow(), std::max(0, col)); };
+    switch (action) {
+    case MoveUp:
+        Run([&] { ds->Prior(); });
+        return at();
+    case MoveDown:
+        Run([&] { ds->Next(); });
+        return at();
+    case MovePageUp:
+        Run([&] { ds->MoveBy(-model_->Capacity()); });
+        return at();
+    case MovePageDown:
+        Run([&] { ds->MoveBy(model_->Capacity()); });
+        return at();
+    case MoveHome:
+        if (modifiers & Qt::ControlModifier) {
+            Run([&] { ds->First(); });
+            return at();
+        }
+        break;
+    case MoveEnd:
+        if (modifiers & Qt::ControlModifier) {
+            Run([&] { ds->Last(); });
+            return at();
+        }
+        break;
+    default:
+        break;
+    }
+    // Moves within the row: the neighbouring column.
+    QModelIndex i = QTableView::moveCursor(action, modifiers);
+    if (i.isValid() && i.row() != model_->ActiveRow())
+        i = model_->index(model_->ActiveRow(), i.column());
+    return i;
+}
+
+void TFDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    RunGuarded([&] { QTableView::keyPressEvent(event); });
+    const QModelIndex c = currentIndex();
+    if (c.isValid())
+        selectedCol_ = c.column();
+}
+
+void TFDBGrid::mousePressEvent(QMouseEvent* event)
+{
+    RunGuarded([&] {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        downCol_ = index.isValid() ? DataToRawColumn(index.column()) : -1;
+        downRow_ = index.isValid() ? index.row() + 1 : -1;
+        downButton_ = event->button();
+        downShift_ = event->modifiers();
+        sizingAtPress_ = false;
+        if (index.isValid() && index.row() != model_->ActiveRow()) {
+            // The dataset moves first; a refused move leaves both in place.
+            if (event->button() != Qt::LeftButton || !MoveToRow(index.row()))
+                return;
+        }
+        const QModelIndex now = indexAt(pos);
+        if (now.isValid() && now.row() == model_->ActiveRow()) {
+            selectedCol_ = now.column();
+            QTableView::mousePressEvent(event);
+        }
+    });
+}
+
+void TFDBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    RunGuarded([&] { QTableView::mouseReleaseEvent(event); });
+}
+
+void TFDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.row() == model_->ActiveRow())
+        RunGuarded([&] { QTableView::mouseDoubleClickEvent(event); });
+}
+
+bool TFDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // Only the current record is edited.
+    if (index.isValid() && index.row() != model_->ActiveRow())
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void TFDBGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    // A box, another window or a popup is not leaving the grid (the question
+    // "Uložit záznam?" would otherwise cancel the very record it asks about),
+    // nor is the focus going to the grid's own editor.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    QWidget* to = QApplication::focusWidget();
+    if (to && (to == this || isAncestorOf(to)))
+        return;
+    viewport()->update();
+    db::TDataSet* ds = model_->DataSet();
+    if ((options_ & dgCancelOnExit) && ds && ds->State() == db::TDataSetState::dsInsert && !ds->Modified())
+        RunGuarded([&] { ds->Cancel(); });
+}
+
+bool TFDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (qobject_cast<QAbstractButton*>(watched) && watched->parent() == this) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            downCol_ = downRow_ = 0;
+            downButton_ = e->button();
+            downShift_ = e->modifiers();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (downCol_ == 0 && downRow_ == 0)
+                RunGuarded([&] { UpperLeftClick(e->button(), e->modifiers()); });
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// --- titles and marking -------------------------------------------------------------------------
+
+void TFDBGrid::TitleClicked(int section, Qt::KeyboardModifiers modifiers)
+{
+    RunGuarded([&] {
+        if (sizingAtPress_)
+            return;
+        if (SortOnTitleClick && FieldsInfoActive()) {
+            fieldsInfo_->TitleClick(ColumnField(section), modifiers & Qt::ShiftModifier);
+            if (multiLineHeader_)
+                UpdateTitleHeight();
+            if (modifiers & Qt::ShiftModifier)
+                InvalidateCell(DataToRawColumn(section), 0);
+            else
+                InvalidateRow(0);
+        }
+    });
+    sizingAtPress_ = false;
+}
+
+void TFDBGrid::IndicatorPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (button != Qt::LeftButton)
+        return;
+    RunGuarded([&] {
+        db::TDataSet* ds = model_->DataSet();
+        const db::TBookmark before = ds ? ds->GetBookmark() : db::TBookmark();
+        if (!MoveToRow(row))
+            return;
+        mouseMarking_ = true;
+        markingRow_ = row;
+        verticalHeader()->grabMouse();
+        if (ds && model_->Active()) {
+            if (modifiers & Qt::ShiftModifier)
+                markedRows_.MarkRange(before, ds->GetBookmark());
+            else
+                markedRows_.Mark(modifiers);
+        }
+        verticalHeader()->viewport()->update();
+        viewport()->update();
+    });
+}
+
+void TFDBGrid::IndicatorReleased()
+{
+    if (!mouseMarking_)
+        return;
+    mouseMarking_ = false;
+    markingRow_ = -1;
+    verticalHeader()->releaseMouse();
+    verticalHeader()->viewport()->update();
+}
+
+// --- editing --------------------------------------------------------------------------------------
+
+void TFDBGrid::EditorTextEdited(QWidget* editor, const QString&)
+{
+    db::TDataSet* ds = model_->DataSet();
+    if (!ds || ds->State() != db::TDataSetState::dsBrowse)
+        return;
+    // The first typed change puts the dataset into edit; a refusal (a locked
+    // record) takes the keystroke back.
+    if (!Run([&] { ds->Edit(); })) {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->undo();
+        else if (auto* box = qobject_cast<QComboBox*>(editor))
+            delegate_->setEditorData(box, currentIndex());
+    }
+}
+
+void TFDBGrid::WriteEditorText()
+{
+    QWidget* editor = editor_;
+    db::TDataSet* ds = model_->DataSet();
+    if (!editor || !ds)
+        return;
+    db::TField* f = ColumnField(delegate_->editingColumn);
+    if (!f)
+        return;
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        if (box->currentIndex() < 0 || box->currentText() == f->DisplayText())
+            return;
+        const QVariant key = box->currentData();
+        const QStringList keys = f->KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QVariantList values = keys.size() == 1 ? QVariantList{key} : key.toList();
+        if (ds->State() == db::TDataSetState::dsBrowse)
+            ds->Edit();
+        for (int i = 0; i < keys.size() && i < values.size(); ++i)
+            ds->FieldByName(keys[i].trimmed()).SetValue(values[i]);
+        return;
+    }
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || !line->isModified() || line->text() == f->Text())
+        return;
+    if (ds->State() == db::TDataSetState::dsBrowse)
+        ds->Edit();
+    f->SetText(line->text());
+    line->setModified(false);
+}
+
+void TFDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editorRefused_) {
+        // The field refused the text: the editor stays with it.
+        editorRefused_ = false;
+        if (editor)
+            editor->setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+// --- painting ---------------------------------------------------------------------------------
+
+void TFDBGrid::DrawTitleCell(QPainter& painter, int rawCol, const QRect& rect)
+{
+    const int col = RawToDataColumn(rawCol);
+    const bool both = (options_ & dgColLines) && (options_ & dgRowLines);
+    QRect r = both ? rect.adjusted(0, 0, -1, -1) : rect;
+    const int inset = both ? 1 : 2;
+    painter.fillRect(r, palette().button());
+    if (both) {
+        painter.setPen(palette().mid().color());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    db::TField* f = ColumnField(col);
+    if (!f)
+        return;
+    int tabImage = -1, orderImage = -1;
+    if (fieldsInfo_ && fieldsInfo_->IsActive()) {
+        const QString name = f->FieldName();
+        bool dupl = false, tab = false;
+        fieldsInfo_->GetDuplTab(name, dupl, tab);
+        tabImage = tab && dupl ? 2 : dupl ? 1 : tab ? 0 : -1;
+        const quint8 order = fieldsInfo_->GetOrder(name);
+        orderImage = order == 1 ? 0 : order == 2 ? 1 : -1;
+    }
+    const TTitleLayout layout = LayoutTitle(r.width(), orderImage >= 0, tabImage >= 0);
+    painter.setFont(horizontalHeader()->font());
+    painter.setPen(palette().buttonText().color());
+    const QRect textRect(r.left(), r.top(), layout.TextWidth, r.height());
+    const TColumn& column = columns_[size_t(col)];
+    DrawGridTitleText(painter, textRect, inset, inset, ColumnTitle(col), column.TitleAlignment, multiLineHeader_,
+                      IsLookupColumn(col), lkpColor_);
+    if (layout.ShowOrder)
+        painter.drawPixmap(textRect.right() + 1, r.top(), OrderMarkerImage(orderImage));
+    if (both) {
+        painter.setPen(palette().light().color());
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    }
+    if (layout.ShowTab)
+        painter.drawPixmap(rect.right() + 1 - kTabMarkerWidth, rect.top(), TabMarkerImage(tabImage));
+}
+
+void TFDBGrid::PaintCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const int col = index.column(), row = index.row();
+    db::TField* f = ColumnField(col);
+    const TColumn& column = columns_[size_t(col)];
+    const QRect cell = option.rect;
+    TCellPaintState st;
+    st.Brush = column.Color.isValid() ? column.Color : palette().base().color();
+    st.FontColor = column.FontColor.isValid() ? column.FontColor : palette().text().color();
+    st.DrawState = option.state;
+    st.DataRow = row;
+    // The platform's decision: the selected cell is shown highlighted.
+    st.Highlighted = (option.state & QStyle::State_Selected) &&
+                     (hasFocus() || (options_ & dgAlwaysShowSelection) || editor_ != nullptr);
+    painter.save();
+    try {
+        model_->WithRowOf(row, [&] {
+            db::TDataSet& ds = f ? f->DataSet() : *model_->DataSet();
+            // The drawn record's marks (the set answers from memory).
+            if (TMarkedRows* rows = markedRows_.MarkedRows()) {
+                const qint64 rid = model_->RowRid(row);
+                st.Marked = rid > 0 && rows->IsMarked(QByteArray::number(rid));
+                if (st.Marked)
+                    st.Brush = FromTColor(rows->Table().MarkColor());
+            }
+            if (OnCalcCellColor)
+                OnCalcCellColor(*this, col, row, st);
+            QColor back = st.Brush, fore = st.FontColor;
+            if (st.Highlighted) {
+                back = palette().highlight().color();
+                fore = palette().highlightedText().color();
+            }
+            painter.fillRect(cell, back);
+            if (!f)
+                return;
+            const Qt::Alignment align = column.Alignment ? column.Alignment : f->Alignment;
+            if (f->DataType() == db::TFieldType::ftBoolean) {
+                const bool checked = !f->DisplayText().isEmpty() && !f->IsNull() && f->AsBoolean();
+                const QPixmap glyph = CheckGlyph(checked, fore);
+                painter.drawPixmap(cell.left() + CheckGlyphLeft(align, cell.width()),
+                                   cell.top() + (cell.height() - glyph.height()) / 2, glyph);
+                return;
+            }
+            painter.setPen(fore);
+            if (GraphicMode != TGraphicMode::gmNo) {
+                const QVariant raw = ds.StoredValue(f->Index());
+                if (raw.typeId() == QMetaType::QByteArray) {
+                    QImage picture;
+                    if (picture.loadFromData(raw.toByteArray())) {
+                        const QRect target = GraphicMode == TGraphicMode::gmAdjust ? AdjustPicture(cell, picture.size()) : cell;
+                        painter.drawImage(target, picture);
+                        return;
+                    }
+                }
+            }
+            if (f->DataType() == db::TFieldType::ftMemo) {
+                const QRect text = cell.adjusted(2, 2, 0, 0);
+                try {
+                    painter.drawText(text, int(Qt::AlignLeft | Qt::AlignTop), f->DisplayText());
+                } catch (const db::EDBEngineError&) {
+                    painter.drawText(text, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), QStringLiteral("(Memo)+"));
+                }
+                return;
+            }
+            const QRect text = cell.adjusted(2, 0, -2, 0);
+            const QString shown = painter.fontMetrics().elidedText(f->DisplayText(), Qt::ElideNone, text.width());
+            painter.drawText(text, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+        });
+    } catch (const std::exception&) {
+        // Other errors of painting go on: the cell stays as far as it was drawn.
+    }
+    painter.restore();
+    if (option.state & QStyle::State_HasFocus) {
+        painter.save();
+        painter.setPen(QPen(palette().text().color(), 1, Qt::DotLine));
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
+}
+
+} // namespace orbela::lib

@@ -1,0 +1,311 @@
+#pragma once
+// TFDBGrid: the data grid of every agenda window. A QTableView over a model
+// that keeps a window of the rows around the dataset's current record (see
+// FDBGridModel.h), with the program's conventions:
+//
+//  - the dataset leads: a click, a key or the scroll bar asks the dataset to
+//    move, and the view follows its notifications; a refused move (a post
+//    question answered No, a failed check, a locked record) leaves both where
+//    they were. Nothing is moved from a selection-model signal;
+//  - the scroll bar shows what is known without reading: the exact position
+//    when the table has a fresh position index at hand, else only the start,
+//    the middle or the end. Only a drag of its thumb to an arbitrary place may
+//    build the position index;
+//  - marking records with the mouse in the indicator column (the marks live
+//    with the table), sorting by a click on a column title through the fields
+//    companion, tab stops per column from the companion;
+//  - painting: check glyphs for Boolean fields, memo texts, pictures of fields
+//    holding image bytes, the marked rows' colour and a colour hook for the
+//    window, titles with order and tab/duplicate markers and the lookup mark,
+//    a title row that grows for wrapped titles.
+//
+// Columns are the grid's own collection. Numbers crossing the grid's interface
+// keep the classic raw numbering: raw column 0 is the indicator (data column i
+// is raw column i + 1) and raw row 0 the title row.
+//
+// The keyboard map of the data controls, the insert step with duplication,
+// suggested values and the in-place check box and memo editor are added by the
+// key map of the data controls; InsertStep, BooleanColumnEntered and the key
+// handlers are their hooks.
+//
+// No exception leaves a Qt event handler: the silent abort ends quietly, any
+// other error reaches the error box. Internal consistency errors are
+// lib::EInternalError whose message ends with " (FDBGrids)".
+
+#include "lib/table/FFieldsInfo.h"
+#include "lib/table/FTable.h"
+#include "lib/table/MarkedRows.h"
+#include "lib/table/ui/FDBGridModel.h"
+
+#include <QColor>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orbela::lib {
+
+class TFDBGrid;
+
+QString GridAssertText(const QString& text);
+[[noreturn]] void GridAssert(const QString& text);
+
+// Runs f; the silent abort ends quietly, any other error is shown in the error
+// box. For code run from Qt's event handlers and signals.
+void RunGuarded(const std::function<void()>& f);
+
+enum class TGraphicMode { gmNo, gmStretch, gmAdjust };
+enum class TInterfaceMode { imOld, imNew };
+
+// The classic grid options.
+enum TGridOption : unsigned {
+    dgEditing = 1 << 0,
+    dgAlwaysShowEditor = 1 << 1,
+    dgTitles = 1 << 2,
+    dgIndicator = 1 << 3,
+    dgColumnResize = 1 << 4,
+    dgColLines = 1 << 5,
+    dgRowLines = 1 << 6,
+    dgTabs = 1 << 7,
+    dgRowSelect = 1 << 8,
+    dgAlwaysShowSelection = 1 << 9,
+    dgConfirmDelete = 1 << 10,
+    dgCancelOnExit = 1 << 11,
+    dgMultiSelect = 1 << 12,
+};
+using TGridOptions = unsigned;
+
+// One column of the grid.
+struct TColumn {
+    QString FieldName;
+    QString Title;                       // empty: the field's display label
+    int Width = -1;                      // pixels; -1: from the field's display width
+    Qt::Alignment Alignment = {};        // {}: the field's
+    Qt::Alignment TitleAlignment = Qt::AlignLeft;
+    QColor Color;                        // invalid: the grid's base colour
+    QColor FontColor;                    // invalid: the grid's text colour
+    bool Visible = true;
+    bool ReadOnly = false;
+};
+
+// How one data cell is painted; OnCalcCellColor may change it.
+struct TCellPaintState {
+    QColor Brush;                  // background (the column's colour, or the marked colour)
+    QColor FontColor;              // text and glyph colour
+    bool Highlighted = false;      // painted in the selection's colours
+    QStyle::State DrawState = {};  // the cell's state as the view paints it
+    int DataRow = 0;               // the cell's row in the window (0 the top row)
+    bool Marked = false;           // the drawn record is marked
+};
+
+using TCalcCellColorEvent = std::function<void(TFDBGrid& sender, int dataCol, int dataRow, TCellPaintState& state)>;
+using TUpperLeftClickEvent = std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift)>;
+using TDuplicateQueryEvent = std::function<void(db::TField& field, const QVariant& value, bool& mayOverwrite)>;
+using TDefaultValueEvent = std::function<void(db::TDataSet& dataSet, db::TField& field)>;
+
+class TFDBGrid : public QTableView, public IDataControl, public IFieldsInfoGrid {
+    Q_OBJECT
+public:
+    explicit TFDBGrid(QWidget* parent = nullptr);
+    ~TFDBGrid() override;
+
+    // --- data -----------------------------------------------------------------------------
+    db::TDataSource* DataSource() const override;
+    void SetDataSource(db::TDataSource* source);
+    // The selected column's field.
+    db::TField* Field() const override { return SelectedField(); }
+    db::TField* SelectedField() const;
+    TFDBGridModel& GridModel() const { return *model_; }
+    TGridMarkedRows& MarkedRowsAdapter() { return markedRows_; }
+
+    // --- columns ---------------------------------------------------------------------------
+    // With no columns given, the grid shows one per visible field (made anew at
+    // every activation).
+    std::vector<TColumn>& Columns() { return columns_; }
+    const std::vector<TColumn>& Columns() const { return columns_; }
+    void SetColumns(const std::vector<TColumn>& columns);
+    int ColumnCount() const { return int(columns_.size()); }
+    db::TField* ColumnField(int dataCol) const;
+    QString ColumnTitle(int dataCol) const;
+    bool ColumnTabStop(int dataCol) const;
+    int SelectedIndex() const;
+    void SetSelectedIndex(int dataCol);
+    // Raw numbering: the indicator is raw column 0.
+    int DataToRawColumn(int dataCol) const { return dataCol + 1; }
+    int RawToDataColumn(int rawCol) const { return rawCol - 1; }
+
+    // --- properties ------------------------------------------------------------------------
+    bool LkpMode() const { return lkpMode_; }
+    void SetLkpMode(bool v);
+    bool LkpModeByFieldTag() const { return lkpModeByFieldTag_; }
+    void SetLkpModeByFieldTag(bool v);
+    QColor LkpColor() const { return lkpColor_; }
+    void SetLkpColor(const QColor& v);
+    TInterfaceMode InterfaceMode() const { return interfaceMode_; }
+    void SetInterfaceMode(TInterfaceMode mode);
+    bool RowSizingAllowed() const { return rowSizingAllowed_; }
+    void SetRowSizingAllowed(bool v);
+    TGraphicMode GraphicMode = TGraphicMode::gmNo;
+    int MemoEditWidth = 120;
+    int MemoEditHeight = 45;
+    bool MultiLineHeader() const { return multiLineHeader_; }
+    void SetMultiLineHeader(bool v);
+    bool SortOnTitleClick = true;
+    TFFieldsInfo* FieldsInfo() const { return fieldsInfo_; }
+    void SetFieldsInfo(TFFieldsInfo* info);
+    bool FieldsInfoActive() const;
+    TCalcCellColorEvent OnCalcCellColor;
+    TDuplicateQueryEvent OnDuplicateQuery;
+    TDefaultValueEvent OnDefaultValue;
+    TUpperLeftClickEvent OnUpperLeftClick;
+
+    TGridOptions Options() const { return options_; }
+    void SetOptions(TGridOptions options);
+
+    // --- operations ------------------------------------------------------------------------
+    void DoBeginUpdate();
+    void DoEndUpdate();
+    void DoBeginLayout();
+    void DoEndLayout();
+    // Moves a column (raw numbers).
+    void DoMoveColumn(int fromIndex, int toIndex);
+    void InvalidateRow(int rawRow);
+    void InvalidateCell(int rawCol, int rawRow);
+    void InvalidateCurrentRows();
+    // The first data column after dataCol that is a tab stop; dataCol itself
+    // when there is none.
+    int NextTabStopColumn(int dataCol) const;
+    // Selects the column dataCol or the first tab stop after it; with no tab
+    // stop there the selected column stays.
+    void GoToColumn(int dataCol);
+    // The title row's height laid out again (multi-line titles).
+    void UpdateTitleHeight();
+    int TitleHeight() const { return titleHeight_; }
+    // The raw cell under a point of the grid (-1 when none).
+    virtual void CellAt(const QPoint& pos, int& rawCol, int& rawRow) const;
+
+    // Draws the title of a raw column into rect.
+    virtual void DrawTitleCell(QPainter& painter, int rawCol, const QRect& rect);
+    // Paints a data cell (called by the grid's delegate).
+    void PaintCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+    // The lookup mark of a column's title.
+    bool IsLookupColumn(int dataCol) const;
+
+    // --- the last mouse press --------------------------------------------------------------
+    bool IsUpperLeftCell() const;
+    bool IsTitleCell() const;
+    bool IsIndicatorCell() const;
+    bool IsTitleOrIndicatorCell() const { return IsTitleCell() || IsIndicatorCell(); }
+    bool CanSortOnTitleClick() const;
+    bool MouseMarking() const { return mouseMarking_; }
+    int MarkingRow() const { return markingRow_; }
+
+    // --- IFieldsInfoGrid ---------------------------------------------------------------------
+    QObject* GridObject() override { return this; }
+    void ApplyTabStops() override;
+    void InvalidateTitles() override { InvalidateRow(0); }
+    void InvalidateFieldTitles(const QString& fieldName) override;
+    void FieldsInfoLayoutChanged() override;
+
+    // Moves the dataset so that window row r is current; false when refused.
+    bool MoveToRow(int row);
+    // The scroll bar's picture of the position, from what is known without reading.
+    void UpdateScrollBar();
+    // The open editor's text written through the field (the dataset asks
+    // before every post and move). Raises when the field refuses it.
+    void WriteEditorText();
+    QWidget* OpenEditor() const { return editor_; }
+
+protected:
+    // Hooks of the key map of the data controls.
+    virtual void InsertStep() {}
+    virtual void BooleanColumnEntered() {}
+    virtual void UpperLeftClick(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    // A suggested value for an empty field of a new record.
+    void DoDefaultValue(db::TField* field);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    void keyboardSearch(const QString& search) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+protected slots:
+    void verticalScrollbarAction(int action) override;
+    void verticalScrollbarValueChanged(int value) override;
+
+public slots:
+    // Select-all is off: the corner button fires UpperLeftClick instead.
+    void selectAll() override {}
+
+private:
+    class TTitles;
+    class TIndicator;
+    class TDelegate;
+    friend class TTitles;
+    friend class TIndicator;
+    friend class TDelegate;
+    friend class TFDBGridModel;
+
+    void ActiveRowChanged(int row);
+    void ModelStateChanged();
+    void DataSourceActivated();
+    void MakeDefaultColumns();
+    void ApplyColumnWidths();
+    void TitleClicked(int section, Qt::KeyboardModifiers modifiers);
+    void IndicatorPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void IndicatorReleased();
+    void ThumbJump(int value);
+    void EditorTextEdited(QWidget* editor, const QString& previous);
+    void CheckFieldsInfoSource() const;
+    bool Run(const std::function<void()>& f);
+
+    std::vector<TColumn> columns_;
+    bool defaultColumns_ = true;
+    std::vector<bool> tabStops_;
+    std::unique_ptr<TFDBGridModel> model_;
+    TTitles* titles_ = nullptr;
+    TIndicator* indicator_ = nullptr;
+    TDelegate* delegate_ = nullptr;
+    TGridMarkedRows markedRows_;
+    std::unique_ptr<TFGridDataLink> gridLink_;
+    QPointer<TFFieldsInfo> fieldsInfo_;
+    QPointer<QWidget> editor_;
+    bool editorRefused_ = false; // the field refused the editor's text: it stays open
+    int selectedCol_ = 0;
+
+    bool lkpMode_ = false;
+    bool lkpModeByFieldTag_ = true;
+    QColor lkpColor_ = QColor(0, 0, 255);
+    TInterfaceMode interfaceMode_ = TInterfaceMode::imOld;
+    bool rowSizingAllowed_ = false;
+    bool multiLineHeader_ = true;
+    TGridOptions options_ = 0;
+    int titleHeight_ = 17;
+    int updateDepth_ = 0;
+    int layoutDepth_ = 0;
+
+    // the last mouse press
+    int downCol_ = -1, downRow_ = -1;
+    Qt::MouseButton downButton_ = Qt::NoButton;
+    Qt::KeyboardModifiers downShift_;
+    bool sizingAtPress_ = false;
+    bool mouseMarking_ = false;
+    int markingRow_ = -1;
+    bool following_ = false; // the view follows the dataset (no move back)
+    bool settingScrollBar_ = false;
+};
+
+} // namespace orbela::lib

@@ -1,0 +1,309 @@
+#include "lib/table/ui/FDBGridModel.h"
+
+#include "lib/table/ui/FDBGrid.h"
+#include "platform/db/Table.h"
+
+#include <algorithm>
+
+namespace orbela::lib {
+
+class TFDBGridModel::TLink : public db::TDataLink {
+public:
+    explicit TLink(TFDBGridModel& m) : m_(m) {}
+
+protected:
+    void ActiveChanged() override { m_.LinkActiveChanged(); }
+    void DataSetChanged() override { m_.LinkDataSetChanged(); }
+    void DataSetScrolled(int distance) override { m_.LinkScrolled(distance); }
+    void RecordChanged(db::TField*) override { m_.LinkRecordChanged(); }
+    void EditingChanged() override { m_.LinkEditingChanged(); }
+    // Before every post and move: an open editor's text goes into its field
+    // first, so no typed text is lost or lands in another record.
+    void UpdateData() override { emit m_.UpdateDataRequested(); }
+    void LayoutChanged() override { m_.LinkDataSetChanged(); }
+
+private:
+    TFDBGridModel& m_;
+};
+
+TFDBGridModel::TFDBGridModel(TFDBGrid& grid)
+    : grid_(grid), link_(std::make_unique<TLink>(*this)), capacity_(db::TTable::kFirstScreenRows)
+{
+}
+
+TFDBGridModel::~TFDBGridModel()
+{
+    link_->SetDataSource(nullptr);
+}
+
+db::TDataSource* TFDBGridModel::DataSource() const
+{
+    return link_->DataSource();
+}
+
+void TFDBGridModel::SetDataSource(db::TDataSource* source)
+{
+    link_->SetDataSource(source);
+}
+
+db::TDataSet* TFDBGridModel::DataSet() const
+{
+    return link_->Active() ? link_->DataSet() : nullptr;
+}
+
+bool TFDBGridModel::Active() const
+{
+    return link_->Active();
+}
+
+void TFDBGridModel::SetCapacity(int rows)
+{
+    rows = std::max(1, rows);
+    if (rows == capacity_)
+        return;
+    capacity_ = rows;
+    if (Active() && !DataSet()->ControlsDisabled() && !newRow_)
+        Fill(active_);
+}
+
+qint64 TFDBGridModel::RowRid(int r) const
+{
+    return r >= 0 && r < int(rows_.size()) ? rows_[size_t(r)].Rid : 0;
+}
+
+void TFDBGridModel::WithRowOf(int r, const std::function<void()>& read) const
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds || r < 0 || r >= int(rows_.size()))
+        return;
+    const auto state = ds->State();
+    const bool editing = state == db::TDataSetState::dsEdit || state == db::TDataSetState::dsInsert;
+    if (r == active_ && editing && !ds->ControlsDisabled()) {
+        read(); // the record being edited is the dataset's own
+        return;
+    }
+    ds->WithRow(rows_[size_t(r)], read, false);
+}
+
+void TFDBGridModel::Reload()
+{
+    if (Active())
+        Fill(active_ < 0 ? 0 : active_);
+    else
+        SetRows({}, -1, false);
+}
+
+void TFDBGridModel::ColumnsChanged()
+{
+    beginResetModel();
+    endResetModel();
+    emit ActiveRowChanged(active_);
+}
+
+// --- following the dataset ---------------------------------------------------------------
+
+void TFDBGridModel::LinkActiveChanged()
+{
+    if (Active()) {
+        grid_.DataSourceActivated();
+        if (DataSet()->State() == db::TDataSetState::dsInsert)
+            PlaceNewRow();
+        else
+            Fill(0);
+    } else {
+        SetRows({}, -1, false);
+    }
+    emit StateChanged();
+}
+
+void TFDBGridModel::LinkDataSetChanged()
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    if (ds->State() == db::TDataSetState::dsInsert) {
+        // The new row stands already (placed when the state changed); its
+        // values may have changed.
+        if (!newRow_)
+            PlaceNewRow();
+        else if (active_ >= 0)
+            emit dataChanged(index(active_, 0), index(active_, columnCount() - 1));
+        return;
+    }
+    if (ds->Bof() && !ds->Eof())
+        Fill(0);
+    else if (ds->Eof() && !ds->Bof())
+        Fill(capacity_ - 1);
+    else
+        Fill(active_ < 0 ? 0 : active_);
+}
+
+void TFDBGridModel::LinkScrolled(int distance)
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    const int target = active_ + distance;
+    if (!newRow_ && active_ >= 0 && target >= 0 && target < int(rows_.size()) &&
+        rows_[size_t(target)].Rid == ds->CurrentRid()) {
+        const int old = active_;
+        active_ = target;
+        rows_[size_t(target)] = ds->CurrentRecord();
+        emit dataChanged(index(old, 0), index(old, columnCount() - 1));
+        emit dataChanged(index(target, 0), index(target, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, std::min(old, target), std::max(old, target));
+        emit ActiveRowChanged(active_);
+        return;
+    }
+    Fill(distance > 0 ? capacity_ - 1 : 0);
+}
+
+void TFDBGridModel::LinkRecordChanged()
+{
+    if (active_ >= 0 && active_ < int(rows_.size())) {
+        emit dataChanged(index(active_, 0), index(active_, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, active_, active_);
+    }
+}
+
+void TFDBGridModel::LinkEditingChanged()
+{
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->State() == db::TDataSetState::dsInsert && !newRow_)
+        PlaceNewRow();
+    if (active_ >= 0 && active_ < int(rows_.size()))
+        emit headerDataChanged(Qt::Vertical, active_, active_);
+    emit StateChanged();
+}
+
+void TFDBGridModel::PlaceNewRow()
+{
+    db::TDataSet* ds = DataSet();
+    std::vector<db::TRow> rows;
+    int active = 0;
+    if (ds->Eof()) {
+        // An append: the last records above the new one at the bottom.
+        std::vector<db::TRow> last = ds->ReadRows(nullptr, false, capacity_ - 1);
+        rows.assign(last.rbegin(), last.rend());
+        active = int(rows.size());
+        rows.push_back(ds->CurrentRecord());
+    } else {
+        // An insert: the new record before the one it was inserted at.
+        active = std::clamp(active_, 0, int(rows_.size()));
+        rows.assign(rows_.begin(), rows_.begin() + active);
+        rows.push_back(ds->CurrentRecord());
+        for (size_t i = size_t(active); i < rows_.size() && int(rows.size()) < capacity_; ++i)
+            rows.push_back(rows_[i]);
+    }
+    SetRows(std::move(rows), active, true);
+}
+
+void TFDBGridModel::Fill(int screenRow)
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    if (ds->IsEmpty()) {
+        SetRows({}, -1, false);
+        return;
+    }
+    const db::TRow cur = ds->CurrentRecord();
+    const int want = std::clamp(screenRow, 0, capacity_ - 1);
+    std::vector<db::TRow> before = ds->ReadRows(&cur, false, want);
+    std::vector<db::TRow> after = ds->ReadRows(&cur, true, capacity_ - 1 - int(before.size()));
+    const int room = capacity_ - 1 - int(before.size()) - int(after.size());
+    if (room > 0 && int(before.size()) == want) {
+        // Near the end: more rows above fill the window.
+        std::vector<db::TRow> more = ds->ReadRows(before.empty() ? &cur : &before.back(), false, room);
+        for (auto& r : more)
+            before.push_back(std::move(r));
+    }
+    std::vector<db::TRow> rows;
+    rows.reserve(before.size() + 1 + after.size());
+    for (auto it = before.rbegin(); it != before.rend(); ++it)
+        rows.push_back(std::move(*it));
+    const int active = int(rows.size());
+    rows.push_back(cur);
+    for (auto& r : after)
+        rows.push_back(std::move(r));
+    SetRows(std::move(rows), active, false);
+}
+
+void TFDBGridModel::SetRows(std::vector<db::TRow> rows, int active, bool newRow)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    rows_.shrink_to_fit();
+    active_ = rows_.empty() ? -1 : active;
+    newRow_ = newRow && active_ >= 0;
+    endResetModel();
+    emit ActiveRowChanged(active_);
+}
+
+// --- the model's interface -----------------------------------------------------------------
+
+int TFDBGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int TFDBGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : grid_.ColumnCount();
+}
+
+QVariant TFDBGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    db::TField* f = grid_.ColumnField(index.column());
+    if (!f)
+        return {};
+    QVariant v;
+    try {
+        WithRowOf(index.row(), [&] { v = role == Qt::DisplayRole ? f->DisplayText() : f->Text(); });
+    } catch (...) {
+        return {};
+    }
+    return v;
+}
+
+QVariant TFDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return grid_.ColumnTitle(section);
+    return QString(); // the indicator shows no numbers
+}
+
+Qt::ItemFlags TFDBGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    db::TField* field = grid_.ColumnField(index.column());
+    const TColumn& column = grid_.Columns()[size_t(index.column())];
+    const bool lookup = field && field->FieldKind() == db::TFieldKind::fkLookup;
+    if (field && (grid_.Options() & dgEditing) && !column.ReadOnly && !link_->ReadOnly &&
+        (field->CanModify() || (lookup && field->DataSet().CanModify() && !field->ReadOnly)))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TFDBGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.row() != active_)
+        return false;
+    bool ok = false;
+    RunGuarded([&] {
+        grid_.WriteEditorText();
+        ok = true;
+    });
+    (void)value;
+    if (!ok)
+        grid_.editorRefused_ = true;
+    return ok;
+}
+
+} // namespace orbela::lib

@@ -1,0 +1,94 @@
+#pragma once
+// The model behind TFDBGrid: a window of the rows around the dataset's current
+// record, read from the cursor's pages as the classic data grid kept its
+// record buffers. It holds as many rows as the view shows; the first screen,
+// Last, a post and a move by rows or pages read only the rows around the
+// current record, never the whole table, and the window's size stays bounded
+// however far the user pages.
+//
+// The dataset leads: the model follows its notifications (a scroll moves the
+// current row within the window or reads the window anew; a data change reads
+// it anew keeping the current record on its screen row, at the top after First
+// and at the bottom after Last). A new record stands before the record it was
+// inserted at, or at the end after an append.
+//
+// Another row than the current one is read inside the dataset's WithRow, with
+// the calculated and lookup values read when the row came into the window, so
+// painting never touches the files.
+
+#include "platform/db/DataSet.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orbela::lib {
+
+class TFDBGrid;
+
+class TFDBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TFDBGridModel(TFDBGrid& grid);
+    ~TFDBGridModel() override;
+
+    db::TDataSource* DataSource() const;
+    void SetDataSource(db::TDataSource* source);
+    // The dataset while the link is active, else none.
+    db::TDataSet* DataSet() const;
+    bool Active() const;
+
+    // How many rows the window holds (the rows the view shows at once).
+    int Capacity() const { return capacity_; }
+    void SetCapacity(int rows);
+    // The current record's row (-1 when there is none).
+    int ActiveRow() const { return active_; }
+    // The bookmark of row r (0 for a new record).
+    qint64 RowRid(int r) const;
+    bool IsNewRow(int r) const { return r >= 0 && r == active_ && newRow_; }
+    // Runs read with the dataset standing on row r: the current record itself
+    // while it is being edited, else the row as the window holds it.
+    void WithRowOf(int r, const std::function<void()>& read) const;
+    // Reads the window anew around the current record (columns changed).
+    void Reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // For the columns of the grid: the layout changed.
+    void ColumnsChanged();
+
+signals:
+    // The current record's row after a move or a new window.
+    void ActiveRowChanged(int row);
+    // The dataset asked the controls to write their values (before a post or a move).
+    void UpdateDataRequested();
+    // The dataset's state changed (browse, edit, insert; or inactive).
+    void StateChanged();
+
+private:
+    class TLink;
+    friend class TLink;
+    void LinkActiveChanged();
+    void LinkDataSetChanged();
+    void LinkScrolled(int distance);
+    void LinkRecordChanged();
+    void LinkEditingChanged();
+    void Fill(int screenRow);
+    void PlaceNewRow();
+    void SetRows(std::vector<db::TRow> rows, int active, bool newRow);
+
+    TFDBGrid& grid_;
+    std::unique_ptr<TLink> link_;
+    std::vector<db::TRow> rows_;
+    int active_ = -1;
+    bool newRow_ = false;
+    int capacity_;
+};
+
+} // namespace orbela::lib
