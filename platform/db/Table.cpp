@@ -1046,7 +1046,10 @@ bool TTable::KnownPosition(qint64& recNo, qint64& count)
 
 bool TTable::CursorJump(const TRow& from, int distance, TRow& row, int& moved)
 {
-    if (std::abs(distance) <= 32 && !posValid_)
+    // A move by rows or pages (a grid's page is a few dozen rows) reads through
+    // the pages; only a long one is worth a pass over the table for the
+    // position index, unless that index is at hand already.
+    if (std::abs(distance) <= kLongMove && !posValid_)
         return false;
     const qint64 i = PositionOf(from.Rid);
     if (i < 0)

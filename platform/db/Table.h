@@ -44,6 +44,8 @@ public:
     // Rows of a grid's first screen: the first page read after Open holds them
     // and the row after them.
     static constexpr int kFirstScreenRows = 50;
+    // A MoveBy longer than this may build the position index.
+    static constexpr int kLongMove = 1000;
 
     explicit TTable(TSession& session);
     ~TTable() override;

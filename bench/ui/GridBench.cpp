@@ -1,0 +1,281 @@
+// The data grid over the table cursor: first and last screens, the screen after
+// a post, a jump by the scroll bar's thumb and a work order, each on generated
+// items (see tests/lib/support/DataControlsData.h) of 1,000, 200,000 and
+// 1,000,000 records, with the grid shown offscreen and painted. Where a figure
+// has a floor of plain SQLite work, BM_<Workload>/raw gives it beside
+// BM_<Workload>/orbela; the ratio is what is read. BM_GridPagingHeap reports
+// the heap that paging through a whole table leaves behind.
+//
+// The tables are generated once per run in a folder of their own under the
+// system's temporary folder (ORBELA_BENCH_DIR to put it elsewhere), removed
+// at the end.
+
+#include "lib/support/DataControlsData.h"
+#include "lib/table/FFieldsInfo.h"
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+using namespace orbela;
+using namespace orbela::lib;
+using orbela::lib::test::TDataControlsData;
+
+namespace {
+
+constexpr int kScreenRows = 40;
+
+QString RunRoot()
+{
+    static const QString root = [] {
+        const QString base = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::tempPath());
+        const QString r = base + QStringLiteral("/orbela-bench-grid-%1").arg(QCoreApplication::applicationPid());
+        QDir(r).removeRecursively();
+        QDir().mkpath(r);
+        return r;
+    }();
+    return root;
+}
+
+// One generated table with a shown grid over it.
+struct TGridData {
+    explicit TGridData(int rows)
+    {
+        const QString folder = RunRoot() + QStringLiteral("/rows-%1").arg(rows);
+        QDir().mkpath(folder + "/LDATA/S");
+        session = std::make_unique<db::TSession>(folder + "/main.sqlite");
+        database = std::make_unique<db::TDatabase>(*session, "OrbelaLS", folder + "/LDATA/S");
+        TDataControlsData::CreateTables(*database);
+        TDataControlsData::Generate(*session, *database, rows);
+        codes = std::make_unique<TFTable>(*session);
+        codes->SetDatabase(database.get());
+        codes->SetTableName(test::kCodes);
+        codes->Open();
+        items = std::make_unique<TFTable>(*session);
+        items->SetDatabase(database.get());
+        items->SetTableName(test::kItems);
+        items->ConfirmUsrPost = false;
+        TDataControlsData::AddItemsExtraFields(*items, *codes);
+        source.SetDataSet(items.get());
+        form = std::make_unique<QWidget>();
+        form->resize(1000, 1200);
+        grid = new TFDBGrid(form.get());
+        grid->resize(1000, 1200);
+        info = new TFFieldsInfo(form.get());
+        info->SetDataSource(&source);
+        grid->SetDataSource(&source);
+        grid->SetFieldsInfo(info);
+        form->show();
+        QCoreApplication::processEvents();
+        grid->GridModel().SetCapacity(kScreenRows);
+        items->Open();
+    }
+    ~TGridData()
+    {
+        form.reset();
+        items.reset();
+        codes.reset();
+        database.reset();
+        session.reset();
+    }
+    void Paint() { benchmark::DoNotOptimize(grid->grab()); }
+    QString Table() { return items->QualifiedName(); }
+
+    std::unique_ptr<db::TSession> session;
+    std::unique_ptr<db::TDatabase> database;
+    std::unique_ptr<TFTable> codes, items;
+    db::TDataSource source;
+    std::unique_ptr<QWidget> form;
+    TFDBGrid* grid = nullptr;
+    TFFieldsInfo* info = nullptr;
+};
+
+std::map<int, std::unique_ptr<TGridData>>& AllData()
+{
+    static std::map<int, std::unique_ptr<TGridData>> all;
+    return all;
+}
+
+// The run's data goes with the run (while the application still stands).
+void CleanUp()
+{
+    AllData().clear();
+    QDir(RunRoot()).removeRecursively();
+}
+
+TGridData& Data(int rows)
+{
+    if (AllData().empty())
+        qAddPostRoutine(CleanUp);
+    auto& d = AllData()[rows];
+    if (!d)
+        d = std::make_unique<TGridData>(rows);
+    return *d;
+}
+
+// --- screens --------------------------------------------------------------------------------
+
+void BM_GridFirstScreen(benchmark::State& state)
+{
+    TGridData& d = Data(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.items->Close();
+        state.ResumeTiming();
+        d.items->Open();
+        d.Paint();
+    }
+    state.counters["rows_shown"] = d.grid->GridModel().rowCount();
+}
+BENCHMARK(BM_GridFirstScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_GridLastScreen(benchmark::State& state)
+{
+    TGridData& d = Data(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.items->First();
+        state.ResumeTiming();
+        d.items->Last();
+        d.Paint();
+    }
+}
+BENCHMARK(BM_GridLastScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_GridPostEdit(benchmark::State& state)
+{
+    TGridData& d = Data(int(state.range(0)));
+    d.items->First();
+    d.items->MoveBy(10);
+    int n = 0;
+    for (auto _ : state) {
+        d.items->Edit();
+        d.items->FieldByName("Nazev").SetAsString(QStringLiteral("Změna %1").arg(++n));
+        d.items->Post();
+        d.Paint();
+    }
+}
+BENCHMARK(BM_GridPostEdit)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// --- the scroll bar's thumb -------------------------------------------------------------------
+
+constexpr int kJumpTo = 600000; // the record at 60 % of 1,000,000
+
+void BM_GridThumbJump_raw(benchmark::State& state)
+{
+    TGridData& d = Data(1000000);
+    sqlite3* h = d.session->Handle();
+    const QByteArray order = QStringLiteral("SELECT \"_rid\" FROM %1 ORDER BY \"Cislo\", \"_rid\"").arg(d.Table()).toUtf8();
+    const QByteArray fetch = QStringLiteral("SELECT * FROM %1 WHERE \"_rid\" = ?").arg(d.Table()).toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, order.constData(), -1, &st, nullptr);
+        sqlite3_int64 rid = 0;
+        for (int i = 0; i < kJumpTo && sqlite3_step(st) == SQLITE_ROW; ++i)
+            rid = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(h, fetch.constData(), -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, rid);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        sqlite3_finalize(st);
+    }
+}
+BENCHMARK(BM_GridThumbJump_raw)->Name("BM_GridThumbJump/raw")->Unit(benchmark::kMillisecond);
+
+void BM_GridThumbJump_orbela(benchmark::State& state)
+{
+    TGridData& d = Data(1000000);
+    QScrollBar* bar = d.grid->verticalScrollBar();
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.items->Refresh(); // no position index at hand
+        d.items->First();
+        const int to = int(std::lround(double(kJumpTo - 1) / 999999.0 * bar->maximum()));
+        state.ResumeTiming();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(to);
+        bar->setSliderDown(false); // the thumb let go
+        d.Paint();
+    }
+    state.counters["record"] = double(d.items->FieldByName("Cislo").AsInteger());
+}
+BENCHMARK(BM_GridThumbJump_orbela)->Name("BM_GridThumbJump/orbela")->Unit(benchmark::kMillisecond);
+
+// --- a work order ---------------------------------------------------------------------------------
+
+constexpr int kWorkRows = 200000;
+constexpr int kWorkAt = 150000;
+
+void BM_WorkOrderScreen_raw(benchmark::State& state)
+{
+    TGridData& d = Data(kWorkRows);
+    sqlite3* h = d.session->Handle();
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY \"Misto\" COLLATE CZ DESC, \"_rid\"").arg(d.Table()).toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        int i = 0;
+        while (sqlite3_step(st) == SQLITE_ROW && ++i < kWorkAt + kScreenRows)
+            if (i >= kWorkAt)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        sqlite3_finalize(st);
+    }
+}
+BENCHMARK(BM_WorkOrderScreen_raw)->Name("BM_WorkOrderScreen/raw")->Unit(benchmark::kMillisecond);
+
+void BM_WorkOrderScreen_orbela(benchmark::State& state)
+{
+    TGridData& d = Data(kWorkRows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.items->SetIndexName(QString());
+        d.items->First();
+        state.ResumeTiming();
+        // A descending order on a field without an index: a work order.
+        d.info->SetOrder("Misto", 2, false);
+        d.info->ReOrderDataSet();
+        d.items->SetRecNo(kWorkAt + kScreenRows - 1);
+        d.Paint();
+    }
+    state.counters["rows_shown"] = d.grid->GridModel().rowCount();
+    state.counters["work_order"] = d.items->HasWorkOrder() ? 1 : 0;
+}
+BENCHMARK(BM_WorkOrderScreen_orbela)->Name("BM_WorkOrderScreen/orbela")->Unit(benchmark::kMillisecond);
+
+// --- the model's heap ------------------------------------------------------------------------------
+
+// Pages through the whole table with the scroll bar; the heap in use after it,
+// less that before it.
+void BM_GridPagingHeap(benchmark::State& state)
+{
+    TGridData& d = Data(int(state.range(0)));
+    QScrollBar* bar = d.grid->verticalScrollBar();
+    double grown = 0;
+    for (auto _ : state) {
+        d.items->First();
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        while (!d.items->Eof())
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        malloc_trim(0);
+        grown = double(mallinfo2().uordblks) - double(before);
+    }
+    state.counters["heap_growth_bytes"] = grown;
+    state.counters["rows_held"] = d.grid->GridModel().rowCount();
+}
+BENCHMARK(BM_GridPagingHeap)->Arg(1000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
