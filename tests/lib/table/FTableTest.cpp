@@ -337,7 +337,12 @@ TEST_F(FTableTest, EditAndLastBookmarkAsCancelHandlersSeeThem)
     EXPECT_TRUE(t.LastBookmark().isEmpty());      // a new record has none
     t.Cancel();
     EXPECT_TRUE(seenEdit.isEmpty());              // cancel of an insert
-    EXPECT_EQ(t.LastBookmark(), second);          // back on the former record
+    EXPECT_EQ(Current(t), 3);                     // an append goes back to the last record
+    EXPECT_EQ(t.LastBookmark(), t.GetBookmark());
+    Goto(t, 2);
+    t.Insert();
+    t.Cancel();
+    EXPECT_EQ(t.LastBookmark(), second);          // an insert back on the former record
     t.Append();
     t.FieldByName("Cislo").SetAsInteger(9);
     t.Post();
