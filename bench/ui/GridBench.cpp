@@ -77,8 +77,8 @@ struct TGridData {
         grid->SetFieldsInfo(info);
         form->show();
         QCoreApplication::processEvents();
-        grid->GridModel().SetCapacity(kScreenRows);
         items->Open();
+        grid->GridModel().SetCapacity(kScreenRows);
     }
     ~TGridData()
     {
@@ -178,12 +178,14 @@ void BM_GridThumbJump_raw(benchmark::State& state)
     const QByteArray order = QStringLiteral("SELECT \"_rid\" FROM %1 ORDER BY \"Cislo\", \"_rid\"").arg(d.Table()).toUtf8();
     const QByteArray fetch = QStringLiteral("SELECT * FROM %1 WHERE \"_rid\" = ?").arg(d.Table()).toUtf8();
     for (auto _ : state) {
+        // Where 60 % lies is known once every bookmark in the order is read.
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, order.constData(), -1, &st, nullptr);
-        sqlite3_int64 rid = 0;
-        for (int i = 0; i < kJumpTo && sqlite3_step(st) == SQLITE_ROW; ++i)
-            rid = sqlite3_column_int64(st, 0);
+        std::vector<sqlite3_int64> rids;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rids.push_back(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
+        const sqlite3_int64 rid = rids[size_t(kJumpTo - 1)];
         sqlite3_prepare_v2(h, fetch.constData(), -1, &st, nullptr);
         sqlite3_bind_int64(st, 1, rid);
         if (sqlite3_step(st) == SQLITE_ROW)

@@ -28,6 +28,8 @@ namespace {
 
 // Positions of the scroll bar when the position is not known without reading.
 constexpr int kUnknownSpan = 100;
+// A lookup editor's property: the user chose an entry.
+constexpr const char* kChosen = "orbelaChosen";
 
 QString ErrorMessage(const std::exception& e)
 {
@@ -274,6 +276,7 @@ public:
                 lk->EnableControls();
             });
             connect(box, &QComboBox::activated, &grid_, [this, box](int) {
+                box->setProperty(kChosen, true);
                 grid_.EditorTextEdited(box, QString());
             });
             editor = box;
@@ -288,6 +291,7 @@ public:
             editor = line;
         }
         grid_.editor_ = editor;
+        grid_.refusedValid_ = false;
         editingColumn = index.column();
         return editor;
     }
@@ -297,8 +301,11 @@ public:
         if (!f)
             return;
         RunGuarded([&] {
-            if (auto* box = qobject_cast<QComboBox*>(editor))
-                box->setCurrentIndex(box->findText(f->DisplayText()));
+            // A change the user made stays when the record's data changes under it.
+            if (auto* box = qobject_cast<QComboBox*>(editor)) {
+                if (!box->property(kChosen).toBool())
+                    box->setCurrentIndex(box->findText(f->DisplayText()));
+            }
             else if (auto* line = qobject_cast<QLineEdit*>(editor))
                 if (!line->isModified())
                     line->setText(f->Text());
@@ -351,8 +358,13 @@ TFDBGrid::TFDBGrid(QWidget* parent)
 
 TFDBGrid::~TFDBGrid()
 {
-    if (fieldsInfo_)
-        fieldsInfo_->RemoveGrid(this);
+    if (fieldsInfo_) {
+        try {
+            fieldsInfo_->RemoveGrid(this);
+        } catch (const EInternalError&) {
+            // registered with another companion meanwhile: nothing to take back here
+        }
+    }
     gridLink_.reset();
     model_->SetDataSource(nullptr);
     setModel(nullptr);
@@ -935,7 +947,9 @@ void TFDBGrid::ThumbJump(int value)
         if (table && table->KnownPosition(recNo, count) && max == count - 1) {
             target = value + 1;
         } else {
-            // A drag to an arbitrary place: the one thing that may count the records.
+            // A drag to an arbitrary place: the one thing that may count the
+            // records. The position comes first: its index gives the count too.
+            ds->RecNo();
             count = ds->RecordCount();
             target = qint64(std::llround(double(value) / max * double(count - 1))) + 1;
         }
@@ -968,7 +982,7 @@ void TFDBGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
-    model_->SetCapacity(std::max(1, viewport()->height() / rowHeight));
+    RunGuarded([&] { model_->SetCapacity(std::max(1, viewport()->height() / rowHeight)); });
 }
 
 QModelIndex TFDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -1161,16 +1175,24 @@ void TFDBGrid::IndicatorReleased()
 
 void TFDBGrid::EditorTextEdited(QWidget* editor, const QString&)
 {
+    refusedValid_ = false;
     db::TDataSet* ds = model_->DataSet();
     if (!ds || ds->State() != db::TDataSetState::dsBrowse)
         return;
     // The first typed change puts the dataset into edit; a refusal (a locked
     // record) takes the keystroke back.
+    if (revertingEditor_)
+        return;
     if (!Run([&] { ds->Edit(); })) {
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
+        revertingEditor_ = true;
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->undo();
-        else if (auto* box = qobject_cast<QComboBox*>(editor))
+            line->setModified(false);
+        } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setProperty(kChosen, false);
             delegate_->setEditorData(box, currentIndex());
+        }
+        revertingEditor_ = false;
     }
 }
 
@@ -1184,7 +1206,7 @@ void TFDBGrid::WriteEditorText()
     if (!f)
         return;
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        if (box->currentIndex() < 0 || box->currentText() == f->DisplayText())
+        if (box->currentIndex() < 0 || !box->property(kChosen).toBool() || box->currentText() == f->DisplayText())
             return;
         const QVariant key = box->currentData();
         const QStringList keys = f->KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -1198,9 +1220,20 @@ void TFDBGrid::WriteEditorText()
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line || !line->isModified() || line->text() == f->Text())
         return;
-    if (ds->State() == db::TDataSetState::dsBrowse)
-        ds->Edit();
-    f->SetText(line->text());
+    // A text refused once stops every later operation quietly: its error was shown.
+    if (refusedValid_ && line->text() == refusedText_)
+        throw db::EAbort();
+    try {
+        if (ds->State() == db::TDataSetState::dsBrowse)
+            ds->Edit();
+        f->SetText(line->text());
+    } catch (const db::EAbort&) {
+        throw;
+    } catch (...) {
+        refusedText_ = line->text();
+        refusedValid_ = true;
+        throw;
+    }
     line->setModified(false);
 }
 

@@ -219,6 +219,7 @@ public:
     // before every post and move). Raises when the field refuses it.
     void WriteEditorText();
     QWidget* OpenEditor() const { return editor_; }
+    using QTableView::edit;
 
 protected:
     // Hooks of the key map of the data controls.
@@ -285,6 +286,9 @@ private:
     QPointer<QWidget> editor_;
     bool editorRefused_ = false; // the field refused the editor's text: it stays open
     int selectedCol_ = 0;
+    bool revertingEditor_ = false;
+    QString refusedText_;        // the editor's text the field refused last
+    bool refusedValid_ = false;
 
     bool lkpMode_ = false;
     bool lkpModeByFieldTag_ = true;

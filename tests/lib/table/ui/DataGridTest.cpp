@@ -2,8 +2,12 @@
 // shows as current, new records, painting and the mouse.
 #include "lib/support/GridFormFixture.h"
 #include "lib/table/ui/GridCells.h"
+#include "lib/utils/UtilsErrors.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -551,6 +555,196 @@ TEST_F(DataGridPaint, AWorkerOwningTheConnectionMakesRepaintsTouchNoSQLite)
     session->TakeOwnership();
     EXPECT_EQ(after, statements);
     EXPECT_FALSE(shot.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// --- editing and leaving ----------------------------------------------------------------------
+
+// Refuses every record lock, as another station holding the record would.
+class TLockedEverywhere : public db::IRecordLockProvider {
+public:
+    bool LockRecord(db::TTable&, qint64, QString& error) override
+    {
+        error = QStringLiteral("Záznam upravuje jiný uživatel.");
+        return false;
+    }
+    void UnlockRecord(db::TTable&, qint64) override {}
+};
+
+class DataGridEditing : public DataGridPaint {
+protected:
+    QLineEdit* LineEditor() { return qobject_cast<QLineEdit*>(grid->OpenEditor()); }
+    void Type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(grid->OpenEditor() ? grid->OpenEditor() : static_cast<QWidget*>(grid), c.toLatin1());
+    }
+};
+
+TEST_F(DataGridEditing, TypedTextReachesItsOwnRecordBeforeEveryPostAndMove)
+{
+    TFTable& t = Items();
+    MakeForm(t, QSize(1600, 420));
+    Activate();
+    ui::TScriptedMessageService script;
+    const int nazev = ColumnOf("Nazev");
+    grid->SetSelectedIndex(nazev);
+
+    Type("Xy");
+    ASSERT_NE(LineEditor(), nullptr);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsEdit) << "the first typed change edits";
+    t.Post(); // program code posts: the editor's text goes first
+    EXPECT_EQ(t.FieldByName("Nazev").AsString(), QStringLiteral("Xy"));
+
+    // A move by a click posts the typed text into the record it was typed in.
+    grid->SetSelectedIndex(nazev);
+    Type("Nove");
+    const int row = HighlightedRow();
+    ClickCell(row + 2, nazev);
+    EXPECT_EQ(HighlightedRow(), row + 2);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Model().index(row, nazev).data().toString(), QStringLiteral("Nove"));
+    EXPECT_NE(Model().index(row + 2, nazev).data().toString(), QStringLiteral("Nove"));
+
+    // A text the field refuses stops the move and keeps the editor with it.
+    t.FieldByName("Nazev").OnValidate = [](db::TField& f) {
+        if (f.AsString() == "Zle")
+            throw db::EDatabaseError("Takový název nelze.");
+    };
+    Type("Zle");
+    script.Expect(ui::IDOK, "Takový název nelze.");
+    ClickCell(row, nazev);
+    EXPECT_TRUE(script.Verify()) << script.Report().toStdString();
+    EXPECT_EQ(HighlightedRow(), row + 2);
+    ASSERT_NE(LineEditor(), nullptr);
+    EXPECT_EQ(LineEditor()->text(), QStringLiteral("Zle"));
+    t.FieldByName("Nazev").OnValidate = nullptr;
+    t.Cancel();
+}
+
+TEST_F(DataGridEditing, ALockedRecordRefusesTheKeystroke)
+{
+    TFTable& t = Items();
+    MakeForm(t, QSize(1600, 420));
+    Activate();
+    TLockedEverywhere locks;
+    session->SetLockProvider(&locks);
+    ui::TScriptedMessageService script;
+    script.Expect(ui::IDOK, "Záznam upravuje jiný uživatel.");
+    grid->SetSelectedIndex(ColumnOf("Nazev"));
+    const QString before = t.FieldByName("Nazev").AsString();
+    Type("Q");
+    EXPECT_TRUE(script.Verify()) << script.Report().toStdString();
+    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+    if (LineEditor())
+        EXPECT_EQ(LineEditor()->text(), before);
+    session->SetLockProvider(nullptr);
+}
+
+TEST_F(DataGridEditing, ALookupColumnWritesTheKeyFields)
+{
+    TFTable& t = Items();
+    MakeForm(t, QSize(1600, 420));
+    Activate();
+    const int col = ColumnOf("KodNazev");
+    grid->SetSelectedIndex(col);
+    grid->edit(grid->currentIndex());
+    auto* box = qobject_cast<QComboBox*>(grid->OpenEditor());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 5);
+    box->setCurrentIndex(3);
+    emit box->activated(3);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsEdit);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Kod").AsString(), QStringLiteral("K3"));
+    EXPECT_EQ(t.FieldByName("KodNazev").AsString(), CodeName(3));
+}
+
+TEST_F(DataGridEditing, LeavingTheGridCancelsAnUntouchedNewRecordButABoxDoesNot)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    auto* other = new QLineEdit(form.get());
+    form->layout()->addWidget(other);
+    Activate();
+    EXPECT_FALSE(grid->tabKeyNavigation()) << "Tab leaves the grid";
+
+    t.Insert();
+    QFocusEvent box(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(grid, &box);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsInsert) << "a box or another window is not leaving";
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(grid, &popup);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
+
+    other->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse) << "leaving cancels the untouched new record";
+    EXPECT_TRUE(ShowsCurrentRecord(t));
+}
+
+TEST_F(DataGridEditing, TheScrollBarShowsWhatIsKnownAndItsThumbJumps)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    QScrollBar* bar = grid->verticalScrollBar();
+    auto drag = [&](int to) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(to);
+        bar->setSliderDown(false);
+    };
+    EXPECT_EQ(bar->maximum(), 100) << "no count for the scroll bar";
+    EXPECT_EQ(bar->value(), 0);
+    t.Last();
+    EXPECT_EQ(bar->value(), 100);
+    t.MoveBy(-10);
+    EXPECT_EQ(bar->value(), 50);
+
+    drag(25); // a quarter of the way: the one move that may count the records
+    EXPECT_EQ(Cislo(t), 16);
+    EXPECT_TRUE(ShowsCurrentRecord(t));
+    EXPECT_EQ(bar->maximum(), 59) << "the position index is at hand now";
+    EXPECT_EQ(bar->value(), 15);
+    drag(40);
+    EXPECT_EQ(Cislo(t), 41);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(Cislo(t), 1);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataGridPaint, OptionsAndTheCompanionsDataSource)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    grid->SetOptions(dgTitles | dgIndicator);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    grid->SetInterfaceMode(TInterfaceMode::imNew); // editing comes back with either variant
+    EXPECT_TRUE(grid->Options() & dgEditing);
+    EXPECT_FALSE(grid->Options() & (dgTabs | dgMultiSelect | dgAlwaysShowEditor));
+    EXPECT_NE(grid->editTriggers() & QAbstractItemView::AnyKeyPressed, 0);
+    EXPECT_EQ(grid->editTriggers() & QAbstractItemView::CurrentChanged, 0);
+    EXPECT_EQ(grid->selectionMode(), QAbstractItemView::SingleSelection);
+
+    // A companion of another data source is a programming error.
+    db::TDataSource other(&Codes());
+    TFFieldsInfo foreign;
+    foreign.SetDataSource(&other);
+    grid->SetFieldsInfo(&foreign);
+    try {
+        grid->FieldsInfoActive();
+        FAIL() << "no error";
+    } catch (const EInternalError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("grPolozky.DataSource<>grPolozky.FieldsInfo.DataSource (FDBGrids)"));
+    }
+    grid->SetFieldsInfo(nullptr);
+    EXPECT_EQ(foreign.GridCount(), 0);
 }
 
 } // namespace
