@@ -55,6 +55,9 @@ void TFMainStatusBar::SetPanels(const QList<int>& widths, const QList<Qt::Alignm
 {
     qDeleteAll(panels_);
     panels_.clear();
+    // The panels stand in their order: those up to the one that takes the
+    // free width from the left, those after it at the right edge.
+    const qsizetype free = widths.indexOf(-1);
     for (int i = 0; i < widths.size(); ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
@@ -62,7 +65,10 @@ void TFMainStatusBar::SetPanels(const QList<int>& widths, const QList<Qt::Alignm
         panel->setAlignment(alignments.value(i, Qt::AlignLeft) | Qt::AlignVCenter);
         if (widths[i] >= 0) {
             panel->setFixedWidth(widths[i]);
-            addPermanentWidget(panel);
+            if (i < free)
+                addWidget(panel);
+            else
+                addPermanentWidget(panel);
         } else {
             panel->setMinimumWidth(0);
             addWidget(panel, 1);

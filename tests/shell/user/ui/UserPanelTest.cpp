@@ -6,6 +6,7 @@
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/TfmMain.h"
 
+#include <QApplication>
 #include <QLabel>
 
 using namespace orbela;
@@ -33,6 +34,9 @@ TEST_F(UserPanel, OnePanelWithoutPasswordsTwoWithTheUserNameOnceTheAdministrator
     ASSERT_EQ(bar->PanelCount(), 2);
     EXPECT_EQ(bar->Panel(0)->maximumWidth(), 105);
     EXPECT_EQ(bar->Panel(1)->text(), QStringLiteral("Správce"));
+    fmMain->show();
+    QApplication::processEvents();
+    EXPECT_LT(bar->Panel(0)->x(), bar->Panel(1)->x()); // the user's panel is the second from the left
 
     CurrentUser.Logout();
     ASSERT_EQ(bar->PanelCount(), 2);
