@@ -498,12 +498,9 @@ void TFilterHist::Add(TFilter& filter)
                 DeleteRow(filter.FilterNo);
                 lines_.erase(lines_.begin() + match);
             }
-            try {
-                views::StoredUnit([&] { filter.SaveRows(); });
-            } catch (...) {
-                if (!views::StoreInTransaction())
-                    throw;
-            }
+            // A failure here rolls the whole addition back: the entry it
+            // replaces stays stored.
+            filter.SaveRows();
             lines_.insert(lines_.begin(), {e, filter.FilterNo});
             TrimRows();
         });

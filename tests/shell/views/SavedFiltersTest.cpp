@@ -248,6 +248,28 @@ TEST_F(SavedFilters, ReAddingTheThirdEntryMovesItToTheTopWithItsKeyAndANewerStam
     EXPECT_EQ(Count("taFiltry", QStringLiteral("FilterNo=%1").arg(third)), 1);
 }
 
+TEST_F(SavedFilters, AnEntryThatCannotBeStoredIsListedAndTheStoredHistoryStaysAsItWas)
+{
+    TFilterHist hist(Source());
+    hist.Load();
+    for (int i = 1; i <= 3; ++i) {
+        auto f = PocetFilter(i);
+        hist.Add(*f);
+    }
+    const qint64 first = hist.FilterNoAt(2);
+    dmG->Table("taFiltr").BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Disk je plný"); };
+    auto again = PocetFilter(1);
+    hist.Add(*again);  // no box: a history is no error for the user
+    dmG->Table("taFiltr").BeforePost = nullptr;
+    EXPECT_EQ(hist.Count(), 3);
+    EXPECT_EQ(hist.Strings(0), "Pocet>= 1");
+    EXPECT_FALSE(again->IsHistory());
+    // The entry it was to replace is still stored with its condition.
+    EXPECT_EQ(Count("taFiltry", QStringLiteral("FilterNo=%1").arg(first)), 1);
+    EXPECT_EQ(Count("taFiltr", QStringLiteral("FilterNo=%1").arg(first)), 1);
+    EXPECT_EQ(dmG->Table("taFiltry").State(), db::TDataSetState::dsBrowse);
+}
+
 TEST_F(SavedFilters, EntriesAddedWithinOneClockTickKeepTheirOrder)
 {
     lib::TClockOverride still(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));

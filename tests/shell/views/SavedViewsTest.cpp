@@ -4,6 +4,7 @@
 #include "ViewsFixture.h"
 
 #include "lib/filter/FFilter.h"
+#include "lib/utils/UtilsErrors.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -103,6 +104,16 @@ TEST_F(SavedViews, AViewAppliedPutsColumnsInOrderWithTheirWidthsAndKeepsItWhenSt
     auto& g = Grid(dsZbozi);
     EXPECT_EQ(g.Fields(), QStringList({"Pocet", "Nazev", "Druh zbozi"}));
     EXPECT_EQ(g.Columns[0].Width, 120);
+}
+
+TEST_F(SavedViews, AWindowWithoutAFormKeyStoresNoView)
+{
+    // Its filter rows would read as history rows.
+    window.FormKey = "";
+    TFormPohled view(window);
+    view.Name = "X";
+    EXPECT_THROW(view.Save(), lib::EInternalError);
+    EXPECT_EQ(Count("taPohledy"), 0);
 }
 
 TEST_F(SavedViews, TwoViewsDifferingOnlyInAHiddenColumnsWidthAreEqual)
