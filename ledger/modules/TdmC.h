@@ -5,6 +5,7 @@
 
 #include "data/modules/SharedLocalModule.h"
 
+#include <QDate>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,26 @@ namespace orbela::data {
 class TNotifyEvents;
 }
 
+namespace orbela::lib {
+class TFTable;
+}
+
 namespace orbela::ledger {
+
+class TRulesBinding;
+
+// The values of one journal row written by a document's rules.
+struct TDenikRadek {
+    QString DoklRada, DoklCislo;
+    qint64 Klic = 0;
+    QDate Datum;
+    QString Agenda, Doklad, DokladS, DoklSRada, DoklSCislo, VarSym, Text, Druh, SmerPlatby, Sloupec, Firma,
+        Stredisko, Vykon, Zakazka, Poznamka;
+    double Celkem = 0;
+    QDate DatumDPH;
+    QString TypDPH;
+    double ZaklDPHz = 0, DPHz = 0, ZaklDPHs = 0, DPHs = 0, BezDane = 0;
+};
 
 class TdmC : public data::TdmAbsSL {
 public:
@@ -30,8 +50,29 @@ public:
     // operations ("taCUzavop").
     data::TNotifyEvents& Notify(int index) const { return *notify_.at(size_t(index)); }
 
+    lib::TFTable& taDenik() const;
+    lib::TFTable& taUzavOp() const;
+    TRulesBinding* DenikRules() const { return denikRules_.get(); }
+
+    // On while the user changes the journal; off while a document's rules
+    // write or delete its rows (no checks, no dialog, no refusal: only totals).
+    bool Guard() const { return guard_; }
+
+    // Inside the calling document's save: rewrites the row found by the key
+    // (series, number, "Klic") with the values, or appends it. A failure
+    // passes on (the document's save rolls back whole).
+    bool WriteDenikRadek(const QString& keyRada, const QString& keyCislo, qint64 keyKlic, const TDenikRadek& row);
+    // Deletes the row with the key when there is one.
+    bool DeleteDenikRadek(const QString& rada, const QString& cislo, qint64 klic);
+
 private:
+    template <class F>
+    void WithGuardOff(F&& body);
+    bool FindRow(const QString& rada, const QString& cislo, qint64 klic);
+
     std::vector<std::unique_ptr<data::TNotifyEvents>> notify_;
+    std::unique_ptr<TRulesBinding> denikRules_;
+    bool guard_ = true;
 };
 
 inline TdmC* dmC = nullptr;

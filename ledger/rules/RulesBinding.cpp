@@ -268,6 +268,8 @@ void TRulesBinding::DefaultValue(db::TField& field, QVariant& value)
 
 void TRulesBinding::BeforeInsertOrEdit()
 {
+    if (rules_.BeforeChange)
+        rules_.BeforeChange();
     if (rules_.PostCodeLists && !rules_.PostCodeLists())
         throw db::EAbort();
 }
@@ -418,6 +420,8 @@ void TRulesBinding::AfterCancel()
 
 void TRulesBinding::BeforeDelete()
 {
+    if (rules_.BeforeChange)
+        rules_.BeforeChange();
     if (rules_.AskBeforeDelete) {
         const QString caption = Caption();
         const QString text = QStringLiteral(

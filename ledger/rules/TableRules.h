@@ -141,6 +141,8 @@ struct TTableRules {
     db::TDataSetNotifyEvent CalcFields;                           // OnCalcFields
     std::function<void(db::TField& field, QVariant& value)> DefaultValue;
     db::TDataSetNotifyEvent NewRecord;                            // OnNewRecord
+    // Before an insert, edit or delete: a refusal throws the silent abort.
+    std::function<void()> BeforeChange;
     // The save's writes before the totals (the journal row, the series' next
     // number), inside the save's transaction, with the firm values of the save.
     std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Writes;

@@ -1,0 +1,26 @@
+#pragma once
+// The rules of the cash journal ("Cdenik.DB", taDenik) of the single-entry books.
+
+#include "ledger/rules/TableRules.h"
+
+namespace orbela::ledger {
+
+class TdmC;
+class TdmL;
+
+// What one journal row adds to the totals: its column's turnover and opening
+// balance ("LSloupce.DB") and its kind's turnover ("Ldruhy.DB"). The postings
+// (old and new values of a save) and the rebuild both use this one rule.
+struct TDenikContributions {
+    long double SloupecObrat = 0;
+    long double SloupecPS = 0;
+    long double DruhObrat = 0;
+};
+TDenikContributions DenikContributions(const TRecordValues& row, const TFirmValues& firm);
+
+// The journal's checks, its three running totals, the household refusal and
+// the series' next number. Rows written by the document rules (the module's
+// guard off) skip the checks, the dialog and the refusal and only move totals.
+TTableRules DenikRules(TdmC& module, TdmL& ledger);
+
+} // namespace orbela::ledger

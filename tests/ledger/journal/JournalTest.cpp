@@ -1,0 +1,201 @@
+// The cash journal: its totals in the columns and kinds, rows written by a
+// document's rules, and the rows the user changes in the journal window.
+#include "ledger/codelists/CodeListsFixture.h"
+
+#include "ledger/modules/TdmC.h"
+#include "ledger/rules/DenikRules.h"
+#include "ledger/rules/Totals.h"
+#include "lib/sys/FSysUtils.h"
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+QDate Day(int d, int m, int y)
+{
+    return QDate(y, m, d);
+}
+
+class Journal : public CodeListsFixture {
+protected:
+    // A firm of the type with the opening-balance kind "PS" and the tracked
+    // period of 2026; columns PR, VY and kinds TR (PR, P), NA (VY, V), PS (PR, P).
+    void Open(const QString& type = QStringLiteral("J"))
+    {
+        Connect(type, "DruhPS, SledovaneObdobiOd, SledovaneObdobiDo", {"PS", "2026-01-01", "2026-12-31"});
+        Other("INSERT INTO %1.LSloupce(Sloupec, Nazev, Typ, Obrat, PS) VALUES ('PR', 'Příjmy', 'P', 0, 0),"
+              " ('VY', 'Výdaje', 'V', 0, 0)");
+        Other("INSERT INTO %1.Ldruhy(Druh, Nazev, Sloupec, SmerPlatby, Obrat) VALUES ('TR', 'Tržby', 'PR', 'P', 0),"
+              " ('NA', 'Nákup', 'VY', 'V', 0), ('PS', 'Počáteční stav', 'PR', 'P', 0)");
+        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, PS, Prijem, Vydej)"
+              " VALUES ('PD', 'Deník', 'ID', '0001', 0, 0, 0)");
+        dmC = data::CreateDataModule<ledger::TdmC>(*session);
+        QString error;
+        ASSERT_TRUE(dmC->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
+        dmC->SetConfirmFlags(false, false);
+    }
+    void DestroyModules() override
+    {
+        dmC.reset();
+        CodeListsFixture::DestroyModules();
+    }
+    static ledger::TDenikRadek Row(const QString& cislo, qint64 klic, const QDate& datum, const QString& druh,
+                                   const QString& smer, const QString& sloupec, double celkem)
+    {
+        ledger::TDenikRadek r;
+        r.DoklRada = "PD";
+        r.DoklCislo = cislo;
+        r.Klic = klic;
+        r.Doklad = "PD" + cislo;
+        r.Datum = datum;
+        r.Agenda = "P";
+        r.Druh = druh;
+        r.SmerPlatby = smer;
+        r.Sloupec = sloupec;
+        r.Celkem = celkem;
+        return r;
+    }
+    double Total(const char* table, const char* key, const QString& code, const char* field)
+    {
+        return Value(QStringLiteral("SELECT %2 FROM %1.%3 WHERE %4 = ?").arg("%1", field, table, key), {code})
+            .toDouble();
+    }
+    // Every total as "PR.Obrat PR.PS VY.Obrat VY.PS | TR NA PS".
+    QString Totals()
+    {
+        return QStringLiteral("%1 %2 %3 %4 | %5 %6 %7")
+            .arg(Total("LSloupce", "Sloupec", "PR", "Obrat"))
+            .arg(Total("LSloupce", "Sloupec", "PR", "PS"))
+            .arg(Total("LSloupce", "Sloupec", "VY", "Obrat"))
+            .arg(Total("LSloupce", "Sloupec", "VY", "PS"))
+            .arg(Total("Ldruhy", "Druh", "TR", "Obrat"))
+            .arg(Total("Ldruhy", "Druh", "NA", "Obrat"))
+            .arg(Total("Ldruhy", "Druh", "PS", "Obrat"));
+    }
+    // Every total as a rebuild sums it from the journal rows that carry its key.
+    QString Rebuilt()
+    {
+        const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
+        auto sum = [&](lib::TFTable& master, const QString& code, const QString& field) {
+            qint64 s = 0;
+            for (const auto& feed : ledger::TRulesBinding::FeedsInto(master))
+                if (feed.Detail == dmC->DenikRules() && feed.Cumulation->MasterField == field)
+                    s += ledger::TRulesBinding::SumOfDetails(feed, {code}, firm);
+            return ledger::FromHundredths(s);
+        };
+        auto& sl = dmL->taSloupce();
+        auto& dr = dmL->taDruhy();
+        return QStringLiteral("%1 %2 %3 %4 | %5 %6 %7")
+            .arg(sum(sl, "PR", "Obrat"))
+            .arg(sum(sl, "PR", "PS"))
+            .arg(sum(sl, "VY", "Obrat"))
+            .arg(sum(sl, "VY", "PS"))
+            .arg(sum(dr, "TR", "Obrat"))
+            .arg(sum(dr, "NA", "Obrat"))
+            .arg(sum(dr, "PS", "Obrat"));
+    }
+    int Rows()
+    {
+        db::TStmt st(*session,
+                     QStringLiteral("SELECT count(*) FROM %1").arg(ledger::StoredTableName(dmC->taDenik())));
+        return st.Step() ? int(st.Int64(0)) : -1;
+    }
+
+    std::unique_ptr<ledger::TdmC> dmC;
+};
+
+TEST_F(Journal, TotalsRuleOverInsertEditMoveAndDelete)
+{
+    Open();
+    dmC->taDenik().Open();
+    struct Step {
+        const char* what;
+        std::function<void(ledger::TdmC&)> op;
+        const char* totals; // PR.Obrat PR.PS VY.Obrat VY.PS | TR NA PS
+    };
+    const Step steps[] = {
+        {"insert in period", [](auto& c) { c.WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 3, 2026), "TR", "P", "PR", 100)); },
+         "100 0 0 0 | 100 0 0"},
+        {"date leaves the period", [](auto& c) { c.WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(31, 12, 2025), "TR", "P", "PR", 100)); },
+         "0 0 0 0 | 0 0 0"},
+        {"date back, column changed", [](auto& c) { c.WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 1, 2026), "TR", "P", "VY", 100)); },
+         "0 0 100 0 | 100 0 0"},
+        {"kind changed", [](auto& c) { c.WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 1, 2026), "NA", "V", "VY", 100)); },
+         "0 0 100 0 | 0 100 0"},
+        {"opening balance, expense, in period", [](auto& c) { c.WriteDenikRadek("PD", "0002", 0, Row("0002", 0, Day(2, 1, 2026), "PS", "V", "PR", 30)); },
+         "0 -30 100 0 | 0 100 30"},
+        {"opening balance, income, outside", [](auto& c) { c.WriteDenikRadek("PD", "0003", 0, Row("0003", 0, Day(2, 1, 2025), "PS", "P", "PR", 50)); },
+         "0 20 100 0 | 0 100 30"},
+        {"opening balance, other direction", [](auto& c) { c.WriteDenikRadek("PD", "0004", 0, Row("0004", 0, Day(2, 1, 2026), "PS", "X", "PR", 9)); },
+         "0 20 100 0 | 0 100 39"},
+        {"unknown kind still saves", [](auto& c) { c.WriteDenikRadek("PD", "0005", 0, Row("0005", 0, Day(3, 1, 2026), "ZZ", "P", "PR", 7)); },
+         "7 20 100 0 | 0 100 39"},
+        {"re-keyed row moves", [](auto& c) { c.WriteDenikRadek("PD", "0005", 0, Row("0006", 1, Day(3, 1, 2026), "TR", "P", "PR", 7.5)); },
+         "7.5 20 100 0 | 7.5 100 39"},
+        {"delete", [](auto& c) { c.DeleteDenikRadek("PD", "0001", 0); }, "7.5 20 0 0 | 7.5 0 39"},
+        {"delete of a missing row", [](auto& c) { c.DeleteDenikRadek("PD", "0001", 0); }, "7.5 20 0 0 | 7.5 0 39"},
+    };
+    for (const Step& s : steps) {
+        s.op(*dmC);
+        EXPECT_EQ(Totals(), s.totals) << s.what;
+        EXPECT_EQ(Totals(), Rebuilt()) << s.what;
+        EXPECT_EQ(dmC->taDenik().State(), db::TDataSetState::dsBrowse) << s.what;
+    }
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_TRUE(dmC->Guard());
+}
+
+TEST_F(Journal, AnotherStationsFirmValuesAreUsedByTheNextSave)
+{
+    Open();
+    dmC->taDenik().Open();
+    dmC->WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 3, 2027), "TR", "P", "PR", 10));
+    EXPECT_EQ(Totals(), "0 0 0 0 | 0 0 0");
+    Other("UPDATE %1.LFirma SET SledovaneObdobiDo = '2027-12-31', DruhPS = 'TR'");
+    dmC->WriteDenikRadek("PD", "0002", 0, Row("0002", 0, Day(1, 3, 2027), "TR", "P", "PR", 5));
+    // The new row is an opening balance in the period; the old one stays as it was saved.
+    EXPECT_EQ(Totals(), "0 5 0 0 | 5 0 0");
+}
+
+TEST_F(Journal, AKindRecreatedUnderAJournalCodeGetsItsTurnover)
+{
+    Open();
+    dmC->taDenik().Open();
+    dmC->WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 3, 2026), "NO", "P", "PR", 12.34));
+    dmL->taDruhy().Open();
+    auto& t = dmL->taDruhy();
+    t.Insert();
+    Quiet(t.FieldByName("Druh"), "NO");
+    Quiet(t.FieldByName("Nazev"), "Nový");
+    Quiet(t.FieldByName("Sloupec"), "PR");
+    Quiet(t.FieldByName("SmerPlatby"), "P");
+    t.Post();
+    EXPECT_DOUBLE_EQ(Total("Ldruhy", "Druh", "NO", "Obrat"), 12.34);
+}
+
+TEST_F(Journal, AHouseholdGetsItsDocumentsRowsButCannotChangeTheJournal)
+{
+    Open("H");
+    auto& t = dmC->taDenik();
+    t.Open();
+    EXPECT_TRUE(dmC->WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 3, 2026), "TR", "P", "PR", 10)));
+    EXPECT_EQ(Rows(), 1);
+    const QString text = QStringLiteral(
+        "Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v prvotní evidenci (hotovost, banka), kterou "
+        "otevřete funkcí (F10) Prvotní doklad nebo poklepáním na záznam v tabulce.");
+    for (int i = 0; i < 3; ++i)
+        boxes.Expect(ui::IDOK, text);
+    EXPECT_THROW(t.Insert(), db::EAbort);
+    t.First();
+    EXPECT_THROW(t.Edit(), db::EAbort);
+    EXPECT_THROW(t.Delete(), db::EAbort);
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown().back().caption, orbela::sys::AppCaption("Peněžní deník"));
+    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+    EXPECT_TRUE(dmC->DeleteDenikRadek("PD", "0001", 0));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Totals(), "0 0 0 0 | 0 0 0");
+}
+
+} // namespace
