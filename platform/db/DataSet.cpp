@@ -36,10 +36,21 @@ void TPackedRows::AddBytes(quint8 type, const char* p, qsizetype n)
     cells_.push_back(c);
 }
 
-QVariant TPackedRows::Value(int row, int column) const
+QVariant TPackedRows::Value(int row, int column, qint64 rid) const
 {
     const TCell& c = cells_[size_t(row) * size_t(columns_) + size_t(column)];
+    if (source_)
+        source_->Read |= quint64(1) << column;
     switch (c.Type) {
+    case kAbsent:
+        if (fetchedRid_ != rid || rid <= 0) {
+            fetched_.clear();
+            fetchedRid_ = 0;
+            if (!source_ || !source_->Fetch || !source_->Fetch(rid, fetched_))
+                return QVariant();
+            fetchedRid_ = rid;
+        }
+        return column < fetched_.size() ? fetched_[column] : QVariant();
     case kInt: return QVariant(c.I);
     case kDouble: return QVariant(c.D);
     case kText: // empty text is an empty (not a null) string, as a statement column gives it
@@ -59,7 +70,7 @@ void TRow::Unpack()
         Values.resize(n);
     for (int i = 0; i < n; ++i)
         if (IsPacked(i))
-            Values[i] = Packed->Value(PackedRow, i);
+            Values[i] = Packed->Value(PackedRow, i, Rid);
     Packed.reset();
     Have = 0;
 }

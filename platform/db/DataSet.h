@@ -88,23 +88,36 @@ using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 // Rows of one page as a cursor read them, each column in its stored form (a number,
 // or UTF-8 text or bytes in one shared buffer): a column becomes a QVariant only
 // when it is read, and a page costs a few allocations however many rows it has.
+//
+// A page may leave out columns no field has read so far. Its source learns which
+// columns are read, and fetches a left-out one by the record's bookmark when it
+// is read after all (then later pages carry it).
 class TPackedRows {
 public:
-    explicit TPackedRows(int columns) : columns_(columns) {}
+    struct TSource {
+        quint64 Read = 0; // the columns read from the source's pages
+        // The record's data values by bookmark; empty (or false) once the cursor
+        // can no longer read (its table closed): the value reads as null.
+        std::function<bool(qint64 rid, QVariantList& values)> Fetch;
+    };
+    explicit TPackedRows(int columns, std::shared_ptr<TSource> source = {})
+        : columns_(columns), source_(std::move(source)) {}
     int Columns() const { return columns_; }
     int RowCount() const { return columns_ > 0 ? int(cells_.size() / size_t(columns_)) : 0; }
     void Reserve(int rows) { cells_.reserve(size_t(rows) * size_t(columns_)); }
     // Appending, column by column, row after row.
     void AddNull() { cells_.push_back(TCell{}); }
+    void AddAbsent() { TCell c; c.Type = kAbsent; cells_.push_back(c); }
     void AddInt(qint64 v) { TCell c; c.Type = kInt; c.I = v; cells_.push_back(c); }
     void AddDouble(double v) { TCell c; c.Type = kDouble; c.D = v; cells_.push_back(c); }
     void AddText(const char* p, qsizetype n) { AddBytes(kText, p, n); }
     void AddBlob(const char* p, qsizetype n) { AddBytes(kBlob, p, n); }
-    // The value as TStmt::Column gives it: NULL, qint64, double, QString or QByteArray.
-    QVariant Value(int row, int column) const;
+    // The value as TStmt::Column gives it: NULL, qint64, double, QString or
+    // QByteArray; rid is the bookmark of the row.
+    QVariant Value(int row, int column, qint64 rid) const;
 
 private:
-    enum : quint8 { kNull, kInt, kDouble, kText, kBlob };
+    enum : quint8 { kNull, kInt, kDouble, kText, kBlob, kAbsent };
     struct TCell {
         quint8 Type = kNull;
         union { qint64 I; double D; qsizetype Offset; };
@@ -114,6 +127,10 @@ private:
     int columns_;
     std::vector<TCell> cells_;
     std::vector<char> bytes_;
+    std::shared_ptr<TSource> source_;
+    // The last record fetched for its left-out columns.
+    mutable qint64 fetchedRid_ = 0;
+    mutable QVariantList fetched_;
 };
 
 // One record of a cursor: the bookmark and the stored values of the data fields,
@@ -142,14 +159,14 @@ struct TRow {
     QVariant Value(int i) const
     {
         if (IsPacked(i))
-            return Packed->Value(PackedRow, i);
+            return Packed->Value(PackedRow, i, Rid);
         return i >= 0 && qsizetype(i) < Values.size() ? Values[i] : QVariant();
     }
     // The same, kept in Values; i must be below Values.size().
     const QVariant& At(int i)
     {
         if (IsPacked(i)) {
-            Values[i] = Packed->Value(PackedRow, i);
+            Values[i] = Packed->Value(PackedRow, i, Rid);
             Have |= quint64(1) << i;
         }
         return Values[i];

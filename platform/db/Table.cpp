@@ -509,6 +509,18 @@ void TTable::InternalOpen()
     tableGenSlot_ = session_.TableGenerationSlot(tableKey_);
     selectList_ = cols.join(QStringLiteral(", "));
     fetchSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" = ?").arg(selectList_, from_);
+    packSource_ = std::make_shared<TPackedRows::TSource>();
+    packSource_->Fetch = [this](qint64 rid, QVariantList& values) {
+        // Only on the owner thread; elsewhere (a grid painting while a worker
+        // owns the session) the left-out value reads as null.
+        if (!session_.IsOwnedByThisThread())
+            return false;
+        TRow row;
+        if (!CursorFetch(rid, row))
+            return false;
+        values = row.Values;
+        return true;
+    };
     insertSql_.clear();
     updateSql_.clear();
     updateFields_.clear();
@@ -549,6 +561,10 @@ void TTable::InternalOpen()
 void TTable::InternalClose()
 {
     InternalRefresh();
+    if (packSource_) {
+        packSource_->Fetch = nullptr; // pages kept elsewhere no longer reach this table
+        packSource_.reset();
+    }
     if (openedWith_) {
         IRecordLockProvider* p = openedWith_;
         openedWith_ = nullptr;
@@ -691,12 +707,31 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
     if (workOrder_ && (rid || (key.empty() && inclusive)) && PageByPosition(rid, forward, limit, out))
         return out;
     // The page's rows stay packed; a column becomes a QVariant when a field reads it.
+    // Once fields have been read, a page carries only the columns read so far and
+    // those of the order (a column read later is fetched for its row, see
+    // TPackedRows).
     const int n = DataFieldCount();
-    const bool pack = n <= 64;
+    const bool pack = n <= 64 && packSource_;
+    quint64 carried = ~quint64(0);
+    if (pack && packSource_->Read != 0) {
+        carried = packSource_->Read;
+        for (const auto& c : order_)
+            carried |= quint64(1) << c.Field;
+    }
+    if (n < 64)
+        carried &= (quint64(1) << n) - 1;
+    QString selectList = selectList_;
+    if (pack && carried != (n < 64 ? (quint64(1) << n) - 1 : ~quint64(0))) {
+        QStringList cols{QStringLiteral("\"_rid\"")};
+        for (int i = 0; i < n; ++i)
+            if (carried & (quint64(1) << i))
+                cols << QuoteIdentifier(Fields(i).FieldName());
+        selectList = cols.join(QStringLiteral(", "));
+    }
     auto run = [&](const QStringList& conds, const QVariantList& params) {
         if (int(out.size()) >= limit)
             return;
-        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList_, from_, where_);
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList, from_, where_);
         for (const auto& c : conds)
             sql += QStringLiteral(" AND ") + c;
         sql += QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(" LIMIT ?");
@@ -706,7 +741,7 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
         st.Bind(int(whereParams_.size() + params.size()) + 1, qint64(limit - int(out.size())));
         std::shared_ptr<TPackedRows> packed;
         if (pack) {
-            packed = std::make_shared<TPackedRows>(n);
+            packed = std::make_shared<TPackedRows>(n, packSource_);
             packed->Reserve(std::min(limit - int(out.size()), 1024));
         }
         sqlite3_stmt* h = st.Handle();
@@ -714,9 +749,14 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
             TRow r;
             if (pack) {
                 r.Rid = sqlite3_column_int64(h, 0);
-                for (int i = 1; i <= n; ++i) {
+                int col = 1;
+                for (int i = 0; i < n; ++i) {
+                    if (!(carried & (quint64(1) << i))) {
+                        packed->AddAbsent();
+                        continue;
+                    }
                     // Read on this (the owner) thread while the row is current.
-                    sqlite3_value* v = sqlite3_column_value(h, i);
+                    sqlite3_value* v = sqlite3_column_value(h, col++);
                     switch (sqlite3_value_type(v)) {
                     case SQLITE_INTEGER: packed->AddInt(sqlite3_value_int64(v)); break;
                     case SQLITE_FLOAT: packed->AddDouble(sqlite3_value_double(v)); break;

@@ -242,6 +242,7 @@ private:
     IRecordLockProvider* recordLockedWith_ = nullptr; // holds our record lock
 
     // caches
+    std::shared_ptr<TPackedRows::TSource> packSource_; // while open
     std::deque<TRow> window_;
     bool windowAtStart_ = false, windowAtEnd_ = false;
     TStamp windowStamp_;

@@ -107,6 +107,33 @@ TEST_F(ScrolledValuesTest, EveryFieldReadsWhatTheRowHoldsScrollingEitherWay)
     EXPECT_EQ(t.FieldByName("Castka").AsString(), "0");
 }
 
+// Pages carry only the columns read so far: a field read for the first time
+// far into the table still reads its row's value, and so do all the others.
+TEST_F(ScrolledValuesTest, AFieldFirstReadOnALaterPageReadsItsRow)
+{
+    TTable& t = OpenTable("Mix.DB");
+    t.Open();
+    int n = 0;
+    for (t.First(); !t.Eof() && n < 600; t.Next(), ++n)
+        EXPECT_EQ(t.FieldByName("Pocet").Value(), expected.at(t.CurrentRid())[3]);
+    // Another field on a row of a page that left it out, then every field.
+    ExpectCurrent(t, {1});
+    ExpectCurrent(t, {8, 0, 6, 5});
+    for (; !t.Eof() && n < 1200; t.Next(), ++n)
+        ExpectCurrent(t, n % 2 ? std::vector<int>{3, 1} : std::vector<int>{2, 0, 4, 5, 6, 7, 8, 1, 3});
+    for (; !t.Bof(); t.Prior())
+        ExpectCurrent(t, {7, 3});
+    // An edit of a row whose page left columns out keeps them all.
+    for (int i = 0; i < 900; ++i)
+        t.Next();
+    const qint64 rid = t.CurrentRid();
+    t.Edit();
+    t.FieldByName("Maly").SetAsInteger(5);
+    t.Post();
+    expected[rid][4] = TField::FromStored(TFieldType::ftSmallint, qint64(5));
+    EXPECT_EQ(ReadDirectly(), expected);
+}
+
 TEST_F(ScrolledValuesTest, AnEditWritesOnlyTheChangedFieldWhateverWasReadBefore)
 {
     TTable& t = OpenTable("Mix.DB");
