@@ -73,6 +73,8 @@ TfmUzivatele::TfmUzivatele(QWidget* parent) : TfmAbsSpravce(parent)
     btKonec->setText(QStringLiteral("&Zavřít"));
     lbSeznam->setItemDelegate(new TUserLineDelegate(lbSeznam));
     lbSeznam->setUniformItemSizes(true);
+    // Lines of a fixed height and the list's width: nothing to scroll sideways.
+    lbSeznam->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TfmUzivatele::SelectUser(const QString& name)
