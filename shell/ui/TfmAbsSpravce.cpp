@@ -1,4 +1,6 @@
 #include "shell/ui/TfmAbsSpravce.h"
+#include "data/modules/DataModule.h"
+#include "lib/sys/FSysUtils.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QHBoxLayout>
@@ -68,7 +70,7 @@ TfmAbsSpravce::TfmAbsSpravce(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
     sbStatus->setSizeGripEnabled(false);
     outer->addWidget(sbStatus);
 
-    connect(btNovy, &QPushButton::clicked, this, [this] { NewItem(); });
+    connect(btNovy, &QPushButton::clicked, this, [this] { Guarded([this] { NewItem(); }); });
     connect(btZkopirovat, &QPushButton::clicked, this, [this] { RunIfSelected(&TfmAbsSpravce::CopyItem); });
     connect(btSmazat, &QPushButton::clicked, this, [this] { RunIfSelected(&TfmAbsSpravce::DeleteItem); });
     connect(btVlastnosti, &QPushButton::clicked, this, [this] { RunIfSelected(&TfmAbsSpravce::EditProperties); });
@@ -123,15 +125,15 @@ bool TfmAbsSpravce::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (btVlastnosti->isEnabled() && selected)
-            EditProperties();
+            Guarded([this] { EditProperties(); });
         return true;
     case Qt::Key_Insert:
         if (btNovy->isEnabled())
-            NewItem();
+            Guarded([this] { NewItem(); });
         return true;
     case Qt::Key_Delete:
         if (btSmazat->isEnabled() && selected)
-            DeleteItem();
+            Guarded([this] { DeleteItem(); });
         return true;
     default:
         return false;
@@ -159,13 +161,22 @@ bool TfmAbsSpravce::eventFilter(QObject* watched, QEvent* event)
 void TfmAbsSpravce::ListDoubleClicked()
 {
     if (btPouzit->isEnabled() && !GetSelectedName().isEmpty())
-        UseItem();
+        Guarded([this] { UseItem(); });
 }
 
 void TfmAbsSpravce::RunIfSelected(void (TfmAbsSpravce::*operation)())
 {
     if (!GetSelectedName().isEmpty())
-        (this->*operation)();
+        Guarded([this, operation] { (this->*operation)(); });
+}
+
+void TfmAbsSpravce::Guarded(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+    }
 }
 
 } // namespace orbela::shell

@@ -11,6 +11,7 @@
 #include "shell/ui/TfmAbsMdi.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QListWidget;
@@ -65,6 +66,10 @@ protected:
     // The window became active (true) or stopped being active (false).
     virtual void ActivationChanged(bool active);
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Runs an operation of a button, key or click; a data error it raises is
+    // shown in the error box instead of leaving through the event loop.
+    static void Guarded(const std::function<void()>& operation);
 
 private:
     void ListDoubleClicked();

@@ -1,5 +1,7 @@
 #include "shell/ui/TfmLogon.h"
+#include "data/modules/DataModule.h"
 #include "data/paths/Paths.h"
+#include "lib/sys/FSysUtils.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "shell/forms/RootForm.h"
@@ -101,7 +103,14 @@ void TfmLogon::done(int result)
         QDialog::done(result);
         return;
     }
-    if (CurrentUser.Login(cbUserName->currentText(), edHeslo->text())) {
+    bool loggedIn = false;
+    try {
+        loggedIn = CurrentUser.Login(cbUserName->currentText(), edHeslo->text());
+    } catch (const std::exception& e) {
+        // A data error (the users table unreadable) counts as a failed attempt.
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+    }
+    if (loggedIn) {
         history_.SetValue(CurrentUser.UserName());
         history_.Store();
         QDialog::done(result);

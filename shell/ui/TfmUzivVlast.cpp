@@ -127,7 +127,13 @@ TfmUzivVlast::TfmUzivVlast(QWidget* parent) : QDialog(parent), TfmAbs(this)
     layout->addLayout(bottom);
 
     connect(btHeslo, &QPushButton::clicked, this, [this] { ChangePassword(); });
-    connect(btOK, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        try {
+            Confirm();
+        } catch (const std::exception& e) {
+            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        }
+    });
     connect(btStorno, &QPushButton::clicked, this, [this] { done(ui::IDCANCEL); });
     connect(cklbOpravneni, &QListWidget::itemChanged, this, [this] { RightToggled(); });
     connect(ckVsechnyFirmy, &QCheckBox::toggled, this, [this] { VsechnyFirmyToggled(); });
