@@ -111,6 +111,8 @@ public:
     bool SplitDoklad(const QString& doklad, QString& rada, QString& cislo) const;
     // Splits the designation field's text into the two fields; a series not in
     // the list is shown (errors alone) and the change refused (the silent abort).
+    // Documents call it from the designation field's validation, so that a
+    // refused designation leaves the field, and its two parts, as they were.
     void SplitDokladFields(db::TField& doklad, const QString& caption, db::TField& rada, db::TField& cislo);
     // The series code and its next number, read fresh from the stored row;
     // empty when the series is missing or the designation would exceed twelve

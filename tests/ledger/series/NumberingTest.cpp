@@ -53,20 +53,22 @@ TEST_F(Numbering, ASeriesNotInTheListRefusesTheDesignationField)
     t.Insert();
     auto& rada = t.FieldByName("Rada");
     auto& cislo = t.FieldByName("Cislo");
-    auto& text = t.FieldByName("Text");   // stands in for a designation field
-    text.SetAsString("pa0042");
-    dmL->SplitDokladFields(text, "Doklady", rada, cislo);
+    auto& doklad = t.FieldByName("Text");   // stands in for a designation field
+    doklad.OnValidate = [&](db::TField& f) { dmL->SplitDokladFields(f, "Doklady", rada, cislo); };
+    doklad.SetAsString("pa0042");
     EXPECT_EQ(rada.AsString(), "pa");
     EXPECT_EQ(cislo.AsString(), "0042");
-    text.SetAsString("x0001");
     dialogs.ExpectCheck(ui::IDOK);
-    EXPECT_THROW(dmL->SplitDokladFields(text, "Doklady", rada, cislo), db::EAbort);
+    EXPECT_THROW(doklad.SetAsString("x0001"), db::EAbort);
     ASSERT_EQ(dialogs.Lists().size(), 1u);
     EXPECT_EQ(dialogs.Lists()[0].caption, "Nesrovnalosti - Doklady");
     EXPECT_EQ(dialogs.Lists()[0].errors,
               QStringList{"Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, nebo vyberte doklad "
                           "ze seznamu dokladových řad."});
+    EXPECT_EQ(doklad.AsString(), "pa0042");
     EXPECT_EQ(rada.AsString(), "pa");
+    EXPECT_EQ(cislo.AsString(), "0042");
+    doklad.OnValidate = nullptr;
     t.Cancel();
 }
 
