@@ -35,16 +35,7 @@ bool IsQuotedField(const db::TDataSet& dataSet, const QString& fieldName)
     const db::TField* f = dataSet.FindField(fieldName);
     if (!f)
         return true;  // the parser names the unknown field when the text is applied
-    switch (f->DataType()) {
-    case db::TFieldType::ftString:
-    case db::TFieldType::ftDate:
-    case db::TFieldType::ftTime:
-    case db::TFieldType::ftDateTime:
-    case db::TFieldType::ftMemo:
-        return true;
-    default:
-        return false;
-    }
+    return sys::IsQuotedField(f);
 }
 
 // --- TFilterNode ---------------------------------------------------------------------------
