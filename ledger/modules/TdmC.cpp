@@ -11,6 +11,13 @@
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/table/FTable.h"
+#include "ledger/rules/Totals.h"
+#include "lib/sys/FSysUtils.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
+
+#include <QHash>
+#include <algorithm>
 
 namespace orbela::ledger {
 
@@ -174,6 +181,144 @@ bool TdmC::DeleteDenikRadek(const QString& rada, const QString& cislo, qint64 kl
             t.Delete();
     });
     return true;
+}
+
+
+// --- rebuild of the journal's totals ------------------------------------------------------------
+
+namespace {
+
+// Sets the field of every row of the master to its sum (rows not in the map to 0).
+void SetTotals(lib::TFTable& master, const QString& key, const QString& field, const QHash<QString, qint64>& sums)
+{
+    db::TDatabase* database = master.Database();
+    const QString from = StoredTableName(master);
+    if (!database || from.isEmpty())
+        throw db::EDatabaseError(QStringLiteral("Tabulka %1 není dostupná.").arg(master.TableName()));
+    db::TSession& session = database->Session();
+    session.BeforeWrite();
+    session.BumpTable(db::TableKey(*database, master.TableName()));
+    db::TStmt zero(session, QStringLiteral("UPDATE %1 SET %2 = 0").arg(from, db::QuoteIdentifier(field)));
+    zero.Run();
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        if (it.value() == 0)
+            continue;
+        db::TStmt st(session, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                  .arg(from, db::QuoteIdentifier(field), db::QuoteIdentifier(key)));
+        st.BindAll({FromHundredths(it.value()), it.key()});
+        st.Run();
+    }
+}
+
+} // namespace
+
+bool TdmC::RebuildTotals(const data::TProgressCallback& overall, const data::TProgressCallback& detail)
+{
+    const QString caption = QStringLiteral("Peněžní deník");
+    if (overall && !overall(0, 1, QString()))
+        return false;
+    if (!dmL)
+        return false;
+    struct TBusy {
+        TBusy() { sys::WaitCursorOn(); }
+        ~TBusy() { sys::WaitCursorOff(); }
+    } busy;
+    lib::TFTable& druhy = dmL->taDruhy();
+    lib::TFTable& sloupce = dmL->taSloupce();
+    lib::TFTable& denik = taDenik();
+    // The three tables are taken for exclusive work; what was taken is given
+    // back whatever happens.
+    std::vector<lib::TFTable*> taken;
+    auto release = [&taken] {
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+            (*it)->CloseForBatch();
+        taken.clear();
+    };
+    for (lib::TFTable* t : {&druhy, &sloupce, &denik}) {
+        if (!t->OpenForBatch(true)) {
+            release();
+            const QString text = QStringLiteral(
+                "Nelze připravit tabulky pro údržbu aditivních vazeb, příčinou může být zablokování záznamu jiným "
+                "procesem. Zkuste ukončit program a spustit znovu.");
+            AskOutsideTransaction(QStringLiteral("RebuildAditivniVazby/") + text, [text] {
+                sys::ErrorBox(QStringLiteral("Údržba aditivních změn"), text, sys::MB_OK);
+                return false;
+            });
+            return false;
+        }
+        taken.push_back(t);
+    }
+    try {
+        if (overall && !overall(1, 1, caption)) {
+            release();
+            return false;
+        }
+        // The firm values once; the journal read once beside its cursor and
+        // summed in whole hundredths per column and kind, as the postings add them.
+        const TFirmValues firm = TRulesBinding::ReadFirm();
+        int count = 0;
+        {
+            db::TStmt st(Session(), QStringLiteral("SELECT count(*) FROM %1").arg(StoredTableName(denik)));
+            count = st.Step() ? int(st.Int64(0)) : 0;
+        }
+        const int step = std::max(1, count / 100);
+        if (detail && !detail(0, count, caption)) {
+            release();
+            return false;
+        }
+        QHash<QString, qint64> obrat, ps, druhObrat;
+        int done = 0;
+        bool cancelled = false;
+        ForEachRow(denik, {}, {}, [&](const TRecordValues& row) {
+            if (cancelled)
+                return;
+            ++done;
+            if (detail && done % step == 0 && !detail(done, count, caption)) {
+                cancelled = true;
+                return;
+            }
+            const TDenikContributions c = DenikContributions(row, firm);
+            const QString sloupec = row.AsString(QStringLiteral("Sloupec"));
+            obrat[sloupec] += ToHundredths(c.SloupecObrat);
+            ps[sloupec] += ToHundredths(c.SloupecPS);
+            druhObrat[row.AsString(QStringLiteral("Druh"))] += ToHundredths(c.DruhObrat);
+        });
+        if (cancelled) {
+            release();
+            return false;
+        }
+        // All the totals in one transaction: a failure leaves the old ones.
+        db::TDatabase& database = *sloupce.Database();
+        database.StartTransaction();
+        try {
+            SetTotals(sloupce, QStringLiteral("Sloupec"), QStringLiteral("Obrat"), obrat);
+            SetTotals(sloupce, QStringLiteral("Sloupec"), QStringLiteral("PS"), ps);
+            SetTotals(druhy, QStringLiteral("Druh"), QStringLiteral("Obrat"), druhObrat);
+            if (RebuildFault)
+                RebuildFault();
+            database.Commit();
+        } catch (...) {
+            database.Rollback();
+            throw;
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    if (overall)
+        overall(1, 1, QStringLiteral("Hotovo"));
+    return true;
+}
+
+void TdmC::RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail)
+{
+    RebuildTotals(overall, detail);
+}
+
+void TdmC::RecalcSledovaneObdobi()
+{
+    RebuildTotals(nullptr, nullptr);
 }
 
 } // namespace orbela::ledger

@@ -6,6 +6,7 @@
 #include "data/modules/SharedLocalModule.h"
 
 #include <QDate>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,7 +66,16 @@ public:
     // Deletes the row with the key when there is one.
     bool DeleteDenikRadek(const QString& rada, const QString& cislo, qint64 klic);
 
+    // Sums every journal row into the columns' "Obrat" and "PS" and the kinds'
+    // "Obrat" from scratch; all or nothing (a cancel or failure keeps the old totals).
+    void RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail) override;
+    // The same without progress, after the firm's tracked period changed.
+    void RecalcSledovaneObdobi();
+    // A failure injected after the totals are written, before their commit (tests).
+    std::function<void()> RebuildFault;
+
 private:
+    bool RebuildTotals(const data::TProgressCallback& overall, const data::TProgressCallback& detail);
     template <class F>
     void WithGuardOff(F&& body);
     bool FindRow(const QString& rada, const QString& cislo, qint64 klic);

@@ -198,4 +198,71 @@ TEST_F(Journal, AHouseholdGetsItsDocumentsRowsButCannotChangeTheJournal)
     EXPECT_EQ(Totals(), "0 0 0 0 | 0 0 0");
 }
 
+TEST_F(Journal, TheRebuildIsAllOrNothingAndEqualsThePostings)
+{
+    Open();
+    dmC->taDenik().Open();
+    dmC->WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 3, 2026), "TR", "P", "PR", 0.10));
+    dmC->WriteDenikRadek("PD", "0002", 0, Row("0002", 0, Day(1, 3, 2026), "TR", "P", "PR", 0.20));
+    dmC->WriteDenikRadek("PD", "0003", 0, Row("0003", 0, Day(2, 1, 2026), "PS", "V", "PR", 30));
+    const QString posted = Totals();
+    EXPECT_EQ(posted, "0.3 -30 0 0 | 0.3 0 30");
+    // Totals spoilt behind the module's back; a cancel at any call keeps them.
+    Other("UPDATE %1.LSloupce SET Obrat = 99, PS = 99");
+    Other("UPDATE %1.Ldruhy SET Obrat = 99");
+    const QString spoilt = Totals();
+    for (int stopAt = 0; stopAt < 4; ++stopAt) {
+        int calls = 0;
+        auto progress = [&](int, int, const QString&) { return calls++ != stopAt; };
+        dmC->RebuildAditivniVazby(progress, progress);
+        EXPECT_EQ(Totals(), spoilt) << stopAt;
+    }
+    dmC->RebuildFault = [] { throw db::EDatabaseError("injected"); };
+    EXPECT_THROW(dmC->RebuildAditivniVazby(nullptr, nullptr), db::EDatabaseError);
+    EXPECT_EQ(Totals(), spoilt);
+    dmC->RebuildFault = nullptr;
+    QStringList overall;
+    dmC->RebuildAditivniVazby([&](int, int, const QString& t) { overall << t; return true; }, nullptr);
+    EXPECT_EQ(overall, (QStringList{"", "Peněžní deník", "Hotovo"}));
+    // The sum the postings kept, 0.10 + 0.20 as 0.30.
+    EXPECT_EQ(Totals(), posted);
+    // A changed tracked period: the recalculation equals a rebuild.
+    Other("UPDATE %1.LFirma SET SledovaneObdobiOd = '2026-02-01'");
+    dmC->RecalcSledovaneObdobi();
+    EXPECT_EQ(Totals(), "0.3 -30 0 0 | 0.3 0 0");
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
+TEST_F(Journal, TheRebuildOfAnEmptyJournalZeroesAndReportsAboutAHundredDetails)
+{
+    Open();
+    Other("UPDATE %1.LSloupce SET Obrat = 5, PS = 5");
+    QStringList overall;
+    dmC->RebuildAditivniVazby([&](int, int, const QString& t) { overall << t; return true; }, nullptr);
+    EXPECT_EQ(overall.back(), "Hotovo");
+    EXPECT_EQ(Totals(), "0 0 0 0 | 0 0 0");
+
+    // 10,000 rows written behind the module's back.
+    db::TStmt st(*session, QStringLiteral("INSERT INTO %1(DoklRada, DoklCislo, Klic, Druh, Sloupec, SmerPlatby, Celkem)"
+                                          " VALUES('PD', ?, 0, 'TR', 'PR', 'P', 1)")
+                               .arg(ledger::StoredTableName(dmC->taDenik())));
+    session->ExecSQL("BEGIN");
+    for (int i = 0; i < 10000; ++i) {
+        st.Reset();
+        st.BindAll({QString::number(i)});
+        st.Run();
+    }
+    session->ExecSQL("COMMIT");
+    int details = 0;
+    QList<int> first;
+    dmC->RebuildAditivniVazby(nullptr, [&](int i, int n, const QString&) {
+        if (first.isEmpty())
+            first = {i, n};
+        ++details;
+        return true;
+    });
+    EXPECT_EQ(first, (QList<int>{0, 10000}));
+    EXPECT_EQ(details, 101);
+}
+
 } // namespace
