@@ -94,7 +94,7 @@ private:
 // operator and connector shown are the combos' own choices (-1: none).
 class TCtrlRow {
 public:
-    int Index = 0;                 // position in the grid (the controls' tag)
+    int Index = 0;                 // position in the grid (its controls' place)
     QString FieldName;             // empty when no offered field is chosen
     filtergrid::TFilterCombo* FieldCombo = nullptr;
     filtergrid::TFilterCombo* OperatorCombo = nullptr;
@@ -131,7 +131,8 @@ public:
 
     // --- operations ---------------------------------------------------------------------------
     // The offered fields: those that may be filtered on. The rows that exist get
-    // their field lists, and their fields and values are chosen as for a new row.
+    // their field lists; a row keeps its field when it is offered, otherwise its
+    // field and value are chosen as for a new row.
     void SetFieldNames(const std::vector<TFilterFieldName>& fields);
     const std::vector<TFilterFieldName>& FieldNames() const { return fields_; }
     // The conditions of the rows. No offered field is an internal error.
