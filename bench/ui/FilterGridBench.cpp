@@ -10,9 +10,11 @@
 // (text) or built in the grid and handed on by its confirm event (grid). The
 // ratio grid/text is the figure: the grid adds no pass of its own.
 //
-// The table is generated once per run in a temporary folder.
+// The items of the data controls' shared data are generated once per run in a
+// temporary folder.
 
 #include "lib/filter/ui/FDBFilterGrid.h"
+#include "lib/support/DataControlsData.h"
 #include "lib/utils/FilterTexts.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -27,6 +29,7 @@
 
 using namespace orbela;
 using namespace orbela::lib;
+using orbela::lib::test::TDataControlsData;
 
 namespace {
 
@@ -41,28 +44,12 @@ struct TBenchData {
     TBenchData()
     {
         session = std::make_unique<db::TSession>(dir.filePath("main.sqlite"));
-        database = std::make_unique<db::TDatabase>(*session, "Bench", dir.path());
-        db::TTableDef d;
-        d.TableName = "Polozky.DB";
-        d.FieldDefs.Add("Cislo", db::TFieldType::ftInteger, 0, true);
-        d.FieldDefs.Add("Nazev", db::TFieldType::ftString, 30);
-        d.FieldDefs.Add("Castka", db::TFieldType::ftFloat);
-        d.FieldDefs.Add("Datum", db::TFieldType::ftDate);
-        d.IndexDefs.Add("", "Cislo", db::ixPrimary);
-        d.IndexDefs.Add("Nazvy", "Nazev", 0);
-        db::CreateTable(*database, d);
-        database->StartTransaction();
-        session->ExecSQL(QStringLiteral(
-            "INSERT INTO %1.\"Polozky.DB\"(Cislo, Nazev, Castka, Datum) "
-            "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %2) "
-            "SELECT n, 'Položka ' || printf('%07d', (n * 7919) % %2), (n * 37 % 10000) / 100.0, "
-            "date('2020-01-01', '+' || (n % 365) || ' days') FROM c")
-                             .arg(db::QuoteIdentifier(database->SchemaName()))
-                             .arg(kRows));
-        database->Commit();
+        database = std::make_unique<db::TDatabase>(*session, "OrbelaLS", dir.path());
+        TDataControlsData::CreateTables(*database);
+        TDataControlsData::Generate(*session, *database, kRows);
         table = std::make_unique<db::TTable>(*session);
         table->SetDatabase(database.get());
-        table->SetTableName("Polozky.DB");
+        table->SetTableName(test::kItems);
         table->SetIndexName("Nazvy");
         table->Open();
     }
@@ -133,7 +120,8 @@ void BM_FilterGridRows(benchmark::State& state)
 }
 BENCHMARK(BM_FilterGridRows)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
-const QString kValue = QStringLiteral("Položka 0500000");
+// Halfway through the names in their index.
+const QString kValue = QStringLiteral("Hrad 500");
 
 void BM_FilterGridApply(benchmark::State& state, bool viaGrid)
 {

@@ -21,8 +21,6 @@ using namespace orbela;
 using namespace orbela::lib;
 using filtergrid::TColumn;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 constexpr int kItemsCount = 2000;
