@@ -257,6 +257,28 @@ void BM_WorkOrderScreen_orbela(benchmark::State& state)
 }
 BENCHMARK(BM_WorkOrderScreen_orbela)->Name("BM_WorkOrderScreen/orbela")->Unit(benchmark::kMillisecond);
 
+// What a post costs in a work order at a million records: the post moves the
+// record, which drops the position index, and the screen after it reads
+// through a new one (one sorted pass).
+void BM_WorkOrderPost(benchmark::State& state)
+{
+    TGridData& d = Data(int(state.range(0)));
+    d.info->SetOrder("Misto", 2, false);
+    d.info->ReOrderDataSet();
+    d.items->First();
+    d.items->MoveBy(10);
+    d.Paint();
+    int n = 0;
+    for (auto _ : state) {
+        d.items->Edit();
+        d.items->FieldByName("Misto").SetAsString(QStringLiteral("Místo %1").arg(++n % 2));
+        d.items->Post();
+        d.Paint();
+    }
+    d.items->SetIndexName(QString());
+}
+BENCHMARK(BM_WorkOrderPost)->Arg(1000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // --- the model's heap ------------------------------------------------------------------------------
 
 // Pages through the whole table with the scroll bar; the heap in use after it,

@@ -4,6 +4,7 @@
 #include "lib/table/ui/GridCells.h"
 #include "lib/table/ui/GridTitle.h"
 #include "lib/utils/UtilsErrors.h"
+#include "lib/utils/ui/QtColors.h"
 #include "platform/db/Table.h"
 
 #include <QAbstractButton>
@@ -40,11 +41,6 @@ QString ErrorMessage(const std::exception& e)
     if (auto* u = dynamic_cast<const EUtilsError*>(&e))
         return u->Message();
     return QString::fromUtf8(e.what());
-}
-
-QColor FromTColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
 bool IsBooleanField(const db::TField* f)
@@ -500,7 +496,7 @@ void TFDBGrid::SetLkpModeByFieldTag(bool v)
     InvalidateRow(0);
 }
 
-void TFDBGrid::SetLkpColor(const QColor& v)
+void TFDBGrid::SetLkpColor(TColor v)
 {
     lkpColor_ = v;
     InvalidateRow(0);
@@ -1281,7 +1277,7 @@ void TFDBGrid::DrawTitleCell(QPainter& painter, int rawCol, const QRect& rect)
     const QRect textRect(r.left(), r.top(), layout.TextWidth, r.height());
     const TColumn& column = columns_[size_t(col)];
     DrawGridTitleText(painter, textRect, inset, inset, ColumnTitle(col), column.TitleAlignment, multiLineHeader_,
-                      IsLookupColumn(col), lkpColor_);
+                      IsLookupColumn(col), ToQColor(lkpColor_, palette()));
     if (layout.ShowOrder)
         painter.drawPixmap(textRect.right() + 1, r.top(), OrderMarkerImage(orderImage));
     if (both) {
@@ -1316,7 +1312,7 @@ void TFDBGrid::PaintCell(QPainter& painter, const QStyleOptionViewItem& option, 
                 const qint64 rid = model_->RowRid(row);
                 st.Marked = rid > 0 && rows->IsMarked(QByteArray::number(rid));
                 if (st.Marked)
-                    st.Brush = FromTColor(rows->Table().MarkColor());
+                    st.Brush = ToQColor(rows->Table().MarkColor(), palette());
             }
             if (OnCalcCellColor)
                 OnCalcCellColor(*this, col, row, st);

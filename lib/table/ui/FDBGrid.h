@@ -36,6 +36,7 @@
 #include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
 #include "lib/table/ui/FDBGridModel.h"
+#include "lib/utils/Colors.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -143,8 +144,8 @@ public:
     void SetLkpMode(bool v);
     bool LkpModeByFieldTag() const { return lkpModeByFieldTag_; }
     void SetLkpModeByFieldTag(bool v);
-    QColor LkpColor() const { return lkpColor_; }
-    void SetLkpColor(const QColor& v);
+    TColor LkpColor() const { return lkpColor_; }
+    void SetLkpColor(TColor v);
     TInterfaceMode InterfaceMode() const { return interfaceMode_; }
     void SetInterfaceMode(TInterfaceMode mode);
     bool RowSizingAllowed() const { return rowSizingAllowed_; }
@@ -292,7 +293,7 @@ private:
 
     bool lkpMode_ = false;
     bool lkpModeByFieldTag_ = true;
-    QColor lkpColor_ = QColor(0, 0, 255);
+    TColor lkpColor_ = clBlue;
     TInterfaceMode interfaceMode_ = TInterfaceMode::imOld;
     bool rowSizingAllowed_ = false;
     bool multiLineHeader_ = true;
