@@ -29,6 +29,8 @@ namespace {
 
 // Positions of the scroll bar when the position is not known without reading.
 constexpr int kUnknownSpan = 100;
+// The most entries a lookup column's drop-down offers.
+constexpr int kLookupRows = 10000;
 // A lookup editor's property: the user chose an entry.
 constexpr const char* kChosen = "orbelaChosen";
 
@@ -261,15 +263,15 @@ public:
             // A lookup column edits through the lookup dataset: its rows in a
             // drop-down, the chosen row's key into the key fields.
             auto* box = new QComboBox(parent);
+            // The code list is read beside its cursor: it does not move.
             db::TDataSet* lk = f->LookupDataSet;
             RunGuarded([&] {
-                const db::TBookmark at = lk->GetBookmark();
-                lk->DisableControls();
-                for (lk->First(); !lk->Eof(); lk->Next())
-                    box->addItem(lk->FieldByName(f->LookupResultField).DisplayText(), lk->FieldValues(f->LookupKeyFields));
-                if (!at.isEmpty())
-                    lk->GotoBookmark(at);
-                lk->EnableControls();
+                if (!lk->Active())
+                    return;
+                for (const db::TRow& r : lk->ReadRows(nullptr, true, kLookupRows))
+                    lk->WithRow(r, [&] {
+                        box->addItem(lk->FieldByName(f->LookupResultField).DisplayText(), lk->FieldValues(f->LookupKeyFields));
+                    }, false);
             });
             connect(box, &QComboBox::activated, &grid_, [this, box](int) {
                 box->setProperty(kChosen, true);
@@ -871,7 +873,7 @@ void TFDBGrid::UpdateScrollBar()
     sb->setSingleStep(1);
     if (ds->Eof() && !ds->Bof())
         sb->setValue(kUnknownSpan);
-    else if (ds->Bof() || (model_->ActiveRow() == 0 && ds->Bof()))
+    else if (ds->Bof())
         sb->setValue(0);
     else
         sb->setValue(kUnknownSpan / 2);
