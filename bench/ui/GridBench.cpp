@@ -224,15 +224,26 @@ void BM_WorkOrderScreen_raw(benchmark::State& state)
 {
     TGridData& d = Data(kWorkRows);
     sqlite3* h = d.session->Handle();
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY \"Misto\" COLLATE CZ DESC, \"_rid\"").arg(d.Table()).toUtf8();
+    const QByteArray sql = QStringLiteral("SELECT \"_rid\" FROM %1 ORDER BY \"Misto\" COLLATE CZ DESC, \"_rid\"").arg(d.Table()).toUtf8();
+    const QByteArray fetch = QStringLiteral("SELECT * FROM %1 WHERE \"_rid\" = ?").arg(d.Table()).toUtf8();
     for (auto _ : state) {
+        // The sorted pass gives the bookmarks; the screen's rows are fetched by them.
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        std::vector<sqlite3_int64> rids;
         int i = 0;
         while (sqlite3_step(st) == SQLITE_ROW && ++i < kWorkAt + kScreenRows)
             if (i >= kWorkAt)
+                rids.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(h, fetch.constData(), -1, &st, nullptr);
+        for (sqlite3_int64 rid : rids) {
+            sqlite3_bind_int64(st, 1, rid);
+            if (sqlite3_step(st) == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(st); ++c)
                     benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            sqlite3_reset(st);
+        }
         sqlite3_finalize(st);
     }
 }
