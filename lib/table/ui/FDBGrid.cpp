@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -1024,6 +1025,24 @@ QModelIndex TFDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     if (i.isValid() && i.row() != model_->ActiveRow())
         i = model_->index(model_->ActiveRow(), i.column());
     return i;
+}
+
+void TFDBGrid::wheelEvent(QWheelEvent* event)
+{
+    // The wheel moves the current record, as the arrow keys do; it never
+    // jumps the way a drag of the thumb does.
+    db::TDataSet* ds = model_->DataSet();
+    const int delta = event->angleDelta().y();
+    if (!ds || delta == 0) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    wheelRest_ += delta;
+    const int rows = wheelRest_ / 120;
+    wheelRest_ %= 120;
+    if (rows != 0)
+        Run([&] { ds->MoveBy(-rows); });
+    event->accept();
 }
 
 void TFDBGrid::keyPressEvent(QKeyEvent* event)

@@ -234,6 +234,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -288,6 +289,7 @@ private:
     bool editorRefused_ = false; // the field refused the editor's text: it stays open
     int selectedCol_ = 0;
     bool revertingEditor_ = false;
+    int wheelRest_ = 0;         // wheel turns short of a whole row
     QString refusedText_;        // the editor's text the field refused last
     bool refusedValid_ = false;
 

@@ -748,3 +748,28 @@ TEST_F(DataGridPaint, OptionsAndTheCompanionsDataSource)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataGridPaint, TheWheelMovesByRowsAndNeverJumps)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    t.MoveBy(10);
+    const QPoint at = CellCenter(HighlightedRow(), 1);
+    auto turn = [&](int delta) {
+        QWheelEvent wheel(QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+    };
+    turn(-120);
+    EXPECT_EQ(Cislo(t), 12);
+    turn(240);
+    EXPECT_EQ(Cislo(t), 10);
+    turn(60);
+    turn(60);
+    EXPECT_EQ(Cislo(t), 9);
+    EXPECT_TRUE(ShowsCurrentRecord(t));
+}
+
+} // namespace
