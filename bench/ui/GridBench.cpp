@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -34,6 +35,12 @@ using orbela::lib::test::TDataControlsData;
 namespace {
 
 constexpr int kScreenRows = 40;
+
+// The least of the repetitions: steadier than the mean on a busy machine.
+double Least(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
 
 QString RunRoot()
 {
@@ -57,6 +64,12 @@ struct TGridData {
         database = std::make_unique<db::TDatabase>(*session, "OrbelaLS", folder + "/LDATA/S");
         TDataControlsData::CreateTables(*database);
         TDataControlsData::Generate(*session, *database, rows);
+        // One pass over the new file first, so no figure pays for a cold cache.
+        {
+            db::TStmt warm(*session, QStringLiteral("SELECT count(*), max(\"Misto\") FROM %1")
+                                         .arg(TDataControlsData::SqlName(*database, test::kItems)));
+            warm.Step();
+        }
         codes = std::make_unique<TFTable>(*session);
         codes->SetDatabase(database.get());
         codes->SetTableName(test::kCodes);
@@ -137,7 +150,7 @@ void BM_GridFirstScreen(benchmark::State& state)
     }
     state.counters["rows_shown"] = d.grid->GridModel().rowCount();
 }
-BENCHMARK(BM_GridFirstScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFirstScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_GridLastScreen(benchmark::State& state)
 {
@@ -150,7 +163,7 @@ void BM_GridLastScreen(benchmark::State& state)
         d.Paint();
     }
 }
-BENCHMARK(BM_GridLastScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridLastScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_GridPostEdit(benchmark::State& state)
 {
@@ -165,7 +178,7 @@ void BM_GridPostEdit(benchmark::State& state)
         d.Paint();
     }
 }
-BENCHMARK(BM_GridPostEdit)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPostEdit)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 // --- the scroll bar's thumb -------------------------------------------------------------------
 
@@ -194,7 +207,7 @@ void BM_GridThumbJump_raw(benchmark::State& state)
         sqlite3_finalize(st);
     }
 }
-BENCHMARK(BM_GridThumbJump_raw)->Name("BM_GridThumbJump/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridThumbJump_raw)->Name("BM_GridThumbJump/raw")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_GridThumbJump_orbela(benchmark::State& state)
 {
@@ -205,15 +218,19 @@ void BM_GridThumbJump_orbela(benchmark::State& state)
         d.items->Refresh(); // no position index at hand
         d.items->First();
         const int to = int(std::lround(double(kJumpTo - 1) / 999999.0 * bar->maximum()));
+        const quint64 steps = d.session->VmStepsRun();
         state.ResumeTiming();
         bar->setSliderDown(true);
         bar->setSliderPosition(to);
         bar->setSliderDown(false); // the thumb let go
         d.Paint();
+        state.PauseTiming();
+        state.counters["vm_steps"] = double(d.session->VmStepsRun() - steps);
+        state.ResumeTiming();
     }
     state.counters["record"] = double(d.items->FieldByName("Cislo").AsInteger());
 }
-BENCHMARK(BM_GridThumbJump_orbela)->Name("BM_GridThumbJump/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridThumbJump_orbela)->Name("BM_GridThumbJump/orbela")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 // --- a work order ---------------------------------------------------------------------------------
 
@@ -247,7 +264,7 @@ void BM_WorkOrderScreen_raw(benchmark::State& state)
         sqlite3_finalize(st);
     }
 }
-BENCHMARK(BM_WorkOrderScreen_raw)->Name("BM_WorkOrderScreen/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkOrderScreen_raw)->Name("BM_WorkOrderScreen/raw")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_WorkOrderScreen_orbela(benchmark::State& state)
 {
@@ -266,7 +283,7 @@ void BM_WorkOrderScreen_orbela(benchmark::State& state)
     state.counters["rows_shown"] = d.grid->GridModel().rowCount();
     state.counters["work_order"] = d.items->HasWorkOrder() ? 1 : 0;
 }
-BENCHMARK(BM_WorkOrderScreen_orbela)->Name("BM_WorkOrderScreen/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkOrderScreen_orbela)->Name("BM_WorkOrderScreen/orbela")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 // What a post costs in a work order at a million records: the post moves the
 // record, which drops the position index, and the screen after it reads
@@ -288,7 +305,7 @@ void BM_WorkOrderPost(benchmark::State& state)
     }
     d.items->SetIndexName(QString());
 }
-BENCHMARK(BM_WorkOrderPost)->Arg(1000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkOrderPost)->Arg(1000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 // --- the model's heap ------------------------------------------------------------------------------
 
@@ -311,6 +328,6 @@ void BM_GridPagingHeap(benchmark::State& state)
     state.counters["heap_growth_bytes"] = grown;
     state.counters["rows_held"] = d.grid->GridModel().rowCount();
 }
-BENCHMARK(BM_GridPagingHeap)->Arg(1000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPagingHeap)->Arg(1000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 } // namespace
