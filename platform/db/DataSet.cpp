@@ -1105,14 +1105,10 @@ void TDataSet::InternalInsert(bool append)
     DoBeforeInsert();
     DoBeforeScroll();
     const bool bof = bof_, eof = eof_;
-    if (append) {
-        // The new record comes after the last one, and a cancel returns there.
-        TRow last;
-        if (FetchLastAccepted(last)) {
-            SetCurrent(std::move(last));
-            empty_ = false;
-        }
-    }
+    // The new record comes after the last one, and a cancel returns there. The
+    // last record is read only if the insert is cancelled: nothing else of it is
+    // seen meanwhile, and appending a batch reads no page per record.
+    appendLastPending_ = append;
     beforeInsert_ = cur_;
     beforeInsertEmpty_ = empty_;
     TRow fresh;
@@ -1141,10 +1137,14 @@ void TDataSet::InternalInsert(bool append)
     } catch (...) {
         // A failed new record is cancelled quietly, back on the former record.
         if (state_ == TDataSetState::dsInsert && generation == insertGeneration_) {
-            cur_ = beforeInsert_;
-            empty_ = beforeInsertEmpty_;
-            bof_ = append ? empty_ : bof;
-            eof_ = append ? true : eof;
+            if (append) {
+                BackToLastAfterAppend();
+            } else {
+                cur_ = beforeInsert_;
+                empty_ = beforeInsertEmpty_;
+                bof_ = bof;
+                eof_ = eof;
+            }
             modified_ = false;
             SetState(TDataSetState::dsBrowse);
             DataEvent(TDataEvent::deDataSetChange);
@@ -1362,7 +1362,9 @@ void TDataSet::Cancel()
     UnlockCurrentRecord();
     modified_ = false;
     state_ = TDataSetState::dsBrowse;
-    if (wasInsert) {
+    if (wasInsert && appendLastPending_) {
+        BackToLastAfterAppend();
+    } else if (wasInsert) {
         cur_ = beforeInsert_;
         empty_ = beforeInsertEmpty_;
         if (!empty_)
@@ -1376,6 +1378,21 @@ void TDataSet::Cancel()
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
     DoAfterCancel();
+}
+
+void TDataSet::BackToLastAfterAppend()
+{
+    appendLastPending_ = false;
+    TRow last;
+    if (FetchLastAccepted(last)) {
+        SetCurrent(std::move(last));
+        bof_ = false;
+    } else {
+        cur_ = TRow();
+        cur_.Fit(qsizetype(fields_.size()));
+        empty_ = bof_ = true;
+    }
+    eof_ = true;
 }
 
 void TDataSet::Delete()

@@ -523,6 +523,8 @@ private:
     TRow old_;           // the record before editing
     TRow beforeInsert_;  // the record current before an insert
     bool beforeInsertEmpty_ = true;
+    bool appendLastPending_ = false; // a cancel of this append goes to the last record
+    void BackToLastAfterAppend();
     bool modified_ = false;
     bool bof_ = true, eof_ = true, empty_ = true;
     bool readOnly_ = false;

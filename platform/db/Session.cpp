@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -31,19 +33,32 @@ QString QuoteIdent(const QString& s)
 
 constexpr size_t kChangesBytes = 4096;
 
-// Maps "<file>.changes" (created when missing). nullptr when that fails: the
-// cursors then look at the file itself on every step.
-quint64* MapChanges(const QString& databaseFile)
+// Maps "<file>.changes" (created when missing, with the database file's
+// permissions, so every user who may write the data may raise the counter).
+// nullptr when that fails: the cursors then look at the file itself on every
+// step. A counter this user may only read is still watched (writable false).
+quint64* MapChanges(const QString& databaseFile, bool& writable)
 {
     const QByteArray path = QFile::encodeName(databaseFile + QStringLiteral(".changes"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat db {};
+        if (::stat(QFile::encodeName(databaseFile).constData(), &db) == 0)
+            ::fchmod(fd, db.st_mode & 0666);
+    } else if (errno == EEXIST) {
+        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    }
+    writable = fd >= 0;
+    if (fd < 0)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st {};
     void* p = MAP_FAILED;
     // Grown, never shrunk: another process may have it mapped.
-    if (::fstat(fd, &st) == 0 && (st.st_size >= off_t(kChangesBytes) || ::ftruncate(fd, off_t(kChangesBytes)) == 0))
-        p = ::mmap(nullptr, kChangesBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (::fstat(fd, &st) == 0
+        && (st.st_size >= off_t(kChangesBytes) || (writable && ::ftruncate(fd, off_t(kChangesBytes)) == 0)))
+        p = ::mmap(nullptr, kChangesBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd);
     return p == MAP_FAILED ? nullptr : static_cast<quint64*>(p);
 }
@@ -201,7 +216,8 @@ int TSession::OnCommit(void* session)
     // that read before it will see the new count.
     auto* s = static_cast<TSession*>(session);
     for (auto& a : s->attachments_) {
-        if (a->Changes && sqlite3_txn_state(s->db_, a->Schema.toUtf8().constData()) == SQLITE_TXN_WRITE) {
+        if (a->Changes && a->ChangesWritable
+            && sqlite3_txn_state(s->db_, a->Schema.toUtf8().constData()) == SQLITE_TXN_WRITE) {
             a->ChangePending = true;
             s->commitPending_ = true;
         }
@@ -218,6 +234,13 @@ void TSession::PublishCommit()
             std::atomic_ref<quint64>(*a->Changes).fetch_add(1, std::memory_order_release);
         }
     }
+}
+
+qint64 TSession::CoarseClockMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 quint64 TSession::ReadChanges(const quint64* counter)
@@ -404,7 +427,7 @@ TSession::TAttachment* TSession::Attach(const QString& path, bool temporary)
         throw;
     }
     if (!temporary)
-        a->Changes = MapChanges(canon);
+        a->Changes = MapChanges(canon, a->ChangesWritable);
     attachments_.push_back(std::move(a));
     return attachments_.back().get();
 }

@@ -211,13 +211,38 @@ public:
     const TTableDef* CachedTableDef(const QString& tableKey, qint64 schemaVersion) const
     {
         auto it = defCache_.find(tableKey);
-        return it != defCache_.end() && it->second.first == schemaVersion ? &it->second.second : nullptr;
+        return it != defCache_.end() && it->second.SchemaVersion == schemaVersion ? &it->second.Def : nullptr;
     }
     void CacheTableDef(const QString& tableKey, qint64 schemaVersion, const TTableDef& def)
     {
         defCache_[tableKey] = {schemaVersion, def};
     }
     void ForgetTableDef(const QString& tableKey) { defCache_.erase(tableKey); }
+    // A cached definition whose schema version was confirmed with the file's
+    // commit counter at `changes` lately (at most 100 ms ago, with no write or
+    // rollback of this session since): while the counter stands there, no commit
+    // has changed the schema, and the definition needs no look at the file.
+    const TTableDef* ConfirmedTableDef(const QString& tableKey, quint64 changes, qint64 nowMs) const
+    {
+        auto it = defCache_.find(tableKey);
+        if (it == defCache_.end() || !it->second.Confirmed)
+            return nullptr;
+        const TDefEntry& e = it->second;
+        return e.Changes == changes && e.Generation == generation_ && nowMs - e.CheckedMs < 100 ? &e.Def : nullptr;
+    }
+    void ConfirmTableDef(const QString& tableKey, quint64 changes, qint64 nowMs)
+    {
+        auto it = defCache_.find(tableKey);
+        if (it == defCache_.end())
+            return;
+        it->second.Confirmed = true;
+        it->second.Changes = changes;
+        it->second.Generation = generation_;
+        it->second.CheckedMs = nowMs;
+    }
+    // A monotonic clock in milliseconds that costs no system call (a few ms of
+    // resolution): for the "at most every 100 ms" checks.
+    static qint64 CoarseClockMs();
 
     // Deferred-question bookkeeping (for datasets).
     struct TPendingQuestion { QString Key; std::function<bool()> AskFn; };
@@ -237,6 +262,7 @@ private:
         int RefCount = 0;
         bool Temporary = false;
         quint64* Changes = nullptr; // the shared commit counter, mapped
+        bool ChangesWritable = false;
         bool ChangePending = false; // the commit now running wrote the file
     };
     struct TSavepoint {
@@ -278,7 +304,14 @@ private:
     int nextSchema_ = 1;
     quint64 generation_ = 1;
     std::unordered_map<QString, quint64> tableGen_;
-    std::unordered_map<QString, std::pair<qint64, TTableDef>> defCache_;
+    struct TDefEntry {
+        qint64 SchemaVersion = -1;
+        TTableDef Def;
+        bool Confirmed = false;
+        quint64 Changes = 0, Generation = 0;
+        qint64 CheckedMs = 0;
+    };
+    std::unordered_map<QString, TDefEntry> defCache_;
     std::multimap<QString, sqlite3_stmt*> stmtCache_;
     IRecordLockProvider* lockProvider_ = nullptr;
     QHash<QString, bool> answered_;

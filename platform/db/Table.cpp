@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 #include <unordered_map>
 
 namespace orbela::db {
@@ -18,14 +17,6 @@ const QString kNotFound = QStringLiteral("Záznam nebyl nalezen (mohl být smaz�
 // Cached rows unconfirmed by the file's data_version for longer than this are
 // checked again (writers that raise no shared counter: another computer).
 constexpr qint64 kRecheckMs = 100;
-
-// A cheap clock for that (no system call; a few ms of resolution).
-qint64 CoarseNowMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 QStringList SplitFields(const QString& s)
 {
@@ -615,7 +606,7 @@ bool TTable::WindowCurrent()
     if (db.Temporary())
         return true; // a station-private file: only this connection writes it
     const quint64* counter = db.ChangeCounter();
-    const qint64 now = CoarseNowMs();
+    const qint64 now = TSession::CoarseClockMs();
     quint64 shared = 0;
     if (counter) {
         shared = TSession::ReadChanges(counter);
@@ -701,7 +692,7 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
         windowStamp_ = stamp;
     }
     windowShared_ = shared;
-    windowCheckedAt_ = CoarseNowMs();
+    windowCheckedAt_ = TSession::CoarseClockMs();
     // No index of the file stands behind a work order: its pages come through
     // the position index rather than a sort per page.
     if (workOrder_ && (rid || (key.empty() && inclusive)) && PageByPosition(rid, forward, limit, out))

@@ -326,14 +326,26 @@ TTableDef ReadTableDef(TDatabase& db, const QString& tableName)
     if (db.EnsureAttached(false).isEmpty())
         NoTable(tableName);
     const QString key = TableKey(db, tableName);
+    // Opening a table mostly finds its definition known: the file's commit
+    // counter spares the look at its schema version then (read before it, see
+    // TSession).
+    const quint64* counter = db.ChangeCounter();
+    const quint64 changes = counter ? TSession::ReadChanges(counter) : 0;
+    const qint64 now = TSession::CoarseClockMs();
+    if (counter)
+        if (const TTableDef* confirmed = db.Session().ConfirmedTableDef(key, changes, now))
+            return *confirmed;
     qint64 schemaVersion = -1;
     {
         TStmt v(db.Session(), QStringLiteral("PRAGMA %1.schema_version").arg(S(db)));
         if (v.Step())
             schemaVersion = v.Int64(0);
     }
-    if (const TTableDef* cached = db.Session().CachedTableDef(key, schemaVersion))
+    if (const TTableDef* cached = db.Session().CachedTableDef(key, schemaVersion)) {
+        if (counter)
+            db.Session().ConfirmTableDef(key, changes, now);
         return *cached;
+    }
     const QString actual = ActualTableName(db, tableName);
     if (actual.isEmpty())
         NoTable(tableName);
@@ -361,6 +373,8 @@ TTableDef ReadTableDef(TDatabase& db, const QString& tableName)
     }
     def.FieldDefs = actualFields;
     db.Session().CacheTableDef(key, schemaVersion, def);
+    if (counter)
+        db.Session().ConfirmTableDef(key, changes, now);
     return def;
 }
 

@@ -219,3 +219,29 @@ TEST_F(SchemaTest, DefinitionReadInsideARolledBackTransactionIsForgotten)
     EXPECT_THROW(t.Open(), EDBEngineError);
     EXPECT_FALSE(t.Active());
 }
+
+// A definition read a moment ago is taken again without a look at the file, but
+// never past a schema change: one committed by another connection, or one of
+// this session's own (also inside its transaction).
+TEST_F(SchemaTest, ADefinitionKnownAMomentAgoFollowsEverySchemaChange)
+{
+    CreateTable(*db, PeopleDef());
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    t.Close();
+    {
+        TSession other(tmp.file("other.sqlite"));
+        TDatabase od(other, "OrbelaLS", Folder("LDATA/S"));
+        TTableDef wider = PeopleDef();
+        wider.FieldDefs.Add("Poznamka", TFieldType::ftString, 30);
+        RepairTable(od, wider);
+    }
+    t.Open();
+    EXPECT_NE(t.FindField("Poznamka"), nullptr);
+    t.Close();
+    db->StartTransaction();
+    AddIndex(*db, "Osoby.DB", TIndexDef{"Podle částky", "Castka", 0, {}});
+    EXPECT_NE(ReadTableDef(*db, "Osoby.DB").IndexDefs.Find("Podle částky"), nullptr);
+    db->Rollback();
+    EXPECT_EQ(ReadTableDef(*db, "Osoby.DB").IndexDefs.Find("Podle částky"), nullptr);
+}
