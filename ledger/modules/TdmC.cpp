@@ -8,6 +8,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/DenikRules.h"
+#include "ledger/rules/DuplicateNumber.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/table/FTable.h"
@@ -50,6 +51,10 @@ void TdmC::Create()
     // live in the ledger module's columns and kinds.
     if (dmL)
         denikRules_ = std::make_unique<TRulesBinding>(*this, taDenik(), ledger::DenikRules(*this, *dmL));
+    // The closing operations have no rules but the next number on a duplicate.
+    TDuplicateNumber duplicate;
+    duplicate.Caption = [] { return QStringLiteral("Uzávěrkové operace"); };
+    HookDuplicateNumber(*this, taUzavOp(), duplicate);
 }
 
 void TdmC::OpenTables()

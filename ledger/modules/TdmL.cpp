@@ -146,6 +146,13 @@ void TdmL::Create()
     rules_ = BindLedgerRules(*this);
 }
 
+void TdmL::HookPostErrors()
+{
+    TdmAbsSL::HookPostErrors();
+    for (const auto& r : rules_)
+        r->HookPostError();
+}
+
 TRulesBinding* TdmL::Rules(const lib::TFTable& table) const
 {
     for (const auto& r : rules_)

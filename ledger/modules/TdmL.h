@@ -40,6 +40,9 @@ public:
     void FirmChanged() override;
     // The base, then the document series ask before every save.
     void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
+    // The base's handler on every table, then the document tables' own (the
+    // next number on a duplicate key) put back.
+    void HookPostErrors() override;
 
     // --- tables -------------------------------------------------------------------------------
     lib::TFTable& taAdresy() const { return Table("taAdresy"); }

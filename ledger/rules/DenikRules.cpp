@@ -4,14 +4,19 @@
 
 #include "ledger/rules/DenikRules.h"
 
+#include "data/forms/FormRegistry.h"
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/Totals.h"
 
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
+#include "lib/utils/DateUtils.h"
 
 namespace orbela::ledger {
 
@@ -30,6 +35,52 @@ bool VatAmountsSet(const TCheckContext& c)
         if (c.Field(QLatin1String(name)).AsFloat() != 0)
             return true;
     return false;
+}
+
+const char* const kVatFields[] = {"DatumDPH", "TypDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
+
+lib::TDateTime DateOf(const db::TField& f)
+{
+    return f.IsNull() ? 0 : lib::QDateToDateTime(f.AsDate());
+}
+
+// The lines CheckDoklad gives for the designation while the journal window is
+// open (none while it is closed).
+QStringList DokladErrors(const TdmL& l, db::TField& doklad)
+{
+    const data::TFormEntry* window = data::FindForm(QStringLiteral("TfmCDenik"));
+    if (!window)
+        return {};
+    data::TMsgList errors;
+    l.CheckDoklad(errors, doklad, QStringLiteral("ID"), window);
+    return errors.Texts();
+}
+
+// The closed VAT period: a VAT field of a row whose VAT date, new or as the
+// edit began, lies outside the firm's open VAT period cannot change.
+void CheckVatPeriod(TdmC& m, db::TField& field)
+{
+    if (!m.Guard())
+        return;
+    db::TDataSet& ds = field.DataSet();
+    const TFirmValues firm = TRulesBinding::ReadFirm();
+    const lib::TDateTime od = firm.Record.AsDate(QStringLiteral("ObdobiDPHOd"));
+    const lib::TDateTime do_ = firm.Record.AsDate(QStringLiteral("ObdobiDPHDo"));
+    auto closed = [od, do_](lib::TDateTime d) { return d > 0 && ((od > 0 && d < od) || (do_ > 0 && d > do_)); };
+    const TRulesBinding* binding = TRulesBinding::Of(ds);
+    const lib::TDateTime old =
+        binding && !binding->OldValues().IsEmpty() ? binding->OldValues().AsDate(QStringLiteral("DatumDPH")) : 0;
+    if (!closed(DateOf(ds.FieldByName(QStringLiteral("DatumDPH")))) && !closed(old))
+        return;
+    auto text = [](lib::TDateTime d) { return d > 0 ? lib::DateToStr(d) : QString(); };
+    const QString message = QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
+                                           "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
+                                .arg(text(od), text(do_));
+    m.AskOutsideTransaction(QStringLiteral("taDenik/DPH/") + message, [message] {
+        sys::ErrorBox(kCaption, message, sys::MB_OK);
+        return false;
+    });
+    throw db::EAbort();
 }
 
 // A check that only rows the user changes in the journal window get.
@@ -64,6 +115,54 @@ TDenikContributions DenikContributions(const TRecordValues& row, const TFirmValu
     return r;
 }
 
+void DenikCalcFields(const TdmC& m, const TdmL& l, db::TDataSet& ds)
+{
+    // A row a document's rules write is read by no one meanwhile.
+    if (!m.Guard())
+        return;
+    auto field = [&ds](const char* name) -> db::TField& { return ds.FieldByName(QLatin1String(name)); };
+    auto name = [](lib::TFTable& table, const char* key, const QString& code) {
+        if (code.isEmpty())
+            return QString();
+        const auto row = ReadByKey(table, {QLatin1String(key)}, {code});
+        return row ? row->AsString(QStringLiteral("Nazev")) : QString();
+    };
+    field("CaNazevFirmy").SetAsString(name(l.taAdresy(), "Firma", field("Firma").AsString()));
+    field("CaNazevDruhu").SetAsString(name(l.taDruhy(), "Druh", field("Druh").AsString()));
+    field("CaNazevAgendy").SetAsString(name(l.taAgendy(), "Agenda", field("Agenda").AsString()));
+    field("CaNazevSloupce").SetAsString(name(l.taSloupce(), "Sloupec", field("Sloupec").AsString()));
+
+    const lib::TDateTime datumDPH = DateOf(field("DatumDPH"));
+    if (datumDPH > 0 && data::dmG) {
+        field("CaSazbaDPHz").SetAsFloat(data::dmG->GetSazbaDPHz(datumDPH));
+        field("CaSazbaDPHs").SetAsFloat(data::dmG->GetSazbaDPHs(datumDPH));
+        field("CaOznDPHz").SetAsString(data::dmG->GetOznDPHz(datumDPH));
+        field("CaOznDPHs").SetAsString(data::dmG->GetOznDPHs(datumDPH));
+        field("CaOznDPH0").SetAsString(data::dmG->GetOznDPH0(datumDPH));
+    }
+    bool anyVat = false;
+    long double celkemV = 0;
+    for (const char* vat : {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"}) {
+        anyVat = anyVat || !field(vat).IsNull();
+        celkemV += field(vat).AsFloat();
+    }
+    if (anyVat)
+        field("CaCelkemV").SetAsFloat(double(celkemV));
+
+    const QString smer = field("SmerPlatby").AsString();
+    field("CaSmerPlatbyNazev")
+        .SetAsString(smer == QLatin1String("P")   ? QStringLiteral("příjem")
+                     : smer == QLatin1String("V") ? QStringLiteral("výdej")
+                                                  : QString());
+    const TFirmValues firm = TRulesBinding::ReadFirm();
+    const double celkem = field("Celkem").AsFloat();
+    const QString druhPS = firm.DruhPS();
+    const bool ps = !druhPS.isEmpty() && field("Druh").AsString() == druhPS;
+    field("CaCastkaPS").SetAsFloat(ps ? celkem : 0);
+    field("CaCastkaMimoPS").SetAsFloat(ps ? 0 : celkem);
+    field("CaCastkaObrat").SetAsFloat(firm.IsInSledovaneObdobi(DateOf(field("Datum"))) ? celkem : 0);
+}
+
 TTableRules DenikRules(TdmC& m, TdmL& l)
 {
     TTableRules r;
@@ -90,7 +189,77 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
         throw db::EAbort();
     };
 
+    // Rows written by the documents' rules: no checks, dialog or validation.
+    r.WrittenByRules = [&m] { return !m.Guard(); };
+    r.ValidatedFields = {QStringLiteral("Doklad")};
+
+    // The designations split into their series and number in the field's
+    // validation, so that one refused by the series list leaves the field and
+    // its parts as they were. A document's rules give the parts themselves.
+    auto split = [&m, &l](const char* rada, const char* cislo) {
+        return [&m, &l, rada, cislo](db::TField& f) {
+            if (!m.Guard())
+                return;
+            db::TDataSet& ds = f.DataSet();
+            l.SplitDokladFields(f, kCaption, ds.FieldByName(QLatin1String(rada)), ds.FieldByName(QLatin1String(cislo)));
+        };
+    };
+    r.FieldValidations.emplace_back(QStringLiteral("Doklad"), split("DoklRada", "DoklCislo"));
+    r.FieldValidations.emplace_back(QStringLiteral("DokladS"), split("DoklSRada", "DoklSCislo"));
+    for (const char* name : kVatFields)
+        r.FieldValidations.emplace_back(QLatin1String(name), [&m](db::TField& f) { CheckVatPeriod(m, f); });
+
+    // A changed designation of a saved row is questioned (not for rows a
+    // document writes: their confirmations are off).
+    r.FieldChanges.emplace_back(QStringLiteral("Doklad"), [&m](db::TField& f) {
+        auto* t = dynamic_cast<lib::TFTable*>(&f.DataSet());
+        const TRulesBinding* binding = TRulesBinding::Of(f.DataSet());
+        if (!t || !binding || t->State() != db::TDataSetState::dsEdit || !t->ConfirmUsrDelete
+            || binding->OldValues().IsEmpty())
+            return;
+        const QString rada = binding->OldValues().AsString(QStringLiteral("DoklRada"));
+        const QString cislo = binding->OldValues().AsString(QStringLiteral("DoklCislo"));
+        if (t->FieldByName(QStringLiteral("DoklRada")).AsString() == rada
+            && t->FieldByName(QStringLiteral("DoklCislo")).AsString() == cislo)
+            return;
+        const QString text =
+            QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?");
+        const bool keep = m.AskOutsideTransaction(QStringLiteral("taDenik/Doklad/") + f.AsString(), [text] {
+            return sys::WarningBox(kCaption, text, sys::MB_YESNO) == sys::IDYES;
+        });
+        if (!keep)
+            f.SetAsString(rada + cislo);
+    });
+    // The kind gives its direction and, in single-entry books, its column.
+    r.FieldChanges.emplace_back(QStringLiteral("Druh"), [&l](db::TField& f) {
+        const QString code = f.AsString();
+        const auto druh = code.isEmpty() ? std::nullopt : Druh(l, code);
+        if (!druh)
+            return;
+        db::TDataSet& ds = f.DataSet();
+        ds.FieldByName(QStringLiteral("SmerPlatby")).SetAsString(druh->AsString(QStringLiteral("SmerPlatby")));
+        if (l.IsJednoduche())
+            ds.FieldByName(QStringLiteral("Sloupec")).SetAsString(druh->AsString(QStringLiteral("Sloupec")));
+    });
+
+    // A new row of the series chosen in the journal window gets its next designation.
+    r.NewRecord = [&l](db::TDataSet& ds) {
+        auto* t = dynamic_cast<lib::TFTable*>(&ds);
+        db::TDataSource* master = t ? t->MasterSource() : nullptr;
+        if (!master || !master->DataSet() || !master->DataSet()->Active())
+            return;
+        db::TField* rada = master->DataSet()->FindField(QStringLiteral("Rada"));
+        const QString doklad = rada ? l.GetPristiDoklad(rada->AsString()) : QString();
+        if (!doklad.isEmpty())
+            ds.FieldByName(QStringLiteral("Doklad")).SetAsString(doklad);
+    };
+
     r.Checks = {
+        // CheckDoklad gives up to two lines.
+        UserCheck(m, TMsgKind::mkError, QStringLiteral("Doklad"),
+                  [&l](const TCheckContext& c) { return DokladErrors(l, c.Field(QStringLiteral("Doklad"))).value(0); }),
+        UserCheck(m, TMsgKind::mkError, QStringLiteral("Doklad"),
+                  [&l](const TCheckContext& c) { return DokladErrors(l, c.Field(QStringLiteral("Doklad"))).value(1); }),
         UserCheck(m, TMsgKind::mkError, QStringLiteral("Druh"),
                   [&l](const TCheckContext& c) {
                       const QString druh = c.Field(QStringLiteral("Druh")).AsString();
@@ -197,6 +366,24 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
                   }),
     };
 
+    r.CalculatedFields = {
+        {QStringLiteral("CaNazevFirmy"), db::TFieldType::ftString, 30, {}},
+        {QStringLiteral("CaNazevDruhu"), db::TFieldType::ftString, 30, {}},
+        {QStringLiteral("CaNazevAgendy"), db::TFieldType::ftString, 30, {}},
+        {QStringLiteral("CaSazbaDPHz"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("CaSazbaDPHs"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("CaOznDPHz"), db::TFieldType::ftString, 3, {}},
+        {QStringLiteral("CaOznDPHs"), db::TFieldType::ftString, 3, {}},
+        {QStringLiteral("CaOznDPH0"), db::TFieldType::ftString, 3, {}},
+        {QStringLiteral("CaCelkemV"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("CaSmerPlatbyNazev"), db::TFieldType::ftString, 8, {}},
+        {QStringLiteral("CaNazevSloupce"), db::TFieldType::ftString, 30, {}},
+        {QStringLiteral("CaCastkaPS"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("CaCastkaMimoPS"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("CaCastkaObrat"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+    };
+    r.CalcFields = [&m, &l](db::TDataSet& ds) { DenikCalcFields(m, l, ds); };
+
     // The three totals of the rule above, each a declared cumulation so that
     // a new or renamed column or kind and the rebuild sum the same values.
     auto cumulation = [](lib::TFTable& master, const QString& key, const QString& field, bool required,
@@ -221,6 +408,12 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
                    &TDenikContributions::DruhObrat),
     };
     r.Numbering = std::make_pair(QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"));
+    // A row written by a document's rules gets no offer: its key violation goes
+    // on to the document's save, which rolls back whole (a box there would
+    // re-number the row away from its document).
+    TDuplicateNumber duplicate;
+    duplicate.Offer = [&m] { return m.Guard(); };
+    r.DuplicateNumber = duplicate;
     return r;
 }
 

@@ -18,6 +18,12 @@ struct TDenikContributions {
 };
 TDenikContributions DenikContributions(const TRecordValues& row, const TFirmValues& firm);
 
+// The journal's calculated fields: the names of its partner, kind, agenda and
+// column, the VAT rates and marks at its VAT date, the sum of its VAT parts,
+// its direction's name and its amount as opening balance, other than opening
+// balance and turnover of the tracked period.
+void DenikCalcFields(const TdmC& m, const TdmL& l, db::TDataSet& ds);
+
 // The journal's checks, its three running totals, the household refusal and
 // the series' next number. Rows written by the document rules (the module's
 // guard off) skip the checks, the dialog and the refusal and only move totals.

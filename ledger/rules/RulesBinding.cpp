@@ -166,12 +166,39 @@ void TRulesBinding::Bind()
     };
     for (const QString& name : rules_.ValidatedFields)
         field(name).OnValidate = [this](db::TField& f) { Validate(f); };
+    for (const auto& [name, handler] : rules_.FieldValidations) {
+        const bool checked = rules_.ValidatedFields.contains(name, Qt::CaseInsensitive);
+        field(name).OnValidate = [this, handler, checked](db::TField& f) {
+            handler(f);
+            if (checked)
+                Validate(f);
+        };
+    }
     if (rules_.KeyGuard)
         field(rules_.KeyGuard->KeyField).OnChange = [this](db::TField& f) { KeyChanged(f); };
+    for (const auto& [name, handler] : rules_.FieldChanges) {
+        const bool guarded = rules_.KeyGuard && rules_.KeyGuard->KeyField.compare(name, Qt::CaseInsensitive) == 0;
+        field(name).OnChange = [this, handler, guarded](db::TField& f) {
+            if (guarded)
+                KeyChanged(f);
+            handler(f);
+        };
+    }
     for (const auto& [name, handler] : rules_.TextHandlers)
         field(name).OnSetText = handler;
     for (const auto& [name, format] : rules_.DisplayFormats)
         field(name).DisplayFormat = format;
+    HookPostError();
+}
+
+void TRulesBinding::HookPostError()
+{
+    if (!rules_.DuplicateNumber)
+        return;
+    TDuplicateNumber spec = *rules_.DuplicateNumber;
+    if (!spec.Caption)
+        spec.Caption = [this] { return Caption(); };
+    HookDuplicateNumber(module_, table_, std::move(spec));
 }
 
 void TRulesBinding::Unbind()
@@ -182,9 +209,17 @@ void TRulesBinding::Unbind()
         *slot = nullptr;
     if (rules_.CalcFields)
         table_.OnCalcFields = nullptr;
+    if (rules_.DuplicateNumber)
+        table_.OnPostError = nullptr;
     for (const QString& name : rules_.ValidatedFields)
         if (db::TField* f = table_.FindField(name))
             f->OnValidate = nullptr;
+    for (const auto& [name, handler] : rules_.FieldValidations)
+        if (db::TField* f = table_.FindField(name))
+            f->OnValidate = nullptr;
+    for (const auto& [name, handler] : rules_.FieldChanges)
+        if (db::TField* f = table_.FindField(name))
+            f->OnChange = nullptr;
     if (rules_.KeyGuard)
         if (db::TField* f = table_.FindField(rules_.KeyGuard->KeyField))
             f->OnChange = nullptr;
@@ -291,9 +326,14 @@ void TRulesBinding::AfterEdit()
     guardKey_ = KeyValue();
 }
 
+bool TRulesBinding::WrittenByRules() const
+{
+    return rules_.WrittenByRules && rules_.WrittenByRules();
+}
+
 void TRulesBinding::Validate(db::TField& field)
 {
-    if (field.AsString().isEmpty())
+    if (field.AsString().isEmpty() || WrittenByRules())
         return;
     CalcMsgs(&field);
     if (rules_.StoresMessages && data::dmLsys) {
@@ -375,12 +415,14 @@ void TRulesBinding::BeforePost()
     // One reading of the firm for the checks and for the old and new
     // contributions of this save.
     const TFirmValues firm = ReadFirm();
-    CalcMsgs(nullptr, firm);
-    // The dialog is shown while nothing is open; a cumulation's own save of a
-    // master never shows it. Errors refuse the save whatever the dialog says.
-    if (shell::NotInKumulace()
-        && (ShowDiscrepancies(QStringLiteral("BeforePost")) || !data::MsgErrors.IsEmpty()))
-        throw db::EAbort();
+    if (!WrittenByRules()) {
+        CalcMsgs(nullptr, firm);
+        // The dialog is shown while nothing is open; a cumulation's own save of
+        // a master never shows it. Errors refuse the save whatever the dialog says.
+        if (shell::NotInKumulace()
+            && (ShowDiscrepancies(QStringLiteral("BeforePost")) || !data::MsgErrors.IsEmpty()))
+            throw db::EAbort();
+    }
     if (rules_.Writes)
         rules_.Writes(table_, firm);
     SetNewMasterTotals(firm);

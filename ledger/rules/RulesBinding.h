@@ -14,7 +14,8 @@
 //   save             one transaction from the first write on:
 //                    1. the firm record read fresh by key;
 //                    2. the record's checks and, unless a cumulation runs, the
-//                       discrepancy dialog — nothing is open yet;
+//                       discrepancy dialog — nothing is open yet (neither for
+//                       a record written by another table's rules);
 //                    3. the writes: the table's own (journal row), a new
 //                       or renamed master's totals summed from the details that
 //                       carry its key now, the running totals into the masters
@@ -73,6 +74,11 @@ public:
     const TTableRules& Rules() const { return rules_; }
     QString Caption() const;
 
+    // Sets the table's post-error handler of the rules (the next number on a
+    // duplicate key); a module whose general post-error hook runs after the
+    // binding calls it again.
+    void HookPostError();
+
     // --- the pattern's operations (the tables' own member names call these) ---------------
     // Add the lines of the checks of one kind for the field (all checks of the
     // record, its required fields included, for none); true when any was added.
@@ -117,6 +123,7 @@ private:
     void BeforeInsertOrEdit();
     void NewRecord(db::TDataSet& dataSet);
     void AfterEdit();
+    bool WrittenByRules() const;
     void Validate(db::TField& field);
     void KeyChanged(db::TField& field);
     void BeforePost();

@@ -27,12 +27,15 @@
 //   RequiredFields, Checks    the record checks, as a table of cases
 //   CalculatedFields          the calculated fields, declared with the binding
 //   DisplayFormats            how the table's number fields show
+//   DuplicateNumber           a document table's offer of the next number when
+//                             its number is taken (its post-error handler)
 //
 // Optional hooks carry what is not a case of the pattern (filling the
 // calculated fields, suggested values, a new record's values, the save's other
 // writes).
 
 #include "data/paths/Globals.h"
+#include "ledger/rules/DuplicateNumber.h"
 #include "ledger/rules/RecordValues.h"
 
 #include "platform/db/DataSet.h"
@@ -143,6 +146,14 @@ struct TTableRules {
     db::TDataSetNotifyEvent NewRecord;                            // OnNewRecord
     // Before an insert, edit or delete: a refusal throws the silent abort.
     std::function<void()> BeforeChange;
+    // True while the table's records are written by another table's rules
+    // (inside that table's save): no checks, no dialog, no field validation
+    // of the pattern; only the writes and the totals.
+    std::function<bool()> WrittenByRules;
+    // A field's own validation (run before the pattern's checks of a validated
+    // field; a refusal throws the silent abort) and its own change reaction.
+    std::vector<std::pair<QString, db::TFieldNotifyEvent>> FieldValidations;
+    std::vector<std::pair<QString, db::TFieldNotifyEvent>> FieldChanges;
     // The save's writes before the totals (the journal row, the series' next
     // number), inside the save's transaction, with the firm values of the save.
     std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Writes;
@@ -150,6 +161,9 @@ struct TTableRules {
     // series' next number is raised from the number saved, as the save's last
     // write before the record's own, so both commit together or not at all.
     std::optional<std::pair<QString, QString>> Numbering;
+    // A document table's post-error handler: the next number offered on a
+    // duplicate key (its caption, when empty, the table's).
+    std::optional<TDuplicateNumber> DuplicateNumber;
 };
 
 } // namespace orbela::ledger

@@ -1,109 +1,15 @@
 // The cash journal: its totals in the columns and kinds, rows written by a
 // document's rules, and the rows the user changes in the journal window.
-#include "ledger/codelists/CodeListsFixture.h"
+#include "ledger/journal/JournalFixture.h"
 
-#include "ledger/modules/TdmC.h"
-#include "ledger/rules/DenikRules.h"
-#include "ledger/rules/Totals.h"
-#include "lib/sys/FSysUtils.h"
+#include "ledger/rules/DuplicateNumber.h"
 
 using namespace orbela;
 using namespace orbela::test;
 
 namespace {
 
-QDate Day(int d, int m, int y)
-{
-    return QDate(y, m, d);
-}
-
-class Journal : public CodeListsFixture {
-protected:
-    // A firm of the type with the opening-balance kind "PS" and the tracked
-    // period of 2026; columns PR, VY and kinds TR (PR, P), NA (VY, V), PS (PR, P).
-    void Open(const QString& type = QStringLiteral("J"))
-    {
-        Connect(type, "DruhPS, SledovaneObdobiOd, SledovaneObdobiDo", {"PS", "2026-01-01", "2026-12-31"});
-        Other("INSERT INTO %1.LSloupce(Sloupec, Nazev, Typ, Obrat, PS) VALUES ('PR', 'Příjmy', 'P', 0, 0),"
-              " ('VY', 'Výdaje', 'V', 0, 0)");
-        Other("INSERT INTO %1.Ldruhy(Druh, Nazev, Sloupec, SmerPlatby, Obrat) VALUES ('TR', 'Tržby', 'PR', 'P', 0),"
-              " ('NA', 'Nákup', 'VY', 'V', 0), ('PS', 'Počáteční stav', 'PR', 'P', 0)");
-        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, PS, Prijem, Vydej)"
-              " VALUES ('PD', 'Deník', 'ID', '0001', 0, 0, 0)");
-        dmC = data::CreateDataModule<ledger::TdmC>(*session);
-        QString error;
-        ASSERT_TRUE(dmC->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
-        dmC->SetConfirmFlags(false, false);
-    }
-    void DestroyModules() override
-    {
-        dmC.reset();
-        CodeListsFixture::DestroyModules();
-    }
-    static ledger::TDenikRadek Row(const QString& cislo, qint64 klic, const QDate& datum, const QString& druh,
-                                   const QString& smer, const QString& sloupec, double celkem)
-    {
-        ledger::TDenikRadek r;
-        r.DoklRada = "PD";
-        r.DoklCislo = cislo;
-        r.Klic = klic;
-        r.Doklad = "PD" + cislo;
-        r.Datum = datum;
-        r.Agenda = "P";
-        r.Druh = druh;
-        r.SmerPlatby = smer;
-        r.Sloupec = sloupec;
-        r.Celkem = celkem;
-        return r;
-    }
-    double Total(const char* table, const char* key, const QString& code, const char* field)
-    {
-        return Value(QStringLiteral("SELECT %2 FROM %1.%3 WHERE %4 = ?").arg("%1", field, table, key), {code})
-            .toDouble();
-    }
-    // Every total as "PR.Obrat PR.PS VY.Obrat VY.PS | TR NA PS".
-    QString Totals()
-    {
-        return QStringLiteral("%1 %2 %3 %4 | %5 %6 %7")
-            .arg(Total("LSloupce", "Sloupec", "PR", "Obrat"))
-            .arg(Total("LSloupce", "Sloupec", "PR", "PS"))
-            .arg(Total("LSloupce", "Sloupec", "VY", "Obrat"))
-            .arg(Total("LSloupce", "Sloupec", "VY", "PS"))
-            .arg(Total("Ldruhy", "Druh", "TR", "Obrat"))
-            .arg(Total("Ldruhy", "Druh", "NA", "Obrat"))
-            .arg(Total("Ldruhy", "Druh", "PS", "Obrat"));
-    }
-    // Every total as a rebuild sums it from the journal rows that carry its key.
-    QString Rebuilt()
-    {
-        const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
-        auto sum = [&](lib::TFTable& master, const QString& code, const QString& field) {
-            qint64 s = 0;
-            for (const auto& feed : ledger::TRulesBinding::FeedsInto(master))
-                if (feed.Detail == dmC->DenikRules() && feed.Cumulation->MasterField == field)
-                    s += ledger::TRulesBinding::SumOfDetails(feed, {code}, firm);
-            return ledger::FromHundredths(s);
-        };
-        auto& sl = dmL->taSloupce();
-        auto& dr = dmL->taDruhy();
-        return QStringLiteral("%1 %2 %3 %4 | %5 %6 %7")
-            .arg(sum(sl, "PR", "Obrat"))
-            .arg(sum(sl, "PR", "PS"))
-            .arg(sum(sl, "VY", "Obrat"))
-            .arg(sum(sl, "VY", "PS"))
-            .arg(sum(dr, "TR", "Obrat"))
-            .arg(sum(dr, "NA", "Obrat"))
-            .arg(sum(dr, "PS", "Obrat"));
-    }
-    int Rows()
-    {
-        db::TStmt st(*session,
-                     QStringLiteral("SELECT count(*) FROM %1").arg(ledger::StoredTableName(dmC->taDenik())));
-        return st.Step() ? int(st.Int64(0)) : -1;
-    }
-
-    std::unique_ptr<ledger::TdmC> dmC;
-};
+using Journal = JournalFixture;
 
 TEST_F(Journal, TotalsRuleOverInsertEditMoveAndDelete)
 {
@@ -263,6 +169,78 @@ TEST_F(Journal, TheRebuildOfAnEmptyJournalZeroesAndReportsAboutAHundredDetails)
     });
     EXPECT_EQ(first, (QList<int>{0, 10000}));
     EXPECT_EQ(details, 101);
+}
+
+// The next number offered on a duplicate: in the journal window (its
+// designation splits into the key), in the closing operations (no change
+// reaction: the key follows all the same), never for a row a document writes.
+TEST_F(Journal, ADuplicateNumberOffersTheNextOneAndKeepsTheRowInEdit)
+{
+    Open();
+    auto& t = dmC->taDenik();
+    t.Open();
+    dmC->WriteDenikRadek("PD", "0009", 0, Row("0009", 0, Day(1, 3, 2026), "TR", "P", "PR", 10));
+    auto userRow = [&] {
+        t.Insert();
+        t.FieldByName("DoklRada").SetAsString("PD");
+        t.FieldByName("DoklCislo").SetAsString("0009");
+        t.FieldByName("Klic").SetValue(0);
+        t.FieldByName("Doklad").SetAsString("PD0009");
+        t.FieldByName("Datum").SetValue(Day(2, 3, 2026));
+        t.FieldByName("Druh").SetAsString("TR");
+        t.FieldByName("SmerPlatby").SetAsString("P");
+        t.FieldByName("Sloupec").SetAsString("PR");
+        t.FieldByName("Celkem").SetAsFloat(5);
+    };
+    // No: the row stays as it was, unsaved.
+    userRow();
+    boxes.Expect(ui::IDNO, ledger::DuplicateNumberText());
+    EXPECT_THROW(t.Post(), db::EAbort);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(t.FieldByName("Doklad").AsString(), "PD0009");
+    // Yes: the next number, still unsaved; the next save takes it.
+    boxes.Expect(ui::IDYES, ledger::DuplicateNumberText());
+    EXPECT_THROW(t.Post(), db::EAbort);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown().back().caption, orbela::sys::AppCaption("Peněžní deník"));
+    EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(t.FieldByName("Doklad").AsString(), "PD0010");
+    EXPECT_EQ(t.FieldByName("DoklCislo").AsString(), "0010");
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Totals(), "10 0 0 0 | 10 0 0");
+    t.Post();
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Totals(), "15 0 0 0 | 15 0 0");
+
+    // The closing operations.
+    auto& u = dmC->taUzavOp();
+    u.Open();
+    for (int i = 0; i < 2; ++i) {
+        u.Insert();
+        u.FieldByName("DoklRada").SetAsString("PD");
+        u.FieldByName("DoklCislo").SetAsString("0009");
+        u.FieldByName("Doklad").SetAsString("PD0009");
+        u.FieldByName("Datum").SetValue(Day(31, 12, 2026));
+        if (i == 0)
+            u.Post();
+    }
+    boxes.Expect(ui::IDYES, ledger::DuplicateNumberText());
+    EXPECT_THROW(u.Post(), db::EAbort);
+    EXPECT_EQ(boxes.Shown().back().caption, orbela::sys::AppCaption("Uzávěrkové operace"));
+    EXPECT_EQ(u.FieldByName("Doklad").AsString(), "PD0010");
+    EXPECT_EQ(u.FieldByName("DoklCislo").AsString(), "0010");
+    u.Post();
+    EXPECT_EQ(u.State(), db::TDataSetState::dsBrowse);
+
+    // A document moving its row onto a taken key: no box, the error goes on
+    // to the document's save and nothing moved.
+    const QString before = Totals();
+    EXPECT_THROW(dmC->WriteDenikRadek("PD", "0009", 0, Row("0010", 0, Day(1, 3, 2026), "NA", "V", "VY", 10)),
+                 db::EDBEngineError);
+    EXPECT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Totals(), before);
+    EXPECT_TRUE(dmC->Guard());
 }
 
 } // namespace
