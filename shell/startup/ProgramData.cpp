@@ -14,6 +14,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "shell/common/KeyViolation.h"
+#include "shell/forms/Openers.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/user/User.h"
 
@@ -174,6 +175,7 @@ void TProgramData::Install(TStartupSeams& seams)
         if (data::dmG)
             data::dmG->ReadSettingsAll(userIni);
     };
+    seams.RestoreWindows = [](ini::TIniFile& userIni) { RestoreStartUpWindows(userIni); };
     seams.Logon = [] {
         if (CurrentUser.PasswordRequired()) {
             if (WindowHooks().ShowLogon)

@@ -75,9 +75,9 @@ public:
     void Free();
 
     // Assigns the seams of session, modules, dictionary, firm, the modules'
-    // settings, logon and shut-down. Logon: the logon window (WindowHooks)
-    // when the administrator has a password, else the silent logon of the
-    // administrator; logout: CurrentUser's. The audit stamp takes the mark of
+    // settings, the windows of the last run, logon and shut-down. Logon: the
+    // logon window (WindowHooks) when the administrator has a password, else
+    // the silent logon of the administrator; logout: CurrentUser's. The audit stamp takes the mark of
     // CurrentUser; every table's post-error handler is KeyViolationHandler.
     void Install(TStartupSeams& seams);
 
