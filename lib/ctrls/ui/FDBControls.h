@@ -1,0 +1,39 @@
+#pragma once
+// What the data edit, the data check box and the data radio group share: the
+// suggested-value step, the Enter event of the edit, the grid a radio group
+// pages, and the tab flags they give the focus navigation.
+
+#include "lib/table/ui/FDBGrid.h"
+
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+
+namespace orbela::lib {
+
+class TFFieldsInfo;
+
+// Enter in a framed data edit: sender is the edit, next the control chosen to
+// be focused (already focused when the event runs); the handler may name
+// another one.
+using TKeyEnterPressEvent = std::function<void(QWidget* sender, QWidget*& next)>;
+
+// The suggested-value step of the data controls: when event is assigned and
+// there is a field, the field's dataset goes into edit unless it is inserting,
+// then the event runs.
+void RunDefaultValue(const TDefaultValueEvent& event, db::TField* field);
+
+// The first grid among owner's children (in creation order) that is visible on
+// screen and shows the dataset of source; none without a source.
+TFDBGrid* FindShowingGrid(QWidget* owner, db::TDataSource* source);
+
+// Before a control's popup menu pops up: a TFEdPopMenu is prepared for the
+// focused control (PrepareEdPopMenu); other menus stay as they are.
+void PrepareControlPopup(QWidget* control, QMenu* menu);
+
+// Fills the tab-flag hooks of the focus navigation (once; the data controls
+// call it when they are made).
+void InstallDataTabFlagHooks();
+
+} // namespace orbela::lib

@@ -1,0 +1,184 @@
+#include "lib/ctrls/ui/FDBEdit.h"
+
+#include "platform/db/DBError.h"
+
+#include <QApplication>
+
+namespace orbela::lib {
+
+TFDBEdit::TFDBEdit(QWidget* parent)
+    : TFFramedEdit(parent), link_(std::make_unique<TFieldDataLink>()), markedRows_(*this)
+{
+    InstallDataTabFlagHooks();
+    link_->OnDataChange = [this] { DataChange(); };
+    link_->OnEditingChange = [this] { ApplyReadOnly(); };
+    link_->OnActiveChange = [this] { markedRows_.Connect(); };
+    link_->OnUpdateData = [this] { UpdateData(); };
+    link_->OnFocusControl = [this] {
+        if (!isVisible() || !isEnabled())
+            return false;
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    };
+    connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
+    ApplyReadOnly();
+}
+
+TFDBEdit::~TFDBEdit()
+{
+    link_->Detach();
+}
+
+void TFDBEdit::SetDataSource(db::TDataSource* source)
+{
+    link_->SetDataSource(source);
+    markedRows_.Connect();
+    DataChange();
+}
+
+void TFDBEdit::SetReadOnly(bool readOnly)
+{
+    link_->ReadOnly = readOnly;
+    ApplyReadOnly();
+}
+
+void TFDBEdit::SetFieldsInfo(TFFieldsInfo* info)
+{
+    fieldsInfo_ = info;
+    update();
+}
+
+void TFDBEdit::ApplyReadOnly()
+{
+    db::TField* f = Field();
+    const bool ro = !f || !link_->CanModify();
+    if (ro != isReadOnly()) {
+        setReadOnly(ro);
+        ApplyColors();
+    }
+}
+
+void TFDBEdit::DataChange()
+{
+    db::TField* f = Field();
+    ApplyReadOnly();
+    if (!f) {
+        if (!text().isEmpty())
+            setText(QString());
+        setModified(false);
+        return;
+    }
+    // The user's typing stays until it is written or the record is left.
+    if (isModified() && link_->Editing())
+        return;
+    const QString t = hasFocus() ? f->Text() : f->DisplayText();
+    if (t != text())
+        setText(t);
+    setModified(false);
+    const int size = f->DataType() == db::TFieldType::ftString && f->Size() > 0 ? f->Size() : 32767;
+    if (maxLength() != size)
+        setMaxLength(size);
+    const Qt::Alignment a = (f->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    if (alignment() != a)
+        setAlignment(a);
+    if (Frame())
+        update();
+}
+
+void TFDBEdit::Reset()
+{
+    setModified(false);
+    DataChange();
+}
+
+void TFDBEdit::TextEdited()
+{
+    if (reverting_)
+        return;
+    db::TDataSet* ds = link_->DataSet();
+    if (!ds || !Field() || ds->State() != db::TDataSetState::dsBrowse)
+        return;
+    // The first typed change puts the dataset into edit; a refusal takes the
+    // keystroke back.
+    const bool ok = RunControlAction([&] {
+        if (!link_->Edit())
+            throw db::EAbort();
+    });
+    if (!ok) {
+        reverting_ = true;
+        setModified(false);
+        DataChange();
+        reverting_ = false;
+    }
+}
+
+void TFDBEdit::UpdateData()
+{
+    db::TField* f = Field();
+    if (!f || !isModified())
+        return;
+    TFieldDataLink::TWriteGuard guard(*link_);
+    f->SetText(text());
+    setModified(false);
+}
+
+QString TFDBEdit::OwnPaintText() const
+{
+    db::TField* f = Field();
+    return f ? f->DisplayText() : text();
+}
+
+Qt::Alignment TFDBEdit::OwnPaintAlignment() const
+{
+    db::TField* f = Field();
+    return f ? f->Alignment : alignment();
+}
+
+QColor TFDBEdit::UnframedTextColor() const
+{
+    if (isReadOnly())
+        return QApplication::palette(this).color(QPalette::Disabled, QPalette::Text);
+    return UnframedFontColor();
+}
+
+void TFDBEdit::Entered()
+{
+    DataChange();
+    db::TField* f = Field();
+    if (f && f->IsNull() && link_->Inserting())
+        RunControlAction([&] { DoDefaultValue(f); });
+}
+
+void TFDBEdit::DoExit()
+{
+    UpdateData();
+}
+
+void TFDBEdit::Exited()
+{
+    DataChange();
+}
+
+void TFDBEdit::DoDefaultValue(db::TField* field)
+{
+    RunDefaultValue(OnDefaultValue, field);
+}
+
+void TFDBEdit::DoKeyEnterPress(QWidget* sender, QWidget*& next)
+{
+    if (OnKeyEnterPress)
+        OnKeyEnterPress(sender, next);
+}
+
+void TFDBEdit::PreparePopup(QMenu* menu)
+{
+    (void)menu;
+}
+
+void TFDBEdit::showEvent(QShowEvent* e)
+{
+    TFFramedEdit::showEvent(e);
+    markedRows_.Connect();
+}
+
+} // namespace orbela::lib

@@ -1,0 +1,86 @@
+#pragma once
+// TFDBEdit: the data edit of the detail part of every agenda window, a framed
+// line edit (FFramedEdit.h) on one field of its data source.
+//
+//  - unfocused it shows the field's display text, focused its edit text; the
+//    maximum length follows the field's size; the alignment the field's;
+//  - the first typed change puts the dataset into edit (a locked record
+//    refuses the keystroke with its error);
+//  - its link answers UpdateData (before every post and move) by writing the
+//    typed text through the field (OnSetText, validation), and so does the
+//    exit; a refused text on exit shows its error and keeps the focus;
+//  - a record change re-reads the text unless the user is typing;
+//  - read-only when the field or the dataset cannot be modified (then its
+//    unframed text is grey);
+//  - focus entry frames it, then an empty field of a new record gets its
+//    suggested value (OnDefaultValue).
+
+#include "lib/ctrls/ui/FDBControls.h"
+#include "lib/ctrls/ui/FFramedEdit.h"
+#include "lib/table/FFieldsInfo.h"
+#include "lib/table/FieldDataLink.h"
+#include "lib/table/MarkedRows.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace orbela::lib {
+
+class TFDBEdit : public TFFramedEdit, public IDataControl {
+    Q_OBJECT
+public:
+    explicit TFDBEdit(QWidget* parent = nullptr);
+    ~TFDBEdit() override;
+
+    // --- data ---------------------------------------------------------------------------
+    db::TDataSource* DataSource() const override { return link_->DataSource(); }
+    void SetDataSource(db::TDataSource* source);
+    QString DataField() const { return link_->FieldName(); }
+    void SetDataField(const QString& name) { link_->SetFieldName(name); }
+    db::TField* Field() const override { return link_->Field(); }
+    TFieldDataLink& DataLink() const { return *link_; }
+    TEditMarkedRows& MarkedRowsAdapter() { return markedRows_; }
+
+    // --- properties ---------------------------------------------------------------------
+    bool ReadOnly() const { return link_->ReadOnly; }
+    void SetReadOnly(bool readOnly);
+    TInterfaceMode InterfaceMode() const { return interfaceMode_; }
+    void SetInterfaceMode(TInterfaceMode mode) { interfaceMode_ = mode; }
+    TFFieldsInfo* FieldsInfo() const { return fieldsInfo_; }
+    void SetFieldsInfo(TFFieldsInfo* info);
+    TDuplicateQueryEvent OnDuplicateQuery;
+    TDefaultValueEvent OnDefaultValue;
+    TKeyEnterPressEvent OnKeyEnterPress;
+
+    // --- operations ---------------------------------------------------------------------
+    virtual void DoDefaultValue(db::TField* field);
+    virtual void DoKeyEnterPress(QWidget* sender, QWidget*& next);
+    // Writes the typed text through the field when the user changed it;
+    // raises when the field refuses it.
+    void UpdateData();
+    // Shows the field's value again (drops the typed text).
+    void Reset();
+
+protected:
+    QString OwnPaintText() const override;
+    Qt::Alignment OwnPaintAlignment() const override;
+    QColor UnframedTextColor() const override;
+    void Entered() override;
+    void DoExit() override;
+    void Exited() override;
+    void PreparePopup(QMenu* menu) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void DataChange();
+    void TextEdited();
+    void ApplyReadOnly();
+
+    std::unique_ptr<TFieldDataLink> link_;
+    TEditMarkedRows markedRows_;
+    QPointer<TFFieldsInfo> fieldsInfo_;
+    TInterfaceMode interfaceMode_ = TInterfaceMode::imOld;
+    bool reverting_ = false;
+};
+
+} // namespace orbela::lib

@@ -1,0 +1,33 @@
+#include "lib/ctrls/ui/FScrollBox.h"
+
+namespace orbela::lib {
+
+TFScrollBox::TFScrollBox(QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    Apply();
+}
+
+void TFScrollBox::SetFullRepaint(bool on)
+{
+    fullRepaint_ = on;
+    Apply();
+}
+
+void TFScrollBox::SetContent(QWidget* content)
+{
+    setWidget(content);
+    Apply();
+}
+
+void TFScrollBox::Apply()
+{
+    // The box, its viewport and the content keep what they show when resized.
+    setAttribute(Qt::WA_StaticContents, !fullRepaint_);
+    viewport()->setAttribute(Qt::WA_StaticContents, !fullRepaint_);
+    if (QWidget* w = widget())
+        w->setAttribute(Qt::WA_StaticContents, !fullRepaint_);
+    update();
+}
+
+} // namespace orbela::lib

@@ -1,0 +1,338 @@
+// The data edit on its data link, offscreen: what it shows, how typing reaches
+// the record, the framed state by focus and clicks, the refused exit, and its
+// own painting.
+#include "lib/support/DetailFormFixture.h"
+#include "lib/sys/ui/FSysFocus.h"
+
+#include <QImage>
+
+using namespace orbela;
+using namespace orbela::lib;
+
+namespace {
+
+class DataEdit : public lib::test::DetailFormFixture {
+protected:
+    // Lets queued work (the focus taken back) run.
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    static bool HasColor(const QImage& image, const QColor& color)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).rgb() == color.rgb())
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(DataEdit, ShowsTheDisplayTextUnfocusedAndTheEditTextFocused)
+{
+    Generate(3);
+    TFTable& t = Items();
+    db::TField& castka = t.FieldByName("Castka");
+    castka.DisplayFormat = "#,##0.00";
+    t.Edit();
+    castka.SetAsFloat(1234.5);
+    t.Post();
+    MakeForm(t);
+    ASSERT_NE(castka.DisplayText(), castka.Text());
+    EXPECT_EQ(edCastka->text(), castka.DisplayText());
+    Focus(edCastka);
+    EXPECT_EQ(edCastka->text(), castka.Text());
+    EXPECT_TRUE(edCastka->Frame());
+    Focus(edNazev);
+    EXPECT_FALSE(edCastka->Frame());
+    EXPECT_TRUE(edNazev->Frame());
+    EXPECT_EQ(edCastka->text(), castka.DisplayText());
+    EXPECT_EQ(edNazev->maxLength(), 30);
+    EXPECT_TRUE(edCastka->alignment() & Qt::AlignRight);
+    // A record change re-reads every edit.
+    t.Next();
+    EXPECT_EQ(edNazev->text(), t.FieldByName("Nazev").Text());
+    EXPECT_EQ(edCislo->text(), "2");
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+TEST_F(DataEdit, TypedTextReachesTheRecordByPostScrollOrExit)
+{
+    enum TAfter { Post, NextRecord, Exit };
+    struct Case {
+        const char* name;
+        TAfter after;
+    };
+    const Case cases[] = {{"post", Post}, {"next record", NextRecord}, {"exit to another edit", Exit}};
+    Generate(3);
+    TFTable& t = Items();
+    MakeForm(t);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.First();
+        Focus(edCislo);
+        Focus(edNazev);
+        Type(edNazev, QStringLiteral("Nový ") + c.name);
+        EXPECT_EQ(State(), db::TDataSetState::dsEdit) << "the first keystroke puts the record into edit";
+        switch (c.after) {
+        case Post: t.Post(); break;
+        case NextRecord: t.Next(); break;
+        case Exit: Focus(edCastka); break;
+        }
+        if (t.State() != db::TDataSetState::dsBrowse)
+            t.Post();
+        t.First();
+        EXPECT_EQ(t.FieldByName("Nazev").AsString(), QStringLiteral("Nový ") + c.name);
+    }
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+TEST_F(DataEdit, ALockedRecordRefusesTheKeystrokeWithItsError)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    const QString before = t.FieldByName("Nazev").AsString();
+    t.BeforeEdit = [](db::TDataSet&) { throw db::EDatabaseError(QStringLiteral("Záznam je zamčen jiným uživatelem.")); };
+    boxes.Expect(ui::IDOK, QStringLiteral("zamčen"));
+    Focus(edNazev);
+    Type(edNazev, "X");
+    EXPECT_EQ(State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(edNazev->text(), before);
+    EXPECT_FALSE(edNazev->isModified());
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+TEST_F(DataEdit, ARecordChangeReReadsTheTextUnlessTheUserIsTyping)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    const QString original = t.FieldByName("Nazev").AsString();
+    Focus(edNazev);
+    Type(edNazev, "Ab");
+    // Another field, and this field from code, while the user types.
+    t.FieldByName("Misto").SetAsString("Jinde");
+    t.FieldByName("Nazev").SetAsString("Z kódu");
+    EXPECT_EQ(edNazev->text(), "Ab");
+    // Cancel drops the typing; the record's value shows again.
+    t.Cancel();
+    EXPECT_EQ(edNazev->text(), original);
+    // Not typing: a change of the field from code shows at once.
+    t.Edit();
+    t.FieldByName("Nazev").SetAsString("Z kódu");
+    EXPECT_EQ(edNazev->text(), "Z kódu");
+    t.Cancel();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+TEST_F(DataEdit, ReadOnlyWhenTheFieldOrTheDataSetCannotBeModified)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    EXPECT_FALSE(edNazev->isReadOnly());
+    t.FieldByName("Nazev").ReadOnly = true;
+    t.Refresh();
+    EXPECT_TRUE(edNazev->isReadOnly());
+    t.FieldByName("Nazev").ReadOnly = false;
+    t.SetReadOnly(true);
+    t.Refresh();
+    EXPECT_TRUE(edNazev->isReadOnly());
+    EXPECT_TRUE(edCastka->isReadOnly());
+    t.SetReadOnly(false);
+    edCastka->SetReadOnly(true);
+    t.Refresh();
+    EXPECT_FALSE(edNazev->isReadOnly());
+    EXPECT_TRUE(edCastka->isReadOnly());
+
+    // Typing into a read-only edit changes nothing.
+    Focus(edCastka);
+    Type(edCastka, "5");
+    EXPECT_EQ(State(), db::TDataSetState::dsBrowse);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+TEST_F(DataEdit, PaintsFramedInHighlightColoursAndReadOnlyGreyWhenUnframed)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    const QPalette app = QApplication::palette(edNazev);
+    Focus(edNazev);
+    ASSERT_TRUE(edNazev->Frame());
+    const QImage framed = edNazev->grab().toImage();
+    EXPECT_EQ(framed.pixelColor(edNazev->width() / 2, 3).rgb(), app.color(QPalette::Highlight).rgb());
+    EXPECT_TRUE(HasColor(framed, app.color(QPalette::HighlightedText))) << "the display text";
+
+    edCastka->SetReadOnly(true);
+    ASSERT_FALSE(edCastka->Frame());
+    const QImage grey = edCastka->grab().toImage();
+    EXPECT_TRUE(HasColor(grey, app.color(QPalette::Disabled, QPalette::Text)));
+    EXPECT_FALSE(HasColor(grey, app.color(QPalette::Text)));
+    // Framed, the read-only edit shows the highlight colours like every other.
+    Focus(edCastka);
+    EXPECT_EQ(edCastka->grab().toImage().pixelColor(edCastka->width() / 2, 3).rgb(),
+              app.color(QPalette::Highlight).rgb());
+}
+
+TEST_F(DataEdit, EnteringAnEmptyFieldOfANewRecordGivesTheSuggestedValueFramed)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    int calls = 0;
+    edDatum->OnDefaultValue = [&](db::TDataSet&, db::TField& f) {
+        ++calls;
+        f.SetAsDateTime(QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+    };
+    Focus(edDatum);
+    EXPECT_EQ(calls, 0) << "a browsed record gets no suggested value";
+    Focus(edNazev);
+    t.Insert();
+    Focus(edDatum);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(edDatum->Frame());
+    EXPECT_EQ(t.FieldByName("Datum").AsDate(), QDate(2024, 5, 6));
+    EXPECT_EQ(edDatum->text(), "6.5.2024");
+    Focus(edNazev);
+    Focus(edDatum);
+    EXPECT_EQ(calls, 1) << "a field that holds a value keeps it";
+    t.Cancel();
+}
+
+TEST_F(DataEdit, ATextTheFieldRefusesOnExitKeepsTheFocusUnframed)
+{
+    Generate(2);
+    TFTable& t = Items();
+    t.FieldByName("Nazev").OnSetText = [](db::TField& f, const QString& text) {
+        if (text.startsWith(QStringLiteral("zlé")))
+            throw db::EDatabaseError(QStringLiteral("Neplatný název."));
+        f.SetAsString(text);
+    };
+    MakeForm(t);
+    Focus(edNazev);
+    Type(edNazev, QStringLiteral("zlé"));
+    boxes.Expect(ui::IDOK, QStringLiteral("Neplatný název."));
+    Focus(edCastka);
+    Settle();
+    EXPECT_EQ(Focused(), edNazev);
+    EXPECT_FALSE(edNazev->Frame());
+    EXPECT_EQ(edNazev->text(), QStringLiteral("zlé"));
+    EXPECT_EQ(edNazev->selectedText(), QStringLiteral("zlé"));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    // Mended, the exit writes it.
+    Type(edNazev, QStringLiteral("dobré"));
+    Focus(edCastka);
+    Settle();
+    EXPECT_EQ(Focused(), edCastka);
+    EXPECT_EQ(t.FieldByName("Nazev").AsString(), QStringLiteral("dobré"));
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+TEST_F(DataEdit, AnotherWindowOrAMessageBoxMeanwhileIsNoExit)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    const QString before = t.FieldByName("Nazev").AsString();
+    Focus(edNazev);
+    Type(edNazev, "abc");
+    ASSERT_FALSE(edNazev->Frame());
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(t.FieldByName("Nazev").AsString(), before) << "nothing written";
+    EXPECT_TRUE(edNazev->isModified());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(Focused(), edNazev);
+    EXPECT_FALSE(edNazev->Frame()) << "still typing";
+    EXPECT_EQ(edNazev->text(), "abc");
+    t.Cancel();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+TEST_F(DataEdit, TwoRefusingEditsDoNotBounceTheFocus)
+{
+    Generate(2);
+    TFTable& t = Items();
+    t.FieldByName("Nazev").OnSetText = [](db::TField&, const QString&) {
+        throw db::EDatabaseError(QStringLiteral("Název nelze přijmout."));
+    };
+    MakeForm(t);
+    // Castka holds a typed text it will refuse too ("abc" is no number).
+    Focus(edCastka);
+    Type(edCastka, "abc");
+    boxes.Expect(ui::IDOK, QStringLiteral("není platné číslo"));
+    Focus(edNazev);
+    Settle();
+    ASSERT_EQ(Focused(), edCastka);
+    // Now both hold refused texts: leaving Castka for Nazev raises once and
+    // Castka keeps the focus; Nazev, losing it back, raises nothing.
+    edNazev->setText("x");
+    edNazev->setModified(true);
+    boxes.Expect(ui::IDOK, QStringLiteral("není platné číslo"));
+    Focus(edNazev);
+    Settle();
+    Settle();
+    EXPECT_EQ(Focused(), edCastka);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    t.Cancel();
+}
+
+TEST_F(DataEdit, TheClickThatFocusesKeepsTheFrameALaterOrDoubleClickLeavesIt)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    Focus(edCislo);
+    QTest::mouseClick(edNazev, Qt::LeftButton, {}, QPoint(5, edNazev->height() / 2));
+    EXPECT_EQ(Focused(), edNazev);
+    EXPECT_TRUE(edNazev->Frame());
+    QTest::mouseClick(edNazev, Qt::LeftButton, {}, QPoint(5, edNazev->height() / 2));
+    EXPECT_FALSE(edNazev->Frame());
+    EXPECT_EQ(edNazev->selectedText(), edNazev->text());
+
+    QTest::mouseClick(edCastka, Qt::LeftButton, {}, QPoint(5, edCastka->height() / 2));
+    EXPECT_TRUE(edCastka->Frame());
+    QTest::mouseDClick(edCastka, Qt::LeftButton, {}, QPoint(5, edCastka->height() / 2));
+    EXPECT_FALSE(edCastka->Frame());
+    EXPECT_EQ(edCastka->selectedText(), edCastka->text());
+    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+}
+
+TEST_F(DataEdit, TheCharacterCaseConvertsTheTypedText)
+{
+    Generate(1);
+    TFTable& t = Items();
+    MakeForm(t);
+    edNazev->SetCharCase(TEditCharCase::ecUpperCase);
+    Focus(edNazev);
+    Type(edNazev, QStringLiteral("žluť"));
+    EXPECT_EQ(edNazev->text(), QStringLiteral("ŽLUŤ"));
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Nazev").AsString(), QStringLiteral("ŽLUŤ"));
+}
+
+TEST_F(DataEdit, TabFlagsDecideTheNextControlWhenAnyFieldHasOne)
+{
+    Generate(2);
+    TFTable& t = Items();
+    MakeForm(t);
+    EXPECT_EQ(sys::NextDataControl(edCislo, sys::fdNext), edNazev) << "without flags the tab stops decide";
+    info->SetTabelator("Cislo", true);
+    info->SetTabelator("Datum", true);
+    EXPECT_EQ(sys::NextDataControl(edCislo, sys::fdNext), edDatum);
+    // The last flagged control has no next one; the radio group's field flagged too.
+    EXPECT_EQ(sys::NextDataControl(edDatum, sys::fdNext), edDatum);
+    info->SetTabelator("Kod", true);
+    EXPECT_EQ(sys::NextDataControl(edDatum, sys::fdNext), rgKod);
+    EXPECT_EQ(sys::NextDataControl(edDatum, sys::fdPrevious), edCislo);
+}
+
+} // namespace
