@@ -81,18 +81,26 @@ void Append(char*& p, int v, int width)
         *p++ = tmp[--n];
 }
 
-bool PlainYear(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
+// A date's parts, taken in one calendar conversion (each of QDate's year(), month()
+// and day() converts the day number anew, which showed in scans of date columns).
+struct TYmd {
+    int y = 0, m = 0, d = 0;
+    explicit TYmd(const QDate& date) { date.getDate(&y, &m, &d); }
+    // Years of four digits are written directly; others (and invalid dates) go through Qt.
+    bool Plain() const { return y >= 1 && y <= 9999; }
+};
 
 QString IsoDate(const QDate& d)
 {
-    if (!PlainYear(d))
+    const TYmd ymd(d);
+    if (!ymd.Plain())
         return d.toString(QStringLiteral("yyyy-MM-dd"));
     char buf[16], *p = buf;
-    Append(p, d.year(), 4);
+    Append(p, ymd.y, 4);
     *p++ = '-';
-    Append(p, d.month(), 2);
+    Append(p, ymd.m, 2);
     *p++ = '-';
-    Append(p, d.day(), 2);
+    Append(p, ymd.d, 2);
     return QString::fromLatin1(buf, p - buf);
 }
 
@@ -116,15 +124,15 @@ QString IsoTime(const QTime& t)
 
 QString IsoStamp(const QDateTime& t)
 {
-    if (!PlainYear(t.date()))
+    const TYmd ymd(t.date());
+    if (!ymd.Plain())
         return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     char buf[32], *p = buf;
-    const QDate d = t.date();
-    Append(p, d.year(), 4);
+    Append(p, ymd.y, 4);
     *p++ = '-';
-    Append(p, d.month(), 2);
+    Append(p, ymd.m, 2);
     *p++ = '-';
-    Append(p, d.day(), 2);
+    Append(p, ymd.d, 2);
     *p++ = ' ';
     AppendIsoTime(p, t.time());
     return QString::fromLatin1(buf, p - buf);
@@ -133,15 +141,16 @@ QString IsoStamp(const QDateTime& t)
 // "d.M.yyyy", with " H:mm:ss" for a stamp.
 QString ShownDate(const QDate& d, const QTime* t = nullptr)
 {
-    if (!PlainYear(d))
+    const TYmd ymd(d);
+    if (!ymd.Plain())
         return t ? QDateTime(d, *t, Qt::UTC).toString(QStringLiteral("d.M.yyyy H:mm:ss"))
                  : d.toString(QStringLiteral("d.M.yyyy"));
     char buf[32], *p = buf;
-    Append(p, d.day(), 1);
+    Append(p, ymd.d, 1);
     *p++ = '.';
-    Append(p, d.month(), 1);
+    Append(p, ymd.m, 1);
     *p++ = '.';
-    Append(p, d.year(), 4);
+    Append(p, ymd.y, 4);
     if (t) {
         *p++ = ' ';
         Append(p, t->hour(), 1);
