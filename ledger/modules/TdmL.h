@@ -162,6 +162,17 @@ public:
     bool taSDphCalcMsgs(db::TField* field);
     void taSDphCalcFields(db::TDataSet& dataSet);
 
+    // --- cash book (rules in ledger/rules/PokladnaRules.cpp) -------------------------------------------
+    void taPokladnaCalcFields(db::TDataSet& dataSet);
+    void taPokladnaDefaultValue(db::TField& field, QVariant& value);
+    bool taPokladnaCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taPokladnaCheckWarns(data::TMsgList& warnings, db::TField* field);
+    bool taPokladnaMsgs(data::TMsgList& errors, data::TMsgList& warnings, db::TField* field);
+    bool taPokladnaCalcMsgs(db::TField* field);
+    // Moves the current document's amounts into its series and the paid
+    // document (remove: out of them), with the firm values read now.
+    void taPokladnaAditivni(bool remove);
+
 private:
     lib::TFTable& Table(const char* componentName) const { return TableByName(QLatin1String(componentName)); }
 

@@ -4,6 +4,7 @@
 #include "ledger/rules/DoklRadyRules.h"
 #include "ledger/rules/DruhyRules.h"
 #include "ledger/rules/MenyRules.h"
+#include "ledger/rules/PokladnaRules.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/SDphRules.h"
 
@@ -16,6 +17,7 @@ std::vector<std::unique_ptr<TRulesBinding>> BindLedgerRules(TdmL& module)
     list.push_back(std::make_unique<TRulesBinding>(module, module.taDruhy(), DruhyRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taMeny(), MenyRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taSDph(), SDphRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taPokladna(), PokladnaRules(module)));
     return list;
 }
 

@@ -10,6 +10,7 @@
 #include "ledger/rules/Totals.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
+#include "lib/table/StoreEvents.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
 #include "shell/common/Kumulace.h"
@@ -169,9 +170,27 @@ void TRulesBinding::Bind()
     for (const auto& [name, handler] : rules_.FieldValidations) {
         const bool checked = rules_.ValidatedFields.contains(name, Qt::CaseInsensitive);
         field(name).OnValidate = [this, handler, checked](db::TField& f) {
+            if (!checked) {
+                handler(f);
+                return;
+            }
+            // What the field's own validation set (a designation's series and
+            // number) is put back when the pattern's checks refuse the value.
+            const TRecordValues before = TRecordValues::Current(table_);
             handler(f);
-            if (checked)
+            try {
                 Validate(f);
+            } catch (...) {
+                lib::TStoreEvents quiet(table_);
+                quiet.Detach(lib::seOnValidate | lib::seOnChange);
+                for (int i = 0; i < table_.FieldCount(); ++i) {
+                    db::TField& other = table_.Fields(i);
+                    if (&other != &f && !other.Calculated() && before.Has(other.FieldName())
+                        && other.Value() != before.Value(other.FieldName()))
+                        other.SetValue(before.Value(other.FieldName()));
+                }
+                throw;
+            }
         };
     }
     if (rules_.KeyGuard)
@@ -412,6 +431,8 @@ void TRulesBinding::BeforePost()
         if (!f.IsNull() && f.AsFloat() == 0)
             f.Clear();
     }
+    if (rules_.SkipOutsidePeriod && !module_.IsRecordInObdobi(table_))
+        return;
     // One reading of the firm for the checks and for the old and new
     // contributions of this save.
     const TFirmValues firm = ReadFirm();
@@ -475,8 +496,12 @@ void TRulesBinding::BeforeDelete()
         if (keep)
             throw db::EAbort();
     }
+    if (rules_.SkipOutsidePeriod && !module_.IsRecordInObdobi(table_))
+        return;
     if (rules_.StoresMessages && data::dmLsys)
         data::dmLsys->DeleteCurrentMsgs(rules_.FormClass, &table_);
+    if (rules_.Deletes)
+        rules_.Deletes(table_, ReadFirm());
     if (!rules_.Cumulations.empty())
         RunCumulations(true, ReadFirm());
 }

@@ -53,16 +53,22 @@ TTableRules SDphRules(TdmL& m)
 void TdmL::taSDphCalcFields(db::TDataSet& ds)
 {
     const QString plneni = ds.FieldByName(QStringLiteral("Plneni")).AsString();
-    QString str, nazev;
-    if (plneni == QLatin1String("P")) {
+    QString str;
+    if (plneni == QLatin1String("P"))
         str = QStringLiteral("M");
-        nazev = QStringLiteral("přijaté plnění");
-    } else if (plneni == QLatin1String("U")) {
+    else if (plneni == QLatin1String("U"))
         str = QStringLiteral("D");
-        nazev = QStringLiteral("uskutečněné plnění");
-    }
     ds.FieldByName(QStringLiteral("CaStr")).SetAsString(str);
-    ds.FieldByName(QStringLiteral("CaNazevPlneni")).SetAsString(nazev);
+    ds.FieldByName(QStringLiteral("CaNazevPlneni")).SetAsString(NazevPlneni(plneni));
+}
+
+QString NazevPlneni(const QString& plneni)
+{
+    if (plneni == QLatin1String("P"))
+        return QStringLiteral("přijaté plnění");
+    if (plneni == QLatin1String("U"))
+        return QStringLiteral("uskutečněné plnění");
+    return {};
 }
 
 bool TdmL::taSDphCheckErrs(data::TMsgList& errors, db::TField* field)

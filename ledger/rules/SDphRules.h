@@ -11,4 +11,7 @@ class TdmL;
 // save), its calculated names, and the key guard on "TypDPH".
 TTableRules SDphRules(TdmL& module);
 
+// The name of a supply type ("CaNazevPlneni"): "P" received, "U" made.
+QString NazevPlneni(const QString& plneni);
+
 } // namespace orbela::ledger

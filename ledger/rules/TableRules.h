@@ -154,6 +154,9 @@ struct TTableRules {
     // field; a refusal throws the silent abort) and its own change reaction.
     std::vector<std::pair<QString, db::TFieldNotifyEvent>> FieldValidations;
     std::vector<std::pair<QString, db::TFieldNotifyEvent>> FieldChanges;
+    // Outside the processed period the save and the delete run none of the
+    // rules: the module's period guard refuses them.
+    bool SkipOutsidePeriod = false;
     // The save's writes before the totals (the journal row, the series' next
     // number), inside the save's transaction, with the firm values of the save.
     std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Writes;
@@ -161,6 +164,9 @@ struct TTableRules {
     // series' next number is raised from the number saved, as the save's last
     // write before the record's own, so both commit together or not at all.
     std::optional<std::pair<QString, QString>> Numbering;
+    // A delete's writes (details deleted with the record, amounts leaving
+    // other tables), inside the delete's transaction, after its question.
+    std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Deletes;
     // A document table's post-error handler: the next number offered on a
     // duplicate key (its caption, when empty, the table's).
     std::optional<TDuplicateNumber> DuplicateNumber;

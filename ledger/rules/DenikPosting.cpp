@@ -1,0 +1,79 @@
+#include "ledger/rules/DenikPosting.h"
+
+#include "data/modules/DataModule.h"
+#include "lib/sys/FSysUtils.h"
+#include "platform/db/Session.h"
+
+namespace orbela::ledger {
+
+namespace {
+
+// Runs the journal's write; a failure of the write itself shows the error
+// box (after the rollback) and answers false.
+template <class F>
+bool Posting(data::TdmAbs& module, const QString& caption, F&& write)
+{
+    try {
+        if (!dmC)
+            throw db::EDatabaseError(QStringLiteral("Peněžní deník není otevřen."));
+        if (write())
+            return true;
+    } catch (const db::EAbort&) {
+        throw;
+    } catch (const db::EDeferredQuestion&) {
+        throw;
+    } catch (const db::EDBEngineError& e) {
+        // A locked or busy file has rolled the whole save back: the caller
+        // saves again, the journal row with it.
+        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+            throw;
+    } catch (const std::exception&) {
+    }
+    const QString text = PostingErrorText();
+    module.AskOutsideTransaction(QStringLiteral("DenikPosting:%1:%2").arg(caption, text), [caption, text] {
+        sys::ErrorBox(caption, text, sys::MB_OK);
+        return false;
+    });
+    return false;
+}
+
+} // namespace
+
+QString PostingErrorText()
+{
+    return QStringLiteral(
+        "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete také v "
+        "prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
+}
+
+bool IsPodvojne(const TFirmValues& firm)
+{
+    return firm.TypOrganizace() == QLatin1String("P");
+}
+
+bool PostDenik(data::TdmAbs& module, const TDenikPosting& p, const TFirmValues& firm)
+{
+    if (IsPodvojne(firm))
+        return true;
+    const QString a = QStringLiteral("A");
+    if (p.ZpusobUctovani != a) {
+        if (p.IsNew || p.OldZpusobUctovani != a)
+            return true;
+        return Posting(module, p.Caption, [&] { return dmC->DeleteDenikRadek(p.OldRada, p.OldCislo, p.Klic); });
+    }
+    // A changed designation finds the row at the remembered one and re-keys it.
+    const bool changed = !p.IsNew && (p.Rada != p.OldRada || p.Cislo != p.OldCislo);
+    const QString rada = changed ? p.OldRada : p.Rada;
+    const QString cislo = changed ? p.OldCislo : p.Cislo;
+    return Posting(module, p.Caption, [&] { return dmC->WriteDenikRadek(rada, cislo, p.Klic, p.Row); });
+}
+
+bool UnpostDenik(data::TdmAbs& module, const QString& caption, const QString& rada, const QString& cislo, qint64 klic,
+                 const TFirmValues& firm)
+{
+    if (IsPodvojne(firm))
+        return true;
+    return Posting(module, caption, [&] { return dmC->DeleteDenikRadek(rada, cislo, klic); });
+}
+
+} // namespace orbela::ledger
