@@ -202,9 +202,10 @@ protected:
     {
         if (holder_)
             return;
+        // Made by this connection, so that its triggers know the table.
+        session->ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\".LockProbe(x)").arg(dmL->dbL().EnsureAttached()));
         const QByteArray path = dmL->dbL().FilePath().toUtf8();
         ASSERT_EQ(sqlite3_open(path.constData(), &holder_), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(holder_, "CREATE TABLE IF NOT EXISTS LockProbe(x)", nullptr, nullptr, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(holder_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     }
 

@@ -53,4 +53,265 @@ TEST_F(CashRules, SignsOfTheSeriesAndThePaidDocumentsAndTheJournalRow)
     EXPECT_EQ(Pristi("p"), "0007");
 }
 
+TEST_F(CashRules, ASeriesChangeMovesTheTotalsAndReKeysTheJournalRow)
+{
+    Open();
+    Add("p0001", "TR", 100, "f0001");
+    ASSERT_TRUE(Go("p0001"));
+    Pokl().Edit();
+    const QString question = "Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?";
+    // No puts the remembered designation back.
+    boxes.Expect(ui::IDNO, question);
+    Pokl().FieldByName("Doklad").SetAsString("pa0001");
+    EXPECT_EQ(Pokl().FieldByName("Doklad").AsString(), "p0001");
+    EXPECT_EQ(Pokl().FieldByName("DoklRada").AsString(), "p");
+    boxes.Expect(ui::IDYES, question);
+    Pokl().FieldByName("Doklad").SetAsString("pa0001");
+    EXPECT_EQ(Pokl().FieldByName("DoklRada").AsString(), "pa");
+    Pokl().Post();
+    EXPECT_EQ(Totals(), "p: 0 0 0 | pa: 100 0 0 | f0001: 100 100 | f0002: 0 0");
+    EXPECT_EQ(Totals(), Rebuilt());
+    EXPECT_EQ(Journal(), "pa/0001:100.0:P:PR");
+    // A new document is not questioned.
+    Fill("p0002", "TR", 5);
+    Pokl().FieldByName("Doklad").SetAsString("p0003");
+    Pokl().Post();
+    EXPECT_EQ(Journal(), "pa/0001:100.0:P:PR, p/0003:5.0:P:PR");
+}
+
+TEST_F(CashRules, ThePostingWayWritesOrDeletesTheJournalRowAndEverySaveMarksThePosting)
+{
+    Open();
+    struct Step {
+        const char* type;    // the firm's organisation type at this save
+        const char* way;     // the posting way saved
+        const char* journal; // the journal rows afterwards
+    };
+    const Step steps[] = {
+        {"J", "A", "p/0001:100.0:P:PR"}, {"J", "P", ""}, {"J", "P", ""}, {"J", "A", "p/0001:100.0:P:PR"},
+        {"J", "N", ""}, {"J", "D", ""}, {"H", "A", "p/0001:100.0:P:PR"}, {"H", "P", ""},
+        // A double-entry firm keeps no such journal.
+        {"P", "A", ""},
+    };
+    bool first = true;
+    for (const Step& s : steps) {
+        Other("UPDATE %1.LFirma SET TypOrganizace = ?", {s.type});
+        dmL->taFirma().Refresh();
+        dmL->FirmChanged();
+        if (first) {
+            Fill("p0001", "TR", 100);
+            EXPECT_EQ(Pokl().FieldByName("ZpusobUctovani").AsString(), "A"); // the firm's default
+            EXPECT_EQ(Pokl().FieldByName("Uctovano").AsString(), "N");
+            first = false;
+        } else {
+            ASSERT_TRUE(Go("p0001"));
+            Pokl().Edit();
+        }
+        Pokl().FieldByName("ZpusobUctovani").SetAsString(s.way);
+        Pokl().Post();
+        EXPECT_EQ(Journal(), s.journal) << s.type << s.way;
+        EXPECT_EQ(Value("SELECT Uctovano FROM %1.LPokl").toString(), "A") << s.type << s.way;
+    }
+}
+
+TEST_F(CashRules, ADeleteTakesItsJournalRowAndAmountsWhateverThePostingWay)
+{
+    Open();
+    Add("p0001", "TR", 100, "f0001");
+    Add("p0002", "NA", 40, "f0002");
+    ASSERT_TRUE(Go("p0002"));
+    Pokl().Edit();
+    Pokl().FieldByName("ZpusobUctovani").SetAsString("P");
+    Pokl().Post();
+    // A journal row written behind the document's back under its designation.
+    dmC->WriteDenikRadek("p", "0002", 0, [] {
+        ledger::TDenikRadek r;
+        r.DoklRada = "p";
+        r.DoklCislo = "0002";
+        r.Celkem = 40;
+        r.Druh = "NA";
+        r.SmerPlatby = "V";
+        r.Sloupec = "VY";
+        r.Datum = QDate(2026, 3, 1);
+        return r;
+    }());
+    for (const char* doklad : {"p0002", "p0001"}) {
+        ASSERT_TRUE(Go(doklad));
+        Pokl().Delete();
+        EXPECT_EQ(Totals(), Rebuilt()) << doklad;
+    }
+    EXPECT_EQ(Totals(), "p: 0 0 0 | pa: 0 0 0 | f0001: 0 0 | f0002: 0 0");
+    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(Rows(dmL->taSloupce(), "Obrat"), "0\n0");
+}
+
+TEST_F(CashRules, TheChecksOfTheWholeDocument)
+{
+    Open();
+    Other("INSERT INTO %1.Lsdph(TypDPH, Nazev, Plneni, Zahranicni) VALUES ('T', 'Tuzemsko', 'U', 0),"
+          " ('Z', 'Zahraničí', 'U', 1)");
+    const QString designation = "Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. "
+                                "Pro nové záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky.";
+    const QString total = "Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
+                          "zda chcete záznam takto ponechat.";
+    struct Case {
+        const char* what;
+        std::function<void(lib::TFTable&)> set;
+        QStringList errors, warnings; // texts, or their beginnings
+    };
+    auto vat = [this](const char* typ, double zaklad, double dph, double castka) {
+        return [=](lib::TFTable& t) {
+            t.FieldByName("DatumDPH").SetValue(QDate(2026, 3, 1));
+            Quiet(t.FieldByName("TypDPH"), typ);
+            Quiet(t.FieldByName("ZaklDPHz"), zaklad);
+            Quiet(t.FieldByName("DPHz"), dph);
+            Quiet(t.FieldByName("Castka"), castka);
+        };
+    };
+    const Case cases[] = {
+        {"a sound document", [](lib::TFTable&) {}, {}, {}},
+        {"no designation: the required value and the designation",
+         [](lib::TFTable& t) {
+             Quiet(t.FieldByName("Doklad"), QVariant());
+         },
+         {"Nezadaná hodnota údaje", designation}, {}},
+        {"wrong kind, way and direction",
+         [](lib::TFTable& t) {
+             Quiet(t.FieldByName("Druh"), "XX");
+             Quiet(t.FieldByName("ZpusobUctovani"), QVariant());
+             Quiet(t.FieldByName("SmerPlatby"), "Q");
+         },
+         {"Chybný druh účtování XX.", "Chybný způsob účtování  (", "Chybný směr platby Q ("}, {}},
+        {"direction and column against the kind",
+         [](lib::TFTable& t) {
+             Quiet(t.FieldByName("SmerPlatby"), "V");
+             Quiet(t.FieldByName("Sloupec"), "VY");
+         },
+         {"Směr platby neodpovídá zadanému druhu.", "Sloupec deníku neodpovídá zadanému druhu."}, {}},
+        {"a column not in the list", [](lib::TFTable& t) { Quiet(t.FieldByName("Sloupec"), "ZZ"); },
+         {"Sloupec deníku neodpovídá", "Chybný sloupec peněžního deníku deníku ZZ."}, {}},
+        {"VAT amounts without a VAT date", [](lib::TFTable& t) { Quiet(t.FieldByName("BezDane"), 3.0); },
+         {"Nevyplněné datum DPH a vyplněné informace o DPH."}, {}},
+        {"a VAT date without amounts", [](lib::TFTable& t) { Quiet(t.FieldByName("DatumDPH"), QDate(2026, 3, 1)); },
+         {"Vyplněné datum DPH a nevyplněná tabulka DPH."}, {total}},
+        {"100.10 + 21.02 is 121.12", vat("T", 100.10, 21.02, 121.12), {}, {}},
+        {"a cent apart", vat("T", 100.10, 21.02, 121.13), {}, {total}},
+        {"a cent apart, unknown VAT group", vat("X", 100.10, 21.02, 121.11), {},
+         {"Typ DPH X není v seznamu skupin DPH.", total}},
+        {"a cent apart, foreign VAT group", vat("Z", 100.10, 21.02, 121.13), {}, {}},
+    };
+    for (const Case& c : cases) {
+        Fill("p0001", "TR", 100);
+        c.set(Pokl());
+        data::TMsgList errors, warnings;
+        dmL->taPokladnaMsgs(errors, warnings, nullptr);
+        auto check = [&c](const QStringList& got, const QStringList& want, const char* kind) {
+            ASSERT_EQ(got.size(), want.size()) << c.what << " " << kind << ": " << got.join(" / ").toStdString();
+            for (qsizetype i = 0; i < want.size(); ++i)
+                EXPECT_TRUE(got[i].startsWith(want[i])) << c.what << ": " << got[i].toStdString();
+        };
+        check(errors.Texts(), c.errors, "errors");
+        check(warnings.Texts(), c.warnings, "warnings");
+        Pokl().Cancel();
+    }
+}
+
+TEST_F(CashRules, AHouseholdGetsTheGroupTextsUnderItsOwnCaption)
+{
+    Open("H");
+    EXPECT_EQ(dmL->NazevPokladna, "Hotovost");
+    Fill("p0001", "TR", 100);
+    data::TMsgList errors;
+    Quiet(Pokl().FieldByName("Sloupec"), "ZZ");
+    dmL->taPokladnaCheckErrs(errors, &Pokl().FieldByName("Sloupec"));
+    EXPECT_EQ(errors.Texts(), (QStringList{"Skupina příjmů a výdajů neodpovídá zadanému druhu. Opravte skupinu nebo "
+                                           "zkontrolujte skupinu v seznamu druhů.",
+                                           "Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
+                                           "doplňte do seznamu skupin."}));
+    // Typed, the column is refused at once, in a box of the household's caption.
+    dialogs.ExpectCheck(ui::IDCANCEL);
+    EXPECT_THROW(Pokl().FieldByName("Sloupec").SetAsString("YY"), db::EAbort);
+    EXPECT_EQ(Pokl().FieldByName("Sloupec").AsString(), "ZZ");
+    ASSERT_EQ(dialogs.Lists().size(), 1u);
+    EXPECT_TRUE(dialogs.Lists()[0].caption.contains("Hotovost"));
+    Pokl().Cancel();
+}
+
+TEST_F(CashRules, NoVatFieldChangesInAClosedVatPeriod)
+{
+    Open();
+    Other("UPDATE %1.LFirma SET ObdobiDPHOd = '2026-04-01', ObdobiDPHDo = '2026-06-30'");
+    Add("p0001", "TR", 100);
+    Add("p0002", "TR", 100);
+    // VAT dates stored before the period was closed.
+    Other("UPDATE %1.LPokl SET DatumDPH = '2026-03-15', ZaklDPHz = 100 WHERE DoklCislo = '0001'");
+    Other("UPDATE %1.LPokl SET DatumDPH = '2026-05-15', ZaklDPHz = 100 WHERE DoklCislo = '0002'");
+    Pokl().Refresh();
+    struct Case {
+        const char* doklad; // empty: a new document
+        const char* field;
+        QVariant value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", "DatumDPH", QDate(2026, 3, 31), true},     {"", "DatumDPH", QDate(2026, 7, 1), true},
+        {"", "DatumDPH", QDate(2026, 4, 1), false},     {"", "ZaklDPHz", 10.0, false},
+        {"p0001", "ZaklDPHz", 50.0, true},              {"p0001", "BezDane", 1.0, true},
+        {"p0001", "DatumDPH", QDate(2026, 5, 1), true}, {"p0001", "TypDPH", "T", true},
+        {"p0002", "ZaklDPHz", 50.0, false},             {"p0002", "DatumDPH", QDate(2026, 3, 1), true},
+        {"p0002", "DatumDPH", QDate(2026, 6, 30), false},
+    };
+    const QString text = "Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
+                         "zpracovávané období DPH 1.4.2026 - 30.6.2026 v nastavení firmy).";
+    for (const Case& c : cases) {
+        if (*c.doklad) {
+            ASSERT_TRUE(Go(c.doklad));
+            Pokl().Edit();
+        } else {
+            Fill("p0003", "TR", 100);
+        }
+        auto& f = Pokl().FieldByName(c.field);
+        const QVariant before = f.Value();
+        if (c.refused) {
+            dialogs.ExpectCheck(ui::IDCANCEL);
+            EXPECT_THROW(f.SetValue(c.value), db::EAbort) << c.doklad << c.field;
+            EXPECT_EQ(f.Value(), before) << c.doklad << c.field;
+            ASSERT_FALSE(dialogs.Lists().empty());
+            EXPECT_EQ(dialogs.Lists().back().errors, QStringList{text});
+        } else {
+            EXPECT_NO_THROW(f.SetValue(c.value)) << c.doklad << c.field;
+        }
+        Pokl().Cancel();
+    }
+}
+
+TEST_F(CashRules, ADuplicateNumberAnsweredYesIsSavedAgainAndCountsOnce)
+{
+    Open();
+    Other("UPDATE %1.Ldoklady SET PristiCislo = '0009' WHERE Rada = 'p'");
+    Add("p0009", "TR", 100, "f0001");
+    EXPECT_EQ(Pristi("p"), "0010");
+    Fill("p0009", "TR", 50);
+    Pays("f0001");
+    const QString before = Snapshot();
+    boxes.Expect(ui::IDYES, "Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?");
+    EXPECT_THROW(Pokl().Post(), db::EAbort);
+    // Left in insert with the next number; the refused save left no trace.
+    EXPECT_EQ(Pokl().State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(Pokl().FieldByName("Doklad").AsString(), "p0010");
+    EXPECT_EQ(Pokl().FieldByName("DoklCislo").AsString(), "0010");
+    EXPECT_EQ(Snapshot(), before);
+    Pokl().Post();
+    EXPECT_EQ(Totals(), "p: 150 0 0 | pa: 0 0 0 | f0001: 150 150 | f0002: 0 0");
+    EXPECT_EQ(Totals(), Rebuilt());
+    EXPECT_EQ(Journal(), "p/0009:100.0:P:PR, p/0010:50.0:P:PR");
+    EXPECT_EQ(Pristi("p"), "0011");
+    // No leaves the number; the record stays in insert all the same.
+    Fill("p0010", "TR", 1);
+    boxes.Expect(ui::IDNO, "Zvýšit číslo dokladu?");
+    EXPECT_THROW(Pokl().Post(), db::EAbort);
+    EXPECT_EQ(Pokl().FieldByName("Doklad").AsString(), "p0010");
+    Pokl().Cancel();
+}
+
 } // namespace

@@ -1,0 +1,181 @@
+// A cash document's save and delete commit whole or not at all: a failure is
+// injected at each of their writes, refused by the file or locked by another
+// connection, and the questions are answered both ways.
+#include "ledger/cash/CashFixture.h"
+
+#include "ledger/rules/DuplicateNumber.h"
+#include "lib/utils/TextUtils.h"
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+class CashAtomicity : public CashFixture {
+protected:
+    // What the operation threw: "" (nothing), "abort", "locked" or "error".
+    static QString Outcome(const std::function<void()>& op)
+    {
+        try {
+            op();
+            return {};
+        } catch (const db::EAbort&) {
+            return QStringLiteral("abort");
+        } catch (const db::EDBEngineError& e) {
+            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+    int Count(db::TTable& table)
+    {
+        db::TStmt st(*session, QStringLiteral("SELECT count(*) FROM %1").arg(ledger::StoredTableName(table)));
+        return st.Step() ? int(st.Int64(0)) : -1;
+    }
+};
+
+enum class TEnd {
+    Unchanged,      // every row exactly as before
+    WithoutTotals,  // the document and its journal row written, no total of the document moved
+    WithoutRaise,   // written with its totals, the series' next number not raised
+};
+
+struct TFaultCase {
+    const char* step;
+    const char* event; // the write that fails
+    const char* table; // "LPokl", "Ldoklady", "Lpz", "Cdenik"
+    bool locked;
+    int answer;        // to the box the failure brings (0: none comes)
+    const char* box;   // its text
+    const char* thrown;
+    TEnd end;
+};
+
+const QString kPosting = ledger::PostingErrorText();
+
+lib::TFTable& TableOf(const char* name, ledger::TdmL& l, ledger::TdmC& c)
+{
+    const QString n = QLatin1String(name);
+    if (n == "LPokl")
+        return l.taPokladna();
+    if (n == "Ldoklady")
+        return l.taDoklRady();
+    if (n == "Lpz")
+        return l.taPZ();
+    return c.taDenik();
+}
+
+void ExpectBoxes(ui::TScriptedMessageService& boxes, const TFaultCase& c)
+{
+    if (!c.answer)
+        return;
+    boxes.Expect(c.answer, QString::fromUtf8(c.box));
+    // Yes to saving without totals is followed by the advice to rebuild them.
+    if (c.answer == ui::IDYES && c.end == TEnd::WithoutTotals)
+        boxes.Expect(ui::IDOK, shell::KumulaceWarningText().left(20));
+}
+
+TEST_F(CashAtomicity, AFailureAtAnyStepOfASaveLeavesTheBooksAsTheyWere)
+{
+    Open();
+    Add(dmL->GetPristiDoklad("p"), "TR", 100, "f0001");
+    const QByteArray question = shell::KumulaceQuestionText().left(30).toUtf8();
+    const QByteArray posting = kPosting.left(30).toUtf8();
+    std::vector<TFaultCase> cases = {
+        {"journal row refused", "INSERT", "Cdenik", false, ui::IDOK, posting.constData(), "abort", TEnd::Unchanged},
+        {"journal row locked", "INSERT", "Cdenik", true, 0, "", "locked", TEnd::Unchanged},
+        {"series raise refused", "UPDATE OF PristiCislo", "Ldoklady", false, ui::IDOK, "Nepodařilo se zvýšit číslo dokladu v řadě p,",
+         "", TEnd::WithoutRaise},
+        {"series raise locked", "UPDATE OF PristiCislo", "Ldoklady", true, 0, "", "locked", TEnd::Unchanged},
+        {"document's write refused", "INSERT", "LPokl", false, 0, "", "error", TEnd::Unchanged},
+        {"document's write locked", "INSERT", "LPokl", true, 0, "", "locked", TEnd::Unchanged},
+    };
+    for (const char* total : {"UPDATE OF Prijem", "UPDATE OF Vydej", "UPDATE OF PS"}) {
+        cases.push_back({total, total, "Ldoklady", false, ui::IDNO, question.constData(), "abort", TEnd::Unchanged});
+        cases.push_back({total, total, "Ldoklady", false, ui::IDYES, question.constData(), "", TEnd::WithoutTotals});
+        cases.push_back({total, total, "Ldoklady", true, 0, "", "locked", TEnd::Unchanged});
+    }
+    for (const char* total : {"UPDATE OF Uhrazeno", "UPDATE OF UhrazVlastni"}) {
+        cases.push_back({total, total, "Lpz", false, ui::IDNO, question.constData(), "abort", TEnd::Unchanged});
+        cases.push_back({total, total, "Lpz", false, ui::IDYES, question.constData(), "", TEnd::WithoutTotals});
+        cases.push_back({total, total, "Lpz", true, 0, "", "locked", TEnd::Unchanged});
+    }
+    for (const TFaultCase& c : cases) {
+        const std::string what = std::string(c.step) + (c.locked ? " (locked)" : "") + " answer " + std::to_string(c.answer);
+        const QString doklad = dmL->GetPristiDoklad("p");
+        Fill(doklad, "TR", 60);
+        Pays("f0001");
+        const QString before = Snapshot(), totals = Totals(), pristi = Pristi("p");
+        const int documents = Count(Pokl()), rows = Count(dmC->taDenik());
+        Fault(c.event, TableOf(c.table, *dmL, *dmC), c.locked);
+        ExpectBoxes(boxes, c);
+        EXPECT_EQ(Outcome([this] { Pokl().Post(); }), c.thrown) << what;
+        DropFaults();
+        switch (c.end) {
+        case TEnd::Unchanged:
+            EXPECT_EQ(Snapshot(), before) << what;
+            // The record waits in insert to be saved again.
+            EXPECT_EQ(Pokl().State(), db::TDataSetState::dsInsert) << what;
+            Pokl().Cancel();
+            break;
+        case TEnd::WithoutTotals:
+            EXPECT_EQ(Count(Pokl()), documents + 1) << what;
+            EXPECT_EQ(Count(dmC->taDenik()), rows + 1) << what;
+            EXPECT_EQ(Totals(), totals) << what;
+            EXPECT_NE(Pristi("p"), pristi) << what;
+            break;
+        case TEnd::WithoutRaise:
+            EXPECT_EQ(Count(Pokl()), documents + 1) << what;
+            EXPECT_EQ(Count(dmC->taDenik()), rows + 1) << what;
+            EXPECT_NE(Totals(), totals) << what;
+            EXPECT_EQ(Pristi("p"), pristi) << what;
+            // The next number is the user's to set now.
+            Other("UPDATE %1.Ldoklady SET PristiCislo = ? WHERE Rada = 'p'", {lib::IncrementText(pristi)});
+            break;
+        }
+        EXPECT_TRUE(boxes.Verify()) << what << boxes.Report().toStdString();
+    }
+}
+
+TEST_F(CashAtomicity, AFailureAtAnyStepOfADeleteLeavesTheBooksAsTheyWere)
+{
+    Open();
+    const QByteArray question = shell::KumulaceQuestionText().left(30).toUtf8();
+    const QByteArray posting = kPosting.left(30).toUtf8();
+    std::vector<TFaultCase> cases = {
+        {"journal row refused", "DELETE", "Cdenik", false, ui::IDOK, posting.constData(), "abort", TEnd::Unchanged},
+        {"journal row locked", "DELETE", "Cdenik", true, 0, "", "locked", TEnd::Unchanged},
+        {"document's delete refused", "DELETE", "LPokl", false, 0, "", "error", TEnd::Unchanged},
+        {"document's delete locked", "DELETE", "LPokl", true, 0, "", "locked", TEnd::Unchanged},
+    };
+    for (const auto& [total, table] : {std::pair{"UPDATE OF Prijem", "Ldoklady"}, {"UPDATE OF Vydej", "Ldoklady"},
+                                       {"UPDATE OF PS", "Ldoklady"}, {"UPDATE OF Uhrazeno", "Lpz"},
+                                       {"UPDATE OF UhrazVlastni", "Lpz"}}) {
+        cases.push_back({total, total, table, false, ui::IDNO, question.constData(), "abort", TEnd::Unchanged});
+        cases.push_back({total, total, table, false, ui::IDYES, question.constData(), "", TEnd::WithoutTotals});
+        cases.push_back({total, total, table, true, 0, "", "locked", TEnd::Unchanged});
+    }
+    for (const TFaultCase& c : cases) {
+        const std::string what = std::string(c.step) + (c.locked ? " (locked)" : "") + " answer " + std::to_string(c.answer);
+        const QString doklad = dmL->GetPristiDoklad("p");
+        Add(doklad, "TR", 60, "f0001");
+        const QString before = Snapshot(), totals = Totals();
+        const int documents = Count(Pokl()), rows = Count(dmC->taDenik());
+        ASSERT_TRUE(Go(doklad));
+        Fault(c.event, TableOf(c.table, *dmL, *dmC), c.locked);
+        ExpectBoxes(boxes, c);
+        EXPECT_EQ(Outcome([this] { Pokl().Delete(); }), c.thrown) << what;
+        DropFaults();
+        if (c.end == TEnd::Unchanged) {
+            EXPECT_EQ(Snapshot(), before) << what;
+        } else {
+            EXPECT_EQ(Count(Pokl()), documents - 1) << what;
+            EXPECT_EQ(Count(dmC->taDenik()), rows - 1) << what;
+            EXPECT_EQ(Totals(), totals) << what;
+        }
+        EXPECT_EQ(Pokl().State(), db::TDataSetState::dsBrowse) << what;
+        EXPECT_TRUE(boxes.Verify()) << what << boxes.Report().toStdString();
+    }
+}
+
+} // namespace
