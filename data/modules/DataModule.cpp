@@ -342,9 +342,7 @@ void TdmAbs::SetSepThousand(bool value)
     sepThousand_ = value;
 }
 
-namespace {
-
-void ApplySepToFields(db::TDataSet& d, bool value)
+void ApplySepThousandTo(db::TDataSet& d, bool value)
 {
     for (int i = 0; i < d.FieldCount(); ++i) {
         db::TField& f = d.Fields(i);
@@ -358,14 +356,12 @@ void ApplySepToFields(db::TDataSet& d, bool value)
     }
 }
 
-} // namespace
-
 void TdmAbs::ApplySepThousand(bool value)
 {
     // A table's data fields exist once it has been opened; a table that was
     // closed meanwhile gets the setting again from OpenTable.
     for (db::TDataSet* d : DataSets())
-        ApplySepToFields(*d, value);
+        ApplySepThousandTo(*d, value);
 }
 
 QString TdmAbs::SettingsIniFile() const
@@ -411,7 +407,7 @@ void TdmAbs::OpenTable(db::TTable& table)
         table.SetIndexName(QString());
         table.Open();
     }
-    ApplySepToFields(table, sepThousand_);
+    ApplySepThousandTo(table, sepThousand_);
 }
 
 bool TdmAbs::ConnectData(const QString& localRoot, const QString& sharedRoot, QString& error)

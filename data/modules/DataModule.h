@@ -210,6 +210,11 @@ private:
     bool created_ = false;
 };
 
+// The thousands separator of a dataset's numeric fields that have a display
+// format: "," put in front (value true, unless there already) or a leading ","
+// removed.
+void ApplySepThousandTo(db::TDataSet& dataSet, bool value);
+
 // Switches a table's confirmation questions off for one operation of the
 // program and puts them back afterwards.
 class TNoConfirm {

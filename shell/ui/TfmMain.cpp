@@ -11,6 +11,7 @@
 #include "shell/startup/Startup.h"
 #include "shell/ui/MdiClient.h"
 #include "shell/ui/PreviewWindow.h"
+#include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmAbsMdi.h"
 #include "shell/user/User.h"
 
@@ -94,6 +95,24 @@ void TfmMain::InstallHooks()
     options.SaveSettings = [this] { SaveSettings(); };
     options.RootColorChanged = [this](TRootColor which, TColor color) { RootColorChanged(which, color); };
     options.LoadBkgPicture = [this](const QString& file) { return mdi_->LoadPicture(file); };
+    // The data windows are found by the class test by name, as the program names them.
+    options.ResetPick = [] {
+        for (TfmAbsMdiData* form : DataForms())
+            if (IsFormClass(form, QStringLiteral("TfmAbsMdiData")))
+                form->ResetPick();
+    };
+    options.SepThousandChanged = [this] {
+        for (TfmAbs* form : MdiForms())
+            if (IsFormClass(form->Form(), kTfmAbsDb))
+                if (auto* agenda = dynamic_cast<TfmAbsDb*>(form))
+                    agenda->ApplyThousandsSeparator();
+    };
+    options.InterfaceModeChanged = [this] {
+        for (TfmAbs* form : MdiForms())
+            if (IsFormClass(form->Form(), kTfmAbsDb))
+                if (auto* agenda = dynamic_cast<TfmAbsDb*>(form))
+                    agenda->SetInterfaceMode(MainOptions.InterfaceMode);
+    };
 }
 
 void TfmMain::RemoveHooks()
@@ -109,6 +128,9 @@ void TfmMain::RemoveHooks()
     options.SaveSettings = nullptr;
     options.RootColorChanged = nullptr;
     options.LoadBkgPicture = nullptr;
+    options.ResetPick = nullptr;
+    options.SepThousandChanged = nullptr;
+    options.InterfaceModeChanged = nullptr;
 }
 
 QMdiArea* TfmMain::MdiArea() const

@@ -1,0 +1,1177 @@
+#include "shell/ui/TfmAbsDb.h"
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/modules/DataModule.h"
+#include "data/system/TdmLsys.h"
+#include "data/utils/ui/MenuClone.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/sys/ui/FSysFocus.h"
+#include "lib/table/FFieldsInfo.h"
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "lib/utils/BookmarkText.h"
+#include "lib/utils/ui/QtColors.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableDefs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/MessageService.h"
+#include "shell/forms/FormClass.h"
+#include "shell/startup/MainOptions.h"
+#include "shell/ui/TfmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace orbela::shell {
+
+namespace {
+
+constexpr int kStatusPanelHeight = 19;
+const int kEnterNotice = QEvent::User + 1;
+
+bool InEditOrInsert(const db::TDataSet* ds)
+{
+    return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
+}
+
+// The data module a dataset belongs to, or nullptr.
+data::TdmAbs* ModuleOf(const db::TDataSet* ds)
+{
+    for (data::TdmAbs* m : {static_cast<data::TdmAbs*>(data::dmG), static_cast<data::TdmAbs*>(data::dmLsys),
+                            data::dmLModule, data::dmCModule, data::dmKModule}) {
+        if (!m)
+            continue;
+        for (db::TDataSet* d : m->DataSets())
+            if (d == ds)
+                return m;
+    }
+    return nullptr;
+}
+
+// The table name without folder ("LMsg.DB").
+QString TableNameOf(const db::TDataSet& ds)
+{
+    const auto* t = dynamic_cast<const db::TTable*>(&ds);
+    return t ? t->TableName() : QString();
+}
+
+// The MDI area takes Ctrl+Tab for itself in an application-wide filter, before
+// any window sees the key. This filter, installed after it, lets the agenda
+// window holding the focus start a pick with it first; without a pick the key
+// goes on to the area.
+const QEvent* g_pickKeyTried = nullptr; // the Ctrl+Tab the filter let a window try
+
+class TPickKeyFilter final : public QObject {
+public:
+    static void InstallLast()
+    {
+        static TPickKeyFilter filter;
+        qApp->removeEventFilter(&filter);
+        qApp->installEventFilter(&filter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            // A press at the same address later is another key.
+            handled_ = nullptr;
+            g_pickKeyTried = nullptr;
+        }
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier
+            || key == handled_)
+            return false;
+        handled_ = key; // the same event travels up through the parents
+        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget())
+            if (auto* form = AsAgendaForm(w)) {
+                const bool started = form->FormKeyDown(key);
+                g_pickKeyTried = key;
+                return started;
+            }
+        return false;
+    }
+
+private:
+    const QEvent* handled_ = nullptr;
+};
+
+} // namespace
+
+// --- the state images ----------------------------------------------------------------------------
+
+QPixmap StateImagePixmap(TStateImage image)
+{
+    QPixmap pm(14, 14);
+    pm.fill(Qt::transparent);
+    if (image == TStateImage::None)
+        return pm;
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor ink(0, 0, 0);
+    switch (image) {
+    case TStateImage::BrowseMode: { // a pointer to the current record
+        const QPoint tri[] = {{4, 2}, {10, 7}, {4, 12}};
+        p.setPen(ink);
+        p.setBrush(ink);
+        p.drawPolygon(tri, 3);
+        break;
+    }
+    case TStateImage::EditMode: { // a pencil
+        p.setPen(QPen(ink, 2));
+        p.drawLine(3, 11, 11, 3);
+        p.setPen(QPen(QColor(200, 0, 0), 1));
+        p.drawLine(2, 12, 3, 11);
+        break;
+    }
+    case TStateImage::InsertMode: // a star: a new record
+        p.setPen(QPen(ink, 2));
+        p.drawLine(7, 2, 7, 12);
+        p.drawLine(2, 7, 12, 7);
+        p.setPen(QPen(ink, 1));
+        p.drawLine(3, 3, 11, 11);
+        p.drawLine(3, 11, 11, 3);
+        break;
+    case TStateImage::AppendMode: // new records one after another
+        p.setPen(QPen(ink, 2));
+        p.drawLine(5, 1, 5, 9);
+        p.drawLine(1, 5, 9, 5);
+        p.setPen(QPen(QColor(0, 0, 160), 2));
+        p.drawLine(9, 10, 13, 10);
+        p.drawLine(11, 8, 11, 13);
+        break;
+    case TStateImage::FiltrMode: { // a funnel
+        const QPoint funnel[] = {{1, 2}, {13, 2}, {8, 7}, {8, 12}, {6, 12}, {6, 7}};
+        p.setPen(ink);
+        p.setBrush(QColor(0, 0, 160));
+        p.drawPolygon(funnel, 6);
+        break;
+    }
+    case TStateImage::None:
+        break;
+    }
+    return pm;
+}
+
+// --- the status bar ------------------------------------------------------------------------------
+
+TAgendaStatusBar::TAgendaStatusBar(QWidget* parent) : QFrame(parent)
+{
+    setMouseTracking(true);
+    setFixedHeight(kStatusPanelHeight);
+}
+
+QString TAgendaStatusBar::Text(int panel) const
+{
+    return texts_[panel];
+}
+
+void TAgendaStatusBar::SetText(int panel, const QString& text)
+{
+    if (texts_[panel] == text)
+        return;
+    texts_[panel] = text;
+    update(PanelRect(panel));
+}
+
+QString TAgendaStatusBar::Hint(int panel) const
+{
+    if (panel == 2) {
+        // The field hint is its own text, shown with the window's hints or
+        // when the text does not fit its panel.
+        const int textWidth = fontMetrics().horizontalAdvance(texts_[2]);
+        const bool fits = textWidth + 16 < width() - kWidths[0] - kWidths[1];
+        return ShowHints || !fits ? texts_[2] : QString();
+    }
+    return hints_[panel];
+}
+
+void TAgendaStatusBar::SetHint(int panel, const QString& hint)
+{
+    hints_[panel] = hint;
+}
+
+void TAgendaStatusBar::SetImage(TStateImage image)
+{
+    if (image_ == image)
+        return;
+    image_ = image;
+    update(PanelRect(1));
+}
+
+QRect TAgendaStatusBar::PanelRect(int panel) const
+{
+    int left = 0;
+    for (int i = 0; i < panel; ++i)
+        left += kWidths[i];
+    const int w = panel == 2 ? std::max(width() - left, 0) : kWidths[panel];
+    return QRect(left, 0, w, height());
+}
+
+int TAgendaStatusBar::PanelAt(const QPoint& pos) const
+{
+    if (pos.x() < kWidths[0])
+        return 0;
+    if (pos.x() < kWidths[0] + kWidths[1])
+        return 1;
+    return 2;
+}
+
+void TAgendaStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().button());
+    for (int i = 0; i < 3; ++i) {
+        const QRect r = PanelRect(i).adjusted(0, 1, -2, -1);
+        p.setPen(palette().dark().color());
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(palette().light().color());
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        if (i == 1) {
+            if (image_ != TStateImage::None)
+                p.drawPixmap(r.left() + 1, r.top() + (r.height() - 14) / 2, StateImagePixmap(image_));
+            continue;
+        }
+        p.setPen(palette().buttonText().color());
+        p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   fontMetrics().elidedText(texts_[i], Qt::ElideRight, r.width() - 5));
+    }
+}
+
+bool TAgendaStatusBar::event(QEvent* event)
+{
+    static int lastPanel = -1;
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int panel = PanelAt(help->pos());
+        const QString hint = Hint(panel);
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, this, PanelRect(panel));
+        lastPanel = panel;
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove) {
+        // Another panel under the mouse: a shown hint goes so that the new one shows.
+        const int panel = PanelAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (panel != lastPanel && QToolTip::isVisible())
+            QToolTip::hideText();
+        lastPanel = panel;
+    }
+    return QFrame::event(event);
+}
+
+// --- the window ----------------------------------------------------------------------------------
+
+TfmAbsDb* AsAgendaForm(QObject* object)
+{
+    return dynamic_cast<TfmAbsDb*>(object);
+}
+
+TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent)
+{
+    resize(620, 460);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(kSplitterHeight);
+    Splitter1->setChildrenCollapsible(false);
+
+    paTop = new QWidget;
+    paTop->setObjectName(QStringLiteral("paTop"));
+    paTop->setMinimumSize(0, kSplitterMinSize);
+    auto* topLayout = new QVBoxLayout(paTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    ScrollBox1 = new QScrollArea(paTop);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setMinimumSize(0, 0);
+    auto* detail = new QWidget;
+    detail->setObjectName(QStringLiteral("ScrollBox1Contents"));
+    ScrollBox1->setWidget(detail);
+    topLayout->addWidget(ScrollBox1);
+
+    paGrid = new QWidget;
+    paGrid->setObjectName(QStringLiteral("paGrid"));
+    paGrid->setMinimumSize(0, kSplitterMinSize);
+    auto* gridLayout = new QVBoxLayout(paGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    Bevel1 = new QFrame(paGrid);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    FDBGrid1 = new lib::TFDBGrid(paGrid);
+    FDBGrid1->setObjectName(QStringLiteral("FDBGrid1"));
+    FDBGrid1->setMinimumSize(0, 0);
+    FDBGrid1->SetOptions(lib::dgEditing | lib::dgTitles | lib::dgIndicator | lib::dgColumnResize | lib::dgColLines
+                         | lib::dgRowLines | lib::dgConfirmDelete | lib::dgCancelOnExit);
+    TabSet1 = new QTabBar(paGrid);
+    TabSet1->setObjectName(QStringLiteral("TabSet1"));
+    TabSet1->hide();
+    gridLayout->addWidget(Bevel1);
+    gridLayout->addWidget(FDBGrid1, 1);
+    gridLayout->addWidget(TabSet1);
+
+    Splitter1->addWidget(paTop);
+    Splitter1->addWidget(paGrid);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    QObject::connect(Splitter1, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
+
+    paStatusBar = new QWidget(this);
+    paStatusBar->setObjectName(QStringLiteral("paStatusBar"));
+    paStatusBar->setFixedHeight(kStatusPanelHeight);
+    auto* statusLayout = new QHBoxLayout(paStatusBar);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(0);
+    StatusBar1 = new TAgendaStatusBar(paStatusBar);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusLayout->addWidget(StatusBar1);
+    paFastSearch = new QFrame(paStatusBar);
+    paFastSearch->setObjectName(QStringLiteral("paFastSearch"));
+    paFastSearch->setAutoFillBackground(true);
+    QPalette yellow = paFastSearch->palette();
+    yellow.setColor(QPalette::Window, QColor(255, 255, 0));
+    paFastSearch->setPalette(yellow);
+    auto* searchLayout = new QHBoxLayout(paFastSearch);
+    searchLayout->setContentsMargins(2, 0, 2, 0);
+    laSearchFieldName = new QLabel(QStringLiteral("Název údaje ="), paFastSearch);
+    laSearchFieldName->setObjectName(QStringLiteral("laSearchFieldName"));
+    edFastSearch = new QLineEdit(paFastSearch);
+    edFastSearch->setObjectName(QStringLiteral("edFastSearch"));
+    searchLayout->addWidget(laSearchFieldName);
+    searchLayout->addWidget(edFastSearch, 1);
+    statusLayout->addWidget(paFastSearch);
+    paFastSearch->hide();
+
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(paStatusBar);
+
+    fiMaster = new lib::TFFieldsInfo(this);
+    fiMaster->setObjectName(QStringLiteral("fiMaster"));
+    pmEditor = new data::TPopupMenu(this);
+    pmEditor->setObjectName(QStringLiteral("pmEditor"));
+    miVzory = pmEditor->addMenu(QStringLiteral("V&zory"));
+    miVzory->setObjectName(QStringLiteral("miVzory"));
+    pmAuxPopupMenu = new data::TPopupMenu(this);
+    pmAuxPopupMenu->setObjectName(QStringLiteral("pmAuxPopupMenu"));
+}
+
+TfmAbsDb::~TfmAbsDb() = default;
+
+// --- creation and destruction ------------------------------------------------------------------
+
+void TfmAbsDb::FormCreate()
+{
+    TPickKeyFilter::InstallLast();
+    fiMaster->OnReOrderDataSet = [this](lib::TFFieldsInfo& info) {
+        // The stored check messages name records by their place in the old order.
+        if (data::dmLsys)
+            if (auto* t = dynamic_cast<lib::TFTable*>(info.GetDataSet()))
+                data::dmLsys->DeleteAllMsgs(ClassName(), t, nullptr, false);
+    };
+    SetDefaultSplit(DefaultSplit >= 0 ? DefaultSplit : paTop->height());
+    DesignGridColor = GridColor;
+    // The tables belong to the data modules and are normally open already; the
+    // settings read below name their fields and records.
+    for (int i = 0; i < DataSources.Count(); ++i)
+        if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet(); ds && !ds->Active())
+            ds->Open();
+    TfmAbsMdiData::FormCreate();
+    ShowRecordCount(MainDataSet());
+    ConnectControls();
+    SetCaption(windowTitle());
+    FastSearchActive = false;
+    paFastSearch->hide();
+    SetInterfaceMode(MainOptions.InterfaceMode);
+    if (db::TDataSet* ds = MainDataSet(); ds && ds->Active()) {
+        try {
+            const QByteArray bookmark = lib::TextToBookmark(MainBookmark);
+            if (!bookmark.isEmpty() && ds->BookmarkValid(bookmark))
+                ds->GotoBookmark(bookmark);
+        } catch (const std::exception&) {
+            // A record gone or a bad text: the dataset stays where it is.
+        }
+    }
+    BuildTemplateMenus();
+}
+
+void TfmAbsDb::FormDestroy()
+{
+    if (destroying_)
+        return;
+    destroying_ = true;
+    StopEditTimer();
+    FastSearchActive = false;
+    RemoveHooks();
+    if (fmMain)
+        fmMain->UpdateMenus();
+    if (data::dmLsys)
+        for (int i = 0; i < DataSources.Count(); ++i)
+            if (auto* t = dynamic_cast<lib::TFTable*>(DataSources.GetDataSource(i)->DataSet()))
+                lib::RunGuarded([&] { data::dmLsys->DeleteAllMsgs(ClassName(), t, nullptr, false); });
+    TellMsgWindowOnClose();
+    TfmAbsMdiData::FormDestroy();
+}
+
+void TfmAbsDb::TellMsgWindowOnClose()
+{
+    if (IsFormClass(this, kMsgWindowClass))
+        return;
+    QList<TOpenAgenda> agendas;
+    for (TfmAbsMdiData* f : DataForms()) {
+        auto* a = AsAgendaForm(f);
+        if (!a || (a != this && (a->destroying_ || !a->SubWindow() || a->SubWindow()->isHidden())))
+            continue;
+        agendas << TOpenAgenda{a, IsFormClass(a, kMsgWindowClass)};
+    }
+    const TRootForm* active = nullptr;
+    if (fmMain)
+        if (TfmAbs* f = fmMain->ActiveMdiForm(); f && f != this)
+            active = f;
+    TMsgSource result;
+    MsgSourceAfterClose(agendas, this, active, MsgSource(), result);
+    MsgSource() = result;
+    if (MsgWindowHooks().SourceChanged)
+        MsgWindowHooks().SourceChanged();
+}
+
+void TfmAbsDb::AddHooks(data::TNotifyEvents& hub, int hookTypes)
+{
+    hub.AddHooks(this, hookTypes);
+    hubs_.push_back({&hub, hookTypes});
+}
+
+void TfmAbsDb::RemoveHooks()
+{
+    // The last subscription first, as they were made.
+    while (!hubs_.empty()) {
+        auto [hub, types] = hubs_.back();
+        hubs_.pop_back();
+        lib::RunGuarded([&] { hub->RemoveHooks(this, types); });
+    }
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+void TfmAbsDb::ReadIni(const ini::TIniFile& ini)
+{
+    TfmAbsMdiData::ReadIni(ini);
+    const QString s = GetIniSection();
+    if (RootColors) {
+        SetCalcColor(MainOptions.clRCalc);
+        SetGridColor(MainOptions.clRGrid);
+        SetLkpColor(MainOptions.clRLkp);
+        SetMarkColor(MainOptions.clRSel);
+    } else {
+        SetGridColor(lib::ReadColor(ini, s, QStringLiteral("clGrid"), DesignGridColor));
+        SetCalcColor(lib::ReadColor(ini, s, QStringLiteral("clCalc"), lib::clNavy));
+        SetLkpColor(lib::ReadColor(ini, s, QStringLiteral("clLkp"), lib::clBlue));
+        SetMarkColor(lib::ReadColor(ini, s, QStringLiteral("clSel"), lib::clYellow));
+    }
+    SavedSplit = ini.ReadInteger(s, QStringLiteral("SplA"), -1);
+    for (lib::TFDBGrid* g : Grids())
+        g->SetMultiLineHeader(ini.ReadBool(s, g->objectName() + QStringLiteral("MLH"), true));
+    SetViewMode(ViewModeFromIni(ini.ReadInteger(s, QStringLiteral("VM"), DefaultViewMode())));
+    const QString actCtrl = ini.ReadString(s, QStringLiteral("ActCtrl"));
+    if (!actCtrl.isEmpty())
+        if (auto* w = findChild<QWidget*>(actCtrl); w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::OtherFocusReason);
+            if (auto* grid = qobject_cast<lib::TFDBGrid*>(w)) {
+                const QString actFld = ini.ReadString(s, QStringLiteral("ActFld"));
+                db::TDataSet* ds = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+                if (db::TField* f = ds && !actFld.isEmpty() ? ds->FindField(actFld) : nullptr)
+                    for (int i = 0; i < FDBGrid1->ColumnCount(); ++i)
+                        if (FDBGrid1->ColumnField(i) == f)
+                            FDBGrid1->SetSelectedIndex(i);
+            }
+        }
+    MainBookmark = ini.ReadString(s, QStringLiteral("MBmk"), QStringLiteral("NullBookmark"));
+}
+
+void TfmAbsDb::WriteIni(ini::TIniFile& ini)
+{
+    TfmAbsMdiData::WriteIni(ini);
+    const QString s = GetIniSection();
+    lib::WriteColor(ini, s, QStringLiteral("clCalc"), CalcColor);
+    lib::WriteColor(ini, s, QStringLiteral("clGrid"), GridColor);
+    lib::WriteColor(ini, s, QStringLiteral("clLkp"), LkpColor);
+    lib::WriteColor(ini, s, QStringLiteral("clSel"), MarkColor);
+    for (lib::TFDBGrid* g : Grids())
+        ini.WriteBool(s, g->objectName() + QStringLiteral("MLH"), g->MultiLineHeader());
+    ini.WriteInteger(s, QStringLiteral("SplA"), DetailHeight());
+    ini.WriteInteger(s, QStringLiteral("VM"), ViewMode);
+    if (QWidget* focused = focusWidget()) {
+        QWidget* control = focused;
+        for (QWidget* w = focused; w && w != this; w = w->parentWidget())
+            if (dynamic_cast<lib::IDataControl*>(w)) {
+                control = w;
+                break;
+            }
+        ini.WriteString(s, QStringLiteral("ActCtrl"), control->objectName());
+        if (auto* grid = qobject_cast<lib::TFDBGrid*>(control); grid && grid->SelectedField())
+            ini.WriteString(s, QStringLiteral("ActFld"), grid->SelectedField()->FieldName());
+        else if (auto* c = dynamic_cast<lib::IDataControl*>(control); c && c->Field())
+            ini.WriteString(s, QStringLiteral("ActFld"), c->Field()->FieldName());
+    }
+    db::TDataSet* ds = MainDataSet();
+    QByteArray bookmark;
+    if (ds && ds->Active() && !ds->IsEmpty() && ds->State() == db::TDataSetState::dsBrowse)
+        bookmark = ds->GetBookmark();
+    ini.WriteString(s, QStringLiteral("MBmk"), lib::BookmarkToText(bookmark));
+}
+
+// --- view modes --------------------------------------------------------------------------------
+
+TSplitMeasures TfmAbsDb::SplitMeasures() const
+{
+    TSplitMeasures m;
+    m.ClientHeight = height();
+    m.StatusHeight = paStatusBar->isHidden() ? 0 : paStatusBar->height();
+    m.SplitterMin = kSplitterMinSize;
+    m.SplitterHeight = Splitter1->handleWidth();
+    return m;
+}
+
+int TfmAbsDb::DetailHeight() const
+{
+    if (paTop->isHidden())
+        return 0;
+    const QList<int> sizes = Splitter1->sizes();
+    return sizes.isEmpty() ? 0 : sizes[0];
+}
+
+bool TfmAbsDb::IsDetailMaximized() const
+{
+    return shell::IsDetailMaximized(DetailHeight(), SplitMeasures());
+}
+
+bool TfmAbsDb::IsGridMaximized() const
+{
+    return shell::IsGridMaximized(DetailHeight(), SplitMeasures());
+}
+
+bool TfmAbsDb::IsDefaultSplit() const
+{
+    return shell::IsDefaultSplit(DetailHeight(), DefaultSplit, SplitMeasures());
+}
+
+void TfmAbsDb::SetDefaultSplit(int height)
+{
+    DefaultSplit = height;
+    SavedSplit = height;
+}
+
+void TfmAbsDb::ApplyDetailHeight(int height)
+{
+    // The splitter is laid out now, also while the window is not shown yet.
+    if (QLayout* l = layout())
+        l->activate();
+    int total = Splitter1->height() - Splitter1->handleWidth();
+    if (total <= 0)
+        total = SplitMeasures().ClientHeight - SplitMeasures().StatusHeight - Splitter1->handleWidth();
+    layingOut_ = true;
+    Splitter1->setSizes({height, std::max(total - height, kSplitterMinSize)});
+    layingOut_ = false;
+}
+
+void TfmAbsDb::SetViewMode(int mode)
+{
+    auto updateMain = [] {
+        if (fmMain)
+            fmMain->UpdateMenus();
+    };
+    if (mode == ViewMode && (mode == vmDetail || mode == vmGrid)) {
+        updateMain();
+        return;
+    }
+    if (mode == vmDetail || mode == vmGrid) {
+        paTop->setVisible(mode == vmDetail);
+        paGrid->setVisible(mode == vmGrid);
+        ViewMode = mode;
+        updateMain();
+        return;
+    }
+    QWidget* focused = focusWidget();
+    const bool gridFocused = focused && (qobject_cast<lib::TFDBGrid*>(focused) || FDBGrid1->isAncestorOf(focused));
+    const TFocusMove move = FocusMoveFor(ViewMode, mode, gridFocused);
+    if (ViewMode == vmDetail || ViewMode == vmGrid || paTop->isHidden() || paGrid->isHidden()) {
+        paTop->show();
+        paGrid->show();
+    }
+    if (QLayout* l = layout())
+        l->activate();
+    const int height = DetailHeightFor(mode, SplitMeasures(), SavedSplit, DefaultSplit);
+    ApplyDetailHeight(height);
+    if (move != TFocusMove::None)
+        SwitchGridDetail();
+    ViewMode = mode;
+    updateMain();
+}
+
+void TfmAbsDb::SplitterMoved()
+{
+    if (!layingOut_ && fmMain)
+        fmMain->UpdateMenus();
+}
+
+void TfmAbsDb::resizeEvent(QResizeEvent* event)
+{
+    TfmAbsMdiData::resizeEvent(event);
+    if (fmMain)
+        fmMain->UpdateMenus();
+}
+
+// --- focus -------------------------------------------------------------------------------------
+
+QWidget* TfmAbsDb::DetailControlFor(db::TField* field) const
+{
+    QWidget* content = ScrollBox1->widget();
+    if (!content)
+        return nullptr;
+    // The controls placed directly in the scroll box, in tab order.
+    QList<QWidget*> controls;
+    for (QObject* o : content->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && dynamic_cast<lib::IDataControl*>(w) && !qobject_cast<lib::TFDBGrid*>(w))
+            controls << w;
+    }
+    if (controls.isEmpty())
+        return nullptr;
+    // Tab order: the chain of nextInFocusChain from the first, as the form has it.
+    QList<QWidget*> ordered;
+    for (QWidget* w = content->nextInFocusChain(); w && w != content && ordered.size() < 10000;
+         w = w->nextInFocusChain())
+        if (controls.contains(w) && !ordered.contains(w))
+            ordered << w;
+    for (QWidget* w : controls)
+        if (!ordered.contains(w))
+            ordered << w;
+    if (field)
+        for (QWidget* w : ordered)
+            if (dynamic_cast<lib::IDataControl*>(w)->Field() == field)
+                return w;
+    return ordered.first();
+}
+
+QWidget* TfmAbsDb::FirstTabControl() const
+{
+    QWidget* first = sys::NextDataControl(const_cast<TfmAbsDb*>(this), sys::fdFirst);
+    return first == this ? nullptr : first;
+}
+
+void TfmAbsDb::FocusFirstField()
+{
+    QWidget* focused = focusWidget();
+    if (auto* grid = focused ? qobject_cast<lib::TFDBGrid*>(focused) : nullptr) {
+        grid->GoToColumn(0);
+        return;
+    }
+    if (QWidget* w = DetailControlFor(nullptr); w && w->isEnabled() && w->isVisibleTo(this))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmAbsDb::FocusGridColumn(db::TField* field)
+{
+    if (!field || !FDBGrid1->isEnabled() || !FDBGrid1->isVisibleTo(this))
+        return;
+    FDBGrid1->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < FDBGrid1->ColumnCount(); ++i)
+        if (FDBGrid1->ColumnField(i) == field) {
+            FDBGrid1->SetSelectedIndex(i);
+            break;
+        }
+}
+
+void TfmAbsDb::FocusDetailField(db::TField* field)
+{
+    if (QWidget* w = DetailControlFor(field); w && w->isEnabled() && w->isVisibleTo(this))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmAbsDb::SwitchGridDetail()
+{
+    QWidget* focused = focusWidget();
+    if (focused && (focused == FDBGrid1 || FDBGrid1->isAncestorOf(focused))) {
+        FocusDetailField(FDBGrid1->SelectedField());
+        return;
+    }
+    db::TField* field = nullptr;
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget())
+        if (auto* c = dynamic_cast<lib::IDataControl*>(w)) {
+            field = c->Field();
+            break;
+        }
+    FocusGridColumn(field);
+}
+
+void TfmAbsDb::SetInterfaceMode(int mode)
+{
+    if (mode == InterfaceMode)
+        return;
+    InterfaceMode = mode;
+    for (lib::TFDBGrid* g : Grids())
+        g->SetInterfaceMode(mode == imOld ? lib::TInterfaceMode::imOld : lib::TInterfaceMode::imNew);
+}
+
+// --- status bar --------------------------------------------------------------------------------
+
+void TfmAbsDb::ShowRecordCount(db::TDataSet* dataSet)
+{
+    const TTableStatus s = StatusOf(dataSet, true);
+    StatusBar1->SetText(0, RecordCountText(s));
+    const TTableStatus active = StatusOf(ActiveTable(), false);
+    StatusBar1->SetHint(0, RecordCountHint(s.Exists ? s : active));
+    StatusBar1->SetImage(StateImageOf(StatusOf(ActiveTable() ? ActiveTable() : MainDataSet(), false)));
+    StatusBar1->SetHint(1, StateHint(StatusOf(ActiveTable() ? ActiveTable() : MainDataSet(), false)));
+    StatusBar1->update();
+}
+
+void TfmAbsDb::ShowFieldHint()
+{
+    if (destroying_)
+        return;
+    db::TField* f = ActiveField();
+    StatusBar1->SetText(2, f && data::dmG ? data::dmG->GetFieldHint(*f) : (f ? f->DisplayLabel() : QString()));
+    StatusBar1->ShowHints = ShowHint();
+}
+
+void TfmAbsDb::RefreshStatus()
+{
+    ShowRecordCount(ActiveTable());
+    ShowFieldHint();
+}
+
+void TfmAbsDb::ActiveControlChanged()
+{
+    TfmAbsMdiData::ActiveControlChanged();
+    ShowFieldHint();
+    ShowRecordCount(ActiveTable() ? ActiveTable() : MainDataSet());
+}
+
+void TfmAbsDb::SetCaption(const QString& text)
+{
+    TfmAbsMdiData::SetCaption(text);
+}
+
+// --- notifications ---------------------------------------------------------------------------
+
+void TfmAbsDb::DataChange(db::TDataSource&, db::TField*) {}
+
+void TfmAbsDb::StateChange(db::TDataSource& sender)
+{
+    db::TDataSet* ds = ActiveTable() ? ActiveTable() : MainDataSet();
+    const TTableStatus s = StatusOf(ds, false);
+    StatusBar1->SetImage(StateImageOf(s));
+    StatusBar1->SetHint(1, StateHint(s));
+    if (sender.State() != db::TDataSetState::dsEdit)
+        StopEditTimer();
+}
+
+void TfmAbsDb::AfterScroll(db::TDataSet& dataSet)
+{
+    ShowRecordCount(&dataSet);
+    if (PickMode) {
+        if (QApplication::focusWidget() == FDBGrid1)
+            FDBGrid1->InvalidateCurrentRows();
+        else
+            FDBGrid1->viewport()->update();
+    }
+    if (MsgWindowOpen() && MsgWindowHooks().RecordChanged
+        && TableNameOf(dataSet).compare(QStringLiteral("LMsg.DB"), Qt::CaseInsensitive) != 0)
+        MsgWindowHooks().RecordChanged();
+}
+
+void TfmAbsDb::AfterInsert(db::TDataSet&) {}
+
+void TfmAbsDb::AfterDelete(db::TDataSet&) {}
+
+bool TfmAbsDb::AnyDataSetInState(std::initializer_list<db::TDataSetState> states) const
+{
+    for (int i = 0; i < DataSources.Count(); ++i)
+        if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet())
+            for (db::TDataSetState st : states)
+                if (ds->State() == st)
+                    return true;
+    return false;
+}
+
+// --- grid colours ------------------------------------------------------------------------------
+
+void TfmAbsDb::GridCalcCellColor(lib::TFDBGrid& grid, int, int, lib::TCellPaintState& state)
+{
+    db::TDataSet* ds = grid.DataSource() ? grid.DataSource()->DataSet() : nullptr;
+    if (!ds)
+        return;
+    if (data::TdmAbs* m = ModuleOf(ds); m && !state.Marked && !m->IsRecordInObdobi(*ds)) {
+        state.Brush = lib::ToQColor(OutOfPeriodColor, grid.palette());
+        state.FontColor = lib::ToQColor(OutOfPeriodFontColor, grid.palette());
+    }
+    if (PickMode)
+        if (auto* t = dynamic_cast<lib::TFTable*>(ds); t && !t->LastBookmark().isEmpty()
+                                                       && ds->GetBookmark() == t->LastBookmark()) {
+            state.Brush = lib::ToQColor(PickedColor, grid.palette());
+            state.FontColor = lib::ToQColor(PickedFontColor, grid.palette());
+        }
+}
+
+// --- wiring ------------------------------------------------------------------------------------
+
+void TfmAbsDb::ConnectControls()
+{
+    for (lib::TFDBGrid* g : Grids()) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) {
+            pmEditor->SetPopupComponent(g);
+            if (pmEditor->OnPopup)
+                pmEditor->OnPopup(pmEditor);
+            pmEditor->popup(g->viewport()->mapToGlobal(pos));
+        });
+        if (!g->FieldsInfo())
+            if (lib::TFFieldsInfo* info = FieldsInfoOfDataSource(g->DataSource()))
+                g->SetFieldsInfo(info);
+        g->OnCalcCellColor = [this](lib::TFDBGrid& sender, int col, int row, lib::TCellPaintState& st) {
+            GridCalcCellColor(sender, col, row, st);
+        };
+        // Entering another column shows its field's hint.
+        QObject::connect(g->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+                         [this] { ShowFieldHint(); });
+    }
+    ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(ScrollBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        pmEditor->SetPopupComponent(ScrollBox1);
+        pmEditor->popup(ScrollBox1->mapToGlobal(pos));
+    });
+}
+
+// --- keys and events ---------------------------------------------------------------------------
+
+bool TfmAbsDb::CanCloseByEsc() const
+{
+    if (FastSearchActive)
+        return false;
+    db::TDataSource* source = ActiveDataSource();
+    QWidget* focused = QApplication::focusWidget();
+    if (!source || !focused || !isAncestorOf(focused))
+        return true;
+    const bool browse = source->DataSet() && source->DataSet()->State() == db::TDataSetState::dsBrowse;
+    // The grid's in-place editor sits inside the grid's viewport.
+    const bool inPlaceEditor = FDBGrid1->OpenEditor() && FDBGrid1->OpenEditor()->isAncestorOf(focused);
+    const bool editorOfAnyGrid = [&] {
+        for (lib::TFDBGrid* g : Grids())
+            if (g->OpenEditor() && (g->OpenEditor() == focused || g->OpenEditor()->isAncestorOf(focused)))
+                return true;
+        return false;
+    }();
+    return browse && !inPlaceEditor && !editorOfAnyGrid;
+}
+
+bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_Up)) {
+        if (event == g_pickKeyTried)
+            return false; // tried before the MDI area saw it
+        bool started = false;
+        lib::RunGuarded([&] { started = StartPick(); });
+        return started;
+    }
+    if (key == Qt::Key_F12 && mods == Qt::NoModifier) {
+        lib::RunGuarded([&] { NavigatorAction(); });
+        return true;
+    }
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        if (!CanCloseByEsc())
+            return false;
+        if (MainOptions.PickActive)
+            lib::RunGuarded([&] { ReturnToCaller(false); });
+        else
+            Close();
+        return true;
+    }
+    if (key == Qt::Key_F11 && mods == Qt::NoModifier) {
+        if (ViewMode == vmGridMax || ViewMode == vmSplit)
+            SetViewMode(ToggledViewMode(ViewMode));
+        if (fmMain)
+            fmMain->UpdateMenus();
+        return false;
+    }
+    return false;
+}
+
+bool TfmAbsDb::event(QEvent* event)
+{
+    if (event->type() == kEnterNotice) {
+        if (!AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert}) && MainOptions.PickActive)
+            lib::RunGuarded([this] { ReturnToCaller(true); });
+    } else if (event->type() == QEvent::KeyRelease) {
+        if (AnyDataSetInState({db::TDataSetState::dsEdit}))
+            StartEditTimer();
+    }
+    return TfmAbsMdiData::event(event);
+}
+
+bool TfmAbsDb::CanClose()
+{
+    if (!AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert}))
+        return true;
+    const int answer = ui::MessageService().MessageBox(
+        QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy."), windowTitle(),
+        ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+    if (answer != ui::IDYES)
+        return false;
+    for (int i = 0; i < DataSources.Count(); ++i)
+        if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet(); InEditOrInsert(ds))
+            lib::RunGuarded([ds] { ds->Cancel(); });
+    return true;
+}
+
+void TfmAbsDb::closeEvent(QCloseEvent* event)
+{
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    TfmAbsMdiData::closeEvent(event);
+}
+
+void TfmAbsDb::FormActivate()
+{
+    TfmAbsMdiData::FormActivate();
+    if (!IsFormClass(this, kMsgWindowClass)) {
+        MsgSource() = TMsgSource{this, MainDataSet()};
+        if (MsgWindowHooks().SourceChanged)
+            MsgWindowHooks().SourceChanged();
+    }
+    SelectReportGroup();
+}
+
+// --- pick --------------------------------------------------------------------------------------
+
+void TfmAbsDb::LinkAsLookup(TfmAbsMdiData* caller)
+{
+    TfmAbsMdiData::LinkAsLookup(caller);
+    SetPickMode(true);
+}
+
+void TfmAbsDb::ResetPick()
+{
+    TfmAbsMdiData::ResetPick();
+    PickSourceFields.clear();
+    PickTargetFields.clear();
+    PickTargetDataSet = nullptr;
+    SetPickMode(false);
+}
+
+void TfmAbsDb::SetPickMode(bool value)
+{
+    TfmAbsMdiData::SetPickMode(value);
+}
+
+void TfmAbsDb::SetPickedColor(TColor color)
+{
+    if (color == PickedColor)
+        return;
+    TRootForm::SetPickedColor(color);
+    if (PickMode)
+        FDBGrid1->viewport()->update();
+}
+
+// --- calculator and thousands separator ----------------------------------------------------------
+
+bool TfmAbsDb::RunCalculator()
+{
+    db::TField* field = ActiveField();
+    if (!field)
+        return false;
+    const auto t = field->DataType();
+    if (t != db::TFieldType::ftFloat && t != db::TFieldType::ftInteger && t != db::TFieldType::ftSmallint)
+        return false;
+    if (CalculateField(field)) {
+        QWidget* control = nullptr;
+        db::TField* next = nullptr;
+        GetActiveField(control, next);
+        FocusControlField(control, next);
+    }
+    return true;
+}
+
+bool TfmAbsDb::CalculateField(db::TField* field)
+{
+    if (!field || !DataWindowServices().ShowKalkulacka)
+        return false;
+    double value = field->IsNull() ? 0.0 : field->AsFloat();
+    if (!DataWindowServices().ShowKalkulacka(value))
+        return false;
+    const bool readOnly = data::dmG && data::dmG->IsFieldReadOnly(*field);
+    if (!field->CanModify() || readOnly) {
+        sys::ErrorBox(QString(), QStringLiteral("Údaj %1 nelze změnit").arg(field->DisplayLabel()));
+        return false;
+    }
+    db::TDataSet& ds = field->DataSet();
+    if (!InEditOrInsert(&ds))
+        ds.Edit();
+    if (field->DataType() == db::TFieldType::ftFloat)
+        field->SetAsFloat(value);
+    else
+        field->SetAsInteger(qRound64(value));
+    return true;
+}
+
+void TfmAbsDb::ApplyThousandsSeparator()
+{
+    for (db::TDataSet* ds : OwnDataSets)
+        if (ds)
+            data::ApplySepThousandTo(*ds, MainOptions.SepThousand);
+}
+
+// --- templates ---------------------------------------------------------------------------------
+
+QString TfmAbsDb::GetRecordText()
+{
+    db::TDataSet* ds = MainDataSet();
+    return ds && ds->Active() ? RecordTemplateText(*ds) : QString();
+}
+
+void TfmAbsDb::InsertFromText(const QString& text)
+{
+    db::TDataSet* ds = MainDataSet();
+    if (!ds || !ds->Active())
+        return;
+    QString keyFields;
+    if (auto* t = dynamic_cast<db::TTable*>(ds))
+        if (const db::TIndexDef* primary = t->IndexDefs().Primary())
+            keyFields = primary->Fields;
+    InsertTemplateText(*ds, text, keyFields);
+}
+
+QString TfmAbsDb::AskTemplateName()
+{
+    db::TDataSet* ds = MainDataSet();
+    if (!ds)
+        return {};
+    if (db::TField* f = ds->FindField(QStringLiteral("Nazev")); f && !f->IsNull())
+        return f->AsString();
+    if (db::TField* f = ds->FindField(QStringLiteral("Text")))
+        return f->AsString();
+    return {};
+}
+
+void TfmAbsDb::SaveTemplate(const QString& name, const QString& text)
+{
+    TfmAbsMdiData::SaveTemplate(name, text);
+    BuildTemplateMenus();
+}
+
+void TfmAbsDb::DeleteTemplate(const QString& name)
+{
+    TfmAbsMdiData::DeleteTemplate(name);
+    BuildTemplateMenus();
+}
+
+void TfmAbsDb::FillTemplateMenu(QMenu* menu)
+{
+    menu->clear();
+    const QStringList names = Templates();
+    for (int i = 0; i < names.size(); ++i) {
+        QAction* a = menu->addAction(TemplateMenuCaption(i, names[i]));
+        a->setObjectName(QStringLiteral("miVzor%1").arg(i + 1));
+        const QString name = names[i];
+        QObject::connect(a, &QAction::triggered, this, [this, name] { InsertTemplate(name); });
+    }
+    QAction* sep = menu->addSeparator();
+    sep->setObjectName(QStringLiteral("miVzorySep"));
+    sep->setVisible(!names.isEmpty());
+    QAction* create = menu->addAction(QStringLiteral("&Vytvořit nový vzor ..."));
+    create->setObjectName(QStringLiteral("miVzorNovy"));
+    create->setStatusTip(QStringLiteral("Vytvořit nový vzor podle aktuálního záznamu"));
+    create->setToolTip(create->statusTip());
+    create->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    create->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(create, &QAction::triggered, this, [this] { CreateTemplateFromRecord(); });
+    QAction* remove = menu->addAction(QStringLiteral("&Smazat ..."));
+    remove->setObjectName(QStringLiteral("miVzorSmazat"));
+    remove->setVisible(!names.isEmpty());
+    QObject::connect(remove, &QAction::triggered, this, [this] { AskDeleteTemplate(); });
+}
+
+void TfmAbsDb::BuildTemplateMenus()
+{
+    FillTemplateMenu(miVzory);
+    if (fmMain)
+        fmMain->UpdateMenus();
+}
+
+void TfmAbsDb::InsertTemplate(const QString& name)
+{
+    lib::RunGuarded([&] {
+        TRecordTemplates* store = TemplateStore();
+        if (!store)
+            return;
+        try {
+            InsertFromText(store->Text(name));
+        } catch (const ETemplateError& e) {
+            sys::ErrorBox(QString(), e.Message());
+        }
+    });
+}
+
+void TfmAbsDb::CreateTemplateFromRecord()
+{
+    lib::RunGuarded([&] {
+        QString name = AskTemplateName();
+        if (!DataWindowServices().SaveVzorAs || !DataWindowServices().SaveVzorAs(name, Templates()))
+            return;
+        try {
+            SaveTemplate(name, GetRecordText());
+        } catch (const ETemplateError& e) {
+            sys::ErrorBox(QString(), e.Message());
+        }
+    });
+}
+
+void TfmAbsDb::AskDeleteTemplate()
+{
+    lib::RunGuarded([&] {
+        int index = 0;
+        if (!DataWindowServices().ChooseFromList
+            || !DataWindowServices().ChooseFromList(QStringLiteral("Smazat vzor"), Templates(), index))
+            return;
+        const QStringList names = Templates();
+        if (index < 0 || index >= names.size())
+            return;
+        try {
+            DeleteTemplate(names[index]);
+        } catch (const ETemplateError& e) {
+            sys::ErrorBox(QString(), e.Message());
+        }
+    });
+}
+
+} // namespace orbela::shell

@@ -1,0 +1,215 @@
+#pragma once
+// TfmAbsDb: the window of every agenda. A detail panel with the data controls
+// of the current record above a grid of the records, a status bar with the
+// record count, the record's state and the hint of the focused field, and a
+// context menu. It restores the user's layout (colours, split, view mode,
+// focused control and field, current record), receives the data modules'
+// change notifications, colours the grid rows outside the processed period
+// and the located row of a pick, and asks before closing over an unsaved
+// record.
+//
+// A concrete agenda window, in its FormCreate: adds its data sources to
+// DataSources (main first), binds fiMaster and FDBGrid1 to the main source,
+// calls TfmAbsDb::FormCreate, then subscribes to each source's notification
+// hub (AddHooks(this, data::kHookAll)); in FormDestroy it unsubscribes
+// (RemoveHooks) before calling TfmAbsDb::FormDestroy.
+//
+// User-ini keys of the window's section, after those of every window:
+// "clGrid", "clCalc", "clLkp", "clSel" (read only without "RootColors"),
+// "SplA" (the detail height, used once), "<grid>MLH" per data grid, "VM" (the
+// view mode, modulo 128), "ActCtrl"/"ActFld" (the focused control and the
+// grid's field), "MBmk" (the main source's bookmark as text).
+
+#include "data/notify/NotifyEvents.h"
+#include "shell/forms/AgendaRules.h"
+#include "shell/ui/TfmAbsMdiData.h"
+
+#include <QFrame>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTabBar;
+
+namespace orbela::data {
+class TPopupMenu;
+}
+
+namespace orbela::lib {
+class TFDBGrid;
+class TFFieldsInfo;
+struct TCellPaintState;
+} // namespace orbela::lib
+
+namespace orbela::shell {
+
+// The three panels of the agenda window's status bar: the record count (80
+// pixels), the state image (21) and the field hint (150, stretching). Each
+// panel has its own tool tip.
+class TAgendaStatusBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit TAgendaStatusBar(QWidget* parent = nullptr);
+    static constexpr int kWidths[3] = {80, 21, 150};
+
+    QString Text(int panel) const;
+    void SetText(int panel, const QString& text);
+    QString Hint(int panel) const;
+    void SetHint(int panel, const QString& hint);
+    TStateImage Image() const { return image_; }
+    void SetImage(TStateImage image);
+    // The panel under a point, by the panels' widths.
+    int PanelAt(const QPoint& pos) const;
+    QRect PanelRect(int panel) const;
+    // The hint of the last panel is shown also when its text does not fit.
+    bool ShowHints = true;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QString texts_[3];
+    QString hints_[3];
+    TStateImage image_ = TStateImage::None;
+};
+
+// The 14 x 14 image of a record state (white transparent).
+QPixmap StateImagePixmap(TStateImage image);
+
+class TfmAbsDb : public TfmAbsMdiData, public data::INotifySubscriber {
+    Q_OBJECT
+public:
+    explicit TfmAbsDb(QWidget* parent = nullptr);
+    ~TfmAbsDb() override;
+
+    // --- the form -----------------------------------------------------------------------------
+    QWidget* paTop;
+    QScrollArea* ScrollBox1;
+    QSplitter* Splitter1;
+    QWidget* paGrid;
+    QFrame* Bevel1;
+    lib::TFDBGrid* FDBGrid1;
+    QTabBar* TabSet1;
+    QWidget* paStatusBar;
+    TAgendaStatusBar* StatusBar1;
+    QFrame* paFastSearch;
+    QLabel* laSearchFieldName;
+    QLineEdit* edFastSearch;
+    lib::TFFieldsInfo* fiMaster;
+    data::TPopupMenu* pmEditor;
+    QMenu* miVzory;
+    data::TPopupMenu* pmAuxPopupMenu;
+
+    // --- state --------------------------------------------------------------------------------
+    int ViewMode = 0;
+    int SavedSplit = -1;
+    int DefaultSplit = -1;
+    int InterfaceMode = -1;
+    QString MainBookmark;
+    bool FastSearchActive = false;
+
+    // --- hooks of the change notifications ------------------------------------------------------
+    QString SubscriberName() const override { return Name(); }
+    void DataChange(db::TDataSource& sender, db::TField* field) override;
+    void StateChange(db::TDataSource& sender) override;
+    void AfterScroll(db::TDataSet& dataSet) override;
+    void AfterInsert(db::TDataSet& dataSet) override;
+    void AfterDelete(db::TDataSet& dataSet) override;
+    // Subscribes the window to a data source's notification hub; RemoveHooks
+    // (run by FormDestroy, while every part of the window exists) takes every
+    // subscription back.
+    void AddHooks(data::TNotifyEvents& hub, int hookTypes = data::kHookAll);
+    void RemoveHooks();
+
+    // --- virtual operations ---------------------------------------------------------------------
+    virtual void ShowFieldHint();
+    virtual void ShowRecordCount(db::TDataSet* dataSet);
+    virtual void SetViewMode(int mode);
+    virtual void GridCalcCellColor(lib::TFDBGrid& grid, int dataCol, int dataRow, lib::TCellPaintState& state);
+    virtual bool AnyDataSetInState(std::initializer_list<db::TDataSetState> states) const;
+    virtual QWidget* DetailControlFor(db::TField* field) const;
+    virtual bool CalculateField(db::TField* field);
+    virtual int DefaultViewMode() const { return vmSplit; }
+    virtual void ConnectControls();
+    virtual QWidget* FirstTabControl() const;
+    virtual void FocusFirstField();
+    virtual void FocusGridColumn(db::TField* field);
+    virtual void ApplyThousandsSeparator();
+
+    // --- replaced operations --------------------------------------------------------------------
+    void FormCreate() override;
+    void FormDestroy() override;
+    void ReadIni(const ini::TIniFile& ini) override;
+    void WriteIni(ini::TIniFile& ini) override;
+    bool CanCloseByEsc() const override;
+    bool FormKeyDown(QKeyEvent* event) override;
+    void LinkAsLookup(TfmAbsMdiData* caller) override;
+    void ResetPick() override;
+    void SetPickMode(bool value) override;
+    void SetPickedColor(TColor color) override;
+    bool RunCalculator() override;
+    bool HasBasicReport() const override { return true; }
+    QString GetRecordText() override;
+    void InsertFromText(const QString& text) override;
+    QString AskTemplateName() override;
+    void SaveTemplate(const QString& name, const QString& text) override;
+    void DeleteTemplate(const QString& name) override;
+    void RefreshStatus() override;
+    void SetCaption(const QString& text) override;
+    void ActiveControlChanged() override;
+
+    // --- plain operations -----------------------------------------------------------------------
+    int DetailHeight() const;
+    TSplitMeasures SplitMeasures() const;
+    bool IsDetailMaximized() const;
+    bool IsGridMaximized() const;
+    bool IsDefaultSplit() const;
+    void SetDefaultSplit(int height);
+    void SetInterfaceMode(int mode);
+    void FocusDetailField(db::TField* field);
+    void SwitchGridDetail();
+    // The template items of the context menu's "V&zory" (the same builder
+    // serves the main window's template button).
+    void FillTemplateMenu(QMenu* menu);
+    void BuildTemplateMenus();
+    // The question before closing over an unsaved record; true: close.
+    bool CanClose();
+
+    // The window's own datasets (not a data module's): the thousands
+    // separator is theirs to apply.
+    QList<db::TDataSet*> OwnDataSets;
+
+protected:
+    void FormActivate() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The hooks of the later window features; nothing yet.
+    virtual void StartEditTimer() {}
+    virtual void StopEditTimer() {}
+
+private:
+    void LayoutViewMode(int mode);
+    void ApplyDetailHeight(int height);
+    void SplitterMoved();
+    void CreateTemplateFromRecord();
+    void AskDeleteTemplate();
+    void InsertTemplate(const QString& name);
+    void TellMsgWindowOnClose();
+
+    std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
+    bool destroying_ = false;
+    bool layingOut_ = false;
+};
+
+// The agenda window of an object, or nullptr.
+TfmAbsDb* AsAgendaForm(QObject* object);
+
+} // namespace orbela::shell

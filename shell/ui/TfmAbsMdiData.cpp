@@ -1,0 +1,560 @@
+#include "shell/ui/TfmAbsMdiData.h"
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/paths/Paths.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/sys/ui/FSysFocus.h"
+#include "lib/table/FFieldsInfo.h"
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "lib/utils/ui/QtColors.h"
+#include "platform/db/DataSet.h"
+#include "shell/forms/AgendaRules.h"
+#include "shell/forms/FormClass.h"
+#include "shell/startup/MainOptions.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace orbela::shell {
+
+TOpenFormByClassName& FormOpenerByClassName()
+{
+    static TOpenFormByClassName opener;
+    return opener;
+}
+
+TDataWindowServices& DataWindowServices()
+{
+    static TDataWindowServices services;
+    return services;
+}
+
+QStringList SplitFieldNames(const QString& names)
+{
+    QStringList list;
+    for (const QString& n : names.split(QLatin1Char(';')))
+        if (!n.trimmed().isEmpty())
+            list << n.trimmed();
+    return list;
+}
+
+TfmAbsMdiData* AsDataForm(QObject* object)
+{
+    return dynamic_cast<TfmAbsMdiData*>(object);
+}
+
+QList<TfmAbsMdiData*> DataForms()
+{
+    QList<TfmAbsMdiData*> list;
+    for (TfmAbs* form : Forms())
+        if (auto* d = dynamic_cast<TfmAbsMdiData*>(form))
+            list << d;
+    return list;
+}
+
+namespace {
+
+// The data control a widget belongs to (a radio button asks its group, an
+// in-place editor its grid), up to the form.
+lib::IDataControl* DataControlOf(QWidget* widget, QWidget* form, QWidget** control = nullptr)
+{
+    for (QWidget* w = widget; w && w != form; w = w->parentWidget())
+        if (auto* c = dynamic_cast<lib::IDataControl*>(w)) {
+            if (control)
+                *control = w;
+            return c;
+        }
+    return nullptr;
+}
+
+lib::TFDBGrid* GridOf(QWidget* widget, QWidget* form)
+{
+    for (QWidget* w = widget; w && w != form; w = w->parentWidget())
+        if (auto* g = qobject_cast<lib::TFDBGrid*>(w))
+            return g;
+    return nullptr;
+}
+
+int ColumnOfField(const lib::TFDBGrid& grid, const db::TField* field)
+{
+    if (!field)
+        return -1;
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        if (grid.ColumnField(i) == field)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TfmAbsMdiData::TfmAbsMdiData(QWidget* parent) : QWidget(parent), TfmAbsMdi(this) {}
+
+TfmAbsMdiData::~TfmAbsMdiData()
+{
+    QObject::disconnect(activation_);
+}
+
+QStringList TfmAbsMdiData::Templates() const
+{
+    return templates_ ? templates_->Names() : QStringList();
+}
+
+void TfmAbsMdiData::AttachFrame()
+{
+    TfmAbsMdi::AttachFrame();
+    if (QMdiArea* area = SubWindow() ? SubWindow()->mdiArea() : nullptr)
+        activation_ = QObject::connect(area, &QMdiArea::subWindowActivated, this,
+                                       [this](QMdiSubWindow* sub) { SubWindowActivated(sub); }, Qt::DirectConnection);
+}
+
+void TfmAbsMdiData::SubWindowActivated(QMdiSubWindow* sub)
+{
+    if (!sub || sub != SubWindow() || sub->isHidden())
+        return;
+    lib::RunGuarded([this] { FormActivate(); });
+}
+
+void TfmAbsMdiData::FormActivate()
+{
+    if (MainOptions.PickReturning && !MainOptions.PickStarting) {
+        if (Picked) {
+            QWidget* control = nullptr;
+            db::TField* field = nullptr;
+            GetActiveField(control, field);
+            CopyPickedValues();
+            FocusControlField(control, field);
+        }
+        if (CloseListAfterPick && PickList) {
+            PickList->Close();
+            PickList = nullptr;
+        }
+    } else if (!MainOptions.PickReturning && !MainOptions.PickStarting) {
+        // A pick abandoned by activating another window.
+        MainOptions.SetPickActive(false);
+    }
+}
+
+void TfmAbsMdiData::FormCreate()
+{
+    TfmAbsMdi::FormCreate();
+    templates_.emplace(data::TemplatesDir(), GetFormKey());
+    lib::RunGuarded([this] { templates_->Load(); });
+    ApplyDictionary();
+}
+
+void TfmAbsMdiData::FormDestroy()
+{
+    if (templates_)
+        lib::RunGuarded([this] { templates_->WriteList(); });
+    TfmAbsMdi::FormDestroy();
+}
+
+// --- colours -----------------------------------------------------------------------------------
+
+void TfmAbsMdiData::SetPickMode(bool value)
+{
+    if (value == PickMode)
+        return;
+    TfmAbsMdi::SetPickMode(value);
+    for (lib::TFDBGrid* g : Grids())
+        g->viewport()->update();
+}
+
+void TfmAbsMdiData::SetGridColor(TColor color)
+{
+    if (color == GridColor)
+        return;
+    TfmAbsMdi::SetGridColor(color);
+    const QColor c = lib::ToQColor(color);
+    for (lib::TFDBGrid* g : Grids()) {
+        QPalette p = g->palette();
+        p.setColor(QPalette::Base, c);
+        g->setPalette(p);
+    }
+}
+
+void TfmAbsMdiData::SetCalcColor(TColor color)
+{
+    if (color == CalcColor)
+        return;
+    TfmAbsMdi::SetCalcColor(color);
+    const QColor c = lib::ToQColor(color);
+    for (lib::TFDBGrid* g : Grids()) {
+        bool changed = false;
+        for (int i = 0; i < g->ColumnCount(); ++i)
+            if (db::TField* f = g->ColumnField(i); f && f->Calculated()) {
+                g->Columns()[size_t(i)].FontColor = c;
+                changed = true;
+            }
+        if (changed)
+            g->viewport()->update();
+    }
+}
+
+void TfmAbsMdiData::SetLkpColor(TColor color)
+{
+    if (color == LkpColor)
+        return;
+    TfmAbsMdi::SetLkpColor(color);
+    for (lib::TFDBGrid* g : Grids())
+        g->SetLkpColor(color);
+}
+
+void TfmAbsMdiData::SetMarkColor(TColor color)
+{
+    if (color == MarkColor)
+        return;
+    TfmAbsMdi::SetMarkColor(color);
+    for (int i = 0; i < DataSources.Count(); ++i)
+        if (auto* t = dynamic_cast<lib::TFTable*>(DataSources.GetDataSource(i)->DataSet()))
+            t->SetMarkColor(color);
+}
+
+void TfmAbsMdiData::SetOutOfPeriodFontColor(TColor color)
+{
+    if (color != OutOfPeriodFontColor)
+        TfmAbsMdi::SetOutOfPeriodFontColor(color);
+}
+
+void TfmAbsMdiData::SetPickedFontColor(TColor color)
+{
+    if (color != PickedFontColor)
+        TfmAbsMdi::SetPickedFontColor(color);
+}
+
+void TfmAbsMdiData::SetPickedColor(TColor color)
+{
+    if (color == PickedColor)
+        return;
+    TfmAbsMdi::SetPickedColor(color);
+    if (PickMode)
+        for (lib::TFDBGrid* g : Grids())
+            g->viewport()->update();
+}
+
+void TfmAbsMdiData::ActiveControlChanged()
+{
+    TfmAbsMdi::ActiveControlChanged();
+}
+
+// --- fields and controls -------------------------------------------------------------------------
+
+QList<lib::TFDBGrid*> TfmAbsMdiData::Grids() const
+{
+    return findChildren<lib::TFDBGrid*>();
+}
+
+db::TDataSet* TfmAbsMdiData::MainDataSet() const
+{
+    if (DataSources.Count() == 0)
+        return nullptr;
+    db::TDataSource* s = DataSources.GetDataSource(0);
+    return s ? s->DataSet() : nullptr;
+}
+
+void TfmAbsMdiData::GetActiveField(QWidget*& control, db::TField*& field)
+{
+    control = nullptr;
+    field = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    if (lib::TFDBGrid* grid = GridOf(focus, this)) {
+        control = grid;
+        field = grid->SelectedField();
+        return;
+    }
+    QWidget* own = focus;
+    DataControlOf(focus, this, &own);
+    control = sys::NextDataControl(own, sys::fdNext);
+    if (lib::IDataControl* c = DataControlOf(control, this))
+        field = c->Field();
+}
+
+void TfmAbsMdiData::FocusControlField(QWidget* control, db::TField* field)
+{
+    if (!control)
+        return;
+    if (auto* grid = qobject_cast<lib::TFDBGrid*>(control)) {
+        const int col = ColumnOfField(*grid, field);
+        if (col >= 0)
+            grid->SetSelectedIndex(col);
+    }
+    if (control->isEnabled() && control->isVisible())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+db::TField* TfmAbsMdiData::ActiveField() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return nullptr;
+    lib::IDataControl* c = DataControlOf(focus, const_cast<TfmAbsMdiData*>(this));
+    return c ? c->Field() : nullptr;
+}
+
+db::TDataSource* TfmAbsMdiData::ActiveDataSource() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return nullptr;
+    auto* self = const_cast<TfmAbsMdiData*>(this);
+    if (lib::TFDBGrid* grid = GridOf(focus, self))
+        return grid->FieldsInfo() ? grid->FieldsInfo()->DataSource() : nullptr;
+    lib::IDataControl* c = DataControlOf(focus, self);
+    if (!c)
+        return nullptr;
+    lib::TFFieldsInfo* info = FieldsInfoOfDataSource(c->DataSource());
+    return info ? info->DataSource() : nullptr;
+}
+
+db::TDataSet* TfmAbsMdiData::ActiveTable() const
+{
+    db::TDataSource* s = ActiveDataSource();
+    return s ? s->DataSet() : nullptr;
+}
+
+lib::TFFieldsInfo* TfmAbsMdiData::FieldsInfoOfDataSource(db::TDataSource* source) const
+{
+    if (!source)
+        return nullptr;
+    for (lib::TFFieldsInfo* info : findChildren<lib::TFFieldsInfo*>())
+        if (info->DataSource() == source)
+            return info;
+    return nullptr;
+}
+
+lib::TFDBGrid* TfmAbsMdiData::GridOfDataSource(QWidget* owner, db::TDataSource* source)
+{
+    if (!owner || !source)
+        return nullptr;
+    for (lib::TFDBGrid* g : owner->findChildren<lib::TFDBGrid*>())
+        if (g->DataSource() == source)
+            return g;
+    return nullptr;
+}
+
+bool TfmAbsMdiData::GridColumnOfField(db::TField* field, lib::TFDBGrid*& grid, int& index) const
+{
+    for (lib::TFDBGrid* g : Grids()) {
+        const int col = ColumnOfField(*g, field);
+        if (col >= 0) {
+            grid = g;
+            index = col;
+            return true;
+        }
+    }
+    grid = nullptr;
+    index = -1;
+    return false;
+}
+
+QWidget* TfmAbsMdiData::ControlForField(db::TField* field) const
+{
+    if (!field)
+        return nullptr;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qobject_cast<lib::TFDBGrid*>(w))
+            continue;
+        if (auto* c = dynamic_cast<lib::IDataControl*>(w); c && c->Field() == field)
+            return w;
+    }
+    return nullptr;
+}
+
+void TfmAbsMdiData::SelectReportGroup()
+{
+    if (DataWindowServices().SelectReportGroup)
+        DataWindowServices().SelectReportGroup(GetReportKey());
+}
+
+// --- the field dictionary ----------------------------------------------------------------------
+
+void TfmAbsMdiData::ApplyDictionary()
+{
+    if (!data::dmG)
+        return;
+    for (int i = 0; i < DataSources.Count(); ++i) {
+        db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet();
+        if (!ds)
+            continue;
+        for (int f = 0; f < ds->FieldCount(); ++f) {
+            db::TField& field = ds->Fields(f);
+            QString form, fields;
+            if (field.Tag == 0 || !data::dmG->GetLookupInfo(field, form, fields) || form.isEmpty()) {
+                field.Tag = 0;
+                continue;
+            }
+            bool wasOpen = false, known = false;
+            OpenFormByClassName(form.toUpper(), wasOpen, known, false);
+            field.Tag = known ? 1 : 0;
+        }
+    }
+    // The data controls bound to a field: the dictionary's hint and read-only flag.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qobject_cast<lib::TFDBGrid*>(w))
+            continue;
+        auto* c = dynamic_cast<lib::IDataControl*>(w);
+        db::TField* field = c ? c->Field() : nullptr;
+        if (!field)
+            continue;
+        bool readOnly = false;
+        QString hint;
+        data::dmG->GetFieldInfo(*field, readOnly, hint);
+        w->setToolTip(hint);
+        if (readOnly) {
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                edit->setReadOnly(true);
+            QPalette p = w->palette();
+            p.setColor(QPalette::Text, lib::ToQColor(ReadOnlyFontColor));
+            p.setColor(QPalette::WindowText, lib::ToQColor(ReadOnlyFontColor));
+            w->setPalette(p);
+        }
+    }
+}
+
+// --- the pick ----------------------------------------------------------------------------------
+
+TfmAbs* TfmAbsMdiData::OpenFormByClassName(const QString& className, bool& wasOpen, bool& known, bool open)
+{
+    wasOpen = false;
+    known = false;
+    if (!FormOpenerByClassName())
+        return nullptr;
+    return FormOpenerByClassName()(className, wasOpen, known, open);
+}
+
+TfmAbsMdiData* TfmAbsMdiData::OpenLookupForm()
+{
+    db::TField* field = ActiveField();
+    if (!field || !data::dmG)
+        return nullptr;
+    QString lkForm, lkFields;
+    if (!data::dmG->GetLookupInfo(*field, lkForm, lkFields) || lkForm.isEmpty())
+        return nullptr;
+    bool wasOpen = false, known = false;
+    TfmAbsMdiData* list = dynamic_cast<TfmAbsMdiData*>(OpenFormByClassName(lkForm, wasOpen, known, true));
+    if (!list)
+        return nullptr;
+    CloseListAfterPick = !wasOpen;
+    PickFieldName = field->FieldName();
+    PickValue = field->Value();
+    PickLocateFields = lkFields;
+    PickTargetFields = field->FieldName();
+    PickTargetDataSet = &field->DataSet();
+    PickSourceFields = lkFields;
+    // Document series: the field "Doklad…" is filled with the next designation
+    // of the series in "Dokl…Rada" beside it.
+    if (IsFormClass(list, kSeriesWindowClass) && field->FieldName().startsWith(QStringLiteral("Doklad"))) {
+        const QString seriesName = QStringLiteral("Dokl") + field->FieldName().mid(6) + QStringLiteral("Rada");
+        if (db::TField* series = field->DataSet().FindField(seriesName)) {
+            PickValue = series->Value();
+            PickLocateFields = QStringLiteral("Rada");
+            PickSourceFields = QStringLiteral("CaDoklad");
+            PickTargetFields = field->FieldName();
+        }
+    }
+    return list;
+}
+
+void TfmAbsMdiData::LinkAsLookup(TfmAbsMdiData* caller)
+{
+    PickCaller = caller;
+    RestoreOrBringToFront();
+    MainOptions.SetPickActive(true);
+}
+
+void TfmAbsMdiData::LocateValue(const QString& fields, const QVariant& value)
+{
+    db::TDataSet* ds = MainDataSet();
+    if (!ds || !ds->Active() || fields.isEmpty())
+        return;
+    ds->Locate(fields, value, db::loCaseInsensitive | db::loPartialKey);
+}
+
+bool TfmAbsMdiData::StartPick()
+{
+    MainOptions.PickStarting = true;
+    TfmAbsMdiData* list = nullptr;
+    try {
+        list = OpenLookupForm();
+    } catch (const std::exception&) {
+        // The opener has shown its error; F12 falls through.
+        list = nullptr;
+    }
+    MainOptions.PickStarting = false;
+    PickList = list;
+    if (list && !list->PickCaller) {
+        list->LinkAsLookup(this);
+        lib::RunGuarded([&] { list->LocateValue(PickLocateFields, PickValue); });
+    }
+    return list != nullptr;
+}
+
+void TfmAbsMdiData::ReturnToCaller(bool picked)
+{
+    QPointer<TfmAbsMdiData> caller = PickCaller;
+    if (!caller)
+        return;
+    caller->Picked = picked;
+    MainOptions.PickReturning = true;
+    try {
+        caller->RestoreOrBringToFront();
+    } catch (...) {
+        MainOptions.PickReturning = false;
+        throw;
+    }
+    MainOptions.PickReturning = false;
+    if (!caller || !caller->PickCaller)
+        MainOptions.SetPickActive(false);
+}
+
+void TfmAbsMdiData::CopyPickedValues()
+{
+    db::TDataSet* target = PickTargetDataSet;
+    db::TDataSet* source = PickList ? PickList->MainDataSet() : nullptr;
+    if (!target || !source || !source->Active())
+        return;
+    const auto st = target->State();
+    if (st != db::TDataSetState::dsEdit && st != db::TDataSetState::dsInsert)
+        target->Edit();
+    const QStringList sources = SplitFieldNames(PickSourceFields);
+    const QStringList targets = SplitFieldNames(PickTargetFields);
+    for (int i = 0; i < sources.size() && i < targets.size(); ++i)
+        target->FieldByName(targets[i]).SetValue(source->FieldByName(sources[i]).Value());
+}
+
+void TfmAbsMdiData::NavigatorAction()
+{
+    if (!StartPick())
+        RunCalculator();
+}
+
+void TfmAbsMdiData::ResetPick()
+{
+    Picked = false;
+    PickCaller = nullptr;
+    PickList = nullptr;
+    CloseListAfterPick = false;
+    PickLocateFields.clear();
+    PickValue.clear();
+}
+
+// --- templates ---------------------------------------------------------------------------------
+
+void TfmAbsMdiData::DeleteTemplate(const QString& name)
+{
+    if (templates_)
+        templates_->Delete(name);
+}
+
+void TfmAbsMdiData::SaveTemplate(const QString& name, const QString& text)
+{
+    if (templates_)
+        templates_->Save(name, text);
+}
+
+} // namespace orbela::shell
