@@ -178,28 +178,91 @@ int TStmt::VmSteps() const { return sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS
 // ---------------------------------------------------------------------------
 // TSession
 
+sqlite3* TSession::OpenConnection(const QString& mainFile, const TSessionOptions& options)
+{
+    sqlite3* db = nullptr;
+    const QByteArray path = mainFile.toUtf8();
+    const QByteArray vfs = options.Vfs.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             options.Vfs.isEmpty() ? nullptr : vfs.constData());
+    if (rc != SQLITE_OK) {
+        QString msg = db ? Q(sqlite3_errmsg(db)) : Q(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw EDBEngineError(kErrGeneral, QStringLiteral("Nelze otevřít databázi %1: %2")
+                                              .arg(mainFile, msg), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.BusyTimeoutMs);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 10);
+    RegisterCzechCollations(db);
+    return db;
+}
+
 TSession::TSession(const QString& mainFile, const TSessionOptions& options)
     : mainFile_(QFileInfo(mainFile).absoluteFilePath()), options_(options)
 {
     owner_ = std::this_thread::get_id();
-    const QByteArray path = mainFile_.toUtf8();
-    const QByteArray vfs = options.Vfs.toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             options.Vfs.isEmpty() ? nullptr : vfs.constData());
-    if (rc != SQLITE_OK) {
-        QString msg = db_ ? Q(sqlite3_errmsg(db_)) : Q(sqlite3_errstr(rc));
+    db_ = OpenConnection(mainFile_, options_);
+    sqlite3_commit_hook(db_, &TSession::OnCommit, this);
+    try {
+        ApplyFilePragmas(QStringLiteral("main"));
+    } catch (...) {
+        for (auto& e : stmtCache_)
+            sqlite3_finalize(e.second);
+        stmtCache_.clear();
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw EDBEngineError(kErrGeneral, QStringLiteral("Nelze otevřít databázi %1: %2")
-                                              .arg(mainFile_, msg), rc);
+        throw;
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, options.BusyTimeoutMs);
-    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 10);
-    RegisterCzechCollations(db_);
+}
+
+void TSession::Reopen(const QString& mainFile)
+{
+    CheckOwner();
+    if (!stack_.empty())
+        throw EDBInternalError(QStringLiteral("Databázové spojení nelze znovu otevřít uvnitř transakce."));
+    for (TDatabase* d : databases_)
+        if (d->UserCount() > 0)
+            throw EDBInternalError(QStringLiteral("Databázové spojení nelze znovu otevřít, dokud jsou otevřeny tabulky databáze %1.")
+                                       .arg(d->DatabaseName()));
+    for (TDatabase* d : databases_)
+        d->Close();
+    FlushPendingDetaches();
+    if (!attachments_.empty())
+        throw EDBInternalError(QStringLiteral("Databázové spojení nelze znovu otevřít, dokud jsou připojeny soubory dat."));
+
+    const QString file = QFileInfo(mainFile).absoluteFilePath();
+    sqlite3* fresh = OpenConnection(file, options_);
+    // The statements belong to the old connection: they go with it.
+    for (auto& e : stmtCache_)
+        sqlite3_finalize(e.second);
+    stmtCache_.clear();
+    sqlite3* old = db_;
+    const QString oldFile = mainFile_;
+    db_ = fresh;
+    mainFile_ = file;
+    try {
+        ApplyFilePragmas(QStringLiteral("main"));
+    } catch (...) {
+        for (auto& e : stmtCache_)
+            sqlite3_finalize(e.second);
+        stmtCache_.clear();
+        sqlite3_close_v2(fresh);
+        db_ = old;
+        mainFile_ = oldFile;
+        throw;
+    }
+    sqlite3_commit_hook(old, nullptr, nullptr);
+    sqlite3_close_v2(old);
     sqlite3_commit_hook(db_, &TSession::OnCommit, this);
-    ApplyFilePragmas(QStringLiteral("main"));
+    commitPending_ = false;
+    // Whatever was read or answered belongs to the files of before.
+    defCache_.clear();
+    answered_.clear();
+    ++generation_;
+    for (auto& [key, stamp] : tableGen_)
+        ++stamp;
 }
 
 TSession::TAttachment::~TAttachment()

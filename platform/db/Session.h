@@ -121,6 +121,15 @@ public:
 
     QString MainFile() const { return mainFile_; }
 
+    // Opens the connection again with another main file, keeping every database
+    // (name and folder) registered: the data modules survive a move of the shared
+    // data. Refused (EDBInternalError) inside a transaction and while a table is
+    // open on any database; every attachment is let go first. When the new file
+    // cannot be opened the old connection stays and the error is raised. Cached
+    // statements, table definitions and deferred answers are forgotten and every
+    // cursor's cached rows are dropped.
+    void Reopen(const QString& mainFile);
+
     // --- owner thread ---------------------------------------------------------
     void TakeOwnership();     // the calling thread becomes the owner (none may hold it)
     void ReleaseOwnership();  // the owner gives it up
@@ -271,6 +280,9 @@ private:
         bool Materialized = false;
     };
 
+    // Opens a connection on the main file with the program's collations and
+    // settings (busy timeout, attachment limit); raises on failure.
+    static sqlite3* OpenConnection(const QString& mainFile, const TSessionOptions& options);
     TAttachment* Attach(const QString& path, bool temporary);
     void ReleaseAttachment(TAttachment* a);
     void DetachNow(TAttachment* a);
@@ -387,6 +399,7 @@ public:
     // Number of open tables using the attachment (keeps it attached).
     void AddUser() { ++users_; }
     void RemoveUser() { --users_; }
+    int UserCount() const { return users_; }
 
 private:
     TSession& session_;

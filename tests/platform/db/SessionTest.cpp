@@ -312,3 +312,39 @@ TEST_F(SessionTest, DamagedFolderFileIsReportedAsCorrupt)
     EXPECT_FALSE(db->IsAttached());
     EXPECT_EQ(session->StandingAttachmentCount(), 0);
 }
+
+TEST_F(SessionTest, ReopenKeepsTheDatabasesAndIsRefusedWhileATableOrATransactionIsOpen)
+{
+    CreateTable(*db, PeopleDef());
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    AddPerson(t, 1, "Novák");
+    const QString otherMain = Folder("jinam") + "/main.sqlite";
+
+    // An open table holds its file; an open transaction holds the connection.
+    EXPECT_THROW(session->Reopen(otherMain), EDBInternalError);
+    t.Close();
+    db->StartTransaction();
+    EXPECT_THROW(session->Reopen(otherMain), EDBInternalError);
+    db->Rollback();
+    EXPECT_EQ(session->MainFile(), tmp.file("main.sqlite"));
+
+    // A main file that cannot be made leaves the old connection working.
+    EXPECT_THROW(session->Reopen(tmp.file("chybi/main.sqlite")), EDBEngineError);
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.Close();
+
+    session->Reopen(otherMain);
+    EXPECT_EQ(session->MainFile(), otherMain);
+    EXPECT_TRUE(QFile::exists(otherMain));
+    EXPECT_EQ(session->StandingAttachmentCount(), 0);
+    EXPECT_EQ(session->FindDatabase("OrbelaLS"), db.get());
+    t.Open(); // the database attaches again on the new connection
+    EXPECT_EQ(t.RecordCount(), 1);
+    AddPerson(t, 2, "Svoboda");
+    EXPECT_EQ(CountIn(*db, "Osoby.DB"), 2);
+    TStmt j(*session, "PRAGMA main.journal_mode");
+    ASSERT_TRUE(j.Step());
+    EXPECT_EQ(j.Text(0), "truncate");
+}
