@@ -119,6 +119,10 @@ public:
     bool CopyModuleTables(TdmAbs& module, const QString& source, const QString& dest, int which,
                           bool stopOnError);
     bool CopyProgramTables(const QString& source, const QString& dest, int which);
+    // Creates and fills only the program tables that dest lacks: a table that is
+    // there already is neither emptied nor replaced (its rows may be another
+    // installation's users and station log).
+    bool CopyMissingProgramTables(const QString& source, const QString& dest, int which);
     bool CopyFirmaTables(const QString& source, const QString& dest, int which, bool stopOnError);
     bool CopyFirmaData(const QString& localRoot, const QString& sharedRoot, bool copyParameters,
                        bool copyCodeLists, bool copyData, bool sourceShared);
@@ -182,8 +186,9 @@ private:
     // Copy errors accumulate in lastCopyError_ (one line each) until the public
     // operation that started the copy clears it.
     bool CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables, const QString& fromFolder,
-                    db::TDatabase& to, bool stopOnError);
-    bool CopyModule(TdmAbs& module, const QString& source, const QString& dest, int which, bool stopOnError);
+                    db::TDatabase& to, bool stopOnError, bool missingOnly = false);
+    bool CopyModule(TdmAbs& module, const QString& source, const QString& dest, int which, bool stopOnError,
+                    bool missingOnly = false);
     void AddCopyError(const QString& error);
     std::vector<TdmAbs*> FirmModules() const;
     bool UcFirmyOpen();

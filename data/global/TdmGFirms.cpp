@@ -364,7 +364,7 @@ bool TdmG::GetTableTypes(TdmAbs& module, db::TTable* table, bool& isP, bool& isC
 }
 
 bool TdmG::CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables, const QString& fromFolder,
-                      db::TDatabase& to, bool stopOnError)
+                      db::TDatabase& to, bool stopOnError, bool missingOnly)
 {
     db::TDatabase from(Session(), UniqueDatabaseName("CopyFrom"), fromFolder, true);
     if (!from.HasTables())
@@ -376,7 +376,7 @@ bool TdmG::CopyTables(const std::vector<std::pair<db::TTable*, QString>>& tables
     try {
         for (const auto& [table, folderKey] : tables) {
             const QString name = table->TableName();
-            if (!db::TableExists(from, name))
+            if (!db::TableExists(from, name) || (missingOnly && db::TableExists(to, name)))
                 continue;
             to.StartTransaction();
             try {
@@ -418,7 +418,8 @@ bool TdmG::CopyModuleTables(TdmAbs& module, const QString& source, const QString
     return CopyModule(module, source, dest, which, stopOnError);
 }
 
-bool TdmG::CopyModule(TdmAbs& module, const QString& source, const QString& dest, int which, bool stopOnError)
+bool TdmG::CopyModule(TdmAbs& module, const QString& source, const QString& dest, int which, bool stopOnError,
+                      bool missingOnly)
 {
     const bool shared = which == 1;
     const QString key = module.GetDataSubDir();
@@ -437,7 +438,7 @@ bool TdmG::CopyModule(TdmAbs& module, const QString& source, const QString& dest
         return true;
     try {
         db::TDatabase to(Session(), UniqueDatabaseName("CopyTo"), toFolder, true);
-        const bool ok = CopyTables(tables, fromFolder, to, stopOnError);
+        const bool ok = CopyTables(tables, fromFolder, to, stopOnError, missingOnly);
         to.Close();
         return ok;
     } catch (const db::EDatabaseError& e) {
@@ -449,6 +450,12 @@ bool TdmG::CopyModule(TdmAbs& module, const QString& source, const QString& dest
 bool TdmG::CopyProgramTables(const QString& source, const QString& dest, int which)
 {
     return CopyModuleTables(*this, source, dest, which, true);
+}
+
+bool TdmG::CopyMissingProgramTables(const QString& source, const QString& dest, int which)
+{
+    lastCopyError_.clear();
+    return CopyModule(*this, source, dest, which, true, true);
 }
 
 bool TdmG::CopyFirmaTables(const QString& source, const QString& dest, int which, bool stopOnError)

@@ -16,6 +16,7 @@ namespace {
 QString g_programDir;
 QString g_dataRoot;
 QString g_sessionNetDir;
+QString g_sessionPrivateDir;
 QString g_userId;
 QString g_importLog;
 
@@ -52,6 +53,7 @@ void FinalizePaths()
     g_dataRoot.clear();
     g_programDir.clear();
     g_sessionNetDir.clear();
+    g_sessionPrivateDir.clear();
     g_userId.clear();
 }
 
@@ -68,6 +70,14 @@ QString DataRootDir() { return g_dataRoot; }
 
 void SetSessionNetDir(const QString& folder) { g_sessionNetDir = sys::NormalizePath(folder); }
 QString SessionNetDir() { return g_sessionNetDir; }
+
+void SetSessionPrivateDir(const QString& folder) { g_sessionPrivateDir = sys::NormalizePath(folder); }
+QString SessionPrivateDir() { return g_sessionPrivateDir; }
+
+QString SessionPrivateProcessDir()
+{
+    return g_sessionPrivateDir.isEmpty() ? QString() : Under(g_sessionPrivateDir, ProcessFolderName());
+}
 
 QString SharedDir() { return SessionOpened ? g_sessionNetDir : g_programDir; }
 QString DataDir() { return Under(g_dataRoot, QStringLiteral("DATA")); }

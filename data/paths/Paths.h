@@ -27,6 +27,14 @@ QString DataRootDir();
 void SetSessionNetDir(const QString& folder);
 QString SessionNetDir();
 
+// The session's private folder ("PrivateDir" of the system ini, default
+// WorkDir), set by start-up and by a change of the shared folders; empty while
+// none is set. This process's work files go to its own subfolder of it
+// (SessionPrivateProcessDir, empty while none is set).
+void SetSessionPrivateDir(const QString& folder);
+QString SessionPrivateDir();
+QString SessionPrivateProcessDir();
+
 QString SharedDir();
 QString DataDir();
 // The firm folder name under DATA; empty when name is not one path component.

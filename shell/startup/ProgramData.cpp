@@ -38,7 +38,18 @@ QString MainFileIn(const QString& dataPrgDir)
     return QDir(dataPrgDir).filePath(QLatin1String(kSessionMainFile));
 }
 
+QString MainFileOf(const QString& netFileDir)
+{
+    const QString dataPrg = netFileDir.isEmpty() ? QString() : sys::WithBackslash(netFileDir) + QStringLiteral("DATAPRG");
+    return MainFileIn(sys::NormalizePath(dataPrg));
+}
+
 } // namespace
+
+void ReopenSession(db::TSession& session, const QString& netFileDir)
+{
+    session.Reopen(MainFileOf(netFileDir));
+}
 
 QString LockHolderName(const QString& userName)
 {
@@ -82,8 +93,7 @@ void TProgramData::OpenSession(const QString& netFileDir, const QString& private
 {
     (void)privateDir; // work tables of this process live there; the session needs no file in it
     Free();
-    const QString dataPrg = netFileDir.isEmpty() ? QString() : sys::WithBackslash(netFileDir) + QStringLiteral("DATAPRG");
-    auto session = std::make_unique<db::TSession>(MainFileIn(sys::NormalizePath(dataPrg)));
+    auto session = std::make_unique<db::TSession>(MainFileOf(netFileDir));
     locks_ = std::make_unique<db::locks::TFileLockProvider>(LockHolderName());
     session->SetLockProvider(locks_.get());
     session_ = std::move(session);

@@ -88,6 +88,11 @@ private:
     std::vector<std::unique_ptr<data::TdmAbs>> modules_; // in order of creation
 };
 
+// Opens the session again on DATAPRG of another network folder (created when
+// missing), keeping the data modules; refused while a table or a transaction
+// is open (TSession::Reopen). Raises its error; the old connection then stays.
+void ReopenSession(db::TSession& session, const QString& netFileDir);
+
 // --- the current firm ------------------------------------------------------------------------------
 // The code of the current firm; empty when none.
 QString Firma();

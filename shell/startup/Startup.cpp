@@ -88,6 +88,7 @@ TSessionFolders ReadSessionFolders(const TIniFile& systemIni)
     if (priv.trimmed().isEmpty())
         priv = data::WorkDir();
     // This process's own subfolder: two processes never share private files.
+    f.privateRoot = priv;
     f.privateDir = sys::WithBackslash(priv) + data::ProcessFolderName();
     return f;
 }
@@ -165,6 +166,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
             const TSessionFolders f = ReadSessionFolders(systemIni);
             data::StationId = f.stationId;
             data::SetSessionNetDir(f.netFileDir);
+            data::SetSessionPrivateDir(f.privateRoot);
             privateDir = f.privateDir;
             MakeFolder(privateDir);
             if (seams.OpenSession)
@@ -174,6 +176,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
             sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
             data::SessionOpened = false;
             data::SetSessionNetDir(QString());
+            data::SetSessionPrivateDir(QString());
             privateDir.clear();
         }
     }
@@ -335,6 +338,9 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     freeData();
     CleanUpProcessFolders();
     sys::DeleteDirectory(privateDir);
+    // A change of the shared folders during the run moved the private files.
+    if (!data::SessionPrivateProcessDir().isEmpty() && data::SessionPrivateProcessDir() != privateDir)
+        sys::DeleteDirectory(data::SessionPrivateProcessDir());
     return exitCode;
 }
 

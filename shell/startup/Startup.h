@@ -80,7 +80,8 @@ bool DefaultCheckDiskSpace(const QString& folder, int needMB);
 struct TSessionFolders {
     QString stationId;  // first two characters of "Stanice"
     QString netFileDir; // "NetFileDir", default the data root
-    QString privateDir; // this process's subfolder of "PrivateDir", default of WorkDir
+    QString privateRoot; // "PrivateDir", default WorkDir
+    QString privateDir; // this process's subfolder of privateRoot
 };
 TSessionFolders ReadSessionFolders(const orbela::ini::TIniFile& systemIni);
 
