@@ -173,6 +173,8 @@ QString ShownTime(const QTime& t)
     return QString::fromLatin1(buf, p - buf);
 }
 
+} // namespace
+
 QString FormatNumber(double v, const QString& fmt)
 {
     // "0.00", "#,##0.00", "0": decimals after the point, grouping with a comma.
@@ -183,8 +185,6 @@ QString FormatNumber(double v, const QString& fmt)
         cz.setNumberOptions(QLocale::OmitGroupSeparator);
     return cz.toString(v, 'f', decimals);
 }
-
-} // namespace
 
 TField::TField(TDataSet& dataSet, const QString& name, TFieldType type, int size, TFieldKind kind)
     : dataSet_(dataSet), name_(name), type_(type), size_(size), kind_(kind)

@@ -18,6 +18,11 @@ namespace orbela::db {
 class TDataSet;
 class TField;
 
+// A number written by a display format: "0.00", "#,##0.00", ",0.00" (the
+// decimals after the point; a comma anywhere groups the thousands), in the
+// program's Czech form (decimal comma, no-break space between thousands).
+QString FormatNumber(double v, const QString& fmt);
+
 enum class TFieldKind { fkData, fkCalculated, fkLookup };
 
 using TFieldNotifyEvent = std::function<void(TField&)>;

@@ -1,4 +1,5 @@
 #include "shell/ui/TfmAsk.h"
+#include "lib/ctrls/ui/FEdit.h"
 #include "lib/ctrls/ui/FSpinEdit.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
@@ -40,7 +41,7 @@ TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent), TfmAbs(this)
     setWindowTitle(QStringLiteral("Vytvořit kopii sestavy"));
     auto* layout = new QVBoxLayout(this);
     laAsk = new QLabel(QStringLiteral("Zadejte název kopie sestavy"), this);
-    feStr = new QLineEdit(this);
+    feStr = new lib::TFEdit(this);
     feStr->setObjectName(QStringLiteral("feStr"));
     laAsk->setBuddy(feStr);
     layout->addWidget(laAsk);

@@ -2,6 +2,7 @@
 // Two small questions: a name for a copy of a report, and a whole number
 // between limits.
 
+#include "lib/ctrls/ui/FEdit.h"
 #include "shell/ui/TfmAbs.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ class TfmAskStr : public QDialog, public TfmAbs {
 public:
     explicit TfmAskStr(QWidget* parent = nullptr);
     QLabel* laAsk;
-    QLineEdit* feStr;
+    lib::TFEdit* feStr;
     QPushButton* btOK;
     QPushButton* btStorno;
 };

@@ -95,6 +95,7 @@ void TFFramedEdit::SetFrame(bool on)
     frame_ = on;
     ApplyColors();
     update();
+    FrameChanged(on);
 }
 
 void TFFramedEdit::ApplyColors()
@@ -224,6 +225,7 @@ void TFFramedEdit::focusInEvent(QFocusEvent* e)
         return;
     }
     entered_ = true;
+    Entering();
     if (e->reason() == Qt::MouseFocusReason) {
         pressUnframed_ = true;
         focusByPress_ = true;

@@ -78,8 +78,12 @@ protected:
     virtual bool PaintsItself() const { return frame_; }
     // The font colour of the unframed look (the read-only data edit greys it).
     virtual QColor UnframedTextColor() const { return unframedFont_; }
+    // Focus entry before the framed state goes on.
+    virtual void Entering() {}
     // Focus entry after the framed state went on and Qt's entry ran.
     virtual void Entered() {}
+    // After the framed state went on or off (its colours applied).
+    virtual void FrameChanged(bool on) { (void)on; }
     // The exit's work (the data edit writes its text); raising refuses the exit.
     virtual void DoExit() {}
     // After an exit that succeeded.

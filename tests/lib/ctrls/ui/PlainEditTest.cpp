@@ -1,0 +1,225 @@
+// The plain edit and the plain check box of dialogs, offscreen: numbers,
+// dates, display texts, the framed state and the suggested value.
+#include "lib/ctrls/ui/FEdit.h"
+#include "lib/sys/ui/FSysBeep.h"
+#include "lib/utils/DateUtils.h"
+#include "lib/utils/ui/QtColors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace orbela;
+using namespace orbela::lib;
+
+namespace {
+
+class PlainEdit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(form.get());
+        first = new TFEdit(form.get());
+        edit = new TFEdit(form.get());
+        layout->addWidget(first);
+        layout->addWidget(edit);
+        form->resize(300, 120);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        first->setFocus();
+        QApplication::processEvents();
+    }
+    void Enter()
+    {
+        edit->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    void Leave()
+    {
+        first->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    void Type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            const int key = ch.isLetterOrNumber() ? int(ch.toUpper().unicode()) : int(ch.unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+    }
+
+    std::unique_ptr<QWidget> form;
+    TFEdit* first = nullptr;
+    TFEdit* edit = nullptr;
+    sys::TBeepCounter beeps;
+};
+
+TEST_F(PlainEdit, ANumberEditTakesTheDecimalCommaAndRefusesAThirdDecimal)
+{
+    struct Case {
+        const char* typed;
+        const char* text;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"1,23", "1,23", 0},   {"1,234", "1,23", 1}, {"1.5", "1,5", 0},   {"12a", "12", 1},
+        {"-3", "-3", 0},       {"1,2,3", "1,23", 1}, {"0,5", "0,5", 0}, {",5", "5", 1},
+    };
+    edit->SetEditValueType(TEditValueType::evtFloat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->clear();
+        Enter();
+        Type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(beeps.Take(), c.beeps);
+        Leave();
+    }
+    // A text edit takes every character.
+    edit->SetEditValueType(TEditValueType::evtText);
+    edit->clear();
+    Enter();
+    Type("1,234a");
+    EXPECT_EQ(edit->text(), "1,234a");
+    EXPECT_EQ(beeps.Take(), 0);
+}
+
+TEST_F(PlainEdit, DisplayTextsOfNumbersAndDates)
+{
+    struct Case {
+        TEditValueType type;
+        const char* format;
+        const char* text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {TEditValueType::evtFloat, ",0.00", "1234,5", QStringLiteral("1\u00A0234,50")},
+        {TEditValueType::evtFloat, "0.00", "-5", "-5,00"},
+        {TEditValueType::evtFloat, ",0.00", "abc", "abc"},
+        {TEditValueType::evtDate, "dd/mm/yyyy", "5.3.2024", "05.03.2024"},
+        {TEditValueType::evtDate, "d/m/yy", "5.3.2024", "5.3.24"},
+        {TEditValueType::evtDate, "dd/mm/yyyy hh:mm", "5.3.2024 7:09:00", "05.03.2024 07:09"},
+        {TEditValueType::evtDate, "", "5.3.2024", "5.3.2024"},
+        {TEditValueType::evtDate, "dd/mm/yyyy", "---", "---"},
+        {TEditValueType::evtText, "", "text", "text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        edit->SetEditValueType(c.type);
+        edit->SetDisplayFormat(QString::fromUtf8(c.format));
+        edit->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(edit->DisplayText(), c.shown);
+    }
+    // The value type brings its usual format along.
+    TFEdit e;
+    e.SetEditValueType(TEditValueType::evtFloat);
+    EXPECT_EQ(e.DisplayFormat(), ",0.00");
+    e.SetEditValueType(TEditValueType::evtDate);
+    EXPECT_EQ(e.DisplayFormat(), "dd/mm/yyyy");
+}
+
+TEST_F(PlainEdit, UnfocusedItPaintsTheDisplayTextFocusedTheRawText)
+{
+    edit->SetEditValueType(TEditValueType::evtFloat);
+    edit->setText("1234,5");
+    EXPECT_EQ(edit->DisplayText(), QStringLiteral("1\u00A0234,50"));
+    // Typing (not framed) shows the raw text.
+    Enter();
+    Type("6");
+    EXPECT_FALSE(edit->Frame());
+    EXPECT_EQ(edit->text(), "6");
+    edit->setText("1234,5");
+    EXPECT_EQ(edit->text(), "1234,5");
+}
+
+TEST_F(PlainEdit, NegativeNumbersInTheirColourAndALoneMinusBecomesDashes)
+{
+    edit->SetEditValueType(TEditValueType::evtFloat);
+    edit->setText("-5");
+    const QColor red = ToQColor(clRed);
+    EXPECT_EQ(edit->palette().color(QPalette::Text).rgb(), red.rgb());
+    edit->setText("5");
+    EXPECT_NE(edit->palette().color(QPalette::Text).rgb(), red.rgb());
+    edit->setText("-");
+    Enter();
+    EXPECT_EQ(edit->text(), "---");
+    EXPECT_TRUE(edit->Frame());
+}
+
+TEST_F(PlainEdit, ADateIsCompletedWhenFramedOrBeepsAndStays)
+{
+    TClockOverride today(QDate(2024, 3, 15));
+    struct Case {
+        const char* text;
+        const char* after;
+        int beeps;
+    };
+    const Case cases[] = {{"5", "5.3.2024", 0}, {"31.2.", "31.2.", 1}, {"-", "---", 0}, {"", "", 0}, {"---", "---", 0}};
+    edit->SetEditValueType(TEditValueType::evtDate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        edit->setText(QString::fromUtf8(c.text));
+        Enter();
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(beeps.Take(), c.beeps);
+        Leave();
+    }
+}
+
+TEST_F(PlainEdit, TheSuggestedValueOnlyOnTheFirstEntryWithAnEmptyText)
+{
+    int calls = 0;
+    edit->OnDefaultValue = [&] {
+        ++calls;
+        EXPECT_FALSE(edit->Frame()) << "asked before the framed state goes on";
+    };
+    edit->setText("x");
+    Enter();
+    Leave();
+    EXPECT_EQ(calls, 0);
+    edit->clear();
+    Enter();
+    Leave();
+    EXPECT_EQ(calls, 0) << "the first entry is past";
+
+    TFEdit* fresh = new TFEdit(form.get());
+    form->layout()->addWidget(fresh);
+    fresh->show();
+    int freshCalls = 0;
+    fresh->OnDefaultValue = [&] { ++freshCalls; };
+    fresh->setFocus(Qt::TabFocusReason);
+    Leave();
+    fresh->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(freshCalls, 1);
+}
+
+TEST_F(PlainEdit, ThePlainCheckBoxNotesClicksAndAsksForItsValueOnEveryEntry)
+{
+    auto* box = new TFCheckBox(form.get());
+    form->layout()->addWidget(box);
+    box->show();
+    QStringList trace;
+    box->OnSysChange = [&] { trace << QStringLiteral("sys %1").arg(box->isChecked()); };
+    QObject::connect(box, &QCheckBox::clicked, [&] { trace << "click"; });
+    int defaults = 0;
+    box->OnDefaultValue = [&] { ++defaults; };
+    box->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(defaults, 1);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(trace, (QStringList{"sys 1", "click"}));
+    EXPECT_TRUE(box->ClickedSinceEntry());
+    EXPECT_FALSE(box->StateOnEntry());
+    Leave();
+    box->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(defaults, 2);
+    EXPECT_FALSE(box->ClickedSinceEntry());
+    EXPECT_TRUE(box->StateOnEntry());
+}
+
+} // namespace
