@@ -50,6 +50,8 @@ protected:
         Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, VarSym, Text, Druh, SmerPlatby, Mena, Celkem,"
               " Uhrazeno, UhrazVlastni) VALUES ('f', '0001', 'f0001', '111', 'Pohledávka', 'TR', 'P', 'CZK', 1000, 0, 0),"
               " ('f', '0002', 'f0002', '222', 'Závazek', 'NA', 'V', 'CZK', 1000, 0, 0)");
+        session->ExecSQL(QStringLiteral("INSERT INTO %1(Agenda, Nazev) VALUES ('P', 'Pokladna'), ('PF', 'Přijaté faktury')")
+                             .arg(ledger::StoredTableName(dmL->taAgendy())));
         dmC = data::CreateDataModule<ledger::TdmC>(*session);
         QString error;
         ASSERT_TRUE(dmC->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
