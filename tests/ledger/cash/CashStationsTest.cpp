@@ -1,0 +1,272 @@
+// Stations on one data root as real processes of this test program: two save
+// cash documents in one series, all paying one receivable, with numbers taken
+// from the series; a third keeps the receivable open in edit meanwhile. The
+// test checks outcomes, never time.
+#include "ledger/cash/CashFixture.h"
+
+#include "ledger/rules/DuplicateNumber.h"
+#include "lib/utils/TextUtils.h"
+#include "platform/db/locks/FileLockProvider.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+const char* const kStationVariable = "ORBELA_CASH_STATION";
+constexpr int kDocuments = 200; // per paying station
+
+// What a paying station pays with its i-th document, in hundredths.
+qint64 Cents(int station, int i)
+{
+    return 1 + (i * 37 + station * 101) % 997;
+}
+
+// The answers of a station's user: Yes to the next number, OK to the posting
+// error a race for the number's journal row brings; anything else is a fault.
+class TStationUser final : public ui::IMessageService {
+public:
+    int MessageBox(const QString& text, const QString&, int) override
+    {
+        if (db::AnyTransactionOpen())
+            unexpected << "box while a transaction is open: " + text;
+        if (text == ledger::DuplicateNumberText()) {
+            ++offers;
+            return ui::IDYES;
+        }
+        if (text == ledger::PostingErrorText()) {
+            ++postingErrors;
+            return ui::IDOK;
+        }
+        unexpected << text;
+        return ui::IDNO;
+    }
+    void SetBusyCursor(bool) override {}
+    int offers = 0, postingErrors = 0;
+    QStringList unexpected;
+};
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// One station: its own session with record locks on the shared files, the
+// program's modules on the firm, and its part of the work.
+int RunStation(const QStringList& a)
+{
+    const QString role = a.value(0), programDir = a.value(1), dataRoot = a.value(2), firmRoot = a.value(3),
+                  mainFile = a.value(4), flag = a.value(5);
+    const int station = role.right(1).toInt();
+    data::ResetModuleSeams();
+    data::ResetGlobals();
+    data::InitPaths(programDir, dataRoot);
+    data::SetSessionNetDir(dataRoot);
+    data::SessionOpened = true;
+    TStationUser user;
+    ui::SetMessageService(&user);
+    ui::TScriptedDialogService dialogs;
+    int result = 0;
+    {
+        db::TSession session(mainFile);
+        db::locks::TFileLockProvider locks(role);
+        session.SetLockProvider(&locks);
+        auto dmG = data::CreateDataModule<data::TdmG>(session);
+        auto sys = data::CreateDataModule<data::TdmLsys>(session);
+        auto dmL = data::CreateDataModule<ledger::TdmL>(session);
+        auto dmC = data::CreateDataModule<ledger::TdmC>(session);
+        QString error;
+        if (!sys->ConnectData(firmRoot, firmRoot, error) || !dmL->ConnectData(firmRoot, firmRoot, error)
+            || !dmC->ConnectData(firmRoot, firmRoot, error)) {
+            Say("failed " + error);
+            return 2;
+        }
+        dmL->FirmChanged();
+        dmL->SetConfirmFlags(false, false);
+        dmC->SetConfirmFlags(false, false);
+        if (role == "hold") {
+            // The receivable open in edit, as a window keeps it, until the others are done.
+            auto& pz = dmL->taPZ();
+            if (!pz.Locate("DokladS", "f0001"))
+                return 3;
+            pz.Edit();
+            pz.FieldByName("Text").SetAsString("Upraveno");
+            Say("holding");
+            for (int i = 0; i < 6000 && !QFile::exists(flag); ++i)
+                QThread::msleep(50);
+            pz.Post();
+            Say("saved");
+        } else {
+            Say("ready");
+            auto& t = dmL->taPokladna();
+            int locked = 0;
+            for (int i = 0; i < kDocuments && result == 0; ++i) {
+                t.Insert();
+                t.FieldByName("Doklad").SetAsString(dmL->GetPristiDoklad("p"));
+                t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+                t.FieldByName("Druh").SetAsString("TR");
+                t.FieldByName("Castka").SetAsFloat(ledger::FromHundredths(Cents(station, i)));
+                {
+                    lib::TStoreEvents quiet(t);
+                    quiet.Detach(lib::seOnValidate | lib::seOnChange);
+                    t.FieldByName("DokladS").SetAsString("f0001");
+                    t.FieldByName("DoklSRada").SetAsString("f");
+                    t.FieldByName("DoklSCislo").SetAsString("0001");
+                }
+                // The user saves again after the offer, a posting error or a locked file.
+                for (int attempt = 0;; ++attempt) {
+                    if (attempt == 200) {
+                        result = 4;
+                        break;
+                    }
+                    try {
+                        t.Post();
+                        break;
+                    } catch (const db::EAbort&) {
+                    } catch (const db::EDBEngineError& e) {
+                        if (!e.HasCode(db::kErrLocked)) {
+                            Say("error " + e.Message());
+                            result = 5;
+                            break;
+                        }
+                        ++locked;
+                    }
+                }
+            }
+            Say(QStringLiteral("done offers=%1 posting=%2 locked=%3").arg(user.offers).arg(user.postingErrors).arg(locked));
+        }
+    }
+    if (!user.unexpected.isEmpty() || !dialogs.Verify()) {
+        Say("unexpected " + user.unexpected.join(" / ") + dialogs.Report());
+        result = result ? result : 6;
+    }
+    ui::SetMessageService(nullptr);
+    data::FinalizePaths();
+    return result;
+}
+
+// In a station's process the test program does the station's work and ends
+// before any test runs.
+class TStationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const QByteArray spec = qgetenv(kStationVariable);
+        if (spec.isEmpty())
+            return;
+        int code = 1;
+        try {
+            code = RunStation(QString::fromUtf8(spec).split(QLatin1Char('\n')));
+        } catch (const std::exception& e) {
+            Say(QStringLiteral("exception %1").arg(QString::fromUtf8(e.what())));
+        }
+        std::fflush(stdout);
+        std::_Exit(code);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kStationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TStationEnvironment);
+
+class CashStations : public CashFixture {
+protected:
+    std::unique_ptr<QProcess> Start(const QString& role)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kStationVariable, QStringList{role, programDir, dataRoot, firmRoot,
+                                                 tmp.file("station-" + role + ".sqlite"), tmp.file("flag")}
+                                         .join('\n'));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=CashStations.*")});
+        return p;
+    }
+    // The next line the station writes (at most the timeout); the test
+    // program's own lines are passed over.
+    static QString Line(QProcess& p, int timeoutMs = 60000)
+    {
+        for (;;) {
+            while (!p.canReadLine())
+                if (!p.waitForReadyRead(timeoutMs))
+                    return {};
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            if (!line.startsWith("Note:") && !line.startsWith('['))
+                return line;
+        }
+    }
+    // A station still running when the test ends is stopped.
+    struct TStop {
+        std::vector<QProcess*> processes;
+        ~TStop()
+        {
+            for (QProcess* p : processes)
+                if (p->state() != QProcess::NotRunning) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
+        }
+    };
+};
+
+TEST_F(CashStations, TwoStationsPayingOneReceivableNeverShareANumberNorLoseAnAddition)
+{
+    Open();
+    auto holder = Start("hold");
+    auto one = std::make_unique<QProcess>(), two = std::make_unique<QProcess>();
+    TStop stop{{holder.get(), one.get(), two.get()}};
+    ASSERT_EQ(Line(*holder), "holding");
+    one = Start("pay1");
+    two = Start("pay2");
+    stop.processes = {holder.get(), one.get(), two.get()};
+    EXPECT_EQ(Line(*one), "ready");
+    EXPECT_EQ(Line(*two), "ready");
+    for (QProcess* p : {one.get(), two.get()}) {
+        ASSERT_TRUE(p->waitForFinished(280000));
+        QStringList lines;
+        for (const QString& l : QString::fromUtf8(p->readAllStandardOutput()).split('\n'))
+            if (!l.startsWith("Note:") && !l.startsWith('[') && !l.trimmed().isEmpty())
+                lines << l.trimmed();
+        const QString out = lines.join(" / ");
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.startsWith("done")) << out.toStdString();
+        RecordProperty(p == one.get() ? "station1" : "station2", out.toStdString());
+    }
+    const QString before = Totals();
+    QFile flag(tmp.file("flag"));
+    ASSERT_TRUE(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    ASSERT_TRUE(holder->waitForFinished(60000));
+    EXPECT_EQ(holder->exitCode(), 0);
+    EXPECT_EQ(Line(*holder, 1000), "saved");
+    // The holder's save kept its own change and left the paid amounts alone.
+    EXPECT_EQ(Totals(), before);
+    EXPECT_EQ(Value("SELECT Text FROM %1.Lpz WHERE DokladS = 'f0001'").toString(), "Upraveno");
+
+    qint64 cents = 0;
+    for (int station : {1, 2})
+        for (int i = 0; i < kDocuments; ++i)
+            cents += Cents(station, i);
+    const double sum = ledger::FromHundredths(cents);
+    EXPECT_EQ(Value("SELECT count(DISTINCT Doklad) FROM %1.LPokl WHERE Doklad = DoklRada || DoklCislo").toInt(),
+              2 * kDocuments);
+    EXPECT_EQ(Value("SELECT count(*) FROM %1.LPokl").toInt(), 2 * kDocuments);
+    EXPECT_EQ(Num("SELECT Prijem FROM %1.Ldoklady WHERE Rada = 'p'"), sum);
+    EXPECT_EQ(Num("SELECT Uhrazeno FROM %1.Lpz WHERE DokladS = 'f0001'"), sum);
+    EXPECT_EQ(Num("SELECT UhrazVlastni FROM %1.Lpz WHERE DokladS = 'f0001'"), sum);
+    EXPECT_EQ(Num("SELECT Obrat FROM %1.LSloupce WHERE Sloupec = 'PR'"), sum);
+    EXPECT_EQ(Pristi("p"), QStringLiteral("%1").arg(2 * kDocuments + 1, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(Rows(dmC->taDenik(), "count(*)"), QString::number(2 * kDocuments));
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
+} // namespace
