@@ -129,12 +129,15 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     const auto druh = Druh(m, Text(ds, "Druh"));
     set("CaNazevDruhu", druh ? druh->AsString(QStringLiteral("Nazev")) : QString());
     set("CaMena", MenaRady(m, Text(ds, "DoklRada")));
+    // The rates and marks of a document without a VAT date are not read:
+    // every row of a page is calculated.
     const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
-    set("CaSazbaDPHz", SazbaDPHz(datumDPH));
-    set("CaSazbaDPHs", SazbaDPHs(datumDPH));
-    set("CaOznDPHz", data::dmG ? data::dmG->GetOznDPHz(datumDPH) : QString());
-    set("CaOznDPHs", data::dmG ? data::dmG->GetOznDPHs(datumDPH) : QString());
-    set("CaOznDPH0", data::dmG ? data::dmG->GetOznDPH0(datumDPH) : QString());
+    const bool vat = datumDPH > 0 && data::dmG;
+    set("CaSazbaDPHz", vat ? QVariant(SazbaDPHz(datumDPH)) : QVariant());
+    set("CaSazbaDPHs", vat ? QVariant(SazbaDPHs(datumDPH)) : QVariant());
+    set("CaOznDPHz", vat ? data::dmG->GetOznDPHz(datumDPH) : QString());
+    set("CaOznDPHs", vat ? data::dmG->GetOznDPHs(datumDPH) : QString());
+    set("CaOznDPH0", vat ? data::dmG->GetOznDPH0(datumDPH) : QString());
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     const QString smer = Text(ds, "SmerPlatby");
