@@ -1,5 +1,6 @@
 #include "ledger/modules/TdmC.h"
 
+#include "data/forms/FormRegistry.h"
 #include "data/global/Modules.h"
 #include "data/global/TableNames.h"
 #include "data/schema/Schema.h"
@@ -17,7 +18,9 @@
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <algorithm>
 
 namespace orbela::ledger {
@@ -63,6 +66,21 @@ void TdmC::OpenTables()
     OpenTable(TableByName(QStringLiteral("taCUzavop")));
 }
 
+
+void TdmC::RefreshKindsTotals()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || *refreshPending_)
+        return;
+    *refreshPending_ = true;
+    QMetaObject::invokeMethod(
+        app,
+        [pending = refreshPending_] {
+            *pending = false;
+            data::RefreshForms(QStringLiteral("RefreshTotals"));
+        },
+        Qt::QueuedConnection);
+}
 
 lib::TFTable& TdmC::taDenik() const
 {
@@ -224,9 +242,21 @@ bool TdmC::RebuildTotals(const data::TProgressCallback& overall, const data::TPr
         return false;
     if (!dmL)
         return false;
+    // The busy cursor belongs to the user interface's thread; on the
+    // maintenance worker its progress window shows the work instead.
     struct TBusy {
-        TBusy() { sys::WaitCursorOn(); }
-        ~TBusy() { sys::WaitCursorOff(); }
+        const bool on = !QCoreApplication::instance()
+                        || QThread::currentThread() == QCoreApplication::instance()->thread();
+        TBusy()
+        {
+            if (on)
+                sys::WaitCursorOn();
+        }
+        ~TBusy()
+        {
+            if (on)
+                sys::WaitCursorOff();
+        }
     } busy;
     lib::TFTable& druhy = dmL->taDruhy();
     lib::TFTable& sloupce = dmL->taSloupce();

@@ -71,6 +71,12 @@ public:
     void RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail) override;
     // The same without progress, after the firm's tracked period changed.
     void RecalcSledovaneObdobi();
+    // The kinds window's totals shown again ("RefreshTotals" of its published
+    // entry), once, when the program is back in its event loop: the outermost
+    // save has ended by then, so the window never shows totals that a rollback
+    // then removes.
+    void RefreshKindsTotals();
+
     // A failure injected after the totals are written, before their commit (tests).
     std::function<void()> RebuildFault;
 
@@ -83,6 +89,7 @@ private:
     std::vector<std::unique_ptr<data::TNotifyEvents>> notify_;
     std::unique_ptr<TRulesBinding> denikRules_;
     bool guard_ = true;
+    std::shared_ptr<bool> refreshPending_ = std::make_shared<bool>(false);
 };
 
 inline TdmC* dmC = nullptr;

@@ -83,6 +83,15 @@ void CheckVatPeriod(TdmC& m, db::TField& field)
     throw db::EAbort();
 }
 
+// The required-value line of an empty field, or an empty text.
+QString Required(db::TField& f)
+{
+    data::TMsgList list;
+    int count = 0;
+    CheckRequired(f, list, count);
+    return list.IsEmpty() ? QString() : list.Texts().first();
+}
+
 // A check that only rows the user changes in the journal window get.
 TCheck UserCheck(TdmC& m, TMsgKind kind, const QString& field, std::function<QString(const TCheckContext&)> test)
 {
@@ -323,20 +332,8 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
                                                 "doplňte informace o DPH, u nezdanitelného plnění smažte datum DPH.");
                       return QString();
                   }),
-        UserCheck(m, TMsgKind::mkError, {},
-                  [](const TCheckContext& c) {
-                      for (const char* name : {"Doklad", "Datum"}) {
-                          db::TField& f = c.Field(QLatin1String(name));
-                          if (f.IsNull() || f.AsString().trimmed().isEmpty()) {
-                              data::TMsgList list;
-                              int count = 0;
-                              CheckRequired(f, list, count);
-                              if (!list.IsEmpty())
-                                  return list.Texts().first();
-                          }
-                      }
-                      return QString();
-                  }),
+        UserCheck(m, TMsgKind::mkError, {}, [](const TCheckContext& c) { return Required(c.Field(QStringLiteral("Doklad"))); }),
+        UserCheck(m, TMsgKind::mkError, {}, [](const TCheckContext& c) { return Required(c.Field(QStringLiteral("Datum"))); }),
         UserCheck(m, TMsgKind::mkWarning, QStringLiteral("TypDPH"),
                   [&l](const TCheckContext& c) {
                       const QString typ = c.Field(QStringLiteral("TypDPH")).AsString();
@@ -411,6 +408,7 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
     // A row written by a document's rules gets no offer: its key violation goes
     // on to the document's save, which rolls back whole (a box there would
     // re-number the row away from its document).
+    r.TotalsMoved = [&m] { m.RefreshKindsTotals(); };
     TDuplicateNumber duplicate;
     duplicate.Offer = [&m] { return m.Guard(); };
     r.DuplicateNumber = duplicate;

@@ -623,6 +623,8 @@ void TRulesBinding::RunCumulations(bool remove, const TFirmValues& firm)
             }
         }
         database.Commit();
+        if (rules_.TotalsMoved)
+            rules_.TotalsMoved();
     } catch (const db::EDeferredQuestion&) {
         database.Rollback();
         throw;

@@ -167,6 +167,9 @@ struct TTableRules {
     // A delete's writes (details deleted with the record, amounts leaving
     // other tables), inside the delete's transaction, after its question.
     std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Deletes;
+    // After the running totals of a save or delete moved (their own savepoint
+    // released; the caller's save may still roll them back).
+    std::function<void()> TotalsMoved;
     // A document table's post-error handler: the next number offered on a
     // duplicate key (its caption, when empty, the table's).
     std::optional<TDuplicateNumber> DuplicateNumber;

@@ -58,7 +58,11 @@ class TTable::TMasterLink : public TDataLink {
 public:
     explicit TMasterLink(TTable& t) : t_(t) {}
 protected:
-    void ActiveChanged() override { t_.MasterChanged(false); }
+    void ActiveChanged() override
+    {
+        if (!t_.relinking_)
+            t_.MasterChanged(false);
+    }
     void DataSetChanged() override { t_.MasterChanged(false); }
     void DataSetScrolled(int) override { t_.MasterChanged(false); }
     void RecordChanged(TField* f) override
@@ -361,7 +365,17 @@ void TTable::SetMasterSource(TDataSource* source)
     masterSource_ = source;
     if (!masterLink_)
         masterLink_ = std::make_unique<TMasterLink>(*this);
-    masterLink_->SetDataSource(source); // notifies ActiveChanged → relink
+    // The link's own notice would start the new range at its first record (a
+    // page read); the relink below keeps the record while it is in the new
+    // range, so a link taken off and put back reads no page.
+    relinking_ = true;
+    try {
+        masterLink_->SetDataSource(source);
+    } catch (...) {
+        relinking_ = false;
+        throw;
+    }
+    relinking_ = false;
     if (Active())
         MasterChanged(true);
 }

@@ -235,6 +235,7 @@ private:
     int linkedCols_ = 0;      // leading order columns fixed by the master link
     QVariantList linkValues_; // stored form
     bool linkActive_ = false;
+    bool relinking_ = false; // SetMasterSource is changing the link's source
     QString where_;           // link + filter condition ("1" when none)
     QVariantList whereParams_;
     bool usingDb_ = false;

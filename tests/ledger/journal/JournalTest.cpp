@@ -4,6 +4,8 @@
 
 #include "ledger/rules/DuplicateNumber.h"
 
+#include <thread>
+
 using namespace orbela;
 using namespace orbela::test;
 
@@ -241,6 +243,44 @@ TEST_F(Journal, ADuplicateNumberOffersTheNextOneAndKeepsTheRowInEdit)
     EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
     EXPECT_EQ(Totals(), before);
     EXPECT_TRUE(dmC->Guard());
+}
+
+// The data maintenance runs the rebuild on its worker, which owns the
+// connection meanwhile: the totals come out the same, and the busy cursor is
+// left to the user interface's thread.
+TEST_F(Journal, TheRebuildRunsOnTheMaintenanceWorker)
+{
+    Open();
+    dmC->taDenik().Open();
+    dmC->WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 3, 2026), "TR", "P", "PR", 100));
+    const QString posted = Totals();
+    int cursorOnGui = -1, cursorOnWorker = -1;
+    Other("UPDATE %1.LSloupce SET Obrat = 99");
+    dmC->RebuildAditivniVazby(nullptr, [&](int, int, const QString&) {
+        cursorOnGui = orbela::sys::WaitCursorLevel();
+        return true;
+    });
+    EXPECT_GT(cursorOnGui, 0);
+    Other("UPDATE %1.LSloupce SET Obrat = 99");
+    QString failure;
+    session->ReleaseOwnership();
+    std::thread worker([&] {
+        try {
+            session->TakeOwnership();
+            dmC->RebuildAditivniVazby(nullptr, [&](int, int, const QString&) {
+                cursorOnWorker = orbela::sys::WaitCursorLevel();
+                return true;
+            });
+            session->ReleaseOwnership();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    worker.join();
+    session->TakeOwnership();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(cursorOnWorker, 0);
+    EXPECT_EQ(Totals(), posted);
 }
 
 } // namespace
