@@ -383,8 +383,11 @@ bool TProgramSettings::ApplySharing(const QString& sharedText, const QString& pr
         SwitchFolders(shared, priv);
         const QString newSharedPrg = data::SharedDataPrgDir();
         const bool sameData = sys::SameDirectory(oldSharedPrg, newSharedPrg);
+        // Whether the connection succeeded: the module counts itself connected
+        // once its folders are set, even when its tables then failed to open.
         QString error;
-        if (g.ConnectData(data::DataPrgDir(), newSharedPrg, error)) {
+        bool connected = g.ConnectData(data::DataPrgDir(), newSharedPrg, error);
+        if (connected) {
             if (!sameData)
                 g.MergeUzivatele(oldSharedPrg);
         } else {
@@ -395,7 +398,8 @@ bool TProgramSettings::ApplySharing(const QString& sharedText, const QString& pr
             const TFolderLook look = LookAt(gdata, g.Table(QStringLiteral("taUzivatele")).TableName());
             QDir().mkpath(gdata);
             if (look.Unreadable || g.CopyMissingProgramTables(oldSharedPrg, newSharedPrg, 1)) {
-                if (g.ConnectData(data::DataPrgDir(), newSharedPrg, error)) {
+                connected = g.ConnectData(data::DataPrgDir(), newSharedPrg, error);
+                if (connected) {
                     if (look.HasTable && !sameData)
                         g.MergeUzivatele(oldSharedPrg);
                 } else {
@@ -407,7 +411,7 @@ bool TProgramSettings::ApplySharing(const QString& sharedText, const QString& pr
                                             + QStringLiteral("\ndo ") + newSharedPrg + QStringLiteral("\ndošlo k chybě"));
             }
         }
-        if (g.IsConnected()) {
+        if (connected) {
             g.ReopenDataSets();
             const QString oldStation = data::StationId;
             data::StationId = station.left(2);
@@ -457,7 +461,8 @@ void TProgramSettings::Revert(const QString& shared, const QString& priv)
         // Nothing moved, but the change may have logged the user off first.
         if (identity_ && !CurrentUser.LoggedIn()) {
             try {
-                if (data::dmG && data::dmG->IsConnected() && CurrentUser.Relogin(identity_->Name, identity_->StoredText))
+                if (data::dmG && data::dmG->Table(QStringLiteral("taUzivatele")).Active()
+                    && CurrentUser.Relogin(identity_->Name, identity_->StoredText))
                     ReopenFirma();
             } catch (const std::exception& e) {
                 sys::ErrorBox(QString(), data::ErrorMessageOf(e));

@@ -10,6 +10,7 @@
 #include "data/schema/DataSetup.h"
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysSystem.h"
+#include "lib/sys/FSysUtils.h"
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -23,6 +24,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
@@ -368,6 +370,43 @@ TEST_F(SharingChange, ConnectingToAFolderWithoutProgramDataLeavesNoFileThere)
     EXPECT_FALSE(data::dmG->ConnectData(data::DataPrgDir(), empty, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QDir(empty + "/GDATA/S").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SharingChange, AFolderWhoseDataCannotBeReadGetsNoCopyAndStaysAsItWas)
+{
+    // A damaged (or another process's busy) file fails the connection as an
+    // empty folder would: it must not be taken for one and filled.
+    const QString rootB = tmp.file("b");
+    const QString file = rootB + "/DATAPRG/GDATA/S/data.sqlite";
+    ASSERT_TRUE(QDir().mkpath(rootB + "/DATAPRG/GDATA/S"));
+    const QByteArray damaged(8192, 'x');
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    StartOld(tmp.file("a"));
+    ui::TScriptedMessageService boxes;
+    boxes.Expect(ui::IDOK, "Při připojování sdílených dat programu \nv  " + rootB + "/DATAPRG\ndošlo k chybě: ")
+        .Expect(ui::IDOK, "Data programu nejsou nepřipojena")
+        .Expect(ui::IDOK, "Změna ve sdílení dat nebyla provedena");
+    TProgramSettings settings;
+    EXPECT_FALSE(settings.ApplySharing(rootB, data::WorkDir(), "01"));
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown().at(0).caption, sys::AppCaption("fmNastPrg"));
+    EXPECT_EQ(boxes.Shown().at(1).caption, sys::AppCaption("fmNastPrg"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
+    EXPECT_EQ(data::SessionNetDir(), tmp.file("a"));
+    EXPECT_TRUE(CurrentUser.LoggedIn());
+    EXPECT_EQ(Firma(), "Demo");
+    EXPECT_EQ(Params("NetFileDir"), "");
 }
 
 } // namespace
