@@ -9,6 +9,7 @@
 #include "shell/startup/InstanceManager.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
+#include "shell/ui/FormCreators.h"
 #include "shell/ui/ShellDialogService.h"
 #include "shell/ui/StartupUi.h"
 #include "shell/ui/TfmMain.h"
@@ -106,6 +107,8 @@ int main(int argc, char** argv)
                                    return data::CreateDataModule<office::TdmK>(s);
                                }});
     programData.Install(shell::StartupSeams());
+    // The windows that open by class name and are reopened at start.
+    shell::RegisterShellForms();
 
     shell::TStartupUi startupUi;
     InstallTestProbe(startupUi, guard);

@@ -148,6 +148,10 @@ bool OpenKSpotreby() { return OpenG("TfmKSpotreby"); }
 
 bool ELsysMsgOpen() { return OpenG("TfmLsysMsg"); }
 
+bool OpenGrMapa() { return OpenG("TfmGrMapa"); }
+bool OpenSestavy() { return OpenG("TfmSestavy"); }
+bool OpenUzivatele() { return OpenG("TfmUzivatele"); }
+
 // --- dispatch ------------------------------------------------------------------------------------
 
 QObject* OpenGFormByClassName(const QString& className, bool& wasOpen, bool open, bool& known)

@@ -81,6 +81,11 @@ bool OpenKSpotreby();
 // The check-messages window (no busy cursor).
 bool ELsysMsgOpen();
 
+// The program map, the report manager and the users manager (no busy cursor).
+bool OpenGrMapa();
+bool OpenSestavy();
+bool OpenUzivatele();
+
 // --- dispatch by class name -------------------------------------------------------------------
 // Each answers the window of the class after the call (nullptr while it is not
 // open). Known tells whether the name is in the table of this group or of the

@@ -1,4 +1,5 @@
 #include "shell/menus/MainMenus.h"
+#include "shell/menus/MainCommands.h"
 #include "data/global/Modules.h"
 #include "data/modules/DataModule.h"
 #include "lib/table/FTable.h"
@@ -603,6 +604,12 @@ const TMenuDesign* FindMenuDesign(const QString& name)
         return h;
     }();
     return byName.value(name, nullptr);
+}
+
+TMainCommandHooks& MainCommandHooks()
+{
+    static TMainCommandHooks hooks;
+    return hooks;
 }
 
 QString HintWithShortCut(const QString& hint, const QString& shortCut)

@@ -9,7 +9,15 @@
 #include "shell/forms/FormClass.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
+#include "data/modules/DataModule.h"
+#include "data/utils/ui/MenuClone.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Openers.h"
+#include "shell/menus/MainCommands.h"
+#include "shell/ui/MainMenuBar.h"
+#include "shell/ui/MainNavigator.h"
 #include "shell/ui/MdiClient.h"
+#include "shell/ui/MenuClients.h"
 #include "shell/ui/PreviewWindow.h"
 #include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmAbsMdi.h"
@@ -22,6 +30,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QShortcut>
+#include <QToolBar>
 
 namespace orbela::shell {
 
@@ -48,11 +58,13 @@ std::function<void()>& FirmManagerOpener()
 } // namespace
 
 TfmMain::TfmMain(QWidget* parent)
-    : QMainWindow(parent), TfmAbs(this), mdi_(new TMdiClient(this)), sbMain(new lib::TFMainStatusBar(this))
+    : QMainWindow(parent), TfmAbs(this), mdi_(new TMdiClient(this)), sbMain(new lib::TFMainStatusBar(this)),
+      menus_(new TMainMenuBar(*this)), navigator_(std::make_unique<TMainNavigator>(*menus_))
 {
     setObjectName(QStringLiteral("fmMain"));
     setCentralWidget(mdi_);
     setStatusBar(sbMain);
+    BindCommands();
     resize(DefaultWidth(), DefaultHeight());
     // The options start from their defaults (no printer chosen) before the
     // settings are read.
@@ -68,6 +80,7 @@ TfmMain::TfmMain(QWidget* parent)
 
 TfmMain::~TfmMain()
 {
+    destroying_ = true;
     RemoveHooks();
     // Cleared before the children go: an MDI child tells the main window of
     // its end only while there is one.
@@ -113,6 +126,16 @@ void TfmMain::InstallHooks()
                 if (auto* agenda = dynamic_cast<TfmAbsDb*>(form))
                     agenda->SetInterfaceMode(MainOptions.InterfaceMode);
     };
+    RestoreHooks().ScreenForms = [] {
+        QList<TRootForm*> forms;
+        for (TfmAbs* form : Forms())
+            forms << form;
+        return forms;
+    };
+    RestoreHooks().Repaint = [](QObject* object) {
+        if (TfmAbs* form = AsForm(object))
+            form->Frame()->repaint();
+    };
 }
 
 void TfmMain::RemoveHooks()
@@ -131,6 +154,7 @@ void TfmMain::RemoveHooks()
     options.ResetPick = nullptr;
     options.SepThousandChanged = nullptr;
     options.InterfaceModeChanged = nullptr;
+    RestoreHooks() = {};
 }
 
 QMdiArea* TfmMain::MdiArea() const
@@ -326,16 +350,6 @@ void TfmMain::UpdateStatusBar()
     sbMain->repaint();
 }
 
-void TfmMain::UpdateMenus()
-{
-    if (data::MenuUpdateLocked)
-        return;
-    RefreshCaption();
-}
-
-void TfmMain::LoadToolbars() {}
-
-void TfmMain::SaveToolbars(ini::TIniFile&) {}
 
 void TfmMain::MinimizeRestore()
 {
@@ -435,6 +449,7 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
+    destroying_ = true;
     TfmAbs::FormDestroy();
     disconnect(focusWatch_);
 }

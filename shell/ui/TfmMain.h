@@ -5,23 +5,34 @@
 // "Main" of the user ini, and carries out for the windows what the current
 // firm and the options decide (closing data windows, recolouring, hints).
 
+#include "shell/menus/MainMenus.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/TfmAbs.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMetaObject;
 
 namespace orbela::lib {
 class TFMainStatusBar;
 }
 
+namespace orbela::db {
+class TDataSource;
+}
+
 namespace orbela::shell {
 
 class TMdiClient;
+class TMainMenuBar;
+class TMainNavigator;
+class IAgendaMenuClient;
 
 class TfmMain : public QMainWindow, public TfmAbs {
     Q_OBJECT
@@ -73,10 +84,55 @@ public:
     void RefreshCaption();
     // The user panel: a second panel with the user's name while passwords are in use.
     void UpdateStatusBar();
-    // Menus and toolbars: nothing while MenuUpdateLocked.
+    // --- menus and toolbars (nothing while MenuUpdateLocked) ----------------------------------
+    TMainMenuBar* Menus() const { return menus_; }
+    // The whole rebuild: every menu and button by the rules, the templates
+    // button from the active agenda window, the navigator's binding, the
+    // plug-ins' items.
     void UpdateMenus();
+    // The states alone, after a child moved, was resized or changed its view
+    // mode (the function toolbar also rebuilds its templates button).
+    void UpdateWindowMenu();
+    void UpdateFunctionToolbar();
+    void UpdatePrintMenu() { UpdateWindowMenu(); }
+    // What the rules look at now.
+    TMenuInput MenuInput() const;
+    // The navigator follows the active child: an agenda window's active data
+    // source, the firm settings window's (none for the firm's own record), no
+    // source without a child; another child leaves it as it is.
+    void BindNavigator();
+    db::TDataSource* NavigatorSource() const;
+    // The toolbars' layout in the user ini ("Toolbars"/"State"); a missing,
+    // damaged or foreign layout leaves the designed one.
     void LoadToolbars();
     void SaveToolbars(ini::TIniFile& ini);
+    void DockToolbars();
+    // The active agenda window, or nullptr.
+    IAgendaMenuClient* ActiveAgenda() const;
+
+    // --- commands -----------------------------------------------------------------------------
+    void ShowProgramMap();
+    void ShowUsers();
+    // The report manager, on the active agenda window's report group.
+    void ShowReports();
+    void ShowProgramSettings();
+    void ShowBackup();
+    // Asks first when a window blocks a restore (OK goes on).
+    void ShowRestore();
+    // Only with every data window closed: offers to close them.
+    void ShowMaintenance();
+    // The active agenda window's own calculator on its field, else the calculator.
+    void ShowCalculator();
+    // The help file, and the order form, with the desktop's default program.
+    void ShowHelp();
+    void ShowOrderForm();
+    void ShowAbout();
+    // The active child between its base size and the size it had before.
+    void ToggleBaseSize();
+    // The children side by side, one above another, or cascaded.
+    void TileSideBySide();
+    void TileStacked();
+    void Cascade();
     // Repaints the MDI area after a change of the background.
     void MinimizeRestore();
     // Every window takes the main window's hint display.
@@ -118,10 +174,23 @@ private:
     void RootColorChanged(TRootColor which, TColor color);
     void InstallHooks();
     void RemoveHooks();
+    void BindCommands();
+    void ApplyMenuRules(bool templates);
+    void FillToolsMenu();
+    void FillWindowList();
+    // Opens a file with the desktop's default program; a clear error when it
+    // is missing or nothing opens it.
+    void OpenDocument(const QString& file);
+    QList<QMdiSubWindow*> TiledChildren() const;
+    int CountOpenMdiChildren(const QString& className) const;
 
     TMdiClient* mdi_;
     lib::TFMainStatusBar* sbMain;
+    TMainMenuBar* menus_;
+    std::unique_ptr<TMainNavigator> navigator_;
+    QList<QPointer<QAction>> windowList_;
     bool created_ = false;
+    bool destroying_ = false;
     QMetaObject::Connection focusWatch_;
 };
 

@@ -87,7 +87,9 @@ TEST(StartupWindows, ClosingTheMainWindowRecordsEveryOpenWindowAndTheActiveOne)
     // include the organisation type of the firm (none open here).
     EXPECT_EQ(user.ReadSectionValues("StartUp"), (QStringList{"FirmaTypUcet=", "TfmMain=1", "TfmLBanka=1",
                                                               "TfmLPokladna=1", "Active=TfmLPokladna", "Firma=ABC"}));
-    EXPECT_EQ(user.ReadSections(), (QStringList{"Main", "StartUp", "LBanka", "LPokladn"}));
+    // The main window's settings carry the layout of its toolbars.
+    EXPECT_EQ(user.ReadSections(), (QStringList{"Main", "Toolbars", "StartUp", "LBanka", "LPokladn"}));
+    EXPECT_FALSE(user.ReadString("Toolbars", "State").isEmpty());
     EXPECT_TRUE(script.Verify()) << script.Report().toStdString();
     data::FinalizePaths();
     data::ResetGlobals();
