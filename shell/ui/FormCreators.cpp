@@ -1,4 +1,6 @@
 #include "shell/ui/FormCreators.h"
+#include "shell/forms/Openers.h"
+#include "shell/ui/TfmAbsMdiData.h"
 #include "shell/ui/TfmUzivatele.h"
 
 namespace orbela::shell {
@@ -8,6 +10,11 @@ void RegisterShellForms()
     // The users manager keeps its own instance pointer; its opener brings it
     // forward or creates it.
     FormRegistry().Register(QStringLiteral("TfmUzivatele"), [](QPointer<QObject>& slot) { slot = ShowUsers(); });
+    // The data windows reach code lists and other windows by class name
+    // through the program's fixed dispatch tables.
+    FormOpenerByClassName() = [](const QString& className, bool& wasOpen, bool& known, bool open) {
+        return AsForm(OpenFormByClassName(className, wasOpen, open, known));
+    };
 }
 
 } // namespace orbela::shell

@@ -436,11 +436,14 @@ void TfmMain::FormCreate()
         ReportServices().BuildReportGroups();
     MainOptions.FirmaTypUcet.clear();
     // The window whose focused control changed learns of it (its own, or
-    // the MDI child's that holds the control).
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+    // the MDI child's that holds the control); the navigator follows the
+    // active child's focused control.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (QWidget* w = now; w; w = w->parentWidget())
             if (TfmAbs* form = AsForm(w)) {
                 form->ActiveControlChanged();
+                if (form == ActiveMdiForm())
+                    BindNavigator();
                 return;
             }
     });

@@ -188,6 +188,8 @@ private:
     lib::TFMainStatusBar* sbMain;
     TMainMenuBar* menus_;
     std::unique_ptr<TMainNavigator> navigator_;
+    // The menus' view of an agenda window that does not answer them itself.
+    mutable std::unique_ptr<IAgendaMenuClient> agendaClient_;
     QList<QPointer<QAction>> windowList_;
     bool created_ = false;
     bool destroying_ = false;

@@ -14,6 +14,7 @@
 #include "shell/ui/MainNavigator.h"
 #include "shell/ui/MdiClient.h"
 #include "shell/ui/MenuClients.h"
+#include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmAbsMdi.h"
 #include "shell/ui/TfmMain.h"
 
@@ -53,6 +54,31 @@ db::TDataSource* FirmSettingsSource()
         return nullptr;
     return &data::dmLModule->DataSourceOf(QStringLiteral("taFirma"));
 }
+
+// The agenda window as the menus see it, for an agenda window that does not
+// answer the menus itself. Its submenus for the hidden keys come with its
+// commands; until then those keys do nothing.
+class TAgendaWindowClient final : public IAgendaMenuClient {
+public:
+    explicit TAgendaWindowClient(TfmAbsDb& window) : w_(window) {}
+    int ViewMode() const override { return w_.ViewMode; }
+    void SetViewMode(int mode) override { w_.SetViewMode(mode); }
+    // A window on its way out has closed its frame, and so is no longer active.
+    bool IsBeingDestroyed() const override { return false; }
+    data::TPopupMenu* EditorPopup() override { return w_.pmEditor; }
+    void PopupFunctions(TAgendaSubmenu) override {}
+    void SwitchGridDetail() override { w_.SwitchGridDetail(); }
+    bool FillTemplateMenu(QMenu* menu) override
+    {
+        w_.FillTemplateMenu(menu);
+        return true; // a new template can always be made
+    }
+    db::TDataSource* ActiveDataSource() override { return w_.ActiveDataSource(); }
+    QString GetReportKey() const override { return w_.GetReportKey(); }
+
+private:
+    TfmAbsDb& w_;
+};
 
 } // namespace
 
@@ -161,7 +187,15 @@ void TfmMain::BindCommands()
 IAgendaMenuClient* TfmMain::ActiveAgenda() const
 {
     TfmAbs* form = ActiveMdiForm();
-    return form && !IsClosedChild(form) ? dynamic_cast<IAgendaMenuClient*>(form) : nullptr;
+    if (!form || IsClosedChild(form))
+        return nullptr;
+    if (auto* client = dynamic_cast<IAgendaMenuClient*>(form))
+        return client;
+    if (auto* agenda = dynamic_cast<TfmAbsDb*>(form)) {
+        agendaClient_ = std::make_unique<TAgendaWindowClient>(*agenda);
+        return agendaClient_.get();
+    }
+    return nullptr;
 }
 
 TMenuInput TfmMain::MenuInput() const
@@ -171,7 +205,7 @@ TMenuInput TfmMain::MenuInput() const
     in.HasPrinter = MainOptions.HasPrinter();
     in.MainBeingDestroyed = destroying_;
     if (TfmAbs* form = ActiveMdiForm(); form && !IsClosedChild(form)) {
-        if (auto* agenda = dynamic_cast<IAgendaMenuClient*>(form)) {
+        if (IAgendaMenuClient* agenda = ActiveAgenda()) {
             in.Child = TActiveChild::Agenda;
             in.ViewMode = agenda->ViewMode();
             in.ChildBeingDestroyed = agenda->IsBeingDestroyed();
@@ -231,7 +265,7 @@ void TfmMain::BindNavigator()
         navigator_->Bind(nullptr);
         return;
     }
-    if (auto* agenda = dynamic_cast<IAgendaMenuClient*>(form)) {
+    if (IAgendaMenuClient* agenda = ActiveAgenda()) {
         navigator_->Bind(agenda->IsBeingDestroyed() ? nullptr : agenda->ActiveDataSource());
         return;
     }
