@@ -17,6 +17,7 @@
 #include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmAbsMdi.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/ui/TfmNastPrg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -380,6 +381,8 @@ void TfmMain::ShowProgramSettings()
 {
     if (MainCommandHooks().ShowProgramSettings)
         MainCommandHooks().ShowProgramSettings();
+    else
+        shell::ShowProgramSettings(); // the shell's own settings window
 }
 
 void TfmMain::ShowBackup()
