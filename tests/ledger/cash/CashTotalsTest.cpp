@@ -4,6 +4,8 @@
 // deferred question.
 #include "ledger/cash/CashFixture.h"
 
+#include "platform/db/locks/FileLockProvider.h"
+
 using namespace orbela;
 using namespace orbela::test;
 
@@ -228,6 +230,58 @@ TEST_F(CashTotals, ADeferredQuestionRunsTheSaveAgainWithoutAskingTwice)
     EXPECT_EQ(dialogs.Lists().size(), 1u);
     EXPECT_EQ(Journal(), "p/0001:121.13:P:PR");
     EXPECT_EQ(Count(Pokl()), 1);
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
+class CashLocks : public CashTotals {
+protected:
+    void SetUp() override
+    {
+        CashTotals::SetUp();
+        // Record locks between stations, for every firm table opened from now on.
+        session->SetLockProvider(&locks);
+    }
+    db::locks::TFileLockProvider locks{QStringLiteral("Novák")};
+};
+
+TEST_F(CashLocks, ADocumentAnotherStationEditsIsNeitherEditedNorDeletedHere)
+{
+    Open();
+    Add("p0001", "TR", 100, "f0001");
+    // Another station holds the document in edit.
+    db::TSession otherSession(tmp.file("station.sqlite"));
+    db::locks::TFileLockProvider otherLocks(QStringLiteral("Svoboda"));
+    otherSession.SetLockProvider(&otherLocks);
+    db::TDatabase otherDb(otherSession, "OtherLS", firmRoot + "/LDATA/S");
+    {
+        db::TTable held(otherSession);
+        held.SetDatabase(&otherDb);
+        held.SetTableName("LPokl.DB");
+        held.Open();
+        held.Edit();
+        const QString before = Snapshot();
+        ASSERT_TRUE(Go("p0001"));
+        auto locked = [](const std::function<void()>& op) {
+            try {
+                op();
+            } catch (const db::EDBEngineError& e) {
+                return e.HasCode(db::kErrLocked);
+            }
+            return false;
+        };
+        EXPECT_TRUE(locked([this] { Pokl().Edit(); }));
+        EXPECT_EQ(Pokl().State(), db::TDataSetState::dsBrowse);
+        EXPECT_TRUE(locked([this] { Pokl().Delete(); }));
+        EXPECT_EQ(Snapshot(), before);
+        held.Cancel();
+        held.Close();
+    }
+    // Given back, the document is edited here, its totals with it.
+    ASSERT_TRUE(Go("p0001"));
+    Pokl().Edit();
+    Pokl().FieldByName("Castka").SetAsFloat(80);
+    Pokl().Post();
+    EXPECT_EQ(Totals(), "p: 80 0 0 | pa: 0 0 0 | f0001: 80 80 | f0002: 0 0");
     EXPECT_EQ(Totals(), Rebuilt());
 }
 
