@@ -314,4 +314,61 @@ TEST_F(CashRules, ADuplicateNumberAnsweredYesIsSavedAgainAndCountsOnce)
     Pokl().Cancel();
 }
 
+TEST_F(CashRules, APartnersDataAreCopiedAsFarAsTheDocumentKeepsThem)
+{
+    Open();
+    Other("INSERT INTO %1.LAdresy(Firma, Nazev, Titul, KrestniJmeno, Prijmeni, ZaPrijmenim, Ulice, PSC, Misto, Stat,"
+          " ICO, DIC) VALUES ('A1', 'Stavební společnost Horní Dolní a synové', 'Ing.', 'Jan', 'Novák', '', "
+          "'Dlouhá ulice 1234/56a', '110 00', 'Praha', 'CZ', '12345678', 'CZ12345678')");
+    Fill("p0001", "TR", 100);
+    Pokl().FieldByName("Firma").SetAsString("A1");
+    auto text = [this](const char* name) { return Pokl().FieldByName(name).AsString(); };
+    // The document's fields are narrower than the address book's.
+    EXPECT_EQ(text("FirmaNazev"), "Stavební společnost Horní Doln");
+    EXPECT_EQ(text("FirmaJmeno"), "Ing. Jan Novák ");
+    EXPECT_EQ(text("FirmaUlice"), "Dlouhá ulice 1234/56");
+    EXPECT_EQ(text("FirmaPSC") + text("FirmaMisto") + text("FirmaStat"), "110 00PrahaCZ");
+    EXPECT_EQ(text("FirmaICO") + " " + text("FirmaDIC"), "12345678 CZ12345678");
+    // An unknown partner empties them.
+    Pokl().FieldByName("Firma").SetAsString("ZZ");
+    EXPECT_EQ(text("FirmaNazev") + text("FirmaJmeno") + text("FirmaICO"), "");
+    Pokl().Cancel();
+}
+
+TEST_F(CashRules, SuggestedValuesAndTheVatDateThatClearsTheVatParts)
+{
+    Open();
+    Other("INSERT INTO %1.Lsdph(TypDPH, Nazev, Plneni, Zahranicni) VALUES ('T', 'Tuzemsko', 'U', 0)");
+    Other("UPDATE %1.Ldruhy SET TypDPH = 'T' WHERE Druh = 'TR'");
+    Fill("p0001", "TR", 100);
+    Pays("f0001");
+    auto suggest = [this](const char* name) {
+        QVariant v = Pokl().FieldByName(name).Value();
+        dmL->taPokladnaDefaultValue(Pokl().FieldByName(name), v);
+        return v.toString();
+    };
+    EXPECT_EQ(suggest("ParZnak"), "f0001");
+    EXPECT_EQ(suggest("Text"), "Tržby");
+    EXPECT_EQ(suggest("SmerPlatby") + suggest("Sloupec"), "PPR");
+    EXPECT_EQ(suggest("DatumDPH"), "2026-03-01");
+    EXPECT_EQ(suggest("TypDPH"), ""); // only once a VAT date is set
+    EXPECT_EQ(suggest("KurzMn"), "1");
+    Pokl().FieldByName("DatumDPH").SetValue(QDate(2026, 3, 1));
+    EXPECT_EQ(suggest("TypDPH"), "T");
+    Quiet(Pokl().FieldByName("ZaklDPHs"), 10.5);
+    Quiet(Pokl().FieldByName("BezDane"), 2.25);
+    EXPECT_EQ(suggest("Castka"), "12.75");
+    Pokl().FieldByName("TypDPH").SetAsString("T");
+    // Clearing the VAT date clears every VAT part.
+    Pokl().FieldByName("DatumDPH").Clear();
+    for (const char* name : {"TypDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+        EXPECT_TRUE(Pokl().FieldByName(name).IsNull()) << name;
+    // A base without a VAT date set gives no VAT; an empty base clears it.
+    Pokl().FieldByName("ZaklDPHz").SetAsFloat(100);
+    EXPECT_DOUBLE_EQ(Pokl().FieldByName("DPHz").AsFloat(), 0);
+    Pokl().FieldByName("ZaklDPHz").Clear();
+    EXPECT_TRUE(Pokl().FieldByName("DPHz").IsNull());
+    Pokl().Cancel();
+}
+
 } // namespace
