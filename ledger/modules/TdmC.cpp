@@ -304,20 +304,32 @@ bool TdmC::RebuildTotals(const data::TProgressCallback& overall, const data::TPr
         QHash<QString, qint64> obrat, ps, druhObrat;
         int done = 0;
         bool cancelled = false;
-        ForEachRow(denik, {}, {}, [&](const TRecordValues& row) {
-            if (cancelled)
-                return;
-            ++done;
-            if (detail && done % step == 0 && !detail(done, count, caption)) {
-                cancelled = true;
-                return;
+        // Only the columns the totals rule reads, each row given to that rule.
+        static const auto names = std::make_shared<const QStringList>(
+            QStringList{QStringLiteral("Druh"), QStringLiteral("Sloupec"), QStringLiteral("SmerPlatby"),
+                        QStringLiteral("Datum"), QStringLiteral("Celkem")});
+        static const auto types = std::make_shared<const std::vector<db::TFieldType>>(std::vector<db::TFieldType>{
+            db::TFieldType::ftString, db::TFieldType::ftString, db::TFieldType::ftString, db::TFieldType::ftDate,
+            db::TFieldType::ftFloat});
+        {
+            db::TStmt rows(Session(), QStringLiteral("SELECT \"Druh\", \"Sloupec\", \"SmerPlatby\", \"Datum\", \"Celkem\" "
+                                                     "FROM %1")
+                                          .arg(StoredTableName(denik)));
+            while (rows.Step()) {
+                ++done;
+                if (detail && done % step == 0 && !detail(done, count, caption)) {
+                    cancelled = true;
+                    break;
+                }
+                const TRecordValues row = TRecordValues::FromStored(
+                    names, types, {rows.Column(0), rows.Column(1), rows.Column(2), rows.Column(3), rows.Column(4)}, 0);
+                const TDenikContributions c = DenikContributions(row, firm);
+                const QString sloupec = row.AsString(QStringLiteral("Sloupec"));
+                obrat[sloupec] += ToHundredths(c.SloupecObrat);
+                ps[sloupec] += ToHundredths(c.SloupecPS);
+                druhObrat[row.AsString(QStringLiteral("Druh"))] += ToHundredths(c.DruhObrat);
             }
-            const TDenikContributions c = DenikContributions(row, firm);
-            const QString sloupec = row.AsString(QStringLiteral("Sloupec"));
-            obrat[sloupec] += ToHundredths(c.SloupecObrat);
-            ps[sloupec] += ToHundredths(c.SloupecPS);
-            druhObrat[row.AsString(QStringLiteral("Druh"))] += ToHundredths(c.DruhObrat);
-        });
+        }
         if (cancelled) {
             release();
             return false;
