@@ -139,6 +139,68 @@ void VarArrayToRecord(TDataSet& DataSet, const QVariantList& Values)
     }
 }
 
+bool DuplicateFromPrevious(TDataSet& DataSet, TField* Field, const TDuplicateQueryEvent& QueryHandler)
+{
+    if (!sys::CanDuplicateField(Field))
+        return false;
+    // The record is cancelled and made again below: no control may see that,
+    // and Tag 100 tells a TFTable to keep its append mode through the cancel.
+    struct TGuard {
+        TDataSet& ds;
+        explicit TGuard(TDataSet& d) : ds(d)
+        {
+            ds.DisableControls();
+            ds.Tag = 100;
+        }
+        ~TGuard()
+        {
+            ds.Tag = 0;
+            ds.EnableControls();
+        }
+    } guard(DataSet);
+
+    const QVariantList saved = RecordToVarArray(DataSet);
+    const db::TDataSetState state = DataSet.State();
+    bool editing = state == db::TDataSetState::dsEdit;
+    const bool inserting = state == db::TDataSetState::dsInsert;
+    const bool appending = inserting && DataSet.Eof();
+    DataSet.Cancel();
+
+    bool taken = false;
+    QVariant value;
+    if (appending) {
+        if (!DataSet.IsEmpty()) {
+            value = Field->Value();
+            taken = true;
+        }
+    } else if (DataSet.MoveBy(-1) != 0) {
+        value = Field->Value();
+        taken = true;
+        DataSet.MoveBy(1);
+        if (!inserting)
+            editing = true; // a browsed record takes the copy in edit
+    }
+
+    if (appending)
+        DataSet.Append();
+    else if (inserting)
+        DataSet.Insert();
+    else if (editing)
+        DataSet.Edit();
+    if (appending || inserting || editing)
+        VarArrayToRecord(DataSet, saved);
+
+    if (!taken)
+        return false;
+    bool mayOverwrite = true;
+    if (QueryHandler)
+        QueryHandler(*Field, value, mayOverwrite);
+    if (!mayOverwrite)
+        return false;
+    Field->SetValue(value);
+    return true;
+}
+
 bool IsTextExportField(const TField& Field)
 {
     return Field.Visible && Field.FieldKind() == db::TFieldKind::fkData

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,19 @@ QVariantList RecordToVarArray(const db::TDataSet& DataSet);
 // Each value into the field of the same index, when that field can be modified.
 void VarArrayToRecord(db::TDataSet& DataSet, const QVariantList& Values);
 
+// Asked before a value copied from the previous record is written into field:
+// the proposed value, and whether it may overwrite (true at first).
+using TDuplicateQueryEvent = std::function<void(db::TField& field, const QVariant& value, bool& mayOverwrite)>;
+// Copies Field's value from the record before the current one (F4 of the data
+// controls); true when a value was copied. Nothing when the field may not be
+// duplicated (sys::CanDuplicateField). The pending edit or insert is cancelled,
+// the previous record read, and the record made again as it was (edited,
+// inserted or appended, its modifiable fields back), all with the controls
+// disabled and Tag 100 (a TFTable keeps its append mode); both are put back
+// also on failure. An appended record's previous one is the last record; a
+// browsed record is put into edit when a value was found. QueryHandler (when
+// assigned) may refuse the value, which leaves the field as it was.
+bool DuplicateFromPrevious(db::TDataSet& DataSet, db::TField* Field, const TDuplicateQueryEvent& QueryHandler);
 // A field that the text export writes and the import reads: visible, a data
 // field (not calculated or lookup), of a type a text table can hold (not memo).
 bool IsTextExportField(const db::TField& Field);

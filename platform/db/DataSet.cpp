@@ -1115,7 +1115,7 @@ void TDataSet::InternalInsert(bool append)
     InitNewRecord(fresh);
     cur_ = fresh;
     modified_ = false;
-    const int generation = ++insertGeneration_;
+    ++insertGeneration_;
     // An inserted record stands before the one it was inserted at; an appended
     // one at the end.
     if (append) {
@@ -1127,8 +1127,12 @@ void TDataSet::InternalInsert(bool append)
     state_ = TDataSetState::dsInsert;
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
-    if (generation != insertGeneration_ || state_ != TDataSetState::dsInsert)
-        return; // a data link cancelled and inserted again: that insert has run its events
+    if (state_ != TDataSetState::dsInsert)
+        return; // a data link cancelled the new record
+    // A data link may have cancelled and inserted again from that notification
+    // (the grid copying the previous record's values): that insert has run its
+    // own events, and this insert's handlers run after them on its record.
+    const int generation = insertGeneration_;
     try {
         FillLinkFields();
         DoOnNewRecord();

@@ -12,7 +12,8 @@
 //           BeforeScroll, (Append: onto the last record, the new record after it,
 //           Eof while it stands there), new record with defaults, state insert and
 //           the links told
-//           (a link may cancel and insert again from that notification), master-link
+//           (a link may cancel and insert again from that notification: this insert's
+//           own steps below then run on the record made again), master-link
 //           fields, OnNewRecord, Modified := false, AfterInsert, AfterScroll
 //   Edit    on an empty dataset Insert; else CheckBrowseMode, BeforeEdit, record lock
 //           and re-read (failures through OnEditError), edit, AfterEdit

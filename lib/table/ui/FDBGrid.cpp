@@ -1,6 +1,7 @@
 #include "lib/table/ui/FDBGrid.h"
 
 #include "lib/sys/FSysUtils.h"
+#include "lib/table/ui/FInplaceCkBox.h"
 #include "lib/table/ui/GridCells.h"
 #include "lib/table/ui/GridTitle.h"
 #include "lib/utils/UtilsErrors.h"
@@ -35,17 +36,6 @@ constexpr int kLookupRows = 10000;
 // A lookup editor's property: the user chose an entry.
 constexpr const char* kChosen = "orbelaChosen";
 
-QString ErrorMessage(const std::exception& e)
-{
-    if (auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
-        return d->Message();
-    if (auto* i = dynamic_cast<const db::EDBInternalError*>(&e))
-        return i->Message();
-    if (auto* u = dynamic_cast<const EUtilsError*>(&e))
-        return u->Message();
-    return QString::fromUtf8(e.what());
-}
-
 bool IsBooleanField(const db::TField* f)
 {
     return f && f->DataType() == db::TFieldType::ftBoolean;
@@ -61,21 +51,6 @@ QString GridAssertText(const QString& text)
 void GridAssert(const QString& text)
 {
     throw EInternalError(GridAssertText(text));
-}
-
-void RunGuarded(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const db::EAbort&) {
-        // the silent abort: the operation was refused and has said why, if at all
-    } catch (const std::exception& e) {
-        try {
-            sys::ErrorBox(QString(), ErrorMessage(e));
-        } catch (...) {
-            // a box that could not be shown must not leave the event handler either
-        }
-    }
 }
 
 // --- the title row ---------------------------------------------------------------------------
@@ -95,6 +70,7 @@ public:
                 grid_.UpdateTitleHeight();
         };
         connect(this, &QHeaderView::sectionResized, this, relayout);
+        connect(this, &QHeaderView::sectionResized, this, [this] { grid_.PlaceCheckBox(); });
         connect(this, &QHeaderView::sectionMoved, this, relayout);
     }
     int pressed = -1;
@@ -322,6 +298,23 @@ public:
     }
     mutable int editingColumn = -1;
 
+protected:
+    // The key map's keys of the in-place editor run before the delegate's own
+    // Tab/Enter/Esc handling (a filter installed later would run first).
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            bool consumed = false;
+            RunGuarded([&] { consumed = grid_.EditorKey(editor, static_cast<QKeyEvent*>(event)); });
+            if (consumed)
+                return true;
+        }
+        if (editor && event->type() == QEvent::FocusOut && !grid_.EditorMayCommitOnFocusOut(editor))
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     TFDBGrid& grid_;
 };
@@ -338,6 +331,7 @@ TFDBGrid::TFDBGrid(QWidget* parent)
     delegate_ = new TDelegate(*this);
     setItemDelegate(delegate_);
     setModel(model_.get());
+    checkBox_ = new TFInplaceCkBox(*this);
     setSortingEnabled(false);
     setAutoScroll(false);
     setVerticalScrollMode(ScrollPerItem);
@@ -349,7 +343,11 @@ TFDBGrid::TFDBGrid(QWidget* parent)
         corner->installEventFilter(this);
     connect(model_.get(), &TFDBGridModel::ActiveRowChanged, this, &TFDBGrid::ActiveRowChanged);
     connect(model_.get(), &TFDBGridModel::StateChanged, this, &TFDBGrid::ModelStateChanged);
-    connect(model_.get(), &TFDBGridModel::UpdateDataRequested, this, [this] { WriteEditorText(); });
+    connect(model_.get(), &TFDBGridModel::UpdateDataRequested, this, [this] {
+        if (checkBoxActive_)
+            checkBox_->WriteValue();
+        WriteEditorText();
+    });
     verticalScrollBar()->setTracking(false);
     SetInterfaceMode(TInterfaceMode::imOld);
     UpdateTitleHeight();
@@ -788,15 +786,6 @@ void TFDBGrid::UpperLeftClick(Qt::MouseButton button, Qt::KeyboardModifiers shif
         OnUpperLeftClick(button, shift);
 }
 
-void TFDBGrid::DoDefaultValue(db::TField* field)
-{
-    if (!OnDefaultValue || !field)
-        return;
-    db::TDataSet& ds = field->DataSet();
-    if (ds.State() != db::TDataSetState::dsInsert)
-        ds.Edit();
-    OnDefaultValue(ds, *field);
-}
 
 // --- following the dataset ------------------------------------------------------------------------
 
@@ -812,7 +801,20 @@ bool TFDBGrid::Run(const std::function<void()>& f)
 
 void TFDBGrid::ActiveRowChanged(int row)
 {
+    // Scrolling first deactivates the in-place check box (the dataset took its
+    // value before it moved); on the same record its value follows the field.
+    RunGuarded([&] {
+        if (!checkBoxActive_)
+            return;
+        db::TDataSet* ds = model_->DataSet();
+        if (!ds || row < 0 || ds->CurrentRid() != checkBox_->BoundRid() ||
+            (ds->CurrentRid() == 0 && ds->State() != db::TDataSetState::dsInsert))
+            checkBox_->Drop();
+        else
+            checkBox_->Resync();
+    });
     following_ = true;
+    rowFollowing_ = true;
     if (row >= 0 && ColumnCount() > 0) {
         const int col = std::clamp(selectedCol_, 0, ColumnCount() - 1);
         selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
@@ -820,8 +822,14 @@ void TFDBGrid::ActiveRowChanged(int row)
         selectionModel()->clearCurrentIndex();
     }
     following_ = false;
+    rowFollowing_ = false;
     UpdateScrollBar();
     verticalHeader()->viewport()->update();
+    RunGuarded([&] {
+        if (row >= 0 && GridHasFocus() && IsBooleanColumn(SelectedIndex()))
+            ShowCheckBox();
+        SuggestValue();
+    });
 }
 
 void TFDBGrid::ModelStateChanged()
@@ -961,6 +969,8 @@ void TFDBGrid::scrollContentsBy(int dx, int dy)
     // Rows never scroll inside the view: the window moves with the dataset.
     (void)dy;
     QTableView::scrollContentsBy(dx, 0);
+    if (dx != 0)
+        PlaceCheckBox();
 }
 
 void TFDBGrid::updateGeometries()
@@ -982,6 +992,7 @@ void TFDBGrid::resizeEvent(QResizeEvent* event)
     QTableView::resizeEvent(event);
     const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
     RunGuarded([&] { model_->SetCapacity(std::max(1, viewport()->height() / rowHeight)); });
+    PlaceCheckBox();
 }
 
 QModelIndex TFDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -1045,19 +1056,23 @@ void TFDBGrid::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void TFDBGrid::keyPressEvent(QKeyEvent* event)
-{
-    RunGuarded([&] { QTableView::keyPressEvent(event); });
-    const QModelIndex c = currentIndex();
-    if (c.isValid())
-        selectedCol_ = c.column();
-}
-
 void TFDBGrid::mousePressEvent(QMouseEvent* event)
 {
     RunGuarded([&] {
         const QPoint pos = event->position().toPoint();
+        lastClickX_ = pos.x();
+        lastClickY_ = pos.y();
         const QModelIndex index = indexAt(pos);
+        DeactivateCheckBox();
+        // A press on the memo cell shown as selected opens the memo editor
+        // with everything selected; the view does not see the press.
+        if (event->button() == Qt::LeftButton && index.isValid() && index == currentIndex() &&
+            index.row() == model_->ActiveRow() && SelectedIsMemo() && GridHasFocus()) {
+            OpenMemoEditor(true, false);
+            return;
+        }
+        if (event->button() == Qt::RightButton && popupMenu_ && PopupMenuPreparer())
+            PopupMenuPreparer()(*popupMenu_, this);
         downCol_ = index.isValid() ? DataToRawColumn(index.column()) : -1;
         downRow_ = index.isValid() ? index.row() + 1 : -1;
         downButton_ = event->button();
@@ -1072,6 +1087,8 @@ void TFDBGrid::mousePressEvent(QMouseEvent* event)
         if (now.isValid() && now.row() == model_->ActiveRow()) {
             selectedCol_ = now.column();
             QTableView::mousePressEvent(event);
+            if (IsBooleanColumn(SelectedIndex()) && GridHasFocus())
+                ShowCheckBox();
         }
     });
 }
@@ -1107,6 +1124,7 @@ void TFDBGrid::focusOutEvent(QFocusEvent* event)
     QWidget* to = QApplication::focusWidget();
     if (to && (to == this || isAncestorOf(to)))
         return;
+    RunGuarded([&] { DeactivateCheckBox(); });
     viewport()->update();
     db::TDataSet* ds = model_->DataSet();
     if ((options_ & dgCancelOnExit) && ds && ds->State() == db::TDataSetState::dsInsert && !ds->Modified())

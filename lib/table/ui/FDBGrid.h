@@ -36,10 +36,12 @@
 #include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
 #include "lib/table/ui/FDBGridModel.h"
+#include "lib/table/ui/KeyMap.h"
 #include "lib/utils/Colors.h"
 
 #include <QColor>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPointer>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -55,12 +57,7 @@ class TFDBGrid;
 QString GridAssertText(const QString& text);
 [[noreturn]] void GridAssert(const QString& text);
 
-// Runs f; the silent abort ends quietly, any other error is shown in the error
-// box. For code run from Qt's event handlers and signals.
-void RunGuarded(const std::function<void()>& f);
-
 enum class TGraphicMode { gmNo, gmStretch, gmAdjust };
-enum class TInterfaceMode { imOld, imNew };
 
 // The classic grid options.
 enum TGridOption : unsigned {
@@ -103,12 +100,15 @@ struct TCellPaintState {
     bool Marked = false;           // the drawn record is marked
 };
 
+// The grid's OnKeyDown: runs first for every key; setting the key to 0 consumes it.
+using TKeyDownEvent = std::function<void(TFDBGrid& sender, TKeyStroke& key)>;
 using TCalcCellColorEvent = std::function<void(TFDBGrid& sender, int dataCol, int dataRow, TCellPaintState& state)>;
 using TUpperLeftClickEvent = std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift)>;
-using TDuplicateQueryEvent = std::function<void(db::TField& field, const QVariant& value, bool& mayOverwrite)>;
-using TDefaultValueEvent = std::function<void(db::TDataSet& dataSet, db::TField& field)>;
 
-class TFDBGrid : public QTableView, public IDataControl, public IFieldsInfoGrid {
+class TFInplaceCkBox;
+class TMemoEdit;
+
+class TFDBGrid : public QTableView, public IKeyMapControl, public IFieldsInfoGrid {
     Q_OBJECT
 public:
     explicit TFDBGrid(QWidget* parent = nullptr);
@@ -163,6 +163,11 @@ public:
     TDuplicateQueryEvent OnDuplicateQuery;
     TDefaultValueEvent OnDefaultValue;
     TUpperLeftClickEvent OnUpperLeftClick;
+    TKeyDownEvent OnKeyDown;
+    // The grid's ReadOnly: no record is deleted from the keyboard.
+    bool ReadOnly = false;
+    QMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(QMenu* menu);
 
     TGridOptions Options() const { return options_; }
     void SetOptions(TGridOptions options);
@@ -196,6 +201,47 @@ public:
     // The lookup mark of a column's title.
     bool IsLookupColumn(int dataCol) const;
 
+    // --- keys, new records and the in-place editors -----------------------------------------
+    // The key-error mark: an error arose while the grid handled a key since the
+    // in-place editor's last Enter; that Enter then moves nothing.
+    bool KeyError() const { return keyError_; }
+    TFInplaceCkBox& InplaceCheckBox() const { return *checkBox_; }
+    bool CheckBoxActive() const { return checkBoxActive_; }
+    // The focus is on the grid or inside it (its editor, its check box),
+    // whether or not its window is active.
+    bool GridHasFocus() const;
+    // Binds the in-place check box to the current cell when its column shows a
+    // Boolean field and places it; otherwise deactivates it.
+    void ShowCheckBox();
+    void HideCheckBox();
+    void PlaceCheckBox();
+    // The memo editor over the current cell; Typed is the text typed on the
+    // cell (null: none).
+    void OpenMemoEditor(bool selectAll, bool caretAtStart, const QString& typed = QString());
+    // Runs the memo editor over the screen rectangle; true with text when it
+    // was closed with OK after a change.
+    bool RunMemoEditor(QString& text, const QString& typed, const QRect& rect, bool selectAll, bool caretAtStart);
+    TMemoEdit* MemoEditor() const { return memoEdit_; }
+    // Whether the last insert copied values from the previous record.
+    bool Duplicated() const { return duplicated_; }
+
+    // --- IKeyMapControl ----------------------------------------------------------------------
+    TKeyControlKind KeyControlKind() const override { return TKeyControlKind::Grid; }
+    QWidget* KeyWidget() override { return this; }
+    TInterfaceToMarkedRows* KeyMarkedRows() override { return &markedRows_; }
+    bool KeyReadOnly() const override { return ReadOnly; }
+    bool KeyFieldReadOnly() const override;
+    // A suggested value for a field: when OnDefaultValue is assigned and there
+    // is a field, its dataset into edit unless inserting, then OnDefaultValue.
+    void DoDefaultValue(db::TField* field) override;
+    TDuplicateQueryEvent KeyDuplicateQuery() const override { return OnDuplicateQuery; }
+    QMenu* KeyPopupMenu() const override { return popupMenu_; }
+    QPoint KeyMenuPoint() override;
+    IDataControl* KeyGoToFirst() override;
+    void KeyNextRecordFirst() override;
+    void KeyAfterDuplicate() override;
+    void KeyAfterDelete() override;
+
     // --- the last mouse press --------------------------------------------------------------
     bool IsUpperLeftCell() const;
     bool IsTitleCell() const;
@@ -223,12 +269,16 @@ public:
     using QTableView::edit;
 
 protected:
-    // Hooks of the key map of the data controls.
-    virtual void InsertStep() {}
-    virtual void BooleanColumnEntered() {}
+    // The insert step: run by the second data link when the dataset has
+    // entered insert, before the dataset's own new-record handlers.
+    virtual void InsertStep();
+    virtual void BooleanColumnEntered();
     virtual void UpperLeftClick(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    // A suggested value for an empty field of a new record.
-    void DoDefaultValue(db::TField* field);
+    // The suggested value of the selected field when it is empty and the
+    // dataset is inserting (focus entry, column entry, after every scroll).
+    void SuggestValue();
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -261,6 +311,33 @@ private:
     friend class TIndicator;
     friend class TDelegate;
     friend class TFDBGridModel;
+
+    friend class TFInplaceCkBox;
+    // The grid's key table (after OnKeyDown); true when the key is consumed.
+    bool GridKey(TKeyStroke& key);
+    void GridEnter(TKeyStroke& key);
+    void GridTab(bool backwards);
+    bool GridUp(TKeyStroke& key);
+    bool GridDown(TKeyStroke& key);
+    // Keys on the in-place text editor before Qt's delegate sees them; true
+    // when the key is consumed.
+    bool EditorKey(QWidget* editor, QKeyEvent* event);
+    // A focus-out of the in-place text editor: true when the delegate may
+    // commit and close it (the focus went to another widget of the window,
+    // outside the grid).
+    bool EditorMayCommitOnFocusOut(QWidget* editor) const;
+    // Writes the open editor's text and closes it; false (editor kept, error
+    // shown once, key-error mark set) when the field refused the text.
+    bool CommitEditor();
+    void CloseEditorNow();
+    void OpenCellEditor(bool caretAtStart, bool selectAll);
+    bool SelectedIsMemo() const;
+    bool SelectedIsLookup() const;
+    bool DuplicateNewRecord(db::TDataSet& ds);
+    void OneShotAfterInsert(db::TDataSet& ds);
+    void DeactivateCheckBox();
+    bool IsBooleanColumn(int dataCol) const;
+    bool RunKey(const std::function<void()>& f);
 
     void ActiveRowChanged(int row);
     void ModelStateChanged();
@@ -312,6 +389,23 @@ private:
     bool mouseMarking_ = false;
     int markingRow_ = -1;
     bool following_ = false; // the view follows the dataset (no move back)
+    bool rowFollowing_ = false; // the current cell follows the dataset's record
+
+    // keys, new records, in-place editors
+    QPointer<QMenu> popupMenu_;
+    TFInplaceCkBox* checkBox_ = nullptr;
+    bool checkBoxActive_ = false;
+    bool boxDeactivating_ = false; // the box hands the focus back
+    TMemoEdit* memoEdit_ = nullptr;
+    int memoRow_ = -1, memoCol_ = -1;
+    bool keyError_ = false;
+    bool insertGuard_ = false;     // an Insert is being turned into a new record
+    bool insertStepRunning_ = false;
+    bool duplicated_ = false;
+    bool afterInsertSaved_ = false;
+    db::TDataSetNotifyEvent savedAfterInsert_;
+    std::vector<int> copiedFields_; // the fields that received a copied value
+    int lastClickX_ = 0, lastClickY_ = 0;
     bool settingScrollBar_ = false;
 };
 

@@ -318,9 +318,13 @@ TEST_F(DataSetEvents, DataLinkMayCancelAndInsertAgainFromItsNotification)
     };
     trace.log.clear();
     t->Insert();
+    // The insert made again runs its own events; then the first insert's own
+    // steps run on that record (the grid's copy of the previous record's
+    // values relies on it).
     EXPECT_EQ(trace.Joined(),
-              "BeforeInsert BeforeScroll BeforeCancel AfterCancel BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll");
-    EXPECT_EQ(newRecords, 1);
+              "BeforeInsert BeforeScroll BeforeCancel AfterCancel BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll "
+              "OnNewRecord AfterInsert AfterScroll");
+    EXPECT_EQ(newRecords, 2);
     EXPECT_EQ(t->State(), TDataSetState::dsInsert);
     EXPECT_FALSE(t->Modified());
     EXPECT_EQ(t->FieldByName("Jmeno").AsString(), "výchozí");
