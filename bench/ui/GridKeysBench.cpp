@@ -1,0 +1,70 @@
+// The grid's keys and new records on generated items of 1,000 and 1,000,000
+// records (GridBenchData.h): what a key costs must not grow with the table.
+//
+//  BM_GridKeyDown           1,000 Down presses from the middle record, through
+//                           the grid's key handling, then the screen painted;
+//  BM_GridDuplicatedInsert  a new record in the middle copying two flagged
+//                           fields from the record before, then its post and
+//                           the screen painted.
+
+#include "GridBenchData.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+using namespace orbela;
+using namespace orbela::lib;
+using namespace orbela::lib::bench;
+
+namespace {
+
+void BM_GridKeyDown(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    TGridData& d = Data(rows);
+    const int middle = rows / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.items->Locate("Cislo", middle);
+        const quint64 steps = d.session->VmStepsRun();
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(d.grid, &down);
+        }
+        d.Paint();
+        state.PauseTiming();
+        state.counters["vm_steps"] = double(d.session->VmStepsRun() - steps);
+        state.ResumeTiming();
+    }
+    state.counters["record"] = double(d.items->FieldByName("Cislo").AsInteger());
+}
+BENCHMARK(BM_GridKeyDown)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+
+void BM_GridDuplicatedInsert(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    TGridData& d = Data(rows);
+    d.info->SetDuplikace("Datum", true);
+    d.info->SetDuplikace("Castka", true);
+    const int middle = rows / 2;
+    int key = 10000000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.items->Locate("Cislo", middle);
+        state.ResumeTiming();
+        d.items->Insert();
+        d.items->FieldByName("Cislo").SetAsInteger(++key);
+        d.items->Post();
+        d.Paint();
+        state.PauseTiming();
+        // The table keeps its size.
+        d.items->Delete();
+        state.ResumeTiming();
+    }
+    d.info->SetDuplikace("Datum", false);
+    d.info->SetDuplikace("Castka", false);
+}
+BENCHMARK(BM_GridDuplicatedInsert)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+
+} // namespace
