@@ -218,7 +218,9 @@ TEST_F(AgendaWindow, StatusBarShowsCountStateAndHints)
         EXPECT_EQ(w->StatusBar1->Hint(1), c.stateHint);
     }
     items->SetFiltered(false);
-    // The field hint: the dictionary's short hint of the focused field.
+    // The field hint: the dictionary's short hint of the focused field (a new
+    // record starts in the grid's first column: back to Nazev).
+    FocusGridColumn(w, "Nazev");
     EXPECT_EQ(w->StatusBar1->Text(2), "Název položky - nápověda");
     // No table: nothing.
     w->ShowRecordCount(nullptr);
