@@ -23,6 +23,8 @@
 
 namespace orbela::lib {
 
+class TFFieldsInfo;
+
 class TMarkedRows {
 public:
     explicit TMarkedRows(TFTable& table);
@@ -164,6 +166,10 @@ public:
     // The field of a data edit, check box or radio group; a grid's selected
     // field; none for other controls.
     virtual db::TField* Field() const { return nullptr; }
+    // The control's marked-rows adapter and fields companion, as the lookup
+    // from a control to its data answers them; none by default.
+    virtual TInterfaceToMarkedRows* ControlMarkedRows() { return nullptr; }
+    virtual TFFieldsInfo* ControlFieldsInfo() const { return nullptr; }
 };
 
 // The field behind a data control (none for no control). The key map asks that

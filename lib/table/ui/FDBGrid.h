@@ -226,6 +226,8 @@ public:
     bool Duplicated() const { return duplicated_; }
 
     // --- IKeyMapControl ----------------------------------------------------------------------
+    TInterfaceToMarkedRows* ControlMarkedRows() override { return &markedRows_; }
+    TFFieldsInfo* ControlFieldsInfo() const override { return fieldsInfo_; }
     TKeyControlKind KeyControlKind() const override { return TKeyControlKind::Grid; }
     QWidget* KeyWidget() override { return this; }
     TInterfaceToMarkedRows* KeyMarkedRows() override { return &markedRows_; }

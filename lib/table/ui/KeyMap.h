@@ -198,7 +198,7 @@ public:
     virtual TKeyControlKind KeyControlKind() const = 0;
     virtual QWidget* KeyWidget() = 0;
     // The control's marked-rows adapter; none for the plain controls.
-    virtual TInterfaceToMarkedRows* KeyMarkedRows() { return nullptr; }
+    virtual TInterfaceToMarkedRows* KeyMarkedRows() { return ControlMarkedRows(); }
     // The control's ReadOnly (Delete asks it).
     virtual bool KeyReadOnly() const { return false; }
     // Whether the control's field may not be written from the keyboard

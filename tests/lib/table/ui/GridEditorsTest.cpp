@@ -1,12 +1,14 @@
 // The grid's in-place check box and its memo editor, offscreen on the data
 // controls' fixture; the memo editor runs through the scripted modal runner.
 #include "lib/support/GridFormFixture.h"
+#include "lib/table/ui/ControlDataInfo.h"
 #include "lib/table/ui/FInplaceCkBox.h"
 #include "lib/table/ui/MemoEdit.h"
 #include "platform/ui/ui/ModalRunner.h"
 
 #include <QApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -345,6 +347,53 @@ TEST_F(MemoEditor, CtrlURightButtonPlainTextAndTheSizeKept)
     QTest::keyClick(grid, Qt::Key_Insert);
     EXPECT_TRUE(runner.Verify()) << runner.Report().toStdString();
     EXPECT_EQ(t->State(), db::TDataSetState::dsBrowse);
+}
+
+// --- the lookup from a control to its data ------------------------------------------------------------
+
+class KeyMapDataInfo : public GridEditorsBase {};
+
+TEST_F(KeyMapDataInfo, TheGridItsEditorAndItsCheckBoxAnswerTheGridsData)
+{
+    TInterfaceToMarkedRows* rows = nullptr;
+    TFFieldsInfo* fields = nullptr;
+    db::TField* field = nullptr;
+    ASSERT_TRUE(t->Locate("Cislo", 2));
+    grid->SetSelectedIndex(ColumnOf("Nazev"));
+    GetControlDataInfo(grid, rows, fields, field);
+    EXPECT_EQ(rows, &grid->MarkedRowsAdapter());
+    EXPECT_EQ(fields, info);
+    EXPECT_EQ(field, &t->FieldByName("Nazev"));
+
+    QTest::keyClick(grid, Qt::Key_Insert); // the in-place editor
+    ASSERT_NE(grid->OpenEditor(), nullptr);
+    rows = nullptr;
+    fields = nullptr;
+    field = nullptr;
+    GetControlDataInfo(grid->OpenEditor(), rows, fields, field);
+    EXPECT_EQ(rows, &grid->MarkedRowsAdapter());
+    EXPECT_EQ(fields, info);
+    EXPECT_EQ(field, &t->FieldByName("Nazev"));
+    grid->OpenEditor()->setFocus();
+    GetActiveDataInfo(rows, fields, field);
+    EXPECT_EQ(fields, info) << "the focused editor";
+    QTest::keyClick(grid->OpenEditor(), Qt::Key_Escape);
+
+    grid->setFocus();
+    grid->SetSelectedIndex(ColumnOf("Plati"));
+    ASSERT_TRUE(grid->InplaceCheckBox().Active());
+    GetControlDataInfo(&grid->InplaceCheckBox(), rows, fields, field);
+    EXPECT_EQ(rows, &grid->MarkedRowsAdapter());
+    EXPECT_EQ(field, &t->FieldByName("Plati"));
+
+    // Any other control, and none, answer nothing.
+    auto* plain = new QLineEdit(form.get());
+    GetControlDataInfo(plain, rows, fields, field);
+    EXPECT_EQ(rows, nullptr);
+    EXPECT_EQ(fields, nullptr);
+    EXPECT_EQ(field, nullptr);
+    GetControlDataInfo(nullptr, rows, fields, field);
+    EXPECT_EQ(field, nullptr);
 }
 
 } // namespace
