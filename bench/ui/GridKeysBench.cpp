@@ -2,7 +2,8 @@
 // records (GridBenchData.h): what a key costs must not grow with the table.
 //
 //  BM_GridKeyDown           1,000 Down presses from the middle record, through
-//                           the grid's key handling, then the screen painted;
+//                           the grid's key handling, then the screen painted
+//                           (counters: the records moved and the VM steps per move);
 //  BM_GridDuplicatedInsert  a new record in the middle copying two flagged
 //                           fields from the record before, then its post and
 //                           the screen painted.
@@ -37,7 +38,10 @@ void BM_GridKeyDown(benchmark::State& state)
         state.counters["vm_steps"] = double(d.session->VmStepsRun() - steps);
         state.ResumeTiming();
     }
-    state.counters["record"] = double(d.items->FieldByName("Cislo").AsInteger());
+    // At 1,000 records only 500 presses move (the rest stop at the last record).
+    const double moved = double(d.items->FieldByName("Cislo").AsInteger() - middle);
+    state.counters["moves"] = moved;
+    state.counters["vm_steps_per_move"] = moved > 0 ? state.counters["vm_steps"] / moved : 0;
 }
 BENCHMARK(BM_GridKeyDown)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
