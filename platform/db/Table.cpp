@@ -1135,7 +1135,11 @@ qint64 TTable::CursorCount()
     const TStamp stamp = CurrentStamp();
     if (countCache_ && countStamp_ == stamp)
         return *countCache_;
-    TStmt st(session_, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(from_, where_));
+    // Without a condition SQLite counts the table's pages instead of stepping
+    // through its rows.
+    TStmt st(session_, where_ == QLatin1String("1")
+                           ? QStringLiteral("SELECT count(*) FROM %1").arg(from_)
+                           : QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(from_, where_));
     st.BindAll(whereParams_);
     st.Step();
     countCache_ = st.Int64(0);

@@ -4,6 +4,10 @@
 #include "data/modules/DataModule.h"
 #include "data/system/TdmLsys.h"
 #include "data/utils/ui/MenuClone.h"
+#include "lib/ctrls/ui/FDBCheckBox.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FDBRadioGroup.h"
+#include "lib/ctrls/ui/FScrollBox.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/table/FFieldsInfo.h"
@@ -304,14 +308,14 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent)
     auto* topLayout = new QVBoxLayout(paTop);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSizeConstraint(QLayout::SetNoConstraint);
-    ScrollBox1 = new QScrollArea(paTop);
+    ScrollBox1 = new lib::TFScrollBox(paTop);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setMinimumSize(0, 0);
     auto* detail = new QWidget;
     detail->setObjectName(QStringLiteral("ScrollBox1Contents"));
-    ScrollBox1->setWidget(detail);
+    ScrollBox1->SetContent(detail);
     topLayout->addWidget(ScrollBox1);
 
     paGrid = new QWidget;
@@ -735,8 +739,11 @@ void TfmAbsDb::SetInterfaceMode(int mode)
     if (mode == InterfaceMode)
         return;
     InterfaceMode = mode;
+    const auto m = mode == imOld ? lib::TInterfaceMode::imOld : lib::TInterfaceMode::imNew;
     for (lib::TFDBGrid* g : Grids())
-        g->SetInterfaceMode(mode == imOld ? lib::TInterfaceMode::imOld : lib::TInterfaceMode::imNew);
+        g->SetInterfaceMode(m);
+    for (lib::TFDBEdit* e : findChildren<lib::TFDBEdit*>())
+        e->SetInterfaceMode(m);
 }
 
 // --- status bar --------------------------------------------------------------------------------
@@ -844,6 +851,15 @@ void TfmAbsDb::GridCalcCellColor(lib::TFDBGrid& grid, int, int, lib::TCellPaintS
 
 void TfmAbsDb::ConnectControls()
 {
+    for (lib::TFDBEdit* e : findChildren<lib::TFDBEdit*>()) {
+        e->SetPopupMenu(pmEditor);
+        e->SetFieldsInfo(FieldsInfoOfDataSource(e->DataSource()));
+        e->OnDuplicateQuery = FDBGrid1->OnDuplicateQuery;
+    }
+    for (lib::TFDBCheckBox* c : findChildren<lib::TFDBCheckBox*>())
+        c->SetPopupMenu(pmEditor);
+    for (lib::TFDBRadioGroup* r : findChildren<lib::TFDBRadioGroup*>())
+        r->SetPopupMenu(pmEditor);
     for (lib::TFDBGrid* g : Grids()) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) {

@@ -21,6 +21,7 @@
 // grid's field), "MBmk" (the main source's bookmark as text).
 
 #include "data/notify/NotifyEvents.h"
+#include "lib/ctrls/ui/FScrollBox.h"
 #include "shell/forms/AgendaRules.h"
 #include "shell/ui/TfmAbsMdiData.h"
 
@@ -32,7 +33,6 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QScrollArea;
 class QSplitter;
 class QTabBar;
 
@@ -90,7 +90,7 @@ public:
 
     // --- the form -----------------------------------------------------------------------------
     QWidget* paTop;
-    QScrollArea* ScrollBox1;
+    lib::TFScrollBox* ScrollBox1;
     QSplitter* Splitter1;
     QWidget* paGrid;
     QFrame* Bevel1;

@@ -2,6 +2,9 @@
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/paths/Paths.h"
+#include "lib/ctrls/ui/FDBCheckBox.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FDBRadioGroup.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/table/FFieldsInfo.h"
@@ -11,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "shell/forms/AgendaRules.h"
 #include "shell/forms/FormClass.h"
+#include "shell/forms/Openers.h"
 #include "shell/startup/MainOptions.h"
 
 #include <QApplication>
@@ -19,12 +23,6 @@
 #include <QMdiSubWindow>
 
 namespace orbela::shell {
-
-TOpenFormByClassName& FormOpenerByClassName()
-{
-    static TOpenFormByClassName opener;
-    return opener;
-}
 
 TDataWindowServices& DataWindowServices()
 {
@@ -393,7 +391,8 @@ void TfmAbsMdiData::ApplyDictionary()
             field.Tag = known ? 1 : 0;
         }
     }
-    // The data controls bound to a field: the dictionary's hint and read-only flag.
+    // The data edits, check boxes and radio groups bound to a field: the
+    // dictionary's hint and read-only flag.
     for (QWidget* w : findChildren<QWidget*>()) {
         if (qobject_cast<lib::TFDBGrid*>(w))
             continue;
@@ -404,13 +403,23 @@ void TfmAbsMdiData::ApplyDictionary()
         bool readOnly = false;
         QString hint;
         data::dmG->GetFieldInfo(*field, readOnly, hint);
+        auto* edit = qobject_cast<lib::TFDBEdit*>(w);
+        auto* check = qobject_cast<lib::TFDBCheckBox*>(w);
+        auto* radio = qobject_cast<lib::TFDBRadioGroup*>(w);
+        if (!edit && !check && !radio)
+            continue;
         w->setToolTip(hint);
+        if (edit)
+            edit->SetReadOnly(readOnly);
+        else if (check)
+            check->SetReadOnly(readOnly);
+        else
+            radio->SetReadOnly(readOnly);
         if (readOnly) {
-            if (auto* edit = qobject_cast<QLineEdit*>(w))
-                edit->setReadOnly(true);
+            const QColor c = lib::ToQColor(ReadOnlyFontColor);
             QPalette p = w->palette();
-            p.setColor(QPalette::Text, lib::ToQColor(ReadOnlyFontColor));
-            p.setColor(QPalette::WindowText, lib::ToQColor(ReadOnlyFontColor));
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                p.setColor(role, c);
             w->setPalette(p);
         }
     }
@@ -422,9 +431,7 @@ TfmAbs* TfmAbsMdiData::OpenFormByClassName(const QString& className, bool& wasOp
 {
     wasOpen = false;
     known = false;
-    if (!FormOpenerByClassName())
-        return nullptr;
-    return FormOpenerByClassName()(className, wasOpen, known, open);
+    return AsForm(shell::OpenFormByClassName(className, wasOpen, open, known));
 }
 
 TfmAbsMdiData* TfmAbsMdiData::OpenLookupForm()

@@ -39,14 +39,6 @@ class TFFieldsInfo;
 
 namespace orbela::shell {
 
-// The program's dispatcher of windows by class name: opens (open) or only
-// asks for the window of className ("TFMLKODY", any case). known tells
-// whether the class is known, wasOpen whether its window was open before.
-// Unassigned: no class is known.
-using TOpenFormByClassName =
-    std::function<TfmAbs*(const QString& className, bool& wasOpen, bool& known, bool open)>;
-TOpenFormByClassName& FormOpenerByClassName();
-
 // What the data windows ask of the program's other parts (reports, the
 // calculator). Unassigned: nothing, and the calculator is cancelled.
 struct TDataWindowServices {
@@ -117,6 +109,9 @@ public:
     virtual QString GetReportKey() const { return {}; }
     virtual void AdjustViewColumns() {}
     virtual bool StartPick();
+    // The program's dispatcher of windows by class name: opens (open) or only
+    // asks for the window of className (any case); known tells whether the
+    // class is known, wasOpen whether its window was open before.
     virtual TfmAbs* OpenFormByClassName(const QString& className, bool& wasOpen, bool& known, bool open);
     virtual QWidget* ControlForField(db::TField* field) const;
     virtual db::TDataSource* ActiveDataSource() const;

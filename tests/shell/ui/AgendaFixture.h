@@ -9,7 +9,7 @@
 //                 DoklRada)
 //   "Rady.DB"     document series (Rada, CaDoklad)
 //
-// Windows: TfmPolozky (items, a detail of edits for Nazev, Castka and Kod),
+// Windows: TfmPolozky (items, a detail of data edits for Nazev, Castka and Kod),
 // TfmKody (the code list, grid only), TfmKlice (the "Klic" table) and
 // TfmLDoklRady (the series). The dictionary names TfmKody as the code list of
 // Polozky.Kod and Klice.Kod, TfmKlice as that of Kody.Nazev and TfmLDoklRady
@@ -23,6 +23,7 @@
 #include "data/paths/Paths.h"
 #include "data/schema/DataSetup.h"
 #include "lib/support/DataControlsData.h"
+#include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
@@ -46,26 +47,6 @@
 
 namespace orbela::test {
 
-// A detail control standing for a data edit: it tells which field it edits.
-class TFieldEdit : public QLineEdit, public lib::IDataControl {
-public:
-    TFieldEdit(QWidget* parent, db::TDataSource* source, const QString& fieldName)
-        : QLineEdit(parent), source_(source), fieldName_(fieldName)
-    {
-        setObjectName("ed" + fieldName);
-    }
-    db::TDataSource* DataSource() const override { return source_; }
-    db::TField* Field() const override
-    {
-        db::TDataSet* ds = source_ ? source_->DataSet() : nullptr;
-        return ds && ds->Active() ? ds->FindField(fieldName_) : nullptr;
-    }
-
-private:
-    db::TDataSource* source_;
-    QString fieldName_;
-};
-
 // A small agenda window over one data source of the fixture.
 class TTestAgenda : public shell::TfmAbsDb {
     Q_OBJECT
@@ -80,7 +61,10 @@ public:
         QWidget* content = ScrollBox1->widget();
         int y = 4;
         for (const QString& f : detailFields) {
-            auto* e = new TFieldEdit(content, &source, f);
+            auto* e = new lib::TFDBEdit(content);
+            e->setObjectName("ed" + f);
+            e->SetDataSource(&source);
+            e->SetDataField(f);
             e->setGeometry(8, y, 160, 22);
             y += 26;
             edits << e;
@@ -97,6 +81,13 @@ public:
             AddHooks(*it->second);
     }
     int DefaultViewMode() const override { return defaultMode_; }
+    // The test's dispatcher stands for the program's, which knows none of the test windows.
+    shell::TfmAbs* OpenFormByClassName(const QString& className, bool& wasOpen, bool& known, bool open) override
+    {
+        return opener ? opener(className, wasOpen, known, open) : nullptr;
+    }
+    using TOpener = std::function<shell::TfmAbs*(const QString&, bool&, bool&, bool)>;
+    static inline TOpener opener;
     void StateChange(db::TDataSource& sender) override
     {
         log << "state " + Name();
@@ -107,7 +98,7 @@ public:
         log << "scroll " + Name();
         TfmAbsDb::AfterScroll(dataSet);
     }
-    QList<TFieldEdit*> edits;
+    QList<lib::TFDBEdit*> edits;
     static inline QStringList log;
     // The notification hubs of the data sources, as the data modules keep them.
     static inline std::map<db::TDataSource*, data::TNotifyEvents*> hubs;
@@ -207,8 +198,9 @@ protected:
         AddDictionary("Klice.DB", "Doklad", "TfmLDoklRady", "Rada", "Doklad");
         AddDictionary("Klice.DB", "Kod", "TfmNeznamy", "Kod", "Kód bez okna");
 
-        shell::FormOpenerByClassName() = [this](const QString& cls, bool& wasOpen, bool& known,
-                                                bool open) -> shell::TfmAbs* { return Open(cls, wasOpen, known, open); };
+        TTestAgenda::opener = [this](const QString& cls, bool& wasOpen, bool& known, bool open) -> shell::TfmAbs* {
+            return Open(cls, wasOpen, known, open);
+        };
         iniFile = data::UserIniFile();
         CreateMain();
         shell::fmMain->activateWindow();
@@ -220,7 +212,7 @@ protected:
         for (shell::TfmAbsMdiData* f : shell::DataForms())
             f->Free();
         QApplication::processEvents();
-        shell::FormOpenerByClassName() = nullptr;
+        TTestAgenda::opener = nullptr;
         shell::DataWindowServices() = {};
         shell::MainOptions.PickActive = shell::MainOptions.PickStarting = shell::MainOptions.PickReturning = false;
         shell::MsgSource() = {};

@@ -315,11 +315,13 @@ TEST_F(AgendaWindow, TheDictionaryMarksLookupsHintsAndReadOnlyControls)
     auto* p = OpenWindow<TfmPolozky>(dsItems);
     auto* nazev = p->edits[0];
     EXPECT_EQ(nazev->toolTip(), "Název položky - nápověda");
-    EXPECT_FALSE(nazev->isReadOnly());
+    EXPECT_FALSE(nazev->ReadOnly());
     // A read-only field of the dictionary on an edit of its own.
-    auto* misto = new TFieldEdit(p->ScrollBox1->widget(), &dsItems, "Misto");
+    auto* misto = new lib::TFDBEdit(p->ScrollBox1->widget());
+    misto->SetDataSource(&dsItems);
+    misto->SetDataField("Misto");
     p->ApplyDictionary();
-    EXPECT_TRUE(misto->isReadOnly());
+    EXPECT_TRUE(misto->ReadOnly());
     EXPECT_EQ(misto->palette().color(QPalette::Text), lib::ToQColor(p->ReadOnlyFontColor));
     EXPECT_EQ(misto->toolTip(), "Místo - nápověda");
 }

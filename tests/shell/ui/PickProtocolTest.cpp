@@ -97,7 +97,7 @@ TEST_F(PickProtocol, ADetailEditGoesOnToTheNextDataControl)
 {
     TfmPolozky* asking = AskingWindow();
     asking->SetViewMode(shell::vmSplit);
-    TFieldEdit* kod = asking->edits[2];
+    lib::TFDBEdit* kod = asking->edits[2];
     kod->setFocus();
     ASSERT_EQ(asking->ActiveField()->FieldName(), "Kod");
     Key(Qt::Key_F12);
@@ -286,7 +286,7 @@ TEST_F(PickProtocol, AFailedCodeListOpenFallsThroughAndResetsTheFlags)
 {
     shell::DataWindowServices().ShowKalkulacka = [](double&) { return false; };
     TfmPolozky* w = AskingWindow();
-    shell::FormOpenerByClassName() = [](const QString&, bool& wasOpen, bool& known, bool open) -> shell::TfmAbs* {
+    TTestAgenda::opener = [](const QString&, bool& wasOpen, bool& known, bool open) -> shell::TfmAbs* {
         wasOpen = false;
         known = true;
         if (open)
