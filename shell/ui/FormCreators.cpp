@@ -1,6 +1,5 @@
 #include "shell/ui/FormCreators.h"
 #include "shell/forms/Openers.h"
-#include "shell/ui/TfmAbsMdiData.h"
 #include "shell/ui/TfmUzivatele.h"
 
 namespace orbela::shell {
@@ -11,10 +10,8 @@ void RegisterShellForms()
     // forward or creates it.
     FormRegistry().Register(QStringLiteral("TfmUzivatele"), [](QPointer<QObject>& slot) { slot = ShowUsers(); });
     // The data windows reach code lists and other windows by class name
-    // through the program's fixed dispatch tables.
-    FormOpenerByClassName() = [](const QString& className, bool& wasOpen, bool& known, bool open) {
-        return AsForm(OpenFormByClassName(className, wasOpen, open, known));
-    };
+    // through the program's fixed dispatch tables themselves
+    // (TfmAbsMdiData::OpenFormByClassName).
 }
 
 } // namespace orbela::shell
