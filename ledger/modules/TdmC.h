@@ -21,6 +21,7 @@ class TFTable;
 namespace orbela::ledger {
 
 class TRulesBinding;
+struct TFirmValues;
 
 // The values of one journal row written by a document's rules.
 struct TDenikRadek {
@@ -71,6 +72,11 @@ public:
     void RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail) override;
     // The same without progress, after the firm's tracked period changed.
     void RecalcSledovaneObdobi();
+    // The same inside the caller's transaction (the firm record's save), for the
+    // firm values being saved; the tables are not taken for exclusive use, as
+    // the caller's transaction already keeps other stations' writes out. A
+    // failure passes on, and the caller's rollback keeps the old totals.
+    void RecalcSledovaneObdobi(const TFirmValues& firm);
     // The kinds window's totals shown again ("RefreshTotals" of its published
     // entry), once, when the program is back in its event loop: the outermost
     // save has ended by then, so the window never shows totals that a rollback
@@ -82,6 +88,9 @@ public:
 
 private:
     bool RebuildTotals(const data::TProgressCallback& overall, const data::TProgressCallback& detail);
+    // Sums the journal for the firm values and writes every total in one
+    // transaction; false when the detail progress stopped it (nothing written).
+    bool SumAndWriteTotals(const TFirmValues& firm, const data::TProgressCallback& detail, const QString& caption);
     template <class F>
     void WithGuardOff(F&& body);
     bool FindRow(const QString& rada, const QString& cislo, qint64 klic);

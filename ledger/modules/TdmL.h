@@ -173,6 +173,54 @@ public:
     // document (remove: out of them), with the firm values read now.
     void taPokladnaAditivni(bool remove);
 
+    // --- address book (rules in ledger/rules/AdresyRules.cpp) ---------------------------------------
+    void taAdresyDefaultValue(db::TField& field, QVariant& value);
+    bool taAdresyCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taAdresyCheckWarns(data::TMsgList& warnings, db::TField* field);
+    bool taAdresyMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taAdresyCalcMsgs(db::TField* field);
+    void taAdresyCalcFields(db::TDataSet& dataSet);
+    bool taAdrUctCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taAdrUctMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taAdrUctCalcMsgs(db::TField* field);
+
+    // --- firm record and accounts (rules in ledger/rules/FirmaRules.cpp) --------------------------------
+    void taFirmaDefaultValue(db::TField& field, QVariant& value);
+    bool taFirmaCheckWarns(data::TMsgList& warnings, db::TField* field);
+    bool taFirmaMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taFirmaCalcMsgs(db::TField* field);
+    void taFirmaCalcFields(db::TDataSet& dataSet);
+    bool taFirmaUctCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taFirmaUctMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taFirmaUctCalcMsgs(db::TField* field);
+    void taFirmaUctCalcFields(db::TDataSet& dataSet);
+
+    // --- chart of accounts and classes (rules in ledger/rules/RozvrhRules.cpp) ---------------------------
+    void taRozvrhDefaultValue(db::TField& field, QVariant& value);
+    bool taRozvrhCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taRozvrhCheckWarns(data::TMsgList& warnings, db::TField* field);
+    bool taRozvrhCheckTips(data::TMsgList& tips, db::TField* field);
+    bool taRozvrhMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taRozvrhCalcMsgs(db::TField* field);
+    void taRozvrhCalcFields(db::TDataSet& dataSet);
+    // Moves the current account's number and turnovers into its synthetic
+    // account (remove: out of it), in one transaction of the three sums.
+    void taRozvrhAditivni(bool remove);
+    bool taTridyCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taTridyCheckTips(data::TMsgList& tips, db::TField* field);
+    bool taTridyMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taTridyCalcMsgs(db::TField* field);
+
+    // --- journal columns (rules in ledger/rules/SloupceRules.cpp) -----------------------------------------
+    bool taSloupceCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taSloupceMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taSloupceCalcMsgs(db::TField* field);
+    void taSloupceCalcFields(db::TDataSet& dataSet);
+
+    // --- price list (rules in ledger/rules/CenikRules.cpp) --------------------------------------------------
+    void taCenikDefaultValue(db::TField& field, QVariant& value);
+    void taCenikCalcFields(db::TDataSet& dataSet);
+
 private:
     lib::TFTable& Table(const char* componentName) const { return TableByName(QLatin1String(componentName)); }
 

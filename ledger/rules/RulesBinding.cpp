@@ -147,7 +147,11 @@ QVariant TRulesBinding::KeyValue() const
 
 void TRulesBinding::Bind()
 {
-    table_.BeforeInsert = [this](db::TDataSet&) { BeforeInsertOrEdit(); };
+    table_.BeforeInsert = [this](db::TDataSet&) {
+        if (rules_.BeforeInsert)
+            rules_.BeforeInsert();
+        BeforeInsertOrEdit();
+    };
     table_.BeforeEdit = [this](db::TDataSet&) { BeforeInsertOrEdit(); };
     table_.OnNewRecord = [this](db::TDataSet& ds) { NewRecord(ds); };
     table_.AfterEdit = [this](db::TDataSet&) { AfterEdit(); };
@@ -436,7 +440,7 @@ void TRulesBinding::BeforePost()
     // One reading of the firm for the checks and for the old and new
     // contributions of this save.
     const TFirmValues firm = ReadFirm();
-    if (!WrittenByRules()) {
+    if (!WrittenByRules() && rules_.CheckOnSave) {
         CalcMsgs(nullptr, firm);
         // The dialog is shown while nothing is open; a cumulation's own save of
         // a master never shows it. Errors refuse the save whatever the dialog says.
@@ -458,6 +462,8 @@ void TRulesBinding::AfterPost()
     old_ = TRecordValues::Current(table_);
     guardKey_ = KeyValue();
     StoreMsgs();
+    if (rules_.AfterPost)
+        rules_.AfterPost(table_);
 }
 
 void TRulesBinding::StoreMsgs()

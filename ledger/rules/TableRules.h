@@ -157,6 +157,11 @@ struct TTableRules {
     // Outside the processed period the save and the delete run none of the
     // rules: the module's period guard refuses them.
     bool SkipOutsidePeriod = false;
+    // Before an insert only, ahead of BeforeChange.
+    std::function<void()> BeforeInsert;
+    // Whether a save runs the record's checks and the discrepancy dialog (a
+    // table whose checks belong to its field validation alone says no).
+    bool CheckOnSave = true;
     // The save's writes before the totals (the journal row, the series' next
     // number), inside the save's transaction, with the firm values of the save.
     std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Writes;
@@ -173,6 +178,11 @@ struct TTableRules {
     // A document table's post-error handler: the next number offered on a
     // duplicate key (its caption, when empty, the table's).
     std::optional<TDuplicateNumber> DuplicateNumber;
+    // A delete's writes (details deleted with the record, amounts leaving
+    // other tables), inside the delete's transaction, after its question.
+    std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Deletes;
+    // After a save has been written and its messages stored.
+    db::TDataSetNotifyEvent AfterPost;
 };
 
 } // namespace orbela::ledger
