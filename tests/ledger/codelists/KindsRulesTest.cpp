@@ -345,6 +345,8 @@ TEST_F(KindsRules, TheKeyGuardKeepsANewCodeWithTheTurnoverOfTheRowsThatCarryIt)
 
 TEST_F(KindsRules, APendingColumnIsSavedBeforeAKindIsInsertedOrEdited)
 {
+    // A household may change its groups (a single-entry firm's columns are fixed).
+    SetType("H");
     AddDruh("A");
     auto& sloupce = dmL->taSloupce();
     sloupce.Insert();
