@@ -178,9 +178,6 @@ struct TTableRules {
     // A document table's post-error handler: the next number offered on a
     // duplicate key (its caption, when empty, the table's).
     std::optional<TDuplicateNumber> DuplicateNumber;
-    // A delete's writes (details deleted with the record, amounts leaving
-    // other tables), inside the delete's transaction, after its question.
-    std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Deletes;
     // After a save has been written and its messages stored.
     db::TDataSetNotifyEvent AfterPost;
 };
