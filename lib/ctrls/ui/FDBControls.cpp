@@ -30,7 +30,7 @@ TFDBGrid* FindShowingGrid(QWidget* owner, db::TDataSource* source)
     return nullptr;
 }
 
-bool ControlDataInfo(QWidget* control, TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo,
+bool GetControlDataInfo(QWidget* control, TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo,
                      db::TField*& field)
 {
     markedRows = nullptr;
@@ -69,9 +69,9 @@ bool ControlDataInfo(QWidget* control, TInterfaceToMarkedRows*& markedRows, TFFi
     return false;
 }
 
-bool ActiveControlDataInfo(TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo, db::TField*& field)
+bool GetActiveDataInfo(TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo, db::TField*& field)
 {
-    return ControlDataInfo(QApplication::focusWidget(), markedRows, fieldsInfo, field);
+    return GetControlDataInfo(QApplication::focusWidget(), markedRows, fieldsInfo, field);
 }
 
 void InstallDataTabFlagHooks()
@@ -88,7 +88,7 @@ void InstallDataTabFlagHooks()
         TFFieldsInfo* info = nullptr;
         db::TField* field = nullptr;
         if (qobject_cast<TFDBRadioButton*>(candidate) || qobject_cast<TFDBGrid*>(candidate) ||
-            !ControlDataInfo(candidate, rows, info, field))
+            !GetControlDataInfo(candidate, rows, info, field))
             return -1;
         auto* edit = qobject_cast<TFDBEdit*>(origin);
         TFFieldsInfo* originInfo = edit ? edit->FieldsInfo() : nullptr;

@@ -3,6 +3,8 @@
 // suggested-value step, the Enter event of the edit, the grid a radio group
 // pages, and the tab flags they give the focus navigation.
 
+#include "lib/table/FFieldsInfo.h"
+#include "lib/table/MarkedRows.h"
 #include "lib/table/ui/FDBGrid.h"
 
 #include <QWidget>
@@ -27,6 +29,15 @@ void RunDefaultValue(const TDefaultValueEvent& event, db::TField* field);
 // The first grid among owner's children (in creation order) that is visible on
 // screen and shows the dataset of source; none without a source.
 TFDBGrid* FindShowingGrid(QWidget* owner, db::TDataSource* source);
+
+// The marked-rows adapter, the fields companion and the field of a data
+// control (the grid: its selected field; a grid's editor or a radio group's
+// button answers for its parent); all none for other widgets. False when
+// control is no data control.
+bool GetControlDataInfo(QWidget* control, TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo,
+                     db::TField*& field);
+// The same for the focused widget of the application.
+bool GetActiveDataInfo(TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo, db::TField*& field);
 
 // Before a control's popup menu pops up: a TFEdPopMenu is prepared for the
 // focused control (PrepareEdPopMenu); other menus stay as they are.

@@ -106,7 +106,7 @@ void TFEdPopMenu::Act(QAction* item)
     TInterfaceToMarkedRows* rows = nullptr;
     TFFieldsInfo* info = nullptr;
     db::TField* field = nullptr;
-    ActiveControlDataInfo(rows, info, field);
+    GetActiveDataInfo(rows, info, field);
     auto* control = dynamic_cast<IDataControl*>(ActiveDataControl());
     db::TDataSet* ds = control && control->DataSource() ? control->DataSource()->DataSet() : nullptr;
     const bool active = ds && ds->Active();
@@ -175,7 +175,7 @@ void PrepareEdPopMenu(TFEdPopMenu& menu)
     TInterfaceToMarkedRows* rows = nullptr;
     TFFieldsInfo* info = nullptr;
     db::TField* field = nullptr;
-    ActiveControlDataInfo(rows, info, field);
+    GetActiveDataInfo(rows, info, field);
     const QString name = field ? field->FieldName() : QString();
 
     const bool sortable = info && field && sys::CanSortField(field);

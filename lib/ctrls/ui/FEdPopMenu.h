@@ -1,15 +1,14 @@
 #pragma once
 // TFEdPopMenu: a ready context menu for the data controls (records, marks,
 // sorting, tab stops and duplication of the focused control's field). Its
-// actions act on the data of the focused control (ActiveControlDataInfo).
+// actions act on the data of the focused control (GetActiveDataInfo).
 // The shortcut texts stand on the items only: the actions belong to the menu
 // and never become window shortcuts that would take keys from the controls.
 //
 // Items that lead to the program's windows (view setup, reports, functions,
 // navigator, find next, export and import) call OnItemClick.
 
-#include "lib/table/FFieldsInfo.h"
-#include "lib/table/MarkedRows.h"
+#include "lib/ctrls/ui/FDBControls.h"
 
 #include <QMenu>
 #include <functional>
@@ -17,15 +16,6 @@
 class QActionGroup;
 
 namespace orbela::lib {
-
-// The marked-rows adapter, the fields companion and the field of a data
-// control (the grid: its selected field; a grid's editor or a radio group's
-// button answers for its parent); all none for other widgets. False when
-// control is no data control.
-bool ControlDataInfo(QWidget* control, TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo,
-                     db::TField*& field);
-// The same for the focused widget of the application.
-bool ActiveControlDataInfo(TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo, db::TField*& field);
 
 class TFEdPopMenu : public QMenu {
     Q_OBJECT

@@ -37,6 +37,8 @@ protected:
         e->SetDataField(field);
         e->SetFieldsInfo(info);
         form->layout()->addWidget(e);
+        if (form->isVisible())
+            e->show();
         return e;
     }
 
