@@ -10,6 +10,7 @@
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FieldDataLink.h"
 #include "lib/table/MarkedRows.h"
+#include "lib/table/ui/KeyMap.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -20,7 +21,7 @@ class QMenu;
 
 namespace orbela::lib {
 
-class TFDBCheckBox : public QCheckBox, public IDataControl {
+class TFDBCheckBox : public QCheckBox, public IKeyMapControl {
     Q_OBJECT
 public:
     explicit TFDBCheckBox(QWidget* parent = nullptr);
@@ -46,12 +47,20 @@ public:
     TDefaultValueEvent OnDefaultValue;
     std::function<void(QMouseEvent*)> OnMouseDown;
 
-    virtual void DoDefaultValue(db::TField* field);
+    void DoDefaultValue(db::TField* field) override;
     // Writes value into the field, the dataset put into edit first; false
     // when that was refused (its error shown).
     bool WriteValue(bool value);
     bool StateOnEntry() const { return stateOnEntry_; }
     bool ClickedSinceEntry() const { return clicked_; }
+
+    // --- the key map --------------------------------------------------------------------
+    TKeyControlKind KeyControlKind() const override { return TKeyControlKind::CheckBox; }
+    QWidget* KeyWidget() override { return this; }
+    TInterfaceToMarkedRows* KeyMarkedRows() override { return &markedRows_; }
+    bool KeyReadOnly() const override { return ReadOnly(); }
+    TDuplicateQueryEvent KeyDuplicateQuery() const override { return OnDuplicateQuery; }
+    QMenu* KeyPopupMenu() const override { return PopupMenu(); }
 
 protected:
     void nextCheckState() override;
@@ -60,8 +69,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool TableKey(TKeyStroke& k);
     void DataChange();
 
     std::unique_ptr<TFieldDataLink> link_;

@@ -76,6 +76,8 @@ bool GetActiveDataInfo(TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& field
 
 void InstallDataTabFlagHooks()
 {
+    if (!PopupMenuPreparer())
+        PopupMenuPreparer() = [](QMenu& menu, QWidget* control) { PrepareControlPopup(control, &menu); };
     sys::TTabFlagHooks& hooks = sys::TabFlagHooks();
     if (hooks.HasTabFlags && hooks.DataTabFlag)
         return;

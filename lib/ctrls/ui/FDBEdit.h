@@ -20,13 +20,14 @@
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FieldDataLink.h"
 #include "lib/table/MarkedRows.h"
+#include "lib/table/ui/KeyMap.h"
 
 #include <QPointer>
 #include <memory>
 
 namespace orbela::lib {
 
-class TFDBEdit : public TFFramedEdit, public IDataControl {
+class TFDBEdit : public TFFramedEdit, public IKeyMapControl {
     Q_OBJECT
 public:
     explicit TFDBEdit(QWidget* parent = nullptr);
@@ -53,13 +54,21 @@ public:
     TKeyEnterPressEvent OnKeyEnterPress;
 
     // --- operations ---------------------------------------------------------------------
-    virtual void DoDefaultValue(db::TField* field);
+    void DoDefaultValue(db::TField* field) override;
     virtual void DoKeyEnterPress(QWidget* sender, QWidget*& next);
     // Writes the typed text through the field when the user changed it;
     // raises when the field refuses it.
     void UpdateData();
     // Shows the field's value again (drops the typed text).
     void Reset();
+
+    // --- the key map --------------------------------------------------------------------
+    TKeyControlKind KeyControlKind() const override { return TKeyControlKind::Edit; }
+    QWidget* KeyWidget() override { return this; }
+    TInterfaceToMarkedRows* KeyMarkedRows() override { return &markedRows_; }
+    bool KeyReadOnly() const override { return ReadOnly(); }
+    TDuplicateQueryEvent KeyDuplicateQuery() const override { return OnDuplicateQuery; }
+    QMenu* KeyPopupMenu() const override { return PopupMenu(); }
 
 protected:
     QString OwnPaintText() const override;
@@ -70,8 +79,12 @@ protected:
     void Exited() override;
     void PreparePopup(QMenu* menu) override;
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool FramedKey(TKeyStroke& k);
+    bool EditingKey(TKeyStroke& k);
+    void EnterFramed();
     void DataChange();
     void TextEdited();
     void ApplyReadOnly();

@@ -239,6 +239,8 @@ void TFDBRadioGroup::Entry()
         return;
     inside_ = true;
     changed_ = false;
+    db::TField* v = Field();
+    valueOnEntry_ = v && !v->IsNull() ? v->Text() : QString();
     db::TField* f = Field();
     if (f && f->IsNull() && link_->Inserting())
         RunControlAction([&] { DoDefaultValue(f); });
@@ -315,11 +317,6 @@ void TFDBRadioGroup::ButtonKeyPress(TFDBRadioButton&, QKeyEvent* e)
     // Qt's buttons would move the focus and check the next button by an arrow.
     if (arrow)
         e->accept();
-}
-
-void TFDBRadioGroup::GroupKeyPress(QKeyEvent* e)
-{
-    e->ignore();
 }
 
 void TFDBRadioGroup::keyPressEvent(QKeyEvent* e)

@@ -17,6 +17,7 @@
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FieldDataLink.h"
 #include "lib/table/MarkedRows.h"
+#include "lib/table/ui/KeyMap.h"
 
 #include <QGroupBox>
 #include <QMenu>
@@ -53,7 +54,7 @@ private:
     TFDBRadioGroup& group_;
 };
 
-class TFDBRadioGroup : public QGroupBox, public IDataControl {
+class TFDBRadioGroup : public QGroupBox, public IKeyMapControl {
     Q_OBJECT
 public:
     explicit TFDBRadioGroup(QWidget* parent = nullptr);
@@ -91,7 +92,7 @@ public:
     TDuplicateQueryEvent OnDuplicateQuery;
     TDefaultValueEvent OnDefaultValue;
 
-    virtual void DoDefaultValue(db::TField* field);
+    void DoDefaultValue(db::TField* field) override;
     // Focuses the checked button (the first when none is checked) and shows
     // the field's value again; the changed note is cleared. Focusing a button
     // never checks it on Qt, so nothing on the record is to be undone.
@@ -105,6 +106,14 @@ public:
     void Reset();
     // The group or one of its buttons has the focus.
     bool FocusInside() const;
+
+    // --- the key map --------------------------------------------------------------------
+    TKeyControlKind KeyControlKind() const override { return TKeyControlKind::RadioGroup; }
+    QWidget* KeyWidget() override { return this; }
+    TInterfaceToMarkedRows* KeyMarkedRows() override { return &markedRows_; }
+    bool KeyReadOnly() const override { return ReadOnly(); }
+    TDuplicateQueryEvent KeyDuplicateQuery() const override { return OnDuplicateQuery; }
+    QMenu* KeyPopupMenu() const override { return PopupMenu(); }
 
 protected:
     friend class TFDBRadioButton;
@@ -120,6 +129,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    bool TableKey(TKeyStroke& k);
     void DataChange();
     void Rebuild();
     void Entry();
@@ -138,6 +148,7 @@ private:
     QButtonGroup* buttonGroup_;
     QGridLayout* layout_;
     bool changed_ = false;
+    QString valueOnEntry_; // the field's text when the group got the focus (null: none)
     bool inside_ = false;     // the focus is in the group (entered, not left)
     bool fromButton_ = false; // the focus left a button of the group for the group itself
 };

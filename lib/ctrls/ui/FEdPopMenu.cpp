@@ -145,20 +145,17 @@ void TFEdPopMenu::Act(QAction* item)
         info->SetOrder(field->FieldName(), order, false);
         info->ReOrderDataSet();
     } else if (item == miDuplikovat) {
-        if (OnItemClick)
-            OnItemClick(item);
+        // Copied without a query; then on as F4 goes on (the grid to its next
+        // tab-stop column, the other controls to the next control).
+        auto* keys = dynamic_cast<IKeyMapControl*>(ActiveDataControl());
+        if (active && field && DuplicateFromPrevious(*ds, field, {}) && keys)
+            keys->KeyAfterDuplicate();
     } else if (item == miDefaultValue) {
         QWidget* control = ActiveDataControl();
         if (!control)
             throw EInternalError(QStringLiteral("WControl je nil"));
-        if (auto* e = qobject_cast<TFDBEdit*>(control))
-            e->DoDefaultValue(field);
-        else if (auto* c = qobject_cast<TFDBCheckBox*>(control))
-            c->DoDefaultValue(field);
-        else if (auto* r = qobject_cast<TFDBRadioGroup*>(control))
-            r->DoDefaultValue(field);
-        else if (auto* g = qobject_cast<TFDBGrid*>(control))
-            RunDefaultValue(g->OnDefaultValue, field);
+        if (auto* keys = dynamic_cast<IKeyMapControl*>(control))
+            keys->DoDefaultValue(field);
     } else if (item == miTabelator) {
         if (info && field)
             info->SetTabelator(field->FieldName(), item->isChecked());

@@ -274,8 +274,10 @@ void TFEdit::Entering()
 
 void TFEdit::FrameChanged(bool on)
 {
-    if (!on)
+    if (!on) {
+        textBeforeEditing_ = text();
         return;
+    }
     const QString t = text();
     if (t == QLatin1String("-")) {
         setText(QStringLiteral("---"));
@@ -305,11 +307,6 @@ void TFEdit::TextChanged()
         OnSysChange();
 }
 
-void TFEdit::keyPressEvent(QKeyEvent* e)
-{
-    TypedKey(e);
-}
-
 void TFEdit::TypedKey(QKeyEvent* e)
 {
     const QString text = e->text();
@@ -333,7 +330,7 @@ void TFEdit::TypedKey(QKeyEvent* e)
             return;
         }
     }
-    TFFramedEdit::keyPressEvent(e);
+    QLineEdit::keyPressEvent(e);
 }
 
 void TFEdit::changeEvent(QEvent* e)

@@ -11,6 +11,7 @@
 // entered.
 
 #include "lib/ctrls/ui/FFramedEdit.h"
+#include "lib/table/ui/KeyMap.h"
 #include "lib/utils/Colors.h"
 #include "lib/utils/DateUtils.h"
 
@@ -85,6 +86,9 @@ private:
     // A typed character: "," and "." become the decimal separator of a number
     // edit; a character the value type does not allow is dropped with a beep.
     void TypedKey(QKeyEvent* e);
+    bool FramedKey(TKeyStroke& k);
+    bool EditingKey(TKeyStroke& k);
+    QString textBeforeEditing_; // the text when the framed state ended
 
     TEditValueType valueType_ = TEditValueType::evtText;
     QString displayFormat_;
@@ -110,8 +114,10 @@ protected:
     void nextCheckState() override;
     void focusInEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool TableKey(TKeyStroke& k);
     bool stateOnEntry_ = false;
     bool clicked_ = false;
 };

@@ -1,6 +1,7 @@
 // The plain edit and the plain check box of dialogs, offscreen: numbers,
 // dates, display texts, the framed state and the suggested value.
 #include "lib/ctrls/ui/FEdit.h"
+#include "lib/table/ui/KeyMap.h"
 #include "lib/sys/ui/FSysBeep.h"
 #include "lib/utils/DateUtils.h"
 #include "lib/utils/ui/QtColors.h"
@@ -220,6 +221,130 @@ TEST_F(PlainEdit, ThePlainCheckBoxNotesClicksAndAsksForItsValueOnEveryEntry)
     EXPECT_EQ(defaults, 2);
     EXPECT_FALSE(box->ClickedSinceEntry());
     EXPECT_TRUE(box->StateOnEntry());
+}
+
+} // namespace
+
+namespace {
+
+// Counts the Enter notices the form receives.
+class TNotices : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == TEnterNoticeEvent::kType)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(PlainEdit, TheKeysOfThePlainEditFramedAndWhileTyping)
+{
+    TNotices notices;
+    form->installEventFilter(&notices);
+    edit->setText("abc");
+    // Enter, framed: the next control and a posted notice.
+    first->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(first->Frame());
+    QTest::keyClick(first, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(notices.count, 1);
+    EXPECT_TRUE(edit->Frame());
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool framed;
+        int caret; // -1: the end
+    };
+    const Case cases[] = {
+        {"Insert", Qt::Key_Insert, {}, false, 0},
+        {"F2", Qt::Key_F2, {}, false, -1},
+        {"Shift+Left keeps the frame", Qt::Key_Left, Qt::ShiftModifier, true, -2},
+        {"F5 keeps the frame", Qt::Key_F5, {}, true, -2},
+        {"Delete leaves it", Qt::Key_Delete, {}, false, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->setText("abc");
+        Leave();
+        Enter();
+        ASSERT_TRUE(edit->Frame());
+        QTest::keyClick(edit, c.key, c.mods);
+        EXPECT_EQ(edit->Frame(), c.framed);
+        if (c.caret != -2)
+            EXPECT_EQ(edit->cursorPosition(), c.caret < 0 ? 3 : c.caret);
+    }
+
+    // Esc and Ctrl+U while typing undo the typing and frame again.
+    for (const auto& undo : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
+                             std::pair{Qt::Key_U, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        edit->setText("abc");
+        Leave();
+        Enter();
+        Type("xy");
+        ASSERT_EQ(edit->text(), "xy");
+        QTest::keyClick(edit, undo.first, undo.second);
+        EXPECT_EQ(edit->text(), "abc");
+        EXPECT_TRUE(edit->Frame());
+    }
+    // Enter while typing: framed again, the focus goes on, no notice.
+    Type("z");
+    notices.count = 0;
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(notices.count, 0);
+}
+
+TEST_F(PlainEdit, SpaceAndShiftF4GiveTheSuggestedValue)
+{
+    edit->setText("abc");
+    int calls = 0;
+    edit->OnDefaultValue = [&] {
+        ++calls;
+        edit->setText("návrh");
+    };
+    Enter();
+    QTest::keyClick(edit, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("návrh"));
+    QTest::keyClick(edit, Qt::Key_Space);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(edit->Frame());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("návrh"));
+}
+
+TEST_F(PlainEdit, ThePlainCheckBoxKeys)
+{
+    auto* box = new TFCheckBox(form.get());
+    form->layout()->addWidget(box);
+    box->show();
+    box->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool checked;
+    };
+    const Case cases[] = {{Qt::Key_A, {}, true},  {Qt::Key_N, {}, false}, {Qt::Key_Y, {}, true},
+                          {Qt::Key_F, {}, false}, {Qt::Key_Plus, Qt::KeypadModifier, true},
+                          {Qt::Key_Minus, Qt::KeypadModifier, false}};
+    for (const Case& c : cases) {
+        QTest::keyClick(box, c.key, c.mods);
+        EXPECT_EQ(box->isChecked(), c.checked) << QKeySequence(c.key).toString().toStdString();
+    }
+    // Esc after a click: the state on entry again.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    ASSERT_TRUE(box->isChecked());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->isChecked());
+    // Up goes to the control above.
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 } // namespace
