@@ -2,9 +2,10 @@
 // one table of generated items (see tests/lib/support/DataControlsData.h), of
 // 1,000 and 1,000,000 records, shown offscreen. BM_DetailFormPgDn presses PgDn
 // 1,000 times in a framed data edit from the middle of the table: each press
-// moves one record, every edit re-reads its text and the grid follows without
-// resetting its model, so the larger table should cost about what the smaller
-// does. Where the smaller table ends, the presses turn to PgUp, so every press
+// moves one record, every edit re-reads its text and the grid follows (its
+// window of rows read again from the cursor's pages when the record leaves
+// it: model_resets counts those), so the larger table should cost about what
+// the smaller does. Where the smaller table ends, the presses turn to PgUp, so every press
 // moves a record in both.
 //
 // The tables are generated once per run in a folder of their own under the
@@ -78,6 +79,7 @@ struct TDetailForm {
         form = std::make_unique<QWidget>();
         auto* layout = new QGridLayout(form.get());
         grid = new TFDBGrid(form.get());
+        grid->setMinimumHeight(400);
         layout->addWidget(grid, 0, 0, 1, 4);
         info = new TFFieldsInfo(form.get());
         info->SetDataSource(&source);
@@ -93,11 +95,12 @@ struct TDetailForm {
             layout->addWidget(e, 1 + i / 4, i % 4);
             edits.push_back(e);
         }
-        form->resize(1000, 900);
+        form->resize(1000, 1300);
         form->show();
         form->activateWindow();
         QCoreApplication::processEvents();
         items->Open();
+        grid->GridModel().SetCapacity(40);
         edits.front()->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
     }
