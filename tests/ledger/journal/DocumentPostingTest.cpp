@@ -166,7 +166,8 @@ TEST_F(Documents, AJournalKeyTakenByAnotherRowFailsTheDocumentWithoutAJournalBox
 
 TEST_F(Documents, AColumnAndAKindInEditStayInEditWhileTheirTotalsMove)
 {
-    OpenDocuments();
+    // A household: a single-entry firm's columns are fixed and cannot be edited.
+    OpenDocuments("H");
     auto& sloupce = dmL->taSloupce();
     auto& druhy = dmL->taDruhy();
     sloupce.Open();
