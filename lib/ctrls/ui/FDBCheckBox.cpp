@@ -16,12 +16,7 @@ TFDBCheckBox::TFDBCheckBox(QWidget* parent)
     InstallDataTabFlagHooks();
     link_->OnDataChange = [this] { DataChange(); };
     link_->OnActiveChange = [this] { markedRows_.Connect(); };
-    link_->OnFocusControl = [this] {
-        if (!isVisible() || !isEnabled())
-            return false;
-        setFocus(Qt::OtherFocusReason);
-        return true;
-    };
+    link_->OnFocusControl = [this] { return FocusIfShowing(this); };
 }
 
 TFDBCheckBox::~TFDBCheckBox()

@@ -98,4 +98,12 @@ void InstallDataTabFlagHooks()
     };
 }
 
+bool FocusIfShowing(QWidget* control)
+{
+    if (!control->isVisible() || !control->isEnabled())
+        return false;
+    control->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 } // namespace orbela::lib

@@ -47,4 +47,8 @@ void PrepareControlPopup(QWidget* control, QMenu* menu);
 // call it when they are made).
 void InstallDataTabFlagHooks();
 
+// A data control asked by its field to take the focus: only when it is shown
+// and enabled; true when it took it.
+bool FocusIfShowing(QWidget* control);
+
 } // namespace orbela::lib

@@ -14,12 +14,7 @@ TFDBEdit::TFDBEdit(QWidget* parent)
     link_->OnEditingChange = [this] { ApplyReadOnly(); };
     link_->OnActiveChange = [this] { markedRows_.Connect(); };
     link_->OnUpdateData = [this] { UpdateData(); };
-    link_->OnFocusControl = [this] {
-        if (!isVisible() || !isEnabled())
-            return false;
-        setFocus(Qt::OtherFocusReason);
-        return true;
-    };
+    link_->OnFocusControl = [this] { return FocusIfShowing(this); };
     connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
     ApplyReadOnly();
 }

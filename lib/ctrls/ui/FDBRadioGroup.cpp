@@ -86,12 +86,7 @@ TFDBRadioGroup::TFDBRadioGroup(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     link_->OnDataChange = [this] { DataChange(); };
     link_->OnActiveChange = [this] { markedRows_.Connect(); };
-    link_->OnFocusControl = [this] {
-        if (!isVisible() || !isEnabled())
-            return false;
-        setFocus(Qt::OtherFocusReason);
-        return true;
-    };
+    link_->OnFocusControl = [this] { return FocusIfShowing(this); };
 }
 
 TFDBRadioGroup::~TFDBRadioGroup()
