@@ -22,6 +22,11 @@ int IDialogService::ShowCheckMessages(const QString&, const QStringList&, const 
     return IDCANCEL;
 }
 
+bool IDialogService::OpenUrl(const QUrl&)
+{
+    return false;
+}
+
 namespace {
 
 class TCancellingDialogService final : public IDialogService {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace orbela::ui {
@@ -40,6 +41,10 @@ public:
     // index is -1 and isWarning false. Without a dialog: IDCANCEL.
     virtual int ShowCheckMessages(const QString& caption, const QStringList& errors, const QStringList& warnings,
                                   int& index, bool& isWarning);
+    // Opens a document or a link with the desktop's default program (a file
+    // URL for a document, "mailto:" or "https:" for links). False when no
+    // program takes it. Without a desktop: false.
+    virtual bool OpenUrl(const QUrl& url);
 };
 
 // The installed service; without one every chooser answers "cancelled".
@@ -59,6 +64,11 @@ inline int ShowCheckMessages(const QString& caption, const QStringList& errors, 
                              int& index, bool& isWarning)
 {
     return DialogService().ShowCheckMessages(caption, errors, warnings, index, isWarning);
+}
+
+inline bool OpenUrl(const QUrl& url)
+{
+    return DialogService().OpenUrl(url);
 }
 
 } // namespace orbela::ui

@@ -175,6 +175,18 @@ int TScriptedDialogService::ShowCheckMessages(const QString& caption, const QStr
     return a.result;
 }
 
+TScriptedDialogService& TScriptedDialogService::SetOpenUrlResult(bool opened)
+{
+    openUrlResult_ = opened;
+    return *this;
+}
+
+bool TScriptedDialogService::OpenUrl(const QUrl& url)
+{
+    urls_.push_back(url);
+    return openUrlResult_;
+}
+
 bool TScriptedDialogService::Verify()
 {
     for (const TAnswer& a : queue_)

@@ -88,6 +88,9 @@ public:
     TScriptedDialogService& ExpectList(int result, int index = -1);
     // Queues the answer of the next check-messages dialog.
     TScriptedDialogService& ExpectCheck(int result, int index = -1, bool isWarning = false);
+    // Whether OpenUrl answers that a program took the link (default: yes).
+    // Every URL asked for is recorded either way.
+    TScriptedDialogService& SetOpenUrlResult(bool opened);
 
     bool SelectFolder(const QString& caption, QString& folder, bool allowNetwork) override;
     QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
@@ -96,12 +99,14 @@ public:
     int ShowMsgList(const QString& caption, const QStringList& lines, int& index) override;
     int ShowCheckMessages(const QString& caption, const QStringList& errors, const QStringList& warnings, int& index,
                           bool& isWarning) override;
+    bool OpenUrl(const QUrl& url) override;
 
     const QStringList& Failures() const { return failures_; }
     const QStringList& Captions() const { return captions_; }
     // The colours the colour chooser started from, in order.
     const std::vector<quint32>& ColorsOffered() const { return colorsOffered_; }
     const std::vector<TShownList>& Lists() const { return lists_; }
+    const std::vector<QUrl>& OpenedUrls() const { return urls_; }
     size_t Pending() const { return queue_.size(); }
     bool Verify();
     QString Report() const { return failures_.join(QLatin1Char('\n')); }
@@ -123,6 +128,8 @@ private:
     QStringList captions_;
     std::vector<quint32> colorsOffered_;
     std::vector<TShownList> lists_;
+    std::vector<QUrl> urls_;
+    bool openUrlResult_ = true;
     IDialogService* previous_ = nullptr;
 };
 

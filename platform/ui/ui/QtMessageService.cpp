@@ -1,6 +1,7 @@
 #include "platform/ui/ui/QtMessageService.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -123,6 +124,11 @@ QString TQtDialogService::OpenFileName(const QString& caption, const QString& fo
 QString TQtDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, fileName, filter);
+}
+
+bool TQtDialogService::OpenUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace orbela::ui

@@ -19,6 +19,7 @@ public:
     bool SelectFolder(const QString& caption, QString& folder, bool allowNetwork) override;
     QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter) override;
+    bool OpenUrl(const QUrl& url) override;
 };
 
 } // namespace orbela::ui

@@ -79,7 +79,19 @@ TEST(DialogService, WithoutAServiceEveryDialogIsCancelled)
     EXPECT_EQ(ShowCheckMessages("x", {}, {"w"}, index, isWarning), IDCANCEL);
     EXPECT_EQ(index, -1);
     EXPECT_FALSE(isWarning);
+    EXPECT_FALSE(OpenUrl(QUrl::fromLocalFile("/tmp/x.xlsx"))); // no desktop: nothing opened
     SetDialogService(previous);
+}
+
+TEST(ScriptedDialogService, RecordsEveryOpenedUrlAndAnswersAsSet)
+{
+    TScriptedDialogService d;
+    EXPECT_TRUE(OpenUrl(QUrl("mailto:info@example.cz")));
+    d.SetOpenUrlResult(false);
+    EXPECT_FALSE(OpenUrl(QUrl::fromLocalFile("/tmp/a.xlsx")));
+    ASSERT_EQ(d.OpenedUrls().size(), 2u);
+    EXPECT_EQ(d.OpenedUrls()[1].toLocalFile(), "/tmp/a.xlsx");
+    EXPECT_TRUE(d.Verify());
 }
 
 // A dialog with OK and Cancel, as the program's small dialogs are.
