@@ -100,23 +100,30 @@ void Backspace(QLineEdit& edit)
     ProcessPending(&edit);
 }
 
-// The rows the data check box and the radio group share: PgUp/PgDn are each
-// control's own. Answers whether a row matched; consumed tells the outcome.
-bool SharedBoxRow(IKeyMapControl& c, const TKeyStroke& k, bool& consumed)
+// Runs a control's key table with errors shown; a key whose action failed
+// counts as consumed and does nothing more.
+template <class TTable>
+bool RunKeyTable(TTable table)
 {
-    db::TDataSet* ds = TKeyActions::DataSetOf(c);
-    QWidget* w = c.KeyWidget();
+    bool consumed = false;
+    RunGuarded([&] {
+        consumed = true;
+        consumed = table();
+    });
+    return consumed;
+}
+
+// Home/End alone: the first/last control; Left/Right alone: the previous/next
+// control, with Ctrl the first/last. Answers whether the key was such a row.
+bool FocusRow(QWidget* w, const TKeyStroke& k)
+{
     const TShiftState s = k.Shift;
-    consumed = true;
     switch (k.Key) {
     case VK_HOME:
     case VK_END:
-        if (s == kAlone)
-            TKeyActions::MoveFocus(w, k.Key == VK_HOME ? fdFirst : fdLast);
-        else if (s == ssCtrl)
-            Move(ds, k.Key == VK_HOME ? -1 : 1);
-        else
-            break;
+        if (s != kAlone)
+            return false;
+        TKeyActions::MoveFocus(w, k.Key == VK_HOME ? fdFirst : fdLast);
         return true;
     case VK_LEFT:
     case VK_RIGHT:
@@ -125,7 +132,38 @@ bool SharedBoxRow(IKeyMapControl& c, const TKeyStroke& k, bool& consumed)
         else if (s == ssCtrl)
             TKeyActions::MoveFocus(w, k.Key == VK_LEFT ? fdFirst : fdLast);
         else
+            return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Enter of the plain controls: the next control, then the Enter notice.
+void EnterToNext(QWidget* w)
+{
+    QPointer<QWidget> self(w);
+    TKeyActions::MoveFocus(w, fdNext);
+    if (self)
+        PostEnterNotice(self);
+}
+
+// The rows the data check box and the radio group share: PgUp/PgDn are each
+// control's own. Answers whether a row matched; consumed tells the outcome.
+bool SharedBoxRow(IKeyMapControl& c, const TKeyStroke& k, bool& consumed)
+{
+    db::TDataSet* ds = TKeyActions::DataSetOf(c);
+    QWidget* w = c.KeyWidget();
+    const TShiftState s = k.Shift;
+    consumed = true;
+    if (FocusRow(w, k))
+        return true;
+    switch (k.Key) {
+    case VK_HOME:
+    case VK_END:
+        if (s != ssCtrl)
             break;
+        Move(ds, k.Key == VK_HOME ? -1 : 1);
         return true;
     case VK_DELETE:
     case 'Y':
@@ -177,12 +215,7 @@ bool SharedBoxRow(IKeyMapControl& c, const TKeyStroke& k, bool& consumed)
 void TFDBEdit::keyPressEvent(QKeyEvent* e)
 {
     TKeyStroke k = KeyStrokeOf(*e);
-    bool consumed = false;
-    RunGuarded([&] {
-        consumed = true; // a key whose action failed does nothing more
-        consumed = Frame() ? FramedKey(k) : EditingKey(k);
-    });
-    if (consumed) {
+    if (RunKeyTable([&] { return Frame() ? FramedKey(k) : EditingKey(k); })) {
         e->accept();
         return;
     }
@@ -442,12 +475,7 @@ bool TFDBEdit::EditingKey(TKeyStroke& k)
 void TFDBCheckBox::keyPressEvent(QKeyEvent* e)
 {
     TKeyStroke k = KeyStrokeOf(*e);
-    bool consumed = false;
-    RunGuarded([&] {
-        consumed = true;
-        consumed = TableKey(k);
-    });
-    if (consumed) {
+    if (RunKeyTable([&] { return TableKey(k); })) {
         e->accept();
         return;
     }
@@ -540,12 +568,7 @@ bool TFDBCheckBox::TableKey(TKeyStroke& k)
 void TFDBRadioGroup::GroupKeyPress(QKeyEvent* e)
 {
     TKeyStroke k = KeyStrokeOf(*e);
-    bool consumed = false;
-    RunGuarded([&] {
-        consumed = true;
-        consumed = TableKey(k);
-    });
-    e->setAccepted(consumed);
+    e->setAccepted(RunKeyTable([&] { return TableKey(k); }));
 }
 
 bool TFDBRadioGroup::TableKey(TKeyStroke& k)
@@ -620,12 +643,7 @@ void TFEdit::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
-    bool consumed = false;
-    RunGuarded([&] {
-        consumed = true;
-        consumed = Frame() ? FramedKey(k) : EditingKey(k);
-    });
-    if (consumed) {
+    if (RunKeyTable([&] { return Frame() ? FramedKey(k) : EditingKey(k); })) {
         e->accept();
         return;
     }
@@ -639,12 +657,7 @@ bool TFEdit::FramedKey(TKeyStroke& k)
     case VK_RETURN:
         if (s != kAlone)
             break;
-        {
-            QPointer<QWidget> self(this);
-            TKeyActions::MoveFocus(this, fdNext);
-            if (self)
-                PostEnterNotice(self);
-        }
+        EnterToNext(this);
         return true;
     case VK_SPACE:
         if (s != kAlone)
@@ -658,19 +671,11 @@ bool TFEdit::FramedKey(TKeyStroke& k)
         return true;
     case VK_HOME:
     case VK_END:
-        if (s != kAlone)
-            break;
-        TKeyActions::MoveFocus(this, k.Key == VK_HOME ? fdFirst : fdLast);
-        return true;
     case VK_LEFT:
     case VK_RIGHT:
-        if (s == kAlone)
-            TKeyActions::MoveFocus(this, k.Key == VK_LEFT ? fdPrevious : fdNext);
-        else if (s == ssCtrl)
-            TKeyActions::MoveFocus(this, k.Key == VK_LEFT ? fdFirst : fdLast);
-        else
-            break;
-        return true;
+        if (FocusRow(this, k))
+            return true;
+        break;
     case VK_UP:
     case VK_DOWN:
         if (s == kAlone) {
@@ -757,12 +762,7 @@ void TFCheckBox::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
-    bool consumed = false;
-    RunGuarded([&] {
-        consumed = true;
-        consumed = TableKey(k);
-    });
-    if (consumed) {
+    if (RunKeyTable([&] { return TableKey(k); })) {
         e->accept();
         return;
     }
@@ -776,12 +776,7 @@ bool TFCheckBox::TableKey(TKeyStroke& k)
     case VK_RETURN:
         if (s != kAlone)
             break;
-        {
-            QPointer<QWidget> self(this);
-            TKeyActions::MoveFocus(this, fdNext);
-            if (self)
-                PostEnterNotice(self);
-        }
+        EnterToNext(this);
         return true;
     case VK_ESCAPE:
         if (s == kAlone && clicked_) {
@@ -791,19 +786,11 @@ bool TFCheckBox::TableKey(TKeyStroke& k)
         return false;
     case VK_HOME:
     case VK_END:
-        if (s != kAlone)
-            break;
-        TKeyActions::MoveFocus(this, k.Key == VK_HOME ? fdFirst : fdLast);
-        return true;
     case VK_LEFT:
     case VK_RIGHT:
-        if (s == kAlone)
-            TKeyActions::MoveFocus(this, k.Key == VK_LEFT ? fdPrevious : fdNext);
-        else if (s == ssCtrl)
-            TKeyActions::MoveFocus(this, k.Key == VK_LEFT ? fdFirst : fdLast);
-        else
-            break;
-        return true;
+        if (FocusRow(this, k))
+            return true;
+        break;
     case VK_UP:
     case VK_DOWN:
         if (s != kAlone && s != ssCtrl)
