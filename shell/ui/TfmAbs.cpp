@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QScreen>
 
 namespace orbela::shell {
@@ -309,6 +311,26 @@ void ShowConstructionError(const QString& className, const char* step, const QSt
     ui::MessageService().MessageBox(
         QStringLiteral("%1%2 <%3>: %4").arg(className, QLatin1String(step), name, message), sys::ApplicationTitle(),
         ui::MB_OK);
+}
+
+QHBoxLayout* AddOkCancelRow(QDialog& dialog, TfmAbs& form, QBoxLayout& layout, QPushButton*& ok,
+                            QPushButton*& cancel)
+{
+    ok = new QPushButton(QStringLiteral("&OK"), &dialog);
+    ok->setObjectName(QStringLiteral("btOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("&Storno"), &dialog);
+    cancel->setObjectName(QStringLiteral("btStorno"));
+    form.SetCancelButton(cancel);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout.addLayout(row);
+    QDialog* d = &dialog;
+    QObject::connect(ok, &QPushButton::clicked, d, [d] { d->done(ui::IDOK); });
+    QObject::connect(cancel, &QPushButton::clicked, d, [d] { d->done(ui::IDCANCEL); });
+    return row;
 }
 
 } // namespace orbela::shell

@@ -21,6 +21,10 @@
 #include <memory>
 
 class QAbstractButton;
+class QBoxLayout;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QAction;
 class QKeyEvent;
 class QMdiSubWindow;
@@ -158,5 +162,11 @@ struct TFreeForm {
 };
 template <class T>
 using TFormPtr = std::unique_ptr<T, TFreeForm>;
+
+// "&OK" (the default button, ending the dialog with IDOK) and "&Storno" (the
+// form's cancel button, IDCANCEL), right-aligned in a row added to layout.
+// Answers the row, so a dialog can add further buttons after them.
+QHBoxLayout* AddOkCancelRow(QDialog& dialog, TfmAbs& form, QBoxLayout& layout, QPushButton*& ok,
+                            QPushButton*& cancel);
 
 } // namespace orbela::shell

@@ -12,29 +12,6 @@
 
 namespace orbela::shell {
 
-namespace {
-
-// "&OK" (default) and "&Storno" (the cancel button) under the dialog's
-// controls.
-void AddButtons(QDialog* dialog, TfmAbs& form, QVBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel)
-{
-    ok = new QPushButton(QStringLiteral("&OK"), dialog);
-    ok->setObjectName(QStringLiteral("btOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("&Storno"), dialog);
-    cancel->setObjectName(QStringLiteral("btStorno"));
-    form.SetCancelButton(cancel);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(ui::IDOK); });
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(ui::IDCANCEL); });
-}
-
-} // namespace
-
 TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmAskStr"));
@@ -46,7 +23,7 @@ TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent), TfmAbs(this)
     laAsk->setBuddy(feStr);
     layout->addWidget(laAsk);
     layout->addWidget(feStr);
-    AddButtons(this, *this, layout, btOK, btStorno);
+    AddOkCancelRow(*this, *this, *layout, btOK, btStorno);
     resize(320, 110);
 }
 
@@ -61,7 +38,7 @@ TfmAskInteger::TfmAskInteger(QWidget* parent) : QDialog(parent), TfmAbs(this)
     laAsk->setBuddy(seNumber);
     layout->addWidget(laAsk);
     layout->addWidget(seNumber);
-    AddButtons(this, *this, layout, btOK, btStorno);
+    AddOkCancelRow(*this, *this, *layout, btOK, btStorno);
     resize(260, 110);
 }
 

@@ -55,19 +55,7 @@ TfmHesloZmena::TfmHesloZmena(QWidget* parent) : QDialog(parent), TfmAbs(this)
         ++r;
     }
     layout->addLayout(grid);
-    btOK = new QPushButton(QStringLiteral("&OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btStorno = new QPushButton(QStringLiteral("&Storno"), this);
-    btStorno->setObjectName(QStringLiteral("btStorno"));
-    SetCancelButton(btStorno);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOK);
-    buttons->addWidget(btStorno);
-    layout->addLayout(buttons);
-    connect(btOK, &QPushButton::clicked, this, [this] { done(ui::IDOK); });
-    connect(btStorno, &QPushButton::clicked, this, [this] { done(ui::IDCANCEL); });
+    AddOkCancelRow(*this, *this, *layout, btOK, btStorno);
     resize(300, 160);
 }
 

@@ -48,19 +48,7 @@ TfmLogon::TfmLogon(QWidget* parent) : QDialog(parent), TfmAbs(this)
     grid->addWidget(edHeslo, 1, 1);
     layout->addLayout(grid);
 
-    btOK = new QPushButton(QStringLiteral("&OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btStorno = new QPushButton(QStringLiteral("&Storno"), this);
-    btStorno->setObjectName(QStringLiteral("btStorno"));
-    SetCancelButton(btStorno);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(btOK);
-    row->addWidget(btStorno);
-    layout->addLayout(row);
-    connect(btOK, &QPushButton::clicked, this, [this] { done(ui::IDOK); });
-    connect(btStorno, &QPushButton::clicked, this, [this] { done(ui::IDCANCEL); });
+    AddOkCancelRow(*this, *this, *layout, btOK, btStorno);
 
     resize(280, 120);
     edHeslo->setFocus();

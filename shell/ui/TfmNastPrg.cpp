@@ -115,20 +115,10 @@ TfmNastPrg::TfmNastPrg(QWidget* parent)
     BuildEnvironmentPage();
     BuildAppearancePage();
 
-    btOK = Named(new QPushButton(QStringLiteral("&OK"), this), "btOK");
-    btOK->setDefault(true);
-    btStorno = Named(new QPushButton(QStringLiteral("&Storno"), this), "btStorno");
+    QHBoxLayout* row = AddOkCancelRow(*this, *this, *layout, btOK, btStorno);
     btNapoveda = Named(new QPushButton(QStringLiteral("&Nápověda"), this), "btNapoveda");
     btNapoveda->hide();
-    SetCancelButton(btStorno);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(btOK);
-    row->addWidget(btStorno);
     row->addWidget(btNapoveda);
-    layout->addLayout(row);
-    connect(btOK, &QPushButton::clicked, this, [this] { done(ui::IDOK); });
-    connect(btStorno, &QPushButton::clicked, this, [this] { done(ui::IDCANCEL); });
 
     settings_->PropagateShowHint = [] {
         if (fmMain) {
