@@ -8,6 +8,7 @@
 #include "ledger/rules/DruhyRules.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/Totals.h"
 
 #include "lib/table/FTable.h"
 
@@ -124,21 +125,7 @@ void TdmL::taDruhyCalcFields(db::TDataSet& ds)
     const QString code = ds.FieldByName(QStringLiteral("Sloupec")).AsString();
     const auto sloupec = code.isEmpty() ? std::nullopt : Sloupec(*this, code);
     ds.FieldByName(QStringLiteral("CaNazevSloupce")).SetAsString(sloupec ? sloupec->AsString(QStringLiteral("Nazev")) : QString());
-
-    // For display only: the difference and the fulfilment of the budget, with
-    // no budget both empty.
-    const db::TField& rozpocet = ds.FieldByName(QStringLiteral("Rozpocet"));
-    db::TField& rozdil = ds.FieldByName(QStringLiteral("CaRozdil"));
-    db::TField& plneni = ds.FieldByName(QStringLiteral("CaPlneni"));
-    if (rozpocet.IsNull()) {
-        rozdil.Clear();
-        plneni.Clear();
-        return;
-    }
-    const long double r = rozpocet.AsFloat();
-    const long double o = ds.FieldByName(QStringLiteral("Obrat")).AsFloat();
-    rozdil.SetAsFloat(double(r - o));
-    plneni.SetAsFloat(o != 0 && r != 0 ? double(o / r * 100.0L) : 0.0);
+    SetBudgetCalcFields(ds);
 }
 
 void TdmL::taDruhyDefaultValue(db::TField& field, QVariant& value)

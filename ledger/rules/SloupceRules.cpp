@@ -7,6 +7,7 @@
 
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/Totals.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 
@@ -107,18 +108,7 @@ void TdmL::taSloupceCalcFields(db::TDataSet& ds)
                      : typ == QLatin1String("OV") ? QStringLiteral("Ostatní výdaje")
                      : typ == QLatin1String("X")  ? QStringLiteral("Průběžné položky")
                                                   : QString());
-    const db::TField& rozpocet = ds.FieldByName(QStringLiteral("Rozpocet"));
-    db::TField& rozdil = ds.FieldByName(QStringLiteral("CaRozdil"));
-    db::TField& plneni = ds.FieldByName(QStringLiteral("CaPlneni"));
-    if (rozpocet.IsNull()) {
-        rozdil.Clear();
-        plneni.Clear();
-        return;
-    }
-    const long double r = rozpocet.AsFloat();
-    const long double o = ds.FieldByName(QStringLiteral("Obrat")).AsFloat();
-    rozdil.SetAsFloat(double(r - o));
-    plneni.SetAsFloat(o != 0 && r != 0 ? double(o / r * 100.0L) : 0.0);
+    SetBudgetCalcFields(ds);
 }
 
 bool TdmL::taSloupceCheckErrs(data::TMsgList& errors, db::TField* field)

@@ -58,4 +58,20 @@ bool AddToTotal(db::TTable& master, const QStringList& keyFields, const QVariant
     return found;
 }
 
+void SetBudgetCalcFields(db::TDataSet& ds)
+{
+    const db::TField& rozpocet = ds.FieldByName(QStringLiteral("Rozpocet"));
+    db::TField& rozdil = ds.FieldByName(QStringLiteral("CaRozdil"));
+    db::TField& plneni = ds.FieldByName(QStringLiteral("CaPlneni"));
+    if (rozpocet.IsNull()) {
+        rozdil.Clear();
+        plneni.Clear();
+        return;
+    }
+    const long double r = rozpocet.AsFloat();
+    const long double o = ds.FieldByName(QStringLiteral("Obrat")).AsFloat();
+    rozdil.SetAsFloat(double(r - o));
+    plneni.SetAsFloat(o != 0 && r != 0 ? double(o / r * 100.0L) : 0.0);
+}
+
 } // namespace orbela::ledger

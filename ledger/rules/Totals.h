@@ -38,4 +38,9 @@ bool SameAmount(long double a, long double b);
 bool AddToTotal(db::TTable& master, const QStringList& keyFields, const QVariantList& keyValues,
                 const QString& field, qint64 hundredths);
 
+// The budget's calculated fields of a kind or a journal column, for display
+// only: "CaRozdil" = "Rozpocet" - "Obrat" and "CaPlneni" the turnover in per
+// cent of the budget (0 when either is 0); without a budget both empty.
+void SetBudgetCalcFields(db::TDataSet& ds);
+
 } // namespace orbela::ledger
