@@ -1,9 +1,11 @@
 #include "lib/table/ui/FDBGridModel.h"
 
 #include "lib/table/ui/FDBGrid.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace orbela::lib {
 
@@ -62,7 +64,9 @@ void TFDBGridModel::SetCapacity(int rows)
     if (rows == capacity_)
         return;
     capacity_ = rows;
-    if (Active() && !DataSet()->ControlsDisabled() && !newRow_)
+    if (!Active() || DataSet()->ControlsDisabled())
+        return;
+    if (!ResizeWindow() && !newRow_)
         Fill(active_);
 }
 
@@ -155,7 +159,8 @@ void TFDBGridModel::LinkScrolled(int distance)
         emit ActiveRowChanged(active_);
         return;
     }
-    Fill(distance > 0 ? capacity_ - 1 : 0);
+    if (!ShiftWindow(distance))
+        Fill(distance > 0 ? capacity_ - 1 : 0);
 }
 
 void TFDBGridModel::LinkRecordChanged()
@@ -179,6 +184,7 @@ void TFDBGridModel::LinkEditingChanged()
 void TFDBGridModel::PlaceNewRow()
 {
     db::TDataSet* ds = DataSet();
+    stamp_ = ReadStamp();
     std::vector<db::TRow> rows;
     int active = 0;
     if (ds->Eof()) {
@@ -203,6 +209,7 @@ void TFDBGridModel::Fill(int screenRow)
     db::TDataSet* ds = DataSet();
     if (!ds)
         return;
+    stamp_ = ReadStamp();
     if (ds->IsEmpty()) {
         SetRows({}, -1, false);
         return;
@@ -238,6 +245,135 @@ void TFDBGridModel::SetRows(std::vector<db::TRow> rows, int active, bool newRow)
     newRow_ = newRow && active_ >= 0;
     endResetModel();
     emit ActiveRowChanged(active_);
+}
+
+// --- moving the window without reading it anew ---------------------------------------------
+
+TFDBGridModel::TStamp TFDBGridModel::ReadStamp() const
+{
+    auto* table = dynamic_cast<db::TTable*>(DataSet());
+    db::TDatabase* db = table ? table->Database() : nullptr;
+    if (!db)
+        return {};
+    TStamp s;
+    s.Known = true;
+    db::TSession& session = db->Session();
+    s.Generation = session.Generation();
+    s.Table = session.TableGeneration(db::TableKey(*db, table->TableName()));
+    if (const quint64* counter = db->ChangeCounter())
+        s.Shared = db::TSession::ReadChanges(counter);
+    return s;
+}
+
+bool TFDBGridModel::WindowCurrent() const
+{
+    return stamp_.Known && ReadStamp() == stamp_;
+}
+
+void TFDBGridModel::RemoveRows(int first, int count)
+{
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, first, first + count - 1);
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    if (active_ >= first + count)
+        active_ -= count;
+    else if (active_ >= first) {
+        active_ = -1; // the current record's row went (set again by the caller)
+        newRow_ = false;
+    }
+    endRemoveRows();
+}
+
+void TFDBGridModel::InsertRows(int at, std::vector<db::TRow> rows)
+{
+    if (rows.empty())
+        return;
+    const int count = int(rows.size());
+    beginInsertRows({}, at, at + count - 1);
+    rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (active_ >= at)
+        active_ += count;
+    endInsertRows();
+}
+
+bool TFDBGridModel::ShiftWindow(int distance)
+{
+    db::TDataSet* ds = DataSet();
+    const int n = int(rows_.size());
+    // A window that is not full already shows every record: a move past its
+    // edge means something changed that the window does not know.
+    if (!ds || newRow_ || active_ < 0 || n != capacity_ || ds->CurrentRid() == 0 || !WindowCurrent())
+        return false;
+    const int target = active_ + distance;
+    const int incoming = distance > 0 ? target - (n - 1) : -target;
+    if (incoming <= 0 || incoming >= n)
+        return false; // within the window, or a whole new screen
+    const db::TRow cur = ds->CurrentRecord();
+    // The records between the window's edge and the current record, nearest
+    // to the current record first.
+    std::vector<db::TRow> between = ds->ReadRows(&cur, distance < 0, incoming - 1);
+    if (int(between.size()) != incoming - 1)
+        return false;
+    const bool follow = grid_.rowFollowing_;
+    grid_.rowFollowing_ = true; // the view's current cell moves with its row: no column entry
+    std::vector<db::TRow> rows;
+    rows.reserve(size_t(incoming));
+    if (distance > 0) {
+        RemoveRows(0, incoming);
+        rows.assign(std::make_move_iterator(between.rbegin()), std::make_move_iterator(between.rend()));
+        rows.push_back(cur);
+        InsertRows(n - incoming, std::move(rows));
+        active_ = n - 1;
+    } else {
+        RemoveRows(n - incoming, incoming);
+        rows.push_back(cur);
+        rows.insert(rows.end(), std::make_move_iterator(between.begin()), std::make_move_iterator(between.end()));
+        InsertRows(0, std::move(rows));
+        active_ = 0;
+    }
+    grid_.rowFollowing_ = follow;
+    emit ActiveRowChanged(active_);
+    return true;
+}
+
+bool TFDBGridModel::ResizeWindow()
+{
+    db::TDataSet* ds = DataSet();
+    const int n = int(rows_.size());
+    if (!ds || n == 0 || active_ < 0 || !WindowCurrent())
+        return false;
+    const bool follow = grid_.rowFollowing_;
+    grid_.rowFollowing_ = true;
+    if (n > capacity_) {
+        // Rows below the current one go first, then rows above it.
+        const int below = std::min(n - capacity_, n - 1 - active_);
+        RemoveRows(n - below, below);
+        RemoveRows(0, int(rows_.size()) - capacity_);
+    } else {
+        // The rows after the window's last record, then before its first. The
+        // new record reads nothing: its neighbour in the window stands in for it.
+        auto anchor = [&](int r, int step) -> const db::TRow* {
+            if (IsNewRow(r))
+                r += step;
+            return r >= 0 && r < int(rows_.size()) && !IsNewRow(r) ? &rows_[size_t(r)] : nullptr;
+        };
+        int room = capacity_ - n;
+        if (const db::TRow* last = anchor(n - 1, -1)) {
+            std::vector<db::TRow> after = ds->ReadRows(last, true, room);
+            room -= int(after.size());
+            InsertRows(n, std::move(after));
+        }
+        if (room > 0)
+            if (const db::TRow* first = anchor(0, 1)) {
+                std::vector<db::TRow> before = ds->ReadRows(first, false, room);
+                std::reverse(before.begin(), before.end());
+                InsertRows(0, std::move(before));
+            }
+    }
+    grid_.rowFollowing_ = follow;
+    emit ActiveRowChanged(active_);
+    return true;
 }
 
 // --- the model's interface -----------------------------------------------------------------

@@ -7,10 +7,19 @@
 // however far the user pages.
 //
 // The dataset leads: the model follows its notifications (a scroll moves the
-// current row within the window or reads the window anew; a data change reads
-// it anew keeping the current record on its screen row, at the top after First
-// and at the bottom after Last). A new record stands before the record it was
-// inserted at, or at the end after an append.
+// current row within the window, or shifts the window by the rows it moved
+// past its edge; a data change reads it anew keeping the current record on its
+// screen row, at the top after First and at the bottom after Last). A new
+// record stands before the record it was inserted at, or at the end after an
+// append.
+//
+// Shifting keeps the rows already read and reads only the rows coming in (a
+// move by one row reads nothing: the new row is the current record), and
+// tells the view by removed and inserted rows, so an open editor, the
+// selection and the view's state survive; a change of the window's size
+// (the grid resized) takes or drops rows at the edges the same way. Both read
+// the window anew instead when anything may have written the table since its
+// rows were read (this connection, another dataset, another process).
 //
 // Another row than the current one is read inside the dataset's WithRow, with
 // the calculated and lookup values read when the row came into the window, so
@@ -82,6 +91,25 @@ private:
     void Fill(int screenRow);
     void PlaceNewRow();
     void SetRows(std::vector<db::TRow> rows, int active, bool newRow);
+    // The window moved past its edge by distance (the dataset's own count);
+    // false when it must be read anew.
+    bool ShiftWindow(int distance);
+    // The window takes or drops rows for the capacity; false when it must be
+    // read anew.
+    bool ResizeWindow();
+    void RemoveRows(int first, int count);
+    void InsertRows(int at, std::vector<db::TRow> rows);
+
+    // What has written the table: the session's stamps of this connection's
+    // writes and the file's shared commit counter. Known only for a table.
+    struct TStamp {
+        bool Known = false;
+        quint64 Generation = 0, Table = 0, Shared = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    TStamp ReadStamp() const;
+    // Nothing may have written the table since the window's rows were read.
+    bool WindowCurrent() const;
 
     TFDBGrid& grid_;
     std::unique_ptr<TLink> link_;
@@ -89,6 +117,7 @@ private:
     int active_ = -1;
     bool newRow_ = false;
     int capacity_;
+    TStamp stamp_; // when the window was read
 };
 
 } // namespace orbela::lib
