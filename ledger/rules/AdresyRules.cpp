@@ -263,24 +263,34 @@ TTableRules AdrUctRules(TdmL&)
     return r;
 }
 
+QString CelyNazev(const TRecordValues& adresa)
+{
+    const QString nazev = adresa.AsString(QStringLiteral("Nazev"));
+    if (nazev.isEmpty())
+        return {};
+    QString cely = nazev;
+    const QString misto = adresa.AsString(QStringLiteral("Misto"));
+    if (!misto.isEmpty())
+        cely += QStringLiteral("/ ") + misto;
+    while (cely.endsWith(QLatin1Char(' ')))
+        cely.chop(1);
+    return cely.left(30);
+}
+
+QString CeleJmeno(const TRecordValues& adresa)
+{
+    QStringList parts;
+    for (const char* name : {"Titul", "KrestniJmeno", "Prijmeni", "ZaPrijmenim"})
+        parts << adresa.AsString(QLatin1String(name));
+    return parts.join(QLatin1Char(' ')).left(40);
+}
+
 void TdmL::taAdresyCalcFields(db::TDataSet& ds)
 {
     auto text = [&ds](const char* name) { return ds.FieldByName(QLatin1String(name)).AsString(); };
-    const QString nazev = text("Nazev");
-    QString cely;
-    if (!nazev.isEmpty()) {
-        cely = nazev;
-        if (!text("Misto").isEmpty())
-            cely += QStringLiteral("/ ") + text("Misto");
-        while (cely.endsWith(QLatin1Char(' ')))
-            cely.chop(1);
-        cely = cely.left(30);
-    }
-    ds.FieldByName(QStringLiteral("CaCelyNazev")).SetAsString(cely);
-    ds.FieldByName(QStringLiteral("CaCeleJmeno"))
-        .SetAsString(QStringList{text("Titul"), text("KrestniJmeno"), text("Prijmeni"), text("ZaPrijmenim")}
-                         .join(QLatin1Char(' '))
-                         .left(40));
+    const TRecordValues row = TRecordValues::Current(ds);
+    ds.FieldByName(QStringLiteral("CaCelyNazev")).SetAsString(CelyNazev(row));
+    ds.FieldByName(QStringLiteral("CaCeleJmeno")).SetAsString(CeleJmeno(row));
     ds.FieldByName(QStringLiteral("CaPSC6")).SetAsString(PSC6(text("PSC")));
     const QString stat = text("Stat");
     const auto mena = stat.isEmpty() ? std::nullopt : ReadByKey(taMeny(), {QStringLiteral("Stat")}, {stat});

@@ -22,6 +22,15 @@ TTableRules AdrOsRules(TdmL& module);
 // A partner's bank accounts: the account checks, at once and at the save.
 TTableRules AdrUctRules(TdmL& module);
 
+// --- a partner's names --------------------------------------------------------------------------
+// The full name ("CaCelyNazev"): "Nazev", "/ " and "Misto" when there is a
+// town, trailing blanks cut, at most 30 characters; empty without a name.
+QString CelyNazev(const TRecordValues& adresa);
+// The person's full name ("CaCeleJmeno"): title, first name, surname and the
+// title after it joined by single blanks (an empty part keeps its blank), at
+// most 40 characters.
+QString CeleJmeno(const TRecordValues& adresa);
+
 // --- suggestions from a postal code -----------------------------------------------------------
 // The town of the main post office of a postal code of at most five characters
 // (null when none has that code); an empty text for a longer code.

@@ -28,20 +28,31 @@ void SeriesSplit(const TRecordValues& row, const TFirmValues& firm, const TDokla
         a.Vydej = castka;
 }
 
-// The signed amount for the paid document and its own-currency value.
-void PaidSplit(const TdmL& m, const TRecordValues& row, const TFirmValues& firm, const TDokladFields& f,
+// The signed amount for a paid document of the direction and its
+// own-currency value.
+void PaidSplit(const TRecordValues& row, const TFirmValues& firm, const TDokladFields& f, const QString& paidSmer,
                TDokladAmounts& a)
 {
     const long double castka = row.AsFloat(f.Castka);
     long double zn = row.AsString(f.SmerPlatby) == kV ? -castka : castka;
+    if (paidSmer == kV)
+        zn = -zn;
+    a.Zn = zn;
+    a.VlastniZn = firm.PouzitCiziMeny() ? zn * row.AsFloat(f.Kurz) / KurzMnOf(row, f.KurzMn) : zn;
+}
+
+// The same with the paid document's direction as stored now.
+void PaidSplit(const TdmL& m, const TRecordValues& row, const TFirmValues& firm, const TDokladFields& f,
+               TDokladAmounts& a)
+{
+    QString paidSmer;
     const QString rada = row.AsString(f.PaidRada), cislo = row.AsString(f.PaidCislo);
     if (!rada.isEmpty() || !cislo.isEmpty()) {
         const auto paid = ReadByKey(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")}, {rada, cislo});
-        if (paid && paid->AsString(QStringLiteral("SmerPlatby")) == kV)
-            zn = -zn;
+        if (paid)
+            paidSmer = paid->AsString(QStringLiteral("SmerPlatby"));
     }
-    a.Zn = zn;
-    a.VlastniZn = firm.PouzitCiziMeny() ? zn * row.AsFloat(f.Kurz) / KurzMnOf(row, f.KurzMn) : zn;
+    PaidSplit(row, firm, f, paidSmer, a);
 }
 
 TCumulation Cumulation(lib::TFTable& master, const QStringList& masterKey, const QStringList& detailKey,
@@ -97,16 +108,31 @@ std::vector<TCumulation> DokladCumulations(TdmL& m, const TDokladFields& f)
             return a.*part;
         };
     };
+    // A paid document being saved (new, renamed or turned the other way) sums
+    // its payments with its own direction as it is saved.
+    auto paidTo = [f](long double TDokladAmounts::*part) {
+        return [f, part](const TRecordValues& row, const TRecordValues& master, const TFirmValues& firm) {
+            TDokladAmounts a;
+            if (!row.IsEmpty())
+                PaidSplit(row, firm, f, master.AsString(QStringLiteral("SmerPlatby")), a);
+            return a.*part;
+        };
+    };
     const QStringList rada{QStringLiteral("Rada")};
     const QStringList pzKey{QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")};
     const QStringList paidKey{f.PaidRada, f.PaidCislo};
-    return {
+    std::vector<TCumulation> list{
         Cumulation(m.taDoklRady(), rada, {f.Rada}, QStringLiteral("Prijem"), true, series(&TDokladAmounts::Prijem)),
         Cumulation(m.taDoklRady(), rada, {f.Rada}, QStringLiteral("Vydej"), true, series(&TDokladAmounts::Vydej)),
         Cumulation(m.taDoklRady(), rada, {f.Rada}, QStringLiteral("PS"), true, series(&TDokladAmounts::PS)),
         Cumulation(m.taPZ(), pzKey, paidKey, QStringLiteral("Uhrazeno"), false, paid(&TDokladAmounts::Zn)),
         Cumulation(m.taPZ(), pzKey, paidKey, QStringLiteral("UhrazVlastni"), false, paid(&TDokladAmounts::VlastniZn)),
     };
+    list[3].ContributionTo = paidTo(&TDokladAmounts::Zn);
+    list[4].ContributionTo = paidTo(&TDokladAmounts::VlastniZn);
+    for (TCumulation* c : {&list[3], &list[4]})
+        c->MasterFields = {QStringLiteral("SmerPlatby")};
+    return list;
 }
 
 } // namespace orbela::ledger

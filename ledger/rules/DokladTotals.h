@@ -52,7 +52,10 @@ TDokladAmounts DokladAmounts(const TdmL& module, const TRecordValues& row, const
 // The five running totals of a document table, in the order the save moves
 // them: the series' "Prijem", "Vydej" and "PS" (the series must exist), then
 // the paid document's "Uhrazeno" and "UhrazVlastni" (skipped when there is
-// none). No record lock is taken on either master.
+// none). No record lock is taken on either master. The paid document's sign
+// depends on its direction: a paid document saved new, under another
+// designation or with another direction sums its payments with the direction
+// it is saved with.
 std::vector<TCumulation> DokladCumulations(TdmL& module, const TDokladFields& fields = {});
 
 } // namespace orbela::ledger

@@ -12,6 +12,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/DenikPosting.h"
+#include "ledger/rules/DokladRules.h"
 #include "ledger/rules/DokladTotals.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
@@ -29,8 +30,6 @@ namespace {
 
 const QString kP = QStringLiteral("P");
 const QString kV = QStringLiteral("V");
-const QStringList kVatAmounts{QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("ZaklDPHs"),
-                              QStringLiteral("DPHs"), QStringLiteral("BezDane")};
 
 QString Text(const db::TDataSet& ds, const char* name)
 {
@@ -96,29 +95,6 @@ double SazbaDPHz(lib::TDateTime date)
 double SazbaDPHs(lib::TDateTime date)
 {
     return data::dmG ? data::dmG->GetSazbaDPHs(date) : 0.0;
-}
-
-bool VatAmountsSet(const db::TDataSet& ds)
-{
-    for (const QString& name : kVatAmounts)
-        if (ds.FieldByName(name).AsFloat() != 0)
-            return true;
-    return false;
-}
-
-// "ZaklDPHz" + "DPHz" + "ZaklDPHs" + "DPHs" + "BezDane"; nothing when all are empty.
-std::optional<long double> CelkemV(const db::TDataSet& ds)
-{
-    bool any = false;
-    long double sum = 0;
-    for (const QString& name : kVatAmounts) {
-        const db::TField& f = ds.FieldByName(name);
-        if (f.IsNull())
-            continue;
-        any = true;
-        sum += f.AsFloat();
-    }
-    return any ? std::optional<long double>(sum) : std::nullopt;
 }
 
 // --- calculated fields ----------------------------------------------------------------------------
@@ -258,20 +234,8 @@ std::vector<TCheck> Checks(TdmL& m)
                               "seznamu.")
             .arg(sloupec);
     });
-    add(K::mkError, "DatumDPH",
-        [](const TCheckContext& x) {
-            if (!x.Field(QStringLiteral("DatumDPH")).IsNull() || !VatAmountsSet(x.DataSet))
-                return QString();
-            return QStringLiteral("Nevyplněné datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte "
-                                  "datum DPH, u nezdanitelného plnění smažte informace o DPH.");
-        });
-    add(K::mkError, "DatumDPH",
-        [](const TCheckContext& x) {
-            if (x.Field(QStringLiteral("DatumDPH")).IsNull() || VatAmountsSet(x.DataSet))
-                return QString();
-            return QStringLiteral("Vyplněné datum DPH a nevyplněná tabulka DPH. U zdanitelného plnění doplňte "
-                                  "informace o DPH, u nezdanitelného plnění smažte datum DPH.");
-        });
+    for (TCheck& check : VatDateChecks())
+        c.push_back(std::move(check));
     add(K::mkWarning, "TypDPH", [&m](const TCheckContext& x) {
         const QString typ = x.Field(QStringLiteral("TypDPH")).AsString();
         if (typ.isEmpty() || ReadByKey(m.taSDph(), {QStringLiteral("TypDPH")}, {typ}))
@@ -298,17 +262,6 @@ std::vector<TCheck> Checks(TdmL& m)
 
 // --- field reactions ------------------------------------------------------------------------------
 
-void ShowError(TdmL& m, const QString& key, const QString& text, db::TField* field)
-{
-    data::TMsgList errors;
-    errors.Add(text, field);
-    const QString caption = m.NazevPokladna;
-    m.AskOutsideTransaction(QStringLiteral("taPokladna.%1:%2").arg(key, text), [caption, errors] {
-        ShowChyby(caption, errors);
-        return false;
-    });
-}
-
 // The rate of the document's currency (or of the euro) for a new designation.
 void TakeKurz(TdmL& m, db::TDataSet& ds)
 {
@@ -324,25 +277,8 @@ void TakeKurz(TdmL& m, db::TDataSet& ds)
 
 void DokladChange(TdmL& m, db::TField& doklad)
 {
-    db::TDataSet& ds = doklad.DataSet();
-    const TRulesBinding* b = TRulesBinding::Of(ds);
-    if (ds.State() == db::TDataSetState::dsEdit && b && !b->OldValues().IsEmpty()) {
-        const QString oldRada = b->OldValues().AsString(QStringLiteral("DoklRada"));
-        const QString oldCislo = b->OldValues().AsString(QStringLiteral("DoklCislo"));
-        if (Text(ds, "DoklRada") != oldRada || Text(ds, "DoklCislo") != oldCislo) {
-            const QString text = QStringLiteral(
-                "Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?");
-            const QString caption = m.NazevPokladna;
-            const bool keep = m.AskOutsideTransaction(
-                QStringLiteral("taPokladna.Doklad:%1:%2").arg(doklad.AsString(), text),
-                [caption, text] { return sys::WarningBox(caption, text, sys::MB_YESNO) == sys::IDYES; });
-            if (!keep) {
-                doklad.SetAsString(oldRada + oldCislo);
-                return;
-            }
-        }
-    }
-    TakeKurz(m, ds);
+    if (KeepChangedDoklad(m, doklad, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), m.NazevPokladna))
+        TakeKurz(m, doklad.DataSet());
 }
 
 // The paid document chosen: its kind, text and remaining amount (read fresh
@@ -383,7 +319,7 @@ void DokladSChange(TdmL& m, db::TField& dokladS)
     // from another.
     lib::TStoreEvents quiet(ds);
     quiet.Detach(lib::seOnValidate | lib::seOnChange);
-    for (const QString& name : kVatAmounts) {
+    for (const QString& name : VatParts()) {
         db::TField& f = ds.FieldByName(name);
         if (pz->IsNull(name))
             f.Clear();
@@ -464,7 +400,7 @@ void DatumDPHChange(db::TField& datumDPH)
         return;
     db::TDataSet& ds = datumDPH.DataSet();
     ds.FieldByName(QStringLiteral("TypDPH")).Clear();
-    for (const QString& name : kVatAmounts)
+    for (const QString& name : VatParts())
         ds.FieldByName(name).Clear();
 }
 
@@ -476,27 +412,6 @@ void VarSymChange(TdmL& m, db::TField& varSym)
     const auto pz = ReadByKey(m.taPZ(), {QStringLiteral("VarSym")}, {symbol});
     if (pz)
         varSym.DataSet().FieldByName(QStringLiteral("DokladS")).SetAsString(pz->AsString(QStringLiteral("DokladS")));
-}
-
-// No VAT field of a document whose VAT date lies in a closed VAT period is
-// changed, and no VAT date is moved into one.
-void DPHValidate(TdmL& m, db::TField& field)
-{
-    db::TDataSet& ds = field.DataSet();
-    const TFirmValues firm = TRulesBinding::ReadFirm();
-    const lib::TDateTime od = firm.Record.AsDate(QStringLiteral("ObdobiDPHOd"));
-    const lib::TDateTime do_ = firm.Record.AsDate(QStringLiteral("ObdobiDPHDo"));
-    const lib::TDateTime datum = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
-    const TRulesBinding* b = TRulesBinding::Of(ds);
-    const lib::TDateTime old = b && !b->OldValues().IsEmpty() ? b->OldValues().AsDate(QStringLiteral("DatumDPH")) : 0;
-    auto outside = [od, do_](lib::TDateTime d) { return d > 0 && ((od > 0 && od > d) || (do_ > 0 && do_ < d)); };
-    if (!outside(datum) && !outside(old))
-        return;
-    const QString text = QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
-                                        "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
-                             .arg(od > 0 ? lib::DateToStr(od) : QString(), do_ > 0 ? lib::DateToStr(do_) : QString());
-    ShowError(m, QStringLiteral("DPH"), text, &ds.FieldByName(QStringLiteral("DatumDPH")));
-    throw db::EAbort();
 }
 
 // --- journal --------------------------------------------------------------------------------------
@@ -567,7 +482,7 @@ TTableRules PokladnaRules(TdmL& m)
     r.FieldValidations.emplace_back(QStringLiteral("Doklad"), split("DoklRada", "DoklCislo"));
     r.FieldValidations.emplace_back(QStringLiteral("DokladS"), split("DoklSRada", "DoklSCislo"));
     for (const char* name : {"DatumDPH", "TypDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
-        r.FieldValidations.emplace_back(QLatin1String(name), [&m](db::TField& f) { DPHValidate(m, f); });
+        r.FieldValidations.emplace_back(QLatin1String(name), [&m](db::TField& f) { DPHValidate(m, f, m.NazevPokladna); });
 
     r.FieldChanges = {
         {QStringLiteral("Doklad"), [&m](db::TField& f) { DokladChange(m, f); }},
@@ -608,17 +523,7 @@ TTableRules PokladnaRules(TdmL& m)
         // A new document's values are not the user's entries: no validation.
         lib::TStoreEvents quiet(ds);
         quiet.Detach(lib::seOnValidate);
-        auto* table = dynamic_cast<db::TTable*>(&ds);
-        db::TDataSource* master = table ? table->MasterSource() : nullptr;
-        if (master && master->DataSet()) {
-            const QString doklad = m.GetPristiDoklad(master->DataSet()->FieldByName(QStringLiteral("Rada")).AsString());
-            QString rada, cislo;
-            if (!doklad.isEmpty() && m.SplitDoklad(doklad, rada, cislo)) {
-                ds.FieldByName(QStringLiteral("Doklad")).SetAsString(doklad);
-                ds.FieldByName(QStringLiteral("DoklRada")).SetAsString(rada);
-                ds.FieldByName(QStringLiteral("DoklCislo")).SetAsString(cislo);
-            }
-        }
+        SetPristiDoklad(m, ds, QStringLiteral("Doklad"), QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"));
         const auto firm = ReadFirst(m.taFirma());
         SetText(ds.FieldByName(QStringLiteral("ZpusobUctovani")),
                 firm ? firm->AsString(QStringLiteral("ImplZpusobUctovani")) : QString());

@@ -8,6 +8,7 @@
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/Totals.h"
+#include "ledger/rules/WriteBeside.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
@@ -159,6 +160,8 @@ void TRulesBinding::Bind()
     table_.AfterPost = [this](db::TDataSet&) { AfterPost(); };
     table_.AfterCancel = [this](db::TDataSet&) { AfterCancel(); };
     table_.BeforeDelete = [this](db::TDataSet&) { BeforeDelete(); };
+    if (rules_.AfterDelete)
+        table_.AfterDelete = rules_.AfterDelete;
     if (rules_.CalcFields)
         table_.OnCalcFields = rules_.CalcFields;
     // Fields by name. Before the table's first Open its data fields do not
@@ -230,6 +233,8 @@ void TRulesBinding::Unbind()
                                           &table_.AfterEdit, &table_.BeforePost, &table_.AfterPost,
                                           &table_.AfterCancel, &table_.BeforeDelete})
         *slot = nullptr;
+    if (rules_.AfterDelete)
+        table_.AfterDelete = nullptr;
     if (rules_.CalcFields)
         table_.OnCalcFields = nullptr;
     if (rules_.DuplicateNumber)
@@ -292,10 +297,10 @@ bool TRulesBinding::CheckTips(data::TMsgList& tips, db::TField* field)
 bool TRulesBinding::Msgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field)
 {
     const TFirmValues firm = ReadFirm();
-    // Each kind always runs, whatever the others found.
+    // Each kind runs, whatever the others found, unless the rules cascade.
     const bool e = RunChecks(TMsgKind::mkError, errors, field, firm);
-    const bool w = RunChecks(TMsgKind::mkWarning, warnings, field, firm);
-    const bool t = RunChecks(TMsgKind::mkTip, tips, field, firm);
+    const bool w = !(rules_.MsgsCascade && e) && RunChecks(TMsgKind::mkWarning, warnings, field, firm);
+    const bool t = !(rules_.MsgsCascade && (e || w)) && RunChecks(TMsgKind::mkTip, tips, field, firm);
     return e || w || t;
 }
 
@@ -311,8 +316,8 @@ bool TRulesBinding::CalcMsgs(db::TField* field, const TFirmValues& firm)
     data::MsgWarns.Clear();
     data::MsgTips.Clear();
     const bool e = RunChecks(TMsgKind::mkError, data::MsgErrors, field, firm);
-    const bool w = RunChecks(TMsgKind::mkWarning, data::MsgWarns, field, firm);
-    const bool t = RunChecks(TMsgKind::mkTip, data::MsgTips, field, firm);
+    const bool w = !(rules_.MsgsCascade && e) && RunChecks(TMsgKind::mkWarning, data::MsgWarns, field, firm);
+    const bool t = !(rules_.MsgsCascade && (e || w)) && RunChecks(TMsgKind::mkTip, data::MsgTips, field, firm);
     return e || w || t;
 }
 
@@ -452,6 +457,8 @@ void TRulesBinding::BeforePost()
         rules_.Writes(table_, firm);
     SetNewMasterTotals(firm);
     RunCumulations(false, firm);
+    if (rules_.WritesAfterTotals)
+        rules_.WritesAfterTotals(table_, firm);
     if (rules_.Numbering && dmL)
         dmL->IncPristiCislo(table_.FieldByName(rules_.Numbering->first).AsString(),
                             table_.FieldByName(rules_.Numbering->second).AsString());
@@ -477,12 +484,14 @@ void TRulesBinding::StoreMsgs()
 
 void TRulesBinding::AfterCancel()
 {
-    if (!rules_.StoresMessages || !data::dmLsys)
-        return;
-    if (!table_.EditBookmark().isEmpty())
-        StoreMsgs();
-    else
-        data::dmLsys->DeleteAllMsgs(rules_.FormClass, &table_, nullptr, true);
+    if (rules_.StoresMessages && data::dmLsys) {
+        if (!table_.EditBookmark().isEmpty())
+            StoreMsgs();
+        else
+            data::dmLsys->DeleteAllMsgs(rules_.FormClass, &table_, nullptr, true);
+    }
+    if (rules_.AfterCancel)
+        rules_.AfterCancel(table_);
 }
 
 // --- delete --------------------------------------------------------------------------------------
@@ -545,6 +554,17 @@ qint64 TRulesBinding::SumOfDetails(const TFeed& feed, const QVariantList& master
     return sum;
 }
 
+qint64 TRulesBinding::SumOfDetails(const TFeed& feed, const TRecordValues& master, const TFirmValues& firm)
+{
+    const TCumulation& c = *feed.Cumulation;
+    if (!c.ContributionTo)
+        return SumOfDetails(feed, master.Values(c.MasterKey), firm);
+    qint64 sum = 0;
+    ForEachRow(feed.Detail->table_, c.DetailKey, master.Values(c.MasterKey),
+               [&](const TRecordValues& row) { sum += ToHundredths(c.ContributionTo(row, master, firm)); });
+    return sum;
+}
+
 void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
 {
     const std::vector<TFeed> feeds = FeedsInto(table_);
@@ -562,9 +582,12 @@ void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
         for (const TFeed& feed : feeds) {
             const TCumulation& c = *feed.Cumulation;
             const QVariantList key = now.Values(c.MasterKey);
-            if (!inserting && SameKey(key, old_.Values(c.MasterKey)))
+            // A master keeps its total unless it is new, has another key now,
+            // or changed a value the details' amounts depend on.
+            if (!inserting && SameKey(key, old_.Values(c.MasterKey))
+                && SameKey(now.Values(c.MasterFields), old_.Values(c.MasterFields)))
                 continue;
-            const qint64 sum = SumOfDetails(feed, key, firm);
+            const qint64 sum = SumOfDetails(feed, now, firm);
             auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) {
                 return p.first.compare(c.MasterField, Qt::CaseInsensitive) == 0;
             });
@@ -573,7 +596,23 @@ void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
             else
                 it->second += sum;
         }
+        // An edited master's stored row gets them too: the layer writes only
+        // the fields the edit changed, and a sum equal to the value the edit
+        // began with would leave whatever payments moved the row to since.
+        if (!inserting && !sums.empty()) {
+            QStringList names;
+            QVariantList values;
+            for (const auto& [name, sum] : sums) {
+                names << name;
+                values << FromHundredths(sum);
+            }
+            SetStoredFields(table_, {}, {}, names, values, QStringLiteral("\"_rid\" = ?"), {table_.CurrentRid()});
+        }
         database.Commit();
+        // The sums as they are: no change reaction of the total fields
+        // recomputes one from another.
+        lib::TStoreEvents quiet(table_);
+        quiet.Detach(lib::seOnValidate | lib::seOnChange);
         for (const auto& [name, sum] : sums)
             table_.FieldByName(name).SetAsFloat(FromHundredths(sum));
     } catch (...) {

@@ -18,8 +18,11 @@
 //                       a record written by another table's rules);
 //                    3. the writes: the table's own (journal row), a new
 //                       or renamed master's totals summed from the details that
-//                       carry its key now, the running totals into the masters
-//                       (one relative update each, through Kumuluj's writer),
+//                       carry its key now (also a master whose change of a
+//                       value the details' amounts depend on, such as a paid
+//                       document's direction), the running totals into the
+//                       masters (one relative update each, through Kumuluj's
+//                       writer), the table's writes that depend on those totals,
 //                       the series' next number (compare-and-set);
 //                    4. the layer's write of the record (and the period guard
 //                       and audit stamp before it).
@@ -113,6 +116,9 @@ public:
     // The sum, in whole hundredths, of the contributions of the detail rows
     // that carry the master key now (what a new master and a rebuild store).
     static qint64 SumOfDetails(const TFeed& feed, const QVariantList& masterKey, const TFirmValues& firm);
+    // The same for the master record with these values (its key among them), as
+    // the details' amounts depend on them: a master being saved.
+    static qint64 SumOfDetails(const TFeed& feed, const TRecordValues& master, const TFirmValues& firm);
 
 private:
     struct TContext;

@@ -100,6 +100,15 @@ struct TCumulation {
     // A missing master fails the save's totals ("Neexistuje nadřízený záznam");
     // otherwise the amount is skipped.
     bool Required = false;
+    // What a detail record adds to the given master record, for a contribution
+    // that depends on the master's own values (a payment's sign on the paid
+    // document's direction): a master being saved is summed with its values as
+    // saved, not as stored. Empty: Contribution, whatever the master.
+    std::function<long double(const TRecordValues& detail, const TRecordValues& master, const TFirmValues& firm)>
+        ContributionTo;
+    // The master's fields ContributionTo reads: a save of the master that
+    // changes one sums its total anew from the details.
+    QStringList MasterFields;
 };
 
 enum class TDialogVariant {
@@ -180,6 +189,17 @@ struct TTableRules {
     std::optional<TDuplicateNumber> DuplicateNumber;
     // After a save has been written and its messages stored.
     db::TDataSetNotifyEvent AfterPost;
+    // The messages as a cascade: the warnings only without errors, the tips
+    // only without warnings either.
+    bool MsgsCascade = false;
+    // The save's last writes to the record itself, after the totals of a new
+    // or changed master are summed (what depends on them), inside the save's
+    // transaction.
+    std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> WritesAfterTotals;
+    // After a cancel (its messages handled) and after a delete: with nothing
+    // of the operation open.
+    db::TDataSetNotifyEvent AfterCancel;
+    db::TDataSetNotifyEvent AfterDelete;
 };
 
 } // namespace orbela::ledger

@@ -1,0 +1,126 @@
+#include "ledger/rules/DokladRules.h"
+
+#include "ledger/modules/QaLSpolUtils.h"
+#include "ledger/modules/TdmL.h"
+#include "ledger/rules/RulesBinding.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/utils/DateUtils.h"
+#include "platform/db/Table.h"
+
+namespace orbela::ledger {
+
+const QStringList& VatParts()
+{
+    static const QStringList parts{QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("ZaklDPHs"),
+                                   QStringLiteral("DPHs"), QStringLiteral("BezDane")};
+    return parts;
+}
+
+bool VatAmountsSet(const db::TDataSet& ds)
+{
+    for (const QString& name : VatParts())
+        if (ds.FieldByName(name).AsFloat() != 0)
+            return true;
+    return false;
+}
+
+std::optional<long double> CelkemV(const db::TDataSet& ds)
+{
+    bool any = false;
+    long double sum = 0;
+    for (const QString& name : VatParts()) {
+        const db::TField& f = ds.FieldByName(name);
+        if (f.IsNull())
+            continue;
+        any = true;
+        sum += f.AsFloat();
+    }
+    return any ? std::optional<long double>(sum) : std::nullopt;
+}
+
+std::vector<TCheck> VatDateChecks()
+{
+    // Whole-record findings about the VAT date; the date's own validation is
+    // the closed-period guard, so they run only with the whole record.
+    return {
+        {TMsgKind::mkError, QStringLiteral("DatumDPH"),
+         [](const TCheckContext& x) {
+             if (!x.Field(QStringLiteral("DatumDPH")).IsNull() || !VatAmountsSet(x.DataSet))
+                 return QString();
+             return QStringLiteral("Nevyplněné datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte "
+                                   "datum DPH, u nezdanitelného plnění smažte informace o DPH.");
+         }},
+        {TMsgKind::mkError, QStringLiteral("DatumDPH"),
+         [](const TCheckContext& x) {
+             if (x.Field(QStringLiteral("DatumDPH")).IsNull() || VatAmountsSet(x.DataSet))
+                 return QString();
+             return QStringLiteral("Vyplněné datum DPH a nevyplněná tabulka DPH. U zdanitelného plnění doplňte "
+                                   "informace o DPH, u nezdanitelného plnění smažte datum DPH.");
+         }},
+    };
+}
+
+void DPHValidate(TdmL& m, db::TField& field, const QString& caption)
+{
+    db::TDataSet& ds = field.DataSet();
+    const TFirmValues firm = TRulesBinding::ReadFirm();
+    const lib::TDateTime od = firm.Record.AsDate(QStringLiteral("ObdobiDPHOd"));
+    const lib::TDateTime do_ = firm.Record.AsDate(QStringLiteral("ObdobiDPHDo"));
+    const db::TField& datumDPH = ds.FieldByName(QStringLiteral("DatumDPH"));
+    const lib::TDateTime datum = datumDPH.IsNull() ? 0 : lib::QDateToDateTime(datumDPH.AsDate());
+    const TRulesBinding* b = TRulesBinding::Of(ds);
+    const lib::TDateTime old = b && !b->OldValues().IsEmpty() ? b->OldValues().AsDate(QStringLiteral("DatumDPH")) : 0;
+    auto outside = [od, do_](lib::TDateTime d) { return d > 0 && ((od > 0 && od > d) || (do_ > 0 && do_ < d)); };
+    if (!outside(datum) && !outside(old))
+        return;
+    const QString text = QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
+                                        "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
+                             .arg(od > 0 ? lib::DateToStr(od) : QString(), do_ > 0 ? lib::DateToStr(do_) : QString());
+    data::TMsgList errors;
+    errors.Add(text, &ds.FieldByName(QStringLiteral("DatumDPH")));
+    m.AskOutsideTransaction(QStringLiteral("%1.DPH:%2").arg(ds.Name, text), [caption, errors] {
+        ShowChyby(caption, errors);
+        return false;
+    });
+    throw db::EAbort();
+}
+
+bool KeepChangedDoklad(TdmL& m, db::TField& doklad, const QString& radaField, const QString& cisloField,
+                       const QString& caption)
+{
+    db::TDataSet& ds = doklad.DataSet();
+    const TRulesBinding* b = TRulesBinding::Of(ds);
+    if (ds.State() != db::TDataSetState::dsEdit || !b || b->OldValues().IsEmpty())
+        return true;
+    const QString oldRada = b->OldValues().AsString(radaField);
+    const QString oldCislo = b->OldValues().AsString(cisloField);
+    if (ds.FieldByName(radaField).AsString() == oldRada && ds.FieldByName(cisloField).AsString() == oldCislo)
+        return true;
+    const QString text =
+        QStringLiteral("Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?");
+    const bool keep = m.AskOutsideTransaction(
+        QStringLiteral("%1.%2:%3:%4").arg(ds.Name, doklad.FieldName(), doklad.AsString(), text),
+        [caption, text] { return sys::WarningBox(caption, text, sys::MB_YESNO) == sys::IDYES; });
+    if (keep)
+        return true;
+    doklad.SetAsString(oldRada + oldCislo);
+    return false;
+}
+
+void SetPristiDoklad(TdmL& m, db::TDataSet& ds, const QString& doklad, const QString& rada, const QString& cislo)
+{
+    auto* table = dynamic_cast<db::TTable*>(&ds);
+    db::TDataSource* master = table ? table->MasterSource() : nullptr;
+    if (!master || !master->DataSet())
+        return;
+    const QString next = m.GetPristiDoklad(master->DataSet()->FieldByName(QStringLiteral("Rada")).AsString());
+    QString r, c;
+    if (next.isEmpty() || !m.SplitDoklad(next, r, c))
+        return;
+    // The parts first: the designation's change reaction reads them.
+    ds.FieldByName(rada).SetAsString(r);
+    ds.FieldByName(cislo).SetAsString(c);
+    ds.FieldByName(doklad).SetAsString(next);
+}
+
+} // namespace orbela::ledger

@@ -1,0 +1,44 @@
+#pragma once
+// What the rules of the document tables share (cash book, receivables and
+// payables, internal documents): the VAT parts of a document and their date
+// checks, the closed-VAT-period guard, the question on a changed designation
+// and the designation of a new document in the series chosen in its window.
+
+#include "ledger/rules/TableRules.h"
+
+#include <optional>
+
+namespace orbela::ledger {
+
+class TdmL;
+
+// The VAT parts: "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane".
+const QStringList& VatParts();
+// Whether any VAT part is not 0.
+bool VatAmountsSet(const db::TDataSet& dataSet);
+// The sum of the VAT parts; nothing when all are empty.
+std::optional<long double> CelkemV(const db::TDataSet& dataSet);
+// The two error checks of the VAT date against the VAT parts (on "DatumDPH").
+std::vector<TCheck> VatDateChecks();
+
+// The guard of a field of the VAT breakdown: no field of a document whose VAT
+// date, as the edit began, lies in the closed VAT period is changed, and no
+// VAT date is moved into it. A refusal is shown under the caption (errors
+// alone, after any transaction) and is the silent abort.
+void DPHValidate(TdmL& module, db::TField& field, const QString& caption);
+
+// The designation of an edited document changed from the one stored when its
+// edit began ("rada" and "cislo" are its two parts, already split): the
+// warning box with Yes and No asks whether to keep it. No puts the remembered
+// designation back into the field and answers false; unchanged, a new record
+// and Yes answer true.
+bool KeepChangedDoklad(TdmL& module, db::TField& doklad, const QString& rada, const QString& cislo,
+                       const QString& caption);
+
+// A new record of a document table linked to the series chosen in its
+// window's navigator: the series' next designation and its two parts (nothing
+// without a chosen series or when the series has no next designation).
+void SetPristiDoklad(TdmL& module, db::TDataSet& dataSet, const QString& doklad, const QString& rada,
+                     const QString& cislo);
+
+} // namespace orbela::ledger
