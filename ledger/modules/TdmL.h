@@ -173,6 +173,21 @@ public:
     // document (remove: out of them), with the firm values read now.
     void taPokladnaAditivni(bool remove);
 
+    // --- receivables and payables (rules in ledger/rules/PZRules.cpp) ------------------------------
+    void taPZCalcFields(db::TDataSet& dataSet);
+    void taPZDefaultValue(db::TField& field, QVariant& value);
+    bool taPZCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taPZCheckWarns(data::TMsgList& warnings, db::TField* field);
+    bool taPZCheckTips(data::TMsgList& tips, db::TField* field);
+    bool taPZMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taPZCalcMsgs(db::TField* field);
+    // Whether the current receivable is a receivable ("P") by its agenda,
+    // invoice type and kind.
+    bool taPZSmerPlatbyP() const;
+
+    // --- internal documents (rules in ledger/rules/IntDoklRules.cpp) ---------------------------------
+    void taIntDoklCalcFields(db::TDataSet& dataSet);
+
     // --- address book (rules in ledger/rules/AdresyRules.cpp) ---------------------------------------
     void taAdresyDefaultValue(db::TField& field, QVariant& value);
     bool taAdresyCheckErrs(data::TMsgList& errors, db::TField* field);

@@ -6,7 +6,9 @@
 #include "ledger/rules/DoklRadyRules.h"
 #include "ledger/rules/DruhyRules.h"
 #include "ledger/rules/FirmaRules.h"
+#include "ledger/rules/IntDoklRules.h"
 #include "ledger/rules/MenyRules.h"
+#include "ledger/rules/PZRules.h"
 #include "ledger/rules/PokladnaRules.h"
 #include "ledger/rules/RozvrhRules.h"
 #include "ledger/rules/RulesBinding.h"
@@ -23,6 +25,8 @@ std::vector<std::unique_ptr<TRulesBinding>> BindLedgerRules(TdmL& module)
     list.push_back(std::make_unique<TRulesBinding>(module, module.taMeny(), MenyRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taSDph(), SDphRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taPokladna(), PokladnaRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taPZ(), PZRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taIntDokl(), IntDoklRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdresy(), AdresyRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdrOs(), AdrOsRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdrUct(), AdrUctRules(module)));

@@ -48,8 +48,9 @@ protected:
               " VALUES ('p', 'Pokladna', 'P', '0001', 'CZK', 0, 0, 0), ('pa', 'Pokladna A', 'P', '0001', 'CZK', 0, 0, 0),"
               " ('e', 'Pokladna EUR', 'P', '0001', 'EUR', 0, 0, 0), ('f', 'Faktury', 'PF', '0003', 'CZK', 0, 0, 0)");
         Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, VarSym, Text, Druh, SmerPlatby, Mena, Celkem,"
-              " Uhrazeno, UhrazVlastni) VALUES ('f', '0001', 'f0001', '111', 'Pohledávka', 'TR', 'P', 'CZK', 1000, 0, 0),"
-              " ('f', '0002', 'f0002', '222', 'Závazek', 'NA', 'V', 'CZK', 1000, 0, 0)");
+              " Uhrazeno, UhrazVlastni, Datum, DatumSpl, ZpusobUctovani) VALUES ('f', '0001', 'f0001', '111',"
+              " 'Pohledávka', 'TR', 'P', 'CZK', 1000, 0, 0, '2026-02-01', '2026-02-15', 'A'),"
+              " ('f', '0002', 'f0002', '222', 'Závazek', 'NA', 'V', 'CZK', 1000, 0, 0, '2026-02-01', '2026-02-15', 'A')");
         session->ExecSQL(QStringLiteral("INSERT INTO %1(Agenda, Nazev) VALUES ('P', 'Pokladna'), ('PF', 'Přijaté faktury')")
                              .arg(ledger::StoredTableName(dmL->taAgendy())));
         dmC = data::CreateDataModule<ledger::TdmC>(*session);
