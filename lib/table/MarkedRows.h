@@ -180,10 +180,13 @@ inline db::TField* FieldOfControl(const IDataControl* control)
 }
 
 // The grid's second data link: when the dataset's state has become insert it
-// runs the grid's insert step; the other notifications do what the base link does.
+// runs the grid's insert step, and a field asking for its control is offered
+// to the grid (OnFocusControl: true when the grid took the focus); the other
+// notifications do what the base link does.
 class TFGridDataLink : public db::TDataLink {
 public:
     explicit TFGridDataLink(std::function<void()> insertStep) : insertStep_(std::move(insertStep)) {}
+    std::function<bool(db::TField& field)> OnFocusControl;
 
 protected:
     void EditingChanged() override
@@ -191,6 +194,7 @@ protected:
         if (DataSet() && DataSet()->State() == db::TDataSetState::dsInsert && insertStep_)
             insertStep_();
     }
+    bool FocusControl(db::TField& field) override { return OnFocusControl && OnFocusControl(field); }
 
 private:
     std::function<void()> insertStep_;

@@ -34,4 +34,10 @@ public:
     using EUtilsError::EUtilsError;
 };
 
+// A resource of the platform (a timer) that could not be had.
+class EOutOfResources : public EUtilsError {
+public:
+    using EUtilsError::EUtilsError;
+};
+
 } // namespace orbela::lib

@@ -53,10 +53,18 @@ protected:
                 Watch(static_cast<QChildEvent*>(event)->child());
             return false;
         case QEvent::ShortcutOverride:
-        case QEvent::KeyRelease:
             previewed_ = nullptr;
             return false;
+        case QEvent::KeyRelease:
+            previewed_ = nullptr;
+            // An ignored release travels up through the parents: seen once.
+            if (event != released_ && !(watched == owner_.Frame() && watched != owner_.form_)) {
+                released_ = event;
+                owner_.FormKeyUp(static_cast<QKeyEvent*>(event));
+            }
+            return false;
         case QEvent::KeyPress:
+            released_ = nullptr;
             return KeyPress(watched, static_cast<QKeyEvent*>(event));
         case QEvent::ToolTip:
             return !owner_.showHint_; // no hint display: no tool tip
@@ -96,6 +104,7 @@ private:
 
     TfmAbs& owner_;
     const QEvent* previewed_ = nullptr;
+    const QEvent* released_ = nullptr;
 };
 
 TfmAbs::TfmAbs(QWidget* form) : form_(form)

@@ -62,6 +62,8 @@ public:
     // Sees every key before the window's controls. Esc closes the window when
     // CanCloseByEsc allows. Answers true when the key is consumed.
     virtual bool FormKeyDown(QKeyEvent* event);
+    // Sees every key release of the window once, at its first receiver.
+    virtual void FormKeyUp(QKeyEvent* event) { (void)event; }
 
     // Closes the window (an MDI child: its subwindow, never the main window).
     void Close();

@@ -946,9 +946,6 @@ bool TfmAbsDb::event(QEvent* event)
     if (event->type() == kEnterNotice) {
         if (!AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert}) && MainOptions.PickActive)
             lib::RunGuarded([this] { ReturnToCaller(true); });
-    } else if (event->type() == QEvent::KeyRelease) {
-        if (AnyDataSetInState({db::TDataSetState::dsEdit}))
-            StartEditTimer();
     }
     return TfmAbsMdiData::event(event);
 }

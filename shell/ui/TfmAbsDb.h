@@ -180,6 +180,14 @@ public:
     void BuildTemplateMenus();
     // The question before closing over an unsaved record; true: close.
     bool CanClose();
+    // Every open navigator window of the program rebuilds its tree when it is
+    // built from the table (code-list windows call it after their table changed).
+    void RefreshNavigators(db::TDataSet* table);
+    // The identifier of the running edit timer, 0 when none runs.
+    int EditTimerId() const { return editTimerId_; }
+    // The edit timer fired: stopped, then the countdown dialog while a dataset
+    // is still in edit, and what its answer asks.
+    void EditTimerFired();
 
     // The window's own datasets (not a data module's): the thousands
     // separator is theirs to apply.
@@ -191,9 +199,13 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    // The hooks of the later window features; nothing yet.
-    virtual void StartEditTimer() {}
-    virtual void StopEditTimer() {}
+    // The edit timeout (window timer 1): started by a key release while a
+    // dataset is in edit, stopped when none is; when it fires, the countdown
+    // dialog (TfmAbortEdit) saves, cancels or lets the user go on.
+    virtual void StartEditTimer();
+    virtual void StopEditTimer();
+    void FormKeyUp(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void LayoutViewMode(int mode);
@@ -207,6 +219,7 @@ private:
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;
     bool layingOut_ = false;
+    int editTimerId_ = 0;
 };
 
 // The agenda window of an object, or nullptr.

@@ -6,6 +6,7 @@
 #include "lib/sys/ui/FSysPrinters.h"
 #include "platform/ini/IniFile.h"
 #include "shell/common/ReportServices.h"
+#include "shell/common/UnsavedRecord.h"
 #include "shell/forms/FormClass.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
@@ -21,6 +22,7 @@
 #include "shell/ui/PreviewWindow.h"
 #include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmAbsMdi.h"
+#include "shell/ui/UnsavedForms.h"
 #include "shell/user/User.h"
 
 #include <QApplication>
@@ -104,6 +106,7 @@ void TfmMain::InstallHooks()
     WindowHooks().UpdateMenus = [this] { UpdateMenus(); };
     WindowHooks().UpdateStatusBar = [this] { UpdateStatusBar(); };
     WindowHooks().AfterCreateAll = [this] { AfterCreate(); };
+    CheckNoUnsavedRecordHook() = [] { return CheckNoUnsavedForms(); };
     TMainOptionsHooks& options = MainOptions.Hooks;
     options.SaveSettings = [this] { SaveSettings(); };
     options.RootColorChanged = [this](TRootColor which, TColor color) { RootColorChanged(which, color); };
@@ -147,6 +150,7 @@ void TfmMain::RemoveHooks()
     WindowHooks().UpdateMenus = nullptr;
     WindowHooks().UpdateStatusBar = nullptr;
     WindowHooks().AfterCreateAll = nullptr;
+    CheckNoUnsavedRecordHook() = nullptr;
     TMainOptionsHooks& options = MainOptions.Hooks;
     options.SaveSettings = nullptr;
     options.RootColorChanged = nullptr;

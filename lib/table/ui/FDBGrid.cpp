@@ -380,6 +380,18 @@ void TFDBGrid::SetDataSource(db::TDataSource* source)
     gridLink_.reset();
     model_->SetDataSource(source);
     gridLink_ = std::make_unique<TFGridDataLink>([this] { InsertStep(); });
+    // A field asking for its control: the grid, when it shows the field's column.
+    gridLink_->OnFocusControl = [this](db::TField& field) {
+        if (!isVisible() || !isEnabled())
+            return false;
+        for (int i = 0; i < ColumnCount(); ++i)
+            if (ColumnField(i) == &field) {
+                SetSelectedIndex(i);
+                setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        return false;
+    };
     gridLink_->SetDataSource(source);
     markedRows_.Connect();
 }

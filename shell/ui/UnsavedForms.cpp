@@ -1,0 +1,45 @@
+#include "shell/ui/UnsavedForms.h"
+#include "lib/sys/FSysUtils.h"
+#include "shell/ui/TfmAbsDb.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace orbela::shell {
+
+QList<TfmAbsDb*> AgendaFormsByActivation()
+{
+    QList<TfmAbsDb*> forms;
+    if (QMdiArea* area = MdiAreaForChildren()) {
+        // The area keeps the activation history with the most recent last.
+        const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            if (TfmAbsDb* form = AsAgendaForm((*it)->widget()))
+                forms << form;
+    }
+    for (TfmAbs* form : Forms())
+        if (TfmAbsDb* agenda = AsAgendaForm(form->Form()); agenda && !forms.contains(agenda))
+            forms << agenda;
+    return forms;
+}
+
+TfmAbsDb* FindUnsavedForm()
+{
+    for (TfmAbsDb* form : AgendaFormsByActivation())
+        if (form->AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert}))
+            return form;
+    return nullptr;
+}
+
+bool CheckNoUnsavedForms()
+{
+    TfmAbsDb* form = FindUnsavedForm();
+    if (!form)
+        return true;
+    sys::InfoBox(QString(), QStringLiteral("Ve formuláři %1 je neuložený záznam.\nZáznam uložte nebo zrušte editaci. "
+                                           "Potom můžete pokračovat.")
+                                .arg(form->windowTitle()));
+    return false;
+}
+
+} // namespace orbela::shell
