@@ -6,6 +6,7 @@
 #include "lib/sys/FSysFiles.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/QtMessageService.h"
+#include "shell/plugins/Plugins.h"
 #include "shell/startup/InstanceManager.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
@@ -107,6 +108,8 @@ int main(int argc, char** argv)
                                    return data::CreateDataModule<office::TdmK>(s);
                                }});
     programData.Install(shell::StartupSeams());
+    // The plug-ins beside the program, loaded after the last run's windows.
+    shell::InstallPluginSeams(shell::StartupSeams());
     // The windows that open by class name and are reopened at start.
     shell::RegisterShellForms();
 

@@ -115,7 +115,11 @@ void SetLoggedInUserId(const QString& userId) { g_userId = userId; }
 QString LoggedInUserId() { return g_userId; }
 QString UserIniFile() { return UserIniFileOf(g_userId); }
 
-QString PluginDir() { return Under(g_dataRoot, QStringLiteral("PLUGIN")); }
+// Plug-ins are code: they load from beside the program file, which only the
+// installation writes. The data root (on a network the shared folder) is
+// writable by every user of every station; its "PLUGIN" folder stays in the
+// layout but nothing there is ever loaded.
+QString PluginDir() { return Under(g_programDir, QStringLiteral("PLUGIN")); }
 QString HelpDir() { return Under(g_dataRoot, QStringLiteral("HELP")); }
 QString UtilsDir() { return Under(g_dataRoot, QStringLiteral("UTILS")); }
 QString ReportsDir() { return Under(g_dataRoot, QStringLiteral("Sestavy")); }

@@ -53,6 +53,7 @@ QString UserIniFileOf(const QString& userId);
 void SetLoggedInUserId(const QString& userId);
 QString LoggedInUserId();
 QString UserIniFile();
+// The plug-ins' folder: "PLUGIN" beside the program file, never under the data root.
 QString PluginDir();
 QString HelpDir();
 QString UtilsDir();

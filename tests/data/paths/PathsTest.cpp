@@ -62,7 +62,7 @@ TEST_F(FolderPaths, EveryFolderUnderTheRootKeepsItsCase)
         {MapDir(), "/data/root/DATAPRG/RESOURCE/MAPA"},
         {SeznamFUFile(), "/data/root/DATAPRG/RESOURCE/SeznamFU.txt"},
         {ReportsIniFile(), "/data/root/DATAPRG/WORK/Sestavy.ini"},
-        {PluginDir(), "/data/root/PLUGIN"},
+        {PluginDir(), "/opt/prg/PLUGIN"},
         {HelpDir(), "/data/root/HELP"},
         {UtilsDir(), "/data/root/UTILS"},
         {ReportsDir(), "/data/root/Sestavy"},
