@@ -15,6 +15,7 @@
 #include "shell/ui/MdiClient.h"
 #include "shell/ui/MenuClients.h"
 #include "shell/ui/TfmAbsDb.h"
+#include "shell/ui/TfmAbout.h"
 #include "shell/ui/TfmAbsMdi.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/ui/TfmNastPrg.h"
@@ -471,6 +472,8 @@ void TfmMain::ShowAbout()
 {
     if (MainCommandHooks().ShowAbout)
         MainCommandHooks().ShowAbout();
+    else
+        shell::ShowAbout(); // the shell's own about box
 }
 
 void TfmMain::ToggleBaseSize()
