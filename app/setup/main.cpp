@@ -8,11 +8,13 @@
 #include "ledger/modules/TdmL.h"
 #include "office/modules/TdmK.h"
 #include "platform/db/DBError.h"
+#include "lib/sys/FSysFiles.h"
 #include "platform/ini/IniFile.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 using namespace orbela;
@@ -98,12 +100,32 @@ bool EnsureDemoFirm(const QString& root, QString* error)
     return false;
 }
 
+// The program map's pictures, drawn by the build into MAPA beside this tool,
+// go into the root's map folder (replacing older drawings of ours). Without
+// them beside the tool there is nothing to copy, and the map shows its pages
+// without pictures.
+bool CopyMapPictures(const QString& root, QString* error)
+{
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/MAPA");
+    if (!QDir(source).exists())
+        return true;
+    data::InitPaths(QCoreApplication::applicationDirPath(), root);
+    const QString target = data::MapDir();
+    data::FinalizePaths();
+    if (sys::CopyFilesByMask(source, target, QStringLiteral("*.bmp")) < 0) {
+        *error = QStringLiteral("Obrázky mapy programu nelze zkopírovat do složky %1.").arg(target);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Prepares data folders from nothing (a tool for installation and tests, not a
 // feature of the program):
-//   orbela-setup <data-root>                        folder layout, program-wide tables and,
-//                                                   when no firm is registered, a demo firm
+//   orbela-setup <data-root>                        folder layout, the program map's pictures,
+//                                                   program-wide tables and, when no firm is
+//                                                   registered, a demo firm
 //   orbela-setup <data-root> --empty-firm <folder>  also a firm's module folders and tables
 //   orbela-setup --templates <program-dir>          the new-firm template folders
 // Running it again repairs and completes what is there; no rows are lost.
@@ -139,7 +161,7 @@ int main(int argc, char** argv)
             return usage();
         firmFolder = args.at(1);
     }
-    if (!orbela::schema::SetupDataRoot(root, &error)) {
+    if (!orbela::schema::SetupDataRoot(root, &error) || !CopyMapPictures(root, &error)) {
         err << error << "\n";
         return 1;
     }

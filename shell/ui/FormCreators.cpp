@@ -1,5 +1,6 @@
 #include "shell/ui/FormCreators.h"
 #include "shell/forms/Openers.h"
+#include "shell/ui/TfmGrMapa.h"
 #include "shell/ui/TfmUzivatele.h"
 
 namespace orbela::shell {
@@ -9,6 +10,7 @@ void RegisterShellForms()
     // The users manager keeps its own instance pointer; its opener brings it
     // forward or creates it.
     FormRegistry().Register(QStringLiteral("TfmUzivatele"), [](QPointer<QObject>& slot) { slot = ShowUsers(); });
+    RegisterFormClass<TfmGrMapa>();
     // The data windows reach code lists and other windows by class name
     // through the program's fixed dispatch tables themselves
     // (TfmAbsMdiData::OpenFormByClassName).

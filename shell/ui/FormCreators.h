@@ -40,8 +40,9 @@ void RegisterFormClass()
     FormRegistry().Register(FormClassName(&T::staticMetaObject), &CreateFormInto<T>);
 }
 
-// The shell's own windows that open by class name (the users manager), and
-// the data windows' dispatcher by class name over the openers' tables.
+// The shell's own windows that open by class name (the users manager and the
+// program map), and the data windows' dispatcher by class name over the
+// openers' tables.
 void RegisterShellForms();
 
 } // namespace orbela::shell

@@ -81,6 +81,8 @@ TEST(SetupTool, PreparesADemoRootWithAFirmAndASecondRunChangesNothing)
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/DATAPRG/GDATA/S/data.sqlite")));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/DATAPRG/GDATA/L/data.sqlite")));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/DATA/DEMO/LDATA/S/data.sqlite")));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/DATAPRG/RESOURCE/MAPA/SpravaPlocha.bmp")))
+        << "the program map has its pictures";
     const QMap<QString, QString> first = DumpRoot(root);
     ASSERT_TRUE(first.contains(QStringLiteral("DATAPRG/GDATA/L/data.sqlite")));
     EXPECT_TRUE(first.value(QStringLiteral("DATAPRG/GDATA/L/data.sqlite")).contains(QStringLiteral("|DEMO|")))
