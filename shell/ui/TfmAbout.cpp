@@ -100,6 +100,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent), TfmAbs(this)
     connect(btInformace, &QPushButton::clicked, this, &TfmAbout::btInformaceClick);
     connect(laWWW, &QLabel::linkActivated, this, &TfmAbout::laWWWClick);
     connect(laMail, &QLabel::linkActivated, this, &TfmAbout::laMailClick);
+    resize(sizeHint()); // the designed size, which the settings start from
 }
 
 void TfmAbout::FormCreate()

@@ -2,7 +2,10 @@
 #include "lib/sys/FSysUtils.h"
 #include "platform/ui/ui/ModalRunner.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +26,39 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& text = {})
     return label;
 }
 
+// Draws a line "label<tab>value" with the values of all lines in one column,
+// as a list box with tab stops does.
+class TTabbedLineDelegate final : public QStyledItemDelegate {
+public:
+    TTabbedLineDelegate(QListWidget* list, int tabStop) : QStyledItemDelegate(list), tabStop_(tabStop) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                              : QPalette::Text));
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text.left(tab));
+        if (tab >= 0) {
+            // A label longer than the stop pushes its value to the next one.
+            const int labelWidth = opt.fontMetrics.horizontalAdvance(text.left(tab) + QLatin1Char(' '));
+            const int x = ((labelWidth + tabStop_ - 1) / tabStop_) * tabStop_;
+            painter->drawText(r.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text.mid(tab + 1));
+        }
+        painter->restore();
+    }
+
+private:
+    int tabStop_;
+};
+
 } // namespace
 
 TfmBdeProperty::TfmBdeProperty(TSystemFacts facts, QWidget* parent)
@@ -37,6 +73,9 @@ TfmBdeProperty::TfmBdeProperty(TSystemFacts facts, QWidget* parent)
     SysInformation = new QListWidget(this);
     SysInformation->setObjectName(QStringLiteral("SysInformation"));
     SysInformation->setMinimumSize(460, 200);
+    // The values in one column: a stop a little wider than the longest label.
+    SysInformation->setItemDelegate(new TTabbedLineDelegate(
+        SysInformation, SysInformation->fontMetrics().horizontalAdvance(QStringLiteral("Active Databases:  "))));
     laKonfigurace->setBuddy(SysInformation);
     outer->addWidget(laKonfigurace);
     outer->addWidget(SysInformation, 1);
@@ -79,6 +118,7 @@ TfmBdeProperty::TfmBdeProperty(TSystemFacts facts, QWidget* parent)
     SetCancelButton(btOK);
     connect(btOK, &QPushButton::clicked, this, &QDialog::reject);
     connect(BDEDLLList, &QListWidget::itemSelectionChanged, this, &TfmBdeProperty::DLLListClick);
+    resize(sizeHint()); // the designed size, which the settings start from
 }
 
 void TfmBdeProperty::FormCreate()

@@ -217,7 +217,8 @@ TfmGrMapa::TfmGrMapa(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
     laPopis->setWordWrap(true);
     laPopis->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     laPopis->setFrameShape(QFrame::StyledPanel);
-    laPopis->setFixedSize(MapPageSize().width(), 52);
+    // Room for the longest hint: four lines.
+    laPopis->setFixedSize(MapPageSize().width(), laPopis->fontMetrics().lineSpacing() * 4 + 8);
     pageColumn->addWidget(laPopis);
     pageColumn->addStretch();
     body->addLayout(pageColumn);
