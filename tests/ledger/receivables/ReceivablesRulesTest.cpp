@@ -106,6 +106,12 @@ TEST_F(ReceivablesRules, TheChecksOfSingleEntryDoubleEntryAndHouseholdFirms)
           {"Chybný druh účtování XX.", "Chybný směr platby Q (", "Chybný způsob účtování  ("}},
          {}, {}},
         {"1000.00 against 999.50: a tip", "TR", vat("T", 826.03, 173.47), {}, {}, {{total}, {total}, {total}}},
+        {"warnings hide the tips: not for a household, which gets no account warning", "NA",
+         [vat, noAccount](lib::TFTable& t) {
+             vat("T", 826.03, 173.47)(t);
+             noAccount(t);
+         },
+         {}, {{account}, {account}, {}}, {{}, {}, {total}}},
         {"1000.00 against 998.90: a warning", "TR", vat("T", 825.53, 173.37), {}, {{total}, {total}, {total}}, {}},
         // 826.45 + 172.55 lands a hair off 999 in doubles; at hundredths it is one unit exactly.
         {"1000.00 against 999.00: a warning", "TR", vat("T", 826.45, 172.55), {}, {{total}, {total}, {total}}, {}},
