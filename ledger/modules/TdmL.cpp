@@ -7,6 +7,7 @@
 #include "ledger/modules/PeriodHandler.h"
 #include "ledger/rules/LedgerRules.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Session.h"
@@ -105,7 +106,7 @@ bool IsInPeriod(lib::TDateTime date, lib::TDateTime od, lib::TDateTime do_)
 }
 
 TdmL::TdmL(db::TSession& session)
-    : TdmAbsSL(session, QStringLiteral("OrbelaLS"), QStringLiteral("OrbelaLL"))
+    : TdmAbsSL(session, QStringLiteral("OrbelaLS"), QStringLiteral("OrbelaLL")), reads_(std::make_unique<TReadCache>())
 {
     dmL = this;
     data::dmLModule = this;

@@ -21,6 +21,7 @@ class TMsgList;
 
 namespace orbela::ledger {
 
+class TReadCache;
 class TRulesBinding;
 
 class TdmL : public data::TdmAbsSL {
@@ -133,6 +134,9 @@ public:
                     const data::TFormEntry* window) const;
     // The rules bound to a table of the module (nullptr for one without).
     TRulesBinding* Rules(const lib::TFTable& table) const;
+    // The firm record and the code-list rows the rules read by key, remembered
+    // while unchanged (ReadCache.h).
+    TReadCache& Reads() const { return *reads_; }
 
     // --- kinds of posting (rules in ledger/rules/DruhyRules.cpp) ------------------------------------
     void taDruhyDefaultValue(db::TField& field, QVariant& value);
@@ -240,6 +244,7 @@ private:
     lib::TFTable& Table(const char* componentName) const { return TableByName(QLatin1String(componentName)); }
 
     lib::TFTable* taFirma_ = nullptr;
+    std::unique_ptr<TReadCache> reads_;
     std::vector<std::pair<QString, std::unique_ptr<data::TNotifyEvents>>> notify_;
     std::vector<std::unique_ptr<TRulesBinding>> rules_;
 };

@@ -15,8 +15,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 namespace orbela::ledger {
 
 namespace {
@@ -38,19 +36,36 @@ bool TdmL::SplitDoklad(const QString& doklad, QString& rada, QString& cislo) con
     cislo.clear();
     if (doklad.isEmpty())
         return true;
-    QStringList codes;
-    ForEachRow(taDoklRady(), {}, {}, [&codes](const TRecordValues& row) { codes << row.AsString(QStringLiteral("Rada")); });
+    lib::TFTable& table = taDoklRady();
+    const QString from = StoredTableName(table);
+    if (from.isEmpty())
+        return false;
+    // The series codes that begin the designation, looked up by key among
+    // all its beginnings (the empty one too) rather than read from the whole
+    // list; the series' collation tells every character apart, as the
+    // comparison below does.
+    QStringList marks;
+    QVariantList beginnings;
+    for (qsizetype n = doklad.size(); n >= 0; --n) {
+        marks << QStringLiteral("?");
+        beginnings << doklad.left(n);
+    }
+    db::TStmt st(table.Database()->Session(),
+                 QStringLiteral("SELECT \"Rada\" FROM %1 WHERE \"Rada\" IN (%2)").arg(from, marks.join(QLatin1Char(','))));
+    st.BindAll(beginnings);
     // The longest code that begins the designation wins; the empty code, which
     // begins every designation, comes last.
-    std::stable_sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& code : codes) {
-        if (doklad.startsWith(code, Qt::CaseSensitive)) {
+    bool found = false;
+    while (st.Step()) {
+        const QString code = st.Text(0);
+        if ((!found || code.size() > rada.size()) && doklad.startsWith(code, Qt::CaseSensitive)) {
             rada = code;
-            cislo = doklad.mid(code.size());
-            return true;
+            found = true;
         }
     }
-    return false;
+    if (found)
+        cislo = doklad.mid(rada.size());
+    return found;
 }
 
 void TdmL::SplitDokladFields(db::TField& doklad, const QString& caption, db::TField& rada, db::TField& cislo)

@@ -10,7 +10,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
-#include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/Totals.h"
 
@@ -24,9 +24,18 @@ namespace {
 
 const QString kCaption = QStringLiteral("Peněžní deník");
 
-std::optional<TRecordValues> Druh(const TdmL& l, const QString& code)
+std::optional<TRecordValues> Druh(const TdmL& l, TReadCache& cache, const QString& code)
 {
-    return ReadByKey(l.taDruhy(), {QStringLiteral("Druh")}, {code});
+    return cache.ByKey(l.taDruhy(), QStringLiteral("Druh"), code);
+}
+
+// The firm values as stored now, through the cache.
+TFirmValues Firm(const TdmL& l, TReadCache& cache)
+{
+    TFirmValues firm;
+    if (auto row = cache.First(l.taFirma()))
+        firm.Record = *row;
+    return firm;
 }
 
 bool VatAmountsSet(const TCheckContext& c)
@@ -58,12 +67,12 @@ QStringList DokladErrors(const TdmL& l, db::TField& doklad)
 
 // The closed VAT period: a VAT field of a row whose VAT date, new or as the
 // edit began, lies outside the firm's open VAT period cannot change.
-void CheckVatPeriod(TdmC& m, db::TField& field)
+void CheckVatPeriod(TdmC& m, const TdmL& l, TReadCache& cache, db::TField& field)
 {
     if (!m.Guard())
         return;
     db::TDataSet& ds = field.DataSet();
-    const TFirmValues firm = TRulesBinding::ReadFirm();
+    const TFirmValues firm = Firm(l, cache);
     const lib::TDateTime od = firm.Record.AsDate(QStringLiteral("ObdobiDPHOd"));
     const lib::TDateTime do_ = firm.Record.AsDate(QStringLiteral("ObdobiDPHDo"));
     auto closed = [od, do_](lib::TDateTime d) { return d > 0 && ((od > 0 && d < od) || (do_ > 0 && d > do_)); };
@@ -124,16 +133,16 @@ TDenikContributions DenikContributions(const TRecordValues& row, const TFirmValu
     return r;
 }
 
-void DenikCalcFields(const TdmC& m, const TdmL& l, db::TDataSet& ds)
+void DenikCalcFields(const TdmC& m, const TdmL& l, TReadCache& cache, db::TDataSet& ds)
 {
     // A row a document's rules write is read by no one meanwhile.
     if (!m.Guard())
         return;
     auto field = [&ds](const char* name) -> db::TField& { return ds.FieldByName(QLatin1String(name)); };
-    auto name = [](lib::TFTable& table, const char* key, const QString& code) {
+    auto name = [&cache](lib::TFTable& table, const char* key, const QString& code) {
         if (code.isEmpty())
             return QString();
-        const auto row = ReadByKey(table, {QLatin1String(key)}, {code});
+        const auto row = cache.ByKey(table, QLatin1String(key), code);
         return row ? row->AsString(QStringLiteral("Nazev")) : QString();
     };
     field("CaNazevFirmy").SetAsString(name(l.taAdresy(), "Firma", field("Firma").AsString()));
@@ -163,7 +172,7 @@ void DenikCalcFields(const TdmC& m, const TdmL& l, db::TDataSet& ds)
         .SetAsString(smer == QLatin1String("P")   ? QStringLiteral("příjem")
                      : smer == QLatin1String("V") ? QStringLiteral("výdej")
                                                   : QString());
-    const TFirmValues firm = TRulesBinding::ReadFirm();
+    const TFirmValues firm = Firm(l, cache);
     const double celkem = field("Celkem").AsFloat();
     const QString druhPS = firm.DruhPS();
     const bool ps = !druhPS.isEmpty() && field("Druh").AsString() == druhPS;
@@ -174,6 +183,9 @@ void DenikCalcFields(const TdmC& m, const TdmL& l, db::TDataSet& ds)
 
 TTableRules DenikRules(TdmC& m, TdmL& l)
 {
+    // The code lists and the firm record the calculated fields, the field
+    // reactions and the checks name, read by key once while unchanged.
+    TReadCache* const cache = &l.Reads();
     TTableRules r;
     r.Caption = [] { return kCaption; };
     r.FormClass = QStringLiteral("TfmCDenik");
@@ -216,7 +228,8 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
     r.FieldValidations.emplace_back(QStringLiteral("Doklad"), split("DoklRada", "DoklCislo"));
     r.FieldValidations.emplace_back(QStringLiteral("DokladS"), split("DoklSRada", "DoklSCislo"));
     for (const char* name : kVatFields)
-        r.FieldValidations.emplace_back(QLatin1String(name), [&m](db::TField& f) { CheckVatPeriod(m, f); });
+        r.FieldValidations.emplace_back(QLatin1String(name),
+                                        [&m, &l, cache](db::TField& f) { CheckVatPeriod(m, l, *cache, f); });
 
     // A changed designation of a saved row is questioned (not for rows a
     // document writes: their confirmations are off).
@@ -240,9 +253,9 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
             f.SetAsString(rada + cislo);
     });
     // The kind gives its direction and, in single-entry books, its column.
-    r.FieldChanges.emplace_back(QStringLiteral("Druh"), [&l](db::TField& f) {
+    r.FieldChanges.emplace_back(QStringLiteral("Druh"), [&l, cache](db::TField& f) {
         const QString code = f.AsString();
-        const auto druh = code.isEmpty() ? std::nullopt : Druh(l, code);
+        const auto druh = code.isEmpty() ? std::nullopt : Druh(l, *cache, code);
         if (!druh)
             return;
         db::TDataSet& ds = f.DataSet();
@@ -270,9 +283,9 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
         UserCheck(m, TMsgKind::mkError, QStringLiteral("Doklad"),
                   [&l](const TCheckContext& c) { return DokladErrors(l, c.Field(QStringLiteral("Doklad"))).value(1); }),
         UserCheck(m, TMsgKind::mkError, QStringLiteral("Druh"),
-                  [&l](const TCheckContext& c) {
+                  [&l, cache](const TCheckContext& c) {
                       const QString druh = c.Field(QStringLiteral("Druh")).AsString();
-                      if (druh.isEmpty() || Druh(l, druh))
+                      if (druh.isEmpty() || Druh(l, *cache, druh))
                           return QString();
                       return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
                           .arg(druh);
@@ -287,9 +300,9 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
                           .arg(smer);
                   }),
         UserCheck(m, TMsgKind::mkError, {},
-                  [&l](const TCheckContext& c) {
+                  [&l, cache](const TCheckContext& c) {
                       const QString code = c.Field(QStringLiteral("Druh")).AsString();
-                      const auto druh = code.isEmpty() ? std::nullopt : Druh(l, code);
+                      const auto druh = code.isEmpty() ? std::nullopt : Druh(l, *cache, code);
                       if (!druh
                           || druh->AsString(QStringLiteral("SmerPlatby"))
                                  == c.Field(QStringLiteral("SmerPlatby")).AsString())
@@ -298,9 +311,9 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
                                             "zkontrolujte směr platby v seznamu druhů.");
                   }),
         UserCheck(m, TMsgKind::mkError, {},
-                  [&l](const TCheckContext& c) {
+                  [&l, cache](const TCheckContext& c) {
                       const QString code = c.Field(QStringLiteral("Druh")).AsString();
-                      const auto druh = code.isEmpty() ? std::nullopt : Druh(l, code);
+                      const auto druh = code.isEmpty() ? std::nullopt : Druh(l, *cache, code);
                       if (!druh
                           || druh->AsString(QStringLiteral("Sloupec")) == c.Field(QStringLiteral("Sloupec")).AsString())
                           return QString();
@@ -308,9 +321,9 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
                                             "zkontrolujte sloupec v seznamu druhů.");
                   }),
         UserCheck(m, TMsgKind::mkError, QStringLiteral("Sloupec"),
-                  [&l](const TCheckContext& c) {
+                  [&l, cache](const TCheckContext& c) {
                       const QString sloupec = c.Field(QStringLiteral("Sloupec")).AsString();
-                      if (ReadByKey(l.taSloupce(), {QStringLiteral("Sloupec")}, {sloupec}))
+                      if (cache->ByKey(l.taSloupce(), QStringLiteral("Sloupec"), sloupec))
                           return QString();
                       if (l.IsDomaci())
                           return QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo "
@@ -335,21 +348,21 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
         UserCheck(m, TMsgKind::mkError, {}, [](const TCheckContext& c) { return Required(c.Field(QStringLiteral("Doklad"))); }),
         UserCheck(m, TMsgKind::mkError, {}, [](const TCheckContext& c) { return Required(c.Field(QStringLiteral("Datum"))); }),
         UserCheck(m, TMsgKind::mkWarning, QStringLiteral("TypDPH"),
-                  [&l](const TCheckContext& c) {
+                  [&l, cache](const TCheckContext& c) {
                       const QString typ = c.Field(QStringLiteral("TypDPH")).AsString();
-                      if (typ.isEmpty() || ReadByKey(l.taSDph(), {QStringLiteral("TypDPH")}, {typ}))
+                      if (typ.isEmpty() || cache->ByKey(l.taSDph(), QStringLiteral("TypDPH"), typ))
                           return QString();
                       return QStringLiteral("Typ DPH %1 není v seznamu skupin DPH. Opravte typ DPH nebo jej doplňte do "
                                             "seznamu skupin DPH.")
                           .arg(typ);
                   }),
         UserCheck(m, TMsgKind::mkWarning, QStringLiteral("Celkem"),
-                  [&l](const TCheckContext& c) {
+                  [&l, cache](const TCheckContext& c) {
                       if (c.Field(QStringLiteral("DatumDPH")).IsNull())
                           return QString();
                       const QString typ = c.Field(QStringLiteral("TypDPH")).AsString();
                       const auto skupina =
-                          typ.isEmpty() ? std::nullopt : ReadByKey(l.taSDph(), {QStringLiteral("TypDPH")}, {typ});
+                          typ.isEmpty() ? std::nullopt : cache->ByKey(l.taSDph(), QStringLiteral("TypDPH"), typ);
                       if (skupina && skupina->AsBoolean(QStringLiteral("Zahranicni")))
                           return QString();
                       long double v = 0;
@@ -379,7 +392,7 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
         {QStringLiteral("CaCastkaMimoPS"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
         {QStringLiteral("CaCastkaObrat"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
     };
-    r.CalcFields = [&m, &l](db::TDataSet& ds) { DenikCalcFields(m, l, ds); };
+    r.CalcFields = [&m, &l, cache](db::TDataSet& ds) { DenikCalcFields(m, l, *cache, ds); };
 
     // The three totals of the rule above, each a declared cumulation so that
     // a new or renamed column or kind and the rebuild sum the same values.

@@ -7,6 +7,7 @@ namespace orbela::ledger {
 
 class TdmC;
 class TdmL;
+class TReadCache;
 
 // What one journal row adds to the totals: its column's turnover and opening
 // balance ("LSloupce.DB") and its kind's turnover ("Ldruhy.DB"). The postings
@@ -21,8 +22,9 @@ TDenikContributions DenikContributions(const TRecordValues& row, const TFirmValu
 // The journal's calculated fields: the names of its partner, kind, agenda and
 // column, the VAT rates and marks at its VAT date, the sum of its VAT parts,
 // its direction's name and its amount as opening balance, other than opening
-// balance and turnover of the tracked period.
-void DenikCalcFields(const TdmC& m, const TdmL& l, db::TDataSet& ds);
+// balance and turnover of the tracked period. The names and the firm values
+// come through the cache.
+void DenikCalcFields(const TdmC& m, const TdmL& l, TReadCache& cache, db::TDataSet& ds);
 
 // The journal's checks, its three running totals, the household refusal and
 // the series' next number. Rows written by the document rules (the module's

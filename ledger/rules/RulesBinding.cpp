@@ -7,6 +7,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/Totals.h"
 #include "ledger/rules/WriteBeside.h"
 #include "lib/sys/FSysUtils.h"
@@ -128,8 +129,10 @@ QString TRulesBinding::Caption() const
 TFirmValues TRulesBinding::ReadFirm()
 {
     TFirmValues firm;
+    // Remembered while provably unchanged: the file's data_version is looked
+    // at on every call, so another station's saved change is read here.
     if (dmL)
-        if (auto row = ReadFirst(dmL->taFirma()))
+        if (auto row = dmL->Reads().First(dmL->taFirma(), TReadCache::fsVerified))
             firm.Record = *row;
     return firm;
 }
@@ -363,7 +366,13 @@ void TRulesBinding::Validate(db::TField& field)
 {
     if (field.AsString().isEmpty() || WrittenByRules())
         return;
-    CalcMsgs(&field);
+    // A field's checks as the user types read the firm as fresh as the
+    // window shows it; the save's checks read it afresh.
+    TFirmValues firm;
+    if (dmL)
+        if (auto row = dmL->Reads().First(dmL->taFirma()))
+            firm.Record = *row;
+    CalcMsgs(&field, firm);
     if (rules_.StoresMessages && data::dmLsys) {
         const QString caption = data::FormCaption(rules_.FormClass);
         data::dmLsys->DeleteMsgs(1, rules_.FormClass, &table_, &field, true);

@@ -95,27 +95,46 @@ void TFTable::DoOnNewRecord()
 
 void TFTable::InitNulls()
 {
-    for (int i = 0; i < FieldCount(); ++i) {
-        db::TField& f = Fields(i);
-        // Calculated and lookup fields get their values from their handlers, and a
-        // read-only field cannot take a value: both are left alone.
-        if (f.Calculated() || f.ReadOnly || !f.IsNull())
-            continue;
-        switch (f.DataType()) {
-        case db::TFieldType::ftFloat:
-        case db::TFieldType::ftInteger:
-        case db::TFieldType::ftSmallint:
-            f.SetAsInteger(0);
-            break;
-        case db::TFieldType::ftString:
-            f.SetAsString(QString());
-            break;
-        case db::TFieldType::ftBoolean:
-            f.SetAsBoolean(false);
-            break;
-        default:
-            break; // dates, times, timestamps, memos and counters stay null
+    // The calculated fields are computed once, after the last value: each
+    // value set would compute them again, and their handlers may read other
+    // tables (the controls then see the whole record changed).
+    const bool autoCalc = AutoCalcFields;
+    AutoCalcFields = false;
+    bool set = false;
+    try {
+        for (int i = 0; i < FieldCount(); ++i) {
+            db::TField& f = Fields(i);
+            // Calculated and lookup fields get their values from their handlers, and a
+            // read-only field cannot take a value: both are left alone.
+            if (f.Calculated() || f.ReadOnly || !f.IsNull())
+                continue;
+            switch (f.DataType()) {
+            case db::TFieldType::ftFloat:
+            case db::TFieldType::ftInteger:
+            case db::TFieldType::ftSmallint:
+                f.SetAsInteger(0);
+                set = true;
+                break;
+            case db::TFieldType::ftString:
+                f.SetAsString(QString());
+                set = true;
+                break;
+            case db::TFieldType::ftBoolean:
+                f.SetAsBoolean(false);
+                set = true;
+                break;
+            default:
+                break; // dates, times, timestamps, memos and counters stay null
+            }
         }
+    } catch (...) {
+        AutoCalcFields = autoCalc;
+        throw;
+    }
+    AutoCalcFields = autoCalc;
+    if (set && autoCalc) {
+        CalculateFields(CurrentRow());
+        DataEvent(db::TDataEvent::deRecordChange);
     }
 }
 

@@ -74,6 +74,12 @@ TEST_F(JournalSize, ARowSaveCostsTheSameStepsOnALargeJournal)
     // A deeper index costs a few steps more per seek, never a page of rows.
     EXPECT_LE(large.first, small.first + 100) << small.first << " -> " << large.first;
     EXPECT_LE(large.second, small.second + 100) << small.second << " -> " << large.second;
+    // Nor does a save read the code lists, the firm record or the series list
+    // again for every field it sets (about 500 steps for the document's row
+    // and 570 for the user's were measured; the user's cost about ten times
+    // that while each change of a field read them afresh).
+    EXPECT_LE(small.first, 580u);
+    EXPECT_LE(small.second, 650u);
     std::printf("steps of a row save on 10 / 100,000 rows: written %llu / %llu, entered %llu / %llu\n",
                 (unsigned long long)small.first, (unsigned long long)large.first, (unsigned long long)small.second,
                 (unsigned long long)large.second);

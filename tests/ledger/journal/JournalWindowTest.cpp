@@ -188,6 +188,48 @@ TEST_F(JournalWindow, TheFieldsReactAsTheUserTypes)
     t.SetMasterSource(nullptr);
 }
 
+TEST_F(JournalWindow, TheCalculatedFieldsFollowTheCodeListsAndTheFirmWhoeverChangesThem)
+{
+    Open();
+    auto& t = dmC->taDenik();
+    t.Open();
+    UserRow(t);
+    auto shown = [&] {
+        // Any field changed computes the calculated fields again.
+        t.FieldByName("Text").SetAsString(t.FieldByName("Text").AsString() + "x");
+        return QStringLiteral("%1 / %2 / %3 %4")
+            .arg(t.FieldByName("CaNazevDruhu").AsString(), t.FieldByName("CaNazevSloupce").AsString())
+            .arg(t.FieldByName("CaCastkaPS").AsFloat())
+            .arg(t.FieldByName("CaCastkaMimoPS").AsFloat());
+    };
+    EXPECT_EQ(shown(), "Tržby / Příjmy / 0 100");
+    // Another station's saved column name and opening-balance kind.
+    Other("UPDATE %1.LSloupce SET Nazev = 'Tržby a příjmy' WHERE Sloupec = 'PR'");
+    Other("UPDATE %1.LFirma SET DruhPS = 'TR'");
+    EXPECT_EQ(shown(), "Tržby / Tržby a příjmy / 100 0");
+    // This station's own save of the kind (through a cursor without rules, so
+    // that nothing else is written), and one rolled back.
+    lib::TFTable druhy(*session);
+    druhy.SetDatabase(dmL->taDruhy().Database());
+    druhy.SetTableName("Ldruhy.DB");
+    druhy.ConfirmUsrPost = false;
+    druhy.Open();
+    ASSERT_TRUE(druhy.Locate("Druh", "TR"));
+    druhy.Edit();
+    druhy.FieldByName("Nazev").SetAsString("Prodej");
+    druhy.Post();
+    EXPECT_EQ(shown(), "Prodej / Tržby a příjmy / 100 0");
+    db::TDatabase& database = *druhy.Database();
+    database.StartTransaction();
+    druhy.Edit();
+    druhy.FieldByName("Nazev").SetAsString("Jiné");
+    druhy.Post();
+    EXPECT_EQ(shown(), "Jiné / Tržby a příjmy / 100 0");
+    database.Rollback();
+    EXPECT_EQ(shown(), "Prodej / Tržby a příjmy / 100 0");
+    t.Cancel();
+}
+
 TEST_F(JournalWindow, AClosedVatPeriodRefusesChangesByTheOldAndTheNewVatDate)
 {
     Open();
