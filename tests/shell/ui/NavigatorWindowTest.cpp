@@ -235,6 +235,16 @@ TEST_F(NavigatorWindow, TheWidthFromTheIniTheBaseSizeAndBack)
 
 TEST_F(NavigatorWindow, TheWidthIsWrittenAtClose)
 {
+    // Read while the detail is hidden, the width is there when it shows.
+    WriteNvgW("NavKlice", {{"NvgW", "200"}, {"VM", "2"}});
+    auto* hidden = OpenNavigator<TfmNavKlice>();
+    ASSERT_TRUE(hidden->paTop->isHidden());
+    hidden->SetViewMode(shell::vmSplit);
+    QApplication::processEvents();
+    EXPECT_EQ(hidden->NavWidth(), 200);
+    hidden->Free();
+    Flush();
+
     WriteNvgW("NavKlice", {});
     auto* w = OpenNavigator<TfmNavKlice>();
     w->SetNavWidth(230);
