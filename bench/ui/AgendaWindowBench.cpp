@@ -7,14 +7,27 @@
 // of the same first screen: the first 50 rows by the primary index and one
 // count. The ratio of BM_AgendaOpen/1000000 to BM_AgendaOpen/1000 is what is
 // read (opening must not walk the table), beside the raw figure.
+//
+// The global data module keeps the windows' views and the field dictionary
+// (every item field shown). BM_AgendaOpen finds no stored view (the design is
+// captured and applied); BM_AgendaOpenView/N opens a window whose stored
+// current view sorts by "Nazev" (index "Nazvy") and filters on it, so the
+// stored order, the filter and its one count go through indexes. Its raw
+// floor, BM_AgendaOpenViewRaw/N, reads the first 50 filtered rows by that
+// index and counts them.
 
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/modules/DataModule.h"
 #include "data/paths/Paths.h"
+#include "data/schema/DataSetup.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/support/DataControlsData.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "shell/ui/TfmAbsDb.h"
+#include "shell/views/Views.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,8 +50,17 @@ double Least(const std::vector<double>& v)
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
+const QString kViewFilter = QStringLiteral("(Nazev='Hrad 001')");
+
+// The global data module over the run's data root: views and the dictionary.
+struct TGlobal {
+    std::unique_ptr<db::TSession> session;
+    std::unique_ptr<data::TdmG> dmG;
+};
+
 QString RunRoot()
 {
+    static TGlobal global;
     static const QString root = [] {
         const QString base = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::tempPath());
         const QString r = base + QStringLiteral("/orbela-bench-agenda-%1").arg(QCoreApplication::applicationPid());
@@ -46,6 +68,23 @@ QString RunRoot()
         QDir().mkpath(r + "/prg");
         QDir().mkpath(r + "/root");
         data::InitPaths(r + "/prg", r + "/root");
+        data::SetSessionNetDir(r + "/root");
+        data::SessionOpened = true;
+        QString error;
+        if (!schema::SetupDataRoot(r + "/root", &error))
+            qFatal("data root: %s", qPrintable(error));
+        global.session = std::make_unique<db::TSession>(r + "/global.sqlite");
+        global.dmG = data::CreateDataModule<data::TdmG>(*global.session);
+        auto& f = global.dmG->Table(QStringLiteral("taFields"));
+        f.ConfirmUsrPost = false;
+        const db::TTableDef items = TDataControlsData::ItemsDef();
+        for (int i = 0; i < items.FieldDefs.Count(); ++i) {
+            f.Append();
+            f.FieldByName(QStringLiteral("Table")).SetAsString(QLatin1String(lib::test::kItems));
+            f.FieldByName(QStringLiteral("Field")).SetAsString(items.FieldDefs[i].Name);
+            f.FieldByName(QStringLiteral("Visible")).SetAsBoolean(true);
+            f.Post();
+        }
         return r;
     }();
     return root;
@@ -54,9 +93,10 @@ QString RunRoot()
 // The agenda window of the benchmark: the items in the grid and three edits.
 class TBenchAgenda : public shell::TfmAbsDb {
 public:
-    explicit TBenchAgenda(db::TDataSource& source) : source_(source)
+    explicit TBenchAgenda(db::TDataSource& source, const QString& name = QStringLiteral("fmPolozky"))
+        : source_(source)
     {
-        setObjectName(QStringLiteral("fmPolozky"));
+        setObjectName(name);
         setWindowTitle(QStringLiteral("Položky"));
         int y = 4;
         for (const char* f : {"Nazev", "Castka", "Kod"}) {
@@ -121,6 +161,7 @@ struct TAgendaData {
     std::unique_ptr<lib::TFTable> items;
     db::TDataSource source;
     std::unique_ptr<QMdiArea> area;
+    bool viewStored = false;
 };
 
 TAgendaData& Data(int rows)
@@ -179,6 +220,90 @@ void BM_AgendaOpenRaw(benchmark::State& state)
     state.counters["count_vm_steps"] = double(d.session->VmStepsRun() - steps);
 }
 BENCHMARK(BM_AgendaOpenRaw)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ComputeStatistics("min", Least)->ReportAggregatesOnly(true);
+
+// The window of the stored view: its own form key, so the other benchmarks find no view.
+const QString kViewWindow = QStringLiteral("fmPolozkyPohled");
+
+void StoreView(TAgendaData& d)
+{
+    if (d.viewStored)
+        return;
+    auto* w = shell::CreateForm<TBenchAgenda>(d.source, kViewWindow);
+    w->fiMaster->SetOrder(QStringLiteral("Nazev"), 1, false);
+    w->fiMaster->ReOrderDataSet();
+    d.items->SetFilter(kViewFilter);
+    d.items->SetFiltered(true);
+    if (w->Views)
+        w->Views->SaveAktualniPohled();
+    w->Free();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    d.viewStored = true;
+}
+
+// Each opening finds the table as another window leaves it: closed, in its
+// primary order and unfiltered; the stored view brings back order and filter.
+void ResetItems(TAgendaData& d)
+{
+    d.items->Close();
+    d.items->SetFiltered(false);
+    d.items->SetFilter(QString());
+    d.items->SetIndexName(QString());
+}
+
+void BM_AgendaOpenView(benchmark::State& state)
+{
+    TAgendaData& d = Data(int(state.range(0)));
+    StoreView(d);
+    QString order, filter;
+    qint64 count = 0;
+    for (auto _ : state) {
+        ResetItems(d);
+        auto* w = shell::CreateForm<TBenchAgenda>(d.source, kViewWindow);
+        w->SubWindow()->show();
+        benchmark::DoNotOptimize(w->SubWindow()->grab());
+        order = d.items->IndexName();
+        filter = d.items->Filter();
+        w->Free();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (filter != kViewFilter || order.isEmpty())
+        state.SkipWithError("the stored view was not applied");
+    count = d.items->Active() ? d.items->RecordCount() : -1;
+    state.counters["rows"] = double(state.range(0));
+    state.counters["shown"] = double(count);
+    ResetItems(d);
+    const quint64 steps = d.session->VmStepsRun(), statements = d.session->StatementsRun();
+    auto* w = shell::CreateForm<TBenchAgenda>(d.source, kViewWindow);
+    w->SubWindow()->show();
+    benchmark::DoNotOptimize(w->SubWindow()->grab());
+    w->Free();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.counters["statements"] = double(d.session->StatementsRun() - statements);
+    state.counters["vm_steps"] = double(d.session->VmStepsRun() - steps);
+    ResetItems(d);
+}
+BENCHMARK(BM_AgendaOpenView)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ComputeStatistics("min", Least)->ReportAggregatesOnly(true);
+
+void BM_AgendaOpenViewRaw(benchmark::State& state)
+{
+    TAgendaData& d = Data(int(state.range(0)));
+    const QString table = d.Table();
+    for (auto _ : state) {
+        db::TStmt rows(*d.session, QStringLiteral("SELECT _rid, * FROM %1 WHERE \"Nazev\" = ? COLLATE CZ"
+                                                  " ORDER BY \"Nazev\" COLLATE CZ, _rid LIMIT 50").arg(table));
+        rows.Bind(1, QStringLiteral("Hrad 001"));
+        int n = 0;
+        while (rows.Step())
+            ++n;
+        db::TStmt count(*d.session, QStringLiteral("SELECT count(*) FROM %1 WHERE \"Nazev\" = ? COLLATE CZ").arg(table));
+        count.Bind(1, QStringLiteral("Hrad 001"));
+        count.Step();
+        benchmark::DoNotOptimize(n + count.Int64(0));
+    }
+}
+BENCHMARK(BM_AgendaOpenViewRaw)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ComputeStatistics("min", Least)->ReportAggregatesOnly(true);
 
 } // namespace

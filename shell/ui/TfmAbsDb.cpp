@@ -7,6 +7,7 @@
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FDBRadioGroup.h"
+#include "lib/ctrls/ui/FLabel.h"
 #include "lib/ctrls/ui/FScrollBox.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
@@ -21,7 +22,9 @@
 #include "platform/ui/MessageService.h"
 #include "shell/forms/FormClass.h"
 #include "shell/startup/MainOptions.h"
+#include "shell/ui/AgendaViews.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/views/Views.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -410,6 +413,8 @@ void TfmAbsDb::FormCreate()
     ShowRecordCount(MainDataSet());
     ConnectControls();
     SetCaption(windowTitle());
+    if (CreateViews())
+        ShowRecordCount(MainDataSet()); // the view's filter
     FastSearchActive = false;
     paFastSearch->hide();
     SetInterfaceMode(MainOptions.InterfaceMode);
@@ -440,7 +445,9 @@ void TfmAbsDb::FormDestroy()
             if (auto* t = dynamic_cast<lib::TFTable*>(DataSources.GetDataSource(i)->DataSet()))
                 lib::RunGuarded([&] { data::dmLsys->DeleteAllMsgs(ClassName(), t, nullptr, false); });
     TellMsgWindowOnClose();
-    TfmAbsMdiData::FormDestroy();
+    TfmAbsMdiData::FormDestroy(); // the settings, with the current view
+    Views.reset();
+    viewWindow_.reset();
 }
 
 void TfmAbsDb::TellMsgWindowOnClose()
@@ -548,6 +555,73 @@ void TfmAbsDb::WriteIni(ini::TIniFile& ini)
     if (ds && ds->Active() && !ds->IsEmpty() && ds->State() == db::TDataSetState::dsBrowse)
         bookmark = ds->GetBookmark();
     ini.WriteString(s, QStringLiteral("MBmk"), lib::BookmarkToText(bookmark));
+    if (Views)
+        Views->SaveAktualniPohled();
+}
+
+// --- views -------------------------------------------------------------------------------------
+
+bool TfmAbsDb::CreateViews()
+{
+    if (!data::dmG || GetFormKey().isEmpty())
+        return false;
+    viewWindow_ = std::make_unique<TAgendaViewWindow>(*this);
+    Views = std::make_unique<TFormPohledy>(*viewWindow_);
+    // A stored view that cannot be shown is reported; the window opens as designed.
+    lib::RunGuarded([&] {
+        Views->Load();
+        Views->ApplyAktualniPohled();
+    });
+    return true;
+}
+
+IViewWindow* TfmAbsDb::ViewWindow() const
+{
+    return viewWindow_.get();
+}
+
+QString TfmAbsDb::DataSourceName(const db::TDataSource* source) const
+{
+    const int i = DataSources.IndexOfDataSource(source);
+    const db::TDataSet* ds = source ? source->DataSet() : nullptr;
+    QString name = ds ? ds->Name : QString();
+    if (name.startsWith(QLatin1String("ta")))
+        name = name.mid(2);
+    if (name.isEmpty())
+        name = QString::number(i);
+    return QStringLiteral("ds") + name;
+}
+
+bool TfmAbsDb::ApplyNamedView(const QString& name)
+{
+    if (!Views)
+        return false;
+    std::unique_ptr<TFormPohled> view = Views->GetPohled(name);
+    if (!view)
+        return false;
+    view->Apply();
+    Views->SetActive(std::move(view));
+    return true;
+}
+
+QString TfmAbsDb::ActiveViewName()
+{
+    return Views ? Views->ActiveName() : QString();
+}
+
+void TfmAbsDb::FirmChanged()
+{
+    TfmAbsMdiData::FirmChanged();
+    if (!Views)
+        return;
+    // Captured anew, so that the new firm's organisation type decides which
+    // of the shown columns stay.
+    lib::RunGuarded([&] {
+        TFormPohled current(*viewWindow_);
+        current.Pohledy = Views.get();
+        current.Capture(0);
+        current.ApplyColumns();
+    });
 }
 
 // --- view modes --------------------------------------------------------------------------------
@@ -855,6 +929,19 @@ void TfmAbsDb::ConnectControls()
         e->SetPopupMenu(pmEditor);
         e->SetFieldsInfo(FieldsInfoOfDataSource(e->DataSource()));
         e->OnDuplicateQuery = FDBGrid1->OnDuplicateQuery;
+    }
+    // A label shares its edit's context menu and shows the flags of the
+    // edit's fields companion.
+    for (lib::TFLabel* l : findChildren<lib::TFLabel*>()) {
+        l->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(l, &QWidget::customContextMenuRequested, this, [this, l](const QPoint& pos) {
+            pmEditor->SetPopupComponent(l);
+            if (pmEditor->OnPopup)
+                pmEditor->OnPopup(pmEditor);
+            pmEditor->popup(l->mapToGlobal(pos));
+        });
+        auto* edit = qobject_cast<lib::TFDBEdit*>(l->FocusControl());
+        l->SetFieldsInfo(edit ? FieldsInfoOfDataSource(edit->DataSource()) : nullptr);
     }
     for (lib::TFDBCheckBox* c : findChildren<lib::TFDBCheckBox*>())
         c->SetPopupMenu(pmEditor);

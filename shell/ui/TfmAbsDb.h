@@ -27,6 +27,7 @@
 
 #include <QFrame>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct TCellPaintState;
 } // namespace orbela::lib
 
 namespace orbela::shell {
+
+class IViewWindow;
+class TAgendaViewWindow;
+class TFormPohledy;
 
 // The three panels of the agenda window's status bar: the record count (80
 // pixels), the state image (21) and the field hint (150, stretching). Each
@@ -193,6 +198,26 @@ public:
     // separator is theirs to apply.
     QList<db::TDataSet*> OwnDataSets;
 
+    // --- views ----------------------------------------------------------------------------------
+    // The window's saved views: created, loaded and its last current state
+    // applied at creation; the current state is stored by WriteIni. None for a
+    // window without a form key or without the global data module.
+    std::unique_ptr<TFormPohledy> Views;
+    // The window as the views see it; temporary views are made over it.
+    // Valid while Views exists.
+    IViewWindow* ViewWindow() const;
+    // The component name of a data source in the stored views: "ds" and its
+    // dataset's name without "ta" ("taPolozky" gives "dsPolozky").
+    virtual QString DataSourceName(const db::TDataSource* source) const;
+    // Applies the named view and makes it the active one (the views menu's
+    // command); false when the window has no view of that name.
+    bool ApplyNamedView(const QString& name);
+    // The name of the active named view, loading one still pending; empty
+    // when none.
+    QString ActiveViewName();
+    // After a firm change the columns follow the new firm's dictionary.
+    void FirmChanged() override;
+
 protected:
     void FormActivate() override;
     void closeEvent(QCloseEvent* event) override;
@@ -216,6 +241,10 @@ private:
     void InsertTemplate(const QString& name);
     void TellMsgWindowOnClose();
 
+    // Creation step of the views; false when the window keeps none.
+    bool CreateViews();
+
+    std::unique_ptr<TAgendaViewWindow> viewWindow_;
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;
     bool layingOut_ = false;

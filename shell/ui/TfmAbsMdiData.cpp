@@ -5,6 +5,7 @@
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FDBRadioGroup.h"
+#include "lib/ctrls/ui/FLabel.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/table/FFieldsInfo.h"
@@ -23,6 +24,10 @@
 #include <QMdiSubWindow>
 
 namespace orbela::shell {
+
+namespace {
+const QString kLookupLabelHint = QStringLiteral("F12 - otevřít seznam");
+}
 
 TDataWindowServices& DataWindowServices()
 {
@@ -199,6 +204,8 @@ void TfmAbsMdiData::SetLkpColor(TColor color)
     TfmAbsMdi::SetLkpColor(color);
     for (lib::TFDBGrid* g : Grids())
         g->SetLkpColor(color);
+    for (lib::TFLabel* l : findChildren<lib::TFLabel*>())
+        l->SetLkpColor(color);
 }
 
 void TfmAbsMdiData::SetMarkColor(TColor color)
@@ -390,6 +397,18 @@ void TfmAbsMdiData::ApplyDictionary()
             OpenFormByClassName(form.toUpper(), wasOpen, known, false);
             field.Tag = known ? 1 : 0;
         }
+    }
+    // The labels of data edits: the lookup mark of a field with a code list.
+    for (lib::TFLabel* label : findChildren<lib::TFLabel*>()) {
+        auto* edit = qobject_cast<lib::TFDBEdit*>(label->FocusControl());
+        if (!edit)
+            continue;
+        const bool lookup = edit->Field() && edit->Field()->Tag != 0;
+        label->SetLkpMode(lookup);
+        if (lookup)
+            label->setToolTip(kLookupLabelHint);
+        else if (label->toolTip() == kLookupLabelHint)
+            label->setToolTip(QString());
     }
     // The data edits, check boxes and radio groups bound to a field: the
     // dictionary's hint and read-only flag.

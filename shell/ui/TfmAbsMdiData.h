@@ -39,6 +39,8 @@ class TFFieldsInfo;
 
 namespace orbela::shell {
 
+class TDataPohled;
+
 // What the data windows ask of the program's other parts (reports, the
 // calculator). Unassigned: nothing, and the calculator is cancelled.
 struct TDataWindowServices {
@@ -107,7 +109,8 @@ public:
     virtual QString AskTemplateName() { return {}; }
     virtual void ResetPick();
     virtual QString GetReportKey() const { return {}; }
-    virtual void AdjustViewColumns() {}
+    // After the field dictionary set which columns of a view part are allowed.
+    virtual void AdjustViewColumns(TDataPohled& part) { (void)part; }
     virtual bool StartPick();
     // The program's dispatcher of windows by class name: opens (open) or only
     // asks for the window of className (any case); known tells whether the

@@ -73,7 +73,7 @@ public:
     bool FillTemplateMenu(QMenu* menu) override
     {
         w_.FillTemplateMenu(menu);
-        return true; // a new template can always be made
+        return !w_.Templates().isEmpty();
     }
     db::TDataSource* ActiveDataSource() override { return w_.ActiveDataSource(); }
     QString GetReportKey() const override { return w_.GetReportKey(); }

@@ -432,6 +432,15 @@ void TFDBGrid::SetColumns(const std::vector<TColumn>& columns)
     ApplyTabStops();
 }
 
+void TFDBGrid::ColumnsChanged()
+{
+    defaultColumns_ = false;
+    model_->ColumnsChanged();
+    if (layoutDepth_ == 0)
+        ApplyColumnWidths();
+    ApplyTabStops();
+}
+
 void TFDBGrid::ApplyColumnWidths()
 {
     const QFontMetrics fm(font());

@@ -129,6 +129,14 @@ public:
     std::vector<TColumn>& Columns() { return columns_; }
     const std::vector<TColumn>& Columns() const { return columns_; }
     void SetColumns(const std::vector<TColumn>& columns);
+    // Whether the columns are the grid's own set (given, or changed since)
+    // rather than one per visible field remade at every activation.
+    bool ColumnsCustomized() const { return !defaultColumns_; }
+    // Keeps the present columns, also none at all, at later activations.
+    void SetColumnsCustomized() { defaultColumns_ = false; }
+    // After Columns() was changed in place: the grid shows the new set (its
+    // widths wait for the end of a layout lock).
+    void ColumnsChanged();
     int ColumnCount() const { return int(columns_.size()); }
     db::TField* ColumnField(int dataCol) const;
     QString ColumnTitle(int dataCol) const;

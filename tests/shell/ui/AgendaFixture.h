@@ -24,6 +24,7 @@
 #include "data/schema/DataSetup.h"
 #include "lib/support/DataControlsData.h"
 #include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FLabel.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
@@ -61,13 +62,19 @@ public:
         QWidget* content = ScrollBox1->widget();
         int y = 4;
         for (const QString& f : detailFields) {
+            auto* l = new lib::TFLabel(content);
+            l->setObjectName("la" + f);
+            l->SetCaption(f);
             auto* e = new lib::TFDBEdit(content);
             e->setObjectName("ed" + f);
             e->SetDataSource(&source);
             e->SetDataField(f);
-            e->setGeometry(8, y, 160, 22);
+            e->setGeometry(88, y, 160, 22);
+            l->SetFocusControl(e);
+            l->move(4, y + 2);
             y += 26;
             edits << e;
+            labels << l;
         }
     }
     void FormCreate() override
@@ -99,6 +106,7 @@ public:
         TfmAbsDb::AfterScroll(dataSet);
     }
     QList<lib::TFDBEdit*> edits;
+    QList<lib::TFLabel*> labels;
     static inline QStringList log;
     // The notification hubs of the data sources, as the data modules keep them.
     static inline std::map<db::TDataSource*, data::TNotifyEvents*> hubs;
@@ -197,6 +205,14 @@ protected:
         AddDictionary("Kody.DB", "Nazev", "TfmKlice", "Nazev", "Název kódu");
         AddDictionary("Klice.DB", "Doklad", "TfmLDoklRady", "Rada", "Doklad");
         AddDictionary("Klice.DB", "Kod", "TfmNeznamy", "Kod", "Kód bez okna");
+        // Every other field shown by the dictionary, with its name as its hint.
+        for (lib::TFTable* t : {items, codes, klice, rady})
+            for (int i = 0; i < t->FieldCount(); ++i) {
+                bool readOnly = false;
+                QString hint;
+                if (!dmG->GetFieldInfo(t->Fields(i), readOnly, hint))
+                    AddDictionary(t->TableName(), t->Fields(i).FieldName(), "", "", t->Fields(i).FieldName());
+            }
 
         TTestAgenda::opener = [this](const QString& cls, bool& wasOpen, bool& known, bool open) -> shell::TfmAbs* {
             return Open(cls, wasOpen, known, open);
@@ -251,10 +267,22 @@ protected:
         f.FieldByName("Table").SetAsString(table);
         f.FieldByName("Field").SetAsString(field);
         f.FieldByName("DisplayLabel").SetAsString(hint);
-        f.FieldByName("ShortHint").SetAsString(hint + " - nápověda");
+        f.FieldByName("ShortHint").SetAsString(lkForm.isEmpty() && hint == field ? hint : hint + " - nápověda");
+        f.FieldByName("Visible").SetAsBoolean(true);
         f.FieldByName("ReadOnly").SetAsBoolean(readOnly);
         f.FieldByName("LKForm").SetAsString(lkForm);
         f.FieldByName("LKFields").SetAsString(lkFields);
+        f.Post();
+    }
+
+    // Changes the dictionary row of a field.
+    void ChangeDictionary(const QString& table, const QString& field, const std::function<void(db::TDataSet&)>& change)
+    {
+        auto& f = dmG->Table("taFields");
+        f.ConfirmUsrPost = false;
+        ASSERT_TRUE(f.Locate("Table;Field", QVariantList{table, field}));
+        f.Edit();
+        change(f);
         f.Post();
     }
 

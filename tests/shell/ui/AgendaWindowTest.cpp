@@ -4,7 +4,9 @@
 
 #include "AgendaFixture.h"
 #include "data/modules/DataModule.h"
+#include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
+#include "data/system/TdmLsys.h"
 #include "data/utils/ui/MenuClone.h"
 #include "lib/utils/BookmarkText.h"
 #include "lib/utils/ui/QtColors.h"
@@ -311,6 +313,34 @@ TEST_F(AgendaWindow, TheDictionaryMarksLookupsHintsAndReadOnlyControls)
     for (const Case& c : cases)
         EXPECT_EQ(klice->FieldByName(c.field).Tag, c.tag) << c.field.toStdString();
     EXPECT_EQ(w->edits[1]->toolTip(), "Doklad - nápověda");
+    // The labels of the edits: the lookup mark and its hint, the lookup
+    // colour and the edit's fields companion.
+    const QString f12 = "F12 - otevřít seznam";
+    auto* kod = new lib::TFDBEdit(w->ScrollBox1->widget());
+    kod->SetDataSource(&dsKlice);
+    kod->SetDataField("Kod");
+    auto* laKod = new lib::TFLabel(w->ScrollBox1->widget());
+    laKod->SetFocusControl(kod);
+    laKod->SetLkpMode(true);
+    laKod->setToolTip(f12);
+    w->ApplyDictionary();
+    struct LabelCase {
+        lib::TFLabel* label;
+        bool lookup;
+        QString hint;
+    } labelCases[] = {
+        {w->labels[0], false, ""}, // Nazev
+        {w->labels[1], true, f12}, // Doklad
+        {laKod, false, ""},        // a code list the program does not know
+    };
+    for (const LabelCase& c : labelCases) {
+        SCOPED_TRACE(c.label->Caption().toStdString());
+        EXPECT_EQ(c.label->LkpMode(), c.lookup);
+        EXPECT_EQ(c.label->toolTip(), c.hint);
+    }
+    EXPECT_EQ(w->labels[1]->FieldsInfo(), w->fiMaster);
+    w->SetLkpColor(lib::clRed);
+    EXPECT_EQ(w->labels[1]->LkpColor(), lib::clRed);
 
     auto* p = OpenWindow<TfmPolozky>(dsItems);
     auto* nazev = p->edits[0];
@@ -491,6 +521,44 @@ TEST_F(RecordTemplates, AnUnsafeNameIsRefusedWithItsMessage)
     messages.Expect(ui::IDOK, "Název vzoru nelze použít: ../x");
     w->miVzory->findChild<QAction*>("miVzorNovy")->trigger();
     EXPECT_TRUE(w->Templates().isEmpty());
+}
+
+TEST_F(AgendaWindow, ClosingAndAReorderByTheFieldsCompanionDeleteTheStoredMessages)
+{
+    QString error, firmRoot;
+    ASSERT_TRUE(schema::SetupEmptyFirm(tmp.file("root"), "FIRMA", &error, &firmRoot)) << error.toStdString();
+    auto sys = data::CreateDataModule<data::TdmLsys>(*session);
+    ASSERT_TRUE(sys->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
+    auto store = [&](const QString& formClass) {
+        data::TMsgList errors, warnings, tips;
+        errors.Add("E01 Chybí kód");
+        sys->StoreMsgs(formClass, "Položky", items, nullptr, errors, warnings, tips);
+    };
+    auto count = [&](const QString& formClass) {
+        db::TStmt st(*session, QStringLiteral("SELECT count(*) FROM %1 WHERE FormClass = ?")
+                                   .arg(sys->taMsg().QualifiedName()));
+        st.Bind(1, formClass);
+        st.Step();
+        return st.Int64(0);
+    };
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    for (const char* what : {"re-order", "close"}) {
+        SCOPED_TRACE(what);
+        store("TfmPolozky");
+        store("TfmJine");
+        ASSERT_EQ(count("TfmPolozky"), 1);
+        if (QLatin1String(what) == QLatin1String("re-order")) {
+            w->fiMaster->SetOrder("Nazev", 1, false);
+            w->fiMaster->ReOrderDataSet();
+        } else {
+            w->Close();
+            Flush();
+        }
+        EXPECT_EQ(count("TfmPolozky"), 0);
+        EXPECT_EQ(count("TfmJine"), 1); // another window's
+        session->ExecSQL(QStringLiteral("DELETE FROM %1").arg(sys->taMsg().QualifiedName()));
+    }
+    EXPECT_TRUE(shell::DataForms().isEmpty());
 }
 
 } // namespace

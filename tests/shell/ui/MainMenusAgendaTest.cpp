@@ -46,12 +46,21 @@ TEST_F(MenusOverAgenda, AnAgendaWindowDrivesTheViewItemsToolsTemplatesAndNavigat
     emit tools->aboutToShow();
     EXPECT_EQ(tools->actions().size(), own);
 
-    // The templates button offers a new template from the record.
+    // The templates button carries the window's template items and is
+    // enabled only when a template exists.
+    auto templates = [] {
+        QStringList names;
+        for (QAction* a : fmMain->Menus()->TemplatesMenu()->actions())
+            names << a->objectName();
+        return names;
+    };
+    EXPECT_FALSE(Action("tbbVzory")->isEnabled());
+    EXPECT_TRUE(templates().contains("miVzorNovy"));
+    w->SaveTemplate(QStringLiteral("nájem"), w->GetRecordText());
     EXPECT_TRUE(Action("tbbVzory")->isEnabled());
-    QStringList templates;
-    for (QAction* a : fmMain->Menus()->TemplatesMenu()->actions())
-        templates << a->objectName();
-    EXPECT_TRUE(templates.contains("miVzorNovy"));
+    EXPECT_TRUE(templates().contains("miVzor1"));
+    w->DeleteTemplate(QStringLiteral("nájem"));
+    EXPECT_FALSE(Action("tbbVzory")->isEnabled());
 }
 
 } // namespace

@@ -271,7 +271,7 @@ TEST_F(PickProtocol, AReadOnlyNumberIsRefusedByTheCalculator)
     for (bool byDictionary : {false, true}) {
         SCOPED_TRACE(byDictionary ? "read-only in the dictionary" : "read-only field");
         if (byDictionary)
-            AddDictionary("Polozky.DB", "Castka", "", "", "Částka", true);
+            ChangeDictionary("Polozky.DB", "Castka", [](db::TDataSet& f) { f.FieldByName("ReadOnly").SetAsBoolean(true); });
         else
             items->FieldByName("Castka").ReadOnly = true;
         FocusGridColumn(w, "Castka");

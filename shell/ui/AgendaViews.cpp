@@ -1,0 +1,256 @@
+#include "shell/ui/AgendaViews.h"
+
+#include "data/utils/DataSources.h"
+#include "lib/table/FFieldsInfo.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "lib/utils/ui/QtColors.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "shell/ui/TfmAbsDb.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+
+namespace orbela::shell {
+
+// --- the grid's columns ----------------------------------------------------------------------
+
+TViewGrid::TViewGrid(lib::TFDBGrid& grid) : grid_(&grid) {}
+
+bool TViewGrid::Valid(int index) const
+{
+    return grid_ && index >= 0 && index < grid_->ColumnCount();
+}
+
+void TViewGrid::ColumnsChanged()
+{
+    if (layouts_ > 0 || updates_ > 0)
+        columnsDirty_ = true;
+    else if (grid_)
+        grid_->ColumnsChanged();
+}
+
+void TViewGrid::WidthsChanged()
+{
+    if (layouts_ > 0 || updates_ > 0) {
+        widthsDirty_ = true;
+    } else if (grid_) {
+        // The end of a layout lock applies the columns' widths.
+        grid_->DoBeginLayout();
+        grid_->DoEndLayout();
+    }
+}
+
+int TViewGrid::ColumnCount() const
+{
+    return grid_ ? grid_->ColumnCount() : 0;
+}
+
+int TViewGrid::FindColumn(const QString& fieldName) const
+{
+    if (!grid_)
+        return -1;
+    const auto& columns = grid_->Columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].FieldName == fieldName)
+            return int(i);
+    return -1;
+}
+
+int TViewGrid::AddColumn(const QString& fieldName, const QString& title)
+{
+    if (!grid_)
+        return -1;
+    lib::TColumn c;
+    c.FieldName = fieldName;
+    c.Title = title;
+    grid_->Columns().push_back(c);
+    ColumnsChanged();
+    return grid_->ColumnCount() - 1;
+}
+
+void TViewGrid::RemoveColumn(int index)
+{
+    if (!Valid(index))
+        return;
+    grid_->Columns().erase(grid_->Columns().begin() + index);
+    ColumnsChanged();
+}
+
+void TViewGrid::MoveColumn(int from, int to)
+{
+    if (!Valid(from) || !Valid(to) || from == to)
+        return;
+    auto& columns = grid_->Columns();
+    const lib::TColumn c = columns[size_t(from)];
+    columns.erase(columns.begin() + from);
+    columns.insert(columns.begin() + to, c);
+    ColumnsChanged();
+}
+
+int TViewGrid::ColumnWidth(int index) const
+{
+    if (!Valid(index))
+        return 0;
+    const lib::TColumn& c = grid_->Columns()[size_t(index)];
+    // A column the user resized shows its width only in the title row; a
+    // width set under the lock is not applied yet.
+    const bool applied = !columnsDirty_ && !widthsDirty_ && c.Visible && !grid_->isColumnHidden(index)
+                         && index < grid_->horizontalHeader()->count();
+    if (applied) {
+        const int shown = grid_->columnWidth(index);
+        if (shown > 0)
+            return shown;
+    }
+    return c.Width >= 0 ? c.Width : grid_->columnWidth(index);
+}
+
+void TViewGrid::SetColumnWidth(int index, int width)
+{
+    if (!Valid(index))
+        return;
+    grid_->Columns()[size_t(index)].Width = width;
+    WidthsChanged();
+}
+
+void TViewGrid::SetColumnReadOnly(int index, bool readOnly)
+{
+    if (Valid(index))
+        grid_->Columns()[size_t(index)].ReadOnly = readOnly;
+}
+
+void TViewGrid::SetColumnFontColor(int index, lib::TColor color)
+{
+    if (!Valid(index))
+        return;
+    grid_->Columns()[size_t(index)].FontColor = lib::ToQColor(color);
+    if (updates_ == 0 && layouts_ == 0)
+        grid_->viewport()->update();
+}
+
+bool TViewGrid::Customized() const
+{
+    return grid_ && grid_->ColumnsCustomized();
+}
+
+void TViewGrid::SetCustomized()
+{
+    if (grid_)
+        grid_->SetColumnsCustomized();
+}
+
+void TViewGrid::BeginUpdate()
+{
+    ++updates_;
+    if (grid_)
+        grid_->DoBeginUpdate();
+}
+
+void TViewGrid::EndUpdate()
+{
+    if (updates_ == 0)
+        return;
+    --updates_;
+    if (updates_ == 0 && layouts_ == 0 && grid_ && (columnsDirty_ || widthsDirty_)) {
+        // Changes made under the update lock alone.
+        const bool columns = columnsDirty_;
+        columnsDirty_ = widthsDirty_ = false;
+        grid_->DoBeginLayout();
+        if (columns)
+            grid_->ColumnsChanged();
+        grid_->DoEndLayout();
+    }
+    if (grid_)
+        grid_->DoEndUpdate();
+}
+
+void TViewGrid::BeginLayout()
+{
+    ++layouts_;
+    if (grid_)
+        grid_->DoBeginLayout();
+}
+
+void TViewGrid::EndLayout()
+{
+    if (layouts_ == 0)
+        return;
+    --layouts_;
+    if (layouts_ == 0 && grid_ && columnsDirty_)
+        grid_->ColumnsChanged(); // the widths follow at the grid's end of layout
+    if (layouts_ == 0)
+        columnsDirty_ = widthsDirty_ = false;
+    if (grid_)
+        grid_->DoEndLayout();
+    if (grid_ && updates_ == 0)
+        grid_->viewport()->update();
+}
+
+int TViewGrid::DefaultColumnWidth(const db::TField& field) const
+{
+    if (!grid_)
+        return 64;
+    // The grid's own font serves every column (and a grid without columns).
+    const QFontMetrics data(grid_->font());
+    int width = data.horizontalAdvance(QLatin1Char('0')) * field.DisplayWidth() + 4;
+    if (grid_->Options() & lib::dgTitles) {
+        const QFontMetrics title(grid_->horizontalHeader()->font());
+        width = std::max(width, title.horizontalAdvance(field.DisplayLabel()) + 4);
+    }
+    return width;
+}
+
+// --- the window ------------------------------------------------------------------------------
+
+TAgendaViewWindow::TAgendaViewWindow(TfmAbsDb& window) : window_(window) {}
+
+TAgendaViewWindow::~TAgendaViewWindow() = default;
+
+QString TAgendaViewWindow::GetFormKey() const
+{
+    return window_.GetFormKey();
+}
+
+data::TDataSources& TAgendaViewWindow::DataSources()
+{
+    return window_.DataSources;
+}
+
+QString TAgendaViewWindow::DataSourceName(const db::TDataSource* dataSource) const
+{
+    return window_.DataSourceName(dataSource);
+}
+
+db::TDataSource* TAgendaViewWindow::ActiveDataSource() const
+{
+    return window_.ActiveDataSource();
+}
+
+IViewFieldsInfo* TAgendaViewWindow::FieldsInfo(const db::TDataSource* dataSource)
+{
+    lib::TFFieldsInfo* info = window_.FieldsInfoOfDataSource(const_cast<db::TDataSource*>(dataSource));
+    if (!info)
+        return nullptr;
+    auto& adapter = infos_[info];
+    if (!adapter || adapter->Info() != info)
+        adapter = std::make_unique<TViewFieldsInfo>(*info);
+    return adapter.get();
+}
+
+IViewGrid* TAgendaViewWindow::Grid(const db::TDataSource* dataSource)
+{
+    lib::TFDBGrid* grid = TfmAbsMdiData::GridOfDataSource(&window_, const_cast<db::TDataSource*>(dataSource));
+    if (!grid)
+        return nullptr;
+    auto& adapter = grids_[grid];
+    if (!adapter || adapter->Grid() != grid)
+        adapter = std::make_unique<TViewGrid>(*grid);
+    return adapter.get();
+}
+
+void TAgendaViewWindow::AdjustViewColumns(TDataPohled& part)
+{
+    window_.AdjustViewColumns(part);
+}
+
+} // namespace orbela::shell
