@@ -12,7 +12,8 @@
 // (every item field shown). BM_AgendaOpen finds no stored view (the design is
 // captured and applied); BM_AgendaOpenView/N opens a window whose stored
 // current view sorts by "Nazev" (index "Nazvy") and filters on it, so the
-// stored order, the filter and its one count go through indexes. Its raw
+// stored order, the filter (Nazev = "Hrad 001") and its one count go through
+// indexes. Its raw
 // floor, BM_AgendaOpenViewRaw/N, reads the first 50 filtered rows by that
 // index and counts them.
 
@@ -22,11 +23,13 @@
 #include "data/paths/Paths.h"
 #include "data/schema/DataSetup.h"
 #include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/filter/FFilter.h"
 #include "lib/support/DataControlsData.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "shell/ui/TfmAbsDb.h"
+#include "shell/views/Filters.h"
 #include "shell/views/Views.h"
 
 #include <benchmark/benchmark.h>
@@ -49,8 +52,6 @@ double Least(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
-
-const QString kViewFilter = QStringLiteral("(Nazev='Hrad 001')");
 
 // The global data module over the run's data root: views and the dictionary.
 struct TGlobal {
@@ -162,6 +163,7 @@ struct TAgendaData {
     db::TDataSource source;
     std::unique_ptr<QMdiArea> area;
     bool viewStored = false;
+    QString viewFilter;
 };
 
 TAgendaData& Data(int rows)
@@ -232,8 +234,16 @@ void StoreView(TAgendaData& d)
     auto* w = shell::CreateForm<TBenchAgenda>(d.source, kViewWindow);
     w->fiMaster->SetOrder(QStringLiteral("Nazev"), 1, false);
     w->fiMaster->ReOrderDataSet();
-    d.items->SetFilter(kViewFilter);
-    d.items->SetFiltered(true);
+    // A filter from conditions (kept in the data source's history), as the
+    // selection dialog applies one: a view stores that kind.
+    shell::TFilter applied(nullptr);
+    applied.SetHistorySource(true, shell::TFilterSource{&d.source, w->DataSourceName(&d.source)});
+    applied.AddNode(QStringLiteral("Nazev"), 0, QStringLiteral("Hrad 001"), lib::fcEnd);
+    shell::TFilterHist history(applied.HistorySource());
+    history.Load();
+    history.Add(applied);
+    applied.ApplyTo(&d.source);
+    d.viewFilter = d.items->Filter();
     if (w->Views)
         w->Views->SaveAktualniPohled();
     w->Free();
@@ -267,7 +277,7 @@ void BM_AgendaOpenView(benchmark::State& state)
         w->Free();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    if (filter != kViewFilter || order.isEmpty())
+    if (filter.isEmpty() || filter != d.viewFilter || order.isEmpty())
         state.SkipWithError("the stored view was not applied");
     count = d.items->Active() ? d.items->RecordCount() : -1;
     state.counters["rows"] = double(state.range(0));
