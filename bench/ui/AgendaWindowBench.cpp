@@ -239,6 +239,10 @@ void StoreView(TAgendaData& d)
     shell::TFilter applied(nullptr);
     applied.SetHistorySource(true, shell::TFilterSource{&d.source, w->DataSourceName(&d.source)});
     applied.AddNode(QStringLiteral("Nazev"), 0, QStringLiteral("Hrad 001"), lib::fcEnd);
+    // Case-sensitive: the index's own collation. (A case-insensitive condition
+    // compares in CZ_CI, which the index cannot serve: every page and the count
+    // then scan the table.)
+    applied.SetOptions(true, true);
     shell::TFilterHist history(applied.HistorySource());
     history.Load();
     history.Add(applied);

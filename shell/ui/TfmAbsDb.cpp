@@ -418,7 +418,8 @@ void TfmAbsDb::FormCreate()
     FastSearchActive = false;
     paFastSearch->hide();
     SetInterfaceMode(MainOptions.InterfaceMode);
-    if (db::TDataSet* ds = MainDataSet(); ds && ds->Active()) {
+    // A record another window holds unsaved keeps its place: a move would cancel it.
+    if (db::TDataSet* ds = MainDataSet(); ds && ds->Active() && !InEditOrInsert(ds)) {
         try {
             const QByteArray bookmark = lib::TextToBookmark(MainBookmark);
             if (!bookmark.isEmpty() && ds->BookmarkValid(bookmark))

@@ -293,11 +293,17 @@ void TDataPohled::Save()
 void TDataPohled::Apply()
 {
     sys::TWaitCursor busy;
-    TControlsOff off(DataSet());
-    ApplySort();
+    db::TDataSet* ds = DataSet();
+    TControlsOff off(ds);
+    // A record another window holds unsaved stays as it is: a new order or
+    // filter would post or cancel it. The columns and flags are this window's.
+    const bool unsaved = ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
+    if (!unsaved)
+        ApplySort();
     ApplyDuplikace();
     ApplyColumns();
-    ApplyFilter();
+    if (!unsaved)
+        ApplyFilter();
 }
 
 void TDataPohled::ApplySort()

@@ -125,6 +125,26 @@ TEST_F(SavedViewsAgenda, TheStateAtCloseIsShownAtTheNextOpening)
     }
 }
 
+TEST_F(SavedViewsAgenda, AnUnsavedRecordOfTheTableStaysInEditWhenAWindowAppliesItsView)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    w->fiMaster->SetOrder("Castka", 2, false);
+    w->fiMaster->ReOrderDataSet();
+    CloseWindow(w);
+    items->SetIndexName(QString());
+    ASSERT_TRUE(items->Locate("Cislo", 3));
+    items->Edit();
+    items->FieldByName("Nazev").SetAsString("rozepsáno");
+
+    w = OpenWindow<TfmPolozky>(dsItems);
+    EXPECT_EQ(items->State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(items->FieldByName("Nazev").AsString(), "rozepsáno");
+    EXPECT_EQ(items->FieldByName("Cislo").AsInteger(), 3);
+    EXPECT_EQ(w->fiMaster->GetOrder("Castka"), 0); // the stored order waits
+    EXPECT_TRUE(w->FDBGrid1->ColumnsCustomized()); // the columns are the window's own
+    items->Cancel();
+}
+
 TEST_F(SavedViewsAgenda, ANamedViewIsAppliedAndStaysActiveAcrossOpenings)
 {
     auto* w = OpenWindow<TfmPolozky>(dsItems);
