@@ -482,7 +482,10 @@ void TfmGrMapa::ReadIni(const ini::TIniFile& ini)
 {
     TfmAbsMdi::ReadIni(ini);
     Slozka = ini.ReadString(GetIniSection(), QStringLiteral("Slozka"), QStringLiteral("IdSprava"));
-    SelectPage(Slozka);
+    // The page of the last run may not be listed for this firm: then Správa,
+    // which always is, rather than a page that is not offered.
+    if (!SelectPage(Slozka))
+        SelectPage(QStringLiteral("IdSprava"));
 }
 
 void TfmGrMapa::WriteIni(ini::TIniFile& ini)
@@ -513,8 +516,11 @@ void TfmGrMapa::RefreshList()
         }
     }
     twNavig->setUpdatesEnabled(true);
-    if (!id.isEmpty())
-        SelectPage(id);
+    // A page no longer listed stays in view until the user picks another, its
+    // functions greyed or not for the firm now open, so none runs for a firm
+    // it is not meant for.
+    if (!id.isEmpty() && !SelectPage(id))
+        UpdatePage(id);
 }
 
 } // namespace orbela::shell

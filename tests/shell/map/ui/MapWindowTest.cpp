@@ -249,6 +249,15 @@ TEST_F(ProgramMap, ReopensOnThePageItWasLeftOn)
     EXPECT_EQ(fmGrMapa->GetPageId(), "IdKancelar");
     EXPECT_EQ(fmGrMapa->Notebook1->currentWidget()->objectName(), "IdKancelar");
     EXPECT_TRUE(OpenGrMapa()) << "one map: the open one comes to the front";
+
+    // The page of the last run is not offered for this firm: Správa instead.
+    ASSERT_TRUE(fmGrMapa->SelectPage("IdEkonomika01"));
+    fmGrMapa->Close();
+    Flush();
+    SetFirm("H");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(fmGrMapa->GetPageId(), "IdSprava");
+    EXPECT_EQ(fmGrMapa->Notebook1->currentWidget()->objectName(), "IdSprava");
 }
 
 TEST_F(ProgramMap, AFirmOfAnotherTypeDropsThePageShown)
@@ -259,6 +268,11 @@ TEST_F(ProgramMap, AFirmOfAnotherTypeDropsThePageShown)
     SetFirm("H", "XYZ");
     EXPECT_EQ(TreeCaptions(), (QStringList{"Účetnictví", "Kancelář", "Správa"}));
     EXPECT_EQ(fmGrMapa->GetPageId(), "");
+    // Still in view, but nothing on it runs for the household.
+    EXPECT_EQ(fmGrMapa->Notebook1->currentWidget()->objectName(), "IdNakup");
+    EXPECT_EQ(ActiveFunctions(*MapPage("IdNakup")), std::set<QString>{});
+    ClickFunction(*MapPage("IdNakup"), *MapPage("IdNakup")->Function("Dodavatele"));
+    EXPECT_TRUE(calls.isEmpty());
     // A page that stays listed stays selected, with its functions for the new firm.
     ASSERT_TRUE(fmGrMapa->SelectPage("IdKancelar"));
     SetFirm("");
