@@ -64,14 +64,15 @@ void TPlugins::Load()
             ShowPluginError(loader->errorString());
             continue;
         }
-        QObject* object = loader->instance();
-        auto* plugin = qobject_cast<IOrbelaPlugin*>(object);
-        if (!plugin || FormClassName(object) != description) {
-            delete object;
-            loader->unload();
-            continue;
-        }
+        QObject* object = nullptr;
         try {
+            object = loader->instance(); // runs the plug-in's constructor
+            auto* plugin = qobject_cast<IOrbelaPlugin*>(object);
+            if (!plugin || FormClassName(object) != description) {
+                delete object;
+                loader->unload();
+                continue;
+            }
             plugin->Connect(loader.get(), data::dmG, data::dmLModule, data::dmCModule, nullptr, nullptr, nullptr,
                             nullptr, data::dmKModule);
         } catch (const std::exception& e) {

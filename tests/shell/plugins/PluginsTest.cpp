@@ -85,6 +85,11 @@ TEST_F(PluginManager, OnlyPluginsNamingTheirOwnClassAreConnected)
          1,
          {"TTestPluginA:Connect", "TTestPluginA:MenusChanged"},
          "libTestPluginDep.so"},
+        {"a plug-in whose Connect fails, before a good one",
+         {{"TTestPluginThrows", "libTTestPluginA0.so"}, {"TTestPluginA", "libTTestPluginA1.so"}},
+         1,
+         {"TTestPluginA:Connect", "TTestPluginA:MenusChanged"},
+         "Doplněk nelze připojit: chybí jeho tabulky."},
         {"two plug-ins: connected in name order, then told once about the menus",
          {{"TTestPluginB", "libTTestPluginB.so"}, {"TTestPluginA", "libTTestPluginA.so"}},
          2,
@@ -104,7 +109,7 @@ TEST_F(PluginManager, OnlyPluginsNamingTheirOwnClassAreConnected)
             junk.write("not an ELF file");
         }
         if (c.box)
-            messages.Expect(ui::IDOK, QString::fromLatin1(c.box), ui::MB_OK);
+            messages.Expect(ui::IDOK, QString::fromUtf8(c.box), ui::MB_OK);
         {
             TPlugins plugins(folder);
             EXPECT_EQ(plugins.Count(), c.loaded);
@@ -112,6 +117,10 @@ TEST_F(PluginManager, OnlyPluginsNamingTheirOwnClassAreConnected)
         }
         EXPECT_EQ(messages.Pending(), 0u);
         EXPECT_TRUE(Calls() == c.calls) << "nothing is called while unloading";
+        for (const QString& line : Log())
+            if (line.endsWith(":~"))
+                EXPECT_TRUE(Log().contains(line.chopped(1) + "unload")) << "its library went after it: "
+                                                                          << line.toStdString();
     }
 }
 
