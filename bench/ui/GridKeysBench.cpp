@@ -3,7 +3,10 @@
 //
 //  BM_GridKeyDown           1,000 Down presses from the middle record, through
 //                           the grid's key handling, then the screen painted
-//                           (counters: the records moved and the VM steps per move);
+//                           (counters: the records moved, the VM steps per move,
+//                           and the microseconds of a press that moved: at 1,000
+//                           records half the presses stand at the last record, so
+//                           the time per move is what compares between the sizes);
 //  BM_GridDuplicatedInsert  a new record in the middle copying two flagged
 //                           fields from the record before, then its post and
 //                           the screen painted.
@@ -12,6 +15,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+
+#include <chrono>
 
 using namespace orbela;
 using namespace orbela::lib;
@@ -24,14 +29,23 @@ void BM_GridKeyDown(benchmark::State& state)
     const int rows = int(state.range(0));
     TGridData& d = Data(rows);
     const int middle = rows / 2;
+    using TClock = std::chrono::steady_clock;
+    TClock::duration movingPresses{};
+    qint64 movingCount = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.items->Locate("Cislo", middle);
         const quint64 steps = d.session->VmStepsRun();
         state.ResumeTiming();
         for (int i = 0; i < 1000; ++i) {
+            const qint64 rid = d.items->CurrentRid();
+            const TClock::time_point start = TClock::now();
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QApplication::sendEvent(d.grid, &down);
+            if (d.items->CurrentRid() != rid) {
+                movingPresses += TClock::now() - start;
+                ++movingCount;
+            }
         }
         d.Paint();
         state.PauseTiming();
@@ -42,6 +56,8 @@ void BM_GridKeyDown(benchmark::State& state)
     const double moved = double(d.items->FieldByName("Cislo").AsInteger() - middle);
     state.counters["moves"] = moved;
     state.counters["vm_steps_per_move"] = moved > 0 ? state.counters["vm_steps"] / moved : 0;
+    state.counters["us_per_move"] =
+        movingCount > 0 ? std::chrono::duration<double, std::micro>(movingPresses).count() / double(movingCount) : 0;
 }
 BENCHMARK(BM_GridKeyDown)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 

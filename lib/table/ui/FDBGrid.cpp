@@ -143,6 +143,11 @@ public:
         setFixedWidth(12);
     }
 
+    // The width is fixed: the base class would measure every row's section
+    // (fonts, style) each time rows come and go, which is most of what a
+    // move past the window's edge costs.
+    QSize sizeHint() const override { return QSize(minimumWidth(), length()); }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
