@@ -170,8 +170,9 @@ TEST_F(GridWindowMoves, EveryMovePastAnEdgeShowsTheNeighbouringRecords)
             QCoreApplication::processEvents();
             EXPECT_TRUE(WindowIsTrue(t)) << s.what;
             EXPECT_EQ(Model().rowCount(), screen) << s.what;
-            if (s.resetless)
+            if (s.resetless) {
                 EXPECT_EQ(resets.count(), before) << s.what << ": the window was read anew";
+            }
         }
         form.reset();
         grid = nullptr;
@@ -320,6 +321,54 @@ TEST_F(GridWindowMoves, AResizeKeepsTheRowsAndTheOpenEditor)
         EXPECT_TRUE(WindowIsTrue(t));
         ASSERT_TRUE(t.Locate("Cislo", cislo));
         EXPECT_EQ(t.FieldByName("Nazev").AsString(), QStringLiteral("Psano"));
+    }
+}
+
+TEST_F(GridWindowMoves, AResizeDuringANewRecordKeepsItBetweenItsNeighbours)
+{
+    TFTable& t = Items();
+    MakeForm(t, QSize(700, 600));
+    const struct {
+        const char* what;
+        bool append;
+        int height;
+    } cases[] = {
+        {"inserted on the bottom row, smaller", false, 300},
+        {"inserted on the bottom row, larger", false, 600},
+        {"appended, smaller", true, 300},
+        {"appended, larger", true, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->resize(700, c.height == 300 ? 600 : 300);
+        QCoreApplication::processEvents();
+        t.First();
+        t.MoveBy(20);
+        t.MoveBy(Model().Capacity() - 1 - Model().ActiveRow());
+        const int at = Cislo(t);
+        if (c.append)
+            t.Append();
+        else
+            t.Insert();
+        form->resize(700, c.height);
+        QCoreApplication::processEvents();
+        const int active = Model().ActiveRow();
+        ASSERT_TRUE(Model().IsNewRow(active));
+        EXPECT_EQ(HighlightedRow(), active);
+        EXPECT_EQ(Model().rowCount(), Model().Capacity());
+        // The records around the new one, in order: the one inserted at after
+        // it, or none after an appended one.
+        const QList<int> shown = WindowNumbers();
+        const int last = c.append ? 400 : at - 1;
+        for (int r = 0; r < active; ++r)
+            EXPECT_EQ(shown[r], last - (active - 1 - r)) << "row " << r;
+        for (int r = active + 1; r < shown.size(); ++r)
+            EXPECT_EQ(shown[r], at + (r - active - 1)) << "row " << r;
+        if (c.append) {
+            EXPECT_EQ(active, shown.size() - 1);
+        }
+        t.Cancel();
+        EXPECT_TRUE(WindowIsTrue(t));
     }
 }
 
