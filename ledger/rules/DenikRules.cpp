@@ -10,6 +10,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
+#include "ledger/rules/DokladRules.h"
 #include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/Totals.h"
@@ -38,14 +39,6 @@ TFirmValues Firm(const TdmL& l, TReadCache& cache)
     return firm;
 }
 
-bool VatAmountsSet(const TCheckContext& c)
-{
-    for (const char* name : {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
-        if (c.Field(QLatin1String(name)).AsFloat() != 0)
-            return true;
-    return false;
-}
-
 const char* const kVatFields[] = {"DatumDPH", "TypDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
 
 lib::TDateTime DateOf(const db::TField& f)
@@ -65,26 +58,16 @@ QStringList DokladErrors(const TdmL& l, db::TField& doklad)
     return errors.Texts();
 }
 
-// The closed VAT period: a VAT field of a row whose VAT date, new or as the
-// edit began, lies outside the firm's open VAT period cannot change.
+// The closed VAT period (the documents' guard): a VAT field of a row whose VAT
+// date, new or as the edit began, lies outside the firm's open VAT period
+// cannot change. The journal tells it in an error box of its own.
 void CheckVatPeriod(TdmC& m, const TdmL& l, TReadCache& cache, db::TField& field)
 {
     if (!m.Guard())
         return;
-    db::TDataSet& ds = field.DataSet();
-    const TFirmValues firm = Firm(l, cache);
-    const lib::TDateTime od = firm.Record.AsDate(QStringLiteral("ObdobiDPHOd"));
-    const lib::TDateTime do_ = firm.Record.AsDate(QStringLiteral("ObdobiDPHDo"));
-    auto closed = [od, do_](lib::TDateTime d) { return d > 0 && ((od > 0 && d < od) || (do_ > 0 && d > do_)); };
-    const TRulesBinding* binding = TRulesBinding::Of(ds);
-    const lib::TDateTime old =
-        binding && !binding->OldValues().IsEmpty() ? binding->OldValues().AsDate(QStringLiteral("DatumDPH")) : 0;
-    if (!closed(DateOf(ds.FieldByName(QStringLiteral("DatumDPH")))) && !closed(old))
+    const QString message = ClosedVatPeriodText(field.DataSet(), Firm(l, cache));
+    if (message.isEmpty())
         return;
-    auto text = [](lib::TDateTime d) { return d > 0 ? lib::DateToStr(d) : QString(); };
-    const QString message = QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
-                                           "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
-                                .arg(text(od), text(do_));
     m.AskOutsideTransaction(QStringLiteral("taDenik/DPH/") + message, [message] {
         sys::ErrorBox(kCaption, message, sys::MB_OK);
         return false;
@@ -158,14 +141,8 @@ void DenikCalcFields(const TdmC& m, const TdmL& l, TReadCache& cache, db::TDataS
         field("CaOznDPHs").SetAsString(data::dmG->GetOznDPHs(datumDPH));
         field("CaOznDPH0").SetAsString(data::dmG->GetOznDPH0(datumDPH));
     }
-    bool anyVat = false;
-    long double celkemV = 0;
-    for (const char* vat : {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"}) {
-        anyVat = anyVat || !field(vat).IsNull();
-        celkemV += field(vat).AsFloat();
-    }
-    if (anyVat)
-        field("CaCelkemV").SetAsFloat(double(celkemV));
+    if (const auto celkemV = CelkemV(ds))
+        field("CaCelkemV").SetAsFloat(double(*celkemV));
 
     const QString smer = field("SmerPlatby").AsString();
     field("CaSmerPlatbyNazev")
@@ -335,7 +312,7 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
         UserCheck(m, TMsgKind::mkError, {},
                   [](const TCheckContext& c) {
                       const bool dateSet = !c.Field(QStringLiteral("DatumDPH")).IsNull();
-                      const bool amounts = VatAmountsSet(c);
+                      const bool amounts = VatAmountsSet(c.DataSet);
                       if (!dateSet && amounts)
                           return QStringLiteral("Nevyplněné datum DPH a vyplněné informace o DPH. U zdanitelného "
                                                 "plnění doplňte datum DPH, u nezdanitelného plnění smažte informace o "

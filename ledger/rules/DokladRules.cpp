@@ -60,10 +60,8 @@ std::vector<TCheck> VatDateChecks()
     };
 }
 
-void DPHValidate(TdmL& m, db::TField& field, const QString& caption)
+QString ClosedVatPeriodText(const db::TDataSet& ds, const TFirmValues& firm)
 {
-    db::TDataSet& ds = field.DataSet();
-    const TFirmValues firm = TRulesBinding::ReadFirm();
     const lib::TDateTime od = firm.Record.AsDate(QStringLiteral("ObdobiDPHOd"));
     const lib::TDateTime do_ = firm.Record.AsDate(QStringLiteral("ObdobiDPHDo"));
     const db::TField& datumDPH = ds.FieldByName(QStringLiteral("DatumDPH"));
@@ -72,10 +70,18 @@ void DPHValidate(TdmL& m, db::TField& field, const QString& caption)
     const lib::TDateTime old = b && !b->OldValues().IsEmpty() ? b->OldValues().AsDate(QStringLiteral("DatumDPH")) : 0;
     auto outside = [od, do_](lib::TDateTime d) { return d > 0 && ((od > 0 && od > d) || (do_ > 0 && do_ < d)); };
     if (!outside(datum) && !outside(old))
+        return {};
+    return QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
+                          "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
+        .arg(od > 0 ? lib::DateToStr(od) : QString(), do_ > 0 ? lib::DateToStr(do_) : QString());
+}
+
+void DPHValidate(TdmL& m, db::TField& field, const QString& caption)
+{
+    db::TDataSet& ds = field.DataSet();
+    const QString text = ClosedVatPeriodText(ds, TRulesBinding::ReadFirm());
+    if (text.isEmpty())
         return;
-    const QString text = QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
-                                        "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
-                             .arg(od > 0 ? lib::DateToStr(od) : QString(), do_ > 0 ? lib::DateToStr(do_) : QString());
     data::TMsgList errors;
     errors.Add(text, &ds.FieldByName(QStringLiteral("DatumDPH")));
     m.AskOutsideTransaction(QStringLiteral("%1.DPH:%2").arg(ds.Name, text), [caption, errors] {

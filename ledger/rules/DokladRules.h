@@ -21,6 +21,11 @@ std::optional<long double> CelkemV(const db::TDataSet& dataSet);
 // The two error checks of the VAT date against the VAT parts (on "DatumDPH").
 std::vector<TCheck> VatDateChecks();
 
+// The closed VAT period: the refusal's text when the record's VAT date, as
+// edited or as its edit began, lies outside the firm's open VAT period
+// ("ObdobiDPHOd" to "ObdobiDPHDo"); empty when neither does.
+QString ClosedVatPeriodText(const db::TDataSet& dataSet, const TFirmValues& firm);
+
 // The guard of a field of the VAT breakdown: no field of a document whose VAT
 // date, as the edit began, lies in the closed VAT period is changed, and no
 // VAT date is moved into it. A refusal is shown under the caption (errors
