@@ -1,6 +1,6 @@
 // The journal's columns as masters of its totals, the fixed columns of a
 // single-entry firm, the statement lines and the price list's rules.
-#include "ledger/codelists/JournalFirmFixture.h"
+#include "support/JournalFirmFixture.h"
 
 #include "lib/sys/FSysUtils.h"
 
@@ -14,16 +14,23 @@ const QString kPevne = QStringLiteral(
 const QString kKlic = QStringLiteral("Změna klíčového údaje může způsobit problémy při výpočtech součtovaných údajů.");
 const QString kSmazat = QStringLiteral("Smazání záznamu může způsobit problémy při výpočtech součtovaných údajů.");
 
-class Columns : public JournalFirmFixture {
+class Columns : public JournalFixture {
 protected:
+    // The firm with its journal open.
+    void Open(const QString& type)
+    {
+        JournalFixture::Open(type);
+        if (dmC)
+            dmC->taDenik().Open();
+    }
     lib::TFTable& Sloupce() { return dmL->taSloupce(); }
     // Rows under the codes PR and XY (a code no column has yet), one of them an
     // opening balance, one outside the tracked period.
     void OpenWithJournal(const QString& type)
     {
         Open(type);
-        Row("0001", QDate(2026, 3, 1), "TR", "P", "PR", 100);
-        Row("0002", QDate(2026, 1, 2), "PS", "V", "PR", 30);
+        WriteRow("0001", QDate(2026, 3, 1), "TR", "P", "PR", 100);
+        WriteRow("0002", QDate(2026, 1, 2), "PS", "V", "PR", 30);
         RawRow("0003", QDate(2026, 4, 1), "TR", "P", "XY", 12.5);
         RawRow("0004", QDate(2026, 1, 2), "PS", "P", "XY", 8);
         RawRow("0005", QDate(2025, 4, 1), "TR", "P", "XY", 1000);

@@ -1,7 +1,7 @@
 // The firm record and the firm's accounts: a new tracked period recomputes the
 // journal's totals in the record's own save, the main account moves in the
 // account's own save, and the record's other rules.
-#include "ledger/codelists/JournalFirmFixture.h"
+#include "support/JournalFirmFixture.h"
 
 #include "data/forms/FormRegistry.h"
 #include "platform/db/locks/FileLockProvider.h"
@@ -12,21 +12,23 @@ using namespace orbela::test;
 
 namespace {
 
-QDate Day(int d, int m, int y)
-{
-    return QDate(y, m, d);
-}
-
-class FirmRecord : public JournalFirmFixture {
+class FirmRecord : public JournalFixture {
 protected:
+    // The firm with its journal open.
+    void Open(const QString& type = "J")
+    {
+        JournalFixture::Open(type);
+        if (dmC)
+            dmC->taDenik().Open();
+    }
     // Rows in and out of the tracked period 2026, an opening balance among them.
     void OpenWithJournal(const QString& type = "J")
     {
         Open(type);
-        Row("0001", Day(1, 3, 2026), "TR", "P", "PR", 100);
-        Row("0002", Day(1, 8, 2026), "NA", "V", "VY", 40);
-        Row("0003", Day(2, 1, 2026), "PS", "P", "PR", 30);
-        Row("0004", Day(1, 12, 2025), "TR", "P", "PR", 7);
+        WriteRow("0001", Day(1, 3, 2026), "TR", "P", "PR", 100);
+        WriteRow("0002", Day(1, 8, 2026), "NA", "V", "VY", 40);
+        WriteRow("0003", Day(2, 1, 2026), "PS", "P", "PR", 30);
+        WriteRow("0004", Day(1, 12, 2025), "TR", "P", "PR", 7);
         dmL->taFirma().Open();
         dmL->taFirma().First();
     }
@@ -54,7 +56,7 @@ protected:
 
     void DestroyModules() override
     {
-        JournalFirmFixture::DestroyModules();
+        JournalFixture::DestroyModules();
         session->SetLockProvider(nullptr);
         locks.reset();
     }
@@ -90,8 +92,8 @@ TEST_F(FirmRecord, ASavedTrackedPeriodRecomputesTheTotalsInTheSave)
     EXPECT_EQ(Totals(), Rebuilt());
     EXPECT_EQ(refreshes, 1);
     // The next journal rows are posted for the saved period.
-    Row("0005", Day(1, 3, 2026), "TR", "P", "PR", 5);
-    Row("0006", Day(1, 9, 2026), "TR", "P", "PR", 3);
+    WriteRow("0005", Day(1, 3, 2026), "TR", "P", "PR", 5);
+    WriteRow("0006", Day(1, 9, 2026), "TR", "P", "PR", 3);
     EXPECT_EQ(Totals(), "3 30 40 0 | 3 40 0");
     EXPECT_EQ(Totals(), Rebuilt());
     // A save that leaves the period alone recomputes nothing.

@@ -1,7 +1,7 @@
 // Journal rows written by a document's save: a stand-in document table of
 // internal documents whose save writes its row, as the cash, bank and internal
 // document rules do, inside the document's one transaction.
-#include "ledger/journal/JournalFixture.h"
+#include "support/JournalFirmFixture.h"
 
 #include "data/forms/FormRegistry.h"
 #include "ledger/rules/DuplicateNumber.h"

@@ -1,6 +1,6 @@
 // A journal row's save does not grow with the journal: the SQLite VM steps of
 // one save on 100,000 rows against those on 10 (a count, not a timing).
-#include "ledger/journal/JournalFixture.h"
+#include "support/JournalFirmFixture.h"
 
 #include <cstdio>
 

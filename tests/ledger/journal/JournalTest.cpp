@@ -1,6 +1,6 @@
 // The cash journal: its totals in the columns and kinds, rows written by a
 // document's rules, and the rows the user changes in the journal window.
-#include "ledger/journal/JournalFixture.h"
+#include "support/JournalFirmFixture.h"
 
 #include "ledger/rules/DuplicateNumber.h"
 

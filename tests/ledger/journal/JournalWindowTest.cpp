@@ -1,6 +1,6 @@
 // Rows the user enters and changes in the journal window: the checks before a
 // save, the field reactions, the closed VAT period and the processed period.
-#include "ledger/journal/JournalFixture.h"
+#include "support/JournalFirmFixture.h"
 
 #include "data/forms/FormRegistry.h"
 #include "data/global/Modules.h"

@@ -1,7 +1,10 @@
 #pragma once
-// A firm with the journal module connected: two columns, three kinds (one the
-// opening-balance kind) and a series of internal documents, totals read back
-// and summed as a rebuild sums them.
+// A firm with the journal module connected: the opening-balance kind "PS", the
+// tracked period of 2026, columns PR and VY, kinds TR (PR, income), NA (VY,
+// expense) and PS (PR, income) and a series "PD" of internal documents; its
+// journal rows written as a document's rules write them or behind the module's
+// back, and its totals read back and summed as a rebuild sums them. Shared by
+// the journal's tests and those of the code lists its rows add into.
 
 #include "ledger/codelists/CodeListsFixture.h"
 
@@ -19,8 +22,8 @@ inline QDate Day(int d, int m, int y)
 
 class JournalFixture : public CodeListsFixture {
 protected:
-    // A firm of the type with the opening-balance kind "PS" and the tracked
-    // period of 2026; columns PR, VY and kinds TR (PR, P), NA (VY, V), PS (PR, P).
+    // The firm of the type, its code lists and the journal module (its table
+    // left closed).
     void Open(const QString& type = QStringLiteral("J"))
     {
         Connect(type, "DruhPS, SledovaneObdobiOd, SledovaneObdobiDo", {"PS", "2026-01-01", "2026-12-31"});
@@ -40,6 +43,7 @@ protected:
         dmC.reset();
         CodeListsFixture::DestroyModules();
     }
+    // The values of a journal row of the series "PD" as a document's rules give them.
     static ledger::TDenikRadek Row(const QString& cislo, qint64 klic, const QDate& datum, const QString& druh,
                                    const QString& smer, const QString& sloupec, double celkem)
     {
@@ -55,6 +59,22 @@ protected:
         r.Sloupec = sloupec;
         r.Celkem = celkem;
         return r;
+    }
+    // Such a row written as a document's rules write it.
+    void WriteRow(const QString& cislo, const QDate& datum, const QString& druh, const QString& smer,
+                  const QString& sloupec, double celkem)
+    {
+        dmC->WriteDenikRadek("PD", cislo, 0, Row(cislo, 0, datum, druh, smer, sloupec, celkem));
+    }
+    // A journal row written behind the module's back (its column need not
+    // exist); the totals do not move.
+    void RawRow(const QString& cislo, const QDate& datum, const QString& druh, const QString& smer,
+                const QString& sloupec, double celkem)
+    {
+        session->ExecSQL(QStringLiteral("INSERT INTO %1(DoklRada, DoklCislo, Klic, Datum, Druh, SmerPlatby, Sloupec, "
+                                        "Celkem) VALUES ('PD', ?, 0, ?, ?, ?, ?, ?)")
+                             .arg(ledger::StoredTableName(dmC->taDenik())),
+                         {cislo, datum.toString(Qt::ISODate), druh, smer, sloupec, celkem});
     }
     double Total(const char* table, const char* key, const QString& code, const char* field)
     {
@@ -73,28 +93,32 @@ protected:
             .arg(Total("Ldruhy", "Druh", "NA", "Obrat"))
             .arg(Total("Ldruhy", "Druh", "PS", "Obrat"));
     }
-    // Every total as a rebuild sums it from the journal rows that carry its key.
-    QString Rebuilt()
+    // What a rebuild sums for one total from the journal rows that carry the
+    // code, with the firm values stored now.
+    double Rebuilt(lib::TFTable& master, const QString& code, const QString& field)
     {
         const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
-        auto sum = [&](lib::TFTable& master, const QString& code, const QString& field) {
-            qint64 s = 0;
-            for (const auto& feed : ledger::TRulesBinding::FeedsInto(master))
-                if (feed.Detail == dmC->DenikRules() && feed.Cumulation->MasterField == field)
-                    s += ledger::TRulesBinding::SumOfDetails(feed, {code}, firm);
-            return ledger::FromHundredths(s);
-        };
+        qint64 s = 0;
+        for (const auto& feed : ledger::TRulesBinding::FeedsInto(master))
+            if (feed.Detail == dmC->DenikRules() && feed.Cumulation->MasterField == field)
+                s += ledger::TRulesBinding::SumOfDetails(feed, {code}, firm);
+        return ledger::FromHundredths(s);
+    }
+    // Every total as a rebuild sums it, in the form of Totals().
+    QString Rebuilt()
+    {
         auto& sl = dmL->taSloupce();
         auto& dr = dmL->taDruhy();
         return QStringLiteral("%1 %2 %3 %4 | %5 %6 %7")
-            .arg(sum(sl, "PR", "Obrat"))
-            .arg(sum(sl, "PR", "PS"))
-            .arg(sum(sl, "VY", "Obrat"))
-            .arg(sum(sl, "VY", "PS"))
-            .arg(sum(dr, "TR", "Obrat"))
-            .arg(sum(dr, "NA", "Obrat"))
-            .arg(sum(dr, "PS", "Obrat"));
+            .arg(Rebuilt(sl, "PR", "Obrat"))
+            .arg(Rebuilt(sl, "PR", "PS"))
+            .arg(Rebuilt(sl, "VY", "Obrat"))
+            .arg(Rebuilt(sl, "VY", "PS"))
+            .arg(Rebuilt(dr, "TR", "Obrat"))
+            .arg(Rebuilt(dr, "NA", "Obrat"))
+            .arg(Rebuilt(dr, "PS", "Obrat"));
     }
+    // The journal's stored rows.
     int Rows()
     {
         db::TStmt st(*session,
