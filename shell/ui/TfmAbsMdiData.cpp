@@ -2,6 +2,7 @@
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/paths/Paths.h"
+#include "lib/ctrls/ui/DBText.h"
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FDBRadioGroup.h"
@@ -27,6 +28,13 @@ namespace orbela::shell {
 
 namespace {
 const QString kLookupLabelHint = QStringLiteral("F12 - otevřít seznam");
+
+void SetTextColor(QWidget& w, const QColor& c)
+{
+    QPalette p = w.palette();
+    p.setColor(QPalette::WindowText, c);
+    w.setPalette(p);
+}
 }
 
 TDataWindowServices& DataWindowServices()
@@ -195,6 +203,8 @@ void TfmAbsMdiData::SetCalcColor(TColor color)
         if (changed)
             g->viewport()->update();
     }
+    for (lib::TDBText* text : findChildren<lib::TDBText*>())
+        SetTextColor(*text, c);
 }
 
 void TfmAbsMdiData::SetLkpColor(TColor color)
@@ -409,6 +419,17 @@ void TfmAbsMdiData::ApplyDictionary()
             label->setToolTip(kLookupLabelHint);
         else if (label->toolTip() == kLookupLabelHint)
             label->setToolTip(QString());
+    }
+    // The data text labels: the colour of calculated values, and for those
+    // bound to a field the dictionary's hint.
+    for (lib::TDBText* text : findChildren<lib::TDBText*>()) {
+        SetTextColor(*text, lib::ToQColor(CalcColor));
+        if (db::TField* field = text->Field()) {
+            bool readOnly = false;
+            QString hint;
+            data::dmG->GetFieldInfo(*field, readOnly, hint);
+            text->setToolTip(hint);
+        }
     }
     // The data edits, check boxes and radio groups bound to a field: the
     // dictionary's hint and read-only flag.

@@ -8,6 +8,7 @@
 #include "data/paths/Paths.h"
 #include "data/system/TdmLsys.h"
 #include "data/utils/ui/MenuClone.h"
+#include "lib/ctrls/ui/DBText.h"
 #include "lib/utils/BookmarkText.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ini/IniFile.h"
@@ -354,6 +355,29 @@ TEST_F(AgendaWindow, TheDictionaryMarksLookupsHintsAndReadOnlyControls)
     EXPECT_TRUE(misto->ReadOnly());
     EXPECT_EQ(misto->palette().color(QPalette::Text), lib::ToQColor(p->ReadOnlyFontColor));
     EXPECT_EQ(misto->toolTip(), "Místo - nápověda");
+}
+
+TEST_F(AgendaWindow, ADataTextLabelFollowsTheRecordAndTakesTheHintAndTheCalculatedColour)
+{
+    auto* w = OpenWindow<TfmKlice>(dsKlice);
+    auto* text = new lib::TDBText(w->ScrollBox1->widget());
+    text->SetDataSource(&dsKlice);
+    text->SetDataField("Doklad");
+    klice->First();
+    const QString first = klice->FieldByName("Doklad").DisplayText();
+    EXPECT_EQ(text->text(), first);
+    klice->Next();
+    ASSERT_FALSE(klice->Eof());
+    EXPECT_EQ(text->text(), klice->FieldByName("Doklad").DisplayText());
+    text->SetDataField("NoSuchField");
+    EXPECT_EQ(text->text(), "");
+    text->SetDataField("Doklad");
+
+    w->ApplyDictionary();
+    EXPECT_EQ(text->toolTip(), "Doklad - nápověda");
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), lib::ToQColor(w->CalcColor));
+    w->SetCalcColor(lib::clRed);
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), lib::ToQColor(lib::clRed));
 }
 
 TEST_F(AgendaWindow, DetailControlForFindsTheEditOfAFieldOrTheFirst)
