@@ -2,6 +2,7 @@
 
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/AdresyRules.h"
+#include "ledger/rules/BankaRules.h"
 #include "ledger/rules/CenikRules.h"
 #include "ledger/rules/DoklRadyRules.h"
 #include "ledger/rules/DruhyRules.h"
@@ -27,6 +28,8 @@ std::vector<std::unique_ptr<TRulesBinding>> BindLedgerRules(TdmL& module)
     list.push_back(std::make_unique<TRulesBinding>(module, module.taPokladna(), PokladnaRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taPZ(), PZRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taIntDokl(), IntDoklRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taBanka(), BankaRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taBankaP(), BankaPRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdresy(), AdresyRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdrOs(), AdrOsRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdrUct(), AdrUctRules(module)));

@@ -222,12 +222,24 @@ void TRulesBinding::Bind()
 
 void TRulesBinding::HookPostError()
 {
-    if (!rules_.DuplicateNumber)
+    if (rules_.DuplicateNumber) {
+        TDuplicateNumber spec = *rules_.DuplicateNumber;
+        if (!spec.Caption)
+            spec.Caption = [this] { return Caption(); };
+        HookDuplicateNumber(module_, table_, std::move(spec));
+    }
+    if (!rules_.WriteFailed)
         return;
-    TDuplicateNumber spec = *rules_.DuplicateNumber;
-    if (!spec.Caption)
-        spec.Caption = [this] { return Caption(); };
-    HookDuplicateNumber(module_, table_, std::move(spec));
+    // Ahead of the handler in place (the module's or the duplicate number's);
+    // run more than once, the hook does nothing the second time.
+    for (db::TDataSetErrorEvent* slot : {&table_.OnPostError, &table_.OnDeleteError}) {
+        db::TDataSetErrorEvent next = *slot;
+        *slot = [failed = rules_.WriteFailed, next](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
+            failed();
+            if (next)
+                next(ds, e, action);
+        };
+    }
 }
 
 void TRulesBinding::Unbind()
@@ -240,8 +252,10 @@ void TRulesBinding::Unbind()
         table_.AfterDelete = nullptr;
     if (rules_.CalcFields)
         table_.OnCalcFields = nullptr;
-    if (rules_.DuplicateNumber)
+    if (rules_.DuplicateNumber || rules_.WriteFailed)
         table_.OnPostError = nullptr;
+    if (rules_.WriteFailed)
+        table_.OnDeleteError = nullptr;
     for (const QString& name : rules_.ValidatedFields)
         if (db::TField* f = table_.FindField(name))
             f->OnValidate = nullptr;
@@ -528,6 +542,8 @@ void TRulesBinding::BeforeDelete()
         rules_.Deletes(table_, ReadFirm());
     if (!rules_.Cumulations.empty())
         RunCumulations(true, ReadFirm());
+    if (rules_.DeletesAfterTotals)
+        rules_.DeletesAfterTotals(table_, ReadFirm());
 }
 
 // --- running totals ------------------------------------------------------------------------------

@@ -181,6 +181,9 @@ struct TTableRules {
     // A delete's writes (details deleted with the record, amounts leaving
     // other tables), inside the delete's transaction, after its question.
     std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> Deletes;
+    // A delete's writes after its amounts left the masters, inside the
+    // delete's transaction.
+    std::function<void(db::TDataSet& dataSet, const TFirmValues& firm)> DeletesAfterTotals;
     // After the running totals of a save or delete moved (their own savepoint
     // released; the caller's save may still roll them back).
     std::function<void()> TotalsMoved;
@@ -200,6 +203,10 @@ struct TTableRules {
     // of the operation open.
     db::TDataSetNotifyEvent AfterCancel;
     db::TDataSetNotifyEvent AfterDelete;
+    // After the layer's own write of a save or delete failed, with everything
+    // the operation wrote rolled back (before the table's post- or delete-error
+    // handler decides whether it runs again).
+    std::function<void()> WriteFailed;
 };
 
 } // namespace orbela::ledger

@@ -1,0 +1,277 @@
+// A bank item's save and delete carry its statement: the statement's sums,
+// the series' totals, the paid amounts and the journal row move with the item
+// in one transaction, and a failure anywhere leaves the books and the
+// statement the user is typing as they were.
+#include "ledger/cash/CashFixture.h"
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+class BankItems : public CashFixture {
+protected:
+    void Open(const QString& type = QStringLiteral("J"))
+    {
+        CashFixture::Open(type);
+        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
+              " VALUES ('b', 'Banka', 'B', '0001', 'CZK', 0, 0, 0)");
+        dmL->taDoklRady().Refresh();
+    }
+    lib::TFTable& Banka() const { return dmL->taBanka(); }
+    lib::TFTable& Items() const { return dmL->taBankaP(); }
+
+    void NewStatement(const QString& doklad)
+    {
+        Banka().Insert();
+        Banka().FieldByName("Doklad").SetAsString(doklad);
+        Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 10));
+        Banka().Post();
+    }
+    void FillItem(const QString& druh, double castka, const QString& dokladS = {})
+    {
+        auto& t = Items();
+        t.Insert();
+        t.FieldByName("Druh").SetAsString(druh);
+        t.FieldByName("Castka").SetAsFloat(castka);
+        if (dokladS.isEmpty())
+            return;
+        lib::TStoreEvents quiet(t);
+        quiet.Detach(lib::seOnValidate | lib::seOnChange);
+        t.FieldByName("DokladS").SetAsString(dokladS);
+        t.FieldByName("DoklSRada").SetAsString(dokladS.left(1));
+        t.FieldByName("DoklSCislo").SetAsString(dokladS.mid(1));
+    }
+    // "count credit debit opening-balance" as stored.
+    QString Sums(const QString& doklad)
+    {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(Value("SELECT PocetPolozek FROM %1.LBanka WHERE Doklad = ?", {doklad}).toInt())
+            .arg(Num("SELECT CelkemKredit FROM %1.LBanka WHERE Doklad = ?", {doklad}))
+            .arg(Num("SELECT CelkemDebet FROM %1.LBanka WHERE Doklad = ?", {doklad}))
+            .arg(Value("SELECT ZaznamPS FROM %1.LBanka WHERE Doklad = ?", {doklad}).toInt());
+    }
+    QString Series(const QString& rada)
+    {
+        return QStringLiteral("%1 %2 %3")
+            .arg(Num("SELECT Prijem FROM %1.Ldoklady WHERE Rada = ?", {rada}))
+            .arg(Num("SELECT Vydej FROM %1.Ldoklady WHERE Rada = ?", {rada}))
+            .arg(Num("SELECT PS FROM %1.Ldoklady WHERE Rada = ?", {rada}));
+    }
+    QString Paid(const char* dokladS)
+    {
+        return QStringLiteral("%1 %2")
+            .arg(Num("SELECT Uhrazeno FROM %1.Lpz WHERE DokladS = ?", {dokladS}))
+            .arg(Num("SELECT UhrazVlastni FROM %1.Lpz WHERE DokladS = ?", {dokladS}));
+    }
+    // The journal rows of the bank agenda as "series/number/key:amount:direction".
+    QString BankJournal()
+    {
+        db::TStmt st(*session, QStringLiteral("SELECT DoklRada || '/' || DoklCislo || '/' || Klic || ':' || Celkem || ':'"
+                                              " || SmerPlatby FROM %1 WHERE Agenda = 'B' ORDER BY Klic")
+                                   .arg(ledger::StoredTableName(dmC->taDenik())));
+        QStringList rows;
+        while (st.Step())
+            rows << st.Column(0).toString();
+        return rows.join(QStringLiteral(", "));
+    }
+    QString BookSnapshot()
+    {
+        return Snapshot() + QStringLiteral("\n--\n") + Rows(Banka()) + QStringLiteral("\n--\n") + Rows(Items());
+    }
+    bool GoItem(double castka) { return Items().Locate("Castka", castka); }
+    static QString Outcome(const std::function<void()>& op)
+    {
+        try {
+            op();
+            return {};
+        } catch (const db::EAbort&) {
+            return QStringLiteral("abort");
+        } catch (const db::EDBEngineError& e) {
+            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+};
+
+TEST_F(BankItems, EachItemChangeMovesTheStatementTheSeriesThePaidAmountAndTheJournalTogether)
+{
+    Open();
+    NewStatement("b0001");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* sums;    // count credit debit opening-balance
+        const char* series;  // Prijem Vydej PS of "b"
+        const char* paid;    // f0001
+        int journalRows;
+    };
+    const Case cases[] = {
+        {"a receipt paying the receivable", [this] { FillItem("TR", 100, "f0001"); Items().Post(); }, "1 100 0 0",
+         "100 0 0", "100 100", 1},
+        {"an expense", [this] { FillItem("NA", 30); Items().Post(); }, "2 100 30 0", "100 30 0", "100 100", 2},
+        // A statement holding an opening-balance item counts wholly as the opening balance.
+        {"an opening-balance item", [this] { FillItem("PS", 50); Items().Post(); }, "3 150 30 1", "0 0 120", "100 100",
+         3},
+        {"the receipt lowered",
+         [this] {
+             ASSERT_TRUE(GoItem(100));
+             Items().Edit();
+             Items().FieldByName("Castka").SetAsFloat(80);
+             Items().Post();
+         },
+         "3 130 30 1", "0 0 100", "80 80", 3},
+        {"the opening-balance item deleted",
+         [this] {
+             ASSERT_TRUE(GoItem(50));
+             Items().Delete();
+         },
+         "2 80 30 0", "80 30 0", "80 80", 2},
+        {"an item with an empty posting way",
+         [this] {
+             FillItem("TR", 5);
+             Items().FieldByName("ZpusobUctovani").Clear();
+             Items().Post();
+         },
+         "3 85 30 0", "85 30 0", "80 80", 2},
+        {"the receipt deleted",
+         [this] {
+             ASSERT_TRUE(GoItem(80));
+             Items().Delete();
+         },
+         "2 5 30 0", "5 30 0", "0 0", 1},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(Sums("b0001"), c.sums) << c.what;
+        EXPECT_EQ(Series("b"), c.series) << c.what;
+        EXPECT_EQ(Paid("f0001"), c.paid) << c.what;
+        EXPECT_EQ(Totals(), Rebuilt()) << c.what;
+        EXPECT_EQ(BankJournal().count(QLatin1Char(',')) + (BankJournal().isEmpty() ? 0 : 1), c.journalRows)
+            << c.what << " " << BankJournal().toStdString();
+        // The statement shown is the one stored.
+        EXPECT_EQ(Banka().State(), db::TDataSetState::dsBrowse) << c.what;
+        EXPECT_EQ(Banka().FieldByName("PocetPolozek").AsInteger(), QString(c.sums).section(' ', 0, 0).toInt())
+            << c.what;
+    }
+}
+
+TEST_F(BankItems, ANewStatementIsSavedBeforeItsFirstItem)
+{
+    Open();
+    Banka().Insert();
+    Banka().FieldByName("Doklad").SetAsString("b0001");
+    Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 10));
+    FillItem("TR", 40);
+    // The statement is stored under its designation before the item exists.
+    EXPECT_EQ(Value("SELECT count(*) FROM %1.LBanka WHERE Doklad = 'b0001'").toInt(), 1);
+    Items().Post();
+    EXPECT_EQ(Sums("b0001"), "1 40 0 0");
+    EXPECT_EQ(Value("SELECT count(*) FROM %1.LBankap WHERE DoklRada = 'b' AND DoklCislo = '0001'").toInt(), 1);
+    EXPECT_EQ(Series("b"), "40 0 0");
+}
+
+struct TItemFault {
+    const char* step;
+    const char* event; // the write that fails
+    const char* table; // "LBankap", "LBanka", "Ldoklady", "Lpz", "Cdenik"
+    bool locked;
+    int answer;        // to the box the failure brings (0: none comes)
+    const char* box;
+    const char* thrown;
+};
+
+TEST_F(BankItems, AFailureAtAnyWriteOfAnItemSaveOrDeleteLeavesTheBooksAndTheTypedStatement)
+{
+    Open();
+    NewStatement("b0001");
+    FillItem("TR", 100, "f0001");
+    Items().Post();
+    FillItem("NA", 20);
+    Items().Post();
+    const QByteArray question = shell::KumulaceQuestionText().left(30).toUtf8();
+    const QByteArray posting = ledger::PostingErrorText().left(30).toUtf8();
+    auto table = [this](const char* name) -> lib::TFTable& {
+        const QString n = QLatin1String(name);
+        if (n == "LBankap")
+            return Items();
+        if (n == "LBanka")
+            return Banka();
+        if (n == "Ldoklady")
+            return dmL->taDoklRady();
+        if (n == "Lpz")
+            return dmL->taPZ();
+        return dmC->taDenik();
+    };
+    struct Op {
+        const char* name;
+        const char* rowEvent; // the item row's own write
+        const char* journalEvent;
+        std::function<void()> run;
+    };
+    const Op ops[] = {
+        {"insert", "INSERT", "INSERT",
+         [this] {
+             FillItem("TR", 60, "f0001");
+             Items().Post();
+         }},
+        {"edit", "UPDATE", "UPDATE",
+         [this] {
+             ASSERT_TRUE(GoItem(100));
+             Items().Edit();
+             Items().FieldByName("Castka").SetAsFloat(70);
+             Items().Post();
+         }},
+        {"delete", "DELETE", "DELETE",
+         [this] {
+             ASSERT_TRUE(GoItem(100));
+             Items().Delete();
+         }},
+    };
+    for (const Op& op : ops) {
+        const std::vector<TItemFault> cases = {
+            {"journal row refused", op.journalEvent, "Cdenik", false, ui::IDOK, posting.constData(), "abort"},
+            {"journal row locked", op.journalEvent, "Cdenik", true, 0, "", "locked"},
+            {"paid amount refused", "UPDATE OF Uhrazeno", "Lpz", false, ui::IDNO, question.constData(), "abort"},
+            {"paid amount locked", "UPDATE OF Uhrazeno", "Lpz", true, 0, "", "locked"},
+            {"statement's write refused", "UPDATE", "LBanka", false, 0, "", "error"},
+            {"statement's write locked", "UPDATE", "LBanka", true, 0, "", "locked"},
+            {"series total refused", "UPDATE OF Prijem", "Ldoklady", false, ui::IDNO, question.constData(), "abort"},
+            {"series total locked", "UPDATE OF Prijem", "Ldoklady", true, 0, "", "locked"},
+            {"item row refused", op.rowEvent, "LBankap", false, 0, "", "error"},
+            {"item row locked", op.rowEvent, "LBankap", true, 0, "", "locked"},
+        };
+        for (const TItemFault& c : cases) {
+            const std::string what = std::string(op.name) + ": " + c.step;
+            // The user is typing into the statement when the item is saved.
+            Banka().Edit();
+            Banka().FieldByName("Poznamka").SetAsString("rozepsáno");
+            const QString before = BookSnapshot();
+            Fault(c.event, table(c.table), c.locked);
+            if (c.answer)
+                boxes.Expect(c.answer, QString::fromUtf8(c.box));
+            const QString outcome = Outcome(op.run);
+            EXPECT_EQ(outcome, c.thrown) << what << " " << outcome.toStdString();
+            DropFaults();
+            if (Items().State() != db::TDataSetState::dsBrowse)
+                Items().Cancel();
+            EXPECT_EQ(BookSnapshot(), before) << what;
+            EXPECT_EQ(Banka().State(), db::TDataSetState::dsEdit) << what;
+            EXPECT_EQ(Banka().FieldByName("Poznamka").AsString(), "rozepsáno") << what;
+            EXPECT_EQ(Banka().FieldByName("PocetPolozek").AsInteger(), 2) << what;
+            EXPECT_TRUE(boxes.Verify()) << what << boxes.Report().toStdString();
+            Banka().Cancel();
+        }
+    }
+    // Without a fault each of them goes through, the typed note saved with the sums.
+    Banka().Edit();
+    Banka().FieldByName("Poznamka").SetAsString("hotovo");
+    ASSERT_TRUE(GoItem(100));
+    Items().Delete();
+    EXPECT_EQ(Sums("b0001"), "1 0 20 0");
+    EXPECT_EQ(Value("SELECT Poznamka FROM %1.LBanka WHERE Doklad = 'b0001'").toString(), "hotovo");
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
+} // namespace
