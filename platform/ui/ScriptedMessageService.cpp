@@ -138,13 +138,15 @@ bool TScriptedDialogService::SelectFolder(const QString& caption, QString& folde
     return !folder.isEmpty();
 }
 
-QString TScriptedDialogService::OpenFileName(const QString& caption, const QString&, const QString&)
+QString TScriptedDialogService::OpenFileName(const QString& caption, const QString& folder, const QString& filter)
 {
+    files_.push_back({folder, filter});
     return Next(TKind::Chooser, caption).text;
 }
 
-QString TScriptedDialogService::SaveFileName(const QString& caption, const QString&, const QString&)
+QString TScriptedDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter)
 {
+    files_.push_back({fileName, filter});
     return Next(TKind::Chooser, caption).text;
 }
 

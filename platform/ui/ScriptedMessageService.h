@@ -107,6 +107,13 @@ public:
     const std::vector<quint32>& ColorsOffered() const { return colorsOffered_; }
     const std::vector<TShownList>& Lists() const { return lists_; }
     const std::vector<QUrl>& OpenedUrls() const { return urls_; }
+    // What the file choosers were offered, in order: the starting folder or
+    // proposed file name, and the filter.
+    struct TOfferedFile {
+        QString name;
+        QString filter;
+    };
+    const std::vector<TOfferedFile>& OfferedFiles() const { return files_; }
     size_t Pending() const { return queue_.size(); }
     bool Verify();
     QString Report() const { return failures_.join(QLatin1Char('\n')); }
@@ -129,6 +136,7 @@ private:
     std::vector<quint32> colorsOffered_;
     std::vector<TShownList> lists_;
     std::vector<QUrl> urls_;
+    std::vector<TOfferedFile> files_;
     bool openUrlResult_ = true;
     IDialogService* previous_ = nullptr;
 };

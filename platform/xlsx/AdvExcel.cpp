@@ -1,0 +1,162 @@
+#include "platform/xlsx/AdvExcel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace orbela::xlsx {
+
+EXlsxError::EXlsxError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+[[noreturn]] void Fail(const QString& what, lxw_error error)
+{
+    throw EXlsxError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
+}
+
+} // namespace
+
+TAdvExcel::TAdvExcel() = default;
+
+TAdvExcel::~TAdvExcel()
+{
+    Drop();
+}
+
+void TAdvExcel::Drop()
+{
+    if (book_) {
+        // libxlsxwriter cannot discard a book: it is written and removed.
+        workbook_close(book_);
+        book_ = nullptr;
+        sheet_ = nullptr;
+    }
+    if (!bookFile_.isEmpty()) {
+        QFile::remove(bookFile_);
+        bookFile_.clear();
+    }
+}
+
+void TAdvExcel::NewBook(const QString& tempDir)
+{
+    Drop();
+    if (!QDir().mkpath(tempDir))
+        throw EXlsxError(QStringLiteral("Nelze vytvořit dočasnou složku %1").arg(QDir::toNativeSeparators(tempDir)));
+    // A unique name for the book itself; libxlsxwriter writes it at the end.
+    QTemporaryFile name(QDir(tempDir).filePath(QStringLiteral("sesit-XXXXXX.xlsx")));
+    name.setAutoRemove(false);
+    if (!name.open())
+        throw EXlsxError(QStringLiteral("Nelze vytvořit dočasný soubor ve složce %1")
+                             .arg(QDir::toNativeSeparators(tempDir)));
+    bookFile_ = name.fileName();
+    name.close();
+
+    QByteArray dir = QFile::encodeName(tempDir);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = dir.data();
+    // A sheet of a million rows of wide records passes the plain zip limit.
+    options.use_zip64 = LXW_TRUE;
+    book_ = workbook_new_opt(QFile::encodeName(bookFile_).constData(), &options);
+    if (!book_) {
+        Drop();
+        throw EXlsxError(QStringLiteral("Nelze založit nový sešit"));
+    }
+    sheet_ = workbook_add_worksheet(book_, nullptr);
+    if (!sheet_) {
+        Drop();
+        throw EXlsxError(QStringLiteral("Nelze založit list sešitu"));
+    }
+    row_ = 1;
+    column_ = 1;
+}
+
+void TAdvExcel::GotoCell(int row, int column)
+{
+    if (row == 0 || column == 0)
+        return;
+    row_ = row;
+    column_ = column;
+}
+
+void TAdvExcel::MoveCursor(int rows, int columns)
+{
+    row_ += rows;
+    column_ += columns;
+}
+
+QString TAdvExcel::CutToCellLimit(const QString& text)
+{
+    if (text.size() <= kMaxTextLength)
+        return text;
+    int n = kMaxTextLength;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+void TAdvExcel::WriteText(const QString& text)
+{
+    if (!sheet_)
+        throw EXlsxError(QStringLiteral("Sešit není založen"));
+    if (row_ < 1 || row_ > MaxRows || column_ < 1 || column_ > kMaxColumns)
+        throw EXlsxError(QStringLiteral("Buňka R%1C%2 leží mimo list").arg(row_).arg(column_));
+    if (!text.isEmpty()) {
+        // A sheet reads "_xHHHH_" as the character HHHH (libxlsxwriter writes
+        // control characters so); a text holding such a sequence keeps it by
+        // the escaped underscore "_x005F_".
+        static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+        QString value = CutToCellLimit(text);
+        if (value.contains(QLatin1String("_x")))
+            value.replace(escapeLike, QStringLiteral("_x005F_\\1"));
+        const QByteArray utf8 = value.toUtf8();
+        const lxw_error error = worksheet_write_string(sheet_, lxw_row_t(row_ - 1), lxw_col_t(column_ - 1),
+                                                       utf8.constData(), nullptr);
+        if (error != LXW_NO_ERROR)
+            Fail(QStringLiteral("Buňku R%1C%2 nelze zapsat").arg(row_).arg(column_), error);
+    }
+    Step();
+}
+
+void TAdvExcel::Step()
+{
+    switch (MoveActiveCell) {
+    case TMoveActiveCell::Up: --row_; break;
+    case TMoveActiveCell::Down: ++row_; break;
+    case TMoveActiveCell::Left: --column_; break;
+    case TMoveActiveCell::Right: ++column_; break;
+    }
+}
+
+void TAdvExcel::Save(const QString& path)
+{
+    if (!book_)
+        throw EXlsxError(QStringLiteral("Sešit není založen"));
+    const lxw_error error = workbook_close(book_);
+    book_ = nullptr;
+    sheet_ = nullptr;
+    if (error != LXW_NO_ERROR) {
+        Drop();
+        Fail(QStringLiteral("Sešit nelze zapsat"), error);
+    }
+    // Into place: a rename within one file system, else a copy.
+    const QByteArray from = QFile::encodeName(bookFile_);
+    const QByteArray to = QFile::encodeName(path);
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        QFile::remove(path);
+        if (!QFile::copy(bookFile_, path)) {
+            Drop();
+            throw EXlsxError(QStringLiteral("Sešit nelze uložit do souboru %1").arg(QDir::toNativeSeparators(path)));
+        }
+        QFile::remove(bookFile_);
+    }
+    bookFile_.clear();
+}
+
+} // namespace orbela::xlsx

@@ -1,0 +1,132 @@
+// The workbook client: what it writes is read back from the saved file.
+#include "platform/xlsx/AdvExcel.h"
+#include "support/TempDir.h"
+#include "support/XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace orbela::xlsx {
+namespace {
+
+using test::ReadXlsxSheet;
+
+class AdvExcel : public ::testing::Test {
+protected:
+    QString Saved(TAdvExcel& client, const QString& name = "kniha.xlsx")
+    {
+        const QString path = tmp.file(name);
+        client.Save(path);
+        return path;
+    }
+    QStringList TempFiles() const { return QDir(tmp.file("temp")).entryList(QDir::Files); }
+    orbela::test::TempDir tmp;
+};
+
+TEST_F(AdvExcel, WritesTextCellsInTheMoveDirectionFromTheActiveCell)
+{
+    TAdvExcel client;
+    client.NewBook(tmp.file("temp"));
+    client.MoveActiveCell = TMoveActiveCell::Right;
+    client.GotoCell(2, 2);
+    client.WriteText("a");
+    client.WriteText(""); // an empty text leaves a gap
+    client.WriteText("c");
+    client.MoveCursor(1, -3);
+    EXPECT_EQ(client.Row(), 3);
+    EXPECT_EQ(client.Column(), 2);
+    client.GotoCell(0, 7); // nothing when either is 0
+    client.GotoCell(5, 0);
+    client.MoveActiveCell = TMoveActiveCell::Down;
+    client.WriteText("d");
+    client.WriteText("e");
+    const auto sheet = ReadXlsxSheet(Saved(client));
+    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+    EXPECT_EQ(sheet.Row(2), (QStringList{"", "a", "", "c"}));
+    EXPECT_EQ(sheet.Row(3), (QStringList{"", "d"}));
+    EXPECT_EQ(sheet.Row(4), (QStringList{"", "e"}));
+    EXPECT_EQ(sheet.RowCount(), 4);
+}
+
+TEST_F(AdvExcel, EveryValueIsAStringCellAsWritten)
+{
+    const QStringList values = {"=1+1", "@x", "Řekl \"ano\"", "12,50", "0012", "<&>", "Žluťoučký kůň",
+                                "řádek 1\nřádek 2", "😀 emoji", QString("a") + QChar(1) + "b",
+                                "_x0041_"};
+    TAdvExcel client;
+    client.NewBook(tmp.file("temp"));
+    client.MoveActiveCell = TMoveActiveCell::Right;
+    for (const QString& v : values)
+        client.WriteText(v);
+    const auto sheet = ReadXlsxSheet(Saved(client));
+    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+    EXPECT_EQ(sheet.Row(1), values);
+    for (int c = 1; c <= values.size(); ++c) {
+        const test::TXlsxCell* cell = sheet.Cell(1, c);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->Type == "inlineStr" || cell->Type == "s") << cell->Type.toStdString();
+    }
+}
+
+TEST_F(AdvExcel, TextOverTheCellLimitIsCut)
+{
+    const QString exact(TAdvExcel::kMaxTextLength, QChar('x'));
+    // An emoji straddling the limit is dropped whole, never split.
+    const QString straddling = QString(TAdvExcel::kMaxTextLength - 1, QChar('y')) + QStringLiteral("😀z");
+    TAdvExcel client;
+    client.NewBook(tmp.file("temp"));
+    client.WriteText(exact + "tail");
+    client.WriteText(exact);
+    client.WriteText(straddling);
+    const auto sheet = ReadXlsxSheet(Saved(client));
+    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+    EXPECT_EQ(sheet.Cell(1, 1)->Text, exact);
+    EXPECT_EQ(sheet.Cell(2, 1)->Text, exact);
+    EXPECT_EQ(sheet.Cell(3, 1)->Text, QString(TAdvExcel::kMaxTextLength - 1, QChar('y')));
+}
+
+TEST_F(AdvExcel, CellsOutsideTheSheetAndMissingBooksAreErrors)
+{
+    TAdvExcel client;
+    EXPECT_THROW(client.WriteText("a"), EXlsxError);
+    EXPECT_THROW(client.Save(tmp.file("x.xlsx")), EXlsxError);
+    client.NewBook(tmp.file("temp"));
+    client.MaxRows = 2;
+    client.GotoCell(3, 1);
+    EXPECT_THROW(client.WriteText("a"), EXlsxError);
+    client.GotoCell(1, TAdvExcel::kMaxColumns + 1);
+    EXPECT_THROW(client.WriteText("a"), EXlsxError);
+    client.MoveCursor(0, -TAdvExcel::kMaxColumns - 1);
+    EXPECT_THROW(client.WriteText("a"), EXlsxError); // column 0
+}
+
+TEST_F(AdvExcel, SaveReplacesTheFileAndLeavesNoTemporaryFiles)
+{
+    {
+        QFile old(tmp.file("kniha.xlsx"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    TAdvExcel client;
+    client.NewBook(tmp.file("temp"));
+    client.WriteText("nový");
+    Saved(client);
+    EXPECT_EQ(ReadXlsxSheet(tmp.file("kniha.xlsx")).Row(1), QStringList{"nový"});
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(',').toStdString();
+
+    // A book dropped unsaved, and a save into a folder that does not exist.
+    {
+        TAdvExcel dropped;
+        dropped.NewBook(tmp.file("temp"));
+        dropped.WriteText("x");
+    }
+    TAdvExcel failing;
+    failing.NewBook(tmp.file("temp"));
+    EXPECT_THROW(failing.Save(tmp.file("chybi/kniha.xlsx")), EXlsxError);
+    EXPECT_FALSE(failing.HasBook());
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(',').toStdString();
+}
+
+} // namespace
+} // namespace orbela::xlsx
