@@ -54,6 +54,13 @@ protected:
             return false;
         case QEvent::ShortcutOverride:
             previewed_ = nullptr;
+            // A key the window claims comes to it as a key press, not to a
+            // shortcut of the same key elsewhere (the main window's).
+            if (watched != owner_.Frame() || watched == owner_.form_)
+                if (owner_.FormClaimsKey(static_cast<QKeyEvent*>(event))) {
+                    event->accept();
+                    return true;
+                }
             return false;
         case QEvent::KeyRelease:
             previewed_ = nullptr;

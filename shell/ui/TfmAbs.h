@@ -64,6 +64,13 @@ public:
     virtual bool FormKeyDown(QKeyEvent* event);
     // Sees every key release of the window once, at its first receiver.
     virtual void FormKeyUp(QKeyEvent* event) { (void)event; }
+    // Keys the window takes before any shortcut while the focus is inside it
+    // (they then reach FormKeyDown); none by default.
+    virtual bool FormClaimsKey(const QKeyEvent* event) const
+    {
+        (void)event;
+        return false;
+    }
 
     // Closes the window (an MDI child: its subwindow, never the main window).
     void Close();

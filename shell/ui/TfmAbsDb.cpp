@@ -23,6 +23,7 @@
 #include "shell/forms/FormClass.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/AgendaViews.h"
+#include "shell/ui/AgendaCommands.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/views/Views.h"
 
@@ -387,6 +388,7 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent)
     miVzory->setObjectName(QStringLiteral("miVzory"));
     pmAuxPopupMenu = new data::TPopupMenu(this);
     pmAuxPopupMenu->setObjectName(QStringLiteral("pmAuxPopupMenu"));
+    Commands = new TAgendaCommands(*this);
 }
 
 TfmAbsDb::~TfmAbsDb() = default;
@@ -412,9 +414,11 @@ void TfmAbsDb::FormCreate()
     TfmAbsMdiData::FormCreate();
     ShowRecordCount(MainDataSet());
     ConnectControls();
+    Commands->FormCreate();
     SetCaption(windowTitle());
     if (CreateViews())
         ShowRecordCount(MainDataSet()); // the view's filter
+    Commands->BuildViewsMenu(); // the views menu and caption, now with the views
     FastSearchActive = false;
     paFastSearch->hide();
     SetInterfaceMode(MainOptions.InterfaceMode);
@@ -437,7 +441,7 @@ void TfmAbsDb::FormDestroy()
         return;
     destroying_ = true;
     StopEditTimer();
-    FastSearchActive = false;
+    Commands->FormDestroy();
     RemoveHooks();
     if (fmMain)
         fmMain->UpdateMenus();
@@ -859,6 +863,17 @@ void TfmAbsDb::ActiveControlChanged()
 void TfmAbsDb::SetCaption(const QString& text)
 {
     TfmAbsMdiData::SetCaption(text);
+    Commands->BuildViewsMenu();
+}
+
+void TfmAbsDb::PreviewBasicReport()
+{
+    Commands->PreviewBasicReport();
+}
+
+void TfmAbsDb::PrintBasicReport()
+{
+    Commands->PrintBasicReport();
 }
 
 // --- notifications ---------------------------------------------------------------------------
@@ -995,6 +1010,11 @@ bool TfmAbsDb::CanCloseByEsc() const
     return browse && !inPlaceEditor && !editorOfAnyGrid;
 }
 
+bool TfmAbsDb::FormClaimsKey(const QKeyEvent* event) const
+{
+    return TAgendaCommands::IsCommandKey(event);
+}
+
 bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
 {
     const int key = event->key();
@@ -1006,6 +1026,8 @@ bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
         lib::RunGuarded([&] { started = StartPick(); });
         return started;
     }
+    if (Commands->KeyDown(event))
+        return true;
     if (key == Qt::Key_F12 && mods == Qt::NoModifier) {
         lib::RunGuarded([&] { NavigatorAction(); });
         return true;
@@ -1071,6 +1093,7 @@ void TfmAbsDb::FormActivate()
             MsgWindowHooks().SourceChanged();
     }
     SelectReportGroup();
+    Commands->BuildViewsMenu();
 }
 
 // --- pick --------------------------------------------------------------------------------------

@@ -52,6 +52,7 @@ namespace orbela::shell {
 class IViewWindow;
 class TAgendaViewWindow;
 class TFormPohledy;
+class TAgendaCommands;
 
 // The three panels of the agenda window's status bar: the record count (80
 // pixels), the state image (21) and the field hint (150, stretching). Each
@@ -110,6 +111,8 @@ public:
     data::TPopupMenu* pmEditor;
     QMenu* miVzory;
     data::TPopupMenu* pmAuxPopupMenu;
+    // The commands of pmEditor, their keys and the fast search (AgendaCommands.h).
+    TAgendaCommands* Commands = nullptr;
 
     // --- state --------------------------------------------------------------------------------
     int ViewMode = 0;
@@ -153,6 +156,7 @@ public:
     void ReadIni(const ini::TIniFile& ini) override;
     void WriteIni(ini::TIniFile& ini) override;
     bool CanCloseByEsc() const override;
+    bool FormClaimsKey(const QKeyEvent* event) const override;
     bool FormKeyDown(QKeyEvent* event) override;
     void LinkAsLookup(TfmAbsMdiData* caller) override;
     void ResetPick() override;
@@ -160,6 +164,8 @@ public:
     void SetPickedColor(TColor color) override;
     bool RunCalculator() override;
     bool HasBasicReport() const override { return true; }
+    void PreviewBasicReport() override;
+    void PrintBasicReport() override;
     QString GetRecordText() override;
     void InsertFromText(const QString& text) override;
     QString AskTemplateName() override;

@@ -52,6 +52,12 @@ struct TDataWindowServices {
     std::function<bool(QString& name, const QStringList& existing)> SaveVzorAs;
     // The list dialog: the caption and the items; true on OK with the chosen index.
     std::function<bool(const QString& caption, const QStringList& items, int& index)> ChooseFromList;
+    // Whether the report group of the key (or a subgroup) has a default report.
+    std::function<bool(const QString& reportKey)> HasDefaultReport;
+    // The default report of the group previewed (preview) or printed.
+    std::function<void(const QString& reportKey, bool preview)> PrintDefaultReport;
+    // A report of the grid's visible columns, titled, previewed (preview) or printed.
+    std::function<void(lib::TFDBGrid& grid, const QString& title, bool preview)> PrintGridTranscript;
 };
 TDataWindowServices& DataWindowServices();
 

@@ -11,6 +11,7 @@
 #include "shell/forms/Openers.h"
 #include "shell/menus/MainCommands.h"
 #include "shell/ui/MainMenuBar.h"
+#include "shell/ui/AgendaCommands.h"
 #include "shell/ui/MainNavigator.h"
 #include "shell/ui/MdiClient.h"
 #include "shell/ui/MenuClients.h"
@@ -58,8 +59,7 @@ db::TDataSource* FirmSettingsSource()
 }
 
 // The agenda window as the menus see it, for an agenda window that does not
-// answer the menus itself. Its submenus for the hidden keys come with its
-// commands; until then those keys do nothing.
+// answer the menus itself.
 class TAgendaWindowClient final : public IAgendaMenuClient {
 public:
     explicit TAgendaWindowClient(TfmAbsDb& window) : w_(window) {}
@@ -68,7 +68,7 @@ public:
     // A window on its way out has closed its frame, and so is no longer active.
     bool IsBeingDestroyed() const override { return false; }
     data::TPopupMenu* EditorPopup() override { return w_.pmEditor; }
-    void PopupFunctions(TAgendaSubmenu) override {}
+    void PopupFunctions(TAgendaSubmenu submenu) override { w_.Commands->PopupFunctions(submenu); }
     void SwitchGridDetail() override { w_.SwitchGridDetail(); }
     bool FillTemplateMenu(QMenu* menu) override
     {
