@@ -412,12 +412,13 @@ void TfmAbsDb::FormCreate()
         if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet(); ds && !ds->Active())
             ds->Open();
     TfmAbsMdiData::FormCreate();
-    ShowRecordCount(MainDataSet());
     ConnectControls();
     Commands->FormCreate();
     SetCaption(windowTitle());
-    if (CreateViews())
-        ShowRecordCount(MainDataSet()); // the view's filter
+    CreateViews();
+    // Counted once, under the view's filter: a count of the whole table first
+    // would walk every row of a large one.
+    ShowRecordCount(MainDataSet());
     Commands->BuildViewsMenu(); // the views menu and caption, now with the views
     FastSearchActive = false;
     paFastSearch->hide();
