@@ -30,38 +30,6 @@ const QString kP = QStringLiteral("P");
 const QString kV = QStringLiteral("V");
 const QStringList kDoklad{QStringLiteral("DoklRada"), QStringLiteral("DoklCislo")};
 
-QString Text(const db::TDataSet& ds, const char* name)
-{
-    return ds.FieldByName(QLatin1String(name)).AsString();
-}
-
-void SetText(db::TField& field, const QString& value)
-{
-    const QString v = field.Size() > 0 ? value.left(field.Size()) : value;
-    if (v.isEmpty())
-        field.Clear();
-    else
-        field.SetAsString(v);
-}
-
-std::optional<TRecordValues> Druh(const TdmL& m, const QString& code)
-{
-    if (code.isEmpty())
-        return std::nullopt;
-    return ReadByKey(m.taDruhy(), {QStringLiteral("Druh")}, {code});
-}
-
-QString MenaRady(const TdmL& m, const QString& rada)
-{
-    const auto row = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {rada});
-    return row ? row->AsString(QStringLiteral("Mena")) : QString();
-}
-
-bool IsDomaci(const TFirmValues& firm)
-{
-    return firm.TypOrganizace() == QLatin1String("H");
-}
-
 // --- the statement's amounts ------------------------------------------------------------------
 
 // What a statement adds to its series: one holding an opening-balance item
@@ -286,7 +254,7 @@ void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, const TRecordVa
 void BankaCalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    set("CaMena", MenaRady(m, Text(ds, "DoklRada")));
+    set("CaMena", MenaRady(m, FieldText(ds, "DoklRada")));
     const TRecordValues row = TRecordValues::Current(ds);
     const TBankaAmounts a = BankaAmounts(row);
     set("CaCelkemObrat", double(row.AsFloat(QStringLiteral("CelkemKredit")) - row.AsFloat(QStringLiteral("CelkemDebet"))));
@@ -299,7 +267,7 @@ void BankaCalcFields(TdmL& m, db::TDataSet& ds)
 void BankaPCalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    const QString smer = Text(ds, "SmerPlatby");
+    const QString smer = FieldText(ds, "SmerPlatby");
     set("CaSmerPlatbyNazev", smer == kP ? QStringLiteral("příjem") : smer == kV ? QStringLiteral("výdej") : QString());
     const TRecordValues item = TRecordValues::Current(ds);
     TFirmValues firm;
@@ -346,7 +314,7 @@ std::vector<TCheck> BankaPChecks(TdmL& m)
     };
     add("Druh", [&m](const TCheckContext& x) {
         const QString druh = x.Field(QStringLiteral("Druh")).AsString();
-        if (druh.isEmpty() || Druh(m, druh))
+        if (druh.isEmpty() || DruhRow(m, druh))
             return QString();
         return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh);
     });
@@ -361,7 +329,7 @@ std::vector<TCheck> BankaPChecks(TdmL& m)
     add("SmerPlatby", [&m](const TCheckContext& x) {
         if (IsPodvojne(x.Firm))
             return QString();
-        const auto druh = Druh(m, x.Field(QStringLiteral("Druh")).AsString());
+        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
         if (!druh || druh->AsString(QStringLiteral("SmerPlatby")) == x.Field(QStringLiteral("SmerPlatby")).AsString())
             return QString();
         return QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
@@ -370,7 +338,7 @@ std::vector<TCheck> BankaPChecks(TdmL& m)
     add("Sloupec", [&m](const TCheckContext& x) {
         if (IsPodvojne(x.Firm))
             return QString();
-        const auto druh = Druh(m, x.Field(QStringLiteral("Druh")).AsString());
+        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
         if (!druh || druh->AsString(QStringLiteral("Sloupec")) == x.Field(QStringLiteral("Sloupec")).AsString())
             return QString();
         return IsDomaci(x.Firm) ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Opravte skupinu "
@@ -414,7 +382,7 @@ TDenikRadek DenikRadek(const TRecordValues& item, const db::TDataSet& banka)
     r.Klic = item.AsInteger(QStringLiteral("Klic"));
     r.Datum = banka.FieldByName(QStringLiteral("Datum")).Value().toDate();
     r.Agenda = QStringLiteral("B");
-    r.Doklad = Text(banka, "Doklad");
+    r.Doklad = FieldText(banka, "Doklad");
     r.DokladS = s("DokladS");
     r.DoklSRada = s("DoklSRada");
     r.DoklSCislo = s("DoklSCislo");
@@ -430,19 +398,6 @@ TDenikRadek DenikRadek(const TRecordValues& item, const db::TDataSet& banka)
     r.Poznamka = s("Poznamka");
     r.Celkem = double(item.AsFloat(QStringLiteral("Castka")));
     return r;
-}
-
-// The rate of the statement's currency (or of the euro) for a new statement.
-void TakeKurz(TdmL& m, db::TDataSet& ds)
-{
-    const TFirmValues firm = TRulesBinding::ReadFirm();
-    const QString mena = firm.Record.AsBoolean(QStringLiteral("PrepMenyPomerem")) ? MenaRady(m, Text(ds, "DoklRada"))
-                                                                                    : QStringLiteral("EUR");
-    const auto row = ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {mena});
-    if (!row)
-        return;
-    ds.FieldByName(QStringLiteral("Kurz")).SetValue(row->Value(QStringLiteral("Kurz")));
-    ds.FieldByName(QStringLiteral("KurzMn")).SetValue(row->Value(QStringLiteral("Mnozstvi")));
 }
 
 } // namespace
@@ -491,13 +446,13 @@ TTableRules BankaRules(TdmL& m)
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
         db::TDataSet& ds = field.DataSet();
         const QString name = field.FieldName();
-        const auto mena = ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {MenaRady(m, Text(ds, "DoklRada"))});
+        const auto mena = ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {MenaRady(m, FieldText(ds, "DoklRada"))});
         if (name.compare(QLatin1String("Kurz"), Qt::CaseInsensitive) == 0 && mena)
             value = mena->Value(QStringLiteral("Kurz"));
         else if (name.compare(QLatin1String("KurzMn"), Qt::CaseInsensitive) == 0 && mena)
             value = mena->Value(QStringLiteral("Mnozstvi"));
         else if (name.compare(QLatin1String("Ucet"), Qt::CaseInsensitive) == 0)
-            if (const auto rada = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {Text(ds, "DoklRada")}))
+            if (const auto rada = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {FieldText(ds, "DoklRada")}))
                 value = rada->Value(QStringLiteral("Ucet"));
     };
     // A statement's items go through their own rules: until the statement's
@@ -505,7 +460,7 @@ TTableRules BankaRules(TdmL& m)
     // no item is left without its statement and no amount without its item.
     r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
         bool any = false;
-        ForEachRow(m.taBankaP(), kDoklad, {Text(ds, "DoklRada"), Text(ds, "DoklCislo")},
+        ForEachRow(m.taBankaP(), kDoklad, {FieldText(ds, "DoklRada"), FieldText(ds, "DoklCislo")},
                    [&any](const TRecordValues&) { any = true; });
         if (!any)
             return;
@@ -555,14 +510,14 @@ TTableRules BankaPRules(TdmL& m)
                             ds.FieldByName(QStringLiteral("DoklSCislo")));
     });
     r.FieldChanges = {{QStringLiteral("Druh"), [&m](db::TField& f) {
-                           const auto druh = Druh(m, f.AsString());
+                           const auto druh = DruhRow(m, f.AsString());
                            if (!druh)
                                return;
                            db::TDataSet& ds = f.DataSet();
                            ds.FieldByName(QStringLiteral("SmerPlatby"))
                                .SetAsString(druh->AsString(QStringLiteral("SmerPlatby")));
                            if (!m.IsPodvojne())
-                               SetText(ds.FieldByName(QStringLiteral("Sloupec")), druh->AsString(QStringLiteral("Sloupec")));
+                               SetFieldText(ds.FieldByName(QStringLiteral("Sloupec")), druh->AsString(QStringLiteral("Sloupec")));
                        }}};
     r.CalculatedFields = {
         {QStringLiteral("CaSmerPlatbyNazev"), db::TFieldType::ftString, 10, {}},
@@ -576,7 +531,7 @@ TTableRules BankaPRules(TdmL& m)
         if (data::dmLsys)
             ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKey(QStringLiteral("LBankap.DB")));
         const auto firm = ReadFirst(m.taFirma());
-        SetText(ds.FieldByName(QStringLiteral("ZpusobUctovani")),
+        SetFieldText(ds.FieldByName(QStringLiteral("ZpusobUctovani")),
                 firm ? firm->AsString(QStringLiteral("ImplZpusobUctovani")) : QString());
         ds.FieldByName(QStringLiteral("Uctovano")).SetAsString(QStringLiteral("N"));
     };
@@ -589,7 +544,7 @@ TTableRules BankaPRules(TdmL& m)
             h.Post();
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
-        const auto druh = Druh(m, Text(field.DataSet(), "Druh"));
+        const auto druh = DruhRow(m, FieldText(field.DataSet(), "Druh"));
         if (!druh)
             return;
         for (const char* name : {"SmerPlatby", "Sloupec"})

@@ -2,12 +2,58 @@
 
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
+#include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Table.h"
 
 namespace orbela::ledger {
+
+QString FieldText(const db::TDataSet& dataSet, const char* name)
+{
+    return dataSet.FieldByName(QLatin1String(name)).AsString();
+}
+
+void SetFieldText(db::TField& field, const QString& value)
+{
+    const QString v = field.Size() > 0 ? value.left(field.Size()) : value;
+    if (v.isEmpty())
+        field.Clear();
+    else
+        field.SetAsString(v);
+}
+
+std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    return ReadByKey(module.taDruhy(), {QStringLiteral("Druh")}, {code});
+}
+
+QString MenaRady(const TdmL& module, const QString& rada)
+{
+    const auto row = ReadByKey(module.taDoklRady(), {QStringLiteral("Rada")}, {rada});
+    return row ? row->AsString(QStringLiteral("Mena")) : QString();
+}
+
+bool IsDomaci(const TFirmValues& firm)
+{
+    return firm.TypOrganizace() == QLatin1String("H");
+}
+
+void TakeKurz(TdmL& module, db::TDataSet& dataSet)
+{
+    const TFirmValues firm = TRulesBinding::ReadFirm();
+    const QString mena = firm.Record.AsBoolean(QStringLiteral("PrepMenyPomerem"))
+                             ? MenaRady(module, FieldText(dataSet, "DoklRada"))
+                             : QStringLiteral("EUR");
+    const auto row = ReadByKey(module.taMeny(), {QStringLiteral("Mena")}, {mena});
+    if (!row)
+        return;
+    dataSet.FieldByName(QStringLiteral("Kurz")).SetValue(row->Value(QStringLiteral("Kurz")));
+    dataSet.FieldByName(QStringLiteral("KurzMn")).SetValue(row->Value(QStringLiteral("Mnozstvi")));
+}
 
 const QStringList& VatParts()
 {

@@ -12,6 +12,20 @@ namespace orbela::ledger {
 
 class TdmL;
 
+// A field's text by name.
+QString FieldText(const db::TDataSet& dataSet, const char* name);
+// A text copied into a field, cut to the field's width; an empty text clears it.
+void SetFieldText(db::TField& field, const QString& value);
+// The kind's row by its code; none for an empty or unknown code.
+std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code);
+// The currency of a series ("Mena" of its row); empty for none.
+QString MenaRady(const TdmL& module, const QString& rada);
+// A household keeps its books by the household's own rules.
+bool IsDomaci(const TFirmValues& firm);
+// The rate of the document's currency (or of the euro, as the firm's
+// "PrepMenyPomerem" says) into "Kurz" and "KurzMn" of a new document.
+void TakeKurz(TdmL& module, db::TDataSet& dataSet);
+
 // The VAT parts: "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane".
 const QStringList& VatParts();
 // Whether any VAT part is not 0.

@@ -33,36 +33,14 @@ namespace {
 const QString kP = QStringLiteral("P");
 const QString kV = QStringLiteral("V");
 
-QString Text(const db::TDataSet& ds, const char* name)
-{
-    return ds.FieldByName(QLatin1String(name)).AsString();
-}
-
 long double Amount(const db::TDataSet& ds, const char* name)
 {
     return ds.FieldByName(QLatin1String(name)).AsFloat();
 }
 
-// A text copied into a field, cut to the field's width.
-void SetText(db::TField& field, const QString& value)
-{
-    const QString v = field.Size() > 0 ? value.left(field.Size()) : value;
-    if (v.isEmpty())
-        field.Clear();
-    else
-        field.SetAsString(v);
-}
-
 lib::TDateTime DateOf(const db::TField& field)
 {
     return field.IsNull() ? 0 : lib::QDateToDateTime(field.AsDate());
-}
-
-std::optional<TRecordValues> Druh(const TdmL& m, const QString& code)
-{
-    if (code.isEmpty())
-        return std::nullopt;
-    return ReadByKey(m.taDruhy(), {QStringLiteral("Druh")}, {code});
 }
 
 std::optional<TRecordValues> Skupina(const TdmL& m, const QString& typ)
@@ -110,7 +88,7 @@ std::optional<qint64> CelkemDifference(const TdmL& m, const db::TDataSet& ds)
 {
     if (ds.FieldByName(QStringLiteral("DatumDPH")).IsNull())
         return std::nullopt;
-    const auto skupina = Skupina(m, Text(ds, "TypDPH"));
+    const auto skupina = Skupina(m, FieldText(ds, "TypDPH"));
     if (skupina && skupina->AsBoolean(QStringLiteral("Zahranicni")))
         return std::nullopt;
     const qint64 d = ToHundredths(Amount(ds, "CelkemVlastni")) - ToHundredths(CelkemV(ds).value_or(0));
@@ -165,19 +143,19 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     // What remains, at hundredths: exactly 0 when the payments cover the total.
     const double kUhradeVlastni =
         FromHundredths(ToHundredths(Amount(ds, "CelkemVlastni")) - ToHundredths(Amount(ds, "UhrazVlastni")));
-    const QString smer = Text(ds, "SmerPlatby");
+    const QString smer = FieldText(ds, "SmerPlatby");
     set("CaKUhradeVlastni", kUhradeVlastni);
     set("CaKUhradeVlastniP", smer == kP ? kUhradeVlastni : 0.0);
     set("CaKUhradeVlastniZ", smer == kP ? 0.0 : kUhradeVlastni);
     set("CaKUhradeCizi", FromHundredths(ToHundredths(Amount(ds, "Celkem")) - ToHundredths(Amount(ds, "Uhrazeno"))));
-    const auto adresa = Adresa(m, Text(ds, "Firma"));
+    const auto adresa = Adresa(m, FieldText(ds, "Firma"));
     set("CaNazevFirmy", adresa ? CelyNazev(*adresa) : QString());
-    const auto druh = Druh(m, Text(ds, "Druh"));
+    const auto druh = DruhRow(m, FieldText(ds, "Druh"));
     set("CaNazevDruhu", druh ? druh->AsString(QStringLiteral("Nazev")) : QString());
     set("CaNazevTypuPZ", smer == kP   ? QStringLiteral(" Pohledávka ")
                          : smer == kV ? QStringLiteral(" Závazek ")
                                       : QString());
-    const auto skupina = Skupina(m, Text(ds, "TypDPH"));
+    const auto skupina = Skupina(m, FieldText(ds, "TypDPH"));
     set("CaNazevTypuDPH", skupina ? NazevPlneni(skupina->AsString(QStringLiteral("Plneni"))) : QString());
     set("CaStavUhrad", StavUhrad(ds));
 }
@@ -221,7 +199,7 @@ std::vector<TCheck> Checks(TdmL& m)
         });
     add(K::mkError, "Druh", [&m](const TCheckContext& x) {
         const QString druh = x.Field(QStringLiteral("Druh")).AsString();
-        if (druh.isEmpty() || Druh(m, druh))
+        if (druh.isEmpty() || DruhRow(m, druh))
             return QString();
         return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh);
     });
@@ -236,7 +214,7 @@ std::vector<TCheck> Checks(TdmL& m)
     add(K::mkError, "SmerPlatby", [&m](const TCheckContext& x) {
         if (IsPodvojne(x.Firm))
             return QString();
-        const auto druh = Druh(m, x.Field(QStringLiteral("Druh")).AsString());
+        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
         if (!druh || druh->AsString(QStringLiteral("SmerPlatby")) == x.Field(QStringLiteral("SmerPlatby")).AsString())
             return QString();
         return QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
@@ -293,8 +271,8 @@ void DokladSChange(TdmL& m, db::TField& dokladS)
     db::TDataSet& ds = dokladS.DataSet();
     const TRulesBinding* b = TRulesBinding::Of(ds);
     const bool renamed = ds.State() == db::TDataSetState::dsEdit && b && !b->OldValues().IsEmpty()
-                         && (Text(ds, "DoklSRada") != b->OldValues().AsString(QStringLiteral("DoklSRada"))
-                             || Text(ds, "DoklSCislo") != b->OldValues().AsString(QStringLiteral("DoklSCislo")));
+                         && (FieldText(ds, "DoklSRada") != b->OldValues().AsString(QStringLiteral("DoklSRada"))
+                             || FieldText(ds, "DoklSCislo") != b->OldValues().AsString(QStringLiteral("DoklSCislo")));
     if (!KeepChangedDoklad(m, dokladS, QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"), m.NazevPZ))
         return;
     // The payments name the old designation; the save sums those that name
@@ -303,7 +281,7 @@ void DokladSChange(TdmL& m, db::TField& dokladS)
         ds.FieldByName(QStringLiteral("Uhrazeno")).SetAsFloat(0);
         ds.FieldByName(QStringLiteral("UhrazVlastni")).SetAsFloat(0);
     }
-    const auto rada = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {Text(ds, "DoklSRada")});
+    const auto rada = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {FieldText(ds, "DoklSRada")});
     const QString agenda = rada ? rada->AsString(QStringLiteral("Agenda")) : QString();
     ds.FieldByName(QStringLiteral("Agenda")).SetAsString(agenda.isEmpty() ? QStringLiteral("PZ") : agenda);
     SetSmerPlatby(m, ds);
@@ -317,14 +295,14 @@ void CopyAdresa(const std::optional<TRecordValues>& adresa, db::TDataSet& ds, co
         return ds.FieldByName(prefix + QLatin1String(suffix));
     };
     const QString jmeno = adresa ? CeleJmeno(*adresa) : QString();
-    SetText(field("Nazev"), value("Nazev"));
-    SetText(field("Jmeno"), jmeno.trimmed().isEmpty() ? QString() : jmeno);
-    SetText(field("Ulice"), value("Ulice"));
-    SetText(field("Misto"), value("Misto"));
-    SetText(field("PSC"), value("PSC"));
-    SetText(field("Stat"), value("Stat"));
-    SetText(field("ICO"), value("ICO"));
-    SetText(field("DIC"), value("DIC"));
+    SetFieldText(field("Nazev"), value("Nazev"));
+    SetFieldText(field("Jmeno"), jmeno.trimmed().isEmpty() ? QString() : jmeno);
+    SetFieldText(field("Ulice"), value("Ulice"));
+    SetFieldText(field("Misto"), value("Misto"));
+    SetFieldText(field("PSC"), value("PSC"));
+    SetFieldText(field("Stat"), value("Stat"));
+    SetFieldText(field("ICO"), value("ICO"));
+    SetFieldText(field("DIC"), value("DIC"));
 }
 
 // An empty partner or currency code changes nothing: the save fills empty
@@ -338,14 +316,14 @@ void FirmaChange(TdmL& m, db::TField& firma)
     const auto adresa = Adresa(m, firma.AsString());
     CopyAdresa(adresa, ds, QStringLiteral("Firma"));
     auto value = [&adresa](const char* name) { return adresa ? adresa->Value(QLatin1String(name)) : QVariant(); };
-    SetText(ds.FieldByName(QStringLiteral("TypCeny")), value("TypCeny").toString());
+    SetFieldText(ds.FieldByName(QStringLiteral("TypCeny")), value("TypCeny").toString());
     ds.FieldByName(QStringLiteral("ProcPenale")).SetValue(value("UrokZProdleni"));
     // A payable is paid to the partner's account; a receivable keeps the
     // firm's own from its creation.
-    if (Text(ds, "SmerPlatby") != kV)
+    if (FieldText(ds, "SmerPlatby") != kV)
         return;
     for (const char* name : {"BaUcet", "KodBanky", "SpecSym"})
-        SetText(ds.FieldByName(QLatin1String(name)), value(name).toString());
+        SetFieldText(ds.FieldByName(QLatin1String(name)), value(name).toString());
 }
 
 void CelkemVlastniChange(db::TField& field)
@@ -476,12 +454,12 @@ void SettleAdresy(TdmL& m, bool save)
 
 bool PZSmerPlatbyP(const TdmL& m, const db::TDataSet& ds)
 {
-    const QString agenda = Text(ds, "Agenda");
+    const QString agenda = FieldText(ds, "Agenda");
     if (agenda == QLatin1String("PF") || agenda == QLatin1String("VF")) {
-        const bool dobropis = Text(ds, "TypDokladu") == QLatin1String("D");
+        const bool dobropis = FieldText(ds, "TypDokladu") == QLatin1String("D");
         return (agenda == QLatin1String("VF")) != dobropis;
     }
-    const auto druh = Druh(m, Text(ds, "Druh"));
+    const auto druh = DruhRow(m, FieldText(ds, "Druh"));
     return druh && druh->AsString(QStringLiteral("SmerPlatby")) == kP;
 }
 
@@ -559,10 +537,10 @@ TTableRules PZRules(TdmL& m)
         SetPristiDoklad(m, ds, QStringLiteral("DokladS"), QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"));
         const auto firm = ReadFirst(m.taFirma());
         auto firmText = [&firm](const char* name) { return firm ? firm->AsString(QLatin1String(name)) : QString(); };
-        SetText(ds.FieldByName(QStringLiteral("ZpusobUctovani")), firmText("ImplZpusobUctovani"));
-        SetText(ds.FieldByName(QStringLiteral("Mena")), firmText("Mena"));
+        SetFieldText(ds.FieldByName(QStringLiteral("ZpusobUctovani")), firmText("ImplZpusobUctovani"));
+        SetFieldText(ds.FieldByName(QStringLiteral("Mena")), firmText("Mena"));
         for (const char* name : {"BaUcet", "KodBanky", "SpecSym"})
-            SetText(ds.FieldByName(QLatin1String(name)), firmText(name));
+            SetFieldText(ds.FieldByName(QLatin1String(name)), firmText(name));
         ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(0);
         for (const char* name : {"Stornovano", "DovozVyvoz", "CenySDPH", "UhrazenoVse"})
             ds.FieldByName(QLatin1String(name)).SetAsBoolean(false);
@@ -574,11 +552,11 @@ TTableRules PZRules(TdmL& m)
         db::TDataSet& ds = field.DataSet();
         const QString name = field.FieldName();
         auto is = [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-        const auto druh = Druh(m, Text(ds, "Druh"));
+        const auto druh = DruhRow(m, FieldText(ds, "Druh"));
         const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
         const db::TField& datum = ds.FieldByName(QStringLiteral("Datum"));
         auto mena = [&] {
-            const QString code = Text(ds, "Mena");
+            const QString code = FieldText(ds, "Mena");
             return code.isEmpty() ? std::nullopt : ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {code});
         };
         if (is("DatumSpl")) {
@@ -590,12 +568,12 @@ TTableRules PZRules(TdmL& m)
         } else if (is("Text")) {
             value = druh ? druh->AsString(QStringLiteral("Nazev")) : QString();
         } else if (is("ParovaciZnak")) {
-            value = Text(ds, "DokladS");
+            value = FieldText(ds, "DokladS");
         } else if (is("VarSym")) {
-            if (Text(ds, "Agenda") != QLatin1String("PF"))
-                value = Text(ds, "DoklSCislo");
+            if (FieldText(ds, "Agenda") != QLatin1String("PF"))
+                value = FieldText(ds, "DoklSCislo");
         } else if (is("TypDokladu")) {
-            const auto rada = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {Text(ds, "DoklSRada")});
+            const auto rada = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {FieldText(ds, "DoklSRada")});
             value = rada ? rada->AsString(QStringLiteral("TypDokladu")) : QString();
         } else if (is("DatumDPH")) {
             if (druh && !druh->AsString(QStringLiteral("TypDPH")).isEmpty())

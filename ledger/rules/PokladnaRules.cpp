@@ -31,39 +31,9 @@ namespace {
 const QString kP = QStringLiteral("P");
 const QString kV = QStringLiteral("V");
 
-QString Text(const db::TDataSet& ds, const char* name)
-{
-    return ds.FieldByName(QLatin1String(name)).AsString();
-}
-
-// A text copied into a field of the document, cut to the field's width (a
-// partner's full name is longer than the document keeps).
-void SetText(db::TField& field, const QString& value)
-{
-    const QString v = field.Size() > 0 ? value.left(field.Size()) : value;
-    if (v.isEmpty())
-        field.Clear();
-    else
-        field.SetAsString(v);
-}
-
 lib::TDateTime DateOf(const db::TField& field)
 {
     return field.IsNull() ? 0 : lib::QDateToDateTime(field.AsDate());
-}
-
-std::optional<TRecordValues> Druh(const TdmL& m, const QString& code)
-{
-    if (code.isEmpty())
-        return std::nullopt;
-    return ReadByKey(m.taDruhy(), {QStringLiteral("Druh")}, {code});
-}
-
-// The currency of a series: the document's currency.
-QString MenaRady(const TdmL& m, const QString& rada)
-{
-    const auto row = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {rada});
-    return row ? row->AsString(QStringLiteral("Mena")) : QString();
 }
 
 std::optional<TRecordValues> PZ(const TdmL& m, const QString& rada, const QString& cislo)
@@ -82,11 +52,6 @@ TFirmValues ShownFirm(const TdmL& m)
     return firm;
 }
 
-bool IsDomaci(const TFirmValues& firm)
-{
-    return firm.TypOrganizace() == QLatin1String("H");
-}
-
 double SazbaDPHz(lib::TDateTime date)
 {
     return data::dmG ? data::dmG->GetSazbaDPHz(date) : 0.0;
@@ -102,9 +67,9 @@ double SazbaDPHs(lib::TDateTime date)
 void CalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    const auto druh = Druh(m, Text(ds, "Druh"));
+    const auto druh = DruhRow(m, FieldText(ds, "Druh"));
     set("CaNazevDruhu", druh ? druh->AsString(QStringLiteral("Nazev")) : QString());
-    set("CaMena", MenaRady(m, Text(ds, "DoklRada")));
+    set("CaMena", MenaRady(m, FieldText(ds, "DoklRada")));
     // The rates and marks of a document without a VAT date are not read:
     // every row of a page is calculated.
     const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
@@ -116,13 +81,13 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     set("CaOznDPH0", vat ? data::dmG->GetOznDPH0(datumDPH) : QString());
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
-    const QString smer = Text(ds, "SmerPlatby");
+    const QString smer = FieldText(ds, "SmerPlatby");
     set("CaSmerPlatbyNazev", smer == kP   ? QStringLiteral(" příjem ")
                              : smer == kV ? QStringLiteral(" výdej ")
                                           : QString());
-    const auto sloupec = ReadByKey(m.taSloupce(), {QStringLiteral("Sloupec")}, {Text(ds, "Sloupec")});
+    const auto sloupec = ReadByKey(m.taSloupce(), {QStringLiteral("Sloupec")}, {FieldText(ds, "Sloupec")});
     set("CaNazevSloupce", sloupec ? sloupec->AsString(QStringLiteral("Nazev")) : QString());
-    const QString typ = Text(ds, "TypDPH");
+    const QString typ = FieldText(ds, "TypDPH");
     const auto skupina = typ.isEmpty() ? std::nullopt : ReadByKey(m.taSDph(), {QStringLiteral("TypDPH")}, {typ});
     set("CaNazevTypuDPH", skupina ? NazevPlneni(skupina->AsString(QStringLiteral("Plneni"))) : QString());
 
@@ -131,7 +96,7 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     const TDokladAmounts a = DokladAmounts(m, row, firm);
     // The split for the series: the parts that do not apply stay empty.
     const QString druhPS = firm.DruhPS();
-    const bool ps = !druhPS.isEmpty() && Text(ds, "Druh") == druhPS;
+    const bool ps = !druhPS.isEmpty() && FieldText(ds, "Druh") == druhPS;
     const bool prijemVydej = !ps && (smer == kP || smer == kV);
     set("CaCastkaPS", ps ? QVariant(double(a.PS)) : QVariant());
     set("CaCastkaPrijem", prijemVydej ? QVariant(double(a.Prijem)) : QVariant());
@@ -184,7 +149,7 @@ std::vector<TCheck> Checks(TdmL& m)
         });
     add(K::mkError, "Druh", [&m](const TCheckContext& x) {
         const QString druh = x.Field(QStringLiteral("Druh")).AsString();
-        if (druh.isEmpty() || Druh(m, druh))
+        if (druh.isEmpty() || DruhRow(m, druh))
             return QString();
         return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh);
     });
@@ -207,7 +172,7 @@ std::vector<TCheck> Checks(TdmL& m)
     add(K::mkError, "SmerPlatby", [&m](const TCheckContext& x) {
         if (IsPodvojne(x.Firm))
             return QString();
-        const auto druh = Druh(m, x.Field(QStringLiteral("Druh")).AsString());
+        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
         if (!druh || druh->AsString(QStringLiteral("SmerPlatby")) == x.Field(QStringLiteral("SmerPlatby")).AsString())
             return QString();
         return QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
@@ -216,7 +181,7 @@ std::vector<TCheck> Checks(TdmL& m)
     add(K::mkError, "Sloupec", [&m](const TCheckContext& x) {
         if (IsPodvojne(x.Firm))
             return QString();
-        const auto druh = Druh(m, x.Field(QStringLiteral("Druh")).AsString());
+        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
         if (!druh || druh->AsString(QStringLiteral("Sloupec")) == x.Field(QStringLiteral("Sloupec")).AsString())
             return QString();
         return SloupecDruhuText(x.Firm);
@@ -262,19 +227,6 @@ std::vector<TCheck> Checks(TdmL& m)
 
 // --- field reactions ------------------------------------------------------------------------------
 
-// The rate of the document's currency (or of the euro) for a new designation.
-void TakeKurz(TdmL& m, db::TDataSet& ds)
-{
-    const TFirmValues firm = TRulesBinding::ReadFirm();
-    const QString mena = firm.Record.AsBoolean(QStringLiteral("PrepMenyPomerem")) ? MenaRady(m, Text(ds, "DoklRada"))
-                                                                                    : QStringLiteral("EUR");
-    const auto row = ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {mena});
-    if (!row)
-        return;
-    ds.FieldByName(QStringLiteral("Kurz")).SetValue(row->Value(QStringLiteral("Kurz")));
-    ds.FieldByName(QStringLiteral("KurzMn")).SetValue(row->Value(QStringLiteral("Mnozstvi")));
-}
-
 void DokladChange(TdmL& m, db::TField& doklad)
 {
     if (KeepChangedDoklad(m, doklad, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), m.NazevPokladna))
@@ -295,12 +247,12 @@ void DokladSChange(TdmL& m, db::TField& dokladS)
         [caption, question] { return sys::QuestionBox(caption, question, sys::MB_YESNO) == sys::IDYES; });
     if (!overwrite)
         return;
-    const auto pz = PZ(m, Text(ds, "DoklSRada"), Text(ds, "DoklSCislo"));
+    const auto pz = PZ(m, FieldText(ds, "DoklSRada"), FieldText(ds, "DoklSCislo"));
     if (!pz)
         return;
     ds.FieldByName(QStringLiteral("Druh")).SetAsString(pz->AsString(QStringLiteral("Druh")));
-    SetText(ds.FieldByName(QStringLiteral("Text")), pz->AsString(QStringLiteral("Text")));
-    if (MenaRady(m, Text(ds, "DoklRada")) != pz->AsString(QStringLiteral("Mena"))) {
+    SetFieldText(ds.FieldByName(QStringLiteral("Text")), pz->AsString(QStringLiteral("Text")));
+    if (MenaRady(m, FieldText(ds, "DoklRada")) != pz->AsString(QStringLiteral("Mena"))) {
         const QString text =
             QStringLiteral("Měna závazku je jiná než je měna v převodním příkazu, doplňte uhrazovanou částku ručně.");
         m.AskOutsideTransaction(QStringLiteral("taPokladna.DokladS.Mena:%1").arg(dokladS.AsString()),
@@ -343,25 +295,25 @@ void FirmaChange(TdmL& m, db::TField& firma)
                                                value("ZaPrijmenim")}
                                        .join(QLatin1Char(' '))
                                  : QString();
-    SetText(ds.FieldByName(QStringLiteral("FirmaNazev")), value("Nazev"));
-    SetText(ds.FieldByName(QStringLiteral("FirmaJmeno")), jmeno.trimmed().isEmpty() ? QString() : jmeno);
-    SetText(ds.FieldByName(QStringLiteral("FirmaUlice")), value("Ulice"));
-    SetText(ds.FieldByName(QStringLiteral("FirmaMisto")), value("Misto"));
-    SetText(ds.FieldByName(QStringLiteral("FirmaPSC")), value("PSC"));
-    SetText(ds.FieldByName(QStringLiteral("FirmaStat")), value("Stat"));
-    SetText(ds.FieldByName(QStringLiteral("FirmaICO")), value("ICO"));
-    SetText(ds.FieldByName(QStringLiteral("FirmaDIC")), value("DIC"));
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaNazev")), value("Nazev"));
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaJmeno")), jmeno.trimmed().isEmpty() ? QString() : jmeno);
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaUlice")), value("Ulice"));
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaMisto")), value("Misto"));
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaPSC")), value("PSC"));
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaStat")), value("Stat"));
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaICO")), value("ICO"));
+    SetFieldText(ds.FieldByName(QStringLiteral("FirmaDIC")), value("DIC"));
 }
 
 void DruhChange(TdmL& m, db::TField& field)
 {
-    const auto druh = Druh(m, field.AsString());
+    const auto druh = DruhRow(m, field.AsString());
     if (!druh)
         return;
     db::TDataSet& ds = field.DataSet();
     ds.FieldByName(QStringLiteral("SmerPlatby")).SetAsString(druh->AsString(QStringLiteral("SmerPlatby")));
     if (!m.IsPodvojne())
-        SetText(ds.FieldByName(QStringLiteral("Sloupec")), druh->AsString(QStringLiteral("Sloupec")));
+        SetFieldText(ds.FieldByName(QStringLiteral("Sloupec")), druh->AsString(QStringLiteral("Sloupec")));
 }
 
 void CastkaVlastniChange(TdmL& m, db::TField& field)
@@ -369,7 +321,7 @@ void CastkaVlastniChange(TdmL& m, db::TField& field)
     db::TDataSet& ds = field.DataSet();
     double prepocteno = 0;
     QString chyba;
-    if (m.PrepocetMeny(MenaRady(m, Text(ds, "DoklRada")), ds.FieldByName(QStringLiteral("KurzMn")).AsFloat(),
+    if (m.PrepocetMeny(MenaRady(m, FieldText(ds, "DoklRada")), ds.FieldByName(QStringLiteral("KurzMn")).AsFloat(),
                        ds.FieldByName(QStringLiteral("Kurz")).AsFloat(), ds.FieldByName(QStringLiteral("Castka")).AsFloat(),
                        prepocteno, chyba)) {
         ds.FieldByName(QStringLiteral("CastkaVlastni")).SetAsFloat(prepocteno);
@@ -525,7 +477,7 @@ TTableRules PokladnaRules(TdmL& m)
         quiet.Detach(lib::seOnValidate);
         SetPristiDoklad(m, ds, QStringLiteral("Doklad"), QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"));
         const auto firm = ReadFirst(m.taFirma());
-        SetText(ds.FieldByName(QStringLiteral("ZpusobUctovani")),
+        SetFieldText(ds.FieldByName(QStringLiteral("ZpusobUctovani")),
                 firm ? firm->AsString(QStringLiteral("ImplZpusobUctovani")) : QString());
         ds.FieldByName(QStringLiteral("Uctovano")).SetAsString(QStringLiteral("N"));
     };
@@ -534,11 +486,11 @@ TTableRules PokladnaRules(TdmL& m)
         db::TDataSet& ds = field.DataSet();
         const QString name = field.FieldName();
         auto is = [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-        const auto druh = Druh(m, Text(ds, "Druh"));
-        const auto mena = [&] { return ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {MenaRady(m, Text(ds, "DoklRada"))}); };
+        const auto druh = DruhRow(m, FieldText(ds, "Druh"));
+        const auto mena = [&] { return ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {MenaRady(m, FieldText(ds, "DoklRada"))}); };
         const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
         if (is("ParZnak")) {
-            value = Text(ds, "DokladS");
+            value = FieldText(ds, "DokladS");
         } else if (is("Kurz")) {
             if (const auto row = mena())
                 value = row->Value(QStringLiteral("Kurz"));
