@@ -2,6 +2,7 @@
 // every row (orbela) beside libxlsxwriter writing the same columns read by one
 // SQLite statement (raw). The heap growth of a run is a counter: the book
 // streams through a temporary file, so it stays flat with the row count.
+#include "BenchCommon.h"
 #include "lib/support/DataControlsData.h"
 #include "lib/table/FTable.h"
 #include "platform/db/Session.h"
@@ -27,13 +28,7 @@ namespace db = orbela::db;
 
 QString RunRoot()
 {
-    static const QString root = [] {
-        const QString base = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::tempPath());
-        const QString r = base + QStringLiteral("/orbela-bench-export-%1").arg(QCoreApplication::applicationPid());
-        QDir(r).removeRecursively();
-        QDir().mkpath(r);
-        return r;
-    }();
+    static const QString root = BenchRunFolder(QStringLiteral("export"));
     return root;
 }
 

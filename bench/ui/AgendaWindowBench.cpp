@@ -17,6 +17,7 @@
 // floor, BM_AgendaOpenViewRaw/N, reads the first 50 filtered rows by that
 // index and counts them.
 
+#include "BenchCommon.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/modules/DataModule.h"
@@ -47,11 +48,6 @@ using namespace orbela;
 using orbela::lib::test::TDataControlsData;
 
 namespace {
-
-double Least(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
 
 // The global data module over the run's data root: views and the dictionary.
 struct TGlobal {

@@ -12,6 +12,7 @@
 // system's temporary folder (ORBELA_BENCH_DIR to put it elsewhere), removed
 // at the end.
 
+#include "BenchCommon.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/support/DataControlsData.h"
 #include "lib/table/FFieldsInfo.h"
@@ -39,20 +40,9 @@ namespace {
 constexpr int kEdits = 40;
 constexpr int kPresses = 1000;
 
-double Least(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 QString RunRoot()
 {
-    static const QString root = [] {
-        const QString base = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::tempPath());
-        const QString r = base + QStringLiteral("/orbela-bench-detail-%1").arg(QCoreApplication::applicationPid());
-        QDir(r).removeRecursively();
-        QDir().mkpath(r);
-        return r;
-    }();
+    static const QString root = BenchRunFolder(QStringLiteral("detail"));
     return root;
 }
 

@@ -4,6 +4,7 @@
 // folder of its own under the system's temporary folder (ORBELA_BENCH_DIR to
 // put it elsewhere), removed at the end.
 
+#include "BenchCommon.h"
 #include "lib/support/DataControlsData.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
@@ -25,21 +26,9 @@ using orbela::lib::test::TDataControlsData;
 
 inline constexpr int kScreenRows = 40;
 
-// The least of the repetitions: steadier than the mean on a busy machine.
-inline double Least(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 inline QString RunRoot()
 {
-    static const QString root = [] {
-        const QString base = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::tempPath());
-        const QString r = base + QStringLiteral("/orbela-bench-grid-%1").arg(QCoreApplication::applicationPid());
-        QDir(r).removeRecursively();
-        QDir().mkpath(r);
-        return r;
-    }();
+    static const QString root = BenchRunFolder(QStringLiteral("grid"));
     return root;
 }
 

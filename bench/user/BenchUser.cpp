@@ -7,6 +7,7 @@
 // The data root is a fresh one in the system's temporary folder, with the
 // administrator (holding a password) and 200 other users.
 
+#include "BenchCommon.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/modules/ModuleSeams.h"
@@ -94,11 +95,6 @@ void BM_PasswordRequired_orbela(benchmark::State& state)
 
 // On a busy machine the least of several repetitions is the steadier figure:
 // run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
-double Least(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 BENCHMARK(BM_PasswordRequired_locate)
     ->Name("BM_PasswordRequired/locate")
     ->Unit(benchmark::kMicrosecond)
