@@ -12,6 +12,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
+#include "shell/user/User.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +25,8 @@ namespace {
 // A data root with no firm gets a demo firm, so the program opens onto one: its
 // folder DATA/DEMO with every firm table (created or completed, nothing lost),
 // its settings record when it has none, its row in the firm list, and the firm
-// as the one used last when no firm was used yet. A root that has a firm is left
-// as it is.
+// as the administrator's last used one when no firm was used yet. A root that
+// has a firm is left as it is.
 bool EnsureDemoFirm(const QString& root, QString* error)
 {
     const QString name = QStringLiteral("Ukázková firma s.r.o.");
@@ -80,7 +81,13 @@ bool EnsureDemoFirm(const QString& root, QString* error)
             *error = QStringLiteral("Firmu %1 nelze zapsat do seznamu firem.").arg(name);
             return false;
         }
-        ini::TIniFile userIni(data::UserIniFile());
+        // The start-up reopens the firm recorded in the ini of the user who
+        // logs on, and a root without passwords logs its administrator on by
+        // itself: the demo firm goes into the administrator's ini.
+        shell::TUser spravce;
+        if (!spravce.Load(shell::SpravceName()))
+            spravce.InitSpravce();
+        ini::TIniFile userIni(data::UserIniFileOf(spravce.UID()));
         if (userIni.ReadString(QStringLiteral("StartUp"), QStringLiteral("Firma")).isEmpty()) {
             userIni.WriteString(QStringLiteral("StartUp"), QStringLiteral("Firma"), name);
             userIni.UpdateFile();

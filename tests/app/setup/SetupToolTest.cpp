@@ -1,15 +1,31 @@
 // The data-root preparation tool, run as a real process: a demo root is ready
 // after one run, and running it again changes nothing and loses nothing.
 
+#include "data/modules/DataModule.h"
+#include "data/modules/ModuleSeams.h"
+#include "data/paths/Globals.h"
+#include "data/paths/Paths.h"
+#include "ledger/modules/TdmC.h"
+#include "ledger/modules/TdmL.h"
+#include "office/modules/TdmK.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "shell/startup/ProgramData.h"
+#include "shell/startup/Startup.h"
+#include "shell/user/User.h"
 #include "support/TempDir.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace {
 
@@ -109,6 +125,78 @@ TEST(SetupTool, RefusesBadArgumentsAndAFirmFolderOutsideTheRoot)
         EXPECT_EQ(RunSetup(c.args), c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_FALSE(QDir(tmp.file(QStringLiteral("escape"))).exists());
+}
+
+// The program's start-up on the prepared root, headless: the real session and
+// data modules, the automatic logon, the firm of the last run, and no window.
+class THeadlessUi : public orbela::shell::IStartupUi {
+public:
+    std::function<void()> duringLoop;
+    void CreateSplash(int, int) override {}
+    void AdvanceSplash() override {}
+    void FreeSplash() override {}
+    void CreateMainWindow() override {}
+    void ShowMainWindow() override {}
+    void FreeMainWindow() override {}
+    void BringAppToFront() override {}
+    void LoadToolbars() override {}
+    void UpdateMenus() override {}
+    int RunMessageLoop() override
+    {
+        if (duringLoop)
+            duringLoop();
+        return 0;
+    }
+};
+
+TEST(SetupTool, TheProgramStartsOnTheDemoRootWithTheDemoFirmOpen)
+{
+    using namespace orbela;
+    test::TempDir tmp;
+    const QString root = tmp.file(QStringLiteral("root"));
+    QString err;
+    ASSERT_EQ(RunSetup({root}, &err), 0) << err.toStdString();
+
+    ui::TScriptedMessageService boxes; // any box (a firm not found, a failed connection) fails
+    data::ResetGlobals();
+    data::ResetModuleSeams();
+    data::InitPaths(tmp.file(QStringLiteral("prg")), root);
+    shell::TProgramData program;
+    program.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                               return data::CreateDataModule<ledger::TdmL>(s);
+                           }});
+    program.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                               return data::CreateDataModule<ledger::TdmC>(s);
+                           }});
+    program.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                               return data::CreateDataModule<office::TdmK>(s);
+                           }});
+    shell::TStartupSeams seams;
+    program.Install(seams);
+    seams.CheckDiskSpace = [](const QString&, int) { return true; };
+    seams.RestoreWindows = nullptr; // no window of the last run to reopen here
+
+    QString firma, ledgerFolder;
+    bool loggedIn = false;
+    THeadlessUi headless;
+    headless.duringLoop = [&] {
+        loggedIn = shell::CurrentUser.LoggedIn();
+        firma = shell::Firma();
+        if (ledger::dmL && ledger::dmL->IsConnected())
+            ledgerFolder = QFileInfo(ledger::dmL->dbS().Folder()).canonicalFilePath();
+        shell::SaveStartUpAndLogout({}, QString(), shell::Firma(), seams);
+    };
+    EXPECT_EQ(shell::RunStartup(headless, seams), 0);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    program.Free();
+    shell::CurrentUser = shell::TUser();
+    data::FinalizePaths();
+    data::ResetGlobals();
+    data::ResetModuleSeams();
+
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(firma, QStringLiteral("Ukázková firma s.r.o."));
+    EXPECT_EQ(ledgerFolder, QFileInfo(root + QStringLiteral("/DATA/DEMO/LDATA/S")).canonicalFilePath());
 }
 
 } // namespace
