@@ -17,7 +17,9 @@
 #include "shell/ui/ExportGridToExcel.h"
 #include "shell/ui/MainMenuBar.h"
 #include "shell/ui/TfmAbsDb.h"
+#include "shell/ui/TfmHledani.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/ui/TfmVyberZaznamu.h"
 #include "shell/views/Hledani.h"
 #include "shell/views/Views.h"
 
@@ -615,8 +617,7 @@ void TAgendaCommands::Filtr()
     db::TDataSource* source = w_.ActiveDataSource();
     if (!source)
         return;
-    if (AgendaCommandHooks().SelectRecords)
-        AgendaCommandHooks().SelectRecords(w_, source);
+    SelectRecords(w_, source);
     w_.ShowRecordCount(source->DataSet());
 }
 
@@ -781,7 +782,7 @@ void TAgendaCommands::StartFastSearch()
         return;
     }
     w_.FastSearchActive = true;
-    search_ = std::make_unique<THledani>(source);
+    search_ = std::make_unique<THledani>(source, w_.DataSourceName(source));
     searchBookmark_ = source->DataSet()->GetBookmark();
     searchField_ = d.field->FieldName();
     const QString value = d.field->AsString();
@@ -835,8 +836,12 @@ void TAgendaCommands::EndFastSearch(bool keepHistory)
         ~TReset() { flag = false; }
     } reset{ending_};
     if (keepHistory) {
-        if (search_ && AgendaCommandHooks().AddToSearchHistory)
-            AgendaCommandHooks().AddToSearchHistory(*search_);
+        if (search_)
+            lib::RunGuarded([this] {
+                THledaniHist history(TFilterSource{search_->DataSource, search_->DataName});
+                history.Load();
+                history.Add(*search_);
+            });
     } else if (search_ && search_->DataSource) {
         // Back to the record of the start, while it still exists (another
         // station may have deleted it meanwhile).
@@ -863,7 +868,7 @@ void TAgendaCommands::OpenSearchDialog()
     db::TDataSource* source = w_.ActiveDataSource();
     if (!source)
         return;
-    THledani search(source);
+    THledani search(source, w_.DataSourceName(source));
     const TData d = ActiveData();
     if (d.field && sys::CanSearchField(d.field)) {
         search.SetSingle(d.field->FieldName(), d.field->AsString());
@@ -873,8 +878,7 @@ void TAgendaCommands::OpenSearchDialog()
                          QStringLiteral("Údaj %1 nelze použít pro hledání.").arg(d.field->DisplayLabel()));
         search.SetSingle(QString(), QString());
     }
-    if (AgendaCommandHooks().ShowSearchDialog)
-        AgendaCommandHooks().ShowSearchDialog(search, w_, source);
+    ShowSearchDialog(search, w_, source);
 }
 
 bool TAgendaCommands::eventFilter(QObject* watched, QEvent* event)

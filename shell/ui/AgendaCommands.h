@@ -18,9 +18,8 @@
 // field. A command without data does nothing.
 //
 // What later windows provide comes through seams, least behaviour meanwhile:
-// the search history and dialog, the
-// record selection dialog and the view editor and manager
-// (AgendaCommandHooks()), the reports (DataWindowServices()).
+// the view editor and manager (AgendaCommandHooks()), the reports
+// (DataWindowServices()).
 
 #include "shell/ui/MenuClients.h"
 
@@ -74,14 +73,6 @@ struct TAgendaViews {
 // The dialogs and services of later windows the commands open. Unassigned:
 // nothing happens.
 struct TAgendaCommandHooks {
-    // Adds the search to its data source's history (THledaniHist Create, Load, Add).
-    std::function<void(const THledani& search)> AddToSearchHistory;
-    // The search dialog (TfmHledani.Init, shown modally when it agrees).
-    std::function<void(THledani& search, TfmAbsDb& window, db::TDataSource* source)> ShowSearchDialog;
-    // The record selection dialog on the data source's part of a temporary
-    // view (TfmVyberZaznamu: OK applies its filter and columns, Cancel the
-    // clone's filters).
-    std::function<void(TfmAbsDb& window, db::TDataSource* source)> SelectRecords;
     // The view editor on a temporary view of the window (TfmPohEditor).
     std::function<void(TfmAbsDb& window, db::TDataSource* source)> EditView;
     // The views manager brought to the front, or created.

@@ -5,6 +5,7 @@
 #include "data/global/TdmG.h"
 #include "data/modules/DataModule.h"
 #include "data/utils/DataSources.h"
+#include "lib/filter/FFilter.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DataSet.h"
@@ -107,15 +108,22 @@ void TSloupce::Assign(const TSloupce& other)
     }
 }
 
+namespace {
+
+bool ListOrderLess(const TSloupec& a, const TSloupec& b)
+{
+    if (a.IsShown() != b.IsShown())
+        return a.IsShown();
+    if (a.IsShown())
+        return a.ColumnIndex < b.ColumnIndex;
+    return a.DisplayName().localeAwareCompare(b.DisplayName()) < 0;
+}
+
+} // namespace
+
 void TSloupce::SortListOrder()
 {
-    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-        if (a->IsShown() != b->IsShown())
-            return a->IsShown();
-        if (a->IsShown())
-            return a->ColumnIndex < b->ColumnIndex;
-        return a->DisplayName().localeAwareCompare(b->DisplayName()) < 0;
-    });
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return ListOrderLess(*a, *b); });
 }
 
 void TSloupce::SortGridOrder()
@@ -162,6 +170,29 @@ int TDataPohled::DefaultColumnWidth(const db::TField* field) const
 {
     IViewGrid* grid = Grid();
     return grid && field ? grid->DefaultColumnWidth(*field) : 64;
+}
+
+std::unique_ptr<lib::TFFilter> TDataPohled::ToFFilter() const
+{
+    return Filter.ToFFilter();
+}
+
+void TDataPohled::AssignFFilter(const lib::TFFilter& filter)
+{
+    Filter.AssignFFilter(filter);
+}
+
+std::vector<std::pair<QString, db::TField*>> TDataPohled::FieldList() const
+{
+    std::vector<const TSloupec*> columns;
+    for (int i = 0; i < Sloupce.Count(); ++i)
+        columns.push_back(&Sloupce.Item(i));
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const TSloupec* a, const TSloupec* b) { return ListOrderLess(*a, *b); });
+    std::vector<std::pair<QString, db::TField*>> out;
+    for (const TSloupec* c : columns)
+        out.emplace_back(c->FieldName, c->Field());
+    return out;
 }
 
 bool TDataPohled::HasVisibleColumn() const

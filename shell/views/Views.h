@@ -116,6 +116,16 @@ public:
     QString FilterDisplayText() const { return Filter.DisplayText(); }
     void ClearFilter() { Filter.Clear(); }
     void AddFilterToHistory(TFilterHist& hist) { hist.Add(Filter); }
+    std::unique_ptr<lib::TFFilter> ToFFilter() const;
+    bool CaseSensitive() const { return Filter.CaseSensitive(); }
+    bool FullCompare() const { return Filter.FullCompare(); }
+    void SetFilterOptions(bool caseSensitive, bool fullCompare) { Filter.SetOptions(caseSensitive, fullCompare); }
+    void AssignFFilter(const lib::TFFilter& filter);
+    void AssignFilter(const TFilter& filter) { Filter.Assign(filter); }
+    // One entry per column in list order (shown ones by position, then the
+    // others by name): the field name and the dataset's field of that name
+    // (nullptr when the dataset has none).
+    std::vector<std::pair<QString, db::TField*>> FieldList() const;
     bool HasVisibleColumn() const;
     int DefaultColumnWidth(const db::TField* field) const;
     bool Equals(const TDataPohled& other) const;

@@ -6,6 +6,8 @@
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/AgendaCommands.h"
 #include "shell/ui/MainMenuBar.h"
+#include "shell/ui/TfmVyberZaznamu.h"
+#include "shell/views/Views.h"
 
 #include <QFile>
 #include <QMenu>
@@ -384,11 +386,17 @@ TEST_F(AgendaCommands, TheFilterDialogGetsTheActiveDataSource)
 {
     auto* w = Items();
     QList<db::TDataSource*> asked;
-    shell::AgendaCommandHooks().SelectRecords = [&](shell::TfmAbsDb&, db::TDataSource* s) { asked << s; };
+    modal.Expect(
+        [&](QDialog& d) {
+            asked << dynamic_cast<shell::TfmVyberZaznamu&>(d).Part()->DataSource;
+            d.done(ui::IDCANCEL);
+        },
+        "fmVyberZaznamu");
     FocusGridColumn(w, "Nazev");
     Key(Qt::Key_F3, Qt::AltModifier);
     EXPECT_EQ(asked, QList<db::TDataSource*>{&dsItems});
     // Without data the key passes to the control: nothing opens.
+    shell::fmMain->activateWindow();
     w->ScrollBox1->setFocus();
     QApplication::processEvents();
     Key(Qt::Key_F3, Qt::AltModifier);

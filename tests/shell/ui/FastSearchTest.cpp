@@ -1,6 +1,9 @@
-// The agenda window's fast search in its status bar, and the search dialog's seam.
+// The agenda window's fast search in its status bar, its history and the way
+// to the search dialog.
 #include "AgendaFixture.h"
+#include "lib/filter/ui/FDBFilterGrid.h"
 #include "shell/ui/AgendaCommands.h"
+#include "shell/ui/TfmHledani.h"
 #include "shell/views/Hledani.h"
 
 #include <QLabel>
@@ -14,21 +17,33 @@ protected:
     void SetUp() override
     {
         AgendaFixture::SetUp();
-        auto& hooks = shell::AgendaCommandHooks();
-        hooks.AddToSearchHistory = [this](const shell::THledani& h) {
-            history << QString("%1=%2").arg(h.Item(0).FieldName, h.Item(0).Value);
-        };
-        hooks.ShowSearchDialog = [this](shell::THledani& h, shell::TfmAbsDb&, db::TDataSource* source) {
-            EXPECT_EQ(source, &dsItems);
-            dialog << (h.IsEmpty() ? QString("<empty>") : QString("%1=%2").arg(h.Item(0).FieldName, h.Item(0).Value));
-        };
         w = OpenWindow<TfmPolozky>(dsItems);
     }
-    void TearDown() override
+    // The searches kept for the items, newest first, as "field=value".
+    QStringList History()
     {
-        shell::AgendaCommandHooks() = {};
-        AgendaFixture::TearDown();
+        shell::THledaniHist hist({&dsItems, "dsPolozky"});
+        hist.Load();
+        QStringList out;
+        for (int i = 0; i < hist.Count(); ++i) {
+            const auto h = hist.GetHledani(i);
+            out << (h->Count() ? QString("%1=%2").arg(h->Item(0).FieldName, h->Item(0).Value) : QString());
+        }
+        return out;
     }
+    // The search dialog expected next: its first condition is recorded and it is cancelled.
+    void ExpectDialog()
+    {
+        modal.Expect(
+            [this](QDialog& d) {
+                auto& dialog = dynamic_cast<shell::TfmHledani&>(d);
+                const lib::TCtrlRow& row = dialog.FilterGrid->Row(0);
+                dialog_ << (row.Value().isEmpty() ? QString("<empty>") : QString("%1=%2").arg(row.FieldName, row.Value()));
+                d.done(ui::IDCANCEL);
+            },
+            "fmHledani");
+    }
+
     // The fast search started on the grid's column at the record of Cislo start.
     void Start(int start = 10, const QString& field = "Nazev")
     {
@@ -52,7 +67,7 @@ protected:
     }
 
     TfmPolozky* w = nullptr;
-    QStringList history, dialog;
+    QStringList dialog_;
 };
 
 TEST_F(FastSearch, EachKeystrokeFindsTheFirstPrefixMatchIgnoringCase)
@@ -73,7 +88,7 @@ TEST_F(FastSearch, EachKeystrokeFindsTheFirstPrefixMatchIgnoringCase)
     EXPECT_EQ(Cislo(), 5); // "Hůl 005"
     Type("x"); // nothing begins so: the record stays
     EXPECT_EQ(Cislo(), 5);
-    EXPECT_TRUE(history.isEmpty());
+    EXPECT_TRUE(History().isEmpty());
 }
 
 TEST_F(FastSearch, EscReturnsAndKeepsNothing)
@@ -86,7 +101,7 @@ TEST_F(FastSearch, EscReturnsAndKeepsNothing)
     EXPECT_FALSE(w->FastSearchActive);
     EXPECT_FALSE(w->paFastSearch->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), w->FDBGrid1);
-    EXPECT_TRUE(history.isEmpty());
+    EXPECT_TRUE(History().isEmpty());
     EXPECT_TRUE(w->CanCloseByEsc());
 }
 
@@ -94,26 +109,26 @@ TEST_F(FastSearch, KeysThatEndItKeepTheHistoryOnce)
 {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}) {
         SCOPED_TRACE(QTest::toString(key));
-        history.clear();
         Start(12);
         Type("h");
         Key(key);
         EXPECT_FALSE(w->FastSearchActive);
         EXPECT_EQ(Cislo(), 1); // the found record stays
-        EXPECT_EQ(history, QStringList{"Nazev=h"});
+        EXPECT_EQ(History(), QStringList{"Nazev=h"}); // an equal search replaces the older one
         EXPECT_EQ(QApplication::focusWidget(), w->FDBGrid1);
     }
-    EXPECT_TRUE(dialog.isEmpty());
+    EXPECT_TRUE(modal.Shown().isEmpty());
 }
 
 TEST_F(FastSearch, F3EndsItAndOpensTheDialog)
 {
     Start(12);
     Type("h");
+    ExpectDialog();
     Key(Qt::Key_F3);
     EXPECT_FALSE(w->FastSearchActive);
-    EXPECT_EQ(history, QStringList{"Nazev=h"});
-    EXPECT_EQ(dialog, QStringList{"Nazev=" + items->FieldByName("Nazev").AsString()});
+    EXPECT_EQ(History(), QStringList{"Nazev=h"});
+    EXPECT_EQ(dialog_, QStringList{"Nazev=" + items->FieldByName("Nazev").AsString()});
 }
 
 TEST_F(FastSearch, AnUnsearchableFieldGoesToTheDialogWithAnEmptyPair)
@@ -121,9 +136,10 @@ TEST_F(FastSearch, AnUnsearchableFieldGoesToTheDialogWithAnEmptyPair)
     ASSERT_TRUE(items->Locate("Cislo", 3, {}));
     FocusGridColumn(w, "Pozn");
     messages.Expect(ui::IDOK, QString("Údaj %1 nelze použít pro hledání.").arg(items->FieldByName("Pozn").DisplayLabel()));
+    ExpectDialog();
     Key(Qt::Key_F3);
     EXPECT_FALSE(w->FastSearchActive);
-    EXPECT_EQ(dialog, QStringList{"<empty>"});
+    EXPECT_EQ(dialog_, QStringList{"<empty>"});
 }
 
 TEST_F(FastSearch, LeavingTheEditEndsItAndTheOtherControlKeepsTheFocus)
@@ -133,7 +149,7 @@ TEST_F(FastSearch, LeavingTheEditEndsItAndTheOtherControlKeepsTheFocus)
     w->edits[1]->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     EXPECT_FALSE(w->FastSearchActive);
-    EXPECT_EQ(history, QStringList{"Nazev=h"});
+    EXPECT_EQ(History(), QStringList{"Nazev=h"});
     EXPECT_EQ(QApplication::focusWidget(), w->edits[1]);
 }
 
@@ -153,29 +169,8 @@ TEST_F(FastSearch, DestroyingTheWindowEndsItSilentlyAlsoWhenTheRowIsGone)
     t.Close();
     w->Free();
     Flush();
-    EXPECT_TRUE(history.isEmpty());
+    EXPECT_TRUE(History().isEmpty());
     EXPECT_EQ(Cislo(), 1);
-}
-
-TEST(Hledani, SetSingleSetValueAndLocate)
-{
-    shell::THledani h(nullptr);
-    EXPECT_FALSE(h.CaseSensitive());
-    EXPECT_FALSE(h.FullCompare());
-    EXPECT_TRUE(h.Name.startsWith('<') && h.Name.endsWith('>'));
-    h.SetOptions(true, true);
-    h.Add("A", "1");
-    h.Add("B", "2");
-    h.SetSingle("Nazev", "x");
-    EXPECT_EQ(h.Count(), 1);
-    EXPECT_FALSE(h.CaseSensitive()); // reset
-    h.SetValue("nazev", "y"); // exact case: no such pair
-    EXPECT_EQ(h.Item(0).Value, "x");
-    h.SetValue("Nazev", "y");
-    EXPECT_EQ(h.Item(0).Value, "y");
-    EXPECT_FALSE(h.Locate()); // no data source
-    h.SetSingle("", "");
-    EXPECT_TRUE(h.IsEmpty());
 }
 
 } // namespace
