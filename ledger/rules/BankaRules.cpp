@@ -18,9 +18,11 @@
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/Totals.h"
+#include "ledger/rules/WriteBeside.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
+#include "platform/db/Session.h"
 
 namespace orbela::ledger {
 
@@ -88,15 +90,23 @@ long double Zn(const TRecordValues& item, const QString& paidSmer)
     return paidSmer == kV ? -zn : zn;
 }
 
-long double VlastniZn(const TdmL& m, const TRecordValues& item, const QString& paidSmer, const TFirmValues& firm)
+// The item's amount in the firm's own currency at the rate of the statement
+// row given.
+long double VlastniZnAt(const TRecordValues& item, const QString& paidSmer, const TFirmValues& firm,
+                        const TRecordValues& banka)
 {
     const long double zn = Zn(item, paidSmer);
     if (!firm.PouzitCiziMeny())
         return zn;
+    return zn * banka.AsFloat(QStringLiteral("Kurz")) / KurzMnOf(banka);
+}
+
+long double VlastniZn(const TdmL& m, const TRecordValues& item, const QString& paidSmer, const TFirmValues& firm)
+{
+    if (!firm.PouzitCiziMeny())
+        return Zn(item, paidSmer);
     const auto banka = StoredBanka(m, item);
-    if (!banka)
-        return 0;
-    return zn * banka->AsFloat(QStringLiteral("Kurz")) / KurzMnOf(*banka);
+    return banka ? VlastniZnAt(item, paidSmer, firm, *banka) : 0;
 }
 
 QString PaidSmer(const TdmL& m, const TRecordValues& item)
@@ -138,12 +148,129 @@ std::vector<TCumulation> PaidCumulations(TdmL& m)
     return {make("Uhrazeno", false), make("UhrazVlastni", true)};
 }
 
+// --- the item's journal row -----------------------------------------------------------------------
+
+// The row of an item, with the statement's date and the designation given.
+TDenikRadek DenikRadek(const TRecordValues& item, const db::TDataSet& banka, const QString& doklad)
+{
+    TDenikRadek r;
+    auto s = [&item](const char* name) { return item.AsString(QLatin1String(name)); };
+    r.DoklRada = s("DoklRada");
+    r.DoklCislo = s("DoklCislo");
+    r.Klic = item.AsInteger(QStringLiteral("Klic"));
+    r.Datum = banka.FieldByName(QStringLiteral("Datum")).Value().toDate();
+    r.Agenda = QStringLiteral("B");
+    r.Doklad = doklad;
+    r.DokladS = s("DokladS");
+    r.DoklSRada = s("DoklSRada");
+    r.DoklSCislo = s("DoklSCislo");
+    r.VarSym = s("VarSym");
+    r.Text = s("Text");
+    r.Druh = s("Druh");
+    r.SmerPlatby = s("SmerPlatby");
+    r.Sloupec = s("Sloupec");
+    r.Firma = s("Firma");
+    r.Stredisko = s("Stredisko");
+    r.Vykon = s("Vykon");
+    r.Zakazka = s("Zakazka");
+    r.Poznamka = s("Poznamka");
+    r.Celkem = double(item.AsFloat(QStringLiteral("Castka")));
+    return r;
+}
+
+// --- what the statement's rules remember ----------------------------------------------------------
+
+struct TBankaState {
+    // A confirmed new designation of the statement in edit. Its series and
+    // number fields keep the stored ones (the items are shown through them)
+    // until the statement's own save re-keys the items and takes it.
+    bool Noted = false;
+    QString NotedRada, NotedCislo;
+    // While an item's save or delete saves the statement: the item's stored
+    // row is left out of the statement's walks (0: none), and the item being
+    // saved is walked in its new form (none for a delete).
+    bool InItem = false;
+    qint64 SkipRid = 0;
+    db::TDataSet* Pending = nullptr;
+    // While the statement's delete takes its items: their deletes leave it alone.
+    bool Deleting = false;
+};
+
+TBankaState& State()
+{
+    static TBankaState state;
+    return state;
+}
+
+void ForgetNoted()
+{
+    TBankaState& s = State();
+    s.Noted = false;
+    s.NotedRada.clear();
+    s.NotedCislo.clear();
+}
+
+// Sets the statement's series and number without its field reactions.
+void SetKey(db::TDataSet& h, const QString& rada, const QString& cislo)
+{
+    lib::TStoreEvents quiet(h);
+    quiet.Detach(lib::seOnValidate | lib::seOnChange);
+    if (FieldText(h, "DoklRada") != rada)
+        h.FieldByName(QStringLiteral("DoklRada")).SetAsString(rada);
+    if (FieldText(h, "DoklCislo") != cislo)
+        h.FieldByName(QStringLiteral("DoklCislo")).SetAsString(cislo);
+}
+
+const TRecordValues* StoredOf(const db::TDataSet& h)
+{
+    const TRulesBinding* b = TRulesBinding::Of(h);
+    return b && !b->OldValues().IsEmpty() ? &b->OldValues() : nullptr;
+}
+
+// A confirmed new designation of an edited statement is noted, and its series
+// and number go back to the stored ones: its items stay shown and stored
+// under them, and a cancel has nothing to undo.
+void NoteDoklad(db::TDataSet& h)
+{
+    const TRecordValues* stored = StoredOf(h);
+    if (h.State() != db::TDataSetState::dsEdit || !stored) {
+        ForgetNoted();
+        return;
+    }
+    const QString rada = FieldText(h, "DoklRada"), cislo = FieldText(h, "DoklCislo");
+    const QString storedRada = stored->AsString(QStringLiteral("DoklRada"));
+    const QString storedCislo = stored->AsString(QStringLiteral("DoklCislo"));
+    if (rada == storedRada && cislo == storedCislo) {
+        ForgetNoted();
+        return;
+    }
+    TBankaState& s = State();
+    s.Noted = true;
+    s.NotedRada = rada;
+    s.NotedCislo = cislo;
+    SetKey(h, storedRada, storedCislo);
+}
+
+// After the statement's own save failed: its series and number are the
+// stored ones again, the new designation stays noted for the next save.
+void PutBackStoredKey(lib::TFTable& h)
+{
+    const TBankaState& s = State();
+    const TRecordValues* stored = StoredOf(h);
+    if (!s.Noted || s.InItem || !stored || h.State() != db::TDataSetState::dsEdit)
+        return;
+    SetKey(h, stored->AsString(QStringLiteral("DoklRada")), stored->AsString(QStringLiteral("DoklCislo")));
+}
+
 // --- the statement saved inside an item's save or delete --------------------------------------------
 
 // The statement as it was before an item's save or delete saved it: put back
 // after the rollback of that save, with the values the user had typed.
 struct TBankaCopy {
     bool Pending = false;
+    // The statement's save went through (and it went back to edit after it,
+    // with its new designation still waiting for its own save).
+    bool Saved = false;
     db::TDataSetState State = db::TDataSetState::dsBrowse;
     TRecordValues Values;
 };
@@ -197,19 +324,36 @@ void RestoreAfterRollback(lib::TFTable& h)
     if (!copy.Pending)
         return;
     copy.Pending = false;
-    if (h.State() == db::TDataSetState::dsEdit || h.State() == db::TDataSetState::dsInsert)
+    const bool saved = copy.Saved;
+    copy.Saved = false;
+    if (!saved && (h.State() == db::TDataSetState::dsEdit || h.State() == db::TDataSetState::dsInsert))
         return; // its save did not run
+    // A designation waiting for the statement's own save keeps waiting.
+    const TBankaState waiting = State();
+    if (h.State() == db::TDataSetState::dsEdit)
+        h.Cancel();
     h.Refresh();
     if (copy.State == db::TDataSetState::dsEdit) {
         h.Edit();
         PutBackTyped(h, copy.Values);
+        State() = waiting;
     }
+}
+
+// Nothing of an operation that has ended is put back by a later one.
+void Settled()
+{
+    TBankaCopy& copy = Copy();
+    copy.Pending = copy.Saved = false;
+    copy.Values = TRecordValues();
 }
 
 // The statement's sums from its stored items (the one with the bookmark left
 // out) and the item as saved (none for a delete), then the statement saved
-// through its rules, inside the item's transaction.
-void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, const TRecordValues& item, const TFirmValues& firm)
+// through its rules, inside the item's transaction. A new designation waiting
+// for the statement's own save keeps waiting: the statement is saved under
+// its stored one and goes back to edit with the new one after it.
+void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, db::TDataSet* item, const TFirmValues& firm)
 {
     lib::TFTable& h = m.taBanka();
     if (!h.Active())
@@ -224,13 +368,16 @@ void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, const TRecordVa
         if (row.Rid() != skipRid)
             s.Add(row, druhPS);
     });
-    if (!item.IsEmpty())
-        s.Add(item, druhPS);
+    if (item)
+        s.Add(TRecordValues::Current(*item), druhPS);
 
     TBankaCopy& copy = Copy();
     copy.Pending = true;
+    copy.Saved = false;
     copy.State = h.State();
     copy.Values = TRecordValues::Current(h);
+    TBankaState& state = State();
+    const bool noted = state.Noted && copy.State == db::TDataSetState::dsEdit;
     try {
         if (h.State() == db::TDataSetState::dsBrowse)
             h.Edit();
@@ -241,12 +388,134 @@ void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, const TRecordVa
             h.FieldByName(QStringLiteral("CelkemKredit")).SetAsFloat(FromHundredths(ToHundredths(s.Kredit)));
             h.FieldByName(QStringLiteral("CelkemDebet")).SetAsFloat(FromHundredths(ToHundredths(s.Debet)));
             h.FieldByName(QStringLiteral("ZaznamPS")).SetAsBoolean(s.ZaznamPS);
+            if (noted)
+                if (const TRecordValues* stored = StoredOf(h))
+                    h.FieldByName(QStringLiteral("Doklad")).SetAsString(stored->AsString(QStringLiteral("Doklad")));
         }
-        h.Post();
+        state.InItem = true;
+        state.SkipRid = skipRid;
+        state.Pending = item;
+        try {
+            h.Post();
+        } catch (...) {
+            state.InItem = false;
+            state.SkipRid = 0;
+            state.Pending = nullptr;
+            throw;
+        }
+        state.InItem = false;
+        state.SkipRid = 0;
+        state.Pending = nullptr;
     } catch (...) {
         RestoreAfterFailedSave(h);
         throw;
     }
+    if (noted) {
+        // Its edit begins again with the designation still noted.
+        const TBankaState waiting = state;
+        copy.Saved = true;
+        h.Edit();
+        state = waiting;
+        lib::TStoreEvents quiet(h);
+        quiet.Detach(lib::seOnValidate | lib::seOnChange);
+        h.FieldByName(QStringLiteral("Doklad")).SetValue(copy.Values.Value(QStringLiteral("Doklad")));
+    }
+}
+
+// --- the statement's own save: what moves with a new designation, date or rate ---------------------
+
+// The journal row of an item posted "A", rewritten from the statement's
+// stored designation to the statement as saved (its designation and date).
+void RepostItem(TdmL& m, const TRecordValues& item, const QVariantList& oldKey, const db::TDataSet& h,
+                const TFirmValues& firm)
+{
+    if (item.AsString(QStringLiteral("ZpusobUctovani")) != QLatin1String("A"))
+        return;
+    TDenikPosting p;
+    p.Caption = NazevBanka();
+    p.ZpusobUctovani = p.OldZpusobUctovani = QStringLiteral("A");
+    p.IsNew = false;
+    p.Rada = FieldText(h, "DoklRada");
+    p.Cislo = FieldText(h, "DoklCislo");
+    p.OldRada = oldKey.value(0).toString();
+    p.OldCislo = oldKey.value(1).toString();
+    p.Klic = item.AsInteger(QStringLiteral("Klic"));
+    p.Row = DenikRadek(item, h, FieldText(h, "Doklad"));
+    p.Row.DoklRada = p.Rada;
+    p.Row.DoklCislo = p.Cislo;
+    if (!PostDenik(m, p, firm))
+        throw db::EAbort();
+}
+
+// An item at the statement's new rate: its own-currency amount (left as it
+// is when the currency cannot be converted) and the own-currency paid amount
+// of the receivable it pays, moved from its contribution at the stored rate
+// to the one at the rate saved.
+void Reprice(TdmL& m, const TRecordValues& item, const TRecordValues& oldBanka, const db::TDataSet& h,
+             const TFirmValues& firm, const std::function<void(double)>& setCastkaVlastni)
+{
+    double prepocteno = 0;
+    QString chyba;
+    if (m.PrepocetMeny(MenaRady(m, FieldText(h, "DoklRada")), h.FieldByName(QStringLiteral("KurzMn")).AsFloat(),
+                       h.FieldByName(QStringLiteral("Kurz")).AsFloat(), double(item.AsFloat(QStringLiteral("Castka"))),
+                       prepocteno, chyba))
+        setCastkaVlastni(prepocteno);
+    const QString rada = item.AsString(QStringLiteral("DoklSRada"));
+    const QString cislo = item.AsString(QStringLiteral("DoklSCislo"));
+    if (rada.isEmpty() && cislo.isEmpty())
+        return;
+    const QString smer = PaidSmer(m, item);
+    const qint64 before = ToHundredths(VlastniZnAt(item, smer, firm, oldBanka));
+    const qint64 after = ToHundredths(VlastniZnAt(item, smer, firm, TRecordValues::Current(h)));
+    if (after != before)
+        AddToTotal(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")}, {rada, cislo},
+                   QStringLiteral("UhrazVlastni"), after - before);
+}
+
+// Inside the statement's save, before its series totals move: a new
+// designation re-keys every item and its journal row, a new date (or
+// designation) re-posts the journal rows of the items posted "A", a new rate
+// re-prices the items. The walk reads the items stored under the stored
+// designation; during an item's save the item itself is walked as it is
+// being saved.
+void SyncPolozky(TdmL& m, db::TDataSet& h, const TRecordValues& old, const TFirmValues& firm, qint64 skipRid,
+                 db::TDataSet* pending)
+{
+    const QVariantList oldKey = old.Values(kDoklad);
+    const TRecordValues now = TRecordValues::Current(h);
+    const QVariantList newKey = now.Values(kDoklad);
+    const bool rekey = newKey != oldKey;
+    const bool repost = !IsPodvojne(firm)
+                        && (rekey || now.Value(QStringLiteral("Datum")) != old.Value(QStringLiteral("Datum"))
+                            || now.AsString(QStringLiteral("Doklad")) != old.AsString(QStringLiteral("Doklad")));
+    const bool reprice = firm.PouzitCiziMeny()
+                         && (!SameAmount(now.AsFloat(QStringLiteral("Kurz")), old.AsFloat(QStringLiteral("Kurz")))
+                             || KurzMnOf(now) != KurzMnOf(old));
+    if (!rekey && !repost && !reprice)
+        return;
+    lib::TFTable& items = m.taBankaP();
+    std::vector<TRecordValues> stored;
+    ForEachRow(items, kDoklad, oldKey, [&](const TRecordValues& row) {
+        if (row.Rid() != skipRid)
+            stored.push_back(row);
+    });
+    for (const TRecordValues& item : stored) {
+        if (repost)
+            RepostItem(m, item, oldKey, h, firm);
+        if (reprice)
+            Reprice(m, item, old, h, firm, [&](double castka) {
+                SetStoredFields(items, {}, {}, {QStringLiteral("CastkaVlastni")}, {castka},
+                                QStringLiteral("\"_rid\" = ?"), {item.Rid()});
+            });
+    }
+    // The item being saved has written its journal row with the statement's
+    // values already, and its paid amount at the stored rate.
+    if (pending && reprice)
+        Reprice(m, TRecordValues::Current(*pending), old, h, firm, [pending](double castka) {
+            pending->FieldByName(QStringLiteral("CastkaVlastni")).SetAsFloat(castka);
+        });
+    if (rekey)
+        SetStoredFields(items, kDoklad, oldKey, kDoklad, newKey);
 }
 
 // --- calculated fields ----------------------------------------------------------------------------
@@ -371,35 +640,6 @@ std::vector<TCheck> BankaPChecks(TdmL& m)
     return c;
 }
 
-// --- the item's journal row -----------------------------------------------------------------------
-
-TDenikRadek DenikRadek(const TRecordValues& item, const db::TDataSet& banka)
-{
-    TDenikRadek r;
-    auto s = [&item](const char* name) { return item.AsString(QLatin1String(name)); };
-    r.DoklRada = s("DoklRada");
-    r.DoklCislo = s("DoklCislo");
-    r.Klic = item.AsInteger(QStringLiteral("Klic"));
-    r.Datum = banka.FieldByName(QStringLiteral("Datum")).Value().toDate();
-    r.Agenda = QStringLiteral("B");
-    r.Doklad = FieldText(banka, "Doklad");
-    r.DokladS = s("DokladS");
-    r.DoklSRada = s("DoklSRada");
-    r.DoklSCislo = s("DoklSCislo");
-    r.VarSym = s("VarSym");
-    r.Text = s("Text");
-    r.Druh = s("Druh");
-    r.SmerPlatby = s("SmerPlatby");
-    r.Sloupec = s("Sloupec");
-    r.Firma = s("Firma");
-    r.Stredisko = s("Stredisko");
-    r.Vykon = s("Vykon");
-    r.Zakazka = s("Zakazka");
-    r.Poznamka = s("Poznamka");
-    r.Celkem = double(item.AsFloat(QStringLiteral("Castka")));
-    return r;
-}
-
 } // namespace
 
 QString NazevBanka()
@@ -409,6 +649,9 @@ QString NazevBanka()
 
 TTableRules BankaRules(TdmL& m)
 {
+    // A new module starts with nothing remembered.
+    State() = TBankaState();
+    Settled();
     TTableRules r;
     r.Caption = [] { return NazevBanka(); };
     r.FormClass = kBankaFormClass;
@@ -424,6 +667,15 @@ TTableRules BankaRules(TdmL& m)
         m.SplitDokladFields(f, NazevBanka(), ds.FieldByName(QStringLiteral("DoklRada")),
                             ds.FieldByName(QStringLiteral("DoklCislo")));
     });
+    // A new designation of an edited statement, once confirmed, waits for the
+    // statement's save; the rate follows the series.
+    r.FieldChanges = {{QStringLiteral("Doklad"), [&m](db::TField& f) {
+                           if (!KeepChangedDoklad(m, f, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"),
+                                                  NazevBanka()))
+                               return;
+                           TakeKurz(m, f.DataSet());
+                           NoteDoklad(f.DataSet());
+                       }}};
     r.CalculatedFields = {
         {QStringLiteral("CaMena"), db::TFieldType::ftString, 3, {}},
         {QStringLiteral("CaCelkemObrat"), db::TFieldType::ftFloat, 0, QStringLiteral("#,##0.00")},
@@ -440,6 +692,7 @@ TTableRules BankaRules(TdmL& m)
         ds.FieldByName(QStringLiteral("CelkemDebet")).SetAsFloat(0);
         ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(0);
         ds.FieldByName(QStringLiteral("ZaznamPS")).SetAsBoolean(false);
+        ForgetNoted();
         SetPristiDoklad(m, ds, QStringLiteral("Doklad"), QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"));
         TakeKurz(m, ds);
     };
@@ -455,22 +708,64 @@ TTableRules BankaRules(TdmL& m)
             if (const auto rada = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {FieldText(ds, "DoklRada")}))
                 value = rada->Value(QStringLiteral("Ucet"));
     };
-    // A statement's items go through their own rules: until the statement's
-    // delete takes them with it, a statement with items is not deleted, so
-    // no item is left without its statement and no amount without its item.
-    r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
-        bool any = false;
-        ForEachRow(m.taBankaP(), kDoklad, {FieldText(ds, "DoklRada"), FieldText(ds, "DoklCislo")},
-                   [&any](const TRecordValues&) { any = true; });
-        if (!any)
+    r.BeforeEdit = [] { ForgetNoted(); };
+    // The statement's own save: a noted designation is taken now, and the
+    // items, their journal rows and the paid amounts follow the statement's
+    // new designation, date and rate before its series totals move.
+    r.Writes = [&m](db::TDataSet& ds, const TFirmValues& firm) {
+        const TRecordValues* stored = StoredOf(ds);
+        if (ds.State() != db::TDataSetState::dsEdit || !stored)
             return;
-        const QString text = QStringLiteral(
-            "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
-        m.AskOutsideTransaction(QStringLiteral("taBanka.Deletes:%1").arg(text), [text] {
-            sys::ErrorBox(NazevBanka(), text, sys::MB_OK);
-            return false;
-        });
-        throw db::EAbort();
+        const TBankaState& s = State();
+        if (s.Noted && !s.InItem)
+            SetKey(ds, s.NotedRada, s.NotedCislo);
+        SyncPolozky(m, ds, *stored, firm, s.InItem ? s.SkipRid : 0, s.InItem ? s.Pending : nullptr);
+    };
+    r.SaveFailed = [&m] { PutBackStoredKey(m.taBanka()); };
+    r.WriteFailed = [&m] { PutBackStoredKey(m.taBanka()); };
+    // The noted designation is the stored one once the save has committed.
+    r.AfterPost = [](db::TDataSet&) {
+        if (!State().InItem)
+            ForgetNoted();
+    };
+    r.AfterCancel = [](db::TDataSet&) { ForgetNoted(); };
+    // The statement's delete takes its items with it, each through its own
+    // rules (its journal row and paid amounts), in the delete's transaction;
+    // their deletes leave the statement alone, so its totals leave the series
+    // once, with the statement. When an item cannot go, everything stays.
+    r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
+        lib::TFTable& items = m.taBankaP();
+        const QVariantList key{FieldText(ds, "DoklRada"), FieldText(ds, "DoklCislo")};
+        TBankaState& s = State();
+        const bool deleting = s.Deleting;
+        s.Deleting = true;
+        items.DisableControls();
+        auto done = [&] {
+            items.EnableControls();
+            s.Deleting = deleting;
+        };
+        try {
+            for (items.First(); !items.IsEmpty(); items.First())
+                items.Delete();
+            // None may stay behind, whatever the items' cursor shows.
+            bool left = false;
+            ForEachRow(items, kDoklad, key, [&left](const TRecordValues&) { left = true; });
+            if (left)
+                throw db::EAbort();
+        } catch (const db::EDeferredQuestion&) {
+            done();
+            throw;
+        } catch (...) {
+            done();
+            const QString text = QStringLiteral(
+                "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+            m.AskOutsideTransaction(QStringLiteral("taBanka.Deletes:%1").arg(text), [text] {
+                sys::ErrorBox(NazevBanka(), text, sys::MB_OK);
+                return false;
+            });
+            throw db::EAbort();
+        }
+        done();
     };
     auto series = [](long double TBankaAmounts::*part) {
         return [part](const TRecordValues& row, const TFirmValues&) { return BankaAmounts(row).*part; };
@@ -487,9 +782,145 @@ TTableRules BankaRules(TdmL& m)
         r.Cumulations.push_back(std::move(c));
     }
     r.Numbering = std::make_pair(QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"));
-    r.DuplicateNumber = TDuplicateNumber{};
+    // A refused new designation was the noted one.
+    TDuplicateNumber duplicate;
+    duplicate.Attempted = [&m] {
+        const TBankaState& s = State();
+        if (s.Noted)
+            return std::make_pair(s.NotedRada, s.NotedCislo);
+        return std::make_pair(FieldText(m.taBanka(), "DoklRada"), FieldText(m.taBanka(), "DoklCislo"));
+    };
+    r.DuplicateNumber = duplicate;
     return r;
 }
+
+namespace {
+
+// The statement's designation as its journal rows carry it: a new one waits
+// for the statement's own save.
+QString DokladShown(const db::TDataSet& h)
+{
+    const TRecordValues* stored = StoredOf(h);
+    if (State().Noted && stored)
+        return stored->AsString(QStringLiteral("Doklad"));
+    return FieldText(h, "Doklad");
+}
+
+// An item is changed only while its statement lies in the processed period
+// (the box is shown with nothing open); a browsing statement goes into edit,
+// so its sums are saved with the item.
+void ItemChangeStarts(TdmL& m, const QString& refusal)
+{
+    lib::TFTable& h = m.taBanka();
+    if (!h.Active() || h.IsEmpty())
+        return;
+    if (!m.IsRecordInObdobi(h)) {
+        m.AskOutsideTransaction(QStringLiteral("taBankaP.Obdobi:%1").arg(refusal), [refusal] {
+            sys::InfoBox(NazevBanka(), refusal, sys::MB_OK);
+            return false;
+        });
+        throw db::EAbort();
+    }
+    if (h.State() == db::TDataSetState::dsBrowse)
+        h.Edit();
+}
+
+// The item's own-currency amount at the statement's currency and rate; a
+// failure is shown as a warning when asked for.
+void BankaPPrepocet(TdmL& m, db::TDataSet& item, bool warn)
+{
+    const lib::TFTable& h = m.taBanka();
+    double prepocteno = 0;
+    QString chyba;
+    if (m.PrepocetMeny(MenaRady(m, FieldText(h, "DoklRada")), h.FieldByName(QStringLiteral("KurzMn")).AsFloat(),
+                       h.FieldByName(QStringLiteral("Kurz")).AsFloat(),
+                       item.FieldByName(QStringLiteral("Castka")).AsFloat(), prepocteno, chyba)) {
+        item.FieldByName(QStringLiteral("CastkaVlastni")).SetAsFloat(prepocteno);
+        return;
+    }
+    if (!warn)
+        return;
+    m.AskOutsideTransaction(QStringLiteral("taBankaP.PrepocetMeny:%1").arg(chyba), [chyba] {
+        sys::WarningBox(NazevBanka(), chyba, sys::MB_OK);
+        return false;
+    });
+}
+
+// The paid document chosen for a new item: on the overwrite question's Yes,
+// its values, read fresh by key, and its remaining amount when it is in the
+// statement's currency (another currency leaves the amount to the user).
+void BankaPDokladSChange(TdmL& m, db::TField& dokladS)
+{
+    db::TDataSet& ds = dokladS.DataSet();
+    if (ds.State() != db::TDataSetState::dsInsert || dokladS.AsString().isEmpty())
+        return;
+    const QString question = m.DotazPrepsatPZ;
+    const bool overwrite = m.AskOutsideTransaction(
+        QStringLiteral("taBankaP.DokladS:%1:%2").arg(dokladS.AsString(), question),
+        [question] { return sys::QuestionBox(NazevBanka(), question, sys::MB_YESNO) == sys::IDYES; });
+    if (!overwrite)
+        return;
+    const auto pz = ReadByKey(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")},
+                              {FieldText(ds, "DoklSRada"), FieldText(ds, "DoklSCislo")});
+    if (!pz)
+        return;
+    for (const char* name : {"Text", "Druh", "Firma", "Stredisko", "Vykon", "Zakazka"})
+        SetFieldText(ds.FieldByName(QLatin1String(name)), pz->AsString(QLatin1String(name)));
+    if (!ds.FieldByName(QStringLiteral("Castka")).IsNull()
+        || MenaRady(m, FieldText(m.taBanka(), "DoklRada")) != pz->AsString(QStringLiteral("Mena")))
+        return;
+    const qint64 zbyva = ToHundredths(pz->AsFloat(QStringLiteral("Celkem"))) - ToHundredths(pz->AsFloat(QStringLiteral("Uhrazeno")));
+    ds.FieldByName(QStringLiteral("Castka")).SetAsFloat(FromHundredths(zbyva));
+}
+
+// The key above both this station's counter and every key in the table; the
+// counter is raised past it.
+qint64 KeyAboveAll(TdmL& m)
+{
+    const QString name = QStringLiteral("LBankap.DB");
+    qint64 max = 0;
+    bool any = false;
+    {
+        db::TStmt st(m.Session(), QStringLiteral("SELECT MAX(\"Klic\") FROM %1").arg(StoredTableName(m.taBankaP())));
+        if (st.Step() && !st.IsNull(0)) {
+            max = st.Int64(0);
+            any = true;
+        }
+    }
+    lib::TFTable& klice = data::dmLsys->taKlice();
+    if (any && klice.Locate(QStringLiteral("Nazev"), name)
+        && klice.FieldByName(QStringLiteral("DalsiHodnota")).AsInteger() <= max) {
+        klice.Edit();
+        klice.FieldByName(QStringLiteral("DalsiHodnota")).SetAsInteger(max + 1);
+        klice.Post();
+    }
+    return data::dmLsys->NextKey(name);
+}
+
+// A new item whose key another station's item of the statement holds (this
+// station's counter lagged): it takes the next key above all and its save
+// runs again from the start, everything of the failed run rolled back.
+void RetryOnTakenKey(TdmL& m, db::TDataSet& ds, db::EDatabaseError& error, db::TDataAction& action)
+{
+    auto* engine = dynamic_cast<db::EDBEngineError*>(&error);
+    if (!engine || !data::dmLsys || ds.State() != db::TDataSetState::dsInsert)
+        return;
+    bool keyViolation = false;
+    for (int i = 0; i < engine->ErrorCount(); ++i)
+        keyViolation = keyViolation || engine->Errors(i).ErrorCode == db::kErrKeyViol;
+    if (!keyViolation)
+        return;
+    const TRecordValues item = TRecordValues::Current(ds);
+    if (!ReadByKey(m.taBankaP(), {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic")},
+                   item.Values({QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic")})))
+        return;
+    lib::TStoreEvents quiet(ds);
+    quiet.Detach(lib::seOnValidate | lib::seOnChange);
+    ds.FieldByName(QStringLiteral("Klic")).SetValue(KeyAboveAll(m));
+    action = db::TDataAction::daRetry;
+}
+
+} // namespace
 
 TTableRules BankaPRules(TdmL& m)
 {
@@ -509,7 +940,8 @@ TTableRules BankaPRules(TdmL& m)
         m.SplitDokladFields(f, NazevBanka(), ds.FieldByName(QStringLiteral("DoklSRada")),
                             ds.FieldByName(QStringLiteral("DoklSCislo")));
     });
-    r.FieldChanges = {{QStringLiteral("Druh"), [&m](db::TField& f) {
+    r.FieldChanges = {{QStringLiteral("Druh"),
+                       [&m](db::TField& f) {
                            const auto druh = DruhRow(m, f.AsString());
                            if (!druh)
                                return;
@@ -518,7 +950,9 @@ TTableRules BankaPRules(TdmL& m)
                                .SetAsString(druh->AsString(QStringLiteral("SmerPlatby")));
                            if (!m.IsPodvojne())
                                SetFieldText(ds.FieldByName(QStringLiteral("Sloupec")), druh->AsString(QStringLiteral("Sloupec")));
-                       }}};
+                       }},
+                      {QStringLiteral("DokladS"), [&m](db::TField& f) { BankaPDokladSChange(m, f); }},
+                      {QStringLiteral("Castka"), [&m](db::TField& f) { BankaPPrepocet(m, f.DataSet(), true); }}};
     r.CalculatedFields = {
         {QStringLiteral("CaSmerPlatbyNazev"), db::TFieldType::ftString, 10, {}},
         {QStringLiteral("CaCastkaZn"), db::TFieldType::ftFloat, 0, QStringLiteral("#,##0.00")},
@@ -542,6 +976,26 @@ TTableRules BankaPRules(TdmL& m)
         lib::TFTable& h = m.taBanka();
         if (h.State() == db::TDataSetState::dsInsert)
             h.Post();
+        ItemChangeStarts(m, QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období"));
+    };
+    r.BeforeEdit = [&m] {
+        ItemChangeStarts(m, QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
+    };
+    r.BeforeDelete = [&m] {
+        if (!State().Deleting)
+            ItemChangeStarts(m, QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období"));
+    };
+    // A cancelled item ends the statement's edit its start began.
+    r.AfterCancel = [&m](db::TDataSet&) {
+        Settled();
+        lib::TFTable& h = m.taBanka();
+        if (h.State() == db::TDataSetState::dsEdit)
+            h.Post();
+    };
+    r.AfterPost = [](db::TDataSet&) { Settled(); };
+    r.AfterDelete = [](db::TDataSet&) { Settled(); };
+    r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
+        RetryOnTakenKey(m, ds, e, action);
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
         const auto druh = DruhRow(m, FieldText(field.DataSet(), "Druh"));
@@ -570,7 +1024,7 @@ TTableRules BankaPRules(TdmL& m)
         p.OldRada = old.AsString(QStringLiteral("DoklRada"));
         p.OldCislo = old.AsString(QStringLiteral("DoklCislo"));
         p.Klic = now.AsInteger(QStringLiteral("Klic"));
-        p.Row = DenikRadek(now, m.taBanka());
+        p.Row = DenikRadek(now, m.taBanka(), DokladShown(m.taBanka()));
         if (!PostDenik(m, p, firm))
             throw db::EAbort();
         if (!IsPodvojne(firm) && p.ZpusobUctovani == QLatin1String("A"))
@@ -581,7 +1035,7 @@ TTableRules BankaPRules(TdmL& m)
     r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues& firm) {
         const TRecordValues now = TRecordValues::Current(ds);
         const qint64 rid = ds.State() == db::TDataSetState::dsEdit ? dynamic_cast<db::TTable&>(ds).CurrentRid() : 0;
-        SaveBanka(m, now.Values(kDoklad), rid, now, firm);
+        SaveBanka(m, now.Values(kDoklad), rid, &ds, firm);
     };
     r.Deletes = [&m](db::TDataSet& ds, const TFirmValues& firm) {
         RestoreAfterRollback(m.taBanka());
@@ -607,12 +1061,14 @@ TTableRules BankaPRules(TdmL& m)
     // The statement's sums without the item and its save, after the paid
     // amounts left, before the item's own row goes.
     r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues& firm) {
+        if (State().Deleting)
+            return;
         auto& table = dynamic_cast<db::TTable&>(ds);
         db::TDatabase& database = *table.Database();
         database.StartTransaction();
         try {
             if (const auto stored = ReadByRid(table, table.CurrentRid()))
-                SaveBanka(m, stored->Values(kDoklad), table.CurrentRid(), {}, firm);
+                SaveBanka(m, stored->Values(kDoklad), table.CurrentRid(), nullptr, firm);
             database.Commit();
         } catch (...) {
             database.Rollback();

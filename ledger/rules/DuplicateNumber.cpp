@@ -25,7 +25,8 @@ db::TDataSetErrorEvent DuplicateNumberHandler(data::TdmAbs& module, TDuplicateNu
                 continue;
             db::TField& rada = dataSet.FieldByName(spec.Rada);
             db::TField& cislo = dataSet.FieldByName(spec.Cislo);
-            const QString oldRada = rada.AsString(), oldCislo = cislo.AsString();
+            const auto attempted = spec.Attempted ? spec.Attempted() : std::make_pair(rada.AsString(), cislo.AsString());
+            const QString oldRada = attempted.first, oldCislo = attempted.second;
             const QString text = DuplicateNumberText();
             const bool increment = module.AskOutsideTransaction(
                 QStringLiteral("DuplicateNumber:%1:%2:%3%4").arg(dataSet.Name).arg(i).arg(oldRada, oldCislo),

@@ -40,6 +40,10 @@ struct TDuplicateNumber {
     // another table's rules inside that table's save is not: its key violation
     // goes on to that save, which rolls back whole. Empty: always offered.
     std::function<bool()> Offer;
+    // The series and number the refused save tried, when the record's two
+    // parts no longer hold them (a statement whose confirmed new designation
+    // waits beside its stored one). Empty: the two parts.
+    std::function<std::pair<QString, QString>()> Attempted;
 };
 
 // The question's text.

@@ -156,7 +156,11 @@ void TRulesBinding::Bind()
             rules_.BeforeInsert();
         BeforeInsertOrEdit();
     };
-    table_.BeforeEdit = [this](db::TDataSet&) { BeforeInsertOrEdit(); };
+    table_.BeforeEdit = [this](db::TDataSet&) {
+        if (rules_.BeforeEdit)
+            rules_.BeforeEdit();
+        BeforeInsertOrEdit();
+    };
     table_.OnNewRecord = [this](db::TDataSet& ds) { NewRecord(ds); };
     table_.AfterEdit = [this](db::TDataSet&) { AfterEdit(); };
     table_.BeforePost = [this](db::TDataSet&) { BeforePost(); };
@@ -228,14 +232,22 @@ void TRulesBinding::HookPostError()
             spec.Caption = [this] { return Caption(); };
         HookDuplicateNumber(module_, table_, std::move(spec));
     }
-    if (!rules_.WriteFailed)
+    if (!rules_.WriteFailed && !rules_.PostError)
         return;
     // Ahead of the handler in place (the module's or the duplicate number's);
     // run more than once, the hook does nothing the second time.
     for (db::TDataSetErrorEvent* slot : {&table_.OnPostError, &table_.OnDeleteError}) {
         db::TDataSetErrorEvent next = *slot;
-        *slot = [failed = rules_.WriteFailed, next](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
-            failed();
+        const db::TDataSetErrorEvent own = slot == &table_.OnPostError ? rules_.PostError : nullptr;
+        *slot = [failed = rules_.WriteFailed, own, next](db::TDataSet& ds, db::EDatabaseError& e,
+                                                         db::TDataAction& action) {
+            if (failed)
+                failed();
+            if (own) {
+                own(ds, e, action);
+                if (action == db::TDataAction::daRetry)
+                    return;
+            }
             if (next)
                 next(ds, e, action);
         };
@@ -252,9 +264,9 @@ void TRulesBinding::Unbind()
         table_.AfterDelete = nullptr;
     if (rules_.CalcFields)
         table_.OnCalcFields = nullptr;
-    if (rules_.DuplicateNumber || rules_.WriteFailed)
+    if (rules_.DuplicateNumber || rules_.WriteFailed || rules_.PostError)
         table_.OnPostError = nullptr;
-    if (rules_.WriteFailed)
+    if (rules_.WriteFailed || rules_.PostError)
         table_.OnDeleteError = nullptr;
     for (const QString& name : rules_.ValidatedFields)
         if (db::TField* f = table_.FindField(name))
@@ -457,6 +469,20 @@ bool TRulesBinding::ShowDiscrepancies(const QString& step)
 
 void TRulesBinding::BeforePost()
 {
+    if (!rules_.SaveFailed) {
+        PostRules();
+        return;
+    }
+    try {
+        PostRules();
+    } catch (...) {
+        rules_.SaveFailed();
+        throw;
+    }
+}
+
+void TRulesBinding::PostRules()
+{
     // A 0 typed where 0 means "not set" is stored as not set, before the checks see it.
     for (const QString& name : rules_.EmptyWhenZero) {
         db::TField& f = table_.FieldByName(name);
@@ -521,6 +547,8 @@ void TRulesBinding::AfterCancel()
 
 void TRulesBinding::BeforeDelete()
 {
+    if (rules_.BeforeDelete)
+        rules_.BeforeDelete();
     if (rules_.BeforeChange)
         rules_.BeforeChange();
     if (rules_.AskBeforeDelete) {

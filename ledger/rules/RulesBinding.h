@@ -133,6 +133,7 @@ private:
     void Validate(db::TField& field);
     void KeyChanged(db::TField& field);
     void BeforePost();
+    void PostRules();
     void AfterPost();
     void AfterCancel();
     void BeforeDelete();

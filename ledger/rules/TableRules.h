@@ -168,6 +168,9 @@ struct TTableRules {
     bool SkipOutsidePeriod = false;
     // Before an insert only, ahead of BeforeChange.
     std::function<void()> BeforeInsert;
+    // Before an edit only, and before a delete only, ahead of BeforeChange.
+    std::function<void()> BeforeEdit;
+    std::function<void()> BeforeDelete;
     // Whether a save runs the record's checks and the discrepancy dialog (a
     // table whose checks belong to its field validation alone says no).
     bool CheckOnSave = true;
@@ -207,6 +210,13 @@ struct TTableRules {
     // the operation wrote rolled back (before the table's post- or delete-error
     // handler decides whether it runs again).
     std::function<void()> WriteFailed;
+    // After WriteFailed, ahead of the table's post-error handler: the rules'
+    // own answer to a failed write of a save (daRetry runs the save again from
+    // its start; the handler after it is then skipped).
+    db::TDataSetErrorEvent PostError;
+    // The save's rules failed (an exception leaves them, the save's writes
+    // are being rolled back): what they set into the record is put back.
+    std::function<void()> SaveFailed;
 };
 
 } // namespace orbela::ledger

@@ -2,102 +2,24 @@
 // the series' totals, the paid amounts and the journal row move with the item
 // in one transaction, and a failure anywhere leaves the books and the
 // statement the user is typing as they were.
-#include "ledger/cash/CashFixture.h"
+#include "ledger/bank/BankFixture.h"
 
 using namespace orbela;
 using namespace orbela::test;
 
 namespace {
 
-class BankItems : public CashFixture {
-protected:
-    void Open(const QString& type = QStringLiteral("J"))
-    {
-        CashFixture::Open(type);
-        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
-              " VALUES ('b', 'Banka', 'B', '0001', 'CZK', 0, 0, 0)");
-        dmL->taDoklRady().Refresh();
-    }
-    lib::TFTable& Banka() const { return dmL->taBanka(); }
-    lib::TFTable& Items() const { return dmL->taBankaP(); }
+using BankItems = BankFixture;
 
-    void NewStatement(const QString& doklad)
-    {
-        Banka().Insert();
-        Banka().FieldByName("Doklad").SetAsString(doklad);
-        Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 10));
-        Banka().Post();
-    }
-    void FillItem(const QString& druh, double castka, const QString& dokladS = {})
-    {
-        auto& t = Items();
-        t.Insert();
-        t.FieldByName("Druh").SetAsString(druh);
-        t.FieldByName("Castka").SetAsFloat(castka);
-        if (dokladS.isEmpty())
-            return;
-        lib::TStoreEvents quiet(t);
-        quiet.Detach(lib::seOnValidate | lib::seOnChange);
-        t.FieldByName("DokladS").SetAsString(dokladS);
-        t.FieldByName("DoklSRada").SetAsString(dokladS.left(1));
-        t.FieldByName("DoklSCislo").SetAsString(dokladS.mid(1));
-    }
-    // "count credit debit opening-balance" as stored.
-    QString Sums(const QString& doklad)
-    {
-        return QStringLiteral("%1 %2 %3 %4")
-            .arg(Value("SELECT PocetPolozek FROM %1.LBanka WHERE Doklad = ?", {doklad}).toInt())
-            .arg(Num("SELECT CelkemKredit FROM %1.LBanka WHERE Doklad = ?", {doklad}))
-            .arg(Num("SELECT CelkemDebet FROM %1.LBanka WHERE Doklad = ?", {doklad}))
-            .arg(Value("SELECT ZaznamPS FROM %1.LBanka WHERE Doklad = ?", {doklad}).toInt());
-    }
-    QString Series(const QString& rada)
-    {
-        return QStringLiteral("%1 %2 %3")
-            .arg(Num("SELECT Prijem FROM %1.Ldoklady WHERE Rada = ?", {rada}))
-            .arg(Num("SELECT Vydej FROM %1.Ldoklady WHERE Rada = ?", {rada}))
-            .arg(Num("SELECT PS FROM %1.Ldoklady WHERE Rada = ?", {rada}));
-    }
-    QString Paid(const char* dokladS)
-    {
-        return QStringLiteral("%1 %2")
-            .arg(Num("SELECT Uhrazeno FROM %1.Lpz WHERE DokladS = ?", {dokladS}))
-            .arg(Num("SELECT UhrazVlastni FROM %1.Lpz WHERE DokladS = ?", {dokladS}));
-    }
-    // The journal rows of the bank agenda as "series/number/key:amount:direction".
-    QString BankJournal()
-    {
-        db::TStmt st(*session, QStringLiteral("SELECT DoklRada || '/' || DoklCislo || '/' || Klic || ':' || Celkem || ':'"
-                                              " || SmerPlatby FROM %1 WHERE Agenda = 'B' ORDER BY Klic")
-                                   .arg(ledger::StoredTableName(dmC->taDenik())));
-        QStringList rows;
-        while (st.Step())
-            rows << st.Column(0).toString();
-        return rows.join(QStringLiteral(", "));
-    }
-    QString BookSnapshot()
-    {
-        return Snapshot() + QStringLiteral("\n--\n") + Rows(Banka()) + QStringLiteral("\n--\n") + Rows(Items());
-    }
-    bool GoItem(double castka) { return Items().Locate("Castka", castka); }
-    static QString Outcome(const std::function<void()>& op)
-    {
-        try {
-            op();
-            return {};
-        } catch (const db::EAbort&) {
-            return QStringLiteral("abort");
-        } catch (const db::EDBEngineError& e) {
-            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    }
-};
+// On the files of a single-entry firm, a double-entry firm (no journal rows)
+// and a household.
+class BankItemsOfFirm : public BankFixture, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(BankItems, EachItemChangeMovesTheStatementTheSeriesThePaidAmountAndTheJournalTogether)
+TEST_P(BankItemsOfFirm, EachItemChangeMovesTheStatementTheSeriesThePaidAmountAndTheJournalTogether)
 {
-    Open();
+    const QString type = QString::fromLatin1(GetParam());
+    const bool journal = type != QLatin1String("P");
+    Open(type);
     NewStatement("b0001");
     struct Case {
         const char* what;
@@ -148,7 +70,7 @@ TEST_F(BankItems, EachItemChangeMovesTheStatementTheSeriesThePaidAmountAndTheJou
         EXPECT_EQ(Series("b"), c.series) << c.what;
         EXPECT_EQ(Paid("f0001"), c.paid) << c.what;
         EXPECT_EQ(Totals(), Rebuilt()) << c.what;
-        EXPECT_EQ(BankJournal().count(QLatin1Char(',')) + (BankJournal().isEmpty() ? 0 : 1), c.journalRows)
+        EXPECT_EQ(BankJournal().count(QLatin1Char(',')) + (BankJournal().isEmpty() ? 0 : 1), journal ? c.journalRows : 0)
             << c.what << " " << BankJournal().toStdString();
         // The statement shown is the one stored.
         EXPECT_EQ(Banka().State(), db::TDataSetState::dsBrowse) << c.what;
@@ -156,6 +78,8 @@ TEST_F(BankItems, EachItemChangeMovesTheStatementTheSeriesThePaidAmountAndTheJou
             << c.what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Firms, BankItemsOfFirm, ::testing::Values("J", "P", "H"));
 
 TEST_F(BankItems, ANewStatementIsSavedBeforeItsFirstItem)
 {
@@ -254,14 +178,15 @@ TEST_F(BankItems, AFailureAtAnyWriteOfAnItemSaveOrDeleteLeavesTheBooksAndTheType
             const QString outcome = Outcome(op.run);
             EXPECT_EQ(outcome, c.thrown) << what << " " << outcome.toStdString();
             DropFaults();
-            if (Items().State() != db::TDataSetState::dsBrowse)
-                Items().Cancel();
             EXPECT_EQ(BookSnapshot(), before) << what;
             EXPECT_EQ(Banka().State(), db::TDataSetState::dsEdit) << what;
             EXPECT_EQ(Banka().FieldByName("Poznamka").AsString(), "rozepsáno") << what;
             EXPECT_EQ(Banka().FieldByName("PocetPolozek").AsInteger(), 2) << what;
             EXPECT_TRUE(boxes.Verify()) << what << boxes.Report().toStdString();
+            // The statement first: a cancelled item saves a statement left in edit.
             Banka().Cancel();
+            if (Items().State() != db::TDataSetState::dsBrowse)
+                Items().Cancel();
         }
     }
     // Without a fault each of them goes through, the typed note saved with the sums.

@@ -1,0 +1,297 @@
+// A bank statement's own changes: a new designation, date or rate moves its
+// items, their journal rows and the paid amounts in the statement's save and
+// nowhere else; its delete takes its items with it or leaves everything; a
+// new item whose key another station took saves under the next free key.
+#include "ledger/bank/BankFixture.h"
+
+#include "data/system/TdmLsys.h"
+#include "ledger/rules/DuplicateNumber.h"
+#include "platform/db/locks/FileLockProvider.h"
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+const char* const kChangedDoklad =
+    "Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?";
+
+class BankStatement : public BankFixture {
+protected:
+    // The bank journal rows as "series/number/designation/date", in key order.
+    QString JournalKeys()
+    {
+        db::TStmt st(*session, QStringLiteral("SELECT DoklRada || '/' || DoklCislo || '/' || Doklad || '/' || Datum"
+                                              " FROM %1 WHERE Agenda = 'B' ORDER BY Klic")
+                                   .arg(ledger::StoredTableName(dmC->taDenik())));
+        QStringList rows;
+        while (st.Step())
+            rows << st.Column(0).toString();
+        return rows.join(QStringLiteral(", "));
+    }
+    int ItemsUnder(const QString& rada, const QString& cislo)
+    {
+        return Value("SELECT count(*) FROM %1.LBankap WHERE DoklRada = ? AND DoklCislo = ?", {rada, cislo}).toInt();
+    }
+    // The statement b0001 with a receipt paying f0001 and an expense, both
+    // posted "A", and a receipt to be posted later ("P").
+    void ThreeItems()
+    {
+        NewStatement("b0001");
+        AddItem("TR", 100, "f0001");
+        AddItem("NA", 30);
+        AddItem("TR", 20, {}, "P");
+    }
+};
+
+TEST_F(BankStatement, ANewDesignationOrDateMovesTheItemsAndJournalRowsAtSaveAndNothingAtCancel)
+{
+    Open();
+    ThreeItems();
+    ASSERT_EQ(JournalKeys(), "b/0001/b0001/2026-03-10, b/0001/b0001/2026-03-10");
+    struct Case {
+        const char* what;
+        const char* doklad; // nullptr: unchanged
+        QDate datum;        // invalid: unchanged
+        const char* key;    // the items' series and number after the save
+        const char* journal;
+        const char* seriesB;
+        const char* seriesC;
+    };
+    const Case cases[] = {
+        {"another series and number", "c0007", {}, "c/0007", "c/0007/c0007/2026-03-10, c/0007/c0007/2026-03-10",
+         "0 0 0", "120 30 0"},
+        {"another date", nullptr, QDate(2026, 4, 2), "c/0007", "c/0007/c0007/2026-04-02, c/0007/c0007/2026-04-02",
+         "0 0 0", "120 30 0"},
+        {"both at once, back to the first series", "b0003", QDate(2026, 5, 5), "b/0003",
+         "b/0003/b0003/2026-05-05, b/0003/b0003/2026-05-05", "120 30 0", "0 0 0"},
+    };
+    for (const Case& c : cases) {
+        auto change = [&] {
+            Banka().Edit();
+            if (c.doklad) {
+                boxes.Expect(ui::IDYES, kChangedDoklad);
+                Banka().FieldByName("Doklad").SetAsString(c.doklad);
+            }
+            if (c.datum.isValid())
+                Banka().FieldByName("Datum").SetValue(c.datum);
+            // Until the save the items stay shown and stored where they were.
+            EXPECT_EQ(Items().RecordCount(), 3) << c.what;
+        };
+        const QString before = BookSnapshot();
+        change();
+        Banka().Cancel();
+        EXPECT_EQ(BookSnapshot(), before) << c.what << ": a cancel moves nothing";
+
+        change();
+        Banka().Post();
+        const QStringList key = QString(c.key).split('/');
+        EXPECT_EQ(ItemsUnder(key[0], key[1]), 3) << c.what;
+        EXPECT_EQ(Value("SELECT count(*) FROM %1.LBankap").toInt(), 3) << c.what;
+        EXPECT_EQ(JournalKeys(), c.journal) << c.what;
+        EXPECT_EQ(Series("b"), c.seriesB) << c.what;
+        EXPECT_EQ(Series("c"), c.seriesC) << c.what;
+        EXPECT_EQ(Paid("f0001"), "100 100") << c.what;
+        EXPECT_EQ(Totals(), Rebuilt()) << c.what;
+        EXPECT_EQ(Items().RecordCount(), 3) << c.what << ": the saved statement shows its items";
+        EXPECT_TRUE(boxes.Verify()) << c.what << boxes.Report().toStdString();
+    }
+    // A declined new designation goes back to the stored one.
+    Banka().Edit();
+    boxes.Expect(ui::IDNO, kChangedDoklad);
+    Banka().FieldByName("Doklad").SetAsString("c0009");
+    EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "b0003");
+    Banka().Post();
+    EXPECT_EQ(ItemsUnder("b", "0003"), 3);
+}
+
+TEST_F(BankStatement, AnItemSavedWhileTheStatementWaitsWithANewDesignationKeepsItForTheStatementsSave)
+{
+    Open();
+    ThreeItems();
+    Banka().Edit();
+    boxes.Expect(ui::IDYES, kChangedDoklad);
+    Banka().FieldByName("Doklad").SetAsString("c0007");
+    Banka().FieldByName("Datum").SetValue(QDate(2026, 4, 2));
+    // The item saves the statement with its date, under its stored designation.
+    AddItem("NA", 5);
+    EXPECT_EQ(ItemsUnder("b", "0001"), 4);
+    EXPECT_EQ(JournalKeys(), "b/0001/b0001/2026-04-02, b/0001/b0001/2026-04-02, b/0001/b0001/2026-04-02");
+    EXPECT_EQ(Series("b"), "120 35 0");
+    ASSERT_EQ(Banka().State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "c0007");
+    Banka().Post();
+    EXPECT_EQ(ItemsUnder("c", "0007"), 4);
+    EXPECT_EQ(JournalKeys(), "c/0007/c0007/2026-04-02, c/0007/c0007/2026-04-02, c/0007/c0007/2026-04-02");
+    EXPECT_EQ(Series("b"), "0 0 0");
+    EXPECT_EQ(Series("c"), "120 35 0");
+}
+
+TEST_F(BankStatement, ADuplicateNewDesignationOffersTheNextNumberAfterTheOneTried)
+{
+    Open();
+    ThreeItems();
+    NewStatement("c0007");
+    ASSERT_TRUE(Banka().Locate("Doklad", "b0001"));
+    const QString before = BookSnapshot();
+    Banka().Edit();
+    boxes.Expect(ui::IDYES, kChangedDoklad);
+    Banka().FieldByName("Doklad").SetAsString("c0007");
+    boxes.Expect(ui::IDYES, ledger::DuplicateNumberText());
+    boxes.Expect(ui::IDYES, kChangedDoklad);
+    EXPECT_FALSE(TryPost(Banka()));
+    EXPECT_EQ(BookSnapshot(), before);
+    EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "c0008");
+    EXPECT_EQ(Items().RecordCount(), 3);
+    Banka().Post();
+    EXPECT_EQ(ItemsUnder("c", "0008"), 3);
+    EXPECT_EQ(Series("c"), "120 30 0");
+    EXPECT_EQ(Series("b"), "0 0 0");
+}
+
+TEST_F(BankStatement, ANewRateMovesTheOwnCurrencyPaidAmountByTheItemsAmountTimesTheRateDifference)
+{
+    Open("J", true);
+    Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, VarSym, Text, Druh, SmerPlatby, Mena, Celkem,"
+          " Uhrazeno, UhrazVlastni, Datum, DatumSpl, ZpusobUctovani) VALUES ('f', '0003', 'f0003', '333',"
+          " 'Závazek EUR', 'NA', 'V', 'EUR', 500, 0, 0, '2026-02-01', '2026-02-15', 'A')");
+    dmL->taPZ().Refresh();
+    Banka().Insert();
+    Banka().FieldByName("Doklad").SetAsString("be0001");
+    Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 10));
+    Banka().FieldByName("Kurz").SetAsFloat(25);
+    Banka().FieldByName("KurzMn").SetAsInteger(1);
+    Banka().Post();
+    AddItem("NA", 40, "f0003");
+    ASSERT_EQ(Paid("f0003"), "40 1000");
+    struct Case {
+        const char* what;
+        double kurz;
+        bool save;
+        bool itemMeanwhile; // an item saved while the new rate is typed
+        const char* paid;
+        double vlastni; // the first item's own-currency amount
+    };
+    const Case cases[] = {
+        {"a new rate cancelled", 26, false, false, "40 1000", 1000},
+        {"a new rate saved", 26, true, false, "40 1040", 1040},
+        {"an item saves the statement with its new rate", 27, true, true, "50 1350", 1080},
+    };
+    for (const Case& c : cases) {
+        Banka().Edit();
+        Banka().FieldByName("Kurz").SetAsFloat(c.kurz);
+        if (c.itemMeanwhile)
+            AddItem("NA", 10, "f0003");
+        if (c.save && Banka().State() == db::TDataSetState::dsEdit)
+            Banka().Post();
+        else if (!c.save)
+            Banka().Cancel();
+        EXPECT_EQ(Paid("f0003"), c.paid) << c.what;
+        EXPECT_EQ(RebuiltPaid("f0003"), c.paid) << c.what;
+        EXPECT_EQ(Value("SELECT CastkaVlastni FROM %1.LBankap ORDER BY _rid LIMIT 1").toDouble(), c.vlastni)
+            << c.what;
+    }
+}
+
+TEST_F(BankStatement, ADeleteTakesItsItemsWithItAndTheSeriesLosesItsTotalsOnce)
+{
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 100, "f0001");
+    AddItem("NA", 30);
+    AddItem("PS", 50);
+    NewStatement("b0002");
+    AddItem("TR", 10);
+    ASSERT_EQ(Series("b"), "10 0 120");
+    ASSERT_TRUE(Banka().Locate("Doklad", "b0001"));
+
+    // Another station edits one of the items: nothing goes, and the box
+    // comes with nothing open.
+    {
+        db::locks::TFileLockProvider mine(QStringLiteral("ja")), theirs(QStringLiteral("oni"));
+        session->SetLockProvider(&mine);
+        ASSERT_TRUE(Items().Locate("Castka", 30));
+        QString error;
+        ASSERT_TRUE(theirs.LockRecord(Items(), Items().CurrentRid(), error)) << error.toStdString();
+        Items().First();
+        const QString before = BookSnapshot();
+        boxes.Expect(ui::IDOK, "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky");
+        EXPECT_THROW(Banka().Delete(), db::EAbort);
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(BookSnapshot(), before);
+        EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "b0001");
+        theirs.UnlockRecord(Items(), Items().CurrentRid());
+        session->SetLockProvider(nullptr);
+    }
+
+    Banka().Delete();
+    EXPECT_EQ(Value("SELECT count(*) FROM %1.LBanka").toInt(), 1);
+    EXPECT_EQ(ItemsUnder("b", "0001"), 0);
+    EXPECT_EQ(ItemsUnder("b", "0002"), 1);
+    EXPECT_EQ(Series("b"), "10 0 0");
+    EXPECT_EQ(Paid("f0001"), "0 0");
+    EXPECT_EQ(JournalKeys(), "b/0002/b0002/2026-03-10");
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
+TEST_F(BankStatement, ANewItemWhoseKeyAnotherStationTookSavesUnderTheNextFreeKey)
+{
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 100, "f0001");
+    const qint64 taken = Items().FieldByName("Klic").AsInteger();
+    // This station's counter lags behind the key another station used.
+    auto& klice = sys->taKlice();
+    ASSERT_TRUE(klice.Locate("Nazev", "LBankap.DB"));
+    klice.Edit();
+    klice.FieldByName("DalsiHodnota").SetAsInteger(taken);
+    klice.Post();
+
+    AddItem("TR", 50, "f0001");
+    EXPECT_EQ(Items().FieldByName("Klic").AsInteger(), taken + 1);
+    EXPECT_EQ(sys->NextKey("LBankap.DB"), taken + 2);
+    EXPECT_EQ(Sums("b0001"), "2 150 0 0");
+    EXPECT_EQ(Series("b"), "150 0 0");
+    EXPECT_EQ(Paid("f0001"), "150 150");
+    EXPECT_EQ(BankJournal().count(':'), 4) << BankJournal().toStdString();
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
+TEST_F(BankStatement, ANewStatementOfATakenNumberIsSavedUnderTheOfferedOneBeforeItsFirstItem)
+{
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 10);
+    Banka().Insert();
+    Banka().FieldByName("Doklad").SetAsString("b0001");
+    Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 11));
+    boxes.Expect(ui::IDYES, ledger::DuplicateNumberText());
+    EXPECT_THROW(Items().Insert(), db::EAbort);
+    EXPECT_EQ(Banka().State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "b0002");
+    AddItem("TR", 40);
+    EXPECT_EQ(ItemsUnder("b", "0001"), 1);
+    EXPECT_EQ(ItemsUnder("b", "0002"), 1);
+    EXPECT_EQ(Sums("b0001"), "1 10 0 0");
+    EXPECT_EQ(Sums("b0002"), "1 40 0 0");
+    EXPECT_EQ(Series("b"), "50 0 0");
+}
+
+TEST_F(BankStatement, AReceivableCreatedUnderADesignationBankItemsPayGetsTheirPaidAmounts)
+{
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 70, "z0001");
+    AddItem("TR", 5, "z0001");
+    ASSERT_EQ(Paid("z0001"), "");
+    AddPZ("z0001", "TR", 300);
+    EXPECT_EQ(Paid("z0001"), "75 75");
+    EXPECT_EQ(RebuiltPaid("z0001"), "75 75");
+    // Deleted and created again, it gets them again.
+    ASSERT_TRUE(GoPZ("z0001"));
+    PZ().Delete();
+    AddPZ("z0001", "TR", 300);
+    EXPECT_EQ(Paid("z0001"), "75 75");
+}
+
+} // namespace
