@@ -169,6 +169,20 @@ qint64 TdmLsys::NextKey(const QString& tableName)
     return key;
 }
 
+qint64 TdmLsys::NextKeyAbove(db::TTable& table)
+{
+    qint64 key = NextKey(TableFileName(table));
+    const qint64 max = MaxKlic(table);
+    if (max >= key) {
+        key = max + 1;
+        // NextKey left the counter's row current.
+        taKlice_->Edit();
+        taKlice_->FieldByName(QStringLiteral("DalsiHodnota")).SetAsInteger(key + 1);
+        taKlice_->Post();
+    }
+    return key;
+}
+
 // --- notes ----------------------------------------------------------------------------------
 
 bool TdmLsys::AddMemo(const QString& text, QString& station, qint64& number)

@@ -54,6 +54,10 @@ public:
     bool InitKeyCounter(db::TTable* table);
     // The next key of the table with this file name.
     qint64 NextKey(const QString& tableName);
+    // The next key of the table above both its counter and the largest "Klic"
+    // stored in it now (another station's counter may have handed that out),
+    // the counter raised past it: a new record whose key was taken meanwhile.
+    qint64 NextKeyAbove(db::TTable& table);
 
     // --- notes --------------------------------------------------------------------------------
     bool AddMemo(const QString& text, QString& station, qint64& number);

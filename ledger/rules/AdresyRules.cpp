@@ -7,6 +7,7 @@
 #include "data/global/TdmG.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
+#include "ledger/rules/DocumentItems.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/WriteBeside.h"
@@ -72,36 +73,10 @@ void SetSuggestion(db::TField& field, const QVariant& value)
 }
 
 // Deletes every row of a detail table linked to the partner being deleted,
-// inside the partner's delete. When one cannot be deleted the partner's delete
-// fails whole (the rows deleted so far come back with the rollback) and the box
-// comes after the rollback.
+// inside the partner's delete; the box after the rollback when one cannot go.
 void DeleteDetails(TdmL& m, lib::TFTable& detail, const QString& text)
 {
-    if (!detail.Active())
-        detail.Open();
-    const TConfirmFlags saved = DisableConfirm(detail);
-    try {
-        qint64 last = -1;
-        while (!detail.IsEmpty()) {
-            detail.First();
-            // A row that stays after its delete would loop for ever.
-            if (detail.CurrentRid() == last)
-                throw db::EDatabaseError(text);
-            last = detail.CurrentRid();
-            detail.Delete();
-        }
-    } catch (const db::EDeferredQuestion&) {
-        RestoreConfirm(detail, saved);
-        throw;
-    } catch (...) {
-        RestoreConfirm(detail, saved);
-        m.AskOutsideTransaction(QStringLiteral("taAdresy.BeforeDelete:") + text, [text] {
-            sys::ErrorBox(kCaption, text);
-            return false;
-        });
-        throw db::EAbort();
-    }
-    RestoreConfirm(detail, saved);
+    ledger::DeleteDetails(m, detail, kCaption, text, QStringLiteral("taAdresy.BeforeDelete:") + text);
 }
 
 } // namespace
@@ -154,6 +129,34 @@ QString UcetBezPomlcek(const QString& ucet)
 {
     QString s = ucet;
     return s.remove(QLatin1Char('-'));
+}
+
+std::vector<TCheck> UcetChecks()
+{
+    return {
+        {TMsgKind::mkError, QStringLiteral("BaUcet"),
+         [](const TCheckContext& c) {
+             return lib::CheckModulo11(UcetBezPomlcek(c.Field(QStringLiteral("BaUcet")).AsString()))
+                        ? QString()
+                        : QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte "
+                                         "bankovní účet.");
+         }},
+        {TMsgKind::mkError, QStringLiteral("BaUcet"),
+         [](const TCheckContext& c) {
+             return UcetBezPomlcek(c.Field(QStringLiteral("BaUcet")).AsString()).contains(QLatin1Char('/'))
+                        ? QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky "
+                                         "zadejte do samostatného údaje.")
+                        : QString();
+         }},
+        {TMsgKind::mkError, QStringLiteral("KodBanky"),
+         [](const TCheckContext& c) {
+             const QString kod = c.Field(QStringLiteral("KodBanky")).AsString();
+             return !kod.isEmpty() && !Banka(kod)
+                        ? QStringLiteral("Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte do seznamu bank.")
+                              .arg(kod)
+                        : QString();
+         }},
+    };
 }
 
 // --- partners ------------------------------------------------------------------------------------

@@ -52,5 +52,10 @@ QString PSC6(const QString& psc);
 std::optional<TRecordValues> Banka(const QString& kod);
 // The account as its digits are tested: every "-" removed.
 QString UcetBezPomlcek(const QString& ucet);
+// The checks of an account of the firm's own or of a payment: "BaUcet" passes
+// the modulo 11 test with its dashes removed (an empty account passes, any
+// character but a digit fails) and holds no "/"; a "KodBanky" that is set is
+// a bank of the bank list.
+std::vector<TCheck> UcetChecks();
 
 } // namespace orbela::ledger

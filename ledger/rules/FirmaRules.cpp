@@ -143,30 +143,7 @@ TTableRules FirmaUctRules(TdmL& m)
     r.FormClass = QStringLiteral("TfmLFirma");
     r.ValidatedFields = {QStringLiteral("BaUcet"), QStringLiteral("KodBanky")};
     r.RequiredFields = {QStringLiteral("BaUcet"), QStringLiteral("KodBanky")};
-    r.Checks = {
-        {TMsgKind::mkError, QStringLiteral("BaUcet"),
-         [](const TCheckContext& c) {
-             return lib::CheckModulo11(UcetBezPomlcek(c.Field(QStringLiteral("BaUcet")).AsString()))
-                        ? QString()
-                        : QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte "
-                                         "bankovní účet.");
-         }},
-        {TMsgKind::mkError, QStringLiteral("BaUcet"),
-         [](const TCheckContext& c) {
-             return UcetBezPomlcek(c.Field(QStringLiteral("BaUcet")).AsString()).contains(QLatin1Char('/'))
-                        ? QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky "
-                                         "zadejte do samostatného údaje.")
-                        : QString();
-         }},
-        {TMsgKind::mkError, QStringLiteral("KodBanky"),
-         [](const TCheckContext& c) {
-             const QString kod = c.Field(QStringLiteral("KodBanky")).AsString();
-             return !kod.isEmpty() && !Banka(kod)
-                        ? QStringLiteral("Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte do seznamu bank.")
-                              .arg(kod)
-                        : QString();
-         }},
-    };
+    r.Checks = UcetChecks();
     r.CalculatedFields = {{QStringLiteral("CaNazevBanky"), db::TFieldType::ftString, 55, {}}};
     r.CalcFields = [&m](db::TDataSet& ds) { m.taFirmaUctCalcFields(ds); };
     r.NewRecord = [](db::TDataSet& ds) {

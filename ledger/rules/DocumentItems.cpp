@@ -1,0 +1,117 @@
+#include "ledger/rules/DocumentItems.h"
+
+#include "data/modules/DataModule.h"
+#include "ledger/modules/QaLSpolUtils.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
+#include "lib/table/StoreEvents.h"
+#include "platform/db/Session.h"
+
+namespace orbela::ledger {
+
+namespace {
+
+void PutBackTyped(lib::TFTable& h, const TRecordValues& values)
+{
+    lib::TStoreEvents quiet(h);
+    quiet.Detach(lib::seOnValidate | lib::seOnChange);
+    for (int i = 0; i < h.FieldCount(); ++i) {
+        db::TField& f = h.Fields(i);
+        if (!f.Calculated() && values.Has(f.FieldName()) && f.Value() != values.Value(f.FieldName()))
+            f.SetValue(values.Value(f.FieldName()));
+    }
+}
+
+} // namespace
+
+void THeaderCopy::Save(lib::TFTable& h, const QStringList& keyFields, const QVariantList& key, const QString& notFound,
+                       const std::function<void(db::TDataSet&)>& set)
+{
+    if (!h.Active())
+        return;
+    if (TRecordValues::Current(h).Values(keyFields) != key && !h.Locate(keyFields.join(QLatin1Char(';')), QVariant(key)))
+        throw db::EDatabaseError(notFound);
+    pending_ = true;
+    state_ = h.State();
+    values_ = TRecordValues::Current(h);
+    try {
+        if (h.State() == db::TDataSetState::dsBrowse)
+            h.Edit();
+        {
+            lib::TStoreEvents quiet(h);
+            quiet.Detach(lib::seOnValidate | lib::seOnChange);
+            set(h);
+        }
+        h.Post();
+    } catch (...) {
+        RestoreAfterFailedSave(h);
+        throw;
+    }
+}
+
+// After the document's own save failed inside the item's save: the failed
+// save left it in edit, with the sums set into it.
+void THeaderCopy::RestoreAfterFailedSave(lib::TFTable& h)
+{
+    if (!pending_)
+        return;
+    if (h.State() == db::TDataSetState::dsBrowse && state_ == db::TDataSetState::dsEdit) {
+        // Its save went through and what came after failed (its messages'
+        // store on a locked file): with the whole save rolled back already
+        // it is read again now, else after the rollback.
+        if (!h.Database()->Session().InTransaction())
+            RestoreAfterRollback(h);
+        return;
+    }
+    pending_ = false;
+    if (state_ == db::TDataSetState::dsEdit)
+        PutBackTyped(h, values_);
+    else if (h.State() == db::TDataSetState::dsEdit)
+        h.Cancel();
+}
+
+void THeaderCopy::RestoreAfterRollback(lib::TFTable& h)
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    if (h.State() == db::TDataSetState::dsEdit || h.State() == db::TDataSetState::dsInsert)
+        return; // its save did not run
+    h.Refresh();
+    if (state_ == db::TDataSetState::dsEdit) {
+        h.Edit();
+        PutBackTyped(h, values_);
+    }
+}
+
+void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QString& caption, const QString& text,
+                   const QString& askKey)
+{
+    if (!detail.Active())
+        detail.Open();
+    const TConfirmFlags saved = DisableConfirm(detail);
+    try {
+        qint64 last = -1;
+        while (!detail.IsEmpty()) {
+            detail.First();
+            // A row that stays after its delete would loop for ever.
+            if (detail.CurrentRid() == last)
+                throw db::EDatabaseError(text);
+            last = detail.CurrentRid();
+            detail.Delete();
+        }
+    } catch (const db::EDeferredQuestion&) {
+        RestoreConfirm(detail, saved);
+        throw;
+    } catch (...) {
+        RestoreConfirm(detail, saved);
+        module.AskOutsideTransaction(askKey, [caption, text] {
+            sys::ErrorBox(caption, text);
+            return false;
+        });
+        throw db::EAbort();
+    }
+    RestoreConfirm(detail, saved);
+}
+
+} // namespace orbela::ledger

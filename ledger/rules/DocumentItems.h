@@ -1,0 +1,63 @@
+#pragma once
+// What the rules of a document with items share (bank statements, payment
+// orders, a partner's details).
+//
+// A document's sums are what its stored items give, and an item's save or
+// delete carries its document with it: inside the item's one transaction the
+// document's sums are recomputed from the stored items and the document is
+// saved through its own rules. When the item's save fails or waits for a
+// question, everything rolls back and the document must show what it showed
+// before, usually an edit with what the user had typed into it: THeaderCopy
+// keeps that state and puts it back.
+
+#include "ledger/rules/TableRules.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+namespace orbela::data {
+class TdmAbs;
+}
+
+namespace orbela::lib {
+class TFTable;
+}
+
+namespace orbela::ledger {
+
+class THeaderCopy {
+public:
+    // Saves the document (header) inside the running item's transaction: the
+    // document with the key made current (its items are its detail, so it
+    // normally is; `notFound` is the error when it is not there), its state
+    // and values kept, put in edit when browsing, `set` writes the sums into
+    // it (its fields' validation and change reactions detached) and it is
+    // posted through its rules. A failure puts it back at once where it can,
+    // else after the rollback (RestoreAfterRollback), and goes on.
+    void Save(lib::TFTable& header, const QStringList& keyFields, const QVariantList& key, const QString& notFound,
+              const std::function<void(db::TDataSet& header)>& set);
+    // After the item's whole save or delete was rolled back (its own write
+    // failed, or it runs again after a question): a document whose save went
+    // through is read again, and one that was in edit is put in edit again
+    // with the values the user had typed. Nothing when no save is pending.
+    void RestoreAfterRollback(lib::TFTable& header);
+
+private:
+    void RestoreAfterFailedSave(lib::TFTable& header);
+
+    bool pending_ = false;
+    db::TDataSetState state_ = db::TDataSetState::dsBrowse;
+    TRecordValues values_;
+};
+
+// Deletes every row of a detail table linked to the master record being
+// deleted, each through its own rules, inside the master's delete. When one
+// cannot be deleted (a locked row, a refusal), the master's delete fails whole
+// (the rows deleted so far come back with the rollback), and the error box
+// with the text comes after the rollback (asked under `askKey`); the delete
+// then ends silently.
+void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QString& caption, const QString& text,
+                   const QString& askKey);
+
+} // namespace orbela::ledger
