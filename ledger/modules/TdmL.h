@@ -189,6 +189,16 @@ public:
     // invoice type and kind.
     bool taPZSmerPlatbyP() const;
 
+    // --- payment orders (rules in ledger/rules/PrevPrikRules.cpp) ----------------------------------
+    // The suggested values of both the order's and the item's fields.
+    void taPrevPrikDefaultValue(db::TField& field, QVariant& value);
+    bool taPrevPrikCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taPrevPrikMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taPrevPrikCalcMsgs(db::TField* field);
+    bool taPrevPrikPCheckErrs(data::TMsgList& errors, db::TField* field);
+    bool taPrevPrikPMsgs(data::TMsgList& errors, data::TMsgList& warnings, data::TMsgList& tips, db::TField* field);
+    bool taPrevPrikPCalcMsgs(db::TField* field);
+
     // --- internal documents (rules in ledger/rules/IntDoklRules.cpp) ---------------------------------
     void taIntDoklCalcFields(db::TDataSet& dataSet);
 

@@ -11,6 +11,7 @@
 #include "ledger/rules/MenyRules.h"
 #include "ledger/rules/PZRules.h"
 #include "ledger/rules/PokladnaRules.h"
+#include "ledger/rules/PrevPrikRules.h"
 #include "ledger/rules/RozvrhRules.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/SDphRules.h"
@@ -30,6 +31,8 @@ std::vector<std::unique_ptr<TRulesBinding>> BindLedgerRules(TdmL& module)
     list.push_back(std::make_unique<TRulesBinding>(module, module.taIntDokl(), IntDoklRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taBanka(), BankaRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taBankaP(), BankaPRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taPrevPrik(), PrevPrikRules(module)));
+    list.push_back(std::make_unique<TRulesBinding>(module, module.taPrevPrikP(), PrevPrikPRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdresy(), AdresyRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdrOs(), AdrOsRules(module)));
     list.push_back(std::make_unique<TRulesBinding>(module, module.taAdrUct(), AdrUctRules(module)));

@@ -1,0 +1,167 @@
+// Two stations add items to one payment order, one after the other, each with
+// its own local folder and so its own key counter. The first station's
+// counter was set when it connected and lags behind the key the second one
+// has used: its next item takes a free key by itself, and the order's sums
+// count every item once.
+#include "ledger/payorders/PaymentOrderFixture.h"
+
+#include "data/schema/DataSetup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+const char* const kStationVariable = "ORBELA_PAYORDER_STATION";
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Any box on the second station is a fault.
+class TStationUser final : public ui::IMessageService {
+public:
+    int MessageBox(const QString& text, const QString&, int) override
+    {
+        unexpected << text;
+        return ui::IDNO;
+    }
+    void SetBusyCursor(bool) override {}
+    QStringList unexpected;
+};
+
+// The second station: its own local folder, the modules on the firm's shared
+// folder, one item of 2.50 added to the order pp0001.
+int RunStation(const QStringList& a)
+{
+    const QString programDir = a.value(0), dataRoot = a.value(1), firmRoot = a.value(2), localRoot = a.value(3),
+                  mainFile = a.value(4);
+    data::ResetModuleSeams();
+    data::ResetGlobals();
+    data::InitPaths(programDir, dataRoot);
+    data::SetSessionNetDir(dataRoot);
+    data::SessionOpened = true;
+    TStationUser user;
+    ui::SetMessageService(&user);
+    ui::TScriptedDialogService dialogs;
+    int result = 0;
+    {
+        QString error;
+        if (!schema::SetupFirmRoot(localRoot, &error)) {
+            Say("failed " + error);
+            return 2;
+        }
+        db::TSession session(mainFile);
+        db::locks::TFileLockProvider locks("Eva");
+        session.SetLockProvider(&locks);
+        auto dmG = data::CreateDataModule<data::TdmG>(session);
+        auto sys = data::CreateDataModule<data::TdmLsys>(session);
+        auto dmL = data::CreateDataModule<ledger::TdmL>(session);
+        if (!sys->ConnectData(localRoot, firmRoot, error) || !dmL->ConnectData(localRoot, firmRoot, error)) {
+            Say("failed " + error);
+            return 2;
+        }
+        dmL->FirmChanged();
+        dmL->SetConfirmFlags(false, false);
+        if (!dmL->taPrevPrik().Locate("Doklad", "pp0001"))
+            return 3;
+        auto& t = dmL->taPrevPrikP();
+        t.Insert();
+        t.FieldByName("Firma").SetAsString("00001");
+        t.FieldByName("Castka").SetAsFloat(2.5);
+        t.FieldByName("KonSym").SetAsString("0308");
+        t.Post();
+        Say(QStringLiteral("saved %1").arg(t.FieldByName("Klic").AsInteger()));
+    }
+    if (!user.unexpected.isEmpty() || !dialogs.Verify()) {
+        Say("unexpected " + user.unexpected.join(" / ") + dialogs.Report());
+        result = 6;
+    }
+    ui::SetMessageService(nullptr);
+    data::FinalizePaths();
+    return result;
+}
+
+// In the station's process the test program does the station's work and
+// ends before any test runs.
+class TStationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const QByteArray spec = qgetenv(kStationVariable);
+        if (spec.isEmpty())
+            return;
+        int code = 1;
+        try {
+            code = RunStation(QString::fromUtf8(spec).split(QLatin1Char('\n')));
+        } catch (const std::exception& e) {
+            Say(QStringLiteral("exception %1").arg(QString::fromUtf8(e.what())));
+        }
+        std::fflush(stdout);
+        std::_Exit(code);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kStationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TStationEnvironment);
+
+class PaymentOrderStations : public PaymentOrderFixture {
+protected:
+    // Runs the second station to its end; its output lines.
+    QString RunSecondStation()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kStationVariable, QStringList{programDir, dataRoot, firmRoot, tmp.file("station2"),
+                                                 tmp.file("station2.sqlite")}
+                                         .join('\n'));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PaymentOrderStations.*")});
+        if (!p.waitForFinished(120000))
+            return QStringLiteral("timeout");
+        QStringList lines;
+        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+            if (!l.startsWith("Note:") && !l.startsWith('[') && !l.trimmed().isEmpty())
+                lines << l.trimmed();
+        if (p.exitCode() != 0)
+            lines << QStringLiteral("exit %1").arg(p.exitCode());
+        return lines.join(" / ");
+    }
+    QList<qint64> Keys()
+    {
+        QList<qint64> keys;
+        db::TStmt st(*session, QStringLiteral("SELECT Klic FROM %1 ORDER BY _rid").arg(ledger::StoredTableName(Items())));
+        while (st.Step())
+            keys << st.Int64(0);
+        return keys;
+    }
+};
+
+TEST_F(PaymentOrderStations, AStationWhoseKeyCounterLagsSavesItsItemUnderAFreeKey)
+{
+    Open();
+    NewOrder("pp0001");
+    AddItem(1);
+    const qint64 first = Keys().value(0);
+    // The second station's counter starts above the stored keys: it takes the
+    // key this station's counter hands out next.
+    const QString out = RunSecondStation();
+    ASSERT_EQ(out, QStringLiteral("saved %1").arg(first + 1));
+
+    AddItem(10);
+    AddItem(100);
+    EXPECT_EQ(Keys(), (QList<qint64>{first, first + 1, first + 2, first + 3}));
+    EXPECT_EQ(Stored("pp0001"), "4 113.5 0308");
+    EXPECT_EQ(FromItems("pp", "0001"), "4 113.5 0308");
+    EXPECT_EQ(Prik().FieldByName("Celkem").AsFloat(), 113.5);
+}
+
+} // namespace
