@@ -50,9 +50,19 @@ QMessageBox::Icon IconOf(int flags)
     }
 }
 
+// Texts written for the old boxes break lines with CR LF or LF CR; the box
+// shows a lone CR as a stray character, so every break becomes one LF.
+QString BoxText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 int ShowBox(const QString& text, const QString& caption, int flags)
 {
-    QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(IconOf(flags), caption, BoxText(text), QMessageBox::NoButton, QApplication::activeWindow());
     const std::vector<ButtonDef> buttons = ButtonsOf(flags);
     std::vector<std::pair<QAbstractButton*, int>> map;
     QAbstractButton* escape = nullptr;

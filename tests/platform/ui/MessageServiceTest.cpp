@@ -126,6 +126,18 @@ TEST(QtMessageService, ButtonsIconsCaptionAndDefaultFollowTheWindowsFlags)
     EXPECT_EQ(buttons, (QStringList{"&Ano", "&Ne", "Storno"}));
 }
 
+TEST(QtMessageService, EveryKindOfLineBreakShowsAsOneLine)
+{
+    TQtMessageService qt;
+    QString text;
+    WhenBoxAppears([&](QMessageBox* box) {
+        text = box->text();
+        box->defaultButton()->click();
+    });
+    qt.MessageBox("A\n\rB\n\r\n\rC\r\nD\rE\nF", "c", MB_OK);
+    EXPECT_EQ(text, QStringLiteral("A\nB\n\nC\nD\nE\nF"));
+}
+
 TEST(QtMessageService, EscapeAnswersCancelOrTheLoneOk)
 {
     TQtMessageService qt;
