@@ -194,6 +194,13 @@ void BM_SearchLocate_orbela(benchmark::State& state)
     size_t i = 0;
     qint64 found = 0;
     shell::THledani search(&o.ds, QStringLiteral("dsJmena"));
+    // Outside the timing: the search lands on a name with the prefix.
+    search.SetSingle(QStringLiteral("Nazev"), prefixes[0]);
+    if (!search.Locate()
+        || !CzechPrefixMatches(o.table->FieldByName(QStringLiteral("Nazev")).AsString(), prefixes[0], true)) {
+        state.SkipWithError("the search found no name with the prefix");
+        return;
+    }
     for (auto _ : state) {
         search.SetSingle(QStringLiteral("Nazev"), prefixes[i++ % prefixes.size()]);
         if (search.Locate())
@@ -250,15 +257,26 @@ void BM_SelectionFilter_orbela(benchmark::State& state)
     const auto names = FilterNames();
     size_t i = 0;
     qint64 sum = 0;
+    {
+        // Outside the timing: the filter holds only rows of that name.
+        shell::TFilter filter(nullptr);
+        filter.SetHistorySource(true, {&o.ds, QStringLiteral("dsJmena")});
+        filter.AddNode(QStringLiteral("Nazev"), 0, names[0], 0);
+        filter.ApplyTo(&o.ds);
+        if (o.table->RecordCount() == 0 || o.table->FieldByName(QStringLiteral("Nazev")).AsString() != names[0]) {
+            state.SkipWithError("the filter holds no row of the name");
+            return;
+        }
+    }
     for (auto _ : state) {
         // The record selection's filter: one condition, applied to the data source.
         shell::TFilter filter(nullptr);
         filter.SetHistorySource(true, {&o.ds, QStringLiteral("dsJmena")});
         filter.AddNode(QStringLiteral("Nazev"), 0, names[i++ % names.size()], 0);
         filter.ApplyTo(&o.ds);
+        // Applying the filter leaves the dataset on its first record.
         TTable& t = *o.table;
         sum += t.RecordCount();
-        t.First();
         for (int k = 0; k < kScreen && !t.Eof(); ++k, t.Next())
             sum += t.FieldByName(QStringLiteral("Cislo")).AsInteger() + t.FieldByName(QStringLiteral("Pocet")).AsInteger()
                    + t.FieldByName(QStringLiteral("Nazev")).AsString().size();
