@@ -41,11 +41,12 @@ const QString kLess = QStringLiteral("<< &Méně");
 // The line break of the question about a free expression.
 const QString kBreak = QStringLiteral("\n\r");
 
-// The field of the window's focused control, when the focus is in the window.
+// The field of the window's focused control. The window keeps its focused
+// control while another window (the view editor) is active.
 db::TField* FocusedField(TfmAbsDb* window)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (!window || !focus || !window->isAncestorOf(focus))
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (!focus || !window->isAncestorOf(focus))
         return nullptr;
     lib::TInterfaceToMarkedRows* rows = nullptr;
     lib::TFFieldsInfo* info = nullptr;

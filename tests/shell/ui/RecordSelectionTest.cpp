@@ -212,6 +212,26 @@ TEST_F(RecordSelection, TheOptionsSurviveReopeningFromTheSettings)
     shell::VyberZaznamu(part, false);
 }
 
+TEST_F(RecordSelection, OnAViewPartTheWindowsFocusedControlCountsWhileAnotherWindowIsActive)
+{
+    GoTo(40);
+    FocusGridColumn(w, "Nazev");
+    QApplication::processEvents();
+    auto view = Capture();
+    // The view editor is the active window meanwhile.
+    QDialog editor;
+    editor.show();
+    editor.activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(w->isAncestorOf(QApplication::focusWidget()));
+    ExpectDialog([&](TfmVyberZaznamu& d) {
+        EXPECT_EQ(Conditions(d), QStringList{"Nazev 0 ABC"});
+        d.btOK->click();
+    });
+    EXPECT_TRUE(shell::VyberZaznamu(*view->DataPohledOf(&dsJmena), true));
+    EXPECT_EQ(view->DataPohledOf(&dsJmena)->FilterText(), "Nazev='ABC'");
+}
+
 TEST_F(RecordSelection, NewClearsTheConditionsAndAllOffersEveryField)
 {
     GoTo(40);
