@@ -83,6 +83,16 @@ TEST_F(RecordSelection, AFieldThatMayNotBeFilteredGivesTheInfoBoxAndAnEmptyGrid)
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].caption, "Orbela - Výběr záznamů");
     EXPECT_EQ(modal.Shown(), QStringList{"fmVyberZaznamu"});
+    // Without a focused data control: no field at all.
+    w->ScrollBox1->setFocus();
+    QApplication::processEvents();
+    auto view = Capture();
+    messages.Expect(ui::IDOK, "Není vybrán žádný údaj");
+    ExpectDialog([&](TfmVyberZaznamu& d) {
+        EXPECT_TRUE(d.FilterGrid->Row(0).Value().isEmpty());
+        d.btStorno->click();
+    });
+    EXPECT_FALSE(shell::VyberZaznamu(*view->DataPohledOf(&dsJmena), false));
 }
 
 TEST_F(RecordSelection, AFreeExpressionAnsweredNoKeepsTheDialogClosed)

@@ -180,6 +180,28 @@ TEST_F(SearchCommand, OptionBitsTranslateToAndFromTheConditionList)
             EXPECT_TRUE(back.Equals(h));
             EXPECT_EQ(back.Options, h.Options);
         }
+    // The saved filter's bit means "no partial compare" itself: its whole
+    // values stay whole on the way to the condition list, back, and to the dataset.
+    for (bool cs : {false, true})
+        for (bool fc : {false, true}) {
+            SCOPED_TRACE(QString("filter cs=%1 fc=%2").arg(cs).arg(fc).toStdString());
+            shell::TFilter f(nullptr);
+            f.SetHistorySource(true, {&ds, "dsJmena"});
+            f.AddNode("Nazev", 0, "AB", lib::fcEnd);
+            f.SetOptions(cs, fc);
+            const auto list = f.ToFFilter();
+            ASSERT_TRUE(list);
+            EXPECT_EQ(list->CaseSensitive(), cs);
+            EXPECT_EQ(list->NoPartialCompare(), fc);
+            shell::TFilter back(nullptr);
+            back.AssignFFilter(*list);
+            EXPECT_EQ(back.CaseSensitive(), cs);
+            EXPECT_EQ(back.FullCompare(), fc);
+            f.ApplyTo(&ds);
+            EXPECT_EQ(table->FilterCaseInsensitive(), !cs);
+            EXPECT_EQ(table->FilterNoPartialCompare(), fc);
+        }
+    table->SetFiltered(false);
     // Operators and connectors are dropped.
     lib::TFFilter list(*table);
     list.SetOptions(false, true, false);
