@@ -132,6 +132,19 @@ public:
     // error lines added. Asked while the window is open (0 without one).
     int CheckDoklad(data::TMsgList& errors, db::TField& doklad, const QString& agenda,
                     const data::TFormEntry* window) const;
+    // --- rebuild of the running totals (TdmLRebuild.cpp) ---------------------------------------------
+    // Recomputes from the documents the series' totals, the paid amounts of
+    // the receivables and payables, the statements' sums and, for a
+    // household, its journal; all or nothing: a false answer of either
+    // callback or an error leaves them as they were. The tables callback
+    // reports the steps 0 to 3 of 3, the records callback every hundredth
+    // record of the walk under way. The journal's column and kind totals are
+    // its own module's rebuild, run after this one.
+    void RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
+    // A failure injected after a walk, before the commit (tests): 1 the cash,
+    // 2 the items, 3 the statements, 4 the masters written.
+    std::function<void(int walk)> RebuildFault;
+
     // The rules bound to a table of the module (nullptr for one without).
     TRulesBinding* Rules(const lib::TFTable& table) const;
     // The firm record and the code-list rows the rules read by key, remembered

@@ -32,47 +32,7 @@ const QString kP = QStringLiteral("P");
 const QString kV = QStringLiteral("V");
 const QStringList kDoklad{QStringLiteral("DoklRada"), QStringLiteral("DoklCislo")};
 
-// --- the statement's amounts ------------------------------------------------------------------
-
-// What a statement adds to its series: one holding an opening-balance item
-// counts wholly as the opening balance.
-struct TBankaAmounts {
-    long double Prijem = 0, Vydej = 0, PS = 0;
-};
-
-TBankaAmounts BankaAmounts(const TRecordValues& row)
-{
-    TBankaAmounts a;
-    if (row.IsEmpty())
-        return a;
-    const long double kredit = row.AsFloat(QStringLiteral("CelkemKredit"));
-    const long double debet = row.AsFloat(QStringLiteral("CelkemDebet"));
-    if (row.AsBoolean(QStringLiteral("ZaznamPS")))
-        a.PS = kredit - debet;
-    else {
-        a.Prijem = kredit;
-        a.Vydej = debet;
-    }
-    return a;
-}
-
-// The statement's sums as its items give them.
-struct TSoucty {
-    qint64 Pocet = 0;
-    long double Kredit = 0, Debet = 0;
-    bool ZaznamPS = false;
-    void Add(const TRecordValues& item, const QString& druhPS)
-    {
-        ++Pocet;
-        const QString smer = item.AsString(QStringLiteral("SmerPlatby"));
-        if (smer == kP)
-            Kredit += item.AsFloat(QStringLiteral("Castka"));
-        else if (smer == kV)
-            Debet += item.AsFloat(QStringLiteral("Castka"));
-        if (!druhPS.isEmpty() && item.AsString(QStringLiteral("Druh")) == druhPS)
-            ZaznamPS = true;
-    }
-};
+using TSoucty = TBankaSoucty;
 
 // --- the item's paid amounts --------------------------------------------------------------------
 
@@ -151,14 +111,14 @@ std::vector<TCumulation> PaidCumulations(TdmL& m)
 // --- the item's journal row -----------------------------------------------------------------------
 
 // The row of an item, with the statement's date and the designation given.
-TDenikRadek DenikRadek(const TRecordValues& item, const db::TDataSet& banka, const QString& doklad)
+TDenikRadek DenikRadek(const TRecordValues& item, const QDate& datum, const QString& doklad)
 {
     TDenikRadek r;
     auto s = [&item](const char* name) { return item.AsString(QLatin1String(name)); };
     r.DoklRada = s("DoklRada");
     r.DoklCislo = s("DoklCislo");
     r.Klic = item.AsInteger(QStringLiteral("Klic"));
-    r.Datum = banka.FieldByName(QStringLiteral("Datum")).Value().toDate();
+    r.Datum = datum;
     r.Agenda = QStringLiteral("B");
     r.Doklad = doklad;
     r.DokladS = s("DokladS");
@@ -440,7 +400,7 @@ void RepostItem(TdmL& m, const TRecordValues& item, const QVariantList& oldKey, 
     p.OldRada = oldKey.value(0).toString();
     p.OldCislo = oldKey.value(1).toString();
     p.Klic = item.AsInteger(QStringLiteral("Klic"));
-    p.Row = DenikRadek(item, h, FieldText(h, "Doklad"));
+    p.Row = DenikRadek(item, h.FieldByName(QStringLiteral("Datum")).Value().toDate(), FieldText(h, "Doklad"));
     p.Row.DoklRada = p.Rada;
     p.Row.DoklCislo = p.Cislo;
     if (!PostDenik(m, p, firm))
@@ -645,6 +605,52 @@ std::vector<TCheck> BankaPChecks(TdmL& m)
 QString NazevBanka()
 {
     return QStringLiteral("Bankovní výpisy");
+}
+
+TBankaAmounts BankaAmounts(const TRecordValues& row)
+{
+    TBankaAmounts a;
+    if (row.IsEmpty())
+        return a;
+    const long double kredit = row.AsFloat(QStringLiteral("CelkemKredit"));
+    const long double debet = row.AsFloat(QStringLiteral("CelkemDebet"));
+    if (row.AsBoolean(QStringLiteral("ZaznamPS")))
+        a.PS = kredit - debet;
+    else {
+        a.Prijem = kredit;
+        a.Vydej = debet;
+    }
+    return a;
+}
+
+void TBankaSoucty::Add(const TRecordValues& item, const QString& druhPS)
+{
+    ++Pocet;
+    const QString smer = item.AsString(QStringLiteral("SmerPlatby"));
+    if (smer == kP)
+        Kredit += item.AsFloat(QStringLiteral("Castka"));
+    else if (smer == kV)
+        Debet += item.AsFloat(QStringLiteral("Castka"));
+    if (!druhPS.isEmpty() && item.AsString(QStringLiteral("Druh")) == druhPS)
+        ZaznamPS = true;
+}
+
+long double BankaPZn(const TRecordValues& item, const QString& paidSmer)
+{
+    return Zn(item, paidSmer);
+}
+
+long double BankaPVlastniZn(const TRecordValues& item, const QString& paidSmer,
+                            const std::optional<TRecordValues>& banka, const TFirmValues& firm)
+{
+    if (!firm.PouzitCiziMeny())
+        return Zn(item, paidSmer);
+    return banka ? VlastniZnAt(item, paidSmer, firm, *banka) : 0;
+}
+
+TDenikRadek BankaPDenikRadek(const TRecordValues& item, const TRecordValues& banka)
+{
+    return DenikRadek(item, banka.Value(QStringLiteral("Datum")).toDate(), banka.AsString(QStringLiteral("Doklad")));
 }
 
 TTableRules BankaRules(TdmL& m)
@@ -1024,7 +1030,8 @@ TTableRules BankaPRules(TdmL& m)
         p.OldRada = old.AsString(QStringLiteral("DoklRada"));
         p.OldCislo = old.AsString(QStringLiteral("DoklCislo"));
         p.Klic = now.AsInteger(QStringLiteral("Klic"));
-        p.Row = DenikRadek(now, m.taBanka(), DokladShown(m.taBanka()));
+        p.Row = DenikRadek(now, m.taBanka().FieldByName(QStringLiteral("Datum")).Value().toDate(),
+                           DokladShown(m.taBanka()));
         if (!PostDenik(m, p, firm))
             throw db::EAbort();
         if (!IsPodvojne(firm) && p.ZpusobUctovani == QLatin1String("A"))

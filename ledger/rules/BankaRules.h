@@ -13,15 +13,46 @@
 
 #include "ledger/rules/TableRules.h"
 
+#include <optional>
+
 namespace orbela::ledger {
 
 class TdmL;
+struct TDenikRadek;
 
 // The window class under which the bank statements' messages are stored.
 inline const QString kBankaFormClass = QStringLiteral("TfmLBanka");
 
 // The caption of the statements' boxes.
 QString NazevBanka();
+
+// What a statement adds to its series: one holding an opening-balance item
+// counts wholly as the opening balance ("PS" credit minus debit), any other
+// its credit as receipts and its debit as expenses.
+struct TBankaAmounts {
+    long double Prijem = 0, Vydej = 0, PS = 0;
+};
+TBankaAmounts BankaAmounts(const TRecordValues& statement);
+
+// A statement's sums as its items give them: their count, the credit and the
+// debit summed as stored (rounded to hundredths once, when stored), and
+// whether one of them is of the firm's opening-balance kind.
+struct TBankaSoucty {
+    qint64 Pocet = 0;
+    long double Kredit = 0, Debet = 0;
+    bool ZaznamPS = false;
+    void Add(const TRecordValues& item, const QString& druhPS);
+};
+
+// An item's signed amount for a paid document of the direction (an expense
+// negative, turned once more for a payable), and the same in the firm's own
+// currency at its statement's rate when the firm uses foreign currencies (0
+// without the statement).
+long double BankaPZn(const TRecordValues& item, const QString& paidSmer);
+long double BankaPVlastniZn(const TRecordValues& item, const QString& paidSmer,
+                            const std::optional<TRecordValues>& statement, const TFirmValues& firm);
+// The journal row of an item, dated and designated by its statement.
+TDenikRadek BankaPDenikRadek(const TRecordValues& item, const TRecordValues& statement);
 
 // The statement: its calculated fields, a new statement's values, the
 // suggested values, the checks, the series' three running totals from its

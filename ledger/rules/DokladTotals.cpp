@@ -88,6 +88,17 @@ TDokladAmounts DokladAmounts(const TdmL& module, const TRecordValues& row, const
     return a;
 }
 
+TDokladAmounts DokladAmounts(const TRecordValues& row, const TFirmValues& firm, const QString& paidSmer,
+                             const TDokladFields& fields)
+{
+    TDokladAmounts a;
+    if (row.IsEmpty())
+        return a;
+    SeriesSplit(row, firm, fields, a);
+    PaidSplit(row, firm, fields, paidSmer, a);
+    return a;
+}
+
 std::vector<TCumulation> DokladCumulations(TdmL& m, const TDokladFields& f)
 {
     // Each total computes only its own part: the series' parts need no read

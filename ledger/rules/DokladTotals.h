@@ -48,6 +48,10 @@ long double KurzMnOf(const TRecordValues& row, const QString& kurzMnField = QStr
 // its key, as stored now.
 TDokladAmounts DokladAmounts(const TdmL& module, const TRecordValues& row, const TFirmValues& firm,
                              const TDokladFields& fields = {});
+// The same with the paid document's direction given (the rebuild holds the
+// paid documents in memory).
+TDokladAmounts DokladAmounts(const TRecordValues& row, const TFirmValues& firm, const QString& paidSmer,
+                             const TDokladFields& fields = {});
 
 // The five running totals of a document table, in the order the save moves
 // them: the series' "Prijem", "Vydej" and "PS" (the series must exist), then

@@ -405,6 +405,11 @@ TDenikRadek DenikRadek(const TRecordValues& d)
 
 } // namespace
 
+TDenikRadek PokladnaDenikRadek(const TRecordValues& document)
+{
+    return DenikRadek(document);
+}
+
 TTableRules PokladnaRules(TdmL& m)
 {
     TTableRules r;

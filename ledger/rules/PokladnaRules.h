@@ -8,6 +8,7 @@
 namespace orbela::ledger {
 
 class TdmL;
+struct TDenikRadek;
 
 // The window class under which the cash book's messages are stored.
 inline const QString kPokladnaFormClass = QStringLiteral("TfmLPokladna");
@@ -17,5 +18,8 @@ inline const QString kPokladnaFormClass = QStringLiteral("TfmLPokladna");
 // amounts, VAT, variable symbol), the closed-VAT-period guard, the journal
 // posting, the five running totals and the series' next number.
 TTableRules PokladnaRules(TdmL& module);
+
+// The journal row a cash document posts.
+TDenikRadek PokladnaDenikRadek(const TRecordValues& document);
 
 } // namespace orbela::ledger

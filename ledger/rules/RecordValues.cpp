@@ -36,6 +36,11 @@ int TRecordValues::IndexOf(const QString& name) const
 {
     if (!names_)
         return -1;
+    // The rules spell a name as the schema does: the exact comparison finds it
+    // cheaply (the rebuild asks it for every field of a million rows).
+    for (qsizetype i = 0; i < names_->size(); ++i)
+        if ((*names_)[i] == name)
+            return int(i);
     for (qsizetype i = 0; i < names_->size(); ++i)
         if ((*names_)[i].compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
