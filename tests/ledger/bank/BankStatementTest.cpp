@@ -295,3 +295,163 @@ TEST_F(BankStatement, AReceivableCreatedUnderADesignationBankItemsPayGetsTheirPa
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BankStatement, AFailureAtAnyWriteOfTheStatementsOwnSaveLeavesTheBooksAndTheTypedStatement)
+{
+    Open("J", true);
+    ThreeItems();
+    const QByteArray question = shell::KumulaceQuestionText().left(30).toUtf8();
+    const QByteArray posting = ledger::PostingErrorText().left(30).toUtf8();
+    struct Case {
+        const char* step;
+        const char* event;
+        const char* table; // "LBankap", "LBanka", "Ldoklady", "Lpz", "Cdenik"
+        bool locked;
+        int answer;
+        const char* box;
+        const char* thrown;
+    };
+    const Case cases[] = {
+        {"journal row refused", "UPDATE", "Cdenik", false, ui::IDOK, posting.constData(), "abort"},
+        {"journal row locked", "UPDATE", "Cdenik", true, 0, "", "locked"},
+        {"items' new key refused", "UPDATE OF DoklRada", "LBankap", false, 0, "", "error"},
+        {"own-currency amount refused", "UPDATE OF CastkaVlastni", "LBankap", false, 0, "", "error"},
+        {"paid amount refused", "UPDATE OF UhrazVlastni", "Lpz", false, 0, "", "error"},
+        {"series total refused", "UPDATE OF Prijem", "Ldoklady", false, ui::IDNO, question.constData(), "abort"},
+        {"statement's write refused", "UPDATE", "LBanka", false, 0, "", "error"},
+        {"statement's write locked", "UPDATE", "LBanka", true, 0, "", "locked"},
+    };
+    auto table = [this](const QString& n) -> db::TTable& {
+        if (n == "LBankap")
+            return Items();
+        if (n == "LBanka")
+            return Banka();
+        if (n == "Ldoklady")
+            return dmL->taDoklRady();
+        if (n == "Lpz")
+            return dmL->taPZ();
+        return dmC->taDenik();
+    };
+    // A new designation, date and rate at once.
+    auto change = [this] {
+        Banka().Edit();
+        boxes.Expect(ui::IDYES, kChangedDoklad);
+        Banka().FieldByName("Doklad").SetAsString("c0007");
+        Banka().FieldByName("Datum").SetValue(QDate(2026, 4, 2));
+        Banka().FieldByName("Kurz").SetAsFloat(2);
+        Banka().FieldByName("Poznamka").SetAsString("rozepsáno");
+    };
+    for (const Case& c : cases) {
+        const QString before = BookSnapshot();
+        change();
+        Fault(c.event, table(QLatin1String(c.table)), c.locked);
+        if (c.answer)
+            boxes.Expect(c.answer, QString::fromUtf8(c.box));
+        const QString outcome = Outcome([this] { Banka().Post(); });
+        EXPECT_EQ(outcome, c.thrown) << c.step << " " << outcome.toStdString();
+        DropFaults();
+        EXPECT_EQ(BookSnapshot(), before) << c.step;
+        EXPECT_EQ(Banka().State(), db::TDataSetState::dsEdit) << c.step;
+        EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "c0007") << c.step;
+        EXPECT_EQ(Banka().FieldByName("Poznamka").AsString(), "rozepsáno") << c.step;
+        EXPECT_EQ(Items().RecordCount(), 3) << c.step << ": the items stay shown";
+        EXPECT_TRUE(boxes.Verify()) << c.step << boxes.Report().toStdString();
+        Banka().Cancel();
+    }
+    // Without a fault it goes through whole.
+    change();
+    Banka().Post();
+    EXPECT_EQ(ItemsUnder("c", "0007"), 3);
+    EXPECT_EQ(JournalKeys(), "c/0007/c0007/2026-04-02, c/0007/c0007/2026-04-02");
+    EXPECT_EQ(Paid("f0001"), "100 200");
+    EXPECT_EQ(RebuiltPaid("f0001"), "100 200");
+    EXPECT_EQ(Series("c"), "120 30 0");
+}
+
+TEST_F(BankStatement, TheOverwriteQuestionFillsANewItemFromThePaidDocumentReadFresh)
+{
+    Open();
+    Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, VarSym, Text, Druh, SmerPlatby, Mena, Celkem,"
+          " Uhrazeno, UhrazVlastni, Datum, DatumSpl, ZpusobUctovani, Firma) VALUES ('f', '0003', 'f0003', '333',"
+          " 'Závazek EUR', 'NA', 'V', 'EUR', 500, 0, 0, '2026-02-01', '2026-02-15', 'A', '')");
+    NewStatement("b0001");
+    // Another station has paid part of f0001 meanwhile.
+    Other("UPDATE %1.Lpz SET Uhrazeno = 250, UhrazVlastni = 250 WHERE DokladS = 'f0001'");
+    struct Case {
+        const char* dokladS;
+        int answer;
+        const char* druh;  // what the item holds then
+        const char* text;
+        const char* castka;
+    };
+    const Case cases[] = {
+        {"f0001", ui::IDYES, "TR", "Pohledávka", "750"},
+        {"f0002", ui::IDNO, "", "", ""},
+        // Another currency than the statement's: no amount and no message.
+        {"f0003", ui::IDYES, "NA", "Závazek EUR", ""},
+    };
+    for (const Case& c : cases) {
+        Items().Insert();
+        boxes.Expect(c.answer, dmL->DotazPrepsatPZ);
+        Items().FieldByName("DokladS").SetAsString(c.dokladS);
+        EXPECT_TRUE(boxes.Verify()) << c.dokladS << boxes.Report().toStdString();
+        EXPECT_EQ(Items().FieldByName("DoklSCislo").AsString(), QString(c.dokladS).mid(1)) << c.dokladS;
+        EXPECT_EQ(Items().FieldByName("Druh").AsString(), c.druh) << c.dokladS;
+        EXPECT_EQ(Items().FieldByName("Text").AsString(), c.text) << c.dokladS;
+        EXPECT_EQ(Items().FieldByName("Castka").AsString(), c.castka) << c.dokladS;
+        Items().Cancel();
+    }
+}
+
+TEST_F(BankStatement, ANewAmountIsPricedInTheOwnCurrencyAtTheStatementsRate)
+{
+    Open("J", true);
+    Banka().Insert();
+    Banka().FieldByName("Doklad").SetAsString("be0001");
+    Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 10));
+    Banka().FieldByName("Kurz").SetAsFloat(25);
+    Banka().FieldByName("KurzMn").SetAsInteger(1);
+    Banka().Post();
+    FillItem("NA", 12);
+    EXPECT_EQ(Items().FieldByName("CastkaVlastni").AsFloat(), 300);
+    Items().Post();
+    EXPECT_EQ(Num("SELECT CastkaVlastni FROM %1.LBankap"), 300);
+}
+
+TEST_F(BankStatement, AnItemChangesOnlyInsideTheStatementsPeriodAndPutsABrowsingStatementInEdit)
+{
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 10);
+    ASSERT_EQ(Banka().State(), db::TDataSetState::dsBrowse);
+    // Its start puts the statement in edit; a cancel ends that edit.
+    Items().Edit();
+    EXPECT_EQ(Banka().State(), db::TDataSetState::dsEdit);
+    Items().Cancel();
+    EXPECT_EQ(Banka().State(), db::TDataSetState::dsBrowse);
+
+    dmL->SetObdobi(lib::QDateToDateTime(QDate(2026, 4, 1)), lib::QDateToDateTime(QDate(2026, 12, 31)));
+    dmL->SetCheckObdobi(true);
+    const QString before = BookSnapshot();
+    struct Case {
+        const char* text;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"Záznam nelze pořídit, protože doklad není ve zpracovávaném období", [this] { Items().Insert(); }},
+        {"Záznam nelze změnit, protože doklad není ve zpracovávaném období", [this] { Items().Edit(); }},
+        {"Záznam nelze smazat, protože doklad není ve zpracovávaném období", [this] { Items().Delete(); }},
+    };
+    for (const Case& c : cases) {
+        boxes.Expect(ui::IDOK, c.text);
+        EXPECT_THROW(c.start(), db::EAbort) << c.text;
+        EXPECT_TRUE(boxes.Verify()) << c.text << boxes.Report().toStdString();
+        EXPECT_EQ(Items().State(), db::TDataSetState::dsBrowse) << c.text;
+        EXPECT_EQ(Banka().State(), db::TDataSetState::dsBrowse) << c.text;
+    }
+    EXPECT_EQ(BookSnapshot(), before);
+}
+
+} // namespace
