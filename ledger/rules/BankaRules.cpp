@@ -222,6 +222,17 @@ void PutBackStoredKey(lib::TFTable& h)
     SetKey(h, stored->AsString(QStringLiteral("DoklRada")), stored->AsString(QStringLiteral("DoklCislo")));
 }
 
+bool ItemBeingTyped(const TdmL& m)
+{
+    const db::TDataSetState items = m.taBankaP().State();
+    return items == db::TDataSetState::dsEdit || items == db::TDataSetState::dsInsert;
+}
+
+QString ItemBeingTypedText()
+{
+    return QStringLiteral("Nejprve uložte nebo zrušte rozpracovanou položku bankovního výpisu.");
+}
+
 // --- the statement saved inside an item's save or delete --------------------------------------------
 
 // The statement as it was before an item's save or delete saved it: put back
@@ -670,6 +681,16 @@ TTableRules BankaRules(TdmL& m)
     r.Checks = BankaChecks(m);
     r.FieldValidations.emplace_back(QStringLiteral("Doklad"), [&m](db::TField& f) {
         db::TDataSet& ds = f.DataSet();
+        // The designation's parts are the items' link: an item still being
+        // typed would be saved by the link in the middle of this change.
+        if (ItemBeingTyped(m)) {
+            const QString text = ItemBeingTypedText();
+            m.AskOutsideTransaction(QStringLiteral("taBanka.Doklad:%1").arg(text), [text] {
+                sys::ErrorBox(NazevBanka(), text, sys::MB_OK);
+                return false;
+            });
+            throw db::EAbort();
+        }
         m.SplitDokladFields(f, NazevBanka(), ds.FieldByName(QStringLiteral("DoklRada")),
                             ds.FieldByName(QStringLiteral("DoklCislo")));
     });
@@ -723,8 +744,13 @@ TTableRules BankaRules(TdmL& m)
         if (ds.State() != db::TDataSetState::dsEdit || !stored)
             return;
         const TBankaState& s = State();
-        if (s.Noted && !s.InItem)
+        if (s.Noted && !s.InItem) {
+            // The items' cursor follows the statement's new key at once: an
+            // item still being typed would be saved or dropped on the way.
+            if (ItemBeingTyped(m))
+                throw db::EDatabaseError(ItemBeingTypedText());
             SetKey(ds, s.NotedRada, s.NotedCislo);
+        }
         SyncPolozky(m, ds, *stored, firm, s.InItem ? s.SkipRid : 0, s.InItem ? s.Pending : nullptr);
     };
     r.SaveFailed = [&m] { PutBackStoredKey(m.taBanka()); };

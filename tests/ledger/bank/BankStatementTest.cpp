@@ -16,6 +16,8 @@ namespace {
 const char* const kChangedDoklad =
     "Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?";
 
+const char* const kItemBeingTyped = "Nejprve uložte nebo zrušte rozpracovanou položku bankovního výpisu.";
+
 class BankStatement : public BankFixture {
 protected:
     // The bank journal rows as "series/number/designation/date", in key order.
@@ -95,6 +97,33 @@ TEST_F(BankStatement, ANewDesignationOrDateMovesTheItemsAndJournalRowsAtSaveAndN
         EXPECT_EQ(Totals(), Rebuilt()) << c.what;
         EXPECT_EQ(Items().RecordCount(), 3) << c.what << ": the saved statement shows its items";
         EXPECT_TRUE(boxes.Verify()) << c.what << boxes.Report().toStdString();
+    }
+    // An item still being typed is saved or cancelled before the statement
+    // takes a new designation.
+    {
+        ASSERT_TRUE(Items().Locate("Castka", 30));
+        Items().Edit();
+        Items().FieldByName("Castka").SetAsFloat(31);
+        const QString before = BookSnapshot();
+        boxes.Expect(ui::IDOK, kItemBeingTyped);
+        EXPECT_THROW(Banka().FieldByName("Doklad").SetAsString("c0008"), db::EAbort);
+        EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "b0003");
+        EXPECT_EQ(BookSnapshot(), before);
+        EXPECT_EQ(Items().State(), db::TDataSetState::dsEdit);
+        EXPECT_EQ(Items().FieldByName("Castka").AsFloat(), 31);
+        Banka().Cancel();
+        Items().Cancel();
+        // The same when the item is opened after the new designation.
+        Banka().Edit();
+        boxes.Expect(ui::IDYES, kChangedDoklad);
+        Banka().FieldByName("Doklad").SetAsString("c0008");
+        Items().Edit();
+        EXPECT_EQ(Outcome([this] { Banka().Post(); }), kItemBeingTyped);
+        EXPECT_EQ(BookSnapshot(), before);
+        EXPECT_EQ(Items().RecordCount(), 3);
+        Banka().Cancel();
+        Items().Cancel();
+        EXPECT_EQ(ItemsUnder("b", "0003"), 3);
     }
     // A declined new designation goes back to the stored one.
     Banka().Edit();
