@@ -199,4 +199,38 @@ TEST_F(BankItems, AFailureAtAnyWriteOfAnItemSaveOrDeleteLeavesTheBooksAndTheType
     EXPECT_EQ(Totals(), Rebuilt());
 }
 
+TEST_F(BankItems, AStatementCheckRefusedInsideAnItemsSaveLeavesTheBooksAndTheTypedStatement)
+{
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 100, "f0001");
+    // The user has cleared the statement's date when an item is saved.
+    Banka().Edit();
+    Banka().FieldByName("Poznamka").SetAsString("rozepsáno");
+    Banka().FieldByName("Datum").Clear();
+    const QString before = BookSnapshot();
+    FillItem("TR", 60, "f0001");
+    Items().FieldByName("ZpusobUctovani").SetAsString("P");
+    dialogs.ExpectCheck(ui::IDCANCEL);
+    EXPECT_EQ(Outcome([this] { Items().Post(); }), "abort");
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+    EXPECT_EQ(BookSnapshot(), before);
+    EXPECT_EQ(Banka().State(), db::TDataSetState::dsEdit);
+    EXPECT_TRUE(Banka().FieldByName("Datum").IsNull());
+    EXPECT_EQ(Banka().FieldByName("Poznamka").AsString(), "rozepsáno");
+    EXPECT_EQ(Items().State(), db::TDataSetState::dsInsert);
+    // With the date typed again the item and the statement go through.
+    Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 12));
+    Items().Post();
+    EXPECT_EQ(Sums("b0001"), "2 160 0 0");
+    EXPECT_EQ(Paid("f0001"), "160 160");
+    EXPECT_EQ(Value("SELECT Datum FROM %1.LBanka").toString(), "2026-03-12");
+    EXPECT_EQ(BankJournal().count(':'), 2) << BankJournal().toStdString();
+    // The first item's journal row follows the statement's new date.
+    db::TStmt st(*session, QStringLiteral("SELECT group_concat(Datum) FROM %1 WHERE Agenda = 'B'")
+                               .arg(ledger::StoredTableName(dmC->taDenik())));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text(0), "2026-03-12");
+}
+
 } // namespace

@@ -142,8 +142,20 @@ TEST_F(BankStatement, AnItemSavedWhileTheStatementWaitsWithANewDesignationKeepsI
     boxes.Expect(ui::IDYES, kChangedDoklad);
     Banka().FieldByName("Doklad").SetAsString("c0007");
     Banka().FieldByName("Datum").SetValue(QDate(2026, 4, 2));
-    // The item saves the statement with its date, under its stored designation.
-    AddItem("NA", 5);
+    // An item whose own row fails leaves the statement as typed, its new
+    // designation still waiting.
+    const QString before = BookSnapshot();
+    FillItem("NA", 5);
+    Fault("INSERT", Items(), false);
+    EXPECT_EQ(Outcome([this] { Items().Post(); }), "error");
+    DropFaults();
+    EXPECT_EQ(BookSnapshot(), before);
+    EXPECT_EQ(Banka().State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "c0007");
+    EXPECT_EQ(Banka().FieldByName("Datum").AsDate(), QDate(2026, 4, 2));
+    // Saved again, the item saves the statement with its date, under its
+    // stored designation.
+    Items().Post();
     EXPECT_EQ(ItemsUnder("b", "0001"), 4);
     EXPECT_EQ(JournalKeys(), "b/0001/b0001/2026-04-02, b/0001/b0001/2026-04-02, b/0001/b0001/2026-04-02");
     EXPECT_EQ(Series("b"), "120 35 0");
