@@ -21,6 +21,8 @@
 #include "shell/ui/TfmMain.h"
 #include "shell/ui/TfmVyberZaznamu.h"
 #include "shell/views/Hledani.h"
+#include "shell/ui/TfmPohEditor.h"
+#include "shell/ui/TfmPohledy.h"
 #include "shell/views/Views.h"
 
 #include <QAction>
@@ -37,12 +39,6 @@
 #include <QTimer>
 
 namespace orbela::shell {
-
-TAgendaCommandHooks& AgendaCommandHooks()
-{
-    static TAgendaCommandHooks hooks;
-    return hooks;
-}
 
 namespace {
 
@@ -259,6 +255,7 @@ TAgendaCommands::TAgendaCommands(TfmAbsDb& window) : QObject(&window), w_(window
     Views.ParkedFilter = [this](db::TDataSource* source) {
         return w_.Views ? w_.Views->GetParkedFilter(source) : QString();
     };
+    Views.ReloadManager = [] { PohledyReload(); };
 
     pm->OnPopup = [this](QObject*) { Prepare(); };
     // A component the menu was opened over counts for the command chosen in
@@ -663,15 +660,13 @@ void TAgendaCommands::DoNastavitPohled(const QString& name)
 
 void TAgendaCommands::UpravaPohledu()
 {
-    if (AgendaCommandHooks().EditView)
-        AgendaCommandHooks().EditView(w_, w_.ActiveDataSource());
+    EditWindowView(w_, w_.ActiveDataSource());
     w_.ShowRecordCount(w_.ActiveTable());
 }
 
 void TAgendaCommands::SpravcePohledu()
 {
-    if (AgendaCommandHooks().ShowViewsManager)
-        AgendaCommandHooks().ShowViewsManager(w_);
+    ShowPohledy();
 }
 
 // --- reports ---------------------------------------------------------------------------------------------

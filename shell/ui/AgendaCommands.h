@@ -17,9 +17,8 @@
 // (lib::GetControlDataInfo): its marked-rows adapter, fields companion and
 // field. A command without data does nothing.
 //
-// What later windows provide comes through seams, least behaviour meanwhile:
-// the view editor and manager (AgendaCommandHooks()), the reports
-// (DataWindowServices()).
+// The reports come through a seam (DataWindowServices()), least behaviour
+// meanwhile.
 
 #include "shell/ui/MenuClients.h"
 
@@ -69,16 +68,6 @@ struct TAgendaViews {
     // The views manager reloads its list when it is open.
     std::function<void()> ReloadManager;
 };
-
-// The dialogs and services of later windows the commands open. Unassigned:
-// nothing happens.
-struct TAgendaCommandHooks {
-    // The view editor on a temporary view of the window (TfmPohEditor).
-    std::function<void(TfmAbsDb& window, db::TDataSource* source)> EditView;
-    // The views manager brought to the front, or created.
-    std::function<void(TfmAbsDb& window)> ShowViewsManager;
-};
-TAgendaCommandHooks& AgendaCommandHooks();
 
 class TAgendaCommands : public QObject {
     Q_OBJECT

@@ -25,6 +25,7 @@
 #include "shell/ui/AgendaViews.h"
 #include "shell/ui/AgendaCommands.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/ui/TfmPohledy.h"
 #include "shell/views/Views.h"
 
 #include <QApplication>
@@ -454,6 +455,7 @@ void TfmAbsDb::FormDestroy()
     TfmAbsMdiData::FormDestroy(); // the settings, with the current view
     Views.reset();
     viewWindow_.reset();
+    PohledyWindowGoing(*this);
 }
 
 void TfmAbsDb::TellMsgWindowOnClose()

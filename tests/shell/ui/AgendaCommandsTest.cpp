@@ -6,11 +6,14 @@
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/AgendaCommands.h"
 #include "shell/ui/MainMenuBar.h"
+#include "shell/ui/TfmPohEditor.h"
+#include "shell/ui/TfmPohledy.h"
 #include "shell/ui/TfmVyberZaznamu.h"
 #include "shell/views/Views.h"
 
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 
 namespace orbela::test {
 namespace {
@@ -19,11 +22,6 @@ using shell::TAgendaCommands;
 
 class AgendaCommands : public AgendaFixture {
 protected:
-    void TearDown() override
-    {
-        shell::AgendaCommandHooks() = {};
-        AgendaFixture::TearDown();
-    }
     TfmPolozky* Items()
     {
         auto* w = OpenWindow<TfmPolozky>(dsItems);
@@ -291,20 +289,49 @@ TEST_F(AgendaCommands, TheGridsTopLeftCellOpensTheViewEditorOrSwitchesTitles)
 {
     auto* w = Items();
     int edits = 0;
-    shell::AgendaCommandHooks().EditView = [&](shell::TfmAbsDb& window, db::TDataSource* source) {
-        EXPECT_EQ(&window, w);
-        EXPECT_EQ(source, &dsItems);
+    // The editor on the window's current state, showing the active part; Storno.
+    auto editor = [&](QDialog& d) {
+        auto& e = dynamic_cast<shell::TfmPohEditor&>(d);
+        EXPECT_EQ(e.windowTitle(), "Vlastnosti pohledu - současné nastavení");
+        EXPECT_EQ(e.CurrentPart()->DataSource, &dsItems);
         ++edits;
+        e.btStorno->click();
     };
     FocusGridColumn(w, "Nazev");
     const bool multi = w->FDBGrid1->MultiLineHeader();
     w->FDBGrid1->OnUpperLeftClick(Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(w->FDBGrid1->MultiLineHeader(), !multi);
     EXPECT_EQ(edits, 0);
+    modal.Expect(editor, "fmPohEditor");
     w->FDBGrid1->OnUpperLeftClick(Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(edits, 1);
+    modal.Expect(editor, "fmPohEditor");
     Key(Qt::Key_F5);
     EXPECT_EQ(edits, 2);
+}
+
+TEST_F(AgendaCommands, TheViewsManagerIsOpenedOnceAndServesTheWindow)
+{
+    auto* w = Items();
+    FocusGridColumn(w, "Nazev");
+    Key(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(shell::fmPohledy);
+    QPointer<shell::TfmPohledy> manager = shell::fmPohledy;
+    EXPECT_EQ(manager->Window(), w);
+    w->activateWindow();
+    w->RestoreOrBringToFront();
+    QApplication::processEvents();
+    FocusGridColumn(w, "Nazev");
+    Key(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shell::fmPohledy, manager); // brought to the front, not a second one
+    // The window goes: the manager serves none.
+    w->Close();
+    Flush();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->Window(), nullptr);
+    EXPECT_EQ(manager->windowTitle(), "Pohledy");
+    EXPECT_FALSE(manager->lbSeznam->isEnabled());
+    manager->Free();
 }
 
 // --- views and filters --------------------------------------------------------------------------------

@@ -1,0 +1,339 @@
+// The view editor over real agenda windows: the right to manage views, the
+// columns, sort and filter pages with their "&Použít", Storno undoing them,
+// OK refused for a part without a shown column, the width edit, the sort
+// list's grey items, dragging, the record selection dialog and an unsaved
+// record that keeps the editor closed.
+#include "ViewToolsFixture.h"
+#include "lib/filter/FFilter.h"
+#include "lib/table/FFieldsInfo.h"
+#include "lib/utils/ui/QtColors.h"
+#include "shell/views/Filters.h"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace orbela::test {
+namespace {
+
+using shell::TfmPohEditor;
+
+class ViewEditor : public ViewToolsFixture {};
+
+// The drop handler of a check list: a drop without a drag in progress does not
+// pass the application's delivery, so the test hands it over itself.
+struct TDropAccess : shell::TCheckList {
+    static auto Handler() { return &TDropAccess::dropEvent; }
+};
+
+TEST_F(ViewEditor, WithoutTheRightEveryControlOfThePagesIsDisabledAndGrey)
+{
+    shell::CurrentUser.SetRight(2, false);
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    EditCurrent(w, [](TfmPohEditor& e) {
+        int checked = 0;
+        for (QWidget* page : e.pcMain->findChildren<QWidget*>())
+            if (e.pcMain->isAncestorOf(page) && !qobject_cast<QTabBar*>(page) && !page->objectName().startsWith("ts")
+                && (qobject_cast<QAbstractButton*>(page) || qobject_cast<QAbstractItemView*>(page)
+                    || qobject_cast<QLineEdit*>(page) || qobject_cast<QComboBox*>(page))
+                && page->parentWidget() && page->parentWidget()->objectName().startsWith("ts")) {
+                EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
+                ++checked;
+            }
+        EXPECT_GE(checked, 25);
+        ASSERT_GT(e.cklbSloupce->count(), 0);
+        for (int i = 0; i < e.cklbSloupce->count(); ++i)
+            EXPECT_EQ(e.cklbSloupce->item(i)->foreground().color(), lib::ToQColor(lib::clGrayText));
+        EXPECT_TRUE(e.btOK->isEnabled());
+        EXPECT_TRUE(e.btStorno->isEnabled());
+        e.btStorno->click();
+    });
+}
+
+TEST_F(ViewEditor, ColumnsAppliedThenStornoGiveBackTheGridFromBeforeTheEditor)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    const QStringList columns = Columns(*w->FDBGrid1);
+    const QList<int> widths = Widths(*w->FDBGrid1);
+    ASSERT_GE(columns.size(), 4);
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        EXPECT_EQ(e.windowTitle(), "Vlastnosti pohledu - současné nastavení");
+        EXPECT_FALSE(e.paCast->isVisible()); // one data source
+        // Shown columns first, in the grid's order.
+        EXPECT_EQ(Fields(*e.cklbSloupce).mid(0, columns.size()), columns);
+        Check(*e.cklbSloupce, columns[1], false);
+        e.cklbSloupce->setCurrentRow(e.cklbSloupce->count() > 3 ? 3 : 0);
+        e.btSloupceNahoru->click();
+        e.btSloupceNahoru->click();
+        e.btSloupcePouzit->click();
+        EXPECT_NE(Columns(*w->FDBGrid1), columns);
+        EXPECT_FALSE(Columns(*w->FDBGrid1).contains(columns[1]));
+        e.btStorno->click();
+    });
+    EXPECT_EQ(Columns(*w->FDBGrid1), columns);
+    EXPECT_EQ(Widths(*w->FDBGrid1), widths);
+    EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
+}
+
+TEST_F(ViewEditor, OkAppliesTheEditedStateAndZrusitVseDisablesPouzit)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        e.btSloupceZrusit->click();
+        EXPECT_FALSE(e.btSloupcePouzit->isEnabled());
+        e.btSloupceVse->click();
+        EXPECT_TRUE(e.btSloupcePouzit->isEnabled());
+        e.btSloupceZrusit->click();
+        Check(*e.cklbSloupce, "Kod", true);
+        Check(*e.cklbSloupce, "Nazev", true);
+        EXPECT_TRUE(e.btSloupcePouzit->isEnabled());
+        // Kod above Nazev by the list's order.
+        e.cklbSloupce->setCurrentItem(ItemOf(*e.cklbSloupce, "Kod"));
+        while (e.btSloupceNahoru->isEnabled())
+            e.btSloupceNahoru->click();
+        e.btOK->click();
+        EXPECT_FALSE(e.isVisible());
+    });
+    EXPECT_EQ(Columns(*w->FDBGrid1), QStringList({"Kod", "Nazev"}));
+}
+
+TEST_F(ViewEditor, UncheckingEverySortKeyAndPouzitKeepsTheWindowsKeysAndShowsThemAgain)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    w->fiMaster->SetOrder("Castka", 2, false);
+    w->fiMaster->ReOrderDataSet();
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        e.pcMain->setCurrentIndex(TfmPohEditor::pgTrideni);
+        // The key first; its direction shown.
+        EXPECT_EQ(Fields(*e.cklbTrideni).first(), "Castka");
+        EXPECT_EQ(e.cklbTrideni->item(0)->checkState(), Qt::Checked);
+        e.cklbTrideni->setCurrentRow(0);
+        EXPECT_TRUE(e.rbKlesajici->isChecked());
+        for (int i = 0; i < e.cklbTrideni->count(); ++i)
+            if (e.cklbTrideni->item(i)->checkState() == Qt::Checked)
+                e.cklbTrideni->item(i)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(e.rbKlesajici->isEnabled());
+        e.btTrideniPouzit->click();
+        EXPECT_EQ(w->fiMaster->GetOrder("Castka"), 2);
+        EXPECT_EQ(ItemOf(*e.cklbTrideni, "Castka")->checkState(), Qt::Checked);
+        // The keys by the list's order: Nazev, then Castka, both ascending.
+        Check(*e.cklbTrideni, "Nazev", true);
+        e.cklbTrideni->setCurrentItem(ItemOf(*e.cklbTrideni, "Nazev"));
+        EXPECT_TRUE(e.rbRostouci->isChecked());
+        e.cklbTrideni->MoveItem(e.cklbTrideni->currentRow(), 0);
+        e.cklbTrideni->setCurrentItem(ItemOf(*e.cklbTrideni, "Castka"));
+        e.rbRostouci->click();
+        e.btTrideniPouzit->click();
+        e.btOK->click();
+    });
+    int position = -1;
+    EXPECT_EQ(w->fiMaster->GetOrder("Nazev", &position), 1);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(w->fiMaster->GetOrder("Castka", &position), 1);
+    EXPECT_EQ(position, 1);
+}
+
+TEST_F(ViewEditor, ASortItemThatMayNotBeAKeyStaysGrey)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        QListWidgetItem* memo = ItemOf(*e.cklbTrideni, "Pozn");
+        QListWidgetItem* name = ItemOf(*e.cklbTrideni, "Nazev");
+        ASSERT_TRUE(memo && name);
+        EXPECT_EQ(memo->checkState(), Qt::PartiallyChecked);
+        EXPECT_FALSE(memo->flags() & Qt::ItemIsUserTristate);
+        for (Qt::CheckState click : {Qt::Checked, Qt::Unchecked, Qt::Checked}) {
+            memo->setCheckState(click); // what a click on its box does
+            EXPECT_EQ(memo->checkState(), Qt::PartiallyChecked);
+        }
+        // A sortable item brought to grey becomes checked, ascending.
+        name->setCheckState(Qt::PartiallyChecked);
+        EXPECT_EQ(name->checkState(), Qt::Checked);
+        EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->SortDir, 1);
+        e.cklbTrideni->setCurrentItem(name);
+        e.rbKlesajici->click();
+        EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->SortDir, 2);
+        // Unchecking keeps the direction.
+        name->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->SortDir, 2);
+        e.btStorno->click();
+    });
+}
+
+TEST_F(ViewEditor, ADraggedItemKeepsItsCheckAndStaysSelected)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        shell::TCheckList* list = e.cklbSloupce;
+        ASSERT_GE(list->count(), 4);
+        const QStringList before = Fields(*list);
+        // An unchecked item dragged to the top, a checked one down.
+        list->item(3)->setCheckState(Qt::Unchecked);
+        struct TDrag {
+            int from, to;
+        };
+        for (const TDrag d : {TDrag{3, 0}, TDrag{0, 2}}) {
+            const QString field = Fields(*list)[d.from];
+            const Qt::CheckState state = list->item(d.from)->checkState();
+            const QPoint start = list->visualItemRect(list->item(d.from)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, start);
+            const QPoint end = list->visualItemRect(list->item(d.to)).center();
+            QMimeData data;
+            QDropEvent drop(end, Qt::MoveAction, &data, Qt::LeftButton, {});
+            (list->*TDropAccess::Handler())(&drop);
+            EXPECT_EQ(Fields(*list)[d.to], field);
+            EXPECT_EQ(list->item(d.to)->checkState(), state);
+            EXPECT_EQ(list->currentRow(), d.to);
+            EXPECT_TRUE(list->item(d.to)->isSelected());
+            EXPECT_EQ(list->count(), before.size());
+        }
+        e.btStorno->click();
+    });
+}
+
+TEST_F(ViewEditor, AWidthIsTakenOnlyAsAWholeNumberAboveZero)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        e.cklbSloupce->setCurrentItem(ItemOf(*e.cklbSloupce, "Nazev"));
+        const int width = e.CurrentPart()->Sloupce.Find("Nazev")->Width;
+        EXPECT_EQ(e.edSirka->text(), QString::number(width));
+        for (const char* bad : {"abc", "0", "-5", "12.5"}) {
+            SCOPED_TRACE(bad);
+            messages.Expect(ui::IDOK, QStringLiteral("Neplatná hodnota šírky sloupce\r%1").arg(bad));
+            e.edSirka->setText(bad);
+            emit e.edSirka->editingFinished();
+            EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->Width, width);
+            EXPECT_TRUE(messages.Shown().back().caption.endsWith("Chyba"));
+        }
+        e.edSirka->setText("120");
+        emit e.edSirka->editingFinished();
+        EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->Width, 120);
+        e.cklbSloupce->setCurrentRow(-1);
+        EXPECT_EQ(e.edSirka->text(), "*");
+        e.btOK->click();
+    });
+    EXPECT_EQ(w->FDBGrid1->columnWidth(Columns(*w->FDBGrid1).indexOf("Nazev")), 120);
+}
+
+TEST_F(ViewEditor, OkWithAPartWithoutAShownColumnIsRefusedWithThatPartsCaption)
+{
+    auto* w = OpenTwo();
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        EXPECT_TRUE(e.paCast->isVisible());
+        ASSERT_EQ(e.cbCast->count(), 2);
+        EXPECT_EQ(e.CurrentPart()->DataSource, &dsItems);
+        // The codes' part: every column unchecked, then back to the items.
+        e.cbCast->setCurrentIndex(1);
+        emit e.cbCast->activated(1);
+        EXPECT_EQ(e.CurrentPart()->DataSource, &dsCodes);
+        e.btSloupceZrusit->click();
+        e.cbCast->setCurrentIndex(0);
+        emit e.cbCast->activated(0);
+        e.pcMain->setCurrentIndex(TfmPohEditor::pgTrideni);
+        messages.Expect(ui::IDOK, "Alespoň jeden sloupec musí být zadán jako viditelný.");
+        e.btOK->click();
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_TRUE(messages.Shown().back().caption.endsWith(e.cbCast->itemText(1)));
+        EXPECT_EQ(e.cbCast->currentIndex(), 1);
+        EXPECT_EQ(e.CurrentPart()->DataSource, &dsCodes);
+        EXPECT_EQ(e.pcMain->currentIndex(), TfmPohEditor::pgSloupce);
+        // The unchecked columns were kept for the part.
+        for (int i = 0; i < e.cklbSloupce->count(); ++i)
+            EXPECT_EQ(e.cklbSloupce->item(i)->checkState(), Qt::Unchecked);
+        e.btStorno->click();
+    });
+}
+
+TEST_F(ViewEditor, TheFilterPageAppliesClearsAndRecallsFilters)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    const int all = items->RecordCount();
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        EXPECT_EQ(e.meFiltr->toPlainText(), "<všechny záznamy>");
+        shell::TFilter& f = e.CurrentPart()->Filter;
+        f.AddNode("Kod", 0, "K1", lib::fcEnd);
+        e.btFiltrPouzit->click();
+        EXPECT_LT(items->RecordCount(), all);
+        ASSERT_EQ(e.cbHistorie->count(), 1);
+        EXPECT_TRUE(e.cbHistorie->itemText(0).contains("K1"));
+        e.btSmazat->click();
+        EXPECT_EQ(e.meFiltr->toPlainText(), "<všechny záznamy>");
+        // The history's entry back in the part.
+        emit e.cbHistorie->activated(0);
+        EXPECT_TRUE(e.meFiltr->toPlainText().contains("K1"));
+        EXPECT_EQ(e.CurrentPart()->Filter.Count(), 1);
+        e.btSmazat->click();
+        e.btFiltrPouzit->click();
+        EXPECT_EQ(items->RecordCount(), all);
+        e.btOK->click();
+    });
+}
+
+TEST_F(ViewEditor, TheRecordSelectionDialogKeepsItsFilterOnlyOnOk)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    struct TCase {
+        bool newSelection;
+        bool ok;
+    };
+    for (const TCase c : {TCase{true, false}, TCase{false, false}, TCase{true, true}, TCase{false, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.newSelection ? "new" : "properties", c.ok ? "OK" : "Storno")
+                         .toStdString());
+        EditCurrent(w, [&](TfmPohEditor& e) {
+            shell::TDataPohled* part = e.CurrentPart();
+            part->Filter.AddNode("Kod", 0, "K2", lib::fcEnd);
+            e.ShowPart(0);
+            const QString kept = e.meFiltr->toPlainText();
+            Check(*e.cklbSloupce, "Nazev", false);
+            int runs = 0;
+            shell::PohEditorRecordSelection() = [&](shell::TfmAbsDb& window, shell::TDataPohled& p, bool fromIni) {
+                ++runs;
+                EXPECT_EQ(&window, w);
+                EXPECT_EQ(&p, part);
+                EXPECT_EQ(fromIni, c.newSelection);
+                // A new selection starts without the part's filter.
+                EXPECT_EQ(p.Filter.Count(), c.newSelection ? 0 : 1);
+                p.Filter.Clear();
+                p.Filter.AddNode("Kod", 0, "K3", lib::fcEnd);
+                p.Sloupce.Find("Kod")->Visible = false;
+                return c.ok;
+            };
+            (c.newSelection ? e.btNovyVyber : e.btVlastnosti)->click();
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(e.meFiltr->toPlainText().contains("K3"), c.ok);
+            if (!c.ok)
+                EXPECT_EQ(e.meFiltr->toPlainText(), kept);
+            // The lists show the part as it is now; what was unchecked before stays so.
+            EXPECT_EQ(ItemOf(*e.cklbSloupce, "Kod")->checkState(), c.ok ? Qt::Unchecked : Qt::Checked);
+            EXPECT_EQ(ItemOf(*e.cklbSloupce, "Nazev")->checkState(), Qt::Unchecked);
+            e.btStorno->click();
+        });
+    }
+}
+
+TEST_F(ViewEditor, AnUnsavedRecordKeepsTheEditorClosedAndIsSavedOnYes)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    items->DisplayLabel = "Položky";
+    for (const int answer : {ui::IDNO, ui::IDYES}) {
+        SCOPED_TRACE(answer);
+        items->Edit();
+        items->FieldByName("Nazev").SetAsString("rozepsáno");
+        messages.Expect(answer, "Před použitím Editoru pohledů je třeba nejprve uložit změny \nv Položky. "
+                                "Chcete uložit změny?");
+        shell::EditWindowView(*w, &dsItems); // no editor: none expected
+        EXPECT_EQ(items->State(), answer == ui::IDYES ? db::TDataSetState::dsBrowse : db::TDataSetState::dsEdit);
+        if (answer == ui::IDNO)
+            items->Cancel();
+    }
+    EXPECT_TRUE(modal.Shown().isEmpty());
+}
+
+} // namespace
+} // namespace orbela::test
