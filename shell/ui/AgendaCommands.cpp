@@ -661,7 +661,6 @@ void TAgendaCommands::DoNastavitPohled(const QString& name)
 void TAgendaCommands::UpravaPohledu()
 {
     EditWindowView(w_, w_.ActiveDataSource());
-    w_.ShowRecordCount(w_.ActiveTable());
 }
 
 void TAgendaCommands::SpravcePohledu()

@@ -127,6 +127,10 @@ public:
     void ShowHelp();
     void ShowOrderForm();
     void ShowAbout();
+    // The active agenda window's "&Správce pohledů" and "&Úprava pohledu";
+    // nothing without one.
+    void ShowViewsManager();
+    void EditView();
     // The active child between its base size and the size it had before.
     void ToggleBaseSize();
     // The children side by side, one above another, or cascaded.

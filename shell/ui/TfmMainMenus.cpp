@@ -20,6 +20,8 @@
 #include "shell/ui/TfmAbsMdi.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/ui/TfmNastPrg.h"
+#include "shell/ui/TfmPohEditor.h"
+#include "shell/ui/TfmPohledy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,6 +156,7 @@ void TfmMain::BindCommands()
     agendaView("tbbNPohledDefault", 5);
     agendaView("tbbNPohledSeznam", 4);
     bind("tbbNDefaultSize", &TfmMain::ToggleBaseSize);
+    bind("tbbNSpravcePohledu", &TfmMain::ShowViewsManager);
     childReport("tbbSPreviewZakladniSestava", false);
 
     // "N&ástroje": the active agenda window's commands, copied anew each time
@@ -361,6 +364,20 @@ void TfmMain::DockToolbars()
 void TfmMain::ShowProgramMap()
 {
     OpenGrMapa();
+}
+
+void TfmMain::ShowViewsManager()
+{
+    TfmAbs* form = ActiveDbForm();
+    if (form && AsAgendaForm(form->Form()))
+        ShowPohledy();
+}
+
+void TfmMain::EditView()
+{
+    TfmAbs* form = ActiveDbForm();
+    if (TfmAbsDb* agenda = form ? AsAgendaForm(form->Form()) : nullptr)
+        EditWindowView(*agenda, agenda->ActiveDataSource());
 }
 
 void TfmMain::ShowUsers()

@@ -851,6 +851,7 @@ void EditWindowView(TfmAbsDb& window, db::TDataSource* source)
     current.Pohledy = window.Views.get();
     current.Capture(1);
     EditPohled(window, current, source, nullptr);
+    window.ShowRecordCount(window.ActiveTable());
 }
 
 } // namespace orbela::shell

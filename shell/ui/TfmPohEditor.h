@@ -173,7 +173,7 @@ TRecordSelectionDialog& PohEditorRecordSelection();
 bool EditPohled(TfmAbsDb& window, TFormPohled& view, db::TDataSource* source, TfmPohledy* manager);
 
 // The agenda window's "&Úprava pohledu": the editor on the window's current
-// state, the part of source shown.
+// state, the part of source shown; then the window shows its record count.
 void EditWindowView(TfmAbsDb& window, db::TDataSource* source);
 
 } // namespace orbela::shell

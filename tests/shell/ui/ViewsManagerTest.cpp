@@ -2,6 +2,9 @@
 // by the right to manage views, and what each button does to the stored views
 // and to the window.
 #include "ViewToolsFixture.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/ui/FormCreators.h"
+#include "shell/ui/TfmAbsMdiData.h"
 #include "shell/views/ViewStore.h"
 
 #include <QLineEdit>
@@ -258,6 +261,38 @@ TEST_F(ViewsManager, ZavritAppliesTheSelectedViewAndMakesItActive)
     EXPECT_TRUE(m->lbSeznam->item(Lines(*m).indexOf("Úzký"))->data(shell::TPohledLineDelegate::ActiveRole).toBool());
     EXPECT_EQ(m->windowTitle(), "Pohledy - Polozky - Úzký");
     EXPECT_TRUE(m->isVisible()); // the use button keeps the manager open
+}
+
+} // namespace
+} // namespace orbela::test
+
+namespace orbela::test {
+namespace {
+
+TEST_F(ViewsManager, TheMainWindowAndTheRestoreByClassNameReachTheViewTools)
+{
+    // Without an agenda window the main window's handlers do nothing.
+    shell::fmMain->ShowViewsManager();
+    shell::fmMain->EditView();
+    EXPECT_FALSE(shell::fmPohledy);
+
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    EditorStep([](shell::TfmPohEditor& e) { e.btStorno->click(); });
+    shell::fmMain->EditView();
+    EXPECT_EQ(modal.Shown(), QStringList({"fmPohEditor"}));
+
+    shell::RegisterShellForms();
+    EXPECT_EQ(shell::DataWindowServices().SaveVzorAs.target_type(), typeid(&shell::SaveVzorAs));
+    QObject* restored = shell::FormRegistry().Create("TfmPohledy");
+    shell::FormRegistry().Clear();
+    ASSERT_TRUE(shell::fmPohledy);
+    EXPECT_EQ(restored, shell::fmPohledy.data());
+    EXPECT_EQ(shell::fmPohledy->Window(), w);
+    QPointer<TfmPohledy> manager = shell::fmPohledy;
+    w->RestoreOrBringToFront();
+    QApplication::processEvents();
+    shell::fmMain->ShowViewsManager();
+    EXPECT_EQ(shell::fmPohledy, manager); // the open one comes to the front
 }
 
 } // namespace
