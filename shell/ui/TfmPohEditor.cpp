@@ -12,6 +12,7 @@
 #include "platform/ui/ui/ModalRunner.h"
 #include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmPohledy.h"
+#include "shell/ui/TfmVyberZaznamu.h"
 #include "shell/user/User.h"
 #include "shell/views/Filters.h"
 #include "shell/views/Views.h"
@@ -739,10 +740,10 @@ void TfmPohEditor::SelectRecords(bool newSelection)
     const std::unique_ptr<TFormPohled> kept = work_->Clone();
     if (newSelection)
         part_->ClearFilter();
-    const TRecordSelectionDialog& dialog = PohEditorRecordSelection();
     bool ok = false;
     try {
-        ok = dialog && dialog(*window_, *part_, newSelection);
+        // A new selection takes the dialog's own compare options.
+        ok = VyberZaznamu(*part_, newSelection);
     } catch (...) {
         work_->AssignFrom(*kept);
         FillLists();
@@ -828,12 +829,6 @@ void TfmPohEditor::done(int result)
 }
 
 // --- the openers -----------------------------------------------------------------------------------------
-
-TRecordSelectionDialog& PohEditorRecordSelection()
-{
-    static TRecordSelectionDialog dialog;
-    return dialog;
-}
 
 bool EditPohled(TfmAbsDb& window, TFormPohled& view, db::TDataSource* source, TfmPohledy* manager)
 {

@@ -11,7 +11,6 @@
 
 #include <QDialog>
 #include <QListWidget>
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -161,12 +160,6 @@ private:
     int active_ = 0;
     int sortGuard_ = 0;
 };
-
-// The record selection dialog on a part of a view: optionsFromIni, it takes
-// its case and compare options from its own settings, else from the part's
-// filter. True when it ended with "&OK". Unassigned: not shown (not OK).
-using TRecordSelectionDialog = std::function<bool(TfmAbsDb& window, TDataPohled& part, bool optionsFromIni)>;
-TRecordSelectionDialog& PohEditorRecordSelection();
 
 // Edits view of window in the view editor, showing the part of source;
 // manager: the views manager that opened it, else nullptr. True on OK.

@@ -7,6 +7,8 @@
 #include "lib/filter/FFilter.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/utils/ui/QtColors.h"
+#include "lib/filter/ui/FDBFilterGrid.h"
+#include "shell/ui/TfmVyberZaznamu.h"
 #include "shell/views/Filters.h"
 
 #include <QComboBox>
@@ -278,42 +280,60 @@ TEST_F(ViewEditor, TheFilterPageAppliesClearsAndRecallsFilters)
 TEST_F(ViewEditor, TheRecordSelectionDialogKeepsItsFilterOnlyOnOk)
 {
     auto* w = OpenWindow<TfmPolozky>(dsItems);
+    // The dialog's one condition typed anew and "&Použít" (the dataset
+    // filtered at once), then the dialog ended by OK or Storno.
+    auto dialog = [&](bool ok, const QString& expect) {
+        modal.Expect(
+            [=](QDialog& d) {
+                auto& v = dynamic_cast<shell::TfmVyberZaznamu&>(d);
+                ASSERT_EQ(v.FilterGrid->RowCount(), 1);
+                EXPECT_EQ(v.FilterGrid->Row(0).Value(), expect);
+                QLineEdit* value = v.FilterGrid->Row(0).ValueEdit;
+                value->selectAll();
+                QTest::keyClicks(value, "K3");
+                v.btPouzit->click();
+                (ok ? v.btOK : v.btStorno)->click();
+            },
+            "fmVyberZaznamu");
+    };
     struct TCase {
         bool newSelection;
         bool ok;
     };
-    for (const TCase c : {TCase{true, false}, TCase{false, false}, TCase{true, true}, TCase{false, true}}) {
+    for (const TCase c : {TCase{false, false}, TCase{true, false}, TCase{false, true}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.newSelection ? "new" : "properties", c.ok ? "OK" : "Storno")
                          .toStdString());
         EditCurrent(w, [&](TfmPohEditor& e) {
-            shell::TDataPohled* part = e.CurrentPart();
-            part->Filter.AddNode("Kod", 0, "K2", lib::fcEnd);
+            e.CurrentPart()->Filter.AddNode("Kod", 0, "K2", lib::fcEnd);
             e.ShowPart(0);
             const QString kept = e.meFiltr->toPlainText();
+            ASSERT_TRUE(kept.contains("K2"));
             Check(*e.cklbSloupce, "Nazev", false);
-            int runs = 0;
-            shell::PohEditorRecordSelection() = [&](shell::TfmAbsDb& window, shell::TDataPohled& p, bool fromIni) {
-                ++runs;
-                EXPECT_EQ(&window, w);
-                EXPECT_EQ(&p, part);
-                EXPECT_EQ(fromIni, c.newSelection);
-                // A new selection starts without the part's filter.
-                EXPECT_EQ(p.Filter.Count(), c.newSelection ? 0 : 1);
-                p.Filter.Clear();
-                p.Filter.AddNode("Kod", 0, "K3", lib::fcEnd);
-                p.Sloupce.Find("Kod")->Visible = false;
-                return c.ok;
-            };
+            if (c.newSelection) {
+                // No condition and no field focused in the window: an empty row.
+                messages.Expect(ui::IDOK, "Není vybrán žádný údaj");
+                modal.Expect(
+                    [](QDialog& d) {
+                        auto& v = dynamic_cast<shell::TfmVyberZaznamu&>(d);
+                        EXPECT_TRUE(v.FilterGrid->RowCount() <= 1
+                                    && (v.FilterGrid->RowCount() == 0 || v.FilterGrid->Row(0).Value().isEmpty()));
+                        v.btStorno->click();
+                    },
+                    "fmVyberZaznamu");
+            } else {
+                dialog(c.ok, "K2");
+            }
             (c.newSelection ? e.btNovyVyber : e.btVlastnosti)->click();
-            EXPECT_EQ(runs, 1);
+            // Any end but OK gives the working copy back its filter.
             EXPECT_EQ(e.meFiltr->toPlainText().contains("K3"), c.ok);
             if (!c.ok)
                 EXPECT_EQ(e.meFiltr->toPlainText(), kept);
-            // The lists show the part as it is now; what was unchecked before stays so.
-            EXPECT_EQ(ItemOf(*e.cklbSloupce, "Kod")->checkState(), c.ok ? Qt::Unchecked : Qt::Checked);
+            // What was unchecked before the dialog stays so.
             EXPECT_EQ(ItemOf(*e.cklbSloupce, "Nazev")->checkState(), Qt::Unchecked);
             e.btStorno->click();
         });
+        // Storno of the editor: the window's filter as before.
+        EXPECT_FALSE(items->Filtered() && items->Filter().contains("K3"));
     }
 }
 

@@ -53,7 +53,6 @@ protected:
     }
     void TearDown() override
     {
-        shell::PohEditorRecordSelection() = nullptr;
         if (shell::fmPohledy)
             shell::fmPohledy->Free();
         shell::CurrentUser.SetRight(2, hadRight_);
