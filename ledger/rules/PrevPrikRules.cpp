@@ -85,6 +85,15 @@ void SavePrevPrik(TdmL& m, const QVariantList& key, qint64 skipRid, const TRecor
     InFlight() = {};
 }
 
+// A browsing order is put in edit when one of its items starts to change:
+// the item's save saves it, a cancelled item ends that edit.
+void EditPrevPrik(TdmL& m)
+{
+    lib::TFTable& h = m.taPrevPrik();
+    if (h.Active() && !h.IsEmpty() && h.State() == db::TDataSetState::dsBrowse)
+        h.Edit();
+}
+
 // --- checks ---------------------------------------------------------------------------------------
 
 // The required-value check of one field, as a case of the table.
@@ -405,6 +414,14 @@ TTableRules PrevPrikPRules(TdmL& m)
     r.BeforeInsert = [&m] {
         lib::TFTable& h = m.taPrevPrik();
         if (h.State() == db::TDataSetState::dsInsert)
+            h.Post();
+        EditPrevPrik(m);
+    };
+    r.BeforeEdit = [&m] { EditPrevPrik(m); };
+    // A cancelled item saves the order left in edit.
+    r.AfterCancel = [&m](db::TDataSet&) {
+        lib::TFTable& h = m.taPrevPrik();
+        if (h.Active() && h.State() == db::TDataSetState::dsEdit)
             h.Post();
     };
     r.NewRecord = [&m](db::TDataSet& ds) {

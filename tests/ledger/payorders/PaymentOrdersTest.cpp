@@ -36,9 +36,12 @@ QString Required(const char* label)
 
 class PaymentOrders : public PaymentOrderFixture {};
 
-TEST_F(PaymentOrders, EachItemChangeGivesTheOrderTheCountSumAndCommonSymbolOfItsStoredItems)
+// The same in a single-entry, a double-entry and a household firm.
+class PaymentOrdersOfFirm : public PaymentOrderFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PaymentOrdersOfFirm, EachItemChangeGivesTheOrderTheCountSumAndCommonSymbolOfItsStoredItems)
 {
-    Open();
+    Open(QString::fromLatin1(GetParam()));
     NewOrder("pp0001");
     // A new order starts from the firm's constant symbol, with no items.
     EXPECT_EQ(Stored("pp0001"), "0 0 0308");
@@ -92,9 +95,9 @@ TEST_F(PaymentOrders, EachItemChangeGivesTheOrderTheCountSumAndCommonSymbolOfIts
     EXPECT_EQ(Rows(dmC->taDenik(), "count(*)"), "0");
 }
 
-TEST_F(PaymentOrders, TheItemAfterTheUsualFifteenIsWarnedAboutAndCreatedAllTheSame)
+TEST_P(PaymentOrdersOfFirm, TheItemAfterTheUsualFifteenIsWarnedAboutAndCreatedAllTheSame)
 {
-    Open();
+    Open(QString::fromLatin1(GetParam()));
     NewOrder("pp0001");
     // The scripted service fails on any box not expected: none up to the 15th.
     for (int i = 1; i <= 15; ++i)
@@ -108,9 +111,9 @@ TEST_F(PaymentOrders, TheItemAfterTheUsualFifteenIsWarnedAboutAndCreatedAllTheSa
     EXPECT_EQ(Stored("pp0001"), "16 136 0308");
 }
 
-TEST_F(PaymentOrders, TheAccountChecksOfTheOrderAndOfItsItems)
+TEST_P(PaymentOrdersOfFirm, TheAccountChecksOfTheOrderAndOfItsItems)
 {
-    Open();
+    Open(QString::fromLatin1(GetParam()));
     NewOrder("pp0001");
     struct Case {
         const char* ucet;
@@ -135,7 +138,6 @@ TEST_F(PaymentOrders, TheAccountChecksOfTheOrderAndOfItsItems)
         check(list);
         return list.Texts().join(QLatin1Char('\n')).toStdString();
     };
-    Prik().Edit();
     FillItem(1);
     for (const Case& c : cases) {
         for (lib::TFTable* t : {&Prik(), &Items()}) {
@@ -149,8 +151,11 @@ TEST_F(PaymentOrders, TheAccountChecksOfTheOrderAndOfItsItems)
                   c.item.join(QLatin1Char('\n')).toStdString())
             << c.ucet << "/" << c.kod;
     }
+    // The item's cancel saves the order its start put in edit.
+    Quiet(Prik().FieldByName("BaUcet"), QStringLiteral("2000145399"));
+    Quiet(Prik().FieldByName("KodBanky"), QStringLiteral("0800"));
     Items().Cancel();
-    Prik().Cancel();
+    EXPECT_EQ(Prik().State(), db::TDataSetState::dsBrowse);
 
     // Typing a wrong account shows the errors and keeps the one there.
     FillItem(1);
@@ -165,6 +170,33 @@ TEST_F(PaymentOrders, TheAccountChecksOfTheOrderAndOfItsItems)
     EXPECT_EQ(dialogs.Lists().back().errors.join('\n').toStdString(), Required("Kód banky").toStdString());
     Items().Cancel();
     EXPECT_EQ(ItemCount("pp", "0001"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PaymentOrdersOfFirm, ::testing::Values("J", "P", "H"));
+
+TEST_F(PaymentOrders, AnItemsStartPutsTheOrderInEditAndItsCancelSavesIt)
+{
+    Open();
+    NewOrder("pp0001");
+    for (bool edit : {false, true}) {
+        if (edit) {
+            ASSERT_TRUE(GoItem(5));
+            Items().Edit();
+        } else {
+            FillItem(5);
+        }
+        EXPECT_EQ(Prik().State(), db::TDataSetState::dsEdit) << edit;
+        Prik().FieldByName("Poznamka").SetAsString(edit ? "po úpravě" : "po pořízení");
+        if (edit) {
+            Items().Cancel();
+        } else {
+            Items().Post();
+        }
+        EXPECT_EQ(Prik().State(), db::TDataSetState::dsBrowse) << edit;
+        EXPECT_EQ(Value("SELECT Poznamka FROM %1.LPrePr WHERE Doklad = 'pp0001'").toString(),
+                  edit ? "po úpravě" : "po pořízení");
+    }
+    EXPECT_EQ(Stored("pp0001"), "1 5 0308");
 }
 
 TEST_F(PaymentOrders, ThePayeeComesFromThePartnerOrFromThePayableChosenWithItsRemainingAmount)
