@@ -74,9 +74,10 @@ void SetSuggestion(db::TField& field, const QVariant& value)
 
 // Deletes every row of a detail table linked to the partner being deleted,
 // inside the partner's delete; the box after the rollback when one cannot go.
-void DeleteDetails(TdmL& m, lib::TFTable& detail, const QString& text)
+void DeleteDetails(TdmL& m, lib::TFTable& detail, const QString& firma, const QString& text)
 {
-    ledger::DeleteDetails(m, detail, kCaption, text, QStringLiteral("taAdresy.BeforeDelete:") + text);
+    ledger::DeleteDetails(m, detail, {QStringLiteral("Firma")}, {firma}, kCaption, text,
+                          QStringLiteral("taAdresy.BeforeDelete:") + text);
 }
 
 } // namespace
@@ -233,11 +234,12 @@ TTableRules AdresyRules(TdmL& m)
             return;
         SetStoredFields(m.taFirma(), {}, {}, {QStringLiteral("PristiCisloFirmy")}, {next});
     };
-    r.Deletes = [&m](db::TDataSet&, const TFirmValues&) {
-        DeleteDetails(m, m.taAdrOs(),
+    r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
+        const QString firma = ds.FieldByName(QStringLiteral("Firma")).AsString();
+        DeleteDetails(m, m.taAdrOs(), firma,
                       QStringLiteral("Chyba při mazání osob. Otevřte záložku Osoby a zrušte nejprve všechny další "
                                      "osoby."));
-        DeleteDetails(m, m.taAdrUct(),
+        DeleteDetails(m, m.taAdrUct(), firma,
                       QStringLiteral("Chyba při mazání bankovních účtů. Otevřte záložku Účty a zrušte nejprve všechny "
                                      "další bankovní účty."));
     };

@@ -2,6 +2,7 @@
 
 #include "data/modules/DataModule.h"
 #include "ledger/modules/QaLSpolUtils.h"
+#include "ledger/rules/ReadBeside.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
@@ -84,8 +85,8 @@ void THeaderCopy::RestoreAfterRollback(lib::TFTable& h)
     }
 }
 
-void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QString& caption, const QString& text,
-                   const QString& askKey)
+void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QStringList& keyFields, const QVariantList& key,
+                   const QString& caption, const QString& text, const QString& askKey)
 {
     if (!detail.Active())
         detail.Open();
@@ -100,6 +101,10 @@ void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QString& ca
             last = detail.CurrentRid();
             detail.Delete();
         }
+        bool left = false;
+        ForEachRow(detail, keyFields, key, [&left](const TRecordValues&) { left = true; });
+        if (left)
+            throw db::EDatabaseError(text);
     } catch (const db::EDeferredQuestion&) {
         RestoreConfirm(detail, saved);
         throw;

@@ -52,12 +52,14 @@ private:
 };
 
 // Deletes every row of a detail table linked to the master record being
-// deleted, each through its own rules, inside the master's delete. When one
-// cannot be deleted (a locked row, a refusal), the master's delete fails whole
-// (the rows deleted so far come back with the rollback), and the error box
-// with the text comes after the rollback (asked under `askKey`); the delete
-// then ends silently.
-void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QString& caption, const QString& text,
-                   const QString& askKey);
+// deleted, each through its own rules, inside the master's delete; the rows
+// stored with the master's key (the detail's fields `keyFields` holding
+// `key`) must all be gone then, also those the detail's cursor does not show
+// (a filter). When one cannot be deleted (a locked row, a refusal), the
+// master's delete fails whole (the rows deleted so far come back with the
+// rollback), and the error box with the text comes after the rollback (asked
+// under `askKey`); the delete then ends silently.
+void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QStringList& keyFields, const QVariantList& key,
+                   const QString& caption, const QString& text, const QString& askKey);
 
 } // namespace orbela::ledger

@@ -365,12 +365,14 @@ TTableRules PrevPrikRules(TdmL& m)
     };
     // The items go in the order's delete, each through its rules; one that
     // cannot go (another station edits it) leaves everything as it was.
-    r.Deletes = [&m](db::TDataSet&, const TFirmValues&) {
+    r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
         const QString text = QStringLiteral(
             "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+        const QVariantList key{FieldText(ds, "DoklRada"), FieldText(ds, "DoklCislo")};
         DeletingOrder() = true;
         try {
-            DeleteDetails(m, m.taPrevPrikP(), NazevPrevPrik(), text, QStringLiteral("taPrevPrik.Deletes:") + text);
+            DeleteDetails(m, m.taPrevPrikP(), kDoklad, key, NazevPrevPrik(), text,
+                          QStringLiteral("taPrevPrik.Deletes:") + text);
         } catch (...) {
             DeletingOrder() = false;
             throw;

@@ -409,8 +409,19 @@ TEST_F(PaymentOrders, AnOrdersDeleteTakesItsItemsOrNothingWhenOneIsLocked)
     EXPECT_EQ(boxes.Shown().back().caption, sys::AppCaption("Příkazy k úhradě"));
     EXPECT_EQ(OrderSnapshot(), before);
 
-    // Once it is free the order goes with all its items; the other keeps its own.
     otherStation.UnlockRecord("LPrePrP.DB", rid);
+
+    // An item the window's filter hides is not left behind without its order.
+    Items().SetFilter("Castka > 1");
+    Items().SetFiltered(true);
+    boxes.Expect(ui::IDOK,
+                 "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+    EXPECT_THROW(Prik().Delete(), db::EAbort);
+    EXPECT_EQ(OrderSnapshot(), before);
+    Items().SetFiltered(false);
+
+    // Once they are free and shown the order goes with all its items; the
+    // other keeps its own.
     ASSERT_TRUE(Prik().Locate("Doklad", "pp0001"));
     Prik().Delete();
     EXPECT_EQ(Value("SELECT count(*) FROM %1.LPrePr WHERE Doklad = 'pp0001'").toInt(), 0);
