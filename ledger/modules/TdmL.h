@@ -168,7 +168,8 @@ public:
     void taMenyCalcFields(db::TDataSet& dataSet);
     // Converts an amount in the currency (its rate for the quantity of units)
     // into the firm's own currency. False with one of three Czech error texts
-    // when it cannot (the converted amount then 0); it never raises.
+    // when it cannot (the converted amount then 0); it raises only the
+    // locked-file error of a file another station holds, to be tried again.
     bool PrepocetMeny(const QString& mena, double mnozstvi, double kurz, double castka, double& prepocteno,
                       QString& chyba) const;
 

@@ -9,6 +9,7 @@
 #include "ledger/rules/RulesBinding.h"
 
 #include "lib/table/FTable.h"
+#include "platform/db/DBError.h"
 
 #include <cmath>
 
@@ -169,6 +170,13 @@ bool TdmL::PrepocetMeny(const QString& mena, double mnozstvi, double kurz, doubl
         }
         prepocteno = converted;
         return true;
+    } catch (const db::EDBEngineError& e) {
+        // A file held by another station is no fault of the currency list: the
+        // caller's box says so and the user tries again.
+        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+            throw;
+        chyba = failed;
+        return false;
     } catch (...) {
         chyba = failed;
         return false;

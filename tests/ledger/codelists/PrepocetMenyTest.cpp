@@ -14,6 +14,8 @@ class PrepocetMeny : public CodeListsFixture {
 protected:
     void SetUp() override
     {
+        // A file held by the other station is reported after a short wait.
+        sessionOptions.BusyTimeoutMs = 300;
         CodeListsFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -119,4 +121,22 @@ TEST_F(PrepocetMeny, LeavesTheCurrenciesWindowsEditWhereItIs)
     EXPECT_EQ(meny.FieldByName("PrepKoef").AsFloat(), 99);
     EXPECT_EQ(Value("SELECT Kurz FROM %1.Lmeny WHERE Mena = 'FRF'").toDouble(), 4);
     meny.Cancel();
+}
+
+TEST_F(PrepocetMeny, AFileHeldByAnotherStationIsReportedAsLockedNotAsAFaultOfTheList)
+{
+    Firm(true, false, "D", "DEM");
+    Other("BEGIN EXCLUSIVE");
+    double out = -1;
+    QString error;
+    try {
+        dmL->PrepocetMeny("FRF", 1, 4, 655.957, out, error);
+        ADD_FAILURE() << "converted while the file was held: " << error.toStdString();
+    } catch (const db::EDBEngineError& e) {
+        EXPECT_TRUE(e.HasCode(db::kErrLocked)) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    Other("ROLLBACK");
+    ASSERT_TRUE(dmL->PrepocetMeny("FRF", 1, 4, 655.957, out, error)) << error.toStdString();
+    EXPECT_EQ(out, 195.583);
 }
