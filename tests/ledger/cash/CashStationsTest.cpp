@@ -1,6 +1,7 @@
 // Stations on one data root as real processes of this test program: two save
 // cash documents in one series, all paying one receivable, with numbers taken
 // from the series; a third keeps the receivable open in edit meanwhile. The
+// paying stations meet locked files often and try again as a user does. The
 // test checks outcomes, never time.
 #include "ledger/cash/CashFixture.h"
 
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <sqlite3.h>
 
 using namespace orbela;
 using namespace orbela::test;
@@ -22,6 +24,7 @@ namespace {
 
 const char* const kStationVariable = "ORBELA_CASH_STATION";
 constexpr int kDocuments = 200; // per paying station
+constexpr int kBusyWaitMs = 100; // a paying station's wait for a busy file
 
 // What a paying station pays with its i-th document, in hundredths.
 qint64 Cents(int station, int i)
@@ -106,28 +109,43 @@ int RunStation(const QStringList& a)
             Say("saved");
         } else {
             Say("ready");
+            // The program waits seconds for a file another station is saving
+            // to; on a busy machine the two stations' back-to-back saves
+            // outlast that now and then. A short wait makes locked files
+            // common in every run, in the saves and in the entries alike.
+            sqlite3_busy_timeout(session.Handle(), kBusyWaitMs);
             auto& t = dmL->taPokladna();
-            int locked = 0;
-            for (int i = 0; i < kDocuments && result == 0; ++i) {
+            const auto enter = [&](int i) {
                 t.Insert();
                 t.FieldByName("Doklad").SetAsString(dmL->GetPristiDoklad("p"));
                 t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
                 t.FieldByName("Druh").SetAsString("TR");
                 t.FieldByName("Castka").SetAsFloat(ledger::FromHundredths(Cents(station, i)));
-                {
-                    lib::TStoreEvents quiet(t);
-                    quiet.Detach(lib::seOnValidate | lib::seOnChange);
-                    t.FieldByName("DokladS").SetAsString("f0001");
-                    t.FieldByName("DoklSRada").SetAsString("f");
-                    t.FieldByName("DoklSCislo").SetAsString("0001");
-                }
-                // The user saves again after the offer, a posting error or a locked file.
+                lib::TStoreEvents quiet(t);
+                quiet.Detach(lib::seOnValidate | lib::seOnChange);
+                t.FieldByName("DokladS").SetAsString("f0001");
+                t.FieldByName("DoklSRada").SetAsString("f");
+                t.FieldByName("DoklSCislo").SetAsString("0001");
+            };
+            int locked = 0, reentered = 0;
+            for (int i = 0; i < kDocuments && result == 0; ++i) {
+                // The user saves again after the offer, a posting error or a
+                // locked file. Entering the document reads the firm, the series
+                // and the code lists, and a read that waited out another
+                // station's saves brings the same locked-file box: the user
+                // then enters the document again.
+                bool entered = false;
                 for (int attempt = 0;; ++attempt) {
-                    if (attempt == 200) {
+                    if (attempt == 1000) {
                         result = 4;
                         break;
                     }
                     try {
+                        if (!entered) {
+                            t.Cancel(); // what a failed entry left
+                            enter(i);
+                            entered = true;
+                        }
                         t.Post();
                         break;
                     } catch (const db::EAbort&) {
@@ -137,11 +155,15 @@ int RunStation(const QStringList& a)
                             result = 5;
                             break;
                         }
-                        ++locked;
+                        ++(entered ? locked : reentered);
                     }
                 }
             }
-            Say(QStringLiteral("done offers=%1 posting=%2 locked=%3").arg(user.offers).arg(user.postingErrors).arg(locked));
+            Say(QStringLiteral("done offers=%1 posting=%2 locked=%3 reentered=%4")
+                    .arg(user.offers)
+                    .arg(user.postingErrors)
+                    .arg(locked)
+                    .arg(reentered));
         }
     }
     if (!user.unexpected.isEmpty() || !dialogs.Verify()) {
