@@ -304,8 +304,15 @@ TfmPohEditor::TfmPohEditor(QWidget* parent) : QDialog(parent), TfmAbs(this)
     connect(btTrideniDolu, &QPushButton::clicked, this, [this] { MoveSelected(cklbTrideni, 1); });
     connect(cklbTrideni, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { SortItemChanged(item); });
     connect(cklbTrideni, &QListWidget::currentRowChanged, this, [this] { UpdateSortButtons(); });
-    connect(rbRostouci, &QRadioButton::clicked, this, [this] { SetSortDir(1); });
-    connect(rbKlesajici, &QRadioButton::clicked, this, [this] { SetSortDir(2); });
+    // However the user checks one (mouse, arrow keys, its accelerator).
+    connect(rbRostouci, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SetSortDir(1);
+    });
+    connect(rbKlesajici, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SetSortDir(2);
+    });
     connect(btTrideniPouzit, &QPushButton::clicked, this, guarded([this] { ApplyTrideniPage(); }));
     // Record filter
     connect(cbHistorie, &QComboBox::activated, this,
@@ -594,8 +601,11 @@ void TfmPohEditor::UpdateSortButtons()
     rbRostouci->setEnabled(checked);
     rbKlesajici->setEnabled(checked);
     const TSloupec* c = item && part_ ? part_->Sloupce.Find(FieldOf(item)) : nullptr;
-    if (c && checked)
+    if (c && checked) {
+        // Showing the direction is not choosing one.
+        const QSignalBlocker quietUp(rbRostouci), quietDown(rbKlesajici);
         (c->SortDir == 2 ? rbKlesajici : rbRostouci)->setChecked(true);
+    }
 }
 
 void TfmPohEditor::SortItemChanged(QListWidgetItem* item)

@@ -160,6 +160,10 @@ TEST_F(ViewEditor, ASortItemThatMayNotBeAKeyStaysGrey)
         e.cklbTrideni->setCurrentItem(name);
         e.rbKlesajici->click();
         EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->SortDir, 2);
+        // Checked another way (the arrow keys check the other button) it counts too.
+        e.rbRostouci->setChecked(true);
+        EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->SortDir, 1);
+        e.rbKlesajici->click();
         // Unchecking keeps the direction.
         name->setCheckState(Qt::Unchecked);
         EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->SortDir, 2);
@@ -353,6 +357,51 @@ TEST_F(ViewEditor, AnUnsavedRecordKeepsTheEditorClosedAndIsSavedOnYes)
             items->Cancel();
     }
     EXPECT_TRUE(modal.Shown().isEmpty());
+}
+
+TEST_F(ViewEditor, TheDuplicateAndTabStopPagesApplyOnlyTheirOwnFlag)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    w->fiMaster->SetTabelator("Castka", true);
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        EXPECT_EQ(ItemOf(*e.cklbTabelatory, "Castka")->checkState(), Qt::Checked);
+        // Both lists changed; each "&Použít" applies its own flag only.
+        Check(*e.cklbDuplikace, "Nazev", true);
+        Check(*e.cklbTabelatory, "Castka", false);
+        e.btDuplikacePouzit->click();
+        EXPECT_TRUE(w->fiMaster->GetDuplikace("Nazev"));
+        EXPECT_TRUE(w->fiMaster->GetTabelator("Castka"));
+        e.btTabelatoryPouzit->click();
+        EXPECT_FALSE(w->fiMaster->GetTabelator("Castka"));
+        // A read-only column takes no duplicate flag.
+        for (int i = 0; i < e.cklbDuplikace->count(); ++i)
+            EXPECT_NE(e.cklbDuplikace->item(i)->data(Qt::UserRole).toString(), "Misto");
+        e.btStorno->click();
+    });
+    // Storno puts the window's flags back.
+    EXPECT_FALSE(w->fiMaster->GetDuplikace("Nazev"));
+    EXPECT_TRUE(w->fiMaster->GetTabelator("Castka"));
+}
+
+TEST_F(ViewEditor, TheActivePageIsKeptAndTakesTheFocus)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    EditCurrent(w, [](TfmPohEditor& e) {
+        EXPECT_EQ(e.pcMain->currentIndex(), TfmPohEditor::pgSloupce);
+        EXPECT_EQ(e.focusWidget(), e.cklbSloupce);
+        e.pcMain->setCurrentIndex(TfmPohEditor::pgVyber);
+        e.btStorno->click();
+    });
+    EditCurrent(w, [](TfmPohEditor& e) {
+        EXPECT_EQ(e.pcMain->currentIndex(), TfmPohEditor::pgVyber);
+        EXPECT_EQ(e.focusWidget(), e.btVlastnosti);
+        e.pcMain->setCurrentIndex(TfmPohEditor::pgTrideni);
+        e.btStorno->click();
+    });
+    EditCurrent(w, [](TfmPohEditor& e) {
+        EXPECT_EQ(e.focusWidget(), e.cklbTrideni);
+        e.btStorno->click();
+    });
 }
 
 } // namespace
