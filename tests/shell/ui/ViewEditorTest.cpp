@@ -404,5 +404,20 @@ TEST_F(ViewEditor, TheActivePageIsKeptAndTakesTheFocus)
     });
 }
 
+TEST_F(ViewEditor, CalculatedFieldsAreListedInTheWindowsCalculatedFieldColour)
+{
+    items->Close();
+    items->AddCalcField("CaCena", db::TFieldType::ftFloat);
+    items->Open();
+    AddDictionary("Polozky.DB", "CaCena", "", "", "Cena");
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    w->CalcColor = lib::clMaroon;
+    EditCurrent(w, [](TfmPohEditor& e) {
+        EXPECT_EQ(ItemOf(*e.cklbSloupce, "CaCena")->foreground().color(), lib::ToQColor(lib::clMaroon));
+        EXPECT_EQ(ItemOf(*e.cklbSloupce, "Nazev")->foreground().style(), Qt::NoBrush);
+        e.btStorno->click();
+    });
+}
+
 } // namespace
 } // namespace orbela::test
