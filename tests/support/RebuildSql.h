@@ -18,6 +18,8 @@ namespace orbela::test::rebuildsql {
 
 // Whole hundredths of an amount.
 #define ORBELA_H(x) "CAST(round(round(" x ", 2) * 100) AS INTEGER)"
+// A journal row in the tracked period (?2 to ?3, either empty when not set).
+#define ORBELA_IN_PERIOD "(?2 = '' OR coalesce(d.Datum, '') >= ?2) AND (?3 = '' OR coalesce(d.Datum, '') <= ?3)"
 
 // The statements' sums from their items: DoklRada, DoklCislo, the count, the
 // credit and debit in hundredths, the opening-balance mark.
@@ -86,6 +88,29 @@ inline QString PaidSums()
         .arg(cash, bank, QStringLiteral("%1"));
 }
 
+// The journal's column totals: Sloupec, Obrat and PS in hundredths, from the
+// journal rows (`%2` the journal's schema; the opening-balance kind and the
+// tracked period's bounds, empty when not set, bound as ?1, ?2 and ?3).
+inline QString ColumnSums()
+{
+    return QStringLiteral(
+        "SELECT s.Sloupec,"
+        " coalesce(sum(CASE WHEN NOT (?1 <> '' AND d.Druh = ?1) AND " ORBELA_IN_PERIOD " THEN " ORBELA_H("d.Celkem")
+        " ELSE 0 END), 0),"
+        " coalesce(sum(CASE WHEN ?1 <> '' AND d.Druh = ?1 THEN CASE d.SmerPlatby WHEN 'P' THEN " ORBELA_H("d.Celkem")
+        " WHEN 'V' THEN " ORBELA_H("-d.Celkem") " ELSE 0 END ELSE 0 END), 0)"
+        " FROM %1.LSloupce s LEFT JOIN %2.Cdenik d ON d.Sloupec = s.Sloupec GROUP BY s.Sloupec");
+}
+
+// The kinds' totals: Druh and Obrat in hundredths, parameters as above.
+inline QString KindSums()
+{
+    return QStringLiteral(
+        "SELECT k.Druh, coalesce(sum(CASE WHEN " ORBELA_IN_PERIOD " THEN " ORBELA_H("d.Celkem") " ELSE 0 END), 0)"
+        " FROM %1.Ldruhy k LEFT JOIN %2.Cdenik d ON d.Druh = k.Druh GROUP BY k.Druh");
+}
+
+#undef ORBELA_IN_PERIOD
 #undef ORBELA_H
 
 } // namespace orbela::test::rebuildsql
