@@ -13,6 +13,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/DenikPosting.h"
+#include "ledger/rules/DocumentItems.h"
 #include "ledger/rules/DokladRules.h"
 #include "ledger/rules/DokladTotals.h"
 #include "ledger/rules/ReadBeside.h"
@@ -237,86 +238,40 @@ QString ItemBeingTypedText()
 
 // The statement as it was before an item's save or delete saved it: put back
 // after the rollback of that save, with the values the user had typed.
-struct TBankaCopy {
-    bool Pending = false;
-    // The statement's save went through (and it went back to edit after it,
-    // with its new designation still waiting for its own save).
-    bool Saved = false;
-    db::TDataSetState State = db::TDataSetState::dsBrowse;
-    TRecordValues Values;
-};
-
-TBankaCopy& Copy()
+THeaderCopy& Copy()
 {
-    static TBankaCopy copy;
+    static THeaderCopy copy;
     return copy;
 }
 
-void PutBackTyped(lib::TFTable& h, const TRecordValues& values)
+// A designation waiting for the statement's own save keeps waiting while the
+// statement is read again and put back in edit (the start of its edit and a
+// cancel forget it).
+void KeepingNoted(const lib::TFTable& h, const std::function<void()>& run)
 {
-    lib::TStoreEvents quiet(h);
-    quiet.Detach(lib::seOnValidate | lib::seOnChange);
-    for (int i = 0; i < h.FieldCount(); ++i) {
-        db::TField& f = h.Fields(i);
-        if (!f.Calculated() && values.Has(f.FieldName()) && f.Value() != values.Value(f.FieldName()))
-            f.SetValue(values.Value(f.FieldName()));
+    const TBankaState waiting = State();
+    auto keep = [&h, &waiting] {
+        if (h.State() != db::TDataSetState::dsEdit)
+            return;
+        TBankaState& s = State();
+        s.Noted = waiting.Noted;
+        s.NotedRada = waiting.NotedRada;
+        s.NotedCislo = waiting.NotedCislo;
+    };
+    try {
+        run();
+    } catch (...) {
+        keep();
+        throw;
     }
-}
-
-void RestoreAfterRollback(lib::TFTable& h);
-
-// After the statement's own save failed inside the item's save: the failed
-// save left it in edit, with the sums set into it.
-void RestoreAfterFailedSave(lib::TFTable& h)
-{
-    TBankaCopy& copy = Copy();
-    if (!copy.Pending)
-        return;
-    if (h.State() == db::TDataSetState::dsBrowse && copy.State == db::TDataSetState::dsEdit) {
-        // Its save went through and what came after failed (its messages'
-        // store on a locked file): with the whole save rolled back already
-        // it is read again now, else after the rollback.
-        if (!h.Database()->Session().InTransaction())
-            RestoreAfterRollback(h);
-        return;
-    }
-    copy.Pending = false;
-    if (copy.State == db::TDataSetState::dsEdit)
-        PutBackTyped(h, copy.Values);
-    else if (h.State() == db::TDataSetState::dsEdit)
-        h.Cancel();
+    keep();
 }
 
 // After the item's own write failed and everything was rolled back: the
 // statement shows what it saved, which is no longer stored.
 void RestoreAfterRollback(lib::TFTable& h)
 {
-    TBankaCopy& copy = Copy();
-    if (!copy.Pending)
-        return;
-    copy.Pending = false;
-    const bool saved = copy.Saved;
-    copy.Saved = false;
-    if (!saved && (h.State() == db::TDataSetState::dsEdit || h.State() == db::TDataSetState::dsInsert))
-        return; // its save did not run
-    // A designation waiting for the statement's own save keeps waiting.
-    const TBankaState waiting = State();
-    if (h.State() == db::TDataSetState::dsEdit)
-        h.Cancel();
-    h.Refresh();
-    if (copy.State == db::TDataSetState::dsEdit) {
-        h.Edit();
-        PutBackTyped(h, copy.Values);
-        State() = waiting;
-    }
-}
-
-// Nothing of an operation that has ended is put back by a later one.
-void Settled()
-{
-    TBankaCopy& copy = Copy();
-    copy.Pending = copy.Saved = false;
-    copy.Values = TRecordValues();
+    KeepingNoted(h, [&h] { Copy().RestoreAfterRollback(h); });
 }
 
 // The statement's sums from its stored items (the one with the bookmark left
@@ -329,67 +284,56 @@ void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, db::TDataSet* i
     lib::TFTable& h = m.taBanka();
     if (!h.Active())
         return;
-    // The items are a detail of the statement shown: it is the current one.
-    if (TRecordValues::Current(h).Values(kDoklad) != key
-        && !h.Locate(kDoklad.join(QLatin1Char(';')), QVariant(key)))
-        throw db::EDatabaseError(QStringLiteral("Bankovní výpis položky nebyl nalezen."));
-    TSoucty s;
-    const QString druhPS = firm.DruhPS();
-    ForEachRow(m.taBankaP(), kDoklad, key, [&](const TRecordValues& row) {
-        if (row.Rid() != skipRid)
-            s.Add(row, druhPS);
-    });
-    if (item)
-        s.Add(TRecordValues::Current(*item), druhPS);
-
-    TBankaCopy& copy = Copy();
-    copy.Pending = true;
-    copy.Saved = false;
-    copy.State = h.State();
-    copy.Values = TRecordValues::Current(h);
     TBankaState& state = State();
-    const bool noted = state.Noted && copy.State == db::TDataSetState::dsEdit;
-    try {
-        if (h.State() == db::TDataSetState::dsBrowse)
-            h.Edit();
-        {
-            lib::TStoreEvents quiet(h);
-            quiet.Detach(lib::seOnValidate | lib::seOnChange);
-            h.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(s.Pocet));
-            h.FieldByName(QStringLiteral("CelkemKredit")).SetAsFloat(FromHundredths(ToHundredths(s.Kredit)));
-            h.FieldByName(QStringLiteral("CelkemDebet")).SetAsFloat(FromHundredths(ToHundredths(s.Debet)));
-            h.FieldByName(QStringLiteral("ZaznamPS")).SetAsBoolean(s.ZaznamPS);
-            if (noted)
-                if (const TRecordValues* stored = StoredOf(h))
-                    h.FieldByName(QStringLiteral("Doklad")).SetAsString(stored->AsString(QStringLiteral("Doklad")));
-        }
-        state.InItem = true;
-        state.SkipRid = skipRid;
-        state.Pending = item;
-        try {
-            h.Post();
-        } catch (...) {
-            state.InItem = false;
-            state.SkipRid = 0;
-            state.Pending = nullptr;
-            throw;
-        }
+    const bool noted = state.Noted && h.State() == db::TDataSetState::dsEdit;
+    QVariant typedDoklad;
+    auto set = [&](db::TDataSet& ds) {
+        TSoucty s;
+        const QString druhPS = firm.DruhPS();
+        ForEachRow(m.taBankaP(), kDoklad, key, [&](const TRecordValues& row) {
+            if (row.Rid() != skipRid)
+                s.Add(row, druhPS);
+        });
+        if (item)
+            s.Add(TRecordValues::Current(*item), druhPS);
+        ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(s.Pocet));
+        ds.FieldByName(QStringLiteral("CelkemKredit")).SetAsFloat(FromHundredths(ToHundredths(s.Kredit)));
+        ds.FieldByName(QStringLiteral("CelkemDebet")).SetAsFloat(FromHundredths(ToHundredths(s.Debet)));
+        ds.FieldByName(QStringLiteral("ZaznamPS")).SetAsBoolean(s.ZaznamPS);
+        typedDoklad = ds.FieldByName(QStringLiteral("Doklad")).Value();
+        if (noted)
+            if (const TRecordValues* stored = StoredOf(ds))
+                ds.FieldByName(QStringLiteral("Doklad")).SetAsString(stored->AsString(QStringLiteral("Doklad")));
+    };
+    // The statement's walks in its save leave the item's stored row out and
+    // take the item as it is being saved.
+    state.InItem = true;
+    state.SkipRid = skipRid;
+    state.Pending = item;
+    auto leave = [&state] {
         state.InItem = false;
         state.SkipRid = 0;
         state.Pending = nullptr;
+    };
+    try {
+        // The items are a detail of the statement shown: it is the current one.
+        KeepingNoted(h, [&] {
+            Copy().Save(h, kDoklad, key, QStringLiteral("Bankovní výpis položky nebyl nalezen."), set);
+        });
     } catch (...) {
-        RestoreAfterFailedSave(h);
+        leave();
         throw;
     }
+    leave();
     if (noted) {
         // Its edit begins again with the designation still noted.
         const TBankaState waiting = state;
-        copy.Saved = true;
+        Copy().Reopened();
         h.Edit();
         state = waiting;
         lib::TStoreEvents quiet(h);
         quiet.Detach(lib::seOnValidate | lib::seOnChange);
-        h.FieldByName(QStringLiteral("Doklad")).SetValue(copy.Values.Value(QStringLiteral("Doklad")));
+        h.FieldByName(QStringLiteral("Doklad")).SetValue(typedDoklad);
     }
 }
 
@@ -668,7 +612,7 @@ TTableRules BankaRules(TdmL& m)
 {
     // A new module starts with nothing remembered.
     State() = TBankaState();
-    Settled();
+    Copy().Settle();
     TTableRules r;
     r.Caption = [] { return NazevBanka(); };
     r.FormClass = kBankaFormClass;
@@ -771,31 +715,19 @@ TTableRules BankaRules(TdmL& m)
         TBankaState& s = State();
         const bool deleting = s.Deleting;
         s.Deleting = true;
+        // The statement's window does not follow each item's delete.
         items.DisableControls();
         auto done = [&] {
             items.EnableControls();
             s.Deleting = deleting;
         };
+        const QString text = QStringLiteral(
+            "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
         try {
-            for (items.First(); !items.IsEmpty(); items.First())
-                items.Delete();
-            // None may stay behind, whatever the items' cursor shows.
-            bool left = false;
-            ForEachRow(items, kDoklad, key, [&left](const TRecordValues&) { left = true; });
-            if (left)
-                throw db::EAbort();
-        } catch (const db::EDeferredQuestion&) {
-            done();
-            throw;
+            DeleteDetails(m, items, kDoklad, key, NazevBanka(), text, QStringLiteral("taBanka.Deletes:") + text);
         } catch (...) {
             done();
-            const QString text = QStringLiteral(
-                "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
-            m.AskOutsideTransaction(QStringLiteral("taBanka.Deletes:%1").arg(text), [text] {
-                sys::ErrorBox(NazevBanka(), text, sys::MB_OK);
-                return false;
-            });
-            throw db::EAbort();
+            throw;
         }
         done();
     };
@@ -905,30 +837,6 @@ void BankaPDokladSChange(TdmL& m, db::TField& dokladS)
     ds.FieldByName(QStringLiteral("Castka")).SetAsFloat(FromHundredths(zbyva));
 }
 
-// The key above both this station's counter and every key in the table; the
-// counter is raised past it.
-qint64 KeyAboveAll(TdmL& m)
-{
-    const QString name = QStringLiteral("LBankap.DB");
-    qint64 max = 0;
-    bool any = false;
-    {
-        db::TStmt st(m.Session(), QStringLiteral("SELECT MAX(\"Klic\") FROM %1").arg(StoredTableName(m.taBankaP())));
-        if (st.Step() && !st.IsNull(0)) {
-            max = st.Int64(0);
-            any = true;
-        }
-    }
-    lib::TFTable& klice = data::dmLsys->taKlice();
-    if (any && klice.Locate(QStringLiteral("Nazev"), name)
-        && klice.FieldByName(QStringLiteral("DalsiHodnota")).AsInteger() <= max) {
-        klice.Edit();
-        klice.FieldByName(QStringLiteral("DalsiHodnota")).SetAsInteger(max + 1);
-        klice.Post();
-    }
-    return data::dmLsys->NextKey(name);
-}
-
 // A new item whose key another station's item of the statement holds (this
 // station's counter lagged): it takes the next key above all and its save
 // runs again from the start, everything of the failed run rolled back.
@@ -948,7 +856,7 @@ void RetryOnTakenKey(TdmL& m, db::TDataSet& ds, db::EDatabaseError& error, db::T
         return;
     lib::TStoreEvents quiet(ds);
     quiet.Detach(lib::seOnValidate | lib::seOnChange);
-    ds.FieldByName(QStringLiteral("Klic")).SetValue(KeyAboveAll(m));
+    ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKeyAbove(m.taBankaP()));
     action = db::TDataAction::daRetry;
 }
 
@@ -1019,13 +927,13 @@ TTableRules BankaPRules(TdmL& m)
     };
     // A cancelled item ends the statement's edit its start began.
     r.AfterCancel = [&m](db::TDataSet&) {
-        Settled();
+        Copy().Settle();
         lib::TFTable& h = m.taBanka();
         if (h.State() == db::TDataSetState::dsEdit)
             h.Post();
     };
-    r.AfterPost = [](db::TDataSet&) { Settled(); };
-    r.AfterDelete = [](db::TDataSet&) { Settled(); };
+    r.AfterPost = [](db::TDataSet&) { Copy().Settle(); };
+    r.AfterDelete = [](db::TDataSet&) { Copy().Settle(); };
     r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
         RetryOnTakenKey(m, ds, e, action);
     };

@@ -33,6 +33,7 @@ void THeaderCopy::Save(lib::TFTable& h, const QStringList& keyFields, const QVar
     if (TRecordValues::Current(h).Values(keyFields) != key && !h.Locate(keyFields.join(QLatin1Char(';')), QVariant(key)))
         throw db::EDatabaseError(notFound);
     pending_ = true;
+    saved_ = false;
     state_ = h.State();
     values_ = TRecordValues::Current(h);
     try {
@@ -76,13 +77,23 @@ void THeaderCopy::RestoreAfterRollback(lib::TFTable& h)
     if (!pending_)
         return;
     pending_ = false;
-    if (h.State() == db::TDataSetState::dsEdit || h.State() == db::TDataSetState::dsInsert)
+    const bool saved = saved_;
+    saved_ = false;
+    if (!saved && (h.State() == db::TDataSetState::dsEdit || h.State() == db::TDataSetState::dsInsert))
         return; // its save did not run
+    if (h.State() == db::TDataSetState::dsEdit)
+        h.Cancel();
     h.Refresh();
     if (state_ == db::TDataSetState::dsEdit) {
         h.Edit();
         PutBackTyped(h, values_);
     }
+}
+
+void THeaderCopy::Settle()
+{
+    pending_ = saved_ = false;
+    values_ = TRecordValues();
 }
 
 void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QStringList& keyFields, const QVariantList& key,

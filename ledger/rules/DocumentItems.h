@@ -42,11 +42,19 @@ public:
     // through is read again, and one that was in edit is put in edit again
     // with the values the user had typed. Nothing when no save is pending.
     void RestoreAfterRollback(lib::TFTable& header);
+    // The document's save went through and it was put in edit again after it
+    // (a new designation still waiting for its own save): a rollback of the
+    // item's save cancels that edit, reads it again and puts it back.
+    void Reopened() { saved_ = true; }
+    // The item's save or delete has ended: nothing of it is put back by a
+    // later one.
+    void Settle();
 
 private:
     void RestoreAfterFailedSave(lib::TFTable& header);
 
     bool pending_ = false;
+    bool saved_ = false;
     db::TDataSetState state_ = db::TDataSetState::dsBrowse;
     TRecordValues values_;
 };
