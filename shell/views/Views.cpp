@@ -8,6 +8,7 @@
 #include "lib/filter/FFilter.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/Collation.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -116,7 +117,7 @@ bool ListOrderLess(const TSloupec& a, const TSloupec& b)
         return a.IsShown();
     if (a.IsShown())
         return a.ColumnIndex < b.ColumnIndex;
-    return a.DisplayName().localeAwareCompare(b.DisplayName()) < 0;
+    return db::CompareCzech(a.DisplayName(), b.DisplayName(), false) < 0;
 }
 
 } // namespace
@@ -597,7 +598,9 @@ void TFormPohledy::Sort()
     std::stable_sort(lines_.begin(), lines_.end(), [](const auto& a, const auto& b) {
         if (a.second.System != b.second.System)
             return a.second.System;
-        return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+        // Czech order, as the user reads the list ("Široký" after "Sklad", "Úzký"
+        // near the end), case counting as in the data's CZ collation.
+        return db::CompareCzech(a.first, b.first, false) < 0;
     });
 }
 

@@ -227,6 +227,32 @@ TEST_F(SavedViews, AReSavedActiveViewIsStillPendingActive)
     EXPECT_EQ(Count("taPohledy", "Aktivni=1"), 1);
 }
 
+TEST_F(SavedViews, NamedViewsAreListedInCzechOrder)
+{
+    DictionaryAll();
+    DesignGrid();
+    TFormPohledy pohledy(window);
+    pohledy.Load();
+    for (const char* name : {"Úzký", "Široký", "Zboží", "Sklad", "Čistý", "Cena", "chyby"}) {
+        TFormPohled v(window);
+        v.Name = QString::fromUtf8(name);
+        v.Capture(0);
+        pohledy.AddPohled(v);
+    }
+    QStringList names;
+    for (int i = 0; i < pohledy.Count(); ++i)
+        names << pohledy.Names(i);
+    // Czech: "č" after "c", "ch" after "h", "š" after "s", "ú" beside "u".
+    EXPECT_EQ(names, QStringList({"Cena", "Čistý", "chyby", "Sklad", "Široký", "Úzký", "Zboží"}));
+
+    TFormPohledy again(window);
+    again.Load();
+    QStringList loaded;
+    for (int i = 0; i < again.Count(); ++i)
+        loaded << again.Names(i);
+    EXPECT_EQ(loaded, names);
+}
+
 TEST_F(SavedViews, AFailedSaveLeavesTheEarlierViewCompleteAndTheBoxComesAfterTheRollback)
 {
     DictionaryAll();
