@@ -151,7 +151,7 @@ TEST_F(ViewsManager, DeletingTheActiveViewLeavesNoneAndACaptionWithoutAViewName)
     // No: nothing goes.
     messages.Expect(ui::IDNO, "Opravdu smazat pohled Úzký?");
     m->btSmazat->click();
-    EXPECT_EQ(Lines(*m), QStringList({"Úzký", "Široký"}));
+    EXPECT_EQ(Lines(*m), QStringList({"Široký", "Úzký"})); // in Czech order
     messages.Expect(ui::IDYES, "Opravdu smazat pohled Úzký?");
     m->btSmazat->click();
     EXPECT_EQ(Lines(*m), QStringList({"Široký"}));
