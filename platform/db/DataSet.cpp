@@ -584,14 +584,22 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& stored)
     if (field.DataType() == TFieldType::ftString && field.Size() > 0 && stored.toString().size() > field.Size())
         throw EDatabaseError(QStringLiteral("Text pole %1 je delší než %2 znaků.").arg(field.DisplayLabel()).arg(field.Size()));
     cur_.Unpack();
-    QVariant& slot = cur_.Values[size_t(field.index_)];
-    const QVariant old = slot;
-    slot = stored;
+    const qsizetype at = qsizetype(field.index_);
+    const QVariant old = cur_.Values[at];
+    cur_.Values[at] = stored;
     if (field.OnValidate) {
+        // The validation may read the record again (a cancel, refresh or move,
+        // a nested post) or let a copy of it share the values: no reference
+        // into the record's values outlives it.
+        const int generation = editGeneration_;
         try {
             field.OnValidate(field);
         } catch (...) {
-            slot = old; // a refused value leaves the field as it was
+            // A refused value leaves the field as it was, in the record it was
+            // typed into; a record read since never held it.
+            if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+                && generation == editGeneration_ && at < cur_.Values.size())
+                cur_.Values[at] = old;
             throw;
         }
     }
@@ -1115,7 +1123,7 @@ void TDataSet::InternalInsert(bool append)
     InitNewRecord(fresh);
     cur_ = fresh;
     modified_ = false;
-    ++insertGeneration_;
+    ++editGeneration_;
     // An inserted record stands before the one it was inserted at; an appended
     // one at the end.
     if (append) {
@@ -1132,7 +1140,7 @@ void TDataSet::InternalInsert(bool append)
     // A data link may have cancelled and inserted again from that notification
     // (the grid copying the previous record's values): that insert has run its
     // own events, and this insert's handlers run after them on its record.
-    const int generation = insertGeneration_;
+    const int generation = editGeneration_;
     try {
         FillLinkFields();
         DoOnNewRecord();
@@ -1140,7 +1148,7 @@ void TDataSet::InternalInsert(bool append)
             CalculateFields(cur_);
     } catch (...) {
         // A failed new record is cancelled quietly, back on the former record.
-        if (state_ == TDataSetState::dsInsert && generation == insertGeneration_) {
+        if (state_ == TDataSetState::dsInsert && generation == editGeneration_) {
             if (append) {
                 BackToLastAfterAppend();
             } else {
@@ -1212,6 +1220,7 @@ void TDataSet::Edit()
     }
     cur_.Unpack(); // the record before editing and the edited one hold all their values
     old_ = cur_;
+    ++editGeneration_;
     modified_ = false;
     SetState(TDataSetState::dsEdit);
     DataEvent(TDataEvent::deRecordChange);

@@ -531,7 +531,7 @@ private:
     bool readOnly_ = false;
     int disableCount_ = 0;
     bool pendingChange_ = false;
-    int insertGeneration_ = 0;
+    int editGeneration_ = 0; // counts the edits and inserts begun: each has its own record
     QString filterText_;
     bool filtered_ = false;
     bool filterCaseInsensitive_ = false;

@@ -349,6 +349,77 @@ TEST_F(DataSetEvents, AbortInHandlerKeepsTheState)
     EXPECT_FALSE(session->InTransaction());
 }
 
+// A validation that refuses a value after it (or what it called) left the
+// edited record: the record it left is not written into, and the record shown
+// afterwards is the one the handler moved to, untouched.
+TEST_F(DataSetEvents, RefusedValueAfterTheRecordWasReadAgainLeavesTheNewRecordAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TTable&)> leave;
+        TDataSetState state;
+        const char* jmeno;
+    };
+    const std::vector<Case> cases = {
+        {"cancel", [](TTable& d) { d.Cancel(); }, TDataSetState::dsBrowse, "P1"},
+        {"refresh", [](TTable& d) { d.Refresh(); }, TDataSetState::dsBrowse, "P1"},
+        {"cancel and edit again", [](TTable& d) { d.Cancel(); d.Edit(); }, TDataSetState::dsEdit, "P1"},
+        {"next record", [](TTable& d) { d.Next(); }, TDataSetState::dsBrowse, "P2"},
+        {"next record in edit", [](TTable& d) { d.Next(); d.Edit(); }, TDataSetState::dsEdit, "P2"},
+    };
+    Fill(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->First();
+        t->Edit();
+        TField& jmeno = t->FieldByName("Jmeno");
+        jmeno.OnValidate = [&](TField& f) {
+            if (f.AsString() != "odmítnuto")
+                return;
+            c.leave(*t);
+            throw EDatabaseError("odmítnuto");
+        };
+        EXPECT_THROW(jmeno.SetAsString("odmítnuto"), EDatabaseError);
+        jmeno.OnValidate = nullptr;
+        EXPECT_EQ(t->State(), c.state);
+        EXPECT_EQ(jmeno.AsString(), c.jmeno);
+        EXPECT_FALSE(t->Modified());
+        // The record left in edit takes values as any other.
+        if (t->State() == TDataSetState::dsEdit) {
+            jmeno.SetAsString("X");
+            t->Post();
+            EXPECT_EQ(Scalar("SELECT count(*) FROM " + t->QualifiedName() + " WHERE Jmeno = 'X'"), 1);
+            t->Edit();
+            jmeno.SetAsString(c.jmeno);
+            t->Post();
+        }
+        EXPECT_EQ(Scalar("SELECT count(*) FROM " + t->QualifiedName() + " WHERE Jmeno = 'odmítnuto'"), 0);
+    }
+}
+
+// The record's values may be held elsewhere while a validation runs (a copy of
+// the current record, as a control keeps one) and the validation may set other
+// fields: the refused value still goes back in the edited record itself.
+TEST_F(DataSetEvents, RefusedValueGoesBackWhileACopyOfTheRecordIsHeld)
+{
+    Fill(1);
+    t->Edit();
+    TField& jmeno = t->FieldByName("Jmeno");
+    TRow held;
+    jmeno.OnValidate = [&](TField&) {
+        held = t->CurrentRecord();
+        t->FieldByName("Castka").SetAsFloat(7);
+        throw EDatabaseError("odmítnuto");
+    };
+    EXPECT_THROW(jmeno.SetAsString("odmítnuto"), EDatabaseError);
+    jmeno.OnValidate = nullptr;
+    EXPECT_EQ(t->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(jmeno.AsString(), "P1");
+    EXPECT_EQ(t->FieldByName("Castka").AsFloat(), 7); // what the validation set itself stays
+    t->Post();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM " + t->QualifiedName() + " WHERE Jmeno = 'P1' AND Castka = 7"), 1);
+}
+
 TEST_F(DataSetEvents, ReadOnlyCanBeSetWhileOpenAndKeepsARecordInEdit)
 {
     Fill(2);
