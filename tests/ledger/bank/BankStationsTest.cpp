@@ -6,36 +6,17 @@
 
 #include "data/global/TdmG.h"
 #include "platform/db/locks/FileLockProvider.h"
+#include "support/Stations.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <cstdio>
-#include <cstdlib>
+#include <QRegularExpression>
 
 using namespace orbela;
 using namespace orbela::test;
+using namespace orbela::test::stations;
 
 namespace {
 
 const char* const kStationVariable = "ORBELA_BANK_STATION";
-
-void Say(const QString& line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// Any box is a fault of the station.
-class TSilentUser final : public ui::IMessageService {
-public:
-    int MessageBox(const QString& text, const QString&, int) override
-    {
-        unexpected << text;
-        return ui::IDNO;
-    }
-    void SetBusyCursor(bool) override {}
-    QStringList unexpected;
-};
 
 // One station: its own session with record locks, the program's modules on
 // the firm, and one item of the amount on the statement b0001 paying f0001;
@@ -46,12 +27,8 @@ int RunStation(const QStringList& a)
                   mainFile = a.value(4);
     const double castka = a.value(5).toDouble();
     const QString lag = a.value(6);
-    data::ResetModuleSeams();
-    data::ResetGlobals();
-    data::InitPaths(programDir, dataRoot);
-    data::SetSessionNetDir(dataRoot);
-    data::SessionOpened = true;
-    TSilentUser user;
+    BeginStation(programDir, dataRoot);
+    TUnexpectedBoxes user;
     ui::SetMessageService(&user);
     int result = 0;
     {
@@ -104,56 +81,21 @@ int RunStation(const QStringList& a)
         Say("unexpected " + user.unexpected.join(" / "));
         result = result ? result : 6;
     }
-    ui::SetMessageService(nullptr);
-    data::FinalizePaths();
+    EndStation();
     return result;
 }
 
-// In a station's process the test program does the station's work and ends
-// before any test runs.
-class TStationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const QByteArray spec = qgetenv(kStationVariable);
-        if (spec.isEmpty())
-            return;
-        int code = 1;
-        try {
-            code = RunStation(QString::fromUtf8(spec).split(QLatin1Char('\n')));
-        } catch (const std::exception& e) {
-            Say(QStringLiteral("exception %1").arg(QString::fromUtf8(e.what())));
-        }
-        std::fflush(stdout);
-        std::_Exit(code);
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const kStationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TStationEnvironment);
+[[maybe_unused]] ::testing::Environment* const kStationEnvironment = RegisterStation(kStationVariable, RunStation);
 
 class BankStations : public BankFixture {
 protected:
-    // Runs a station to its end; its last line of its own.
+    // Runs a station to its end; its own lines ("klic=N" alone when all went well).
     QString Run(const QString& role, double castka, const QString& lag = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kStationVariable, QStringList{role, programDir, dataRoot, firmRoot,
-                                                 tmp.file("station-" + role + ".sqlite"), QString::number(castka), lag}
-                                         .join('\n'));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BankStations.*")});
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished(5000);
-            return QStringLiteral("timeout");
-        }
-        QString last;
-        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-            if (!l.startsWith("Note:") && !l.startsWith('[') && !l.trimmed().isEmpty())
-                last = l.trimmed();
-        return p.exitCode() == 0 ? last : QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(last);
+        const QStringList out = RunStationToEnd(kStationVariable, QStringLiteral("BankStations"),
+                                                {role, programDir, dataRoot, firmRoot,
+                                                 tmp.file("station-" + role + ".sqlite"), QString::number(castka), lag});
+        return out.join(" / ");
     }
 };
 
@@ -161,12 +103,15 @@ TEST_F(BankStations, ASecondStationWithALaggingCounterSavesItsItemUnderTheNextFr
 {
     Open();
     NewStatement("b0001");
+    const QRegularExpression saved(QStringLiteral("^klic=(-?\\d+)$"));
     const QString first = Run("one", 100);
-    ASSERT_TRUE(first.startsWith("klic=")) << first.toStdString();
-    const qint64 taken = first.mid(5).toLongLong();
+    const auto firstKey = saved.match(first);
+    ASSERT_TRUE(firstKey.hasMatch()) << first.toStdString();
+    const qint64 taken = firstKey.captured(1).toLongLong();
     const QString second = Run("two", 50, QString::number(taken));
-    ASSERT_TRUE(second.startsWith("klic=")) << second.toStdString();
-    EXPECT_GT(second.mid(5).toLongLong(), taken);
+    const auto secondKey = saved.match(second);
+    ASSERT_TRUE(secondKey.hasMatch()) << second.toStdString();
+    EXPECT_GT(secondKey.captured(1).toLongLong(), taken);
 
     EXPECT_EQ(Value("SELECT count(DISTINCT Klic) FROM %1.LBankap WHERE DoklRada = 'b' AND DoklCislo = '0001'").toInt(),
               2);

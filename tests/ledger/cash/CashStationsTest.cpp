@@ -8,17 +8,15 @@
 #include "ledger/rules/DuplicateNumber.h"
 #include "lib/utils/TextUtils.h"
 #include "platform/db/locks/FileLockProvider.h"
+#include "support/Stations.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
-#include <cstdio>
-#include <cstdlib>
 #include <sqlite3.h>
 
 using namespace orbela;
 using namespace orbela::test;
+using namespace orbela::test::stations;
 
 namespace {
 
@@ -56,12 +54,6 @@ public:
     QStringList unexpected;
 };
 
-void Say(const QString& line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
 // One station: its own session with record locks on the shared files, the
 // program's modules on the firm, and its part of the work.
 int RunStation(const QStringList& a)
@@ -69,11 +61,7 @@ int RunStation(const QStringList& a)
     const QString role = a.value(0), programDir = a.value(1), dataRoot = a.value(2), firmRoot = a.value(3),
                   mainFile = a.value(4), flag = a.value(5);
     const int station = role.right(1).toInt();
-    data::ResetModuleSeams();
-    data::ResetGlobals();
-    data::InitPaths(programDir, dataRoot);
-    data::SetSessionNetDir(dataRoot);
-    data::SessionOpened = true;
+    BeginStation(programDir, dataRoot);
     TStationUser user;
     ui::SetMessageService(&user);
     ui::TScriptedDialogService dialogs;
@@ -170,48 +158,19 @@ int RunStation(const QStringList& a)
         Say("unexpected " + user.unexpected.join(" / ") + dialogs.Report());
         result = result ? result : 6;
     }
-    ui::SetMessageService(nullptr);
-    data::FinalizePaths();
+    EndStation();
     return result;
 }
 
-// In a station's process the test program does the station's work and ends
-// before any test runs.
-class TStationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const QByteArray spec = qgetenv(kStationVariable);
-        if (spec.isEmpty())
-            return;
-        int code = 1;
-        try {
-            code = RunStation(QString::fromUtf8(spec).split(QLatin1Char('\n')));
-        } catch (const std::exception& e) {
-            Say(QStringLiteral("exception %1").arg(QString::fromUtf8(e.what())));
-        }
-        std::fflush(stdout);
-        std::_Exit(code);
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const kStationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TStationEnvironment);
+[[maybe_unused]] ::testing::Environment* const kStationEnvironment = RegisterStation(kStationVariable, RunStation);
 
 class CashStations : public CashFixture {
 protected:
     std::unique_ptr<QProcess> Start(const QString& role)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kStationVariable, QStringList{role, programDir, dataRoot, firmRoot,
-                                                 tmp.file("station-" + role + ".sqlite"), tmp.file("flag")}
-                                         .join('\n'));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=CashStations.*")});
-        return p;
+        return StartStation(kStationVariable, QStringLiteral("CashStations"),
+                            {role, programDir, dataRoot, firmRoot, tmp.file("station-" + role + ".sqlite"),
+                             tmp.file("flag")});
     }
     // The next line the station writes (at most the timeout); the test
     // program's own lines are passed over.
@@ -222,7 +181,7 @@ protected:
                 if (!p.waitForReadyRead(timeoutMs))
                     return {};
             const QString line = QString::fromUtf8(p.readLine()).trimmed();
-            if (!line.startsWith("Note:") && !line.startsWith('['))
+            if (IsOwnLine(line))
                 return line;
         }
     }
@@ -254,11 +213,7 @@ TEST_F(CashStations, TwoStationsPayingOneReceivableNeverShareANumberNorLoseAnAdd
     EXPECT_EQ(Line(*two), "ready");
     for (QProcess* p : {one.get(), two.get()}) {
         ASSERT_TRUE(p->waitForFinished(280000));
-        QStringList lines;
-        for (const QString& l : QString::fromUtf8(p->readAllStandardOutput()).split('\n'))
-            if (!l.startsWith("Note:") && !l.startsWith('[') && !l.trimmed().isEmpty())
-                lines << l.trimmed();
-        const QString out = lines.join(" / ");
+        const QString out = OwnLines(p->readAllStandardOutput()).join(" / ");
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.startsWith("done")) << out.toStdString();
         RecordProperty(p == one.get() ? "station1" : "station2", out.toStdString());

@@ -6,37 +6,17 @@
 #include "ledger/payorders/PaymentOrderFixture.h"
 
 #include "data/schema/DataSetup.h"
+#include "support/Stations.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace orbela;
 using namespace orbela::test;
+using namespace orbela::test::stations;
 
 namespace {
 
 const char* const kStationVariable = "ORBELA_PAYORDER_STATION";
-
-void Say(const QString& line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// Any box on the second station is a fault.
-class TStationUser final : public ui::IMessageService {
-public:
-    int MessageBox(const QString& text, const QString&, int) override
-    {
-        unexpected << text;
-        return ui::IDNO;
-    }
-    void SetBusyCursor(bool) override {}
-    QStringList unexpected;
-};
 
 // The second station: its own local folder, the modules on the firm's shared
 // folder, one item of 2.50 added to the order pp0001.
@@ -44,12 +24,8 @@ int RunStation(const QStringList& a)
 {
     const QString programDir = a.value(0), dataRoot = a.value(1), firmRoot = a.value(2), localRoot = a.value(3),
                   mainFile = a.value(4);
-    data::ResetModuleSeams();
-    data::ResetGlobals();
-    data::InitPaths(programDir, dataRoot);
-    data::SetSessionNetDir(dataRoot);
-    data::SessionOpened = true;
-    TStationUser user;
+    BeginStation(programDir, dataRoot);
+    TUnexpectedBoxes user;
     ui::SetMessageService(&user);
     ui::TScriptedDialogService dialogs;
     int result = 0;
@@ -85,55 +61,20 @@ int RunStation(const QStringList& a)
         Say("unexpected " + user.unexpected.join(" / ") + dialogs.Report());
         result = 6;
     }
-    ui::SetMessageService(nullptr);
-    data::FinalizePaths();
+    EndStation();
     return result;
 }
 
-// In the station's process the test program does the station's work and
-// ends before any test runs.
-class TStationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const QByteArray spec = qgetenv(kStationVariable);
-        if (spec.isEmpty())
-            return;
-        int code = 1;
-        try {
-            code = RunStation(QString::fromUtf8(spec).split(QLatin1Char('\n')));
-        } catch (const std::exception& e) {
-            Say(QStringLiteral("exception %1").arg(QString::fromUtf8(e.what())));
-        }
-        std::fflush(stdout);
-        std::_Exit(code);
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const kStationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TStationEnvironment);
+[[maybe_unused]] ::testing::Environment* const kStationEnvironment = RegisterStation(kStationVariable, RunStation);
 
 class PaymentOrderStations : public PaymentOrderFixture {
 protected:
     // Runs the second station to its end; its output lines.
     QString RunSecondStation()
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kStationVariable, QStringList{programDir, dataRoot, firmRoot, tmp.file("station2"),
-                                                 tmp.file("station2.sqlite")}
-                                         .join('\n'));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PaymentOrderStations.*")});
-        if (!p.waitForFinished(120000))
-            return QStringLiteral("timeout");
-        QStringList lines;
-        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-            if (!l.startsWith("Note:") && !l.startsWith('[') && !l.trimmed().isEmpty())
-                lines << l.trimmed();
-        if (p.exitCode() != 0)
-            lines << QStringLiteral("exit %1").arg(p.exitCode());
-        return lines.join(" / ");
+        return RunStationToEnd(kStationVariable, QStringLiteral("PaymentOrderStations"),
+                               {programDir, dataRoot, firmRoot, tmp.file("station2"), tmp.file("station2.sqlite")})
+            .join(" / ");
     }
     QList<qint64> Keys()
     {
