@@ -114,28 +114,11 @@ std::vector<TCumulation> PaidCumulations(TdmL& m)
 // The row of an item, with the statement's date and the designation given.
 TDenikRadek DenikRadek(const TRecordValues& item, const QDate& datum, const QString& doklad)
 {
-    TDenikRadek r;
-    auto s = [&item](const char* name) { return item.AsString(QLatin1String(name)); };
-    r.DoklRada = s("DoklRada");
-    r.DoklCislo = s("DoklCislo");
+    TDenikRadek r = DocumentRow(item);
     r.Klic = item.AsInteger(QStringLiteral("Klic"));
     r.Datum = datum;
     r.Agenda = QStringLiteral("B");
     r.Doklad = doklad;
-    r.DokladS = s("DokladS");
-    r.DoklSRada = s("DoklSRada");
-    r.DoklSCislo = s("DoklSCislo");
-    r.VarSym = s("VarSym");
-    r.Text = s("Text");
-    r.Druh = s("Druh");
-    r.SmerPlatby = s("SmerPlatby");
-    r.Sloupec = s("Sloupec");
-    r.Firma = s("Firma");
-    r.Stredisko = s("Stredisko");
-    r.Vykon = s("Vykon");
-    r.Zakazka = s("Zakazka");
-    r.Poznamka = s("Poznamka");
-    r.Celkem = double(item.AsFloat(QStringLiteral("Castka")));
     return r;
 }
 

@@ -76,4 +76,27 @@ bool UnpostDenik(data::TdmAbs& module, const QString& caption, const QString& ra
     return Posting(module, caption, [&] { return dmC->DeleteDenikRadek(rada, cislo, klic); });
 }
 
+TDenikRadek DocumentRow(const TRecordValues& d)
+{
+    TDenikRadek r;
+    auto s = [&d](const char* name) { return d.AsString(QLatin1String(name)); };
+    r.DoklRada = s("DoklRada");
+    r.DoklCislo = s("DoklCislo");
+    r.DokladS = s("DokladS");
+    r.DoklSRada = s("DoklSRada");
+    r.DoklSCislo = s("DoklSCislo");
+    r.VarSym = s("VarSym");
+    r.Text = s("Text");
+    r.Druh = s("Druh");
+    r.SmerPlatby = s("SmerPlatby");
+    r.Sloupec = s("Sloupec");
+    r.Firma = s("Firma");
+    r.Stredisko = s("Stredisko");
+    r.Vykon = s("Vykon");
+    r.Zakazka = s("Zakazka");
+    r.Poznamka = s("Poznamka");
+    r.Celkem = double(d.AsFloat(QStringLiteral("Castka")));
+    return r;
+}
+
 } // namespace orbela::ledger

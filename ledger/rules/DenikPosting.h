@@ -45,6 +45,13 @@ bool PostDenik(data::TdmAbs& module, const TDenikPosting& posting, const TFirmVa
 bool UnpostDenik(data::TdmAbs& module, const QString& caption, const QString& rada, const QString& cislo, qint64 klic,
                  const TFirmValues& firm);
 
+// A journal row with the fields a cash document and a bank item carry under
+// the journal's own names: the designations, the paid document, the variable
+// symbol, text, kind, direction, column, partner, centre, activity, job and
+// note, and "Castka" as the row's total. The caller adds the key, date,
+// agenda and designation.
+TDenikRadek DocumentRow(const TRecordValues& d);
+
 // Whether the firm keeps double-entry books (organisation type "P").
 bool IsPodvojne(const TFirmValues& firm);
 

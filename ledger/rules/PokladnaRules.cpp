@@ -370,29 +370,13 @@ void VarSymChange(TdmL& m, db::TField& varSym)
 
 TDenikRadek DenikRadek(const TRecordValues& d)
 {
-    TDenikRadek r;
+    TDenikRadek r = DocumentRow(d);
     auto s = [&d](const char* name) { return d.AsString(QLatin1String(name)); };
     auto n = [&d](const char* name) { return double(d.AsFloat(QLatin1String(name))); };
-    r.DoklRada = s("DoklRada");
-    r.DoklCislo = s("DoklCislo");
     r.Klic = 0;
     r.Datum = d.Value(QStringLiteral("Datum")).toDate();
     r.Agenda = QStringLiteral("P");
     r.Doklad = s("Doklad");
-    r.DokladS = s("DokladS");
-    r.DoklSRada = s("DoklSRada");
-    r.DoklSCislo = s("DoklSCislo");
-    r.VarSym = s("VarSym");
-    r.Text = s("Text");
-    r.Druh = s("Druh");
-    r.SmerPlatby = s("SmerPlatby");
-    r.Sloupec = s("Sloupec");
-    r.Firma = s("Firma");
-    r.Stredisko = s("Stredisko");
-    r.Vykon = s("Vykon");
-    r.Zakazka = s("Zakazka");
-    r.Poznamka = s("Poznamka");
-    r.Celkem = n("Castka");
     r.DatumDPH = d.Value(QStringLiteral("DatumDPH")).toDate();
     r.TypDPH = s("TypDPH");
     r.ZaklDPHz = n("ZaklDPHz");
