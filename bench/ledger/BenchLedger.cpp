@@ -32,9 +32,11 @@
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
+#include "lib/sys/FSysFiles.h"
 #include "lib/table/FTable.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
+#include "support/WrappingVfs.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -42,7 +44,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <atomic>
@@ -59,99 +60,17 @@ constexpr int kSeries = 20, kKinds = 50, kColumns = 12, kLargeRows = 1000000;
 // --- file syncs, counted by a VFS that passes everything on -------------------------------------
 
 std::atomic<long> gSyncs{0};
-sqlite3_vfs* gRealVfs = nullptr;
-sqlite3_vfs gVfs;
 
-struct TFile {
-    sqlite3_file Base;
-    sqlite3_file* Real;
-};
-
-sqlite3_file* Real(sqlite3_file* f)
-{
-    return reinterpret_cast<TFile*>(f)->Real;
-}
-
-int xClose(sqlite3_file* f)
-{
-    sqlite3_file* real = Real(f);
-    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
-    sqlite3_free(real);
-    return rc;
-}
-int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), p, n, o); }
-int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), p, n, o); }
-int xTruncate(sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); }
-int xSync(sqlite3_file* f, int flags)
+int CountSync(sqlite3_file* real, int flags)
 {
     ++gSyncs;
-    return Real(f)->pMethods->xSync(Real(f), flags);
-}
-int xFileSize(sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); }
-int xLock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int xUnlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
-int xCheckReservedLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
-int xFileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
-int xSectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int xDeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) { return Real(f)->pMethods->xShmMap(Real(f), i, s, e, p); }
-int xShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
-void xShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int xShmUnmap(sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); }
-int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); }
-int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
-
-const sqlite3_io_methods kMethods = {3,
-                                     xClose,
-                                     xRead,
-                                     xWrite,
-                                     xTruncate,
-                                     xSync,
-                                     xFileSize,
-                                     xLock,
-                                     xUnlock,
-                                     xCheckReservedLock,
-                                     xFileControl,
-                                     xSectorSize,
-                                     xDeviceCharacteristics,
-                                     xShmMap,
-                                     xShmLock,
-                                     xShmBarrier,
-                                     xShmUnmap,
-                                     xFetch,
-                                     xUnfetch};
-
-int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
-{
-    auto* file = reinterpret_cast<TFile*>(f);
-    file->Base.pMethods = nullptr;
-    file->Real = static_cast<sqlite3_file*>(sqlite3_malloc(gRealVfs->szOsFile));
-    if (!file->Real)
-        return SQLITE_NOMEM;
-    std::memset(file->Real, 0, size_t(gRealVfs->szOsFile));
-    const int rc = gRealVfs->xOpen(gRealVfs, name, file->Real, flags, outFlags);
-    if (rc != SQLITE_OK || !file->Real->pMethods) {
-        sqlite3_free(file->Real);
-        file->Real = nullptr;
-        return rc;
-    }
-    file->Base.pMethods = &kMethods;
-    return rc;
+    return real->pMethods->xSync(real, flags);
 }
 
 // Installed as the default before any connection opens.
 void InstallCountingVfs()
 {
-    gRealVfs = sqlite3_vfs_find(nullptr);
-    gVfs = *gRealVfs;
-    gVfs.zName = "orbela-bench-count";
-    gVfs.szOsFile = int(sizeof(TFile));
-    gVfs.xOpen = xOpen;
-    gVfs.pAppData = nullptr;
-    // The rest (access, delete, names, time, randomness) are the real VFS's,
-    // which read nothing of their own VFS object but its pAppData.
-    gVfs.pAppData = gRealVfs->pAppData;
-    sqlite3_vfs_register(&gVfs, 1);
+    test::InstallWrappingVfs("orbela-bench-count", CountSync);
 }
 
 // --- the firms ---------------------------------------------------------------------------------------
@@ -201,16 +120,8 @@ public:
         const QString from = templates_.value(firm);
         const QString to = root_ + QStringLiteral("/DATA/RUN%1").arg(++copies_);
         QDir(to).removeRecursively();
-        QDir().mkpath(to);
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString target = to + path.mid(from.size());
-            if (it.fileInfo().isDir())
-                QDir().mkpath(target);
-            else
-                QFile::copy(path, target);
-        }
+        if (sys::CopyDirectory(from, to) < 0)
+            std::fprintf(stderr, "BenchLedger: the firm could not be copied to %s\n", qPrintable(to));
         return to;
     }
     void Remove(const QString& copy) { QDir(copy).removeRecursively(); }

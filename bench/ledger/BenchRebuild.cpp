@@ -29,6 +29,7 @@
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
+#include "lib/sys/FSysFiles.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
@@ -40,7 +41,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 
@@ -97,16 +97,8 @@ public:
         const QString from = Template(type);
         const QString to = root_ + QStringLiteral("/DATA/COPY%1").arg(++copies_);
         QDir(to).removeRecursively();
-        QDir().mkpath(to);
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString target = to + path.mid(from.size());
-            if (it.fileInfo().isDir())
-                QDir().mkpath(target);
-            else
-                QFile::copy(path, target);
-        }
+        if (sys::CopyDirectory(from, to) < 0)
+            std::fprintf(stderr, "BenchRebuild: the firm could not be copied to %s\n", qPrintable(to));
         return to;
     }
     void Remove(const QString& copy) { QDir(copy).removeRecursively(); }

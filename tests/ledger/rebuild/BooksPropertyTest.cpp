@@ -13,6 +13,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "shell/common/Kumulace.h"
 #include "support/RebuildSql.h"
+#include "support/WrappingVfs.h"
 
 #include <rapidcheck.h>
 #include <sqlite3.h>
@@ -923,72 +924,15 @@ struct FailedSave : TCommand {
 // The cases write little but often: the default file system's syncs are
 // skipped for this test program (a crash is not what it tests), so that a
 // case costs its work, not the disk's flushes.
-sqlite3_vfs* gRealVfs = nullptr;
-sqlite3_vfs gNoSyncVfs;
-
-struct TNoSyncFile {
-    sqlite3_file Base;
-    sqlite3_file* Real;
-};
-
-sqlite3_file* RealOf(sqlite3_file* f)
+int SkipSync(sqlite3_file*, int)
 {
-    return reinterpret_cast<TNoSyncFile*>(f)->Real;
-}
-
-int NsClose(sqlite3_file* f)
-{
-    sqlite3_file* real = RealOf(f);
-    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
-    sqlite3_free(real);
-    return rc;
-}
-int NsRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return RealOf(f)->pMethods->xRead(RealOf(f), p, n, o); }
-int NsWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) { return RealOf(f)->pMethods->xWrite(RealOf(f), p, n, o); }
-int NsTruncate(sqlite3_file* f, sqlite3_int64 n) { return RealOf(f)->pMethods->xTruncate(RealOf(f), n); }
-int NsSync(sqlite3_file*, int) { return SQLITE_OK; }
-int NsFileSize(sqlite3_file* f, sqlite3_int64* n) { return RealOf(f)->pMethods->xFileSize(RealOf(f), n); }
-int NsLock(sqlite3_file* f, int l) { return RealOf(f)->pMethods->xLock(RealOf(f), l); }
-int NsUnlock(sqlite3_file* f, int l) { return RealOf(f)->pMethods->xUnlock(RealOf(f), l); }
-int NsCheckReservedLock(sqlite3_file* f, int* r) { return RealOf(f)->pMethods->xCheckReservedLock(RealOf(f), r); }
-int NsFileControl(sqlite3_file* f, int op, void* a) { return RealOf(f)->pMethods->xFileControl(RealOf(f), op, a); }
-int NsSectorSize(sqlite3_file* f) { return RealOf(f)->pMethods->xSectorSize(RealOf(f)); }
-int NsDeviceCharacteristics(sqlite3_file* f) { return RealOf(f)->pMethods->xDeviceCharacteristics(RealOf(f)); }
-
-const sqlite3_io_methods kNoSyncMethods = {1,         NsClose,      NsRead,       NsWrite,
-                                           NsTruncate, NsSync,      NsFileSize,   NsLock,
-                                           NsUnlock,  NsCheckReservedLock, NsFileControl, NsSectorSize,
-                                           NsDeviceCharacteristics};
-
-int NsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
-{
-    auto* file = reinterpret_cast<TNoSyncFile*>(f);
-    file->Base.pMethods = nullptr;
-    file->Real = static_cast<sqlite3_file*>(sqlite3_malloc(gRealVfs->szOsFile));
-    if (!file->Real)
-        return SQLITE_NOMEM;
-    std::memset(file->Real, 0, size_t(gRealVfs->szOsFile));
-    const int rc = gRealVfs->xOpen(gRealVfs, name, file->Real, flags, outFlags);
-    if (rc != SQLITE_OK || !file->Real->pMethods) {
-        sqlite3_free(file->Real);
-        file->Real = nullptr;
-        return rc;
-    }
-    file->Base.pMethods = &kNoSyncMethods;
-    return rc;
+    return SQLITE_OK;
 }
 
 // Made the default before the first case opens anything.
 void InstallNoSyncVfs()
 {
-    if (gRealVfs)
-        return;
-    gRealVfs = sqlite3_vfs_find(nullptr);
-    gNoSyncVfs = *gRealVfs;
-    gNoSyncVfs.zName = "orbela-test-nosync";
-    gNoSyncVfs.szOsFile = int(sizeof(TNoSyncFile));
-    gNoSyncVfs.xOpen = NsOpen;
-    sqlite3_vfs_register(&gNoSyncVfs, 1);
+    InstallWrappingVfs("orbela-test-nosync", SkipSync);
 }
 
 // --- the property ---------------------------------------------------------------------------------
