@@ -479,53 +479,11 @@ std::vector<TCheck> BankaPChecks(TdmL& m)
     auto add = [&c](const char* field, std::function<QString(const TCheckContext&)> test) {
         c.push_back({K::mkError, QLatin1String(field), std::move(test)});
     };
-    add("Druh", [&m](const TCheckContext& x) {
-        const QString druh = x.Field(QStringLiteral("Druh")).AsString();
-        if (druh.isEmpty() || DruhRow(m, druh))
-            return QString();
-        return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh);
-    });
-    add("SmerPlatby", [](const TCheckContext& x) {
-        const QString smer = x.Field(QStringLiteral("SmerPlatby")).AsString();
-        if (smer == kP || smer == kV)
-            return QString();
-        return QStringLiteral("Chybný směr platby %1 (povolené hodnoty jsou uvedeny v nápovědě v dolní části "
-                              "formuláře).")
-            .arg(smer);
-    });
-    add("SmerPlatby", [&m](const TCheckContext& x) {
-        if (IsPodvojne(x.Firm))
-            return QString();
-        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
-        if (!druh || druh->AsString(QStringLiteral("SmerPlatby")) == x.Field(QStringLiteral("SmerPlatby")).AsString())
-            return QString();
-        return QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
-                              "platby v seznamu druhů.");
-    });
-    add("Sloupec", [&m](const TCheckContext& x) {
-        if (IsPodvojne(x.Firm))
-            return QString();
-        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
-        if (!druh || druh->AsString(QStringLiteral("Sloupec")) == x.Field(QStringLiteral("Sloupec")).AsString())
-            return QString();
-        return IsDomaci(x.Firm) ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Opravte skupinu "
-                                                 "nebo zkontrolujte skupinu v seznamu druhů.")
-                                : QStringLiteral("Sloupec deníku neodpovídá zadanému druhu. Opravte sloupec nebo "
-                                                 "zkontrolujte sloupec v seznamu druhů.");
-    });
-    add("Sloupec", [&m](const TCheckContext& x) {
-        if (IsPodvojne(x.Firm))
-            return QString();
-        const QString sloupec = x.Field(QStringLiteral("Sloupec")).AsString();
-        if (ReadByKey(m.taSloupce(), {QStringLiteral("Sloupec")}, {sloupec}))
-            return QString();
-        if (IsDomaci(x.Firm))
-            return QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji doplňte do "
-                                  "seznamu skupin.");
-        return QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej vyberte ze "
-                              "seznamu.")
-            .arg(sloupec);
-    });
+    c.push_back(DruhCheck(m));
+    c.push_back(SmerPlatbyCheck());
+    c.push_back(SmerDruhuCheck(m));
+    c.push_back(SloupecDruhuCheck(m));
+    c.push_back(SloupecCheck(m));
     // An empty posting way passes.
     add("ZpusobUctovani", [](const TCheckContext& x) {
         const QString z = x.Field(QStringLiteral("ZpusobUctovani")).AsString();

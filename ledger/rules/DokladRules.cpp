@@ -2,6 +2,7 @@
 
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
+#include "ledger/rules/DenikPosting.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/sys/FSysUtils.h"
@@ -29,6 +30,75 @@ std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code)
     if (code.isEmpty())
         return std::nullopt;
     return ReadByKey(module.taDruhy(), {QStringLiteral("Druh")}, {code});
+}
+
+TCheck DruhCheck(const TdmL& module)
+{
+    return {TMsgKind::mkError, QStringLiteral("Druh"), [&module](const TCheckContext& x) {
+                const QString druh = x.Field(QStringLiteral("Druh")).AsString();
+                if (druh.isEmpty() || DruhRow(module, druh))
+                    return QString();
+                return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.")
+                    .arg(druh);
+            }};
+}
+
+TCheck SmerPlatbyCheck()
+{
+    return {TMsgKind::mkError, QStringLiteral("SmerPlatby"), [](const TCheckContext& x) {
+                const QString smer = x.Field(QStringLiteral("SmerPlatby")).AsString();
+                if (smer == QLatin1String("P") || smer == QLatin1String("V"))
+                    return QString();
+                return QStringLiteral("Chybný směr platby %1 (povolené hodnoty jsou uvedeny v nápovědě v dolní části "
+                                      "formuláře).")
+                    .arg(smer);
+            }};
+}
+
+TCheck SmerDruhuCheck(const TdmL& module)
+{
+    return {TMsgKind::mkError, QStringLiteral("SmerPlatby"), [&module](const TCheckContext& x) {
+                if (IsPodvojne(x.Firm))
+                    return QString();
+                const auto druh = DruhRow(module, x.Field(QStringLiteral("Druh")).AsString());
+                if (!druh
+                    || druh->AsString(QStringLiteral("SmerPlatby")) == x.Field(QStringLiteral("SmerPlatby")).AsString())
+                    return QString();
+                return QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte "
+                                      "směr platby v seznamu druhů.");
+            }};
+}
+
+TCheck SloupecDruhuCheck(const TdmL& module)
+{
+    return {TMsgKind::mkError, QStringLiteral("Sloupec"), [&module](const TCheckContext& x) {
+                if (IsPodvojne(x.Firm))
+                    return QString();
+                const auto druh = DruhRow(module, x.Field(QStringLiteral("Druh")).AsString());
+                if (!druh || druh->AsString(QStringLiteral("Sloupec")) == x.Field(QStringLiteral("Sloupec")).AsString())
+                    return QString();
+                return IsDomaci(x.Firm) ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Opravte "
+                                                         "skupinu nebo zkontrolujte skupinu v seznamu druhů.")
+                                        : QStringLiteral("Sloupec deníku neodpovídá zadanému druhu. Opravte sloupec "
+                                                         "nebo zkontrolujte sloupec v seznamu druhů.");
+            }};
+}
+
+TCheck SloupecCheck(const TdmL& module)
+{
+    return {TMsgKind::mkError, QStringLiteral("Sloupec"), [&module](const TCheckContext& x) {
+                if (IsPodvojne(x.Firm))
+                    return QString();
+                const QString sloupec = x.Field(QStringLiteral("Sloupec")).AsString();
+                if (ReadByKey(module.taSloupce(), {QStringLiteral("Sloupec")}, {sloupec}))
+                    return QString();
+                if (IsDomaci(x.Firm))
+                    return QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
+                                          "doplňte do seznamu skupin.");
+                return QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej vyberte ze "
+                                      "seznamu.")
+                    .arg(sloupec);
+            }};
 }
 
 QString MenaRady(const TdmL& module, const QString& rada)

@@ -26,6 +26,19 @@ bool IsDomaci(const TFirmValues& firm);
 // "PrepMenyPomerem" says) into "Kurz" and "KurzMn" of a new document.
 void TakeKurz(TdmL& module, db::TDataSet& dataSet);
 
+// The error checks of a document's kind, direction and column against the
+// code lists, alike for the cash book, bank items and receivables:
+// "Druh" names a kind of the list (or is empty);
+TCheck DruhCheck(const TdmL& module);
+// "SmerPlatby" is "P" or "V";
+TCheck SmerPlatbyCheck();
+// in single-entry books, "SmerPlatby" is the kind's direction;
+TCheck SmerDruhuCheck(const TdmL& module);
+// in single-entry books, "Sloupec" is the kind's column (a household's group);
+TCheck SloupecDruhuCheck(const TdmL& module);
+// in single-entry books, "Sloupec" is in the column list.
+TCheck SloupecCheck(const TdmL& module);
+
 // The VAT parts: "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane".
 const QStringList& VatParts();
 // Whether any VAT part is not 0.

@@ -197,29 +197,9 @@ std::vector<TCheck> Checks(TdmL& m)
             m.CheckDoklad(lines, doklad, QStringLiteral("PZ"), window);
             return lines.Texts().value(line);
         });
-    add(K::mkError, "Druh", [&m](const TCheckContext& x) {
-        const QString druh = x.Field(QStringLiteral("Druh")).AsString();
-        if (druh.isEmpty() || DruhRow(m, druh))
-            return QString();
-        return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh);
-    });
-    add(K::mkError, "SmerPlatby", [](const TCheckContext& x) {
-        const QString smer = x.Field(QStringLiteral("SmerPlatby")).AsString();
-        if (smer == kP || smer == kV)
-            return QString();
-        return QStringLiteral("Chybný směr platby %1 (povolené hodnoty jsou uvedeny v nápovědě v dolní části "
-                              "formuláře).")
-            .arg(smer);
-    });
-    add(K::mkError, "SmerPlatby", [&m](const TCheckContext& x) {
-        if (IsPodvojne(x.Firm))
-            return QString();
-        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
-        if (!druh || druh->AsString(QStringLiteral("SmerPlatby")) == x.Field(QStringLiteral("SmerPlatby")).AsString())
-            return QString();
-        return QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
-                              "platby v seznamu druhů.");
-    });
+    c.push_back(DruhCheck(m));
+    c.push_back(SmerPlatbyCheck());
+    c.push_back(SmerDruhuCheck(m));
     add(K::mkError, "ZpusobUctovani", [](const TCheckContext& x) {
         const QString z = x.Field(QStringLiteral("ZpusobUctovani")).AsString();
         if (!z.isEmpty() && QStringList{"A", "D", "P", "N"}.contains(z))

@@ -108,14 +108,6 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
 
 // --- checks ---------------------------------------------------------------------------------------
 
-QString SloupecDruhuText(const TFirmValues& firm)
-{
-    return IsDomaci(firm) ? QStringLiteral("Skupina příjmů a výdajů neodpovídá zadanému druhu. Opravte skupinu nebo "
-                                           "zkontrolujte skupinu v seznamu druhů.")
-                          : QStringLiteral("Sloupec deníku neodpovídá zadanému druhu. Opravte sloupec nebo "
-                                           "zkontrolujte sloupec v seznamu druhů.");
-}
-
 std::vector<TCheck> Checks(TdmL& m)
 {
     using K = TMsgKind;
@@ -147,12 +139,7 @@ std::vector<TCheck> Checks(TdmL& m)
             m.CheckDoklad(lines, doklad, QStringLiteral("P"), window);
             return lines.Texts().value(line);
         });
-    add(K::mkError, "Druh", [&m](const TCheckContext& x) {
-        const QString druh = x.Field(QStringLiteral("Druh")).AsString();
-        if (druh.isEmpty() || DruhRow(m, druh))
-            return QString();
-        return QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.").arg(druh);
-    });
+    c.push_back(DruhCheck(m));
     add(K::mkError, "ZpusobUctovani", [](const TCheckContext& x) {
         const QString z = x.Field(QStringLiteral("ZpusobUctovani")).AsString();
         if (QStringList{"A", "D", "P", "N"}.contains(z) && !z.isEmpty())
@@ -161,44 +148,10 @@ std::vector<TCheck> Checks(TdmL& m)
                               "formuláře).")
             .arg(z);
     });
-    add(K::mkError, "SmerPlatby", [](const TCheckContext& x) {
-        const QString smer = x.Field(QStringLiteral("SmerPlatby")).AsString();
-        if (smer == kP || smer == kV)
-            return QString();
-        return QStringLiteral("Chybný směr platby %1 (povolené hodnoty jsou uvedeny v nápovědě v dolní části "
-                              "formuláře).")
-            .arg(smer);
-    });
-    add(K::mkError, "SmerPlatby", [&m](const TCheckContext& x) {
-        if (IsPodvojne(x.Firm))
-            return QString();
-        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
-        if (!druh || druh->AsString(QStringLiteral("SmerPlatby")) == x.Field(QStringLiteral("SmerPlatby")).AsString())
-            return QString();
-        return QStringLiteral("Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
-                              "platby v seznamu druhů.");
-    });
-    add(K::mkError, "Sloupec", [&m](const TCheckContext& x) {
-        if (IsPodvojne(x.Firm))
-            return QString();
-        const auto druh = DruhRow(m, x.Field(QStringLiteral("Druh")).AsString());
-        if (!druh || druh->AsString(QStringLiteral("Sloupec")) == x.Field(QStringLiteral("Sloupec")).AsString())
-            return QString();
-        return SloupecDruhuText(x.Firm);
-    });
-    add(K::mkError, "Sloupec", [&m](const TCheckContext& x) {
-        if (IsPodvojne(x.Firm))
-            return QString();
-        const QString sloupec = x.Field(QStringLiteral("Sloupec")).AsString();
-        if (ReadByKey(m.taSloupce(), {QStringLiteral("Sloupec")}, {sloupec}))
-            return QString();
-        if (IsDomaci(x.Firm))
-            return QStringLiteral("Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji doplňte do "
-                                  "seznamu skupin.");
-        return QStringLiteral("Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej vyberte ze "
-                              "seznamu.")
-            .arg(sloupec);
-    });
+    c.push_back(SmerPlatbyCheck());
+    c.push_back(SmerDruhuCheck(m));
+    c.push_back(SloupecDruhuCheck(m));
+    c.push_back(SloupecCheck(m));
     for (TCheck& check : VatDateChecks())
         c.push_back(std::move(check));
     add(K::mkWarning, "TypDPH", [&m](const TCheckContext& x) {
