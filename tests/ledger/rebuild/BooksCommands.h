@@ -1,0 +1,600 @@
+#pragma once
+// The commands on cash documents, bank statements and their items, payment
+// orders and their items, receivables, rates and firm values, declined
+// questions and failed writes of a cash document.
+
+#include "ledger/rebuild/BooksModel.h"
+
+namespace orbela::test::books {
+
+// --- cash documents ---------------------------------------------------------------------------------
+
+struct AddCash : TCommand {
+    std::string Rada;
+    std::string Druh = *Kind();
+    double Castka = *Amount();
+    std::string Paid = *PaidDocument();
+    std::string Zpusob = *Posting();
+
+    explicit AddCash(const TModel& m) : Rada(*rc::gen::elementOf(CashSeries(m))) {}
+    void checkPreconditions(const TModel& m) const override { RC_PRE(!(m.SeriesDeleted && Rada == "pa")); }
+    void apply(TModel& m) const override
+    {
+        m.Cash.push_back({Rada, m.Cislo(Rada)});
+        ++m.Next[Rada];
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        const std::string Cislo = m.Cislo(Rada);
+        MustSave(b, [&] {
+            auto& t = b.Pokl();
+            t.Insert();
+            t.FieldByName("Doklad").SetAsString(Q(Rada + Cislo));
+            t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+            t.FieldByName("Druh").SetAsString(Q(Druh));
+            t.FieldByName("Castka").SetAsFloat(Castka);
+            t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob));
+            if (!Paid.empty())
+                b.SetPaid(t, Paid);
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "AddCash " << Rada << " " << Druh << " " << Castka << " paid=" << Paid << " way=" << Zpusob;
+    }
+};
+
+struct EditCash : TCommand {
+    size_t Index = 0;
+    int What = *rc::gen::inRange(0, 5);
+    double Castka = *Amount();
+    std::string Druh = *Kind();
+    std::string Paid = *PaidDocument();
+    std::string Zpusob = *Posting();
+
+    explicit EditCash(const TModel& m) : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))) {}
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Index < m.Cash.size());
+        RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            auto& t = b.Pokl();
+            RC_ASSERT(b.GoCash(m.Cash[Index]));
+            t.Edit();
+            switch (What) {
+            case 0: t.FieldByName("Castka").SetAsFloat(Castka); break;
+            case 1: t.FieldByName("Druh").SetAsString(Q(Druh)); break;
+            case 2: b.SetPaid(t, Paid); break;
+            case 3: t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob)); break;
+            default: t.FieldByName("Datum").SetValue(QDate(2026, 5, 4)); break;
+            }
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        static const char* what[] = {"amount", "kind", "paid", "way", "date"};
+        os << "EditCash #" << Index << " " << what[What] << " " << Castka << " " << Druh << " " << Paid << " "
+           << Zpusob;
+    }
+};
+
+struct DeleteCash : TCommand {
+    size_t Index = 0;
+    explicit DeleteCash(const TModel& m) : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))) {}
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Index < m.Cash.size());
+        RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+    }
+    void apply(TModel& m) const override { m.Cash.erase(m.Cash.begin() + std::ptrdiff_t(Index)); }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoCash(m.Cash[Index]));
+            b.Pokl().Delete();
+        });
+    }
+    void show(std::ostream& os) const override { os << "DeleteCash #" << Index; }
+};
+
+// A cash document given another number, in its series or another one.
+struct RenumberCash : TCommand {
+    size_t Index = 0;
+    std::string Rada;
+    explicit RenumberCash(const TModel& m)
+        : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))), Rada(*rc::gen::elementOf(CashSeries(m)))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Index < m.Cash.size());
+        RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+        RC_PRE(!(m.SeriesDeleted && Rada == "pa"));
+    }
+    void apply(TModel& m) const override
+    {
+        m.Cash[Index] = {Rada, m.Cislo(Rada)};
+        ++m.Next[Rada];
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        const std::string Cislo = m.Cislo(Rada);
+        b.boxes.Expect(ui::IDYES, QStringLiteral("Uložit změněné označení dokladu?"));
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoCash(m.Cash[Index]));
+            b.Pokl().Edit();
+            b.Pokl().FieldByName("Doklad").SetAsString(Q(Rada + Cislo));
+            b.Pokl().Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "RenumberCash #" << Index << " into " << Rada; }
+};
+
+// --- bank statements and their items -----------------------------------------------------------
+
+struct AddStatement : TCommand {
+    std::string Rada = *rc::gen::element<std::string>("b", "be");
+    void apply(TModel& m) const override
+    {
+        m.Statements.push_back({Rada, m.Cislo(Rada), {}});
+        ++m.Next[Rada];
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        const std::string Cislo = m.Cislo(Rada);
+        MustSave(b, [&] {
+            b.Banka().Insert();
+            b.Banka().FieldByName("Doklad").SetAsString(Q(Rada + Cislo));
+            b.Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 10));
+            b.Banka().Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "AddStatement " << Rada; }
+};
+
+struct AddItem : TCommand {
+    size_t Statement = 0;
+    std::string Druh = *Kind();
+    double Castka = *Amount();
+    std::string Paid = *PaidDocument();
+    std::string Zpusob = *Posting();
+
+    explicit AddItem(const TModel& m)
+        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size())))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
+    void apply(TModel& m) const override { m.Statements[Statement].Items.push_back({0}); }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoStatement(m.Statements[Statement]));
+            auto& t = b.Items();
+            t.Insert();
+            t.FieldByName("Druh").SetAsString(Q(Druh));
+            t.FieldByName("Castka").SetAsFloat(Castka);
+            t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob));
+            if (!Paid.empty())
+                b.SetPaid(t, Paid);
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "AddItem to #" << Statement << " " << Druh << " " << Castka << " paid=" << Paid << " way=" << Zpusob;
+    }
+};
+
+// The items of a statement are told apart by their position in key order.
+struct EditItem : TCommand {
+    size_t Statement = 0, Item = 0;
+    int What = *rc::gen::inRange(0, 4);
+    double Castka = *Amount();
+    std::string Druh = *Kind();
+    std::string Paid = *PaidDocument();
+    std::string Zpusob = *Posting();
+    explicit EditItem(const TModel& m)
+        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size()))),
+          Item(*rc::gen::inRange<size_t>(0, 8))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Statement < m.Statements.size());
+        RC_PRE(Item < m.Statements[Statement].Items.size());
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoStatement(m.Statements[Statement]));
+            auto& t = b.Items();
+            t.First();
+            t.MoveBy(int(Item));
+            t.Edit();
+            switch (What) {
+            case 0: t.FieldByName("Castka").SetAsFloat(Castka); break;
+            case 1: t.FieldByName("Druh").SetAsString(Q(Druh)); break;
+            case 2: b.SetPaid(t, Paid); break;
+            default: t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob)); break;
+            }
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        static const char* what[] = {"amount", "kind", "paid", "way"};
+        os << "EditItem #" << Statement << "/" << Item << " " << what[What] << " " << Castka << " " << Druh << " "
+           << Paid << " " << Zpusob;
+    }
+};
+
+struct DeleteItem : TCommand {
+    size_t Statement = 0, Item = 0;
+    explicit DeleteItem(const TModel& m)
+        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size()))),
+          Item(*rc::gen::inRange<size_t>(0, 8))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Statement < m.Statements.size());
+        RC_PRE(Item < m.Statements[Statement].Items.size());
+    }
+    void apply(TModel& m) const override
+    {
+        auto& items = m.Statements[Statement].Items;
+        items.erase(items.begin() + std::ptrdiff_t(Item));
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoStatement(m.Statements[Statement]));
+            b.Items().First();
+            b.Items().MoveBy(int(Item));
+            b.Items().Delete();
+        });
+    }
+    void show(std::ostream& os) const override { os << "DeleteItem #" << Statement << "/" << Item; }
+};
+
+// --- payment orders and their items ------------------------------------------------------------
+
+
+struct AddOrder : TCommand {
+    void apply(TModel& m) const override
+    {
+        m.Orders.push_back({"pp", m.Cislo("pp"), 0});
+        ++m.Next["pp"];
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            auto& t = b.dmL->taPrevPrik();
+            t.Insert();
+            t.FieldByName("Doklad").SetAsString(Q("pp" + m.Cislo("pp")));
+            t.FieldByName("Datum").SetValue(QDate(2026, 3, 10));
+            t.FieldByName("NazevUctu").SetAsString("A");
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "AddOrder"; }
+};
+
+struct AddOrderItem : TCommand {
+    size_t Order = 0;
+    double Castka = *Amount();
+    std::string Symbol = *KonSym();
+    explicit AddOrderItem(const TModel& m) : Order(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Orders.size()))) {}
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Order < m.Orders.size());
+        // Past the usual count the user is warned; not this test's matter.
+        RC_PRE(m.Orders[Order].Items < size_t(ledger::kPrevPrikObvyklyPocet));
+    }
+    void apply(TModel& m) const override { ++m.Orders[Order].Items; }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoOrder(m.Orders[Order]));
+            auto& t = b.dmL->taPrevPrikP();
+            t.Insert();
+            t.FieldByName("Firma").SetAsString("00001");
+            t.FieldByName("Castka").SetAsFloat(Castka);
+            t.FieldByName("KonSym").SetAsString(Q(Symbol));
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "AddOrderItem to #" << Order << " " << Castka << " symbol=" << Symbol;
+    }
+};
+
+struct EditOrderItem : TCommand {
+    size_t Order = 0, Item = 0;
+    bool Symbolic = *rc::gen::arbitrary<bool>();
+    double Castka = *Amount();
+    std::string Symbol = *KonSym();
+    explicit EditOrderItem(const TModel& m)
+        : Order(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Orders.size()))), Item(*rc::gen::inRange<size_t>(0, 8))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Order < m.Orders.size());
+        RC_PRE(Item < m.Orders[Order].Items);
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoOrder(m.Orders[Order]));
+            auto& t = b.dmL->taPrevPrikP();
+            t.First();
+            t.MoveBy(int(Item));
+            t.Edit();
+            if (Symbolic)
+                t.FieldByName("KonSym").SetAsString(Q(Symbol));
+            else
+                t.FieldByName("Castka").SetAsFloat(Castka);
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "EditOrderItem #" << Order << "/" << Item << " " << (Symbolic ? "symbol=" + Symbol : std::to_string(Castka));
+    }
+};
+
+struct DeleteOrderItem : TCommand {
+    size_t Order = 0, Item = 0;
+    explicit DeleteOrderItem(const TModel& m)
+        : Order(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Orders.size()))), Item(*rc::gen::inRange<size_t>(0, 8))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Order < m.Orders.size());
+        RC_PRE(Item < m.Orders[Order].Items);
+    }
+    void apply(TModel& m) const override { --m.Orders[Order].Items; }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoOrder(m.Orders[Order]));
+            auto& t = b.dmL->taPrevPrikP();
+            t.First();
+            t.MoveBy(int(Item));
+            t.Delete();
+        });
+    }
+    void show(std::ostream& os) const override { os << "DeleteOrderItem #" << Order << "/" << Item; }
+};
+
+// --- receivables, rates and firm values ---------------------------------------------------------
+
+// A receivable turned into a payable or back: its paid amounts are summed
+// anew with its new direction.
+struct TurnReceivable : TCommand {
+    std::string Doklad = *rc::gen::element<std::string>("f0001", "f0002", "f0003");
+    void run(const TModel&, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            auto& t = b.dmL->taPZ();
+            RC_ASSERT(t.Locate("DokladS", Q(Doklad)));
+            t.Edit();
+            const bool receivable = t.FieldByName("SmerPlatby").AsString() == "P";
+            t.FieldByName("Druh").SetAsString(receivable ? "NA" : "TR");
+            t.FieldByName("SmerPlatby").SetAsString(receivable ? "V" : "P");
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "TurnReceivable " << Doklad; }
+};
+
+// A currency's rate: new documents take it; no stored total moves.
+struct ChangeCurrencyRate : TCommand {
+    double Kurz = *rc::gen::element(24.85, 25.3, 26.125);
+    void run(const TModel&, TBooks& b) const override
+    {
+        const std::string before = b.Book();
+        MustSave(b, [&] {
+            auto& t = b.dmL->taMeny();
+            RC_ASSERT(t.Locate("Mena", QStringLiteral("EUR")));
+            t.Edit();
+            t.FieldByName("Kurz").SetAsFloat(Kurz);
+            t.Post();
+        });
+        RC_ASSERT(b.Book() == before);
+    }
+    void show(std::ostream& os) const override { os << "ChangeCurrencyRate EUR " << Kurz; }
+};
+
+// A statement's own rate, which prices its items in the firm's currency.
+struct ChangeStatementRate : TCommand {
+    size_t Statement = 0;
+    double Kurz = *rc::gen::element(24.85, 25.3, 26.125);
+    explicit ChangeStatementRate(const TModel& m)
+        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size())))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoStatement(m.Statements[Statement]));
+            b.Banka().Edit();
+            b.Banka().FieldByName("Kurz").SetAsFloat(Kurz);
+            b.Banka().Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "ChangeStatementRate #" << Statement << " " << Kurz; }
+};
+
+// The opening-balance kind or the use of foreign currencies changed through
+// the firm record's save, then the maintenance's rebuild, which those totals
+// are left to.
+struct ChangeFirmValue : TCommand {
+    bool Opening = *rc::gen::arbitrary<bool>();
+    void apply(TModel& m) const override
+    {
+        if (Opening)
+            m.OpeningKind = !m.OpeningKind;
+        else
+            m.Foreign = !m.Foreign;
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            auto& f = b.dmL->taFirma();
+            f.First();
+            f.Edit();
+            if (Opening)
+                f.FieldByName("DruhPS").SetAsString(m.OpeningKind ? QString() : QStringLiteral("PS"));
+            else
+                f.FieldByName("PouzitCiziMeny").SetAsBoolean(!m.Foreign);
+            f.Post();
+            b.Maintenance();
+        });
+    }
+    void show(std::ostream& os) const override { os << "ChangeFirmValue " << (Opening ? "DruhPS" : "PouzitCiziMeny"); }
+};
+
+
+// The series "pa" deleted from under its documents; a later save of one of
+// them is asked whether to save without its totals, and the user says No.
+struct DeleteSeries : TCommand {
+    void checkPreconditions(const TModel& m) const override { RC_PRE(!m.SeriesDeleted); }
+    void apply(TModel& m) const override { m.SeriesDeleted = true; }
+    void run(const TModel&, TBooks& b) const override
+    {
+        b.Other("DELETE FROM %1.Ldoklady WHERE Rada = 'pa'");
+        b.dmL->taDoklRady().Refresh();
+    }
+    void show(std::ostream& os) const override { os << "DeleteSeries pa"; }
+};
+
+struct DeclineSaveWithoutTotals : TCommand {
+    size_t Index = 0;
+    double Castka = *Amount();
+    explicit DeclineSaveWithoutTotals(const TModel& m)
+        : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size())))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(m.SeriesDeleted);
+        RC_PRE(Index < m.Cash.size());
+        RC_PRE(m.Cash[Index].Rada == "pa");
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        RC_ASSERT(b.GoCash(m.Cash[Index]));
+        // The user reads the notices about the missing series and says No to
+        // the question.
+        TDecliningUser user(shell::KumulaceQuestionText());
+        ui::TScopedMessageService scope(&user);
+        MustLeaveBooks(b, b.Pokl(), [&] {
+            auto& t = b.Pokl();
+            t.Edit();
+            // Another amount by at least a crown (its own-currency value, which
+            // the series' missing currency cannot price, left as it is).
+            lib::TStoreEvents quiet(t);
+            quiet.Detach(lib::seOnChange);
+            t.FieldByName("Castka").SetAsFloat(t.FieldByName("Castka").AsFloat() + 1 + Castka);
+            t.Post();
+        });
+        RC_ASSERT(user.asked == 1);
+    }
+    void show(std::ostream& os) const override { os << "DeclineSaveWithoutTotals #" << Index << " " << Castka; }
+};
+
+// A new document under a number already taken: No to the next number.
+struct DeclineNextNumber : TCommand {
+    size_t Index = 0;
+    explicit DeclineNextNumber(const TModel& m) : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))) {}
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Index < m.Cash.size());
+        RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        b.boxes.Expect(ui::IDNO, ledger::DuplicateNumberText());
+        MustLeaveBooks(b, b.Pokl(), [&] {
+            auto& t = b.Pokl();
+            t.Insert();
+            t.FieldByName("Doklad").SetAsString(Q(m.Cash[Index].Rada + m.Cash[Index].Cislo));
+            t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+            t.FieldByName("Druh").SetAsString("TR");
+            t.FieldByName("Castka").SetAsFloat(10);
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "DeclineNextNumber #" << Index; }
+};
+
+// A write of a new cash document's save fails: the document's own row, its
+// journal row, or one of its totals (the question whether to save without
+// them answered No).
+struct FailedSave : TCommand {
+    int Step = *rc::gen::inRange(0, 4);
+    std::string Druh = *Kind();
+    // At least a crown: an amount whose hundredths are 0 moves no total.
+    double Castka = *rc::gen::inRange(100, 100000) / 100.0;
+    void checkPreconditions(const TModel& m) const override
+    {
+        // A double-entry firm writes no journal row.
+        RC_PRE(!(Step == 1 && m.Type == "P"));
+    }
+    void run(const TModel&, TBooks& b) const override
+    {
+        switch (Step) {
+        case 0: b.Fault("INSERT", b.Pokl()); break;
+        case 1:
+            b.Fault("INSERT", b.dmC->taDenik());
+            b.boxes.Expect(ui::IDOK, ledger::PostingErrorText().left(30));
+            break;
+        case 2:
+            b.Fault("UPDATE", b.dmL->taDoklRady());
+            b.boxes.Expect(ui::IDNO, shell::KumulaceQuestionText().left(30));
+            break;
+        default:
+            b.Fault("UPDATE", b.dmL->taPZ());
+            b.boxes.Expect(ui::IDNO, shell::KumulaceQuestionText().left(30));
+            break;
+        }
+        MustLeaveBooks(b, b.Pokl(), [&] {
+            auto& t = b.Pokl();
+            t.Insert();
+            t.FieldByName("Doklad").SetAsString("p9999");
+            t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+            t.FieldByName("Druh").SetAsString(Q(Druh));
+            t.FieldByName("Castka").SetAsFloat(Castka);
+            b.SetPaid(t, "f0001");
+            try {
+                t.Post();
+            } catch (...) {
+                b.DropFault();
+                throw;
+            }
+            b.DropFault();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        static const char* step[] = {"document", "journal row", "series totals", "paid amounts"};
+        os << "FailedSave at " << step[Step] << " " << Druh << " " << Castka;
+    }
+};
+
+using CoreCommands = TCommandList<AddCash, AddCash, EditCash, DeleteCash, RenumberCash, AddStatement, AddItem, AddItem,
+                                  EditItem, DeleteItem, TurnReceivable, ChangeCurrencyRate, ChangeStatementRate,
+                                  ChangeFirmValue, DeleteSeries, DeclineSaveWithoutTotals, DeclineNextNumber, FailedSave,
+                                  AddOrder, AddOrderItem, AddOrderItem, EditOrderItem, DeleteOrderItem>;
+
+} // namespace orbela::test::books

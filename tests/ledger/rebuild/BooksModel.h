@@ -1,0 +1,341 @@
+#pragma once
+// The books under random user actions: the model that lets the commands pick
+// valid targets, the firm on real files with the program's modules, and what
+// every command shares (its checks of boxes and rows, what it draws).
+
+#include "ledger/rebuild/RebuildFixture.h"
+
+#include "ledger/rules/DuplicateNumber.h"
+#include "ledger/rules/PrevPrikRules.h"
+#include "shell/common/Kumulace.h"
+#include "support/RebuildSql.h"
+
+#include <rapidcheck.h>
+#include <rapidcheck/state.h>
+#include <sqlite3.h>
+
+#include <map>
+
+namespace orbela::test::books {
+
+using namespace orbela;
+
+// --- the model: what the commands need to pick valid targets ---------------------------------
+
+struct TItemModel {
+    qint64 Klic = 0;
+};
+
+struct TStatementModel {
+    std::string Rada, Cislo;
+    std::vector<TItemModel> Items;
+};
+
+struct TCashModel {
+    std::string Rada, Cislo;
+};
+
+struct TOrderModel {
+    std::string Rada, Cislo;
+    size_t Items = 0;
+};
+
+struct TModel {
+    std::string Type;
+    std::vector<TCashModel> Cash;
+    std::vector<TStatementModel> Statements;
+    std::vector<TOrderModel> Orders;
+    std::map<std::string, int> Next{{"p", 1}, {"pa", 1}, {"e", 1}, {"b", 1}, {"be", 1}, {"pp", 1}};
+    bool SeriesDeleted = false; // "pa" deleted from under its documents
+    bool OpeningKind = true;    // the firm's opening-balance kind is "PS"
+    bool Foreign = true;        // the firm uses foreign currencies
+    qint64 NextKlic = 1;
+
+    // The number a new document of the series gets next (the model's own
+    // numbering: no number is offered twice).
+    std::string Cislo(const std::string& rada) const
+    {
+        return QStringLiteral("%1").arg(Next.at(rada), 4, 10, QLatin1Char('0')).toStdString();
+    }
+};
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// --- the system: the firm on real files and the program's modules -------------------------------
+
+class TBooks final : public RebuildFixture {
+public:
+    void TestBody() override {}
+    void Start(const QString& type)
+    {
+        SetUp();
+        // The bank list and the labels the payment orders' checks name.
+        session->ExecSQL(QStringLiteral("INSERT INTO %1(Kod, Zkratka, Nazev) VALUES ('0800', 'ČS', 'Česká spořitelna'),"
+                                        " ('0100', 'KB', 'Komerční banka')")
+                             .arg(ledger::StoredTableName(dmG->Table("taBanky"))));
+        for (const char* table : {"LPrePr.DB", "LPrePrP.DB"})
+            session->ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel) VALUES"
+                                            " (?, 'BaUcet', '', 'Číslo účtu'), (?, 'KodBanky', '', 'Kód banky')")
+                                 .arg(ledger::StoredTableName(dmG->Table("taFields"))),
+                             {QString::fromUtf8(table), QString::fromUtf8(table)});
+        Open(type, true);
+        // Payment orders of the series "pp" from the firm's account "A" to a partner's account.
+        Other("UPDATE %1.LFirma SET ImplKonSym = '0308'");
+        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
+              " VALUES ('pp', 'Příkazy', 'PP', '0001', 'CZK', 0, 0, 0)");
+        Other("INSERT INTO %1.LFirmaUc(NazevUctu, BaUcet, KodBanky, SpecSym, Hlavni)"
+              " VALUES ('A', '2000145399', '0800', '77', 1)");
+        Other("INSERT INTO %1.LAdresy(Firma, Nazev, Misto, BaUcet, KodBanky, SpecSym)"
+              " VALUES ('00001', 'Beta', 'Brno', '1234567899', '0100', '5')");
+        for (lib::TFTable* t : {&dmL->taDoklRady(), &dmL->taFirmaUct(), &dmL->taAdresy(), &dmL->taFirma()})
+            t->Refresh();
+        // A payable in euros beside the receivable and the payable in crowns.
+        Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, VarSym, Text, Druh, SmerPlatby, Mena, Celkem,"
+              " Uhrazeno, UhrazVlastni, Datum, DatumSpl, ZpusobUctovani) VALUES ('f', '0003', 'f0003', '333',"
+              " 'Závazek EUR', 'NA', 'V', 'EUR', 200, 0, 0, '2026-02-01', '2026-02-15', 'A')");
+        // Their bank accounts and own-currency totals, so that turning one
+        // into the other direction brings no warning.
+        Other("UPDATE %1.Lpz SET BaUcet = '19-2000145399', CelkemVlastni = CASE Mena WHEN 'EUR' THEN Celkem * 25.3"
+              " ELSE Celkem END");
+        dmL->taPZ().Refresh();
+    }
+    void Stop() { TearDown(); }
+
+    using RebuildFixture::Banka;
+    using RebuildFixture::Book;
+    using RebuildFixture::Items;
+    using RebuildFixture::Pokl;
+    using RebuildFixture::Query;
+    using RebuildFixture::boxes;
+    using RebuildFixture::dialogs;
+    using RebuildFixture::dmC;
+    using RebuildFixture::dmL;
+    using RebuildFixture::Maintenance;
+    using RebuildFixture::Other;
+
+    // Every row of every book table, with all its columns.
+    std::string Rows()
+    {
+        QStringList parts;
+        for (db::TTable* t : std::initializer_list<db::TTable*>{&dmL->taPokladna(), &dmL->taBanka(), &dmL->taBankaP(),
+                                                                &dmL->taDoklRady(), &dmL->taPZ(), &dmC->taDenik(),
+                                                                &dmL->taSloupce(), &dmL->taDruhy()})
+            parts << Query("SELECT * FROM " + ledger::StoredTableName(*t) + " ORDER BY _rid");
+        return parts.join("\n--\n").toStdString();
+    }
+    // The boxes of the command so far: none unexpected, none left waiting.
+    void CheckBoxes()
+    {
+        QStringList report = boxes.Failures() + dialogs.Failures();
+        if (!dialogs.Failures().isEmpty())
+            for (const auto& l : dialogs.Lists())
+                report << l.caption + ": " + (l.errors + l.warnings + l.lines).join("; ");
+        const size_t pending = boxes.Pending() + dialogs.Pending();
+        RC_ASSERT(report.join("\n").toStdString() == std::string());
+        RC_ASSERT(pending == 0u);
+    }
+    bool GoCash(const TCashModel& d) { return Pokl().Locate("DoklRada;DoklCislo", QVariantList{Q(d.Rada), Q(d.Cislo)}); }
+    bool GoStatement(const TStatementModel& s)
+    {
+        return Banka().Locate("DoklRada;DoklCislo", QVariantList{Q(s.Rada), Q(s.Cislo)});
+    }
+    bool GoOrder(const TOrderModel& o)
+    {
+        return dmL->taPrevPrik().Locate("DoklRada;DoklCislo", QVariantList{Q(o.Rada), Q(o.Cislo)});
+    }
+    bool GoItem(const TStatementModel& s, const TItemModel& i)
+    {
+        return GoStatement(s) && Items().Locate("Klic", i.Klic);
+    }
+    void SetPaid(lib::TFTable& t, const std::string& paid)
+    {
+        lib::TStoreEvents quiet(t);
+        quiet.Detach(lib::seOnValidate | lib::seOnChange);
+        const QString p = Q(paid);
+        t.FieldByName("DokladS").SetAsString(p);
+        t.FieldByName("DoklSRada").SetAsString(p.left(1));
+        t.FieldByName("DoklSCislo").SetAsString(p.mid(1));
+    }
+    // A write the next save makes fails: a trigger of this connection refuses it.
+    void Fault(const QString& event, db::TTable& table)
+    {
+        session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                             .arg(event, ledger::StoredTableName(table)));
+    }
+    void DropFault() { session->ExecSQL("DROP TRIGGER IF EXISTS temp.fault"); }
+
+    // The stored totals compared with the independent SQL aggregate, each as hundredths.
+    void CheckAgainstSql()
+    {
+        const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
+        const QString l = QStringLiteral("\"%1\"").arg(dmL->taDoklRady().Database()->EnsureAttached());
+        const QString c = QStringLiteral("\"%1\"").arg(dmC->taDenik().Database()->EnsureAttached());
+        auto rows = [&](const QString& sql, const QVariantList& params) {
+            db::TStmt st(*session, sql);
+            st.BindAll(params.mid(0, sqlite3_bind_parameter_count(st.Handle())));
+            QStringList lines;
+            while (st.Step()) {
+                QStringList cells;
+                for (int i = 0; i < st.ColumnCount(); ++i)
+                    cells << st.Column(i).toString();
+                lines << cells.join('|');
+            }
+            return lines.join('\n').toStdString();
+        };
+        auto h = [](const char* col) { return QStringLiteral("CAST(round(%1 * 100) AS INTEGER)").arg(col); };
+        const QVariantList documents{firm.DruhPS(), firm.PouzitCiziMeny() ? 1 : 0};
+        auto date = [&firm](const char* name) {
+            const QVariant v = firm.Record.Value(QLatin1String(name));
+            return v.isNull() ? QString("") : v.toDate().toString(Qt::ISODate);
+        };
+        const QVariantList journal{firm.DruhPS(), date("SledovaneObdobiOd"), date("SledovaneObdobiDo")};
+
+        const std::string series =
+            rows(QStringLiteral("SELECT Rada, %1, %2, %3 FROM %4.Ldoklady ORDER BY Rada").arg(h("PS"), h("Prijem"), h("Vydej"), l), {});
+        const std::string seriesSql = rows(rebuildsql::SeriesSums().arg(l) + " ORDER BY 1", documents);
+        RC_ASSERT(series == seriesSql);
+        const std::string paid = rows(QStringLiteral("SELECT DoklSRada, DoklSCislo, %1, %2 FROM %3.Lpz ORDER BY 1, 2")
+                                          .arg(h("Uhrazeno"), h("UhrazVlastni"), l),
+                                      {});
+        const std::string paidSql = rows(rebuildsql::PaidSums().arg(l) + " ORDER BY 1, 2", documents);
+        RC_ASSERT(paid == paidSql);
+        const std::string sums =
+            rows(QStringLiteral("SELECT DoklRada, DoklCislo, PocetPolozek, %1, %2, ZaznamPS FROM %3.LBanka ORDER BY 1, 2")
+                     .arg(h("CelkemKredit"), h("CelkemDebet"), l),
+                 {});
+        const std::string sumsSql = rows(rebuildsql::StatementSums().arg(l) + " ORDER BY 1, 2", documents);
+        RC_ASSERT(sums == sumsSql);
+        const std::string columns =
+            rows(QStringLiteral("SELECT Sloupec, %1, %2 FROM %3.LSloupce ORDER BY 1").arg(h("Obrat"), h("PS"), l), {});
+        const std::string columnsSql = rows(rebuildsql::ColumnSums().arg(l, c) + " ORDER BY 1", journal);
+        RC_ASSERT(columns == columnsSql);
+        const std::string kinds = rows(QStringLiteral("SELECT Druh, %1 FROM %2.Ldruhy ORDER BY 1").arg(h("Obrat"), l), {});
+        const std::string kindsSql = rows(rebuildsql::KindSums().arg(l, c) + " ORDER BY 1", journal);
+        RC_ASSERT(kinds == kindsSql);
+        // The payment orders stay out of the rebuild: each one's count, sum and
+        // common constant symbol are what its items give (an order without
+        // items keeps the symbol it was given).
+        const std::string orders = rows(
+            QStringLiteral("SELECT DoklRada, DoklCislo, PocetPolozek, %1, KonSym FROM %2.LPrePr ORDER BY 1, 2").arg(h("Celkem"), l),
+            {});
+        const std::string ordersSql = rows(
+            QStringLiteral("SELECT o.DoklRada, o.DoklCislo, count(i._rid), coalesce(sum(CAST(round(round(i.Castka, 2) * 100)"
+                           " AS INTEGER)), 0), CASE WHEN count(i._rid) = 0 THEN o.KonSym"
+                           " WHEN min(i.KonSym) = max(i.KonSym) THEN min(i.KonSym) ELSE '' END"
+                           " FROM %1.LPrePr o LEFT JOIN %1.LPrePrP i ON i.DoklRada = o.DoklRada AND i.DoklCislo = o.DoklCislo"
+                           " GROUP BY o.DoklRada, o.DoklCislo ORDER BY 1, 2")
+                .arg(l),
+            {});
+        RC_ASSERT(orders == ordersSql);
+    }
+};
+
+using TCommand = rc::state::Command<TModel, TBooks>;
+
+// Runs an operation that must go through.
+template <class F>
+void MustSave(TBooks& b, F&& op)
+{
+    try {
+        op();
+    } catch (const std::exception& e) {
+        b.CheckBoxes();
+        RC_FAIL(std::string("refused: ") + e.what());
+    }
+    b.CheckBoxes();
+}
+
+// Runs an operation that must be declined or fail, leaving the book tables
+// exactly as they were.
+template <class F>
+void MustLeaveBooks(TBooks& b, lib::TFTable& table, F&& op)
+{
+    const std::string before = b.Rows();
+    bool thrown = false;
+    try {
+        op();
+    } catch (const std::exception&) {
+        thrown = true;
+    }
+    if (table.State() != db::TDataSetState::dsBrowse)
+        table.Cancel();
+    b.CheckBoxes();
+    RC_ASSERT(thrown);
+    RC_ASSERT(b.Rows() == before);
+}
+
+// --- what the commands draw ---------------------------------------------------------------------
+
+// An amount with up to three decimals, so that the hundredths of a sum and
+// of each amount differ now and then.
+rc::Gen<double> Amount()
+{
+    return rc::gen::map(rc::gen::inRange(1, 300000), [](int mills) { return mills / 1000.0; });
+}
+
+rc::Gen<std::string> Kind()
+{
+    return rc::gen::element<std::string>("TR", "NA", "PS");
+}
+
+rc::Gen<std::string> PaidDocument()
+{
+    return rc::gen::element<std::string>("", "", "f0001", "f0002", "f0003");
+}
+
+rc::Gen<std::string> Posting()
+{
+    return rc::gen::element<std::string>("A", "A", "P", "N");
+}
+
+std::vector<std::string> CashSeries(const TModel& m)
+{
+    std::vector<std::string> s{"p", "e"};
+    if (!m.SeriesDeleted)
+        s.push_back("pa");
+    return s;
+}
+
+rc::Gen<std::string> KonSym()
+{
+    return rc::gen::element<std::string>("0308", "0308", "0008", "");
+}
+
+// The commands of one kind, joined into the property's list.
+template <class... Commands>
+struct TCommandList {};
+
+template <class... A, class... B>
+constexpr TCommandList<A..., B...> operator+(TCommandList<A...>, TCommandList<B...>)
+{
+    return {};
+}
+
+// --- declined questions and failed writes --------------------------------------------------------
+
+// A user who answers No to one question and OK to every notice; no box while
+// a transaction is open.
+class TDecliningUser final : public ui::IMessageService {
+public:
+    explicit TDecliningUser(QString question) : question_(std::move(question)) {}
+    int MessageBox(const QString& text, const QString&, int flags) override
+    {
+        RC_ASSERT(!db::AnyTransactionOpen());
+        if (text == question_) {
+            ++asked;
+            return ui::IDNO;
+        }
+        RC_ASSERT((flags & ui::MB_TYPEMASK) == ui::MB_OK);
+        return ui::IDOK;
+    }
+    void SetBusyCursor(bool) override {}
+    int asked = 0;
+
+private:
+    QString question_;
+};
+
+} // namespace orbela::test::books
