@@ -47,7 +47,7 @@ struct AddCash : TCommand {
 
 struct EditCash : TCommand {
     size_t Index = 0;
-    int What = *rc::gen::inRange(0, 5);
+    int What = *Choice(5);
     double Castka = *Amount();
     std::string Druh = *Kind();
     std::string Paid = *PaidDocument();
@@ -193,7 +193,7 @@ struct AddItem : TCommand {
 // The items of a statement are told apart by their position in key order.
 struct EditItem : TCommand {
     size_t Statement = 0, Item = 0;
-    int What = *rc::gen::inRange(0, 4);
+    int What = *Choice(4);
     double Castka = *Amount();
     std::string Druh = *Kind();
     std::string Paid = *PaidDocument();
@@ -542,7 +542,7 @@ struct DeclineNextNumber : TCommand {
 // journal row, or one of its totals (the question whether to save without
 // them answered No).
 struct FailedSave : TCommand {
-    int Step = *rc::gen::inRange(0, 4);
+    int Step = *Choice(4);
     std::string Druh = *Kind();
     // At least a crown: an amount whose hundredths are 0 moves no total.
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;

@@ -40,11 +40,18 @@ struct TOrderModel {
     size_t Items = 0;
 };
 
+// A journal row the user entered, or an internal document (each a row of its own table).
+struct TRowModel {
+    std::string Rada, Cislo;
+};
+
 struct TModel {
     std::string Type;
     std::vector<TCashModel> Cash;
     std::vector<TStatementModel> Statements;
     std::vector<TOrderModel> Orders;
+    std::vector<TRowModel> HandRows; // journal rows entered by hand, never a document's
+    std::vector<TRowModel> Internal; // internal documents
     std::map<std::string, int> Next{{"p", 1}, {"pa", 1}, {"e", 1}, {"b", 1}, {"be", 1}, {"pp", 1}};
     bool SeriesDeleted = false; // "pa" deleted from under its documents
     bool OpeningKind = true;    // the firm's opening-balance kind is "PS"
@@ -101,6 +108,11 @@ public:
         Other("UPDATE %1.Lpz SET BaUcet = '19-2000145399', CelkemVlastni = CASE Mena WHEN 'EUR' THEN Celkem * 25.3"
               " ELSE Celkem END");
         dmL->taPZ().Refresh();
+        // The internal documents' series, in crowns and in euros; the rows
+        // entered by hand in the journal take their numbers too.
+        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
+              " VALUES ('i', 'Interní', 'ID', '0001', 'CZK', 0, 0, 0), ('ie', 'Interní EUR', 'ID', '0001', 'EUR', 0, 0, 0)");
+        dmL->taDoklRady().Refresh();
     }
     void Stop() { TearDown(); }
 
@@ -274,6 +286,14 @@ void MustLeaveBooks(TBooks& b, lib::TFTable& table, F&& op)
 rc::Gen<double> Amount()
 {
     return rc::gen::map(rc::gen::inRange(1, 300000), [](int mills) { return mills / 1000.0; });
+}
+
+// One of `n` choices, each as likely at every size: rc::gen::inRange narrows
+// its range to the case's size, so that at this test's sizes (at most 25 of
+// 100) the later choices of a small range would never come.
+rc::Gen<int> Choice(int n)
+{
+    return rc::gen::resize(100, rc::gen::inRange(0, n));
 }
 
 rc::Gen<std::string> Kind()
