@@ -305,6 +305,8 @@ QString NazevPrevPrik()
 
 TTableRules PrevPrikRules(TdmL& m)
 {
+    // A new module starts with nothing remembered.
+    Copy().Settle();
     TTableRules r;
     r.Caption = [] { return NazevPrevPrik(); };
     r.FormClass = kPrevPrikFormClass;
@@ -422,6 +424,7 @@ TTableRules PrevPrikPRules(TdmL& m)
     r.BeforeEdit = [&m] { EditPrevPrik(m); };
     // A cancelled item saves the order left in edit.
     r.AfterCancel = [&m](db::TDataSet&) {
+        Copy().Settle();
         lib::TFTable& h = m.taPrevPrik();
         if (h.Active() && h.State() == db::TDataSetState::dsEdit)
             h.Post();
@@ -500,6 +503,12 @@ TTableRules PrevPrikPRules(TdmL& m)
     };
     // The item's own write failed and everything was rolled back.
     r.WriteFailed = [&m] { Copy().RestoreAfterRollback(m.taPrevPrik()); };
+    // Once an item's save or delete has ended, the order as it was before it
+    // is nothing to go back to: else the next item's delete or save would put
+    // those older values (its sums, a note saved since) back into the order
+    // and save them, or leave them shown after a failure.
+    r.AfterPost = [](db::TDataSet&) { Copy().Settle(); };
+    r.AfterDelete = [](db::TDataSet&) { Copy().Settle(); };
     return r;
 }
 

@@ -432,3 +432,46 @@ TEST_F(PaymentOrders, AnOrdersDeleteTakesItsItemsOrNothingWhenOneIsLocked)
 }
 
 } // namespace
+
+namespace {
+
+// What an item's save remembers of the order (to put it back after a
+// failure) ends with that save: a later item's delete neither brings back
+// values the order had before nor leaves them shown.
+TEST_F(PaymentOrders, AnItemsDeletePutsBackNothingOfAnEarlierItemsSave)
+{
+    Open();
+    NewOrder("pp0001");
+    AddItem(100);
+    AddItem(20);
+    // A note saved on the order after its items.
+    ASSERT_TRUE(Prik().Locate("Doklad", "pp0001"));
+    Prik().Edit();
+    Prik().FieldByName("Poznamka").SetAsString("hotovo");
+    Prik().Post();
+
+    // A delete that fails at the item's own row leaves the browsing order
+    // as stored; saved again it keeps the sums of its two items.
+    ASSERT_TRUE(GoItem(20));
+    const QString before = OrderSnapshot();
+    Fault("DELETE", Items(), false);
+    EXPECT_EQ(Outcome([this] { Items().Delete(); }), "error");
+    DropFaults();
+    EXPECT_EQ(OrderSnapshot(), before);
+    EXPECT_EQ(Prik().State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Prik().FieldByName("PocetPolozek").AsInteger(), 2);
+    EXPECT_EQ(Prik().FieldByName("Celkem").AsFloat(), 120);
+    Prik().Edit();
+    Prik().Post();
+    EXPECT_EQ(Stored("pp0001"), "2 120 0308");
+
+    // The delete done keeps the note saved after the items.
+    ASSERT_TRUE(GoItem(20));
+    Items().Delete();
+    if (Prik().State() == db::TDataSetState::dsEdit)
+        Prik().Post();
+    EXPECT_EQ(Stored("pp0001"), "1 100 0308");
+    EXPECT_EQ(Value("SELECT Poznamka FROM %1.LPrePr WHERE Doklad = 'pp0001'").toString(), "hotovo");
+}
+
+} // namespace
