@@ -104,8 +104,10 @@ void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QStringList
     const TConfirmFlags saved = DisableConfirm(detail);
     try {
         qint64 last = -1;
-        while (!detail.IsEmpty()) {
-            detail.First();
+        // Each round reads from the start: a run again after a rollback (a
+        // question asked on the way) finds the rows the rollback brought
+        // back, which the cursor its first run emptied does not show.
+        for (detail.First(); !detail.IsEmpty(); detail.First()) {
             // A row that stays after its delete would loop for ever.
             if (detail.CurrentRid() == last)
                 throw db::EDatabaseError(text);

@@ -496,3 +496,43 @@ TEST_F(BankStatement, AnItemChangesOnlyInsideTheStatementsPeriodAndPutsABrowsing
 }
 
 } // namespace
+namespace {
+
+// The series' totals refused in a statement's delete, after its items went:
+// the question whether to go on without them is asked after the rollback and
+// the delete runs again with its answer, its items found back.
+class StatementDeleteWithoutTotals : public BankStatement, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StatementDeleteWithoutTotals, TheAnswerDecidesTheDeleteOfAStatementWithItems)
+{
+    const int answer = GetParam();
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 100, "f0001");
+    AddItem("NA", 5);
+    ASSERT_TRUE(Banka().Locate("Doklad", "b0001"));
+    const QString before = BookSnapshot();
+    Fault("UPDATE", dmL->taDoklRady(), false);
+    boxes.Expect(answer, shell::KumulaceQuestionText().left(30));
+    if (answer == ui::IDYES)
+        boxes.Expect(ui::IDOK, shell::KumulaceWarningText().left(20));
+    if (answer == ui::IDNO) {
+        EXPECT_THROW(Banka().Delete(), db::EAbort);
+        DropFaults();
+        EXPECT_EQ(BookSnapshot(), before);
+    } else {
+        EXPECT_NO_THROW(Banka().Delete());
+        DropFaults();
+        EXPECT_EQ(Value("SELECT count(*) FROM %1.LBanka").toInt(), 0);
+        EXPECT_EQ(ItemsUnder("b", "0001"), 0);
+        // Without its totals: the series keeps them, the receivable's paid
+        // amount went with its item.
+        EXPECT_EQ(Series("b"), "100 5 0");
+        EXPECT_EQ(Paid("f0001"), "0 0");
+    }
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StatementDeleteWithoutTotals, ::testing::Values(ui::IDNO, ui::IDYES));
+
+} // namespace
