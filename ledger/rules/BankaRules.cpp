@@ -583,8 +583,11 @@ TTableRules BankaRules(TdmL& m)
     // statement's save; the rate follows the series.
     r.FieldChanges = {{QStringLiteral("Doklad"), [&m](db::TField& f) {
                            if (!KeepChangedDoklad(m, f, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"),
-                                                  NazevBanka()))
+                                                  NazevBanka())) {
+                               // The stored designation is back: none waits for the save.
+                               ForgetNoted();
                                return;
+                           }
                            TakeKurz(m, f.DataSet());
                            NoteDoklad(f.DataSet());
                        }}};

@@ -6,6 +6,7 @@
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/sys/FSysUtils.h"
+#include "lib/table/StoreEvents.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Table.h"
 
@@ -225,7 +226,14 @@ bool KeepChangedDoklad(TdmL& m, db::TField& doklad, const QString& radaField, co
         [caption, text] { return sys::WarningBox(caption, text, sys::MB_YESNO) == sys::IDYES; });
     if (keep)
         return true;
+    // The remembered designation and its parts go back without the field's
+    // reactions: run again they would take the series' rate, agenda and
+    // direction anew, and a declined change would still change the document.
+    lib::TStoreEvents quiet(ds);
+    quiet.Detach(lib::seOnValidate | lib::seOnChange);
     doklad.SetAsString(oldRada + oldCislo);
+    ds.FieldByName(radaField).SetAsString(oldRada);
+    ds.FieldByName(cisloField).SetAsString(oldCislo);
     return false;
 }
 

@@ -62,8 +62,9 @@ void DPHValidate(TdmL& module, db::TField& field, const QString& caption);
 // The designation of an edited document changed from the one stored when its
 // edit began ("rada" and "cislo" are its two parts, already split): the
 // warning box with Yes and No asks whether to keep it. No puts the remembered
-// designation back into the field and answers false; unchanged, a new record
-// and Yes answer true.
+// designation back into the field and its parts (without running their
+// reactions again) and answers false; unchanged, a new record and Yes answer
+// true.
 bool KeepChangedDoklad(TdmL& module, db::TField& doklad, const QString& rada, const QString& cislo,
                        const QString& caption);
 

@@ -495,6 +495,30 @@ TEST_F(BankStatement, AnItemChangesOnlyInsideTheStatementsPeriodAndPutsABrowsing
     EXPECT_EQ(BookSnapshot(), before);
 }
 
+// A declined new designation leaves the statement as it was: its rate is not
+// taken from the currency list again, so its items are not priced anew.
+TEST_F(BankStatement, ADeclinedNewDesignationKeepsTheStatementsRate)
+{
+    Open("J", true);
+    Banka().Insert();
+    Banka().FieldByName("Doklad").SetAsString("be0001");
+    Banka().FieldByName("Datum").SetValue(QDate(2026, 3, 10));
+    Banka().FieldByName("Kurz").SetAsFloat(25);
+    Banka().Post();
+    AddItem("TR", 40, "f0001");
+    ASSERT_EQ(Paid("f0001"), "40 1000");
+    Banka().Edit();
+    boxes.Expect(ui::IDNO, kChangedDoklad);
+    Banka().FieldByName("Doklad").SetAsString("be0002");
+    EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "be0001");
+    EXPECT_EQ(Banka().FieldByName("Kurz").AsFloat(), 25);
+    Banka().Post();
+    EXPECT_EQ(ItemsUnder("be", "0001"), 1);
+    EXPECT_EQ(Paid("f0001"), "40 1000");
+    EXPECT_EQ(RebuiltPaid("f0001"), "40 1000");
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 } // namespace
 namespace {
 

@@ -371,4 +371,27 @@ TEST_F(CashRules, SuggestedValuesAndTheVatDateThatClearsTheVatParts)
     Pokl().Cancel();
 }
 
+// A declined new designation leaves the document as it was: its rate is not
+// taken from the currency list again, so nothing is priced anew.
+TEST_F(CashRules, ADeclinedNewDesignationKeepsTheDocumentsRate)
+{
+    Open("J", true);
+    Fill("e0001", "TR", 40);
+    Pokl().FieldByName("Kurz").SetAsFloat(26);
+    Pays("f0001");
+    Pokl().Post();
+    const QString before = Totals();
+    ASSERT_TRUE(Go("e0001"));
+    Pokl().Edit();
+    boxes.Expect(ui::IDNO, "Uložit změněné označení dokladu?");
+    Pokl().FieldByName("Doklad").SetAsString("e0002");
+    EXPECT_EQ(Pokl().FieldByName("Doklad").AsString(), "e0001");
+    EXPECT_EQ(Pokl().FieldByName("DoklCislo").AsString(), "0001");
+    EXPECT_EQ(Pokl().FieldByName("Kurz").AsFloat(), 26);
+    Pokl().Post();
+    EXPECT_EQ(Totals(), before);
+    EXPECT_EQ(Totals(), Rebuilt());
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 } // namespace
