@@ -474,4 +474,24 @@ TEST_F(PaymentOrders, AnItemsDeletePutsBackNothingOfAnEarlierItemsSave)
     EXPECT_EQ(Value("SELECT Poznamka FROM %1.LPrePr WHERE Doklad = 'pp0001'").toString(), "hotovo");
 }
 
+// An order given a new designation after its items were saved: a later
+// item's delete finds the item under it (nothing of the earlier items'
+// saves puts the old designation back into the order on the way).
+TEST_F(PaymentOrders, AnItemOfARenumberedOrderIsDeletedUnderItsNewDesignation)
+{
+    Open();
+    NewOrder("pp0001");
+    AddItem(10);
+    AddItem(20);
+    Prik().Edit();
+    boxes.Expect(ui::IDYES, "Uložit změněné označení dokladu?");
+    Prik().FieldByName("Doklad").SetAsString("pp0002");
+    Prik().Post();
+    ASSERT_TRUE(GoItem(10));
+    Items().Delete();
+    EXPECT_EQ(ItemCount("pp", "0002"), 1);
+    EXPECT_EQ(Stored("pp0002"), "1 20 0308");
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 } // namespace
