@@ -11,16 +11,23 @@ namespace orbela::test::books {
 
 struct AddCash : TCommand {
     std::string Rada;
-    std::string Druh = *Kind();
+    std::string Druh;
     double Castka = *Amount();
-    std::string Paid = *PaidDocument();
+    std::string Paid;
     std::string Zpusob = *Posting();
 
-    explicit AddCash(const TModel& m) : Rada(*rc::gen::elementOf(CashSeries(m))) {}
-    void checkPreconditions(const TModel& m) const override { RC_PRE(!(m.SeriesDeleted && Rada == "pa")); }
+    explicit AddCash(const TModel& m)
+        : Rada(*rc::gen::elementOf(CashSeries(m))), Druh(*Kind(m)), Paid(*PaidDocument(m))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(!(m.SeriesDeleted && Rada == "pa"));
+        RC_PRE(m.LiveKind(Druh));
+    }
     void apply(TModel& m) const override
     {
-        m.Cash.push_back({Rada, m.Cislo(Rada)});
+        m.Cash.push_back({Rada, m.Cislo(Rada), Druh});
         ++m.Next[Rada];
     }
     void run(const TModel& m, TBooks& b) const override
@@ -49,15 +56,26 @@ struct EditCash : TCommand {
     size_t Index = 0;
     int What = *Choice(5);
     double Castka = *Amount();
-    std::string Druh = *Kind();
-    std::string Paid = *PaidDocument();
+    std::string Druh;
+    std::string Paid;
     std::string Zpusob = *Posting();
 
-    explicit EditCash(const TModel& m) : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))) {}
+    explicit EditCash(const TModel& m)
+        : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))), Druh(*Kind(m)),
+          Paid(*PaidDocument(m))
+    {
+    }
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Index < m.Cash.size());
         RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+        RC_PRE(m.LiveKind(m.Cash[Index].Druh));
+        RC_PRE(!(What == 1 && !m.LiveKind(Druh)));
+    }
+    void apply(TModel& m) const override
+    {
+        if (What == 1)
+            m.Cash[Index].Druh = Druh;
     }
     void run(const TModel& m, TBooks& b) const override
     {
@@ -115,10 +133,12 @@ struct RenumberCash : TCommand {
         RC_PRE(Index < m.Cash.size());
         RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
         RC_PRE(!(m.SeriesDeleted && Rada == "pa"));
+        RC_PRE(m.LiveKind(m.Cash[Index].Druh));
     }
     void apply(TModel& m) const override
     {
-        m.Cash[Index] = {Rada, m.Cislo(Rada)};
+        m.Cash[Index].Rada = Rada;
+        m.Cash[Index].Cislo = m.Cislo(Rada);
         ++m.Next[Rada];
     }
     void run(const TModel& m, TBooks& b) const override
@@ -159,17 +179,22 @@ struct AddStatement : TCommand {
 
 struct AddItem : TCommand {
     size_t Statement = 0;
-    std::string Druh = *Kind();
+    std::string Druh;
     double Castka = *Amount();
-    std::string Paid = *PaidDocument();
+    std::string Paid;
     std::string Zpusob = *Posting();
 
     explicit AddItem(const TModel& m)
-        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size())))
+        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size()))), Druh(*Kind(m)),
+          Paid(*PaidDocument(m))
     {
     }
-    void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
-    void apply(TModel& m) const override { m.Statements[Statement].Items.push_back({0}); }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Statement < m.Statements.size());
+        RC_PRE(m.LiveKind(Druh));
+    }
+    void apply(TModel& m) const override { m.Statements[Statement].Items.push_back({0, Druh}); }
     void run(const TModel& m, TBooks& b) const override
     {
         MustSave(b, [&] {
@@ -195,18 +220,25 @@ struct EditItem : TCommand {
     size_t Statement = 0, Item = 0;
     int What = *Choice(4);
     double Castka = *Amount();
-    std::string Druh = *Kind();
-    std::string Paid = *PaidDocument();
+    std::string Druh;
+    std::string Paid;
     std::string Zpusob = *Posting();
     explicit EditItem(const TModel& m)
         : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size()))),
-          Item(*rc::gen::inRange<size_t>(0, 8))
+          Item(*rc::gen::inRange<size_t>(0, 8)), Druh(*Kind(m)), Paid(*PaidDocument(m))
     {
     }
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Statement < m.Statements.size());
         RC_PRE(Item < m.Statements[Statement].Items.size());
+        RC_PRE(m.LiveKind(m.Statements[Statement].Items[Item].Druh));
+        RC_PRE(!(What == 1 && !m.LiveKind(Druh)));
+    }
+    void apply(TModel& m) const override
+    {
+        if (What == 1)
+            m.Statements[Statement].Items[Item].Druh = Druh;
     }
     void run(const TModel& m, TBooks& b) const override
     {
@@ -380,7 +412,9 @@ struct DeleteOrderItem : TCommand {
 // A receivable turned into a payable or back: its paid amounts are summed
 // anew with its new direction.
 struct TurnReceivable : TCommand {
-    std::string Doklad = *rc::gen::element<std::string>("f0001", "f0002", "f0003");
+    std::string Doklad;
+    explicit TurnReceivable(const TModel& m) : Doklad(*Receivable(m)) {}
+    void checkPreconditions(const TModel& m) const override { RC_PRE(m.LiveReceivable(Doklad)); }
     void run(const TModel&, TBooks& b) const override
     {
         MustSave(b, [&] {
@@ -422,7 +456,13 @@ struct ChangeStatementRate : TCommand {
         : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size())))
     {
     }
-    void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Statement < m.Statements.size());
+        // Its items are saved again through their rules: none of a missing kind.
+        for (const TItemModel& i : m.Statements[Statement].Items)
+            RC_PRE(m.LiveKind(i.Druh));
+    }
     void run(const TModel& m, TBooks& b) const override
     {
         MustSave(b, [&] {
@@ -490,6 +530,7 @@ struct DeclineSaveWithoutTotals : TCommand {
         RC_PRE(m.SeriesDeleted);
         RC_PRE(Index < m.Cash.size());
         RC_PRE(m.Cash[Index].Rada == "pa");
+        RC_PRE(m.LiveKind(m.Cash[Index].Druh));
     }
     void run(const TModel& m, TBooks& b) const override
     {
@@ -550,6 +591,8 @@ struct FailedSave : TCommand {
     {
         // A double-entry firm writes no journal row.
         RC_PRE(!(Step == 1 && m.Type == "P"));
+        // The paid amounts' write fails only where there is a receivable to pay.
+        RC_PRE(!(Step == 3 && !m.LiveReceivable("f0001")));
     }
     void run(const TModel&, TBooks& b) const override
     {

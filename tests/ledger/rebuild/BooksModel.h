@@ -14,6 +14,7 @@
 #include <rapidcheck/state.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace orbela::test::books {
@@ -24,6 +25,7 @@ using namespace orbela;
 
 struct TItemModel {
     qint64 Klic = 0;
+    std::string Druh;
 };
 
 struct TStatementModel {
@@ -33,6 +35,7 @@ struct TStatementModel {
 
 struct TCashModel {
     std::string Rada, Cislo;
+    std::string Druh;
 };
 
 struct TOrderModel {
@@ -57,12 +60,34 @@ struct TModel {
     bool OpeningKind = true;    // the firm's opening-balance kind is "PS"
     bool Foreign = true;        // the firm uses foreign currencies
     qint64 NextKlic = 1;
+    // The receivables and payables by designation: the live ones are what
+    // documents pay; those renamed away or deleted may still be named by
+    // documents that paid them.
+    std::vector<std::string> Receivables{"f0001", "f0002", "f0003"};
+    std::vector<std::string> GoneReceivables;
+    int NextReceivable = 4;
+    // The spare kind only documents use, under its code now; the codes it was
+    // renamed away from are missing, and documents still carrying one of them
+    // can no longer be saved.
+    std::string SpareKind = "SV";
+    int NextCode = 1; // fresh codes for renamed series and kinds
 
     // The number a new document of the series gets next (the model's own
     // numbering: no number is offered twice).
     std::string Cislo(const std::string& rada) const
     {
         return QStringLiteral("%1").arg(Next.at(rada), 4, 10, QLatin1Char('0')).toStdString();
+    }
+    // Whether the kind is in the list now (a command drawn before a rename,
+    // kept by shrinking, may carry a code that is not); a document of unknown
+    // kind counts as saveable.
+    bool LiveKind(const std::string& druh) const
+    {
+        return druh.empty() || druh == "TR" || druh == "NA" || druh == "PS" || druh == SpareKind;
+    }
+    bool LiveReceivable(const std::string& doklad) const
+    {
+        return std::find(Receivables.begin(), Receivables.end(), doklad) != Receivables.end();
     }
 };
 
@@ -97,7 +122,14 @@ public:
               " VALUES ('A', '2000145399', '0800', '77', 1)");
         Other("INSERT INTO %1.LAdresy(Firma, Nazev, Misto, BaUcet, KodBanky, SpecSym)"
               " VALUES ('00001', 'Beta', 'Brno', '1234567899', '0100', '5')");
-        for (lib::TFTable* t : {&dmL->taDoklRady(), &dmL->taFirmaUct(), &dmL->taAdresy(), &dmL->taFirma()})
+        // The series "f" holds a receivable beside payables: it is this firm's
+        // receivables series, not one of received invoices (whose rows are all
+        // payables: a save that takes the series' agenda anew, as a new
+        // designation does, would turn the receivable into one).
+        Other("UPDATE %1.Ldoklady SET Nazev = 'Pohledávky a závazky', Agenda = 'PZ' WHERE Rada = 'f'");
+        // A spare kind that only documents use, free to be renamed.
+        Other("INSERT INTO %1.Ldruhy(Druh, Nazev, Sloupec, SmerPlatby, Obrat) VALUES ('SV', 'Služby', 'VY', 'V', 0)");
+        for (lib::TFTable* t : {&dmL->taDoklRady(), &dmL->taFirmaUct(), &dmL->taAdresy(), &dmL->taFirma(), &dmL->taDruhy()})
             t->Refresh();
         // A payable in euros beside the receivable and the payable in crowns.
         Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, VarSym, Text, Druh, SmerPlatby, Mena, Celkem,"
@@ -304,6 +336,28 @@ rc::Gen<std::string> Kind()
 rc::Gen<std::string> PaidDocument()
 {
     return rc::gen::element<std::string>("", "", "f0001", "f0002", "f0003");
+}
+
+// One of the receivables and payables there are now (none when there is none).
+rc::Gen<std::string> Receivable(const TModel& m)
+{
+    if (m.Receivables.empty())
+        return rc::gen::just(std::string());
+    return rc::gen::elementOf(m.Receivables);
+}
+
+// The kinds of the firm as they are now.
+rc::Gen<std::string> Kind(const TModel& m)
+{
+    return rc::gen::element<std::string>("TR", "NA", "PS", m.SpareKind);
+}
+
+// Nothing, or one of the receivables and payables there are now.
+rc::Gen<std::string> PaidDocument(const TModel& m)
+{
+    std::vector<std::string> paid{"", ""};
+    paid.insert(paid.end(), m.Receivables.begin(), m.Receivables.end());
+    return rc::gen::elementOf(paid);
 }
 
 rc::Gen<std::string> Posting()
