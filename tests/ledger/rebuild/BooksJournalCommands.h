@@ -466,7 +466,7 @@ struct ProcessedPeriod : TCommand {
             targets.push_back(NewRow);
         std::vector<size_t> cash, items;
         for (size_t i = 0; i < m.Cash.size(); ++i)
-            if (!(m.SeriesDeleted && m.Cash[i].Rada == "pa"))
+            if (!(m.SeriesDeleted && m.Cash[i].Rada == "pa") && m.LiveKind(m.Cash[i].Druh))
                 cash.push_back(i);
         for (size_t i = 0; i < m.Statements.size(); ++i)
             if (!m.Statements[i].Items.empty())
@@ -498,12 +498,14 @@ struct ProcessedPeriod : TCommand {
         case Cash:
             RC_PRE(Index < m.Cash.size());
             RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+            RC_PRE(m.LiveKind(m.Cash[Index].Druh));
             break;
         case Statement:
         case NewItem: RC_PRE(Index < m.Statements.size()); break;
         case Item:
             RC_PRE(Index < m.Statements.size());
             RC_PRE(Sub < m.Statements[Index].Items.size());
+            RC_PRE(m.LiveKind(m.Statements[Index].Items[Sub].Druh));
             break;
         case Row: RC_PRE(Index < m.HandRows.size()); break;
         case NewRow: RC_PRE(m.Type == "J"); break;

@@ -22,6 +22,13 @@ inline QString KeyQuestion()
     return QStringLiteral("Chcete ponechat klíčový údaj beze změny?");
 }
 
+// One of the first `count` positions (the first when there is none), each as
+// likely at every size.
+inline size_t Position(size_t count)
+{
+    return size_t(*Choice(int(std::max<size_t>(1, count))));
+}
+
 // The rows of a table stored under a designation.
 inline int CountUnder(TBooks& b, db::TTable& table, const std::string& rada, const std::string& cislo)
 {
@@ -39,7 +46,7 @@ struct RenumberStatement : TCommand {
     size_t Statement = 0;
     std::string Rada = *rc::gen::element<std::string>("b", "be");
     explicit RenumberStatement(const TModel& m)
-        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size())))
+        : Statement(Position(m.Statements.size()))
     {
     }
     void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
@@ -70,9 +77,7 @@ struct RenumberStatement : TCommand {
 
 struct RenumberOrder : TCommand {
     size_t Order = 0;
-    explicit RenumberOrder(const TModel& m) : Order(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Orders.size())))
-    {
-    }
+    explicit RenumberOrder(const TModel& m) : Order(Position(m.Orders.size())) {}
     void checkPreconditions(const TModel& m) const override { RC_PRE(Order < m.Orders.size()); }
     void apply(TModel& m) const override
     {
@@ -100,8 +105,12 @@ struct RenumberOrder : TCommand {
 // payment order: the old designation is put back, and the save goes through
 // under it with the document as it was (its rate too), moving no total.
 struct DeclineDesignation : TCommand {
-    int What = *rc::gen::inRange(0, 3);
-    size_t Index = *rc::gen::inRange<size_t>(0, 8);
+    int What = *Choice(3);
+    size_t Index = 0;
+    explicit DeclineDesignation(const TModel& m)
+        : Index(Position(What == 0 ? m.Cash.size() : What == 1 ? m.Statements.size() : m.Orders.size()))
+    {
+    }
     void checkPreconditions(const TModel& m) const override
     {
         switch (What) {
@@ -151,7 +160,7 @@ struct ChangeStatementDate : TCommand {
     size_t Statement = 0;
     QDate Datum = *rc::gen::element(QDate(2026, 3, 10), QDate(2026, 7, 1), QDate(2025, 12, 31), QDate(2027, 1, 4));
     explicit ChangeStatementDate(const TModel& m)
-        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size())))
+        : Statement(Position(m.Statements.size()))
     {
     }
     void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
