@@ -174,6 +174,9 @@ struct FailedItemSave : TCommand {
         RC_PRE(Statement < m.Statements.size());
         if (Op != TOp::New)
             RC_PRE(Item < m.Statements[Statement].Items.size());
+        // An item of a renamed kind can no longer be saved: its checks refuse it first.
+        if (Op == TOp::Edit)
+            RC_PRE(m.LiveKind(m.Statements[Statement].Items[Item].Druh));
     }
     void run(const TModel& m, TBooks& b) const override
     {
