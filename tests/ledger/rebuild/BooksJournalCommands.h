@@ -446,6 +446,47 @@ struct ChangeTrackedPeriod : TCommand {
     void show(std::ostream& os) const override { os << "ChangeTrackedPeriod " << kTracked[Period]; }
 };
 
+// The tracked period's save fails at the firm record's own write or, in the
+// books that keep a journal, at the columns' or the kinds' totals its
+// recalculation writes: nothing of it stays, the firm record included.
+struct FailedTrackedPeriod : TCommand {
+    int Period = *Choice(int(std::size(kTracked)));
+    int Step = *Choice(3);
+    void checkPreconditions(const TModel& m) const override { RC_PRE(Step == 0 || m.Type != "P"); }
+    void run(const TModel&, TBooks& b) const override
+    {
+        const QString stored = "SELECT * FROM " + ledger::StoredTableName(b.dmL->taFirma());
+        const QString firm = b.Query(stored);
+        // A period other than the stored one, so that the save recalculates.
+        const lib::TDateTime od = ledger::TRulesBinding::ReadFirm().SledovaneOd();
+        const lib::TDateTime do_ = ledger::TRulesBinding::ReadFirm().SledovaneDo();
+        auto same = [&](const TPeriod& p) {
+            return (p.Od.isValid() ? lib::QDateToDateTime(p.Od) : 0) == od
+                   && (p.Do.isValid() ? lib::QDateToDateTime(p.Do) : 0) == do_;
+        };
+        int period = Period;
+        while (same(kTracked[period]))
+            period = (period + 1) % int(std::size(kTracked));
+        lib::TFTable* failing[] = {&b.dmL->taFirma(), &b.dmL->taSloupce(), &b.dmL->taDruhy()};
+        b.Fault("UPDATE", *failing[Step]);
+        MustLeaveBooks(b, b.dmL->taFirma(), [&] {
+            try {
+                SaveFirmPeriod(b, "SledovaneObdobiOd", "SledovaneObdobiDo", kTracked[period]);
+            } catch (...) {
+                b.DropFault();
+                throw;
+            }
+            b.DropFault();
+        });
+        RC_ASSERT(b.Query(stored) == firm);
+    }
+    void show(std::ostream& os) const override
+    {
+        static const char* step[] = {"firm record", "columns", "kinds"};
+        os << "FailedTrackedPeriod " << kTracked[Period] << " at " << step[Step];
+    }
+};
+
 // The processed period set in the firm record; then a change of a record
 // outside it is refused and writes nothing, a change inside goes through;
 // then the period is taken away again, so that every other command stays
@@ -654,7 +695,7 @@ struct ProcessedPeriod : TCommand {
 
 using JournalCommands =
     TCommandList<AddJournalRow, AddJournalRow, EditJournalRow, DeleteJournalRow, HouseholdJournalRefused, AddInternal,
-                 EditInternal, DeleteInternal, RenumberInternal, ChangeVat, ChangeTrackedPeriod, ProcessedPeriod,
-                 ProcessedPeriod>;
+                 EditInternal, DeleteInternal, RenumberInternal, ChangeVat, ChangeTrackedPeriod, FailedTrackedPeriod,
+                 ProcessedPeriod, ProcessedPeriod>;
 
 } // namespace orbela::test::books
