@@ -494,4 +494,24 @@ TEST_F(PaymentOrders, AnItemOfARenumberedOrderIsDeletedUnderItsNewDesignation)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 
+// An item's delete saves its own order only, never the order another item's
+// save saved before (whose designation, put into this order, would collide).
+TEST_F(PaymentOrders, AnItemsDeleteSavesItsOwnOrderNotTheOneSavedBefore)
+{
+    Open();
+    NewOrder("pp0001");
+    NewOrder("pp0002");
+    ASSERT_TRUE(Prik().Locate("Doklad", "pp0001"));
+    AddItem(10);
+    ASSERT_TRUE(Prik().Locate("Doklad", "pp0002"));
+    AddItem(20, "0008");
+    ASSERT_TRUE(Prik().Locate("Doklad", "pp0001"));
+    Items().First();
+    Items().Delete();
+    EXPECT_EQ(ItemCount("pp", "0001"), 0);
+    EXPECT_EQ(Stored("pp0001"), FromItems("pp", "0001"));
+    EXPECT_EQ(Stored("pp0002"), "1 20 0008");
+    EXPECT_EQ(Value("SELECT group_concat(Doklad, ' ') FROM %1.LPrePr").toString(), "pp0001 pp0002");
+}
+
 } // namespace
