@@ -61,8 +61,7 @@ struct EditCash : TCommand {
     std::string Zpusob = *Posting();
 
     explicit EditCash(const TModel& m)
-        : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))), Druh(*Kind(m)),
-          Paid(*PaidDocument(m))
+        : Index(AnyIndex(m.Cash.size())), Druh(*Kind(m)), Paid(*PaidDocument(m))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -103,7 +102,7 @@ struct EditCash : TCommand {
 
 struct DeleteCash : TCommand {
     size_t Index = 0;
-    explicit DeleteCash(const TModel& m) : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))) {}
+    explicit DeleteCash(const TModel& m) : Index(AnyIndex(m.Cash.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Index < m.Cash.size());
@@ -125,7 +124,7 @@ struct RenumberCash : TCommand {
     size_t Index = 0;
     std::string Rada;
     explicit RenumberCash(const TModel& m)
-        : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))), Rada(*rc::gen::elementOf(CashSeries(m)))
+        : Index(AnyIndex(m.Cash.size())), Rada(*rc::gen::elementOf(CashSeries(m)))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -185,8 +184,7 @@ struct AddItem : TCommand {
     std::string Zpusob = *Posting();
 
     explicit AddItem(const TModel& m)
-        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size()))), Druh(*Kind(m)),
-          Paid(*PaidDocument(m))
+        : Statement(AnyIndex(m.Statements.size())), Druh(*Kind(m)), Paid(*PaidDocument(m))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -224,8 +222,9 @@ struct EditItem : TCommand {
     std::string Paid;
     std::string Zpusob = *Posting();
     explicit EditItem(const TModel& m)
-        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size()))),
-          Item(*rc::gen::inRange<size_t>(0, 8)), Druh(*Kind(m)), Paid(*PaidDocument(m))
+        : Statement(AnyIndex(m.Statements.size())),
+          Item(AnyIndex(Statement < m.Statements.size() ? m.Statements[Statement].Items.size() : 0)), Druh(*Kind(m)),
+          Paid(*PaidDocument(m))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -268,8 +267,8 @@ struct EditItem : TCommand {
 struct DeleteItem : TCommand {
     size_t Statement = 0, Item = 0;
     explicit DeleteItem(const TModel& m)
-        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size()))),
-          Item(*rc::gen::inRange<size_t>(0, 8))
+        : Statement(AnyIndex(m.Statements.size())),
+          Item(AnyIndex(Statement < m.Statements.size() ? m.Statements[Statement].Items.size() : 0))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -321,7 +320,7 @@ struct AddOrderItem : TCommand {
     size_t Order = 0;
     double Castka = *Amount();
     std::string Symbol = *KonSym();
-    explicit AddOrderItem(const TModel& m) : Order(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Orders.size()))) {}
+    explicit AddOrderItem(const TModel& m) : Order(AnyIndex(m.Orders.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Order < m.Orders.size());
@@ -353,7 +352,7 @@ struct EditOrderItem : TCommand {
     double Castka = *Amount();
     std::string Symbol = *KonSym();
     explicit EditOrderItem(const TModel& m)
-        : Order(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Orders.size()))), Item(*rc::gen::inRange<size_t>(0, 8))
+        : Order(AnyIndex(m.Orders.size())), Item(AnyIndex(Order < m.Orders.size() ? m.Orders[Order].Items : 0))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -385,7 +384,7 @@ struct EditOrderItem : TCommand {
 struct DeleteOrderItem : TCommand {
     size_t Order = 0, Item = 0;
     explicit DeleteOrderItem(const TModel& m)
-        : Order(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Orders.size()))), Item(*rc::gen::inRange<size_t>(0, 8))
+        : Order(AnyIndex(m.Orders.size())), Item(AnyIndex(Order < m.Orders.size() ? m.Orders[Order].Items : 0))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -453,7 +452,7 @@ struct ChangeStatementRate : TCommand {
     size_t Statement = 0;
     double Kurz = *rc::gen::element(24.85, 25.3, 26.125);
     explicit ChangeStatementRate(const TModel& m)
-        : Statement(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Statements.size())))
+        : Statement(AnyIndex(m.Statements.size()))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -522,7 +521,7 @@ struct DeclineSaveWithoutTotals : TCommand {
     size_t Index = 0;
     double Castka = *Amount();
     explicit DeclineSaveWithoutTotals(const TModel& m)
-        : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size())))
+        : Index(AnyIndex(m.Cash.size()))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -557,7 +556,7 @@ struct DeclineSaveWithoutTotals : TCommand {
 // A new document under a number already taken: No to the next number.
 struct DeclineNextNumber : TCommand {
     size_t Index = 0;
-    explicit DeclineNextNumber(const TModel& m) : Index(*rc::gen::inRange<size_t>(0, std::max<size_t>(1, m.Cash.size()))) {}
+    explicit DeclineNextNumber(const TModel& m) : Index(AnyIndex(m.Cash.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Index < m.Cash.size());

@@ -76,11 +76,6 @@ void TakeNumber(TModel& m, const std::string& rada)
     ++m.Next[rada];
 }
 
-size_t AnyIndex(size_t size)
-{
-    return size_t(*Choice(int(std::max<size_t>(1, size))));
-}
-
 // Two dates of the firm record saved as the firm settings window saves them.
 void SaveFirmPeriod(TBooks& b, const char* od, const char* do_, const TPeriod& p)
 {
@@ -219,6 +214,30 @@ struct DeleteJournalRow : TCommand {
         });
     }
     void show(std::ostream& os) const override { os << "DeleteJournalRow #" << Index; }
+};
+
+// A new row under the number of a row already there: No to the next number
+// offered. The row's totals, moved before its write failed, go back with it.
+struct DuplicateJournalRow : TCommand {
+    size_t Index = 0;
+    double Celkem = *Amount();
+    explicit DuplicateJournalRow(const TModel& m) : Index(AnyIndex(m.HandRows.size())) {}
+    void checkPreconditions(const TModel& m) const override { RC_PRE(Index < m.HandRows.size()); }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        b.boxes.Expect(ui::IDNO, ledger::DuplicateNumberText());
+        MustLeaveBooks(b, Journal(b), [&] {
+            auto& t = Journal(b);
+            t.Insert();
+            t.FieldByName("Doklad").SetAsString(Q(m.HandRows[Index].Rada + m.HandRows[Index].Cislo));
+            t.FieldByName("Klic").SetValue(0);
+            t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+            t.FieldByName("Druh").SetAsString("TR");
+            t.FieldByName("Celkem").SetAsFloat(Celkem);
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "DuplicateJournalRow #" << Index << " " << Celkem; }
 };
 
 // A household keeps its journal through its cash and bank documents: a row
@@ -694,8 +713,8 @@ struct ProcessedPeriod : TCommand {
 };
 
 using JournalCommands =
-    TCommandList<AddJournalRow, AddJournalRow, EditJournalRow, DeleteJournalRow, HouseholdJournalRefused, AddInternal,
-                 EditInternal, DeleteInternal, RenumberInternal, ChangeVat, ChangeTrackedPeriod, FailedTrackedPeriod,
-                 ProcessedPeriod, ProcessedPeriod>;
+    TCommandList<AddJournalRow, AddJournalRow, EditJournalRow, DeleteJournalRow, DuplicateJournalRow,
+                 HouseholdJournalRefused, AddInternal, EditInternal, DeleteInternal, RenumberInternal, ChangeVat,
+                 ChangeTrackedPeriod, FailedTrackedPeriod, ProcessedPeriod, ProcessedPeriod>;
 
 } // namespace orbela::test::books

@@ -328,6 +328,13 @@ rc::Gen<int> Choice(int n)
     return rc::gen::resize(100, rc::gen::inRange(0, n));
 }
 
+// A position among `size` documents, each as likely (0 when there are none:
+// the command's precondition then discards it).
+size_t AnyIndex(size_t size)
+{
+    return size_t(*Choice(int(std::max<size_t>(1, size))));
+}
+
 rc::Gen<std::string> Kind()
 {
     return rc::gen::element<std::string>("TR", "NA", "PS");
