@@ -296,11 +296,13 @@ std::vector<std::string> InternalSeries()
 
 struct AddInternal : TCommand {
     std::string Rada = *rc::gen::elementOf(InternalSeries());
-    std::string Druh = *Kind();
+    std::string Druh;
     std::string Smer = *rc::gen::element<std::string>("P", "V");
     int Datum = *Day();
     double Castka = *Amount();
-    std::string Paid = *PaidDocument();
+    std::string Paid;
+
+    explicit AddInternal(const TModel& m) : Druh(*Kind(m)), Paid(*PaidDocument(m)) {}
 
     void apply(TModel& m) const override
     {
