@@ -28,27 +28,27 @@ std::string DayText(int day)
 // A period of the firm record: its start and end, either not set.
 struct TPeriod {
     QDate Od, Do;
-    // A day outside the period and one inside it.
-    QDate Outside, Inside;
+    // A day outside the period (a new record dated there is refused).
+    QDate Outside;
 };
 
 // The tracked period's choices; the first is the fixture's own.
 const TPeriod kTracked[] = {
-    {QDate(2026, 1, 1), QDate(2026, 12, 31), {}, {}},
-    {QDate(2026, 3, 5), QDate(2026, 12, 31), {}, {}},
-    {QDate(2026, 1, 1), QDate(2026, 3, 5), {}, {}},
-    {QDate(), QDate(2026, 3, 31), {}, {}},
-    {QDate(2026, 3, 2), QDate(), {}, {}},
-    {QDate(), QDate(), {}, {}},
+    {QDate(2026, 1, 1), QDate(2026, 12, 31), {}},
+    {QDate(2026, 3, 5), QDate(2026, 12, 31), {}},
+    {QDate(2026, 1, 1), QDate(2026, 3, 5), {}},
+    {QDate(), QDate(2026, 3, 31), {}},
+    {QDate(2026, 3, 2), QDate(), {}},
+    {QDate(), QDate(), {}},
 };
 
-// The processed period's choices, each with a day outside and one inside.
+// The processed period's choices, each with a day outside it.
 const TPeriod kProcessed[] = {
-    {QDate(2026, 3, 5), QDate(2026, 12, 31), QDate(2026, 3, 1), QDate(2026, 6, 30)},
-    {QDate(2026, 1, 1), QDate(2026, 3, 5), QDate(2026, 6, 30), QDate(2026, 3, 1)},
-    {QDate(2026, 3, 2), QDate(), QDate(2026, 3, 1), QDate(2026, 6, 30)},
-    {QDate(), QDate(2026, 3, 31), QDate(2026, 6, 30), QDate(2026, 3, 1)},
-    {QDate(2026, 5, 1), QDate(2026, 5, 31), QDate(2026, 3, 1), QDate(2026, 5, 4)},
+    {QDate(2026, 3, 5), QDate(2026, 12, 31), QDate(2026, 3, 1)},
+    {QDate(2026, 1, 1), QDate(2026, 3, 5), QDate(2026, 6, 30)},
+    {QDate(2026, 3, 2), QDate(), QDate(2026, 3, 1)},
+    {QDate(), QDate(2026, 3, 31), QDate(2026, 6, 30)},
+    {QDate(2026, 5, 1), QDate(2026, 5, 31), QDate(2026, 3, 1)},
 };
 
 std::ostream& operator<<(std::ostream& os, const TPeriod& p)
@@ -76,19 +76,40 @@ void TakeNumber(TModel& m, const std::string& rada)
     ++m.Next[rada];
 }
 
-// Two dates of the firm record saved as the firm settings window saves them.
-void SaveFirmPeriod(TBooks& b, const char* od, const char* do_, const TPeriod& p)
+// Periods of the firm record (the fields of each start and end) saved in one
+// save, as the firm settings page of the periods saves them.
+struct TPeriodFields {
+    const char* Od;
+    const char* Do;
+    const TPeriod& Period;
+};
+
+void SaveFirmPeriods(TBooks& b, std::initializer_list<TPeriodFields> periods)
 {
     auto& f = b.dmL->taFirma();
     f.First();
     f.Edit();
-    for (const auto& [name, day] : {std::pair{od, p.Od}, std::pair{do_, p.Do}}) {
-        if (day.isValid())
-            f.FieldByName(QLatin1String(name)).SetValue(day);
-        else
-            f.FieldByName(QLatin1String(name)).Clear();
-    }
+    for (const TPeriodFields& p : periods)
+        for (const auto& [name, day] : {std::pair{p.Od, p.Period.Od}, std::pair{p.Do, p.Period.Do}}) {
+            if (day.isValid())
+                f.FieldByName(QLatin1String(name)).SetValue(day);
+            else
+                f.FieldByName(QLatin1String(name)).Clear();
+        }
     f.Post();
+}
+
+void SaveFirmPeriod(TBooks& b, const char* od, const char* do_, const TPeriod& p)
+{
+    SaveFirmPeriods(b, {{od, do_, p}});
+}
+
+// The columns' and kinds' totals as the journal's rebuild sums them now.
+void TotalsFollowTheJournal(TBooks& b)
+{
+    const std::string saved = b.Book();
+    b.dmC->RebuildAditivniVazby(nullptr, nullptr);
+    RC_ASSERT(b.Book() == saved);
 }
 
 lib::TFTable& Journal(TBooks& b)
@@ -460,9 +481,7 @@ struct ChangeTrackedPeriod : TCommand {
     void run(const TModel&, TBooks& b) const override
     {
         MustSave(b, [&] { SaveFirmPeriod(b, "SledovaneObdobiOd", "SledovaneObdobiDo", kTracked[Period]); });
-        const std::string saved = b.Book();
-        b.dmC->RebuildAditivniVazby(nullptr, nullptr);
-        RC_ASSERT(b.Book() == saved);
+        TotalsFollowTheJournal(b);
     }
     void show(std::ostream& os) const override { os << "ChangeTrackedPeriod " << kTracked[Period]; }
 };
@@ -517,6 +536,8 @@ struct ProcessedPeriod : TCommand {
     int Period = *Choice(int(std::size(kProcessed)));
     int Target = NewCash;
     int Op = *Choice(3); // edit, delete, or an edit that takes the record out
+    // A new tracked period saved with it, or none (the last choice).
+    int Tracked = *Choice(int(std::size(kTracked)) + 1);
     size_t Index = 0, Sub = 0;
     double Castka = *Amount();
 
@@ -577,7 +598,15 @@ struct ProcessedPeriod : TCommand {
     void run(const TModel& m, TBooks& b) const override
     {
         const TPeriod& p = kProcessed[Period];
-        MustSave(b, [&] { SaveFirmPeriod(b, "ZpracovavaneObdobiOd", "ZpracovavaneObdobiDo", p); });
+        if (Tracked < int(std::size(kTracked))) {
+            MustSave(b, [&] {
+                SaveFirmPeriods(b, {{"ZpracovavaneObdobiOd", "ZpracovavaneObdobiDo", p},
+                                    {"SledovaneObdobiOd", "SledovaneObdobiDo", kTracked[Tracked]}});
+            });
+            TotalsFollowTheJournal(b);
+        } else {
+            MustSave(b, [&] { SaveFirmPeriod(b, "ZpracovavaneObdobiOd", "ZpracovavaneObdobiDo", p); });
+        }
         RC_ASSERT(b.dmL->CheckObdobi());
         switch (Target) {
         case Cash: {
@@ -711,6 +740,8 @@ struct ProcessedPeriod : TCommand {
         static const char* op[] = {"edit", "delete", "date out"};
         os << "ProcessedPeriod " << kProcessed[Period] << " " << target[Target] << " #" << Index << "/" << Sub << " "
            << op[Op] << " " << Castka;
+        if (Tracked < int(std::size(kTracked)))
+            os << " tracked " << kTracked[Tracked];
     }
 };
 
