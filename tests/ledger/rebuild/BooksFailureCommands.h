@@ -10,19 +10,17 @@ namespace orbela::test::books {
 
 // --- what the failing commands share ------------------------------------------------------------
 
-// One of n, drawn evenly whatever the case's size (inRange narrows its range
-// with the size, and the cases are small), shrinking toward the first.
-template <class T = int>
-rc::Gen<T> Among(T n)
+// One of n (the first when there is none), drawn as Choice draws.
+size_t Among(size_t n)
 {
-    return rc::gen::resize(100, rc::gen::inRange<T>(0, std::max<T>(1, n)));
+    return size_t(*Choice(int(std::max<size_t>(1, n))));
 }
 
 // A statement of the model and one of its items (0 without any).
 std::pair<size_t, size_t> StatementItem(const TModel& m)
 {
-    const size_t s = *Among(m.Statements.size());
-    return {s, *Among(s < m.Statements.size() ? m.Statements[s].Items.size() : size_t(1))};
+    const size_t s = Among(m.Statements.size());
+    return {s, Among(s < m.Statements.size() ? m.Statements[s].Items.size() : 0)};
 }
 
 // A write the program makes fails. Each step names the table, the write and
@@ -96,15 +94,40 @@ void GiveUp(lib::TFTable& item, lib::TFTable& header)
         item.Cancel();
 }
 
+// What an operation that failed threw: its text, and whether it was a
+// record another station holds.
+struct TThrown {
+    std::string Text;
+    bool Locked = false;
+    bool Injected() const { return Text.find("injected") != std::string::npos; }
+};
+
+// Runs an operation, noting what it throws (and throwing it on).
+template <class F>
+void Noting(TThrown& thrown, F&& op)
+{
+    try {
+        op();
+    } catch (const db::EDBEngineError& e) {
+        thrown = {e.what(), e.HasCode(db::kErrLocked)};
+        throw;
+    } catch (const std::exception& e) {
+        thrown = {e.what(), false};
+        throw;
+    }
+}
+
 // Runs an operation that must fail, with the fault dropped and the edits
 // given up on every way out; the book tables must be as they were, and the
-// header must show its stored sums before its edit is given up.
+// header must show its stored sums before its edit is given up. Answers
+// what it threw.
 template <class F>
-void MustFail(TBooks& b, lib::TFTable& item, lib::TFTable& header, const QStringList& sums, F&& op)
+TThrown MustFail(TBooks& b, lib::TFTable& item, lib::TFTable& header, const QStringList& sums, F&& op)
 {
+    TThrown thrown;
     MustLeaveBooks(b, item, [&] {
         try {
-            op();
+            Noting(thrown, op);
         } catch (...) {
             b.DropFault();
             MustShowStored(b, header, sums);
@@ -114,6 +137,7 @@ void MustFail(TBooks& b, lib::TFTable& item, lib::TFTable& header, const QString
         b.DropFault();
         GiveUp(item, header);
     });
+    return thrown;
 }
 
 const QStringList kStatementSums{"PocetPolozek", "CelkemKredit", "CelkemDebet", "ZaznamPS"};
@@ -134,14 +158,19 @@ bool PaysExisting(TBooks& b, const db::TDataSet& t)
            && b.dmL->taPZ().Locate("DoklSRada;DoklSCislo", QVariantList{rada, cislo});
 }
 
+// The rows of a code list there are now, each by its key, in key order.
+QStringList Keys(TBooks& b, db::TTable& t, const QString& key)
+{
+    return b.Query(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(key, ledger::StoredTableName(t)))
+        .split('\n', Qt::SkipEmptyParts);
+}
+
 // The receivables and payables there are now, in key order.
 std::vector<std::string> ExistingPaid(TBooks& b)
 {
     std::vector<std::string> paid;
-    for (const QString& line : b.Query("SELECT DokladS FROM " + ledger::StoredTableName(b.dmL->taPZ())
-                                       + " ORDER BY DoklSRada, DoklSCislo")
-                                   .split('\n', Qt::SkipEmptyParts))
-        paid.push_back(line.toStdString());
+    for (const QString& doklad : Keys(b, b.dmL->taPZ(), QStringLiteral("DokladS")))
+        paid.push_back(doklad.toStdString());
     return paid;
 }
 
@@ -159,12 +188,12 @@ TWrite Pick(int drawn, const std::vector<TWrite>& steps)
 // the series' totals or the paid amounts.
 struct FailedItemSave : TCommand {
     size_t Statement = 0, Item = 0;
-    TOp Op = TOp(*Among(3));
-    int Step = *Among(5);
+    TOp Op = TOp(*Choice(3));
+    int Step = *Choice(5);
     std::string Druh = *Kind();
     // At least a crown more than before: every total moves.
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;
-    int Paid = *Among(3);
+    int Paid = *Choice(3);
     explicit FailedItemSave(const TModel& m)
     {
         std::tie(Statement, Item) = StatementItem(m);
@@ -200,7 +229,7 @@ struct FailedItemSave : TCommand {
             steps.push_back(TWrite::Paid);
         const TWrite w = Pick(Step, steps);
         Arm(b, w, RowEvent(Op), t, b.Banka());
-        MustFail(b, t, b.Banka(), kStatementSums, [&] {
+        const TThrown thrown = MustFail(b, t, b.Banka(), kStatementSums, [&] {
             switch (Op) {
             case TOp::New:
                 t.Insert();
@@ -221,6 +250,9 @@ struct FailedItemSave : TCommand {
             case TOp::Delete: t.Delete(); break;
             }
         });
+        // A write without a box failed on the fault, not on anything else.
+        if (w == TWrite::Row || w == TWrite::Header)
+            RC_ASSERT(thrown.Injected());
         // The statement shows its stored sums again.
         RC_ASSERT(b.Banka().State() == db::TDataSetState::dsBrowse);
         RC_ASSERT(size_t(b.Banka().FieldByName("PocetPolozek").AsInteger()) == m.Statements[Statement].Items.size());
@@ -238,12 +270,12 @@ struct FailedItemSave : TCommand {
 // own row or at the order's row (its count and sum).
 struct FailedOrderItemSave : TCommand {
     size_t Order = 0, Item = 0;
-    TOp Op = TOp(*Among(3));
+    TOp Op = TOp(*Choice(3));
     bool AtOrder = *rc::gen::arbitrary<bool>();
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;
-    explicit FailedOrderItemSave(const TModel& m) : Order(*Among(m.Orders.size()))
+    explicit FailedOrderItemSave(const TModel& m) : Order(Among(m.Orders.size()))
     {
-        Item = *Among(Order < m.Orders.size() ? m.Orders[Order].Items : size_t(1));
+        Item = Among(Order < m.Orders.size() ? m.Orders[Order].Items : 0);
     }
     void checkPreconditions(const TModel& m) const override
     {
@@ -262,8 +294,8 @@ struct FailedOrderItemSave : TCommand {
             t.First();
             t.MoveBy(int(Item));
         }
-               Arm(b, AtOrder ? TWrite::Header : TWrite::Row, RowEvent(Op), t, order);
-        MustFail(b, t, order, kOrderSums, [&] {
+        Arm(b, AtOrder ? TWrite::Header : TWrite::Row, RowEvent(Op), t, order);
+        const TThrown thrown = MustFail(b, t, order, kOrderSums, [&] {
             switch (Op) {
             case TOp::New:
                 t.Insert();
@@ -279,6 +311,7 @@ struct FailedOrderItemSave : TCommand {
             case TOp::Delete: t.Delete(); break;
             }
         });
+        RC_ASSERT(thrown.Injected());
         RC_ASSERT(order.State() == db::TDataSetState::dsBrowse);
         RC_ASSERT(size_t(order.FieldByName("PocetPolozek").AsInteger()) == m.Orders[Order].Items);
     }
@@ -296,8 +329,8 @@ struct FailedOrderItemSave : TCommand {
 // totals or the statement's own row.
 struct FailedStatementDelete : TCommand {
     size_t Statement = 0;
-    int Step = *Among(5);
-    explicit FailedStatementDelete(const TModel& m) : Statement(*Among(m.Statements.size())) {}
+    int Step = *Choice(5);
+    explicit FailedStatementDelete(const TModel& m) : Statement(Among(m.Statements.size())) {}
     void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
     void run(const TModel& m, TBooks& b) const override
     {
@@ -328,15 +361,18 @@ struct FailedStatementDelete : TCommand {
         case TWrite::Series: b.Fault("UPDATE", b.dmL->taDoklRady()); break;
         }
         // Totals refused bring the question whether to go on without them
-        // (No), a journal row refused its error; an item that cannot go keeps the statement whole, and the
-        // user is told to delete the items first.
+        // (No), a journal row refused its error; an item that cannot go
+        // keeps the statement whole, and the user is told to delete the
+        // items first.
         if (w == TWrite::Series || w == TWrite::Paid)
             b.boxes.Expect(ui::IDNO, shell::KumulaceQuestionText().left(30));
         if (w == TWrite::Journal)
             b.boxes.Expect(ui::IDOK, ledger::PostingErrorText().left(30));
         if (w != TWrite::Series && w != TWrite::Header)
             b.boxes.Expect(ui::IDOK, "Chyba při mazání položek.");
-        MustFail(b, items, b.Banka(), kStatementSums, [&] { b.Banka().Delete(); });
+        const TThrown thrown = MustFail(b, items, b.Banka(), kStatementSums, [&] { b.Banka().Delete(); });
+        if (w == TWrite::Header)
+            RC_ASSERT(thrown.Injected());
         RC_ASSERT(b.GoStatement(m.Statements[Statement]));
         RC_ASSERT(size_t(items.RecordCount()) == m.Statements[Statement].Items.size());
     }
@@ -347,8 +383,8 @@ struct FailedStatementDelete : TCommand {
 // totals or the paid amounts.
 struct FailedCashDelete : TCommand {
     size_t Index = 0;
-    int Step = *Among(4);
-    explicit FailedCashDelete(const TModel& m) : Index(*Among(m.Cash.size())) {}
+    int Step = *Choice(4);
+    explicit FailedCashDelete(const TModel& m) : Index(Among(m.Cash.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Index < m.Cash.size());
@@ -366,13 +402,425 @@ struct FailedCashDelete : TCommand {
             if (PaysExisting(b, t))
                 steps.push_back(TWrite::Paid);
         }
-               Arm(b, Pick(Step, steps), "DELETE", t, t);
-        MustFail(b, t, t, {}, [&] { t.Delete(); });
+        const TWrite w = Pick(Step, steps);
+        Arm(b, w, "DELETE", t, t);
+        const TThrown thrown = MustFail(b, t, t, {}, [&] { t.Delete(); });
+        if (w == TWrite::Row)
+            RC_ASSERT(thrown.Injected());
         RC_ASSERT(b.GoCash(m.Cash[Index]));
     }
     void show(std::ostream& os) const override { os << "FailedCashDelete #" << Index << " step " << Step; }
 };
 
-using FailureCommands = TCommandList<FailedItemSave, FailedOrderItemSave, FailedStatementDelete, FailedCashDelete>;
+// --- records held by another station ----------------------------------------------------------
+
+// Another station holds a record in edit: its lock file's lock on the row,
+// given back at the end.
+class TOtherStation {
+public:
+    explicit TOtherStation(db::TTable& t)
+        : file_(t.Database()->FilePath(), QStringLiteral("Eva")), table_(t.TableName()), rid_(t.CurrentRid())
+    {
+        file_.OpenTable(table_);
+        file_.LockRecord(table_, rid_);
+    }
+    ~TOtherStation()
+    {
+        file_.UnlockRecord(table_, rid_);
+        file_.CloseTable(table_);
+    }
+    TOtherStation(const TOtherStation&) = delete;
+    TOtherStation& operator=(const TOtherStation&) = delete;
+
+private:
+    db::locks::TLockFile file_;
+    QString table_;
+    qint64 rid_;
+};
+
+// This station's record locks for the command's length.
+class TStationLocks {
+public:
+    explicit TStationLocks(TBooks& b) : b_(b) { b_.StationLocks(true); }
+    ~TStationLocks() { b_.StationLocks(false); }
+    TStationLocks(const TStationLocks&) = delete;
+    TStationLocks& operator=(const TStationLocks&) = delete;
+
+private:
+    TBooks& b_;
+};
+
+// Whether a third station could take the record now: nobody holds it.
+bool Free(db::TTable& t, qint64 rid)
+{
+    db::locks::TLockFile third(t.Database()->FilePath(), QStringLiteral("Petr"));
+    const bool free = third.TryLockRecord(t.TableName(), rid);
+    if (free)
+        third.UnlockRecord(t.TableName(), rid);
+    return free;
+}
+
+
+// A record another station holds in edit: its edit and delete are refused
+// here, and so is a change that must take it in edit (a new item of a held
+// statement or order, the delete of a statement or order one of whose items
+// is held). Nothing is written, and every record is free again at the end.
+struct EditHeldRecord : TCommand {
+    enum TWhat { Cash, Statement, Item, Order, OrderItem, Receivable, Series };
+    TWhat What = TWhat(*Choice(7));
+    int Op = *Choice(3); // the record's edit, its delete, the change through its header or detail
+    size_t Index = 0, Sub = 0;
+    explicit EditHeldRecord(const TModel& m)
+    {
+        switch (What) {
+        case Cash: Index = Among(m.Cash.size()); break;
+        case Statement:
+        case Item: std::tie(Index, Sub) = StatementItem(m); break;
+        case Order:
+        case OrderItem:
+            Index = Among(m.Orders.size());
+            Sub = Among(Index < m.Orders.size() ? m.Orders[Index].Items : 0);
+            break;
+        case Receivable:
+        case Series: Index = size_t(*Choice(8)); break;
+        }
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        switch (What) {
+        case Cash:
+            RC_PRE(Index < m.Cash.size());
+            RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+            break;
+        case Statement: RC_PRE(Index < m.Statements.size()); break;
+        case Item:
+            RC_PRE(Index < m.Statements.size());
+            RC_PRE(Sub < m.Statements[Index].Items.size());
+            break;
+        case Order: RC_PRE(Index < m.Orders.size()); break;
+        case OrderItem:
+            RC_PRE(Index < m.Orders.size());
+            RC_PRE(Sub < m.Orders[Index].Items);
+            break;
+        case Receivable:
+        case Series: break;
+        }
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        lib::TFTable* held = nullptr;   // the record another station holds
+        lib::TFTable* other = nullptr;  // its header or detail, when the change goes through it
+        switch (What) {
+        case Cash:
+            RC_ASSERT(b.GoCash(m.Cash[Index]));
+            held = &b.Pokl();
+            break;
+        case Statement:
+            RC_ASSERT(b.GoStatement(m.Statements[Index]));
+            held = &b.Banka();
+            other = &b.Items();
+            break;
+        case Item:
+            RC_ASSERT(b.GoStatement(m.Statements[Index]));
+            b.Items().First();
+            b.Items().MoveBy(int(Sub));
+            held = &b.Items();
+            other = &b.Banka();
+            break;
+        case Order:
+            RC_ASSERT(b.GoOrder(m.Orders[Index]));
+            held = &b.dmL->taPrevPrik();
+            other = &b.dmL->taPrevPrikP();
+            break;
+        case OrderItem:
+            RC_ASSERT(b.GoOrder(m.Orders[Index]));
+            b.dmL->taPrevPrikP().First();
+            b.dmL->taPrevPrikP().MoveBy(int(Sub));
+            held = &b.dmL->taPrevPrikP();
+            other = &b.dmL->taPrevPrik();
+            break;
+        case Receivable:
+        case Series: {
+            // Those there are now (the commands may add, rename or delete them).
+            auto& list = What == Series ? b.dmL->taDoklRady() : b.dmL->taPZ();
+            const QString key = What == Series ? QStringLiteral("Rada") : QStringLiteral("DokladS");
+            const QStringList keys = Keys(b, list, key);
+            if (keys.isEmpty())
+                return;
+            RC_ASSERT(list.Locate(key, keys[qsizetype(Index % size_t(keys.size()))]));
+            held = &list;
+            break;
+        }
+        }
+        const int op = other ? Op : Op % 2;
+        const qint64 rid = held->CurrentRid();
+        const qint64 otherRid = other && !other->IsEmpty() ? other->CurrentRid() : 0;
+        TStationLocks locks(b);
+        {
+            TOtherStation station(*held);
+            // The delete of a header with a held item tells the user to
+            // delete the items first.
+            if (op == 2 && (What == Item || What == OrderItem))
+                b.boxes.Expect(ui::IDOK, "Chyba při mazání položek.");
+            auto change = [&] {
+                switch (op) {
+                case 0:
+                    held->Edit();
+                    held->FieldByName(What == Series ? "Nazev" : "Poznamka").SetAsString("jinak");
+                    held->Post();
+                    break;
+                case 1: held->Delete(); break;
+                default:
+                    if (What == Statement || What == Order) {
+                        other->Insert();
+                        other->FieldByName(What == Statement ? "Druh" : "Firma")
+                            .SetAsString(What == Statement ? "TR" : "00001");
+                        other->FieldByName("Castka").SetAsFloat(10);
+                        other->Post();
+                    } else {
+                        other->Delete();
+                    }
+                    break;
+                }
+            };
+            // The item and the header the window gives up.
+            const bool header = What == Statement || What == Order;
+            lib::TFTable& item = other && header ? *other : *held;
+            lib::TFTable& itsHeader = other && !header ? *other : *held;
+            TThrown thrown;
+            MustLeaveBooks(b, *held, [&] {
+                try {
+                    Noting(thrown, change);
+                } catch (...) {
+                    GiveUp(item, itsHeader);
+                    throw;
+                }
+            });
+            // Refused for the held record (the header's delete after its
+            // box), not for anything else.
+            if (op == 2 && (What == Item || What == OrderItem))
+                RC_ASSERT(thrown.Text == db::EAbort().what());
+            else
+                RC_ASSERT(thrown.Locked);
+        }
+        // Nothing of this station holds them after the command.
+        RC_ASSERT(Free(*held, rid));
+        if (otherRid)
+            RC_ASSERT(Free(*other, otherRid));
+    }
+    void show(std::ostream& os) const override
+    {
+        static const char* what[] = {"cash", "statement", "item", "order", "order item", "receivable", "series"};
+        os << "EditHeldRecord " << what[What] << " #" << Index << "/" << Sub << " op " << Op;
+    }
+};
+
+// Masters another station holds in edit are written all the same: the
+// running totals take no record lock of their own beyond the transaction (a
+// station that saves the held record writes only the fields it changed), so
+// a document paying a held receivable into a held series is saved whole.
+struct SaveBesideHeldMasters : TCommand {
+    bool Bank = *rc::gen::arbitrary<bool>();
+    size_t Statement = 0;
+    std::string Rada;
+    std::string Druh = *Kind();
+    double Castka = *Amount();
+    int Paid = *Choice(3);
+    explicit SaveBesideHeldMasters(const TModel& m)
+        : Statement(Among(m.Statements.size())), Rada(*rc::gen::elementOf(CashSeries(m)))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        if (Bank)
+            RC_PRE(Statement < m.Statements.size());
+        else
+            RC_PRE(!(m.SeriesDeleted && Rada == "pa"));
+    }
+    void apply(TModel& m) const override
+    {
+        if (Bank) {
+            m.Statements[Statement].Items.push_back({0, Druh});
+        } else {
+            m.Cash.push_back({Rada, m.Cislo(Rada), Druh});
+            ++m.Next[Rada];
+        }
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        const std::vector<std::string> paid = ExistingPaid(b);
+        const std::string rada = Bank ? m.Statements[Statement].Rada : Rada;
+        TStationLocks locks(b);
+        RC_ASSERT(b.dmL->taDoklRady().Locate("Rada", Q(rada)));
+        TOtherStation series(b.dmL->taDoklRady());
+        std::optional<TOtherStation> receivable;
+        if (!paid.empty()) {
+            RC_ASSERT(b.dmL->taPZ().Locate("DokladS", Q(paid[size_t(Paid) % paid.size()])));
+            receivable.emplace(b.dmL->taPZ());
+        }
+        MustSave(b, [&] {
+            if (Bank)
+                RC_ASSERT(b.GoStatement(m.Statements[Statement]));
+            auto& t = Bank ? b.Items() : b.Pokl();
+            t.Insert();
+            if (!Bank) {
+                t.FieldByName("Doklad").SetAsString(Q(Rada + m.Cislo(Rada)));
+                t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+            }
+            t.FieldByName("Druh").SetAsString(Q(Druh));
+            t.FieldByName("Castka").SetAsFloat(Castka);
+            if (!paid.empty())
+                b.SetPaid(t, paid[size_t(Paid) % paid.size()]);
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "SaveBesideHeldMasters " << (Bank ? "item of #" + std::to_string(Statement) : "cash " + Rada) << " "
+           << Druh << " " << Castka << " paid " << Paid;
+    }
+};
+
+// --- the discrepancy dialog -----------------------------------------------------------------------
+
+// A save whose checks find an error or a warning: the dialog lists it, the
+// user picks "Opravit" on it, and the save stops with nothing written.
+struct FixDiscrepancy : TCommand {
+    enum TWhat { NewCashDirection, NewCashVat, EditedCashDirection, NewItemWithoutKind, EditedItemWithoutKind };
+    TWhat What = TWhat(*Choice(5));
+    size_t Index = 0, Sub = 0;
+    std::string Rada;
+    explicit FixDiscrepancy(const TModel& m) : Rada(*rc::gen::elementOf(CashSeries(m)))
+    {
+        if (What == EditedCashDirection)
+            Index = Among(m.Cash.size());
+        else if (What == NewItemWithoutKind || What == EditedItemWithoutKind)
+            std::tie(Index, Sub) = StatementItem(m);
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        switch (What) {
+        case NewCashDirection:
+        case NewCashVat: RC_PRE(!(m.SeriesDeleted && Rada == "pa")); break;
+        case EditedCashDirection:
+            RC_PRE(Index < m.Cash.size());
+            RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
+            // Only a kind in the list tells the direction it wants.
+            RC_PRE(m.LiveKind(m.Cash[Index].Druh));
+            break;
+        case NewItemWithoutKind: RC_PRE(Index < m.Statements.size()); break;
+        case EditedItemWithoutKind:
+            RC_PRE(Index < m.Statements.size());
+            RC_PRE(Sub < m.Statements[Index].Items.size());
+            break;
+        }
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        const bool cash = What == NewCashDirection || What == NewCashVat || What == EditedCashDirection;
+        auto& t = cash ? b.Pokl() : b.Items();
+        // The kind's direction is no check of a double-entry firm: a
+        // direction that is none is.
+        const bool doubleEntry = m.Type == "P";
+        QString line;
+        bool warning = false;
+        switch (What) {
+        case NewCashDirection:
+        case EditedCashDirection:
+            line = doubleEntry ? QStringLiteral("Chybný směr platby") : QStringLiteral("Směr platby neodpovídá zadanému druhu");
+            break;
+        case NewCashVat:
+            line = QStringLiteral("Celková částka neodpovídá součtu");
+            warning = true;
+            break;
+        default: line = QStringLiteral("Nezadaná hodnota údaje"); break;
+        }
+        b.dialogs.ExpectCheck(ui::IDOK, 0, warning);
+        const size_t shown = b.dialogs.Lists().size();
+        MustFail(b, t, cash ? t : b.Banka(), cash ? QStringList() : kStatementSums, [&] {
+            switch (What) {
+            case NewCashDirection:
+            case NewCashVat:
+                t.Insert();
+                t.FieldByName("Doklad").SetAsString(Q(Rada + m.Cislo(Rada)));
+                t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+                t.FieldByName("Druh").SetAsString("TR");
+                t.FieldByName("Castka").SetAsFloat(100);
+                break;
+            case EditedCashDirection:
+                RC_ASSERT(b.GoCash(m.Cash[Index]));
+                t.Edit();
+                break;
+            case NewItemWithoutKind:
+                RC_ASSERT(b.GoStatement(m.Statements[Index]));
+                t.Insert();
+                t.FieldByName("Castka").SetAsFloat(100);
+                break;
+            case EditedItemWithoutKind:
+                RC_ASSERT(b.GoStatement(m.Statements[Index]));
+                t.First();
+                t.MoveBy(int(Sub));
+                t.Edit();
+                t.FieldByName("Druh").Clear();
+                break;
+            }
+            if (What == NewCashDirection || What == EditedCashDirection) {
+                const QString against = t.FieldByName("SmerPlatby").AsString() == "P" ? "V" : "P";
+                t.FieldByName("SmerPlatby").SetAsString(doubleEntry ? QStringLiteral("X") : against);
+            }
+            if (What == NewCashVat) {
+                t.FieldByName("DatumDPH").SetValue(QDate(2026, 3, 1));
+                t.FieldByName("ZaklDPHz").SetAsFloat(10);
+            }
+            t.Post();
+        });
+        // The dialog listed the finding the save stopped on.
+        RC_ASSERT(b.dialogs.Lists().size() == shown + 1);
+        const ui::TShownList& list = b.dialogs.Lists().back();
+        RC_ASSERT((warning ? list.warnings : list.errors).join('\n').contains(line));
+    }
+    void show(std::ostream& os) const override
+    {
+        static const char* what[] = {"new cash, direction", "new cash, VAT", "edited cash, direction",
+                                     "new item without kind", "edited item without kind"};
+        os << "FixDiscrepancy " << what[What] << " " << Rada << " #" << Index << "/" << Sub;
+    }
+};
+
+// --- a duplicate number ----------------------------------------------------------------------------
+
+// A new statement or payment order under a number already taken: No to the
+// offer of the next one.
+struct DeclineDuplicateNumber : TCommand {
+    bool Order = *rc::gen::arbitrary<bool>();
+    size_t Index = 0;
+    explicit DeclineDuplicateNumber(const TModel& m) : Index(Among(Order ? m.Orders.size() : m.Statements.size())) {}
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Index < (Order ? m.Orders.size() : m.Statements.size()));
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        auto& t = Order ? b.dmL->taPrevPrik() : b.Banka();
+        const std::string doklad =
+            Order ? m.Orders[Index].Rada + m.Orders[Index].Cislo : m.Statements[Index].Rada + m.Statements[Index].Cislo;
+        b.boxes.Expect(ui::IDNO, ledger::DuplicateNumberText());
+        MustLeaveBooks(b, t, [&] {
+            t.Insert();
+            t.FieldByName("Doklad").SetAsString(Q(doklad));
+            t.FieldByName("Datum").SetValue(QDate(2026, 3, 12));
+            if (Order)
+                t.FieldByName("NazevUctu").SetAsString("A");
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "DeclineDuplicateNumber " << (Order ? "order #" : "statement #") << Index;
+    }
+};
+
+using FailureCommands = TCommandList<FailedItemSave, FailedOrderItemSave, FailedStatementDelete, FailedCashDelete,
+                                     EditHeldRecord, SaveBesideHeldMasters, FixDiscrepancy, DeclineDuplicateNumber>;
 
 } // namespace orbela::test::books

@@ -7,6 +7,7 @@
 
 #include "ledger/rules/DuplicateNumber.h"
 #include "ledger/rules/PrevPrikRules.h"
+#include "platform/db/locks/FileLockProvider.h"
 #include "shell/common/Kumulace.h"
 #include "support/RebuildSql.h"
 
@@ -147,6 +148,14 @@ public:
         dmL->taDoklRady().Refresh();
     }
     void Stop() { TearDown(); }
+    // This station's record locks between stations, in force while a command
+    // plays another station against it.
+    void StationLocks(bool on)
+    {
+        if (on && !locks_)
+            locks_ = std::make_unique<db::locks::TFileLockProvider>(QStringLiteral("Jan"));
+        session->SetLockProvider(on ? locks_.get() : nullptr);
+    }
 
     using RebuildFixture::Banka;
     using RebuildFixture::Book;
@@ -275,6 +284,18 @@ public:
             {});
         RC_ASSERT(orders == ordersSql);
     }
+
+protected:
+    // The lock provider outlives every table opened under it.
+    void DestroyModules() override
+    {
+        RebuildFixture::DestroyModules();
+        session->SetLockProvider(nullptr);
+        locks_.reset();
+    }
+
+private:
+    std::unique_ptr<db::locks::TFileLockProvider> locks_;
 };
 
 using TCommand = rc::state::Command<TModel, TBooks>;
