@@ -1,6 +1,8 @@
 #pragma once
-// The commands whose save fails or is declined: bank and payment-order items,
-// records held by another station, the discrepancy dialog.
+// The commands whose save or delete fails or is declined: bank and
+// payment-order items, statements, payment orders and cash documents with a
+// write made to fail, records held by another station, "Opravit" in the
+// discrepancy dialog, No to the next number of a statement or order.
 
 #include "ledger/rebuild/BooksModel.h"
 
@@ -42,9 +44,21 @@ QString RowEvent(TOp op)
     return QLatin1String(events[int(op)]);
 }
 
-// Arms the fault of the step and queues the answer to its box.
-void Arm(TBooks& b, TWrite w, const QString& rowEvent, db::TTable& row, db::TTable& header)
+// Arms the fault of the step and queues the answer to its box. A write
+// locked by another connection instead rolls everything back at once and
+// brings no box (the window asks whether to try again).
+void Arm(TBooks& b, TWrite w, const QString& rowEvent, db::TTable& row, db::TTable& header, bool locked = false)
 {
+    if (locked) {
+        switch (w) {
+        case TWrite::Row: b.FaultLocked(rowEvent, row); break;
+        case TWrite::Journal: b.FaultLocked(rowEvent, b.dmC->taDenik()); break;
+        case TWrite::Header: b.FaultLocked("UPDATE", header); break;
+        case TWrite::Series: b.FaultLocked("UPDATE", b.dmL->taDoklRady()); break;
+        case TWrite::Paid: b.FaultLocked("UPDATE", b.dmL->taPZ()); break;
+        }
+        return;
+    }
     switch (w) {
     case TWrite::Row: b.Fault(rowEvent, row); break;
     case TWrite::Journal:
@@ -194,6 +208,7 @@ struct FailedItemSave : TCommand {
     // At least a crown more than before: every total moves.
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;
     int Paid = *Choice(3);
+    bool Locked = *Choice(4) == 0;
     explicit FailedItemSave(const TModel& m)
     {
         std::tie(Statement, Item) = StatementItem(m);
@@ -228,7 +243,7 @@ struct FailedItemSave : TCommand {
         if (Op == TOp::Delete ? MovesTotals(t) && PaysExisting(b, t) : !receivables.empty())
             steps.push_back(TWrite::Paid);
         const TWrite w = Pick(Step, steps);
-        Arm(b, w, RowEvent(Op), t, b.Banka());
+        Arm(b, w, RowEvent(Op), t, b.Banka(), Locked);
         const TThrown thrown = MustFail(b, t, b.Banka(), kStatementSums, [&] {
             switch (Op) {
             case TOp::New:
@@ -251,7 +266,9 @@ struct FailedItemSave : TCommand {
             }
         });
         // A write without a box failed on the fault, not on anything else.
-        if (w == TWrite::Row || w == TWrite::Header)
+        if (Locked)
+            RC_ASSERT(thrown.Locked);
+        else if (w == TWrite::Row || w == TWrite::Header)
             RC_ASSERT(thrown.Injected());
         // The statement shows its stored sums again.
         RC_ASSERT(b.Banka().State() == db::TDataSetState::dsBrowse);
@@ -259,8 +276,8 @@ struct FailedItemSave : TCommand {
     }
     void show(std::ostream& os) const override
     {
-        os << "FailedItemSave " << OpName(Op) << " #" << Statement << "/" << Item << " step " << Step << " " << Druh
-           << " " << Castka;
+        os << "FailedItemSave " << OpName(Op) << " #" << Statement << "/" << Item << " step " << Step
+           << (Locked ? " locked " : " ") << Druh << " " << Castka;
     }
 };
 
@@ -273,6 +290,7 @@ struct FailedOrderItemSave : TCommand {
     TOp Op = TOp(*Choice(3));
     bool AtOrder = *rc::gen::arbitrary<bool>();
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;
+    bool Locked = *Choice(4) == 0;
     explicit FailedOrderItemSave(const TModel& m) : Order(Among(m.Orders.size()))
     {
         Item = Among(Order < m.Orders.size() ? m.Orders[Order].Items : 0);
@@ -294,7 +312,7 @@ struct FailedOrderItemSave : TCommand {
             t.First();
             t.MoveBy(int(Item));
         }
-        Arm(b, AtOrder ? TWrite::Header : TWrite::Row, RowEvent(Op), t, order);
+        Arm(b, AtOrder ? TWrite::Header : TWrite::Row, RowEvent(Op), t, order, Locked);
         const TThrown thrown = MustFail(b, t, order, kOrderSums, [&] {
             switch (Op) {
             case TOp::New:
@@ -311,14 +329,14 @@ struct FailedOrderItemSave : TCommand {
             case TOp::Delete: t.Delete(); break;
             }
         });
-        RC_ASSERT(thrown.Injected());
+        RC_ASSERT((Locked ? thrown.Locked : thrown.Injected()));
         RC_ASSERT(order.State() == db::TDataSetState::dsBrowse);
         RC_ASSERT(size_t(order.FieldByName("PocetPolozek").AsInteger()) == m.Orders[Order].Items);
     }
     void show(std::ostream& os) const override
     {
         os << "FailedOrderItemSave " << OpName(Op) << " #" << Order << "/" << Item << " at "
-           << (AtOrder ? "order" : "item") << " " << Castka;
+           << (AtOrder ? "order" : "item") << (Locked ? " locked " : " ") << Castka;
     }
 };
 
@@ -379,11 +397,47 @@ struct FailedStatementDelete : TCommand {
     void show(std::ostream& os) const override { os << "FailedStatementDelete #" << Statement << " step " << Step; }
 };
 
+// A payment order's delete, which takes its items with it, failing at an
+// item's row or at its own.
+struct FailedOrderDelete : TCommand {
+    size_t Order = 0;
+    bool AtItem = *rc::gen::arbitrary<bool>();
+    explicit FailedOrderDelete(const TModel& m) : Order(Among(m.Orders.size())) {}
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Order < m.Orders.size());
+        if (AtItem)
+            RC_PRE(m.Orders[Order].Items > 0u);
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        auto& order = b.dmL->taPrevPrik();
+        auto& items = b.dmL->taPrevPrikP();
+        RC_ASSERT(b.GoOrder(m.Orders[Order]));
+        b.Fault("DELETE", AtItem ? static_cast<db::TTable&>(items) : order);
+        // An item that cannot go keeps the order whole, and the user is told
+        // to delete the items first.
+        if (AtItem)
+            b.boxes.Expect(ui::IDOK, "Chyba při mazání položek.");
+        const TThrown thrown = MustFail(b, items, order, kOrderSums, [&] { order.Delete(); });
+        if (!AtItem)
+            RC_ASSERT(thrown.Injected());
+        RC_ASSERT(b.GoOrder(m.Orders[Order]));
+        RC_ASSERT(size_t(items.RecordCount()) == m.Orders[Order].Items);
+        RC_ASSERT(size_t(order.FieldByName("PocetPolozek").AsInteger()) == m.Orders[Order].Items);
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "FailedOrderDelete #" << Order << " at " << (AtItem ? "an item" : "the order");
+    }
+};
+
 // A cash document's delete failing at its row, its journal row, the series'
 // totals or the paid amounts.
 struct FailedCashDelete : TCommand {
     size_t Index = 0;
     int Step = *Choice(4);
+    bool Locked = *Choice(4) == 0;
     explicit FailedCashDelete(const TModel& m) : Index(Among(m.Cash.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
@@ -403,13 +457,18 @@ struct FailedCashDelete : TCommand {
                 steps.push_back(TWrite::Paid);
         }
         const TWrite w = Pick(Step, steps);
-        Arm(b, w, "DELETE", t, t);
+        Arm(b, w, "DELETE", t, t, Locked);
         const TThrown thrown = MustFail(b, t, t, {}, [&] { t.Delete(); });
-        if (w == TWrite::Row)
+        if (Locked)
+            RC_ASSERT(thrown.Locked);
+        else if (w == TWrite::Row)
             RC_ASSERT(thrown.Injected());
         RC_ASSERT(b.GoCash(m.Cash[Index]));
     }
-    void show(std::ostream& os) const override { os << "FailedCashDelete #" << Index << " step " << Step; }
+    void show(std::ostream& os) const override
+    {
+        os << "FailedCashDelete #" << Index << " step " << Step << (Locked ? " locked" : "");
+    }
 };
 
 // --- records held by another station ----------------------------------------------------------
@@ -820,7 +879,8 @@ struct DeclineDuplicateNumber : TCommand {
     }
 };
 
-using FailureCommands = TCommandList<FailedItemSave, FailedOrderItemSave, FailedStatementDelete, FailedCashDelete,
-                                     EditHeldRecord, SaveBesideHeldMasters, FixDiscrepancy, DeclineDuplicateNumber>;
+using FailureCommands = TCommandList<FailedItemSave, FailedOrderItemSave, FailedStatementDelete, FailedOrderDelete,
+                                     FailedCashDelete, EditHeldRecord, SaveBesideHeldMasters, FixDiscrepancy,
+                                     DeclineDuplicateNumber>;
 
 } // namespace orbela::test::books

@@ -218,7 +218,14 @@ public:
         session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'injected'); END")
                              .arg(event, ledger::StoredTableName(table)));
     }
-    void DropFault() { session->ExecSQL("DROP TRIGGER IF EXISTS temp.fault"); }
+    // The same write waits for another connection that holds the file it
+    // writes, until the busy timeout.
+    void FaultLocked(const QString& event, db::TTable& table) { RebuildFixture::Fault(event, table, true); }
+    void DropFault()
+    {
+        session->ExecSQL("DROP TRIGGER IF EXISTS temp.fault");
+        DropFaults();
+    }
 
     // The stored totals compared with the independent SQL aggregate, each as hundredths.
     void CheckAgainstSql()
