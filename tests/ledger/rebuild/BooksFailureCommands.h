@@ -97,6 +97,22 @@ void MustShowStored(TBooks& b, lib::TFTable& header, const QStringList& sums)
     }
 }
 
+// The user is typing a note into the header when an item is saved: a
+// failed save leaves the header in edit with the note.
+const QString kTyped = QStringLiteral("rozepsáno");
+
+void TypeNote(lib::TFTable& header)
+{
+    header.Edit();
+    header.FieldByName("Poznamka").SetAsString(kTyped);
+}
+
+void MustKeepTyped(lib::TFTable& header)
+{
+    RC_ASSERT(header.State() == db::TDataSetState::dsEdit);
+    RC_ASSERT(header.FieldByName("Poznamka").AsString() == kTyped);
+}
+
 // The edits a window gives up after a refused or failed command: the header
 // first (a cancelled item saves a header left in edit, which would stamp it
 // anew), then the item.
@@ -133,10 +149,11 @@ void Noting(TThrown& thrown, F&& op)
 
 // Runs an operation that must fail, with the fault dropped and the edits
 // given up on every way out; the book tables must be as they were, and the
-// header must show its stored sums before its edit is given up. Answers
-// what it threw.
+// header must show its stored sums (and what the user typed into it, when
+// typed) before its edit is given up. Answers what it threw.
 template <class F>
-TThrown MustFail(TBooks& b, lib::TFTable& item, lib::TFTable& header, const QStringList& sums, F&& op)
+TThrown MustFail(TBooks& b, lib::TFTable& item, lib::TFTable& header, const QStringList& sums, F&& op,
+                 bool typed = false)
 {
     TThrown thrown;
     MustLeaveBooks(b, item, [&] {
@@ -144,6 +161,8 @@ TThrown MustFail(TBooks& b, lib::TFTable& item, lib::TFTable& header, const QStr
             Noting(thrown, op);
         } catch (...) {
             b.DropFault();
+            if (typed)
+                MustKeepTyped(header);
             MustShowStored(b, header, sums);
             GiveUp(item, header);
             throw;
@@ -209,6 +228,7 @@ struct FailedItemSave : TCommand {
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;
     int Paid = *Choice(3);
     bool Locked = *Choice(4) == 0;
+    bool Typing = *rc::gen::arbitrary<bool>();
     explicit FailedItemSave(const TModel& m)
     {
         std::tie(Statement, Item) = StatementItem(m);
@@ -245,6 +265,8 @@ struct FailedItemSave : TCommand {
         const TWrite w = Pick(Step, steps);
         Arm(b, w, RowEvent(Op), t, b.Banka(), Locked);
         const TThrown thrown = MustFail(b, t, b.Banka(), kStatementSums, [&] {
+            if (Typing)
+                TypeNote(b.Banka());
             switch (Op) {
             case TOp::New:
                 t.Insert();
@@ -264,7 +286,7 @@ struct FailedItemSave : TCommand {
                 break;
             case TOp::Delete: t.Delete(); break;
             }
-        });
+        }, Typing);
         // A write without a box failed on the fault, not on anything else.
         if (Locked)
             RC_ASSERT(thrown.Locked);
@@ -277,7 +299,7 @@ struct FailedItemSave : TCommand {
     void show(std::ostream& os) const override
     {
         os << "FailedItemSave " << OpName(Op) << " #" << Statement << "/" << Item << " step " << Step
-           << (Locked ? " locked " : " ") << Druh << " " << Castka;
+           << (Locked ? " locked" : "") << (Typing ? " typing" : "") << " " << Druh << " " << Castka;
     }
 };
 
@@ -291,6 +313,7 @@ struct FailedOrderItemSave : TCommand {
     bool AtOrder = *rc::gen::arbitrary<bool>();
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;
     bool Locked = *Choice(4) == 0;
+    bool Typing = *rc::gen::arbitrary<bool>();
     explicit FailedOrderItemSave(const TModel& m) : Order(Among(m.Orders.size()))
     {
         Item = Among(Order < m.Orders.size() ? m.Orders[Order].Items : 0);
@@ -314,6 +337,8 @@ struct FailedOrderItemSave : TCommand {
         }
         Arm(b, AtOrder ? TWrite::Header : TWrite::Row, RowEvent(Op), t, order, Locked);
         const TThrown thrown = MustFail(b, t, order, kOrderSums, [&] {
+            if (Typing)
+                TypeNote(order);
             switch (Op) {
             case TOp::New:
                 t.Insert();
@@ -328,7 +353,7 @@ struct FailedOrderItemSave : TCommand {
                 break;
             case TOp::Delete: t.Delete(); break;
             }
-        });
+        }, Typing);
         RC_ASSERT((Locked ? thrown.Locked : thrown.Injected()));
         RC_ASSERT(order.State() == db::TDataSetState::dsBrowse);
         RC_ASSERT(size_t(order.FieldByName("PocetPolozek").AsInteger()) == m.Orders[Order].Items);
@@ -336,7 +361,7 @@ struct FailedOrderItemSave : TCommand {
     void show(std::ostream& os) const override
     {
         os << "FailedOrderItemSave " << OpName(Op) << " #" << Order << "/" << Item << " at "
-           << (AtOrder ? "order" : "item") << (Locked ? " locked " : " ") << Castka;
+           << (AtOrder ? "order" : "item") << (Locked ? " locked" : "") << (Typing ? " typing" : "") << " " << Castka;
     }
 };
 
