@@ -12,17 +12,11 @@ namespace orbela::test::books {
 
 // --- what the failing commands share ------------------------------------------------------------
 
-// One of n (the first when there is none), drawn as Choice draws.
-size_t Among(size_t n)
-{
-    return size_t(*Choice(int(std::max<size_t>(1, n))));
-}
-
 // A statement of the model and one of its items (0 without any).
 std::pair<size_t, size_t> StatementItem(const TModel& m)
 {
-    const size_t s = Among(m.Statements.size());
-    return {s, Among(s < m.Statements.size() ? m.Statements[s].Items.size() : 0)};
+    const size_t s = AnyIndex(m.Statements.size());
+    return {s, AnyIndex(s < m.Statements.size() ? m.Statements[s].Items.size() : 0)};
 }
 
 // A write the program makes fails. Each step names the table, the write and
@@ -314,9 +308,9 @@ struct FailedOrderItemSave : TCommand {
     double Castka = *rc::gen::inRange(100, 100000) / 100.0;
     bool Locked = *Choice(4) == 0;
     bool Typing = *rc::gen::arbitrary<bool>();
-    explicit FailedOrderItemSave(const TModel& m) : Order(Among(m.Orders.size()))
+    explicit FailedOrderItemSave(const TModel& m) : Order(AnyIndex(m.Orders.size()))
     {
-        Item = Among(Order < m.Orders.size() ? m.Orders[Order].Items : 0);
+        Item = AnyIndex(Order < m.Orders.size() ? m.Orders[Order].Items : 0);
     }
     void checkPreconditions(const TModel& m) const override
     {
@@ -373,7 +367,7 @@ struct FailedOrderItemSave : TCommand {
 struct FailedStatementDelete : TCommand {
     size_t Statement = 0;
     int Step = *Choice(5);
-    explicit FailedStatementDelete(const TModel& m) : Statement(Among(m.Statements.size())) {}
+    explicit FailedStatementDelete(const TModel& m) : Statement(AnyIndex(m.Statements.size())) {}
     void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
     void run(const TModel& m, TBooks& b) const override
     {
@@ -427,7 +421,7 @@ struct FailedStatementDelete : TCommand {
 struct FailedOrderDelete : TCommand {
     size_t Order = 0;
     bool AtItem = *rc::gen::arbitrary<bool>();
-    explicit FailedOrderDelete(const TModel& m) : Order(Among(m.Orders.size())) {}
+    explicit FailedOrderDelete(const TModel& m) : Order(AnyIndex(m.Orders.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Order < m.Orders.size());
@@ -463,7 +457,7 @@ struct FailedCashDelete : TCommand {
     size_t Index = 0;
     int Step = *Choice(4);
     bool Locked = *Choice(4) == 0;
-    explicit FailedCashDelete(const TModel& m) : Index(Among(m.Cash.size())) {}
+    explicit FailedCashDelete(const TModel& m) : Index(AnyIndex(m.Cash.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Index < m.Cash.size());
@@ -557,13 +551,13 @@ struct EditHeldRecord : TCommand {
     explicit EditHeldRecord(const TModel& m)
     {
         switch (What) {
-        case Cash: Index = Among(m.Cash.size()); break;
+        case Cash: Index = AnyIndex(m.Cash.size()); break;
         case Statement:
         case Item: std::tie(Index, Sub) = StatementItem(m); break;
         case Order:
         case OrderItem:
-            Index = Among(m.Orders.size());
-            Sub = Among(Index < m.Orders.size() ? m.Orders[Index].Items : 0);
+            Index = AnyIndex(m.Orders.size());
+            Sub = AnyIndex(Index < m.Orders.size() ? m.Orders[Index].Items : 0);
             break;
         case Receivable:
         case Series: Index = size_t(*Choice(8)); break;
@@ -711,7 +705,7 @@ struct SaveBesideHeldMasters : TCommand {
     double Castka = *Amount();
     int Paid = *Choice(3);
     explicit SaveBesideHeldMasters(const TModel& m)
-        : Statement(Among(m.Statements.size())), Rada(*rc::gen::elementOf(CashSeries(m)))
+        : Statement(AnyIndex(m.Statements.size())), Rada(*rc::gen::elementOf(CashSeries(m)))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -777,7 +771,7 @@ struct FixDiscrepancy : TCommand {
     explicit FixDiscrepancy(const TModel& m) : Rada(*rc::gen::elementOf(CashSeries(m)))
     {
         if (What == EditedCashDirection)
-            Index = Among(m.Cash.size());
+            Index = AnyIndex(m.Cash.size());
         else if (What == NewItemWithoutKind || What == EditedItemWithoutKind)
             std::tie(Index, Sub) = StatementItem(m);
     }
@@ -878,7 +872,7 @@ struct FixDiscrepancy : TCommand {
 struct DeclineDuplicateNumber : TCommand {
     bool Order = *rc::gen::arbitrary<bool>();
     size_t Index = 0;
-    explicit DeclineDuplicateNumber(const TModel& m) : Index(Among(Order ? m.Orders.size() : m.Statements.size())) {}
+    explicit DeclineDuplicateNumber(const TModel& m) : Index(AnyIndex(Order ? m.Orders.size() : m.Statements.size())) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Index < (Order ? m.Orders.size() : m.Statements.size()));

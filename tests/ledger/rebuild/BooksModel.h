@@ -356,8 +356,8 @@ rc::Gen<int> Choice(int n)
     return rc::gen::resize(100, rc::gen::inRange(0, n));
 }
 
-// A position among `size` documents, each as likely (0 when there are none:
-// the command's precondition then discards it).
+// A position among `size` documents or items, each as likely (0 when there
+// are none: the command's precondition then discards it).
 size_t AnyIndex(size_t size)
 {
     return size_t(*Choice(int(std::max<size_t>(1, size))));

@@ -22,13 +22,6 @@ inline QString KeyQuestion()
     return QStringLiteral("Chcete ponechat klíčový údaj beze změny?");
 }
 
-// One of the first `count` positions (the first when there is none), each as
-// likely at every size.
-inline size_t Position(size_t count)
-{
-    return size_t(*Choice(int(std::max<size_t>(1, count))));
-}
-
 // The rows of a table stored under a designation.
 inline int CountUnder(TBooks& b, db::TTable& table, const std::string& rada, const std::string& cislo)
 {
@@ -46,7 +39,7 @@ struct RenumberStatement : TCommand {
     size_t Statement = 0;
     std::string Rada = *rc::gen::element<std::string>("b", "be");
     explicit RenumberStatement(const TModel& m)
-        : Statement(Position(m.Statements.size()))
+        : Statement(AnyIndex(m.Statements.size()))
     {
     }
     void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
@@ -77,7 +70,7 @@ struct RenumberStatement : TCommand {
 
 struct RenumberOrder : TCommand {
     size_t Order = 0;
-    explicit RenumberOrder(const TModel& m) : Order(Position(m.Orders.size())) {}
+    explicit RenumberOrder(const TModel& m) : Order(AnyIndex(m.Orders.size())) {}
     void checkPreconditions(const TModel& m) const override { RC_PRE(Order < m.Orders.size()); }
     void apply(TModel& m) const override
     {
@@ -108,7 +101,7 @@ struct DeclineDesignation : TCommand {
     int What = *Choice(3);
     size_t Index = 0;
     explicit DeclineDesignation(const TModel& m)
-        : Index(Position(What == 0 ? m.Cash.size() : What == 1 ? m.Statements.size() : m.Orders.size()))
+        : Index(AnyIndex(What == 0 ? m.Cash.size() : What == 1 ? m.Statements.size() : m.Orders.size()))
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -160,7 +153,7 @@ struct ChangeStatementDate : TCommand {
     size_t Statement = 0;
     QDate Datum = *rc::gen::element(QDate(2026, 3, 10), QDate(2026, 7, 1), QDate(2025, 12, 31), QDate(2027, 1, 4));
     explicit ChangeStatementDate(const TModel& m)
-        : Statement(Position(m.Statements.size()))
+        : Statement(AnyIndex(m.Statements.size()))
     {
     }
     void checkPreconditions(const TModel& m) const override { RC_PRE(Statement < m.Statements.size()); }
