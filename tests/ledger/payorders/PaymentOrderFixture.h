@@ -24,23 +24,9 @@ protected:
         // Record locks between stations, as the program runs.
         locks = std::make_unique<db::locks::TFileLockProvider>("Jan");
         session->SetLockProvider(locks.get());
-        session->ExecSQL(QStringLiteral("INSERT INTO %1(Kod, Zkratka, Nazev) VALUES ('0800', 'ČS', 'Česká spořitelna'),"
-                                        " ('0100', 'KB', 'Komerční banka')")
-                             .arg(ledger::StoredTableName(dmG->Table("taBanky"))));
-        // The labels the required-value checks name.
-        for (const char* table : {"LPrePr.DB", "LPrePrP.DB"})
-            session->ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel) VALUES"
-                                            " (?, 'BaUcet', '', 'Číslo účtu'), (?, 'KodBanky', '', 'Kód banky')")
-                                 .arg(ledger::StoredTableName(dmG->Table("taFields"))),
-                             {QString::fromUtf8(table), QString::fromUtf8(table)});
+        AddPaymentOrderLists();
         CashFixture::Open(type);
-        Other("UPDATE %1.LFirma SET ImplKonSym = '0308'");
-        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
-              " VALUES ('pp', 'Příkazy', 'PP', '0001', 'CZK', 0, 0, 0)");
-        Other("INSERT INTO %1.LFirmaUc(NazevUctu, BaUcet, KodBanky, SpecSym, Hlavni)"
-              " VALUES ('A', '2000145399', '0800', '77', 1)");
-        Other("INSERT INTO %1.LAdresy(Firma, Nazev, Misto, BaUcet, KodBanky, SpecSym)"
-              " VALUES ('00001', 'Beta', 'Brno', '1234567899', '0100', '5')");
+        AddPaymentOrderFirm();
         for (lib::TFTable* t : {&dmL->taDoklRady(), &dmL->taFirmaUct(), &dmL->taAdresy(), &dmL->taFirma()})
             t->Refresh();
     }

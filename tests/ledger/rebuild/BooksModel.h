@@ -105,24 +105,9 @@ public:
     void Start(const QString& type)
     {
         SetUp();
-        // The bank list and the labels the payment orders' checks name.
-        session->ExecSQL(QStringLiteral("INSERT INTO %1(Kod, Zkratka, Nazev) VALUES ('0800', 'ČS', 'Česká spořitelna'),"
-                                        " ('0100', 'KB', 'Komerční banka')")
-                             .arg(ledger::StoredTableName(dmG->Table("taBanky"))));
-        for (const char* table : {"LPrePr.DB", "LPrePrP.DB"})
-            session->ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel) VALUES"
-                                            " (?, 'BaUcet', '', 'Číslo účtu'), (?, 'KodBanky', '', 'Kód banky')")
-                                 .arg(ledger::StoredTableName(dmG->Table("taFields"))),
-                             {QString::fromUtf8(table), QString::fromUtf8(table)});
+        AddPaymentOrderLists();
         Open(type, true);
-        // Payment orders of the series "pp" from the firm's account "A" to a partner's account.
-        Other("UPDATE %1.LFirma SET ImplKonSym = '0308'");
-        Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
-              " VALUES ('pp', 'Příkazy', 'PP', '0001', 'CZK', 0, 0, 0)");
-        Other("INSERT INTO %1.LFirmaUc(NazevUctu, BaUcet, KodBanky, SpecSym, Hlavni)"
-              " VALUES ('A', '2000145399', '0800', '77', 1)");
-        Other("INSERT INTO %1.LAdresy(Firma, Nazev, Misto, BaUcet, KodBanky, SpecSym)"
-              " VALUES ('00001', 'Beta', 'Brno', '1234567899', '0100', '5')");
+        AddPaymentOrderFirm();
         // The series "f" holds a receivable beside payables: it is this firm's
         // receivables series, not one of received invoices (whose rows are all
         // payables: a save that takes the series' agenda anew, as a new
