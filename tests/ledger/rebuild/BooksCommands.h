@@ -7,27 +7,53 @@
 
 namespace orbela::test::books {
 
-// --- cash documents ---------------------------------------------------------------------------------
-
-struct AddCash : TCommand {
-    std::string Rada;
+// What a payment (a cash document or a bank item) is typed with: its kind,
+// amount, posting way and the document it pays.
+struct TPayment {
     std::string Druh;
     double Castka = *Amount();
     std::string Paid;
     std::string Zpusob = *Posting();
 
-    explicit AddCash(const TModel& m)
-        : Rada(*rc::gen::elementOf(CashSeries(m))), Druh(*Kind(m)), Paid(*PaidDocument(m))
+    explicit TPayment(const TModel& m) : Druh(*Kind(m)), Paid(*PaidDocument(m)) {}
+    // All of them, into a new record.
+    void Type(TBooks& b, lib::TFTable& t) const
     {
+        t.FieldByName("Druh").SetAsString(Q(Druh));
+        t.FieldByName("Castka").SetAsFloat(Castka);
+        t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob));
+        if (!Paid.empty())
+            b.SetPaid(t, Paid);
     }
+    // One of them changed in an edited record: 0 the amount, 1 the kind, 2 the
+    // paid document, 3 the posting way.
+    void Change(TBooks& b, lib::TFTable& t, int what) const
+    {
+        switch (what) {
+        case 0: t.FieldByName("Castka").SetAsFloat(Castka); break;
+        case 1: t.FieldByName("Druh").SetAsString(Q(Druh)); break;
+        case 2: b.SetPaid(t, Paid); break;
+        default: t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob)); break;
+        }
+    }
+    void Show(std::ostream& os) const { os << Druh << " " << Castka << " paid=" << Paid << " way=" << Zpusob; }
+};
+
+// --- cash documents ---------------------------------------------------------------------------------
+
+struct AddCash : TCommand {
+    std::string Rada;
+    TPayment P;
+
+    explicit AddCash(const TModel& m) : Rada(*rc::gen::elementOf(CashSeries(m))), P(m) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(!(m.SeriesDeleted && Rada == "pa"));
-        RC_PRE(m.LiveKind(Druh));
+        RC_PRE(m.LiveKind(P.Druh));
     }
     void apply(TModel& m) const override
     {
-        m.Cash.push_back({Rada, m.Cislo(Rada), Druh});
+        m.Cash.push_back({Rada, m.Cislo(Rada), P.Druh});
         ++m.Next[Rada];
     }
     void run(const TModel& m, TBooks& b) const override
@@ -38,43 +64,34 @@ struct AddCash : TCommand {
             t.Insert();
             t.FieldByName("Doklad").SetAsString(Q(Rada + Cislo));
             t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
-            t.FieldByName("Druh").SetAsString(Q(Druh));
-            t.FieldByName("Castka").SetAsFloat(Castka);
-            t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob));
-            if (!Paid.empty())
-                b.SetPaid(t, Paid);
+            P.Type(b, t);
             t.Post();
         });
     }
     void show(std::ostream& os) const override
     {
-        os << "AddCash " << Rada << " " << Druh << " " << Castka << " paid=" << Paid << " way=" << Zpusob;
+        os << "AddCash " << Rada << " ";
+        P.Show(os);
     }
 };
 
 struct EditCash : TCommand {
     size_t Index = 0;
     int What = *Choice(5);
-    double Castka = *Amount();
-    std::string Druh;
-    std::string Paid;
-    std::string Zpusob = *Posting();
+    TPayment P;
 
-    explicit EditCash(const TModel& m)
-        : Index(AnyIndex(m.Cash.size())), Druh(*Kind(m)), Paid(*PaidDocument(m))
-    {
-    }
+    explicit EditCash(const TModel& m) : Index(AnyIndex(m.Cash.size())), P(m) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Index < m.Cash.size());
         RC_PRE(!(m.SeriesDeleted && m.Cash[Index].Rada == "pa"));
         RC_PRE(m.LiveKind(m.Cash[Index].Druh));
-        RC_PRE(!(What == 1 && !m.LiveKind(Druh)));
+        RC_PRE(!(What == 1 && !m.LiveKind(P.Druh)));
     }
     void apply(TModel& m) const override
     {
         if (What == 1)
-            m.Cash[Index].Druh = Druh;
+            m.Cash[Index].Druh = P.Druh;
     }
     void run(const TModel& m, TBooks& b) const override
     {
@@ -82,21 +99,18 @@ struct EditCash : TCommand {
             auto& t = b.Pokl();
             RC_ASSERT(b.GoCash(m.Cash[Index]));
             t.Edit();
-            switch (What) {
-            case 0: t.FieldByName("Castka").SetAsFloat(Castka); break;
-            case 1: t.FieldByName("Druh").SetAsString(Q(Druh)); break;
-            case 2: b.SetPaid(t, Paid); break;
-            case 3: t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob)); break;
-            default: t.FieldByName("Datum").SetValue(QDate(2026, 5, 4)); break;
-            }
+            if (What == 4)
+                t.FieldByName("Datum").SetValue(QDate(2026, 5, 4));
+            else
+                P.Change(b, t, What);
             t.Post();
         });
     }
     void show(std::ostream& os) const override
     {
         static const char* what[] = {"amount", "kind", "paid", "way", "date"};
-        os << "EditCash #" << Index << " " << what[What] << " " << Castka << " " << Druh << " " << Paid << " "
-           << Zpusob;
+        os << "EditCash #" << Index << " " << what[What] << " ";
+        P.Show(os);
     }
 };
 
@@ -178,38 +192,29 @@ struct AddStatement : TCommand {
 
 struct AddItem : TCommand {
     size_t Statement = 0;
-    std::string Druh;
-    double Castka = *Amount();
-    std::string Paid;
-    std::string Zpusob = *Posting();
+    TPayment P;
 
-    explicit AddItem(const TModel& m)
-        : Statement(AnyIndex(m.Statements.size())), Druh(*Kind(m)), Paid(*PaidDocument(m))
-    {
-    }
+    explicit AddItem(const TModel& m) : Statement(AnyIndex(m.Statements.size())), P(m) {}
     void checkPreconditions(const TModel& m) const override
     {
         RC_PRE(Statement < m.Statements.size());
-        RC_PRE(m.LiveKind(Druh));
+        RC_PRE(m.LiveKind(P.Druh));
     }
-    void apply(TModel& m) const override { m.Statements[Statement].Items.push_back({0, Druh}); }
+    void apply(TModel& m) const override { m.Statements[Statement].Items.push_back({0, P.Druh}); }
     void run(const TModel& m, TBooks& b) const override
     {
         MustSave(b, [&] {
             RC_ASSERT(b.GoStatement(m.Statements[Statement]));
             auto& t = b.Items();
             t.Insert();
-            t.FieldByName("Druh").SetAsString(Q(Druh));
-            t.FieldByName("Castka").SetAsFloat(Castka);
-            t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob));
-            if (!Paid.empty())
-                b.SetPaid(t, Paid);
+            P.Type(b, t);
             t.Post();
         });
     }
     void show(std::ostream& os) const override
     {
-        os << "AddItem to #" << Statement << " " << Druh << " " << Castka << " paid=" << Paid << " way=" << Zpusob;
+        os << "AddItem to #" << Statement << " ";
+        P.Show(os);
     }
 };
 
@@ -217,14 +222,10 @@ struct AddItem : TCommand {
 struct EditItem : TCommand {
     size_t Statement = 0, Item = 0;
     int What = *Choice(4);
-    double Castka = *Amount();
-    std::string Druh;
-    std::string Paid;
-    std::string Zpusob = *Posting();
+    TPayment P;
     explicit EditItem(const TModel& m)
         : Statement(AnyIndex(m.Statements.size())),
-          Item(AnyIndex(Statement < m.Statements.size() ? m.Statements[Statement].Items.size() : 0)), Druh(*Kind(m)),
-          Paid(*PaidDocument(m))
+          Item(AnyIndex(Statement < m.Statements.size() ? m.Statements[Statement].Items.size() : 0)), P(m)
     {
     }
     void checkPreconditions(const TModel& m) const override
@@ -232,12 +233,12 @@ struct EditItem : TCommand {
         RC_PRE(Statement < m.Statements.size());
         RC_PRE(Item < m.Statements[Statement].Items.size());
         RC_PRE(m.LiveKind(m.Statements[Statement].Items[Item].Druh));
-        RC_PRE(!(What == 1 && !m.LiveKind(Druh)));
+        RC_PRE(!(What == 1 && !m.LiveKind(P.Druh)));
     }
     void apply(TModel& m) const override
     {
         if (What == 1)
-            m.Statements[Statement].Items[Item].Druh = Druh;
+            m.Statements[Statement].Items[Item].Druh = P.Druh;
     }
     void run(const TModel& m, TBooks& b) const override
     {
@@ -247,20 +248,15 @@ struct EditItem : TCommand {
             t.First();
             t.MoveBy(int(Item));
             t.Edit();
-            switch (What) {
-            case 0: t.FieldByName("Castka").SetAsFloat(Castka); break;
-            case 1: t.FieldByName("Druh").SetAsString(Q(Druh)); break;
-            case 2: b.SetPaid(t, Paid); break;
-            default: t.FieldByName("ZpusobUctovani").SetAsString(Q(Zpusob)); break;
-            }
+            P.Change(b, t, What);
             t.Post();
         });
     }
     void show(std::ostream& os) const override
     {
         static const char* what[] = {"amount", "kind", "paid", "way"};
-        os << "EditItem #" << Statement << "/" << Item << " " << what[What] << " " << Castka << " " << Druh << " "
-           << Paid << " " << Zpusob;
+        os << "EditItem #" << Statement << "/" << Item << " " << what[What] << " ";
+        P.Show(os);
     }
 };
 
