@@ -459,16 +459,8 @@ std::vector<TCheck> BankaChecks(TdmL& m)
                  }});
     // The designation against the series list and the series chosen in the
     // bank window (asked only while it is open); up to two lines.
-    for (int line = 0; line < 2; ++line)
-        c.push_back({TMsgKind::mkError, QStringLiteral("Doklad"), [&m, line](const TCheckContext& x) {
-                         db::TField& doklad = x.Field(QStringLiteral("Doklad"));
-                         const data::TFormEntry* window = data::FindForm(kBankaFormClass);
-                         if (doklad.AsString().isEmpty() || !window)
-                             return QString();
-                         data::TMsgList lines;
-                         m.CheckDoklad(lines, doklad, QStringLiteral("B"), window);
-                         return lines.Texts().value(line);
-                     }});
+    for (TCheck& check : DokladChecks(m, QStringLiteral("Doklad"), QStringLiteral("B"), kBankaFormClass))
+        c.push_back(std::move(check));
     return c;
 }
 

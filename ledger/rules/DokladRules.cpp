@@ -102,6 +102,22 @@ TCheck SloupecCheck(const TdmL& module)
             }};
 }
 
+std::vector<TCheck> DokladChecks(TdmL& m, const QString& field, const QString& agenda, const QString& formClass)
+{
+    std::vector<TCheck> c;
+    for (int line = 0; line < 2; ++line)
+        c.push_back({TMsgKind::mkError, field, [&m, field, agenda, formClass, line](const TCheckContext& x) {
+                         db::TField& doklad = x.Field(field);
+                         const data::TFormEntry* window = data::FindForm(formClass);
+                         if (doklad.AsString().isEmpty() || !window)
+                             return QString();
+                         data::TMsgList lines;
+                         m.CheckDoklad(lines, doklad, agenda, window);
+                         return lines.Texts().value(line);
+                     }});
+    return c;
+}
+
 QString MenaRady(const TdmL& module, const QString& rada)
 {
     const auto row = ReadByKey(module.taDoklRady(), {QStringLiteral("Rada")}, {rada});

@@ -38,6 +38,10 @@ TCheck SmerDruhuCheck(const TdmL& module);
 TCheck SloupecDruhuCheck(const TdmL& module);
 // in single-entry books, "Sloupec" is in the column list.
 TCheck SloupecCheck(const TdmL& module);
+// The designation in `field` against the series list, the agenda and the
+// series chosen in the window of `formClass`, asked only while that window is
+// open: its up to two error lines, as two checks.
+std::vector<TCheck> DokladChecks(TdmL& module, const QString& field, const QString& agenda, const QString& formClass);
 
 // The VAT parts: "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane".
 const QStringList& VatParts();

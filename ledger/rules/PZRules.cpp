@@ -187,16 +187,8 @@ std::vector<TCheck> Checks(TdmL& m)
     // The designation against the series list, the agenda and the series
     // chosen in the receivables window (asked only while it is open); up to
     // two lines.
-    for (int line = 0; line < 2; ++line)
-        add(K::mkError, "DokladS", [&m, line](const TCheckContext& x) {
-            db::TField& doklad = x.Field(QStringLiteral("DokladS"));
-            const data::TFormEntry* window = data::FindForm(kPZFormClass);
-            if (doklad.AsString().isEmpty() || !window)
-                return QString();
-            data::TMsgList lines;
-            m.CheckDoklad(lines, doklad, QStringLiteral("PZ"), window);
-            return lines.Texts().value(line);
-        });
+    for (TCheck& check : DokladChecks(m, QStringLiteral("DokladS"), QStringLiteral("PZ"), kPZFormClass))
+        c.push_back(std::move(check));
     c.push_back(DruhCheck(m));
     c.push_back(SmerPlatbyCheck());
     c.push_back(SmerDruhuCheck(m));

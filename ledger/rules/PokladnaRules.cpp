@@ -129,16 +129,8 @@ std::vector<TCheck> Checks(TdmL& m)
     // The designation against the series list, the agenda and the series
     // chosen in the cash window (asked only while it is open); it gives up to
     // two lines.
-    for (int line = 0; line < 2; ++line)
-        add(K::mkError, "Doklad", [&m, line](const TCheckContext& x) {
-            db::TField& doklad = x.Field(QStringLiteral("Doklad"));
-            const data::TFormEntry* window = data::FindForm(kPokladnaFormClass);
-            if (doklad.AsString().isEmpty() || !window)
-                return QString();
-            data::TMsgList lines;
-            m.CheckDoklad(lines, doklad, QStringLiteral("P"), window);
-            return lines.Texts().value(line);
-        });
+    for (TCheck& check : DokladChecks(m, QStringLiteral("Doklad"), QStringLiteral("P"), kPokladnaFormClass))
+        c.push_back(std::move(check));
     c.push_back(DruhCheck(m));
     add(K::mkError, "ZpusobUctovani", [](const TCheckContext& x) {
         const QString z = x.Field(QStringLiteral("ZpusobUctovani")).AsString();

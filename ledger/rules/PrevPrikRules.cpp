@@ -139,16 +139,8 @@ std::vector<TCheck> PrevPrikChecks(TdmL& m)
     });
     // The designation against the series list, the agenda and the series
     // chosen in the window (asked only while it is open); up to two lines.
-    for (int line = 0; line < 2; ++line)
-        add("Doklad", [&m, line](const TCheckContext& x) {
-            db::TField& doklad = x.Field(QStringLiteral("Doklad"));
-            const data::TFormEntry* window = data::FindForm(kPrevPrikFormClass);
-            if (doklad.AsString().isEmpty() || !window)
-                return QString();
-            data::TMsgList lines;
-            m.CheckDoklad(lines, doklad, QStringLiteral("PP"), window);
-            return lines.Texts().value(line);
-        });
+    for (TCheck& check : DokladChecks(m, QStringLiteral("Doklad"), QStringLiteral("PP"), kPrevPrikFormClass))
+        c.push_back(std::move(check));
     for (TCheck& check : UcetChecks())
         c.push_back(std::move(check));
     for (const char* name : {"Doklad", "Datum", "BaUcet", "KodBanky"})
