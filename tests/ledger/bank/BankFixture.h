@@ -86,19 +86,6 @@ protected:
         return Snapshot() + QStringLiteral("\n--\n") + Rows(Banka()) + QStringLiteral("\n--\n") + Rows(Items());
     }
     bool GoItem(double castka) { return Items().Locate("Castka", castka); }
-    static QString Outcome(const std::function<void()>& op)
-    {
-        try {
-            op();
-            return {};
-        } catch (const db::EAbort&) {
-            return QStringLiteral("abort");
-        } catch (const db::EDBEngineError& e) {
-            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    }
 };
 
 } // namespace orbela::test

@@ -13,20 +13,6 @@ namespace {
 
 class CashAtomicity : public CashFixture {
 protected:
-    // What the operation threw: "" (nothing), "abort", "locked" or "error".
-    static QString Outcome(const std::function<void()>& op)
-    {
-        try {
-            op();
-            return {};
-        } catch (const db::EAbort&) {
-            return QStringLiteral("abort");
-        } catch (const db::EDBEngineError& e) {
-            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    }
     int Count(db::TTable& table)
     {
         db::TStmt st(*session, QStringLiteral("SELECT count(*) FROM %1").arg(ledger::StoredTableName(table)));

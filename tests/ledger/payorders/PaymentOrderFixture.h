@@ -82,19 +82,6 @@ protected:
     }
     QString OrderSnapshot() { return Rows(Prik()) + QStringLiteral("\n--\n") + Rows(Items()); }
 
-    static QString Outcome(const std::function<void()>& op)
-    {
-        try {
-            op();
-            return {};
-        } catch (const db::EAbort&) {
-            return QStringLiteral("abort");
-        } catch (const db::EDBEngineError& e) {
-            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    }
 
     std::unique_ptr<db::locks::TFileLockProvider> locks;
 };
