@@ -4,8 +4,7 @@
 // another station has added items since it connected.
 #include "ledger/bank/BankFixture.h"
 
-#include "data/global/TdmG.h"
-#include "platform/db/locks/FileLockProvider.h"
+#include "ledger/LedgerStation.h"
 #include "support/Stations.h"
 
 #include <QRegularExpression>
@@ -32,22 +31,14 @@ int RunStation(const QStringList& a)
     ui::SetMessageService(&user);
     int result = 0;
     {
-        db::TSession session(mainFile);
-        db::locks::TFileLockProvider locks(role);
-        session.SetLockProvider(&locks);
-        auto dmG = data::CreateDataModule<data::TdmG>(session);
-        auto sys = data::CreateDataModule<data::TdmLsys>(session);
-        auto dmL = data::CreateDataModule<ledger::TdmL>(session);
-        auto dmC = data::CreateDataModule<ledger::TdmC>(session);
+        TLedgerStation program(mainFile, role);
         QString error;
-        if (!sys->ConnectData(firmRoot, firmRoot, error) || !dmL->ConnectData(firmRoot, firmRoot, error)
-            || !dmC->ConnectData(firmRoot, firmRoot, error)) {
+        if (!program.Connect(firmRoot, firmRoot, error)) {
             Say("failed " + error);
             return 2;
         }
-        dmL->FirmChanged();
-        dmL->SetConfirmFlags(false, false);
-        dmC->SetConfirmFlags(false, false);
+        auto& sys = program.sys;
+        auto& dmL = program.dmL;
         if (!lag.isEmpty()) {
             auto& klice = sys->taKlice();
             if (!klice.Locate("Nazev", "LBankap.DB"))

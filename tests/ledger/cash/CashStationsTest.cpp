@@ -5,9 +5,9 @@
 // test checks outcomes, never time.
 #include "ledger/cash/CashFixture.h"
 
+#include "ledger/LedgerStation.h"
 #include "ledger/rules/DuplicateNumber.h"
 #include "lib/utils/TextUtils.h"
-#include "platform/db/locks/FileLockProvider.h"
 #include "support/Stations.h"
 
 #include <QFile>
@@ -67,22 +67,14 @@ int RunStation(const QStringList& a)
     ui::TScriptedDialogService dialogs;
     int result = 0;
     {
-        db::TSession session(mainFile);
-        db::locks::TFileLockProvider locks(role);
-        session.SetLockProvider(&locks);
-        auto dmG = data::CreateDataModule<data::TdmG>(session);
-        auto sys = data::CreateDataModule<data::TdmLsys>(session);
-        auto dmL = data::CreateDataModule<ledger::TdmL>(session);
-        auto dmC = data::CreateDataModule<ledger::TdmC>(session);
+        TLedgerStation program(mainFile, role);
         QString error;
-        if (!sys->ConnectData(firmRoot, firmRoot, error) || !dmL->ConnectData(firmRoot, firmRoot, error)
-            || !dmC->ConnectData(firmRoot, firmRoot, error)) {
+        if (!program.Connect(firmRoot, firmRoot, error)) {
             Say("failed " + error);
             return 2;
         }
-        dmL->FirmChanged();
-        dmL->SetConfirmFlags(false, false);
-        dmC->SetConfirmFlags(false, false);
+        auto& session = program.session;
+        auto& dmL = program.dmL;
         if (role == "hold") {
             // The receivable open in edit, as a window keeps it, until the others are done.
             auto& pz = dmL->taPZ();

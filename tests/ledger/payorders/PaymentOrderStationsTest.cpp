@@ -6,6 +6,7 @@
 #include "ledger/payorders/PaymentOrderFixture.h"
 
 #include "data/schema/DataSetup.h"
+#include "ledger/LedgerStation.h"
 #include "support/Stations.h"
 
 #include <QDir>
@@ -35,18 +36,12 @@ int RunStation(const QStringList& a)
             Say("failed " + error);
             return 2;
         }
-        db::TSession session(mainFile);
-        db::locks::TFileLockProvider locks("Eva");
-        session.SetLockProvider(&locks);
-        auto dmG = data::CreateDataModule<data::TdmG>(session);
-        auto sys = data::CreateDataModule<data::TdmLsys>(session);
-        auto dmL = data::CreateDataModule<ledger::TdmL>(session);
-        if (!sys->ConnectData(localRoot, firmRoot, error) || !dmL->ConnectData(localRoot, firmRoot, error)) {
+        TLedgerStation program(mainFile, "Eva", false);
+        if (!program.Connect(localRoot, firmRoot, error)) {
             Say("failed " + error);
             return 2;
         }
-        dmL->FirmChanged();
-        dmL->SetConfirmFlags(false, false);
+        auto& dmL = program.dmL;
         if (!dmL->taPrevPrik().Locate("Doklad", "pp0001"))
             return 3;
         auto& t = dmL->taPrevPrikP();
