@@ -38,15 +38,7 @@ protected:
             PaysItem(dokladS);
     }
     // The paid document as a choice from the list gives it (no question).
-    void PaysItem(const QString& dokladS)
-    {
-        auto& t = Items();
-        lib::TStoreEvents quiet(t);
-        quiet.Detach(lib::seOnValidate | lib::seOnChange);
-        t.FieldByName("DokladS").SetAsString(dokladS);
-        t.FieldByName("DoklSRada").SetAsString(dokladS.left(1));
-        t.FieldByName("DoklSCislo").SetAsString(dokladS.mid(1));
-    }
+    void PaysItem(const QString& dokladS) { Pays(Items(), dokladS); }
     void AddItem(const QString& druh, double castka, const QString& dokladS = {}, const QString& zpusob = {})
     {
         FillItem(druh, castka, dokladS);

@@ -115,9 +115,10 @@ protected:
     }
     // The paid document, with its parts, as a choice from the list gives it
     // (without the overwrite question).
-    void Pays(const QString& dokladS)
+    void Pays(const QString& dokladS) { Pays(Pokl(), dokladS); }
+    // The same in a bank item, a payment-order item or a receivable's payment.
+    static void Pays(lib::TFTable& t, const QString& dokladS)
     {
-        auto& t = Pokl();
         lib::TStoreEvents quiet(t);
         quiet.Detach(lib::seOnValidate | lib::seOnChange);
         t.FieldByName("DokladS").SetAsString(dokladS);
@@ -139,8 +140,12 @@ protected:
     // --- reading the stored rows ------------------------------------------------------------------
     QString Rows(db::TTable& table, const QString& columns = QStringLiteral("*"))
     {
-        db::TStmt st(*session,
-                     QStringLiteral("SELECT %1 FROM %2 ORDER BY _rid").arg(columns, ledger::StoredTableName(table)));
+        return Query(QStringLiteral("SELECT %1 FROM %2 ORDER BY _rid").arg(columns, ledger::StoredTableName(table)));
+    }
+    // What the query gives, a line per row, its cells split by "|" (NULL "∅").
+    QString Query(const QString& sql)
+    {
+        db::TStmt st(*session, sql);
         QStringList rows;
         while (st.Step()) {
             QStringList cells;

@@ -188,15 +188,7 @@ public:
     {
         return GoStatement(s) && Items().Locate("Klic", i.Klic);
     }
-    void SetPaid(lib::TFTable& t, const std::string& paid)
-    {
-        lib::TStoreEvents quiet(t);
-        quiet.Detach(lib::seOnValidate | lib::seOnChange);
-        const QString p = Q(paid);
-        t.FieldByName("DokladS").SetAsString(p);
-        t.FieldByName("DoklSRada").SetAsString(p.left(1));
-        t.FieldByName("DoklSCislo").SetAsString(p.mid(1));
-    }
+    void SetPaid(lib::TFTable& t, const std::string& paid) { Pays(t, Q(paid)); }
     // A write the next save makes fails: a trigger of this connection refuses it.
     void Fault(const QString& event, db::TTable& table)
     {

@@ -36,28 +36,11 @@ protected:
         t.FieldByName("Castka").SetAsFloat(castka);
         if (!zpusob.isEmpty())
             t.FieldByName("ZpusobUctovani").SetAsString(zpusob);
-        if (!dokladS.isEmpty()) {
-            lib::TStoreEvents quiet(t);
-            quiet.Detach(lib::seOnValidate | lib::seOnChange);
-            t.FieldByName("DokladS").SetAsString(dokladS);
-            t.FieldByName("DoklSRada").SetAsString(dokladS.left(1));
-            t.FieldByName("DoklSCislo").SetAsString(dokladS.mid(1));
-        }
+        if (!dokladS.isEmpty())
+            Pays(t, dokladS);
         t.Post();
     }
 
-    QString Query(const QString& sql)
-    {
-        db::TStmt st(*session, sql);
-        QStringList rows;
-        while (st.Step()) {
-            QStringList cells;
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                cells << (st.IsNull(i) ? QStringLiteral("∅") : st.Column(i).toString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows.join(QLatin1Char('\n'));
-    }
     // Every running total, every statement's sums and the journal's rows
     // (without their bookmark and audit stamp), each table in key order.
     std::string Book()
