@@ -21,18 +21,13 @@
 // temporary folder (outside the timing), copied for every benchmark and
 // removed at the end.
 
+#include "BenchFirms.h"
+
 #include "data/global/Modules.h"
-#include "data/global/TdmG.h"
-#include "data/modules/ModuleSeams.h"
-#include "data/paths/Globals.h"
-#include "data/paths/Paths.h"
-#include "data/schema/DataSetup.h"
-#include "data/system/TdmLsys.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
-#include "lib/sys/FSysFiles.h"
 #include "lib/table/FTable.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
@@ -87,55 +82,21 @@ class TEnvironment {
 public:
     TEnvironment()
     {
-        InstallCountingVfs();
-        const QString base = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::tempPath());
-        run_ = base + QStringLiteral("/orbela-bench-ledger-%1").arg(QCoreApplication::applicationPid());
-        QDir(run_).removeRecursively();
-        root_ = run_ + "/root";
-        data::ResetModuleSeams();
-        data::ResetGlobals();
-        data::InitPaths(run_ + "/prg", root_);
-        QDir().mkpath(run_ + "/prg");
-        QString error;
-        if (!schema::SetupDataRoot(root_, &error))
-            Fail(error);
         for (const char* firm : {"EMPTY", "LARGE"}) {
-            QString firmRoot;
-            if (!schema::SetupEmptyFirm(root_, QString::fromLatin1(firm), &error, &firmRoot))
-                Fail(error);
+            const QString firmRoot = root_.NewFirm(QString::fromLatin1(firm));
             Fill(firmRoot, QLatin1String(firm) == QLatin1String("LARGE") ? kLargeRows : 0);
             templates_[QString::fromLatin1(firm)] = firmRoot;
         }
-        data::SetSessionNetDir(root_);
-        data::SessionOpened = true;
-    }
-    ~TEnvironment()
-    {
-        data::FinalizePaths();
-        QDir(run_).removeRecursively();
     }
     // A fresh copy of the firm for one benchmark.
-    QString Copy(const QString& firm)
-    {
-        const QString from = templates_.value(firm);
-        const QString to = root_ + QStringLiteral("/DATA/RUN%1").arg(++copies_);
-        QDir(to).removeRecursively();
-        if (sys::CopyDirectory(from, to) < 0)
-            std::fprintf(stderr, "BenchLedger: the firm could not be copied to %s\n", qPrintable(to));
-        return to;
-    }
-    void Remove(const QString& copy) { QDir(copy).removeRecursively(); }
-    const QString& Root() const { return root_; }
+    QString Copy(const QString& firm) { return root_.Copy(templates_.value(firm)); }
+    void Remove(const QString& copy) const { root_.Remove(copy); }
+    const bench::TBenchRoot& Root() const { return root_; }
 
 private:
-    static void Fail(const QString& what)
-    {
-        std::fprintf(stderr, "BenchLedger: %s\n", qPrintable(what));
-        std::exit(1);
-    }
     void Fill(const QString& firmRoot, int rows)
     {
-        db::TSession s(run_ + "/build-main.sqlite");
+        db::TSession s(root_.Run() + "/build-main.sqlite");
         db::TDatabase l(s, "L", firmRoot + "/LDATA/S");
         db::TDatabase c(s, "C", firmRoot + "/CDATA/S");
         const QString ls = l.EnsureAttached(), cs = c.EnsureAttached();
@@ -177,9 +138,10 @@ private:
         s.ExecSQL("COMMIT");
     }
 
-    QString run_, root_;
+    // The sync-counting file system is the default before any connection opens.
+    bool vfs_ = (InstallCountingVfs(), true);
+    bench::TBenchRoot root_{QStringLiteral("ledger")};
     QHash<QString, QString> templates_;
-    int copies_ = 0;
 };
 
 TEnvironment& Environment()
@@ -194,29 +156,14 @@ public:
     TProgram(const QString& firm, bool full)
     {
         copy_ = Environment().Copy(firm);
-        session_ = std::make_unique<db::TSession>(copy_ + "/main.sqlite");
-        dmG_ = data::CreateDataModule<data::TdmG>(*session_);
-        sys_ = data::CreateDataModule<data::TdmLsys>(*session_);
-        dmL_ = data::CreateDataModule<ledger::TdmL>(*session_);
-        dmC_ = data::CreateDataModule<ledger::TdmC>(*session_);
-        QString error;
-        if (!sys_->ConnectData(copy_, copy_, error) || !dmL_->ConnectData(copy_, copy_, error)
-            || !dmC_->ConnectData(copy_, copy_, error))
-            std::fprintf(stderr, "BenchLedger: %s\n", qPrintable(error));
-        dmL_->FirmChanged();
-        dmL_->SetConfirmFlags(false, false);
-        dmC_->SetConfirmFlags(false, false);
-        if (!full)
-            for (db::TDatabase* d : session_->Databases())
-                if (!d->SchemaName().isEmpty())
-                    session_->ExecSQL(QStringLiteral("PRAGMA \"%1\".synchronous=OFF").arg(d->SchemaName()));
-        navigator_ = std::make_unique<lib::TFTable>(*session_);
-        navigator_->SetDatabase(dmL_->taDoklRady().Database());
+        program_ = std::make_unique<bench::TBenchModules>(Environment().Root(), copy_, full);
+        navigator_ = std::make_unique<lib::TFTable>(program_->session);
+        navigator_->SetDatabase(program_->dmL->taDoklRady().Database());
         navigator_->SetTableName("Ldoklady.DB");
         navigator_->Open();
         navigator_->Locate("Rada", Code("R", 1));
         source_ = std::make_unique<db::TDataSource>(navigator_.get());
-        lib::TFTable& t = dmC_->taDenik();
+        lib::TFTable& t = program_->dmC->taDenik();
         t.SetIndexName("ixRadaDatum");
         t.SetMasterFields("Rada");
         t.SetMasterSource(source_.get());
@@ -227,27 +174,23 @@ public:
     {
         binding_.reset();
         doc_.reset();
-        dmC_->taDenik().Close();
-        dmC_->taDenik().SetMasterSource(nullptr);
+        program_->dmC->taDenik().Close();
+        program_->dmC->taDenik().SetMasterSource(nullptr);
         source_.reset();
         navigator_.reset();
-        dmC_.reset();
-        dmL_.reset();
-        sys_.reset();
-        dmG_.reset();
-        session_.reset();
+        program_.reset();
         Environment().Remove(copy_);
     }
-    ledger::TdmC& C() { return *dmC_; }
-    db::TSession& Session() { return *session_; }
+    ledger::TdmC& C() { return *program_->dmC; }
+    db::TSession& Session() { return program_->session; }
     // A stand-in document table whose save writes its journal row.
     lib::TFTable& Document()
     {
         if (doc_)
             return *doc_;
-        doc_ = std::make_unique<lib::TFTable>(*session_);
+        doc_ = std::make_unique<lib::TFTable>(program_->session);
         doc_->Name = "taDoklad";
-        doc_->SetDatabase(dmL_->taIntDokl().Database());
+        doc_->SetDatabase(program_->dmL->taIntDokl().Database());
         doc_->SetTableName("LIntdokl.DB");
         doc_->ConfirmUsrPost = false;
         ledger::TTableRules r;
@@ -263,20 +206,16 @@ public:
             row.SmerPlatby = f("SmerPlatby");
             row.Sloupec = f("Sloupec");
             row.Celkem = ds.FieldByName("Castka").AsFloat();
-            dmC_->WriteDenikRadek(row.DoklRada, row.DoklCislo, 0, row);
+            program_->dmC->WriteDenikRadek(row.DoklRada, row.DoklCislo, 0, row);
         };
-        binding_ = std::make_unique<ledger::TRulesBinding>(*dmL_, *doc_, std::move(r));
+        binding_ = std::make_unique<ledger::TRulesBinding>(*program_->dmL, *doc_, std::move(r));
         doc_->Open();
         return *doc_;
     }
 
 private:
     QString copy_;
-    std::unique_ptr<db::TSession> session_;
-    std::unique_ptr<data::TdmG> dmG_;
-    std::unique_ptr<data::TdmLsys> sys_;
-    std::unique_ptr<ledger::TdmL> dmL_;
-    std::unique_ptr<ledger::TdmC> dmC_;
+    std::unique_ptr<bench::TBenchModules> program_;
     std::unique_ptr<lib::TFTable> navigator_, doc_;
     std::unique_ptr<db::TDataSource> source_;
     std::unique_ptr<ledger::TRulesBinding> binding_;

@@ -19,17 +19,13 @@
 // The firms are generated on first use in ORBELA_BENCH_DIR or the system's
 // temporary folder, copied for every benchmark and removed at the end.
 
+#include "BenchFirms.h"
+
 #include "data/global/Modules.h"
-#include "data/global/TdmG.h"
-#include "data/modules/ModuleSeams.h"
-#include "data/paths/Globals.h"
-#include "data/paths/Paths.h"
 #include "data/schema/DataSetup.h"
-#include "data/system/TdmLsys.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
-#include "lib/sys/FSysFiles.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
@@ -64,69 +60,28 @@ QString SmerOf(int kind)
     return kind % 2 ? QStringLiteral("V") : QStringLiteral("P");
 }
 
-void Fail(const QString& what)
-{
-    std::fprintf(stderr, "BenchRebuild: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
 class TRebuildEnvironment {
 public:
-    ~TRebuildEnvironment()
-    {
-        if (!run_.isEmpty()) {
-            data::FinalizePaths();
-            QDir(run_).removeRecursively();
-        }
-    }
     // The firm of the type ("J" or "H"), generated on first use.
     QString Template(const QString& type)
     {
-        Start();
         if (!templates_.contains(type)) {
-            QString firmRoot, error;
-            if (!schema::SetupEmptyFirm(root_, QStringLiteral("REBUILD") + type, &error, &firmRoot))
-                Fail(error);
+            const QString firmRoot = root_.NewFirm(QStringLiteral("REBUILD") + type);
             Fill(firmRoot, type);
             templates_[type] = firmRoot;
         }
         return templates_.value(type);
     }
-    QString Copy(const QString& type)
-    {
-        const QString from = Template(type);
-        const QString to = root_ + QStringLiteral("/DATA/COPY%1").arg(++copies_);
-        QDir(to).removeRecursively();
-        if (sys::CopyDirectory(from, to) < 0)
-            std::fprintf(stderr, "BenchRebuild: the firm could not be copied to %s\n", qPrintable(to));
-        return to;
-    }
-    void Remove(const QString& copy) { QDir(copy).removeRecursively(); }
+    QString Copy(const QString& type) { return root_.Copy(Template(type)); }
+    void Remove(const QString& copy) const { root_.Remove(copy); }
+    const bench::TBenchRoot& Root() const { return root_; }
 
 private:
-    void Start()
-    {
-        if (!run_.isEmpty())
-            return;
-        const QString base = qEnvironmentVariable("ORBELA_BENCH_DIR", QDir::tempPath());
-        run_ = base + QStringLiteral("/orbela-bench-rebuild-%1").arg(QCoreApplication::applicationPid());
-        QDir(run_).removeRecursively();
-        root_ = run_ + "/root";
-        data::ResetModuleSeams();
-        data::ResetGlobals();
-        data::InitPaths(run_ + "/prg", root_);
-        QDir().mkpath(run_ + "/prg");
-        QString error;
-        if (!schema::SetupDataRoot(root_, &error))
-            Fail(error);
-        data::SetSessionNetDir(root_);
-        data::SessionOpened = true;
-    }
     // The documents written directly (no rules), their journal rows as the
     // postings give them, every total 0.
     void Fill(const QString& firmRoot, const QString& type)
     {
-        db::TSession s(run_ + "/build-main.sqlite");
+        db::TSession s(root_.Run() + "/build-main.sqlite");
         db::TDatabase l(s, "L", firmRoot + "/LDATA/S");
         db::TDatabase c(s, "C", firmRoot + "/CDATA/S");
         const QString ls = QStringLiteral("\"%1\"").arg(l.EnsureAttached());
@@ -215,9 +170,8 @@ private:
         s.ExecSQL("COMMIT");
     }
 
-    QString run_, root_;
+    bench::TBenchRoot root_{QStringLiteral("rebuild")};
     QHash<QString, QString> templates_;
-    int copies_ = 0;
 
 public:
     // The journal rows of the documents posted "A": %1 the journal's schema,
@@ -311,38 +265,22 @@ void RebuildOrbela(benchmark::State& state, const char* firmType)
     const QString copy = Environment().Copy(type);
     QString totals;
     {
-        db::TSession session(copy + "/main.sqlite");
-        auto dmG = data::CreateDataModule<data::TdmG>(session);
-        auto sys = data::CreateDataModule<data::TdmLsys>(session);
-        auto dmL = data::CreateDataModule<ledger::TdmL>(session);
-        auto dmC = data::CreateDataModule<ledger::TdmC>(session);
-        QString error;
-        if (!sys->ConnectData(copy, copy, error) || !dmL->ConnectData(copy, copy, error)
-            || !dmC->ConnectData(copy, copy, error))
-            Fail(error);
-        dmL->FirmChanged();
-        dmL->SetConfirmFlags(false, false);
-        dmC->SetConfirmFlags(false, false);
-        // As the other ledger benchmarks: the program's work, not the disk's flush.
-        for (db::TDatabase* d : session.Databases())
-            if (!d->SchemaName().isEmpty())
-                session.ExecSQL(QStringLiteral("PRAGMA \"%1\".synchronous=OFF").arg(d->SchemaName()));
-        const QString l = QStringLiteral("\"%1\"").arg(dmL->taDoklRady().Database()->EnsureAttached());
-        const QString c = QStringLiteral("\"%1\"").arg(dmC->taDenik().Database()->EnsureAttached());
+        bench::TBenchModules program(Environment().Root(), copy);
+        db::TSession& session = program.session;
+        ledger::TdmL& dmL = *program.dmL;
+        ledger::TdmC& dmC = *program.dmC;
+        const QString l = QStringLiteral("\"%1\"").arg(dmL.taDoklRady().Database()->EnsureAttached());
+        const QString c = QStringLiteral("\"%1\"").arg(dmC.taDenik().Database()->EnsureAttached());
         auto yes = [](int, int, const QString&) { return true; };
         for (auto _ : state) {
             state.PauseTiming();
             for (const char* zero : kZero)
                 session.ExecSQL(QString::fromLatin1(zero).arg(l));
             state.ResumeTiming();
-            dmL->RebuildAditivniVazby(yes, yes);
-            dmC->RebuildAditivniVazby(yes, yes);
+            dmL.RebuildAditivniVazby(yes, yes);
+            dmC.RebuildAditivniVazby(yes, yes);
         }
         totals = TotalsOf(session.Handle(), l, c);
-        dmC.reset();
-        dmL.reset();
-        sys.reset();
-        dmG.reset();
     }
     Compare(state, type, totals);
     Environment().Remove(copy);
