@@ -3,8 +3,7 @@
 #include "support/JournalFirmFixture.h"
 
 #include "ledger/rules/DuplicateNumber.h"
-
-#include <thread>
+#include "support/Worker.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -262,22 +261,12 @@ TEST_F(Journal, TheRebuildRunsOnTheMaintenanceWorker)
     });
     EXPECT_GT(cursorOnGui, 0);
     Other("UPDATE %1.LSloupce SET Obrat = 99");
-    QString failure;
-    session->ReleaseOwnership();
-    std::thread worker([&] {
-        try {
-            session->TakeOwnership();
-            dmC->RebuildAditivniVazby(nullptr, [&](int, int, const QString&) {
-                cursorOnWorker = orbela::sys::WaitCursorLevel();
-                return true;
-            });
-            session->ReleaseOwnership();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
+    const QString failure = OnWorker(*session, [&] {
+        dmC->RebuildAditivniVazby(nullptr, [&](int, int, const QString&) {
+            cursorOnWorker = orbela::sys::WaitCursorLevel();
+            return true;
+        });
     });
-    worker.join();
-    session->TakeOwnership();
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(cursorOnWorker, 0);
     EXPECT_EQ(Totals(), posted);

@@ -4,8 +4,7 @@
 
 #include "lib/sys/FSysUtils.h"
 #include "platform/db/locks/FileLockProvider.h"
-
-#include <thread>
+#include "support/Worker.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -225,21 +224,11 @@ TEST_F(Rebuild, RunsOnTheMaintenanceWorker)
     Documents();
     const std::string kept = Book();
     Spoil();
-    QString failure;
     int calls = 0;
-    session->ReleaseOwnership();
-    std::thread worker([&] {
-        try {
-            session->TakeOwnership();
-            dmL->RebuildAditivniVazby(nullptr, [&](int, int, const QString&) { return ++calls > 0; });
-            dmC->RebuildAditivniVazby(nullptr, nullptr);
-            session->ReleaseOwnership();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
+    const QString failure = OnWorker(*session, [&] {
+        dmL->RebuildAditivniVazby(nullptr, [&](int, int, const QString&) { return ++calls > 0; });
+        dmC->RebuildAditivniVazby(nullptr, nullptr);
     });
-    worker.join();
-    session->TakeOwnership();
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_GT(calls, 0);
     EXPECT_EQ(Book(), kept);
