@@ -116,18 +116,6 @@ TEST_F(BankItems, AFailureAtAnyWriteOfAnItemSaveOrDeleteLeavesTheBooksAndTheType
     Items().Post();
     const QByteArray question = shell::KumulaceQuestionText().left(30).toUtf8();
     const QByteArray posting = ledger::PostingErrorText().left(30).toUtf8();
-    auto table = [this](const char* name) -> lib::TFTable& {
-        const QString n = QLatin1String(name);
-        if (n == "LBankap")
-            return Items();
-        if (n == "LBanka")
-            return Banka();
-        if (n == "Ldoklady")
-            return dmL->taDoklRady();
-        if (n == "Lpz")
-            return dmL->taPZ();
-        return dmC->taDenik();
-    };
     struct Op {
         const char* name;
         const char* rowEvent; // the item row's own write
@@ -172,7 +160,7 @@ TEST_F(BankItems, AFailureAtAnyWriteOfAnItemSaveOrDeleteLeavesTheBooksAndTheType
             Banka().Edit();
             Banka().FieldByName("Poznamka").SetAsString("rozepsáno");
             const QString before = BookSnapshot();
-            Fault(c.event, table(c.table), c.locked);
+            Fault(c.event, TableOf(QLatin1String(c.table)), c.locked);
             if (c.answer)
                 boxes.Expect(c.answer, QString::fromUtf8(c.box));
             const QString outcome = Outcome(op.run);

@@ -364,17 +364,6 @@ TEST_F(BankStatement, AFailureAtAnyWriteOfTheStatementsOwnSaveLeavesTheBooksAndT
         {"statement's write refused", "UPDATE", "LBanka", false, 0, "", "error"},
         {"statement's write locked", "UPDATE", "LBanka", true, 0, "", "locked"},
     };
-    auto table = [this](const QString& n) -> db::TTable& {
-        if (n == "LBankap")
-            return Items();
-        if (n == "LBanka")
-            return Banka();
-        if (n == "Ldoklady")
-            return dmL->taDoklRady();
-        if (n == "Lpz")
-            return dmL->taPZ();
-        return dmC->taDenik();
-    };
     // A new designation, date and rate at once.
     auto change = [this] {
         Banka().Edit();
@@ -387,7 +376,7 @@ TEST_F(BankStatement, AFailureAtAnyWriteOfTheStatementsOwnSaveLeavesTheBooksAndT
     for (const Case& c : cases) {
         const QString before = BookSnapshot();
         change();
-        Fault(c.event, table(QLatin1String(c.table)), c.locked);
+        Fault(c.event, TableOf(QLatin1String(c.table)), c.locked);
         if (c.answer)
             boxes.Expect(c.answer, QString::fromUtf8(c.box));
         const QString outcome = Outcome([this] { Banka().Post(); });

@@ -39,18 +39,6 @@ struct TFaultCase {
 
 const QString kPosting = ledger::PostingErrorText();
 
-lib::TFTable& TableOf(const char* name, ledger::TdmL& l, ledger::TdmC& c)
-{
-    const QString n = QLatin1String(name);
-    if (n == "LPokl")
-        return l.taPokladna();
-    if (n == "Ldoklady")
-        return l.taDoklRady();
-    if (n == "Lpz")
-        return l.taPZ();
-    return c.taDenik();
-}
-
 void ExpectBoxes(ui::TScriptedMessageService& boxes, const TFaultCase& c)
 {
     if (!c.answer)
@@ -93,7 +81,7 @@ TEST_F(CashAtomicity, AFailureAtAnyStepOfASaveLeavesTheBooksAsTheyWere)
         Pays("f0001");
         const QString before = Snapshot(), totals = Totals(), pristi = Pristi("p");
         const int documents = Count(Pokl()), rows = Count(dmC->taDenik());
-        Fault(c.event, TableOf(c.table, *dmL, *dmC), c.locked);
+        Fault(c.event, TableOf(QLatin1String(c.table)), c.locked);
         ExpectBoxes(boxes, c);
         EXPECT_EQ(Outcome([this] { Pokl().Post(); }), c.thrown) << what;
         DropFaults();
@@ -148,7 +136,7 @@ TEST_F(CashAtomicity, AFailureAtAnyStepOfADeleteLeavesTheBooksAsTheyWere)
         const QString before = Snapshot(), totals = Totals();
         const int documents = Count(Pokl()), rows = Count(dmC->taDenik());
         ASSERT_TRUE(Go(doklad));
-        Fault(c.event, TableOf(c.table, *dmL, *dmC), c.locked);
+        Fault(c.event, TableOf(QLatin1String(c.table)), c.locked);
         ExpectBoxes(boxes, c);
         EXPECT_EQ(Outcome([this] { Pokl().Delete(); }), c.thrown) << what;
         DropFaults();

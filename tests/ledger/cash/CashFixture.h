@@ -74,6 +74,22 @@ protected:
             return QString::fromUtf8(e.what());
         }
     }
+    // The module's table stored in the file of the name ("LPokl", "LBanka",
+    // "LBankap", "Ldoklady", "Lpz"; any other name the journal).
+    lib::TFTable& TableOf(const QString& name) const
+    {
+        if (name == "LPokl")
+            return dmL->taPokladna();
+        if (name == "LBanka")
+            return dmL->taBanka();
+        if (name == "LBankap")
+            return dmL->taBankaP();
+        if (name == "Ldoklady")
+            return dmL->taDoklRady();
+        if (name == "Lpz")
+            return dmL->taPZ();
+        return dmC->taDenik();
+    }
     // Before Open: the bank list and the labels the payment orders' checks name.
     void AddPaymentOrderLists()
     {
