@@ -751,19 +751,10 @@ void BankaPPrepocet(TdmL& m, db::TDataSet& item, bool warn)
 // statement's currency (another currency leaves the amount to the user).
 void BankaPDokladSChange(TdmL& m, db::TField& dokladS)
 {
-    db::TDataSet& ds = dokladS.DataSet();
-    if (ds.State() != db::TDataSetState::dsInsert || dokladS.AsString().isEmpty())
-        return;
-    const QString question = m.DotazPrepsatPZ;
-    const bool overwrite = m.AskOutsideTransaction(
-        QStringLiteral("taBankaP.DokladS:%1:%2").arg(dokladS.AsString(), question),
-        [question] { return sys::QuestionBox(NazevBanka(), question, sys::MB_YESNO) == sys::IDYES; });
-    if (!overwrite)
-        return;
-    const auto pz = ReadByKey(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")},
-                              {FieldText(ds, "DoklSRada"), FieldText(ds, "DoklSCislo")});
+    const auto pz = PZToOverwrite(m, dokladS, NazevBanka(), QStringLiteral("taBankaP"));
     if (!pz)
         return;
+    db::TDataSet& ds = dokladS.DataSet();
     for (const char* name : {"Text", "Druh", "Firma", "Stredisko", "Vykon", "Zakazka"})
         SetFieldText(ds.FieldByName(QLatin1String(name)), pz->AsString(QLatin1String(name)));
     if (!ds.FieldByName(QStringLiteral("Castka")).IsNull()

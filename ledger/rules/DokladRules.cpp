@@ -102,6 +102,21 @@ TCheck SloupecCheck(const TdmL& module)
             }};
 }
 
+std::optional<TRecordValues> PZToOverwrite(TdmL& m, db::TField& dokladS, const QString& caption, const QString& table)
+{
+    db::TDataSet& ds = dokladS.DataSet();
+    if (ds.State() != db::TDataSetState::dsInsert || dokladS.AsString().isEmpty())
+        return std::nullopt;
+    const QString question = m.DotazPrepsatPZ;
+    const bool overwrite = m.AskOutsideTransaction(
+        QStringLiteral("%1.DokladS:%2:%3").arg(table, dokladS.AsString(), question),
+        [caption, question] { return sys::QuestionBox(caption, question, sys::MB_YESNO) == sys::IDYES; });
+    if (!overwrite)
+        return std::nullopt;
+    return ReadByKey(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")},
+                     {FieldText(ds, "DoklSRada"), FieldText(ds, "DoklSCislo")});
+}
+
 std::vector<TCheck> DokladChecks(TdmL& m, const QString& field, const QString& agenda, const QString& formClass)
 {
     std::vector<TCheck> c;

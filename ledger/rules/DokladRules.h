@@ -26,6 +26,15 @@ bool IsDomaci(const TFirmValues& firm);
 // "PrepMenyPomerem" says) into "Kurz" and "KurzMn" of a new document.
 void TakeKurz(TdmL& module, db::TDataSet& dataSet);
 
+// A new record's paid document chosen in "DokladS" (of the table named
+// `table`): the module's overwrite question in a box of the caption, asked
+// outside any transaction; on Yes the receivable's row, read fresh by key
+// (another station's committed payment is not paid twice). Nothing when the
+// record is not new, nothing is chosen, the user says No or the receivable
+// is gone.
+std::optional<TRecordValues> PZToOverwrite(TdmL& module, db::TField& dokladS, const QString& caption,
+                                           const QString& table);
+
 // The error checks of a document's kind, direction and column against the
 // code lists, alike for the cash book, bank items and receivables:
 // "Druh" names a kind of the list (or is empty);

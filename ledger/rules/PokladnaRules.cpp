@@ -36,11 +36,6 @@ lib::TDateTime DateOf(const db::TField& field)
     return field.IsNull() ? 0 : lib::QDateToDateTime(field.AsDate());
 }
 
-std::optional<TRecordValues> PZ(const TdmL& m, const QString& rada, const QString& cislo)
-{
-    return ReadByKey(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")}, {rada, cislo});
-}
-
 // The firm values as the module's firm cursor holds them: enough for what a
 // row shows (a save reads them fresh).
 TFirmValues ShownFirm(const TdmL& m)
@@ -182,19 +177,11 @@ void DokladChange(TdmL& m, db::TField& doklad)
 // by key: another station's payment that has committed is not paid twice).
 void DokladSChange(TdmL& m, db::TField& dokladS)
 {
-    db::TDataSet& ds = dokladS.DataSet();
-    if (ds.State() != db::TDataSetState::dsInsert || dokladS.AsString().isEmpty())
-        return;
     const QString caption = m.NazevPokladna;
-    const QString question = m.DotazPrepsatPZ;
-    const bool overwrite = m.AskOutsideTransaction(
-        QStringLiteral("taPokladna.DokladS:%1:%2").arg(dokladS.AsString(), question),
-        [caption, question] { return sys::QuestionBox(caption, question, sys::MB_YESNO) == sys::IDYES; });
-    if (!overwrite)
-        return;
-    const auto pz = PZ(m, FieldText(ds, "DoklSRada"), FieldText(ds, "DoklSCislo"));
+    const auto pz = PZToOverwrite(m, dokladS, caption, QStringLiteral("taPokladna"));
     if (!pz)
         return;
+    db::TDataSet& ds = dokladS.DataSet();
     ds.FieldByName(QStringLiteral("Druh")).SetAsString(pz->AsString(QStringLiteral("Druh")));
     SetFieldText(ds.FieldByName(QStringLiteral("Text")), pz->AsString(QStringLiteral("Text")));
     if (MenaRady(m, FieldText(ds, "DoklRada")) != pz->AsString(QStringLiteral("Mena"))) {

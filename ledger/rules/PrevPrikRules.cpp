@@ -211,20 +211,11 @@ void FirmaChange(TdmL& m, db::TField& firma)
 // than the order's is left to the user.
 void DokladSChange(TdmL& m, db::TField& dokladS)
 {
-    db::TDataSet& ds = dokladS.DataSet();
-    if (ds.State() != db::TDataSetState::dsInsert || dokladS.AsString().isEmpty())
-        return;
     const QString caption = NazevPrevPrik();
-    const QString question = m.DotazPrepsatPZ;
-    const bool overwrite = m.AskOutsideTransaction(
-        QStringLiteral("taPrevPrikP.DokladS:%1:%2").arg(dokladS.AsString(), question),
-        [caption, question] { return sys::QuestionBox(caption, question, sys::MB_YESNO) == sys::IDYES; });
-    if (!overwrite)
-        return;
-    const auto pz = ReadByKey(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")},
-                              {FieldText(ds, "DoklSRada"), FieldText(ds, "DoklSCislo")});
+    const auto pz = PZToOverwrite(m, dokladS, caption, QStringLiteral("taPrevPrikP"));
     if (!pz)
         return;
+    db::TDataSet& ds = dokladS.DataSet();
     {
         lib::TStoreEvents quiet(ds);
         quiet.Detach(lib::seOnValidate | lib::seOnChange);
