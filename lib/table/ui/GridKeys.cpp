@@ -410,9 +410,14 @@ bool TFDBGrid::EditorKey(QWidget* editor, QKeyEvent* event)
     case VK_RETURN:
     case VK_TAB:
         if (k.HasCtrl()) {
-            RunIgnoringErrors([&] { WriteEditorText(); });
-            CloseEditorNow();
-            RunIgnoringErrors([&] { TKeyActions::Flush(*this); });
+            // The text goes through the field as with Enter: a refused text is
+            // shown once and keeps the editor with it, and nothing is written.
+            // Only the flush's own errors are ignored.
+            keyError_ = false;
+            if (!CommitEditor())
+                return true;
+            if (self)
+                RunIgnoringErrors([&] { TKeyActions::Flush(*this); });
             return true;
         }
         if (k.Key == VK_RETURN) {
@@ -431,11 +436,11 @@ bool TFDBGrid::EditorKey(QWidget* editor, QKeyEvent* event)
         return true;
     case VK_INSERT:
         if (k.Shift == ssCtrl) {
-            RunIgnoringErrors([&] {
-                WriteEditorText();
-                CloseEditorNow();
-                TKeyActions::Append(*this);
-            });
+            // A refused text stays in the editor; the append's errors are ignored.
+            if (!CommitEditor())
+                return true;
+            if (self)
+                RunIgnoringErrors([&] { TKeyActions::Append(*this); });
             return true;
         }
         if (k.Shift == 0) {

@@ -470,6 +470,48 @@ TEST_F(GridKeysEditor, EnterWritesThroughTheFieldOrKeepsARefusedText)
     t->Cancel();
 }
 
+TEST_F(GridKeysEditor, CtrlKeysKeepARefusedTextAndWriteNothing)
+{
+    // A record with another changed cell: neither the flush of Ctrl+Enter and
+    // Ctrl+Tab nor the append of Ctrl+Insert may save it without the refused text.
+    ui::TScriptedMessageService script;
+    t->FieldByName("Nazev").OnValidate = [](db::TField& f) {
+        if (f.AsString() == "Zle")
+            throw db::EDatabaseError("Takový název nelze.");
+    };
+    const double storedCastka = t->Lookup("Cislo", 5, "Castka").toDouble();
+    struct Case {
+        const char* what;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"Ctrl+Enter", Qt::Key_Return},
+        {"Ctrl+Tab", Qt::Key_Tab},
+        {"Ctrl+Insert", Qt::Key_Insert},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(t->Locate("Cislo", 5));
+        grid->setFocus();
+        grid->SetSelectedIndex(ColumnOf("Nazev"));
+        t->Edit();
+        t->FieldByName("Castka").SetAsFloat(storedCastka + 1000);
+        Type("Zle");
+        script.Expect(ui::IDOK, "Takový název nelze.");
+        Key(c.key, Qt::ControlModifier);
+        EXPECT_TRUE(script.Verify()) << script.Report().toStdString();
+        ASSERT_NE(LineEditor(), nullptr) << "the editor stays";
+        EXPECT_EQ(LineEditor()->text(), QStringLiteral("Zle"));
+        EXPECT_EQ(t->State(), db::TDataSetState::dsEdit) << "nothing saved, nothing appended";
+        EXPECT_EQ(Cislo(), 5);
+        Key(Qt::Key_Escape);
+        t->Cancel();
+        EXPECT_EQ(Nazev(5), old5);
+        EXPECT_EQ(t->Lookup("Cislo", 5, "Castka").toDouble(), storedCastka);
+    }
+    t->FieldByName("Nazev").OnValidate = nullptr;
+}
+
 TEST_F(GridKeysEditor, TabWritesAndLeavesTheGrid)
 {
     Type("Pryc");
