@@ -81,6 +81,19 @@ lib::TFTable& MasterOf(db::TField& masterField)
     return *master;
 }
 
+// Locate would post a record pending in the master, unchecked and unasked,
+// and the caller's rollback would then leave it showing values never stored.
+void RefuseOverPendingRecord(const lib::TFTable& master)
+{
+    const TDataSetState s = master.State();
+    if (s != TDataSetState::dsEdit && s != TDataSetState::dsInsert)
+        return;
+    const QString label = master.DisplayLabel.isEmpty() ? master.Name : master.DisplayLabel;
+    throw EKumulaceRefused(QStringLiteral("Nelze provést kumulace: v tabulce %1 je rozpracovaný záznam. "
+                                          "Uložte ho nebo zrušte jeho změny a akci opakujte.")
+                               .arg(label));
+}
+
 [[noreturn]] void RaiseMissingMaster(const lib::TFTable& master)
 {
     throw db::EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(master.Name));
@@ -225,6 +238,7 @@ void Kumuluj(const QString& masterKeyFields, const std::vector<int>& linkFieldNo
 {
     TDepth depth;
     lib::TFTable& master = MasterOf(masterField);
+    RefuseOverPendingRecord(master);
     const std::vector<int> links = linkFieldNos;
     TCumulation c{links, detailField, oldValues};
     // Writes value (computed from the master's stored value) into the master
@@ -330,6 +344,11 @@ bool KumulaceInTransaction(db::TDatabase& database, const QString& context, cons
         throw;
     } catch (const db::EAbort&) {
         // A refusal inside the steps is no failure of the totals: nothing to ask.
+        database.Rollback();
+        throw;
+    } catch (const EKumulaceRefused&) {
+        // "Save anyway" would store the detail without its totals while the
+        // master waits to be saved: the save fails and may be repeated.
         database.Rollback();
         throw;
     } catch (const db::EDBEngineError& e) {

@@ -25,6 +25,17 @@ class TSession;
 
 namespace orbela::shell {
 
+// The cumulation through the master's cursor refused because the master
+// table holds a record in edit or insert (a user's unsaved work, in whichever
+// window): that record is left as it is, and nothing of the master is
+// written. KumulaceInTransaction passes it on after its rollback, with no
+// question: the detail's save fails with this message and may be repeated
+// once the master record is saved or cancelled.
+class EKumulaceRefused : public db::EDatabaseError {
+public:
+    using db::EDatabaseError::EDatabaseError;
+};
+
 // True when no cumulation runs. The modules' own dataset handlers return at once
 // while it is false, so the master's edits and posts inside Kumuluj do not run
 // the master's business rules.
@@ -44,6 +55,9 @@ bool NotInKumulace();
 //   accumulate       add the difference (true) or store the detail value (false)
 //   mustExist        a missing master raises "Neexistuje nadřízený záznam - "
 //                    and the master's component name; else it is skipped
+// A master table in edit or insert refuses the cumulation (EKumulaceRefused,
+// "Nelze provést kumulace: v tabulce <label> je rozpracovaný záznam. …")
+// before anything is touched.
 // The master is located, edited and posted with its confirmation, controls,
 // filter and handlers (field OnValidate and OnChange, every dataset handler) out
 // of the way; its filter, position, handlers, confirmation and controls are back
@@ -86,7 +100,8 @@ bool ConfirmSaveWithoutKumulace(db::TSession& session, const QString& context);
 // of database, committed after the last. On any failure the transaction is
 // rolled back, refresh runs (the master tables drop what they read meanwhile)
 // and ConfirmSaveWithoutKumulace(context) decides. The silent abort and a locked
-// or busy file are no failure of the totals: they pass on after the rollback. Answers true when the steps
+// or busy file and a refused cumulation (EKumulaceRefused) are no failure of
+// the totals: they pass on after the rollback. Answers true when the steps
 // succeeded or the user saves anyway; No is the silent abort. A deferred
 // question of the steps passes on after the rollback, to be asked by the
 // outermost post or delete.

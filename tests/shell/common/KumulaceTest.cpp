@@ -318,3 +318,68 @@ TEST_F(Kumulace, DepthIsSeenInsideAndFallsBackAfterAnError)
     EXPECT_FALSE(vehicles->ControlsDisabled());
     EXPECT_TRUE(vehicles->ConfirmUsrPost);
 }
+
+TEST_F(Kumulace, AMasterRecordInEditOrInsertRefusesTheCumulationAndStaysAsItIs)
+{
+    struct Case {
+        const char* what;
+        bool insert; // else vehicle C is edited
+    };
+    const Case cases[] = {
+        {"a vehicle half-edited in its window", false},
+        {"a new vehicle not yet saved", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trips->Close();
+        vehicles->Close();
+        Sql("DELETE FROM " + From("Kauta"));
+        Sql("DELETE FROM " + From("Kjizdy"));
+        AddVehicle("A", 100);
+        AddVehicle("C", 999);
+        vehicles->Open();
+        if (c.insert) {
+            vehicles->Append();
+            vehicles->FieldByName("Vozidlo").SetAsString("D");
+        } else {
+            ASSERT_TRUE(vehicles->Locate("Vozidlo", "C"));
+            vehicles->Edit();
+        }
+        vehicles->FieldByName("Nazev").SetAsString("Rozepsáno");
+        const db::TDataSetState pending = vehicles->State();
+        trips->Open();
+        trips->Append();
+        trips->FieldByName("Vozidlo").SetAsString("A");
+        trips->FieldByName("Datum").SetAsDateTime(QDateTime(QDate(2024, 3, 2), QTime()));
+        trips->FieldByName("Stanice").SetAsString("01");
+        trips->FieldByName("Klic").SetAsInteger(2);
+        trips->FieldByName("Vzdalenost").SetAsInteger(20);
+
+        // The modules' frame passes the refusal on with no question.
+        ui::TScriptedMessageService noBox;
+        QString error;
+        try {
+            KumulaceInTransaction(*db, "Kniha jízd", [&] {
+                Kumuluj("Vozidlo", {0}, trips->FieldByName("Vzdalenost"), vehicles->FieldByName("CelkemUjeteKm"),
+                        QVariant(), false, true, true);
+            });
+        } catch (const EKumulaceRefused& e) {
+            error = e.Message();
+        }
+        EXPECT_TRUE(noBox.Verify()) << noBox.Report().toStdString();
+        EXPECT_EQ(error, QStringLiteral("Nelze provést kumulace: v tabulce Vozidla je rozpracovaný záznam. "
+                                        "Uložte ho nebo zrušte jeho změny a akci opakujte."));
+        EXPECT_FALSE(session->InTransaction());
+        EXPECT_TRUE(NotInKumulace());
+        // The pending record is where the user left it, unsaved.
+        EXPECT_EQ(vehicles->State(), pending);
+        EXPECT_EQ(vehicles->FieldByName("Vozidlo").AsString(), c.insert ? "D" : "C");
+        EXPECT_EQ(vehicles->FieldByName("Nazev").AsString(), QStringLiteral("Rozepsáno"));
+        EXPECT_EQ(Count("Kauta"), 2);
+        EXPECT_TRUE(Same(VehicleValue("C", "Nazev"), QString()));
+        EXPECT_TRUE(Same(VehicleValue("A", "CelkemUjeteKm"), 100));
+        EXPECT_EQ(trips->State(), db::TDataSetState::dsInsert);
+        vehicles->Cancel();
+        trips->Cancel();
+    }
+}
