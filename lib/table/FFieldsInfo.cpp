@@ -495,11 +495,41 @@ void TFFieldsInfo::ReOrderByQuery(bool fromTable, const QString& orderList)
 
 void TFFieldsInfo::ReOrderDataSet()
 {
+    bool done = false;
+    try {
+        done = ReOrderDataSetSteps();
+    } catch (...) {
+        OrdersOfTheData();
+        throw;
+    }
+    if (!done)
+        OrdersOfTheData();
+}
+
+void TFFieldsInfo::OrdersOfTheData()
+{
+    // The orders were set before the data was asked to follow them: where it
+    // could not, they are read back from the table, so the title arrows show
+    // the order the rows have. A query's order is its own SQL: kept as set.
+    if (!dynamic_cast<db::TTable*>(GetDataSet()))
+        return;
+    try {
+        ReadOrderFromIndex();
+    } catch (...) {
+        ClearOrders(); // no index to read: no arrow rather than a wrong one
+    }
+    for (IFieldsInfoGrid* g : LiveGrids())
+        g->InvalidateTitles();
+    LabelsLayoutChanged();
+}
+
+bool TFFieldsInfo::ReOrderDataSetSteps()
+{
     sys::TWaitCursor busy;
     const TSortKeys keys = GetSortKeys();
     db::TDataSet* ds = GetDataSet();
     if (!ds)
-        return;
+        return true;
     struct OpenAtEnd {
         TFFieldsInfo& self;
         ~OpenAtEnd()
@@ -527,6 +557,8 @@ void TFFieldsInfo::ReOrderDataSet()
             ReOrderByQuery(true, keys.SqlOrder);
             table->Close();
             DataSource()->SetDataSet(workQuery_.get());
+        } else {
+            return false; // no primary index: the table keeps its order
         }
     } else if (workQuery_ && ds == workQuery_.get()) {
         db::TTable* table = rememberedTable_;
@@ -544,6 +576,7 @@ void TFFieldsInfo::ReOrderDataSet()
     } else {
         FieldsInfoAssert(QStringLiteral("FDBGrid.ReOrderDataSet: DataSet is neither Table nor Query!"));
     }
+    return true;
 }
 
 // --- tab stops and duplication ---------------------------------------------------------------

@@ -124,6 +124,9 @@ public:
     quint8 NextOrder(const QString& fieldName, bool& addKey) const;
     void ReadOrderFromIndex();
     TSortKeys GetSortKeys() const;
+    // Re-orders the data by the orders set; when that fails or cannot be done
+    // (a table without a primary index), the orders are read back from the
+    // table and the titles repainted, so no arrow shows an order the rows lack.
     virtual void ReOrderDataSet();
     // A click on a column title showing field, with or without Shift: a field
     // that may be sorted takes the order NextOrder gives it (Shift: as a further
@@ -176,6 +179,9 @@ private:
     std::vector<IFieldsInfoLabel*> LiveLabels();
     void ActiveChanged();
     void DataSetChanged();
+    // The steps of ReOrderDataSet; false when the table could not be re-ordered.
+    bool ReOrderDataSetSteps();
+    void OrdersOfTheData();
 
     std::unique_ptr<TLink> link_;
     std::unique_ptr<db::TQuery> workQuery_;

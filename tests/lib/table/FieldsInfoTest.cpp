@@ -224,11 +224,14 @@ TEST_F(FieldsInfo, IndexesThatCannotServe)
     }
     TFFieldsInfo& fi = Info(t);
 
-    // Without a primary index a click leaves the order as it is.
+    // Without a primary index a click leaves the order as it is, and no arrow
+    // shows another.
     fi.TitleClick(&t.FieldByName("Kod"), false);
     EXPECT_EQ(t.IndexName(), QString());
     EXPECT_FALSE(t.HasWorkOrder());
     EXPECT_EQ(reordered, 0);
+    EXPECT_EQ(Keys(), QStringList());
+    EXPECT_EQ(fi.GetOrder("Kod"), 0);
 
     // With one, an index on a field whose name merely begins with the wanted
     // field's name is not taken.
@@ -239,6 +242,41 @@ TEST_F(FieldsInfo, IndexesThatCannotServe)
     EXPECT_EQ(t.IndexName(), QStringLiteral("Kod"));
     EXPECT_TRUE(t.HasWorkOrder());
     EXPECT_EQ(t.IndexDefs()[0].Fields, QStringLiteral("Kod"));
+}
+
+TEST_F(FieldsInfo, AFailedReOrderLeavesTheArrowsOfTheOrderTheRowsHave)
+{
+    // The record being edited must be saved before the order changes; its
+    // save is refused, so the table keeps its order.
+    TFTable& t = Items();
+    TFFieldsInfo& fi = Info(t);
+    FakeGrid grid("grid");
+    fi.AddGrid(&grid);
+    t.BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Záznam nelze uložit."); };
+    struct Case {
+        const char* field;
+        bool shift;
+    };
+    const Case cases[] = {
+        {"Nazev", false}, // an index serves
+        {"Misto", false}, // a work order
+        {"Castka", true}, // a further key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        t.First();
+        t.Edit();
+        t.FieldByName("Nazev").SetAsString("Rozepsáno");
+        grid.told.clear();
+        EXPECT_ANY_THROW(fi.TitleClick(&t.FieldByName(c.field), c.shift));
+        EXPECT_EQ(t.IndexName(), QString());
+        EXPECT_EQ(Keys(), QStringList({"Cislo:1"}));
+        EXPECT_EQ(fi.GetOrder(c.field), 0);
+        EXPECT_TRUE(grid.told.contains("titles")) << "the arrows are painted anew";
+        t.Cancel();
+    }
+    t.BeforePost = nullptr;
+    fi.RemoveGrid(&grid);
 }
 
 TEST_F(FieldsInfo, FlagsAndWhoIsTold)
