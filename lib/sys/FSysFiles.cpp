@@ -1,4 +1,5 @@
 #include "lib/sys/FSysFiles.h"
+#include "platform/file/SaveFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -195,25 +196,6 @@ bool GetFileInfo(const QString& fileName, qint64& size, QDateTime& time)
 
 namespace {
 
-// Copies over an existing target without a moment in which the target is
-// missing or half-written: a temporary copy beside it renamed into place.
-bool CopyReplacing(const QString& from, const QString& to)
-{
-    const QString tmp = to + QStringLiteral(".copying");
-    QFile::remove(tmp);
-    if (!QFile::copy(from, tmp))
-        return false;
-    if (QFileInfo::exists(to) && !QFile::remove(to)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    if (!QFile::rename(tmp, to)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
-}
-
 QFileInfoList Entries(const QString& folder)
 {
     return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -233,7 +215,8 @@ int CopyFilesByMask(const QString& source, const QString& dest, const QString& m
     for (const QFileInfo& fi : Entries(src)) {
         if (fi.isDir() || !MatchesMask(fi.fileName(), mask))
             continue;
-        if (!CopyReplacing(fi.absoluteFilePath(), dst + QLatin1Char('/') + fi.fileName()))
+        // An existing target is replaced only by a complete copy.
+        if (!file::CopyFileReplacing(fi.absoluteFilePath(), dst + QLatin1Char('/') + fi.fileName()))
             return -1;
         ++count;
     }
@@ -313,7 +296,7 @@ qint64 CopyTree(const QString& src, const QString& dst, bool& failed)
             if (fi.isSymLink())
                 continue; // never follow a link out of the tree
             bytes += CopyTree(fi.absoluteFilePath(), target, failed);
-        } else if (CopyReplacing(fi.absoluteFilePath(), target)) {
+        } else if (file::CopyFileReplacing(fi.absoluteFilePath(), target)) {
             bytes += fi.size();
         } else {
             failed = true;

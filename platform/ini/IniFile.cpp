@@ -1,11 +1,11 @@
 #include "platform/ini/IniFile.h"
+#include "platform/file/SaveFile.h"
 #include "platform/text/CodePage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtDebug>
 #include <algorithm>
@@ -313,14 +313,8 @@ bool TIniFile::UpdateFile()
     }
     for (const Op& op : journal_)
         Apply(fresh, op);
-    QSaveFile out(fileName_);
-    if (!out.open(QIODevice::WriteOnly)) {
-        lastError_ = out.errorString();
-        return false;
-    }
-    out.write(Serialize(fresh));
-    if (!out.commit()) {
-        lastError_ = out.errorString();
+    if (!file::WriteFileReplacing(fileName_, Serialize(fresh), &error)) {
+        lastError_ = error;
         return false;
     }
     doc_ = std::move(fresh);

@@ -1,4 +1,5 @@
 #include "platform/xlsx/AdvExcel.h"
+#include "platform/file/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +7,6 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
-
-#include <cstdio>
 
 namespace orbela::xlsx {
 
@@ -145,18 +144,16 @@ void TAdvExcel::Save(const QString& path)
         Drop();
         Fail(QStringLiteral("Sešit nelze zapsat"), error);
     }
-    // Into place: a rename within one file system, else a copy.
-    const QByteArray from = QFile::encodeName(bookFile_);
-    const QByteArray to = QFile::encodeName(path);
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        QFile::remove(path);
-        if (!QFile::copy(bookFile_, path)) {
-            Drop();
-            throw EXlsxError(QStringLiteral("Sešit nelze uložit do souboru %1").arg(QDir::toNativeSeparators(path)));
-        }
-        QFile::remove(bookFile_);
-    }
-    bookFile_.clear();
+    // Into place as every replacing file is written: the old file stays until
+    // the complete book replaces it, with the mode of an ordinary new file or
+    // the one the old file had (not the private mode of the book's own
+    // temporary file).
+    QString reason;
+    const bool saved = file::CopyFileReplacing(bookFile_, path, &reason);
+    Drop();
+    if (!saved)
+        throw EXlsxError(QStringLiteral("Sešit nelze uložit do souboru %1: %2")
+                             .arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace orbela::xlsx

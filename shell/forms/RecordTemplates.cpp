@@ -2,11 +2,11 @@
 #include "lib/sys/FSysFiles.h"
 #include "lib/utils/TextUtils.h"
 #include "platform/db/DataSet.h"
+#include "platform/file/SaveFile.h"
 #include "platform/text/CodePage.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace orbela::shell {
 
@@ -114,9 +114,9 @@ void TRecordTemplates::WriteFile(const QString& path, const QString& text)
         throw ETemplateError(
             QStringLiteral("Znaky „%1“ nelze zapsat v kódové stránce 1250, soubor %2 nebyl uložen.").arg(bad, path));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw ETemplateError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, f.errorString()));
+    QString error;
+    if (!file::WriteFileReplacing(path, bytes, &error))
+        throw ETemplateError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, error));
 }
 
 void TRecordTemplates::WriteList() const

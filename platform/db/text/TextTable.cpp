@@ -1,6 +1,7 @@
 #include "platform/db/text/TextTable.h"
 
 #include "platform/db/filter/ValueForms.h"
+#include "platform/file/SaveFile.h"
 #include "platform/text/CodePage.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTime>
 
 namespace orbela::db::text {
@@ -159,8 +159,7 @@ QString BaseName(const QString& dataFile)
 
 void Save(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!file::WriteFileReplacing(path, bytes))
         throw ETextTableError(QStringLiteral("Nelze vytvořit soubor %1").arg(QDir::toNativeSeparators(path)));
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orbela::xlsx {
 namespace {
@@ -126,6 +127,44 @@ TEST_F(AdvExcel, SaveReplacesTheFileAndLeavesNoTemporaryFiles)
     EXPECT_THROW(failing.Save(tmp.file("chybi/kniha.xlsx")), EXlsxError);
     EXPECT_FALSE(failing.HasBook());
     EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(',').toStdString();
+}
+
+TEST_F(AdvExcel, ASavedBookHasTheModeOfAnOrdinaryFileOrKeepsTheOneItReplaces)
+{
+    // Colleagues on a shared folder open the book: not the private mode of
+    // the book's own temporary file.
+    const mode_t oldMask = ::umask(022);
+    struct Case {
+        const char* what;
+        int oldMode; // -1: no file there before
+        int mode;
+    };
+    const Case cases[] = {
+        {"a new book", -1, 0644},
+        {"a book over one of mode 0664", 0664, 0664},
+        {"a book over one of mode 0640", 0640, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tmp.file("kniha.xlsx");
+        QFile::remove(path);
+        if (c.oldMode >= 0) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+            old.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.oldMode)), 0);
+        }
+        TAdvExcel client;
+        client.NewBook(tmp.file("temp"));
+        client.WriteText("a");
+        Saved(client);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 07777), c.mode);
+        EXPECT_EQ(ReadXlsxSheet(path).Row(1), QStringList{"a"});
+    }
+    ::umask(oldMask);
 }
 
 } // namespace
