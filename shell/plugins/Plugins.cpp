@@ -8,8 +8,11 @@
 #include "shell/startup/Startup.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPluginLoader>
+
+#include <functional>
 
 namespace orbela::shell {
 
@@ -21,6 +24,28 @@ std::unique_ptr<TPlugins> g_plugins;
 void ShowPluginError(const QString& text)
 {
     ui::MessageService().MessageBox(text, sys::ApplicationTitle(), ui::MB_OK);
+}
+
+// Runs a call into a plug-in's code. Whatever it throws (a plug-in is built
+// apart from the program and may throw anything) is shown in the plain box and
+// answers false; the caller goes on with the next plug-in.
+bool RunPluginCode(const QString& file, const std::function<void()>& call)
+{
+    QString text;
+    try {
+        call();
+        return true;
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("Doplněk %1 skončil neznámou chybou.").arg(file);
+    }
+    try {
+        ShowPluginError(text);
+    } catch (...) {
+        // a box that cannot be shown must not end the start either
+    }
+    return false;
 }
 
 QString Description(const QPluginLoader& loader)
@@ -65,18 +90,18 @@ void TPlugins::Load()
             continue;
         }
         QObject* object = nullptr;
-        try {
+        bool wanted = true;
+        const bool connected = RunPluginCode(file, [&] {
             object = loader->instance(); // runs the plug-in's constructor
             auto* plugin = qobject_cast<IOrbelaPlugin*>(object);
             if (!plugin || FormClassName(object) != description) {
-                delete object;
-                loader->unload();
-                continue;
+                wanted = false;
+                return;
             }
             plugin->Connect(loader.get(), data::dmG, data::dmLModule, data::dmCModule, nullptr, nullptr, nullptr,
                             nullptr, data::dmKModule);
-        } catch (const std::exception& e) {
-            ShowPluginError(QString::fromUtf8(e.what()));
+        });
+        if (!connected || !wanted) {
             delete object;
             loader->unload();
             continue;
@@ -88,8 +113,9 @@ void TPlugins::Load()
 
 void TPlugins::NotifyMenus()
 {
-    for (QObject* object : plugins_)
-        qobject_cast<IOrbelaPlugin*>(object)->MenusChanged();
+    for (size_t i = 0; i < plugins_.size(); ++i)
+        RunPluginCode(QFileInfo(packages_[i]->fileName()).fileName(),
+                      [&] { qobject_cast<IOrbelaPlugin*>(plugins_[i])->MenusChanged(); });
 }
 
 void TPlugins::UnloadAll()

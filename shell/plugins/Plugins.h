@@ -13,8 +13,11 @@
 //     the next file follows;
 //   - a root object that lacks the interface, or whose class name is not the
 //     description, is not registered: the library is unloaded silently;
-//   - Connect runs with the data modules; an exception it raises is shown in
-//     a box, the object freed and the library unloaded.
+//   - Connect runs with the data modules; whatever its constructor or Connect
+//     throws (also what is no std::exception) is shown in a box, the object
+//     freed, the library unloaded, and the next file follows.
+// A plug-in's MenusChanged that throws is shown in the same box; the next
+// plug-in is told all the same.
 
 #include <QString>
 #include <memory>

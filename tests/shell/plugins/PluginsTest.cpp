@@ -124,6 +124,40 @@ TEST_F(PluginManager, OnlyPluginsNamingTheirOwnClassAreConnected)
     }
 }
 
+TEST_F(PluginManager, WhateverAPluginThrowsIsShownAndTheNextOneFollows)
+{
+    // The odd plug-in throws what is no std::exception, each time somewhere else.
+    struct Case {
+        const char* where;
+        int loaded;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"constructor", 1, {"TTestPluginA:Connect", "TTestPluginA:MenusChanged"}},
+        {"Connect", 1, {"TTestPluginA:Connect", "TTestPluginA:MenusChanged"}},
+        {"MenusChanged", 2, {"TTestPluginOdd:Connect", "TTestPluginA:Connect", "TTestPluginA:MenusChanged"}},
+    };
+    Put("TTestPluginOdd", "libTTestPluginA0.so");
+    Put("TTestPluginA", "libTTestPluginA1.so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        qputenv("ORBELA_TEST_PLUGIN_THROW", c.where);
+        QFile::remove(log);
+        messages.Expect(ui::IDOK, "Doplněk libTTestPluginA0.so skončil neznámou chybou.", ui::MB_OK);
+        {
+            TPlugins plugins(folder);
+            EXPECT_EQ(plugins.Count(), c.loaded);
+            EXPECT_EQ(Calls(), c.calls);
+            EXPECT_TRUE(messages.Verify()) << messages.Report().toStdString();
+        }
+        if (c.loaded == 1) {
+            EXPECT_TRUE(Log().contains("TTestPluginOdd:~")) << "the object is freed";
+            EXPECT_TRUE(Log().contains("TTestPluginOdd:unload")) << "and its library unloaded";
+        }
+    }
+    qunsetenv("ORBELA_TEST_PLUGIN_THROW");
+}
+
 TEST_F(PluginManager, MenusAreToldPerRebuildAndEachObjectGoesBeforeItsLibrary)
 {
     Put("TTestPluginA", "libTTestPluginA.so");
