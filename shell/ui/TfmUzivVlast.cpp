@@ -335,6 +335,11 @@ void TfmUzivVlast::Confirm()
     const QString newUID = edUID->text();
     const bool wasLoggedIn = CurrentUser.LoggedIn() && user_->UserName() == CurrentUser.UserName();
 
+    if (!IsUsableUserName(newName)) {
+        sys::ErrorBox(QString(), EmptyUserNameText());
+        edUserName->setFocus();
+        return;
+    }
     bool replace = false;
     if (isNew_ || newName != user_->UserName()) {
         if (const auto owner = FindUserRow(QStringLiteral("UserName"), newName)) {

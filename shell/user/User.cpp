@@ -290,8 +290,20 @@ bool TUser::Load(const QString& name)
     return true;
 }
 
+bool IsUsableUserName(const QString& name)
+{
+    return !name.trimmed().isEmpty();
+}
+
+QString EmptyUserNameText()
+{
+    return QStringLiteral("Přihlašovací jméno nesmí být prázdné.\nZadejte přihlašovací jméno.");
+}
+
 void TUser::Save()
 {
+    if (!IsUsableUserName(userName_))
+        throw db::EDatabaseError(EmptyUserNameText());
     lib::TFTable& users = UsersTable();
     data::TOpenFor open(*data::dmG, users);
     data::TNoConfirm quiet(users);

@@ -116,7 +116,8 @@ public:
     bool Load(const QString& name);
     // Writes the object as the row of its name in one transaction: the old row
     // goes and the new one comes, or (on any error, which goes on to the
-    // caller) the table stays as it was.
+    // caller) the table stays as it was. A name that is not usable
+    // (IsUsableUserName) is refused before anything is written.
     void Save();
 
     // --- logon and logoff --------------------------------------------------------------------
@@ -170,6 +171,13 @@ extern TUser CurrentUser;
 
 // The administrator's logon name.
 QString SpravceName();
+
+// Whether a logon name may be saved: it holds more than blanks. A row without
+// a name could never be logged on as nor selected, so Save refuses it with
+// EmptyUserNameText (db::EDatabaseError), and the properties window asks for
+// a name before it saves.
+bool IsUsableUserName(const QString& name);
+QString EmptyUserNameText();
 
 // Whether the two times give the same date-and-time text (d.M.yyyy H:mm:ss):
 // they are equal to the second.

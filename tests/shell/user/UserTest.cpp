@@ -283,6 +283,30 @@ TEST_F(User, FailedSaveKeepsTheOldRow)
     EXPECT_EQ(back.UID(), QStringLiteral("EV"));
 }
 
+TEST_F(User, AnEmptyOrBlankNameIsRefusedAndNothingIsWritten)
+{
+    AddUser("Jan", "JN", "heslo");
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + name + "'");
+        TUser renamed;
+        ASSERT_TRUE(renamed.Load("Jan"));
+        renamed.SetUserName(name);
+        renamed.SetUID("NN");
+        QString error;
+        try {
+            renamed.Save();
+        } catch (const db::EDatabaseError& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, EmptyUserNameText());
+        EXPECT_FALSE(db::AnyTransactionOpen());
+        TUser back;
+        EXPECT_FALSE(back.Load(name));
+        ASSERT_TRUE(back.Load("Jan"));
+        EXPECT_EQ(back.UID(), QStringLiteral("JN"));
+    }
+}
+
 TEST_F(User, MissingAdministratorIsCreatedWithoutTouchingTheLoggedOnUser)
 {
     EXPECT_FALSE(CurrentUser.PasswordRequired());

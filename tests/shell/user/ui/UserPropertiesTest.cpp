@@ -139,7 +139,7 @@ TEST_F(UserProperties, FirmsAreAddedFromTheFirmListUntilTheFieldIsFull)
     EXPECT_LE(w->meFirmy->toPlainText().size() + w->meFirmy->toPlainText().count('\n'), 255);
 }
 
-TEST_F(UserProperties, DuplicateNameOrMarkAndAnUnusableMarkAreRefusedWithNothingWritten)
+TEST_F(UserProperties, AnEmptyOrDuplicateNameOrMarkAndAnUnusableMarkAreRefusedWithNothingWritten)
 {
     LogOnSpravce();
     AddUser("Jan", "JN", "");
@@ -156,6 +156,8 @@ TEST_F(UserProperties, DuplicateNameOrMarkAndAnUnusableMarkAreRefusedWithNothing
         {"Eva", "JN", "Značku JN již používá uživatel Jan - Jan Testovací/JN.\nZměňte značku uživatele.", "edUID"},
         {"Eva", "a/", "Značka a/ obsahuje nepovolený znak", "edUID"},
         {"Evička", "a\\", "Značka a\\ obsahuje nepovolený znak", "edUID"},
+        {"", "NN", "Přihlašovací jméno nesmí být prázdné.\nZadejte přihlašovací jméno.", "edUserName"},
+        {"   ", "NN", "Přihlašovací jméno nesmí být prázdné.\nZadejte přihlašovací jméno.", "edUserName"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.box);
@@ -181,6 +183,7 @@ TEST_F(UserProperties, DuplicateNameOrMarkAndAnUnusableMarkAreRefusedWithNothing
         ASSERT_TRUE(back.Load("Eva"));
         EXPECT_EQ(back.StoredPassword(), before);
         EXPECT_FALSE(RowExists("Evička"));
+        EXPECT_FALSE(RowExists(""));
     }
 }
 
