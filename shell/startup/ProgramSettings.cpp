@@ -20,6 +20,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <limits>
 
 namespace orbela::shell {
 
@@ -43,6 +46,28 @@ bool ReadNumber(const QString& text, int& value)
     if (ok)
         value = v;
     return ok;
+}
+
+// The number typed into the field of that caption, when it is a whole number
+// within min..max. Else the field's box and false: "<caption> není číslo." for
+// a text that is no whole number, the allowed range for one outside it (a
+// number too large for the field is a number all the same).
+bool ReadFieldNumber(const QString& text, const QString& caption, int min, int max, int& value)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok, 10);
+    if (ok && v >= min && v <= max) {
+        value = int(v);
+        return true;
+    }
+    const QString label = WithoutAmpersands(caption);
+    if (wholeNumber.match(t).hasMatch())
+        sys::ErrorBox(QString(), QStringLiteral("%1 musí být celé číslo od %2 do %3.").arg(label).arg(min).arg(max));
+    else
+        sys::ErrorBox(QString(), QStringLiteral("%1 není číslo.").arg(label));
+    return false;
 }
 
 bool IsExistingFolder(const QString& folder)
@@ -208,8 +233,8 @@ bool TProgramSettings::ApplyEnvironment(const TEnvironmentValues& v, TEnvField* 
     HistZalohyDir.SetValue(v.DirZaloh);
     MainOptions.SetDirZaloh(v.DirZaloh);
     int interval = 0;
-    if (!ReadNumber(v.IntZaloh, interval)) {
-        sys::ErrorBox(QString(), QStringLiteral("%1 není číslo.").arg(WithoutAmpersands(kCaptionIntZaloh)));
+    if (!ReadFieldNumber(v.IntZaloh, kCaptionIntZaloh, std::numeric_limits<int>::min(),
+                         std::numeric_limits<int>::max(), interval)) {
         if (focus)
             *focus = TEnvField::IntZaloh;
         return false;
@@ -229,11 +254,10 @@ bool TProgramSettings::ApplyEnvironment(const TEnvironmentValues& v, TEnvField* 
 bool TProgramSettings::ApplyEditTimes(bool enabled, const QString& tiToEd, const QString& tiToAb, TEnvField* focus)
 {
     // The times are held in 16-bit fields: a larger number would wrap into a
-    // negative time, so it is refused like a text that is no number.
+    // negative time, so it is refused with the range the field holds.
     const auto read = [&](const QString& text, const QString& caption, TEnvField field, int& value) {
-        if (ReadNumber(text, value) && value >= 0 && value <= kMaxSeconds)
+        if (ReadFieldNumber(text, caption, 0, kMaxSeconds, value))
             return true;
-        sys::ErrorBox(QString(), QStringLiteral("%1 není číslo.").arg(WithoutAmpersands(caption)));
         if (focus)
             *focus = field;
         return false;

@@ -126,11 +126,13 @@ public:
     void ApplyBackground(const QString& file, int mode);
     // The environment to MainOptions: the backup folder (into its history), the
     // interval, the switches, then ApplyEditTimes. A text that is no number
-    // gives "%s není číslo." and false, with the field in focus.
+    // gives "%s není číslo." and false, with the field in focus; a number
+    // outside the field's range names the range instead.
     bool ApplyEnvironment(const TEnvironmentValues& values, TEnvField* focus = nullptr);
-    // Both times as whole seconds 0..32767 (each refused text with its box, the
-    // first then the second); only when both are numbers are the time limit
-    // and the times set.
+    // Both times as whole seconds 0..32767 (each refused text with its box,
+    // "%s není číslo." or, for a number outside, "%s musí být celé číslo od 0
+    // do 32767."; the first then the second); only when both are numbers in
+    // range are the time limit and the times set.
     bool ApplyEditTimes(bool enabled, const QString& tiToEd, const QString& tiToAb, TEnvField* focus = nullptr);
     // The opening picture, mode and colours; the opening environment (but the
     // post and delete confirmations).

@@ -189,8 +189,14 @@ TEST_F(ProgramSettingsWindow, ATimeThatIsNoNumberKeepsTheWindowOpen)
     };
     const Case cases[] = {
         {&TfmNastPrg::edTimeToEdit, "abc", "Maximální doba pasivního uzamčení záznamu není číslo."},
-        {&TfmNastPrg::edTimeToEdit, "40000", "Maximální doba pasivního uzamčení záznamu není číslo."},
-        {&TfmNastPrg::edTimeToAbort, "-1", "Časová prodleva před uvolněním uzamčení není číslo."},
+        {&TfmNastPrg::edTimeToEdit, "1,5", "Maximální doba pasivního uzamčení záznamu není číslo."},
+        {&TfmNastPrg::edTimeToEdit, "40000",
+         "Maximální doba pasivního uzamčení záznamu musí být celé číslo od 0 do 32767."},
+        {&TfmNastPrg::edTimeToAbort, "99999",
+         "Časová prodleva před uvolněním uzamčení musí být celé číslo od 0 do 32767."},
+        {&TfmNastPrg::edTimeToAbort, "-1", "Časová prodleva před uvolněním uzamčení musí být celé číslo od 0 do 32767."},
+        {&TfmNastPrg::edTimeToAbort, "99999999999999999999",
+         "Časová prodleva před uvolněním uzamčení musí být celé číslo od 0 do 32767."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
