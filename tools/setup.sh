@@ -8,6 +8,8 @@ PKGS=(
   libsqlite3-dev libicu-dev libzip-dev libxlsxwriter-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   xvfb xauth
+  # the icon theme of the toolbar buttons where the desktop has none that holds them
+  adwaita-icon-theme
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -48,10 +48,11 @@ TMenuDesign Toolbar(const char* name, const char* caption, const char* hint)
     return d;
 }
 
-TMenuDesign Button(const char* name, const char* from, const char* hint = "")
+TMenuDesign Button(const char* name, const char* icon, const char* from, const char* hint = "")
 {
     TMenuDesign d = Entry(1, TMenuKind::Button, name, "", "", hint);
     d.From = QString::fromUtf8(from);
+    d.Icon = QString::fromUtf8(icon);
     return d;
 }
 
@@ -237,44 +238,44 @@ std::vector<TMenuDesign> BuildDesign()
 
         // --- toolbars, in the order of the default row from the left ----------------------------
         Toolbar("tbFunkce", "Funkce", "Panel funkcí"),
-        Button("tbbJinaFirma", "miFirmy"),
-        Button("tbbZalohovaniDat", "miZalohovani"),
-        Opens(Button("tbbParFirmy", "miFirmaNastaveni"), OpenFirmaNastaveni),
-        Button("tbbNastPrg", "miNastaveniProgramu"),
+        Button("tbbJinaFirma", "document-open", "miFirmy"),
+        Button("tbbZalohovaniDat", "drive-harddisk", "miZalohovani"),
+        Opens(Button("tbbParFirmy", "document-properties", "miFirmaNastaveni"), OpenFirmaNastaveni),
+        Button("tbbNastPrg", "preferences-system", "miNastaveniProgramu"),
         Sep(1, "tbFunkceSep1"),
-        Grouped(Button("tbbNPohledDefault", "miKombinovany"), 1),
-        Grouped(Button("tbbNPohledSeznam", "miSeznam"), 1),
-        Grouped(Button("tbbNDefaultSize", "miZakladniVelikost"), -1),
+        Grouped(Button("tbbNPohledDefault", "view-restore", "miKombinovany"), 1),
+        Grouped(Button("tbbNPohledSeznam", "format-justify-fill", "miSeznam"), 1),
+        Grouped(Button("tbbNDefaultSize", "zoom-original", "miZakladniVelikost"), -1),
         Sep(1, "tbFunkceSep2"),
-        Button("tbbSPreviewZakladniSestava", "miNahled"),
+        Button("tbbSPreviewZakladniSestava", "document-print-preview", "miNahled"),
         Sep(1, "tbFunkceSep3"),
-        Button("tbbVzory", "", "Vložit nový záznam podle vzoru (Ctrl+Alt+V)"),
+        Button("tbbVzory", "edit-paste", "", "Vložit nový záznam podle vzoru (Ctrl+Alt+V)"),
 
         Toolbar("tbAgendy", "Agendy", "Panel agend"),
-        Opens(Hidden(Disabled(Button("tbbUUctovyRozvrh", "miURozvrh"))), OpenLRozvrh),
-        Opens(Disabled(Button("tbbLPokladna", "miLPokladna")), OpenLPokladna),
-        Opens(Disabled(Button("tbbLBankaVypisy", "miLBanka")), OpenLBanka),
-        Opens(Disabled(Button("tbbLPrevodniPrikazy", "miLPrevPrik")), OpenLPrevPrik),
-        Opens(Disabled(Button("tbbLPZ", "miLPZ")), OpenLPZ),
-        Opens(Disabled(Button("tbbUCDenik", "miCDenik")), OpenCDenik),
-        Opens(Disabled(Button("tbbLAdresy", "miLAdresy")), OpenLAdresy),
-        Disabled(Button("tbbSPrijateObjednavky", "miPrijObjednavky")),
-        Opens(Disabled(Button("tbbSVystaveneFaktury", "miLVydaneDokl")), OpenLVydaneDokl),
-        Opens(Disabled(Button("tbbSCenik", "miLCenik")), OpenLCenik),
-        Disabled(Button("tbbTiskopisy", "miTiskopisy")),
+        Opens(Hidden(Disabled(Button("tbbUUctovyRozvrh", "x-office-spreadsheet-template", "miURozvrh"))), OpenLRozvrh),
+        Opens(Disabled(Button("tbbLPokladna", "accessories-calculator", "miLPokladna")), OpenLPokladna),
+        Opens(Disabled(Button("tbbLBankaVypisy", "x-office-document", "miLBanka")), OpenLBanka),
+        Opens(Disabled(Button("tbbLPrevodniPrikazy", "mail-send", "miLPrevPrik")), OpenLPrevPrik),
+        Opens(Disabled(Button("tbbLPZ", "task-due", "miLPZ")), OpenLPZ),
+        Opens(Disabled(Button("tbbUCDenik", "accessories-dictionary", "miCDenik")), OpenCDenik),
+        Opens(Disabled(Button("tbbLAdresy", "x-office-address-book", "miLAdresy")), OpenLAdresy),
+        Disabled(Button("tbbSPrijateObjednavky", "mail-read", "miPrijObjednavky")),
+        Opens(Disabled(Button("tbbSVystaveneFaktury", "document-send", "miLVydaneDokl")), OpenLVydaneDokl),
+        Opens(Disabled(Button("tbbSCenik", "x-office-spreadsheet", "miLCenik")), OpenLCenik),
+        Disabled(Button("tbbTiskopisy", "printer", "miTiskopisy")),
 
         Toolbar("tbNavigator", "Navigátor", "Panel navigace"),
-        Hidden(Disabled(Button("tbbNSpravcePohledu", "", "Správce pohledů"))),
-        Button("NvgFirst", "", "První záznam (Ctrl+PgUp)"),
-        Button("NvgPrior", "", "Předchozí záznam (PgUp ve formuláři, šipka nahoru v seznamu)"),
-        Button("NvgNext", "", "Následující záznam (PgDn ve formuláři, šipka dolů v seznamu)"),
-        Button("NvgLast", "", "Poslední záznam (Ctrl+PgDn)"),
-        Button("NvgInsert", "", "Nový záznam (Ctrl+Insert nebo Ctrl+N)"),
-        Button("NvgDelete", "", "Smazání záznamu (Ctrl+Delete)"),
-        Button("NvgEdit", "", "Změna záznamu"),
-        Button("NvgPost", "", "Uložení záznamu (Ctrl+Enter)"),
-        Button("NvgCancel", "", "Zrušení provedených změn a obnova původního záznamu (Esc)"),
-        Button("NvgRefresh", "", "Znovu načtení záznamu z databáze (F9)"),
+        Hidden(Disabled(Button("tbbNSpravcePohledu", "preferences-desktop", "", "Správce pohledů"))),
+        Button("NvgFirst", "go-first", "", "První záznam (Ctrl+PgUp)"),
+        Button("NvgPrior", "go-previous", "", "Předchozí záznam (PgUp ve formuláři, šipka nahoru v seznamu)"),
+        Button("NvgNext", "go-next", "", "Následující záznam (PgDn ve formuláři, šipka dolů v seznamu)"),
+        Button("NvgLast", "go-last", "", "Poslední záznam (Ctrl+PgDn)"),
+        Button("NvgInsert", "list-add", "", "Nový záznam (Ctrl+Insert nebo Ctrl+N)"),
+        Button("NvgDelete", "edit-delete", "", "Smazání záznamu (Ctrl+Delete)"),
+        Button("NvgEdit", "accessories-text-editor", "", "Změna záznamu"),
+        Button("NvgPost", "document-save", "", "Uložení záznamu (Ctrl+Enter)"),
+        Button("NvgCancel", "edit-undo", "", "Zrušení provedených změn a obnova původního záznamu (Esc)"),
+        Button("NvgRefresh", "view-refresh", "", "Znovu načtení záznamu z databáze (F9)"),
     };
 }
 

@@ -33,6 +33,9 @@ struct TMenuDesign {
     // A toolbar button: the menu item it stands for (its caption is the
     // button's text, its hint the button's hint).
     QString From;
+    // A toolbar button: its icon, a standard freedesktop icon name looked up
+    // in the desktop's icon theme.
+    QString Icon;
     // The window the command opens, when it opens one through an opener.
     bool (*Opener)() = nullptr;
 };

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -31,10 +33,29 @@ QString ButtonText(const QString& hint)
     return key < 0 ? hint : hint.left(key);
 }
 
+// The buttons' icons come from the desktop's icon theme by their standard
+// names. A desktop that names no theme, or one that lacks a name, falls back
+// to Debian's default theme, which the setup installs; the system's icon
+// folders are searched also where the platform names none (offscreen).
+void UseIconTheme()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
 } // namespace
 
 TMainMenuBar::TMainMenuBar(QMainWindow& window) : QObject(&window), window_(window)
 {
+    UseIconTheme();
     Build();
 }
 
@@ -71,6 +92,8 @@ void TMainMenuBar::Build()
             toolbar = new QToolBar(d.Caption, &window_);
             toolbar->setObjectName(d.Name);
             toolbar->setToolTip(d.Hint);
+            // Icons only (a button whose icon the theme lacks shows its caption).
+            toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
             window_.addToolBar(Qt::TopToolBarArea, toolbar);
             toolbar->setVisible(d.Visible);
             connect(toolbar, &QToolBar::visibilityChanged, this, &TMainMenuBar::ToolbarVisibilityChanged);
@@ -78,8 +101,10 @@ void TMainMenuBar::Build()
             continue;
         case TMenuKind::Button: {
             const TMenuDesign* item = d.From.isEmpty() ? nullptr : FindMenuDesign(d.From);
-            action = new QAction(item ? PlainCaption(item->Caption) : ButtonText(d.Hint), &window_);
-            action->setToolTip(d.Hint);
+            // The caption is the button's tool tip (QAction's default tip
+            // follows the text); the long hint goes to the status line.
+            action = new QAction(QIcon::fromTheme(d.Icon), item ? PlainCaption(item->Caption) : ButtonText(d.Hint),
+                                 &window_);
             if (d.Name == QLatin1String("tbbVzory")) {
                 templatesMenu_ = new QMenu(&window_);
                 templatesMenu_->setObjectName(QStringLiteral("pmVzory"));
@@ -145,11 +170,8 @@ void TMainMenuBar::Apply(const std::vector<TMenuState>& states)
             continue;
         if (s.Caption)
             action->setText(*s.Caption);
-        if (s.Hint) {
+        if (s.Hint)
             action->setStatusTip(*s.Hint);
-            if (const TMenuDesign* d = FindMenuDesign(s.Name); d && d->Kind == TMenuKind::Button)
-                action->setToolTip(*s.Hint);
-        }
         if (s.Visible)
             action->setVisible(*s.Visible);
         if (s.Enabled)

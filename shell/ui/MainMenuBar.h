@@ -3,9 +3,10 @@
 // "Navigátor"), built from the menu design (shell/menus/MainMenus.h). Every
 // menu, item, separator and button is a QAction named as in the design (a
 // menu through its menuAction()), so the rebuild's states apply by name in one
-// pass. Hints are status tips (the main window's status bar shows them) and,
-// on the buttons, tool tips. Items that open a window through an opener are
-// bound here; the main window binds the other commands by name.
+// pass. Hints are status tips (the main window's status bar shows them). A
+// toolbar button shows the icon of its standard name from the desktop's icon
+// theme, its short caption as its tool tip. Items that open a window through
+// an opener are bound here; the main window binds the other commands by name.
 
 #include "shell/menus/MainMenus.h"
 

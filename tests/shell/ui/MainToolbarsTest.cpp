@@ -134,6 +134,43 @@ TEST_F(MainToolbars, DockingPutsFunctionsAgendasAndNavigatorInOneRowFromTheLeft)
     EXPECT_LT(a.left(), n.left());
 }
 
+TEST_F(MainToolbars, ButtonsAreThemeIconsWithTheirCaptionAsTipAndTheThreeBarsFitOneRowAt1280)
+{
+    Create();
+    fmMain->resize(1280, 800);
+    ShowAll();
+    for (const shell::TMenuDesign& d : shell::MainMenuDesign()) {
+        if (d.Kind != shell::TMenuKind::Button)
+            continue;
+        SCOPED_TRACE(d.Name.toStdString());
+        QAction* a = fmMain->Menus()->Action(d.Name);
+        EXPECT_FALSE(a->icon().isNull()) << "the theme holds " << d.Icon.toStdString();
+        EXPECT_EQ(a->toolTip(), a->text()) << "the short caption is the tip";
+        EXPECT_FALSE(a->toolTip().contains(QLatin1String(" ("))) << "no key in the tip";
+        if (!d.Hint.isEmpty()) {
+            EXPECT_EQ(a->statusTip(), d.Hint) << "the long hint goes to the status line";
+        }
+    }
+    // Every visible button is on its bar, none behind the extension "»".
+    const QRect f = Bar("tbFunkce")->geometry();
+    for (const char* name : {"tbFunkce", "tbAgendy", "tbNavigator"}) {
+        SCOPED_TRACE(name);
+        QToolBar* bar = Bar(name);
+        EXPECT_EQ(bar->geometry().top(), f.top()) << "one row";
+        EXPECT_LE(bar->geometry().right(), fmMain->width());
+        EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        if (auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button"))
+            EXPECT_FALSE(more->isVisible());
+        for (QAction* a : bar->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(a);
+            ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible()) << a->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(MainToolbars, PanelItemsToggleTheToolbarsAndAClosedToolbarLosesItsCheck)
 {
     Create();
