@@ -6,6 +6,7 @@
 #include "lib/sys/FSysFiles.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/QtMessageService.h"
+#include "reports/ui/InstallReports.h"
 #include "shell/plugins/Plugins.h"
 #include "shell/startup/InstanceManager.h"
 #include "shell/startup/ProgramData.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     shell::InstallPluginSeams(shell::StartupSeams());
     // The windows that open by class name and are reopened at start.
     shell::RegisterShellForms();
+    // The calculator and the other windows of the reports library.
+    reports::InstallReports();
 
     shell::TStartupUi startupUi;
     InstallTestProbe(startupUi, guard);

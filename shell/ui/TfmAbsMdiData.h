@@ -48,6 +48,13 @@ struct TDataWindowServices {
     std::function<void(const QString& reportKey)> SelectReportGroup;
     // The calculator dialog on value; true on OK with the result in value.
     std::function<bool(double& value)> ShowKalkulacka;
+    // The calculator with the VAT breakdown of amount at the VAT date (a
+    // TDateTime), the reduced or the basic rate's row preselected; true on OK
+    // with the value, whether the VAT part was shown, and the chosen row's
+    // rate, base and VAT. Unassigned: cancelled.
+    std::function<bool(bool& reduced, double& value, bool& vatShown, double amount, double vatDate, double& base,
+                       double& vat)>
+        ShowKalkulackaDPH;
     // The save-as dialog of templates: the name, prefilled; the existing names.
     std::function<bool(QString& name, const QStringList& existing)> SaveVzorAs;
     // The list dialog: the caption and the items; true on OK with the chosen index.

@@ -2,6 +2,7 @@
 // user ids and merging users, the field dictionary without a firm, completion
 // texts, the calendar and the cascades of saved views and filters.
 #include "GlobalFixture.h"
+#include "VatRates.h"
 
 #include "data/notify/NotifyEvents.h"
 #include "lib/sys/FSysUtils.h"
@@ -10,20 +11,6 @@
 
 using namespace orbela;
 using namespace orbela::test;
-
-namespace {
-
-void AddVat(lib::TFTable& t, const QDate& day, double z, double s, const QString& mark)
-{
-    t.Append();
-    t.FieldByName("DatumDPH").SetValue(day);
-    t.FieldByName("SazbaDPHz").SetAsFloat(z);
-    t.FieldByName("SazbaDPHs").SetAsFloat(s);
-    t.FieldByName("OznDPHz").SetAsString(mark);
-    t.Post();
-}
-
-} // namespace
 
 class TdmGTest : public GlobalFixture {};
 

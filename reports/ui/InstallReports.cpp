@@ -1,0 +1,22 @@
+#include "reports/ui/InstallReports.h"
+
+#include "reports/ui/TfmKalkulacka.h"
+#include "shell/menus/MainCommands.h"
+#include "shell/ui/TfmAbsMdiData.h"
+
+namespace orbela::reports {
+
+void InstallReports()
+{
+    shell::MainCommandHooks().ShowKalkulacka = [] {
+        double value = 0;
+        ShowKalkulacka(value, 0);
+    };
+    shell::DataWindowServices().ShowKalkulacka = [](double& value) { return ShowKalkulacka(value, value); };
+    shell::DataWindowServices().ShowKalkulackaDPH = [](bool& snizena, double& value, bool& dphShown, double amount,
+                                                       double datumDPH, double& zaklad, double& dph) {
+        return ShowKalkulackaDPH(snizena, value, dphShown, amount, datumDPH, zaklad, dph);
+    };
+}
+
+} // namespace orbela::reports

@@ -1,0 +1,11 @@
+#pragma once
+// Connects the reports library to the program: the hooks through which the
+// shell's windows open what this library holds (the calculator). The
+// program's entry point calls it once, after the shell's windows are
+// registered.
+
+namespace orbela::reports {
+
+void InstallReports();
+
+} // namespace orbela::reports
