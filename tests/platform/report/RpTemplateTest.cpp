@@ -2,7 +2,6 @@
 
 #include "platform/report/RpRegistry.h"
 #include "platform/report/RpTemplateIO.h"
-#include "platform/report/RpTestPrint.h"
 #include "support/TempDir.h"
 
 #include <QDir>

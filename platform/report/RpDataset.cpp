@@ -1,0 +1,231 @@
+#include "platform/report/RpDataset.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+
+#include <QDate>
+
+namespace orbela::report {
+
+TRpRowSnapshot IRpDataset::Snapshot() const
+{
+    TRpRowSnapshot s;
+    const int n = FieldCount();
+    s.Values.reserve(size_t(n));
+    s.Texts.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        s.Values.push_back(Value(i));
+        s.Texts.push_back(DisplayText(i));
+    }
+    return s;
+}
+
+// --- memory ---------------------------------------------------------------------------
+
+TRpMemDataset::TRpMemDataset(QString name, QStringList fields) : name_(std::move(name))
+{
+    for (const QString& f : fields) {
+        TRpFieldInfo i;
+        i.Name = f;
+        i.Label = f;
+        info_.push_back(i);
+    }
+}
+
+void TRpMemDataset::AddRow(const std::vector<QVariant>& values)
+{
+    rows_.push_back(values);
+    rows_.back().resize(info_.size());
+}
+
+int TRpMemDataset::FieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < info_.size(); ++i)
+        if (info_[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QVariant TRpMemDataset::Value(int field) const
+{
+    if (Eof() || field < 0 || field >= FieldCount())
+        return QVariant();
+    return rows_[size_t(pos_)][size_t(field)];
+}
+
+QString TRpMemDataset::DisplayText(int field) const
+{
+    const QVariant v = Value(field);
+    if (v.isNull())
+        return QString();
+    const QString& fmt = info_[size_t(field)].Format;
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("d.M.yyyy") : fmt);
+    if (v.typeId() == QMetaType::Double && !fmt.isEmpty())
+        return db::FormatNumber(v.toDouble(), fmt);
+    return v.toString();
+}
+
+// --- data layer -------------------------------------------------------------------------
+
+TRpDbDataset::TRpDbDataset(QString name, db::TDataSet& dataSet)
+    : name_(std::move(name)), source_(std::make_unique<db::TDataSource>(&dataSet))
+{
+}
+
+TRpDbDataset::~TRpDbDataset()
+{
+    if (disabled_ && Alive())
+        Ds().EnableControls();
+}
+
+bool TRpDbDataset::Alive() const { return source_->DataSet() != nullptr; }
+
+db::TDataSet& TRpDbDataset::Ds() const
+{
+    if (!source_->DataSet())
+        throw ERpError(QStringLiteral("Datová sada %1 byla během sestavy uvolněna.").arg(name_));
+    return *source_->DataSet();
+}
+
+void TRpDbDataset::First() { Ds().First(); }
+void TRpDbDataset::Next() { Ds().Next(); }
+bool TRpDbDataset::Eof() const { return Ds().Eof(); }
+qint64 TRpDbDataset::RecordCount() { return Ds().RecordCount(); }
+qint64 TRpDbDataset::RecNo() { return Ds().RecNo(); }
+int TRpDbDataset::FieldCount() const { return Ds().FieldCount(); }
+
+int TRpDbDataset::FieldIndex(const QString& name) const
+{
+    db::TField* f = Ds().FindField(name);
+    return f ? f->Index() : -1;
+}
+
+TRpFieldInfo TRpDbDataset::FieldInfo(int field) const
+{
+    const db::TField& f = Ds().Fields(field);
+    TRpFieldInfo i;
+    i.Name = f.FieldName();
+    i.Label = f.DisplayLabel();
+    i.Width = f.DisplayWidth();
+    i.Format = f.DisplayFormat;
+    i.Alignment = (f.Alignment & Qt::AlignRight) ? TRpAlignment::Right
+                  : (f.Alignment & Qt::AlignHCenter) ? TRpAlignment::Center : TRpAlignment::Left;
+    i.Visible = f.Visible;
+    const QVariant v = f.Value();
+    i.Type = QMetaType::Type(v.isValid() ? v.typeId() : QMetaType::QString);
+    i.Blob = false;   // the data layer has no binary fields
+    return i;
+}
+
+QVariant TRpDbDataset::Value(int field) const
+{
+    const db::TDataSet& d = Ds();
+    if (d.IsEmpty())
+        return QVariant();
+    return d.Fields(field).Value();
+}
+
+QString TRpDbDataset::DisplayText(int field) const
+{
+    const db::TDataSet& d = Ds();
+    if (d.IsEmpty())
+        return QString();
+    return d.Fields(field).DisplayText();
+}
+
+QByteArray TRpDbDataset::Bookmark()
+{
+    db::TDataSet& d = Ds();
+    return d.Active() && !d.IsEmpty() ? d.GetBookmark() : QByteArray();
+}
+
+void TRpDbDataset::Restore(const QByteArray& bookmark)
+{
+    if (!Alive())
+        return;
+    db::TDataSet& d = Ds();
+    if (!d.Active())
+        return;
+    if (!bookmark.isEmpty() && d.BookmarkValid(bookmark))
+        d.GotoBookmark(bookmark);
+    else
+        d.First();
+}
+
+void TRpDbDataset::BeginRun()
+{
+    if (!disabled_) {
+        Ds().DisableControls();
+        disabled_ = true;
+    }
+}
+
+void TRpDbDataset::EndRun()
+{
+    if (disabled_ && Alive())
+        Ds().EnableControls();
+    disabled_ = false;
+}
+
+// --- resolver ---------------------------------------------------------------------------
+
+void TRpDatasetResolver::Add(IRpDataset* dataset) { list_.push_back(dataset); }
+
+void TRpDatasetResolver::Add(std::unique_ptr<IRpDataset> dataset)
+{
+    list_.push_back(dataset.get());
+    owned_.push_back(std::move(dataset));
+}
+
+IRpDataset* TRpDatasetResolver::Find(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (IRpDataset* d : list_)
+        if (d->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    return lookup_ ? lookup_(name) : nullptr;
+}
+
+QStringList TRpDatasetResolver::Names() const
+{
+    QStringList r;
+    for (IRpDataset* d : list_)
+        r << d->Name();
+    return r;
+}
+
+bool TRpResolverScope::ResolveField(const QString& dataset, const QString& field, TRpFieldRef& out)
+{
+    IRpDataset* d = resolver_.Find(dataset);
+    if (!d && main_ && main_->Name().compare(dataset, Qt::CaseInsensitive) == 0)
+        d = main_;
+    if (!d || !d->Alive())
+        return false;
+    const int i = d->FieldIndex(field);
+    if (i < 0)
+        return false;
+    out = {d, i};
+    return true;
+}
+
+bool TRpResolverScope::ResolveBareName(const QString& name, TRpFieldRef& out)
+{
+    if (!main_ || !main_->Alive())
+        return false;
+    const int i = main_->FieldIndex(name);
+    if (i < 0)
+        return false;
+    out = {main_, i};
+    return true;
+}
+
+TRpValue TRpLiveContext::FieldValue(const TRpFieldRef& f)
+{
+    if (!f.DataSet->Alive())
+        throw ERpError(QStringLiteral("Datová sada byla během sestavy uvolněna."));
+    return TRpValue::FromVariant(f.DataSet->Value(f.Field));
+}
+
+} // namespace orbela::report
