@@ -3,13 +3,20 @@
 // top of its box in mm ("p1: H@10 D1@15 | F@85").
 
 #include "platform/db/DbFixture.h"
+#include "platform/report/RpEnvironment.h"
 #include "platform/report/RpGenerator.h"
+#include "platform/report/RpPreparedReport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 using namespace orbela::report;
 
 namespace {
+
+// Every case may open tables of its own.
+class RpGenerator : public orbela::db::test::DbFixture {};
 
 // Texts and their tops, page by page; texts of the page footer after a '|'.
 std::string Tops(const std::vector<TRpPage>& pages)
@@ -95,7 +102,7 @@ TRun Generate(const TRpReport& r, TRpDatasetResolver& res)
 
 } // namespace
 
-TEST(RpGenerator, Pagination)
+TEST_F(RpGenerator, Pagination)
 {
     struct Case {
         const char* what;
@@ -154,7 +161,7 @@ TEST(RpGenerator, Pagination)
     }
 }
 
-TEST(RpGenerator, ABandTallerThanTheBodyIsClippedWithAWarning)
+TEST_F(RpGenerator, ABandTallerThanTheBodyIsClippedWithAWarning)
 {
     Builder b;
     TRpBand& d = b.Band(TRpBandKind::Detail, "Velky", 12000, "'D'+N");
@@ -171,7 +178,7 @@ TEST(RpGenerator, ABandTallerThanTheBodyIsClippedWithAWarning)
             EXPECT_LE(i.Y + i.H, 9000);
 }
 
-TEST(RpGenerator, TheSmallFormatAndABodyThatHoldsNoRow)
+TEST_F(RpGenerator, TheSmallFormatAndABodyThatHoldsNoRow)
 {
     // A small form placed on A4 at the right top: margins leave a body exactly
     // the form's size, and the detail is the form's height.
@@ -262,7 +269,7 @@ Builder TwoLevels(bool reset, bool detailEnabled = true)
 
 } // namespace
 
-TEST(RpGenerator, GroupsCloseInnermostFirstAndFootersShowTheirOwnKey)
+TEST_F(RpGenerator, GroupsCloseInnermostFirstAndFootersShowTheirOwnKey)
 {
     struct Case { const char* what; bool reset; bool detail; const char* expected; } cases[] = {
         {"sums reset after each footer", true, true,
@@ -286,7 +293,7 @@ TEST(RpGenerator, GroupsCloseInnermostFirstAndFootersShowTheirOwnKey)
     }
 }
 
-TEST(RpGenerator, NewPageGroupsAndGroupsWithoutAnExpression)
+TEST_F(RpGenerator, NewPageGroupsAndGroupsWithoutAnExpression)
 {
     Builder b;
     b.Band(TRpBandKind::PageHeader, "H", 400, "'H'+PAGENUMBER");
@@ -306,7 +313,7 @@ TEST(RpGenerator, NewPageGroupsAndGroupsWithoutAnExpression)
                                "p2: H2@10 G B@14 7@18 1@22 F B@26 end 5@30\n");
 }
 
-TEST(RpGenerator, StretchAndRightAnchoredAutoSize)
+TEST_F(RpGenerator, StretchAndRightAnchoredAutoSize)
 {
     Builder b;
     TRpBand& d = b.Band(TRpBandKind::Detail, "D", 500);
@@ -332,7 +339,7 @@ TEST(RpGenerator, StretchAndRightAnchoredAutoSize)
     EXPECT_EQ(items[3].W, 400);
 }
 
-TEST(RpGenerator, LabelSheetWithBlankLabelsFirst)
+TEST_F(RpGenerator, LabelSheetWithBlankLabelsFirst)
 {
     Builder b;
     b.r->Page = TRpPageSetup{};
@@ -359,7 +366,7 @@ TEST(RpGenerator, LabelSheetWithBlankLabelsFirst)
     EXPECT_EQ(Tops({run.pages[1]}), "p2: L20@0\n");
 }
 
-TEST(RpGenerator, NoDatasetEmptyDatasetsAndReportLevelLists)
+TEST_F(RpGenerator, NoDatasetEmptyDatasetsAndReportLevelLists)
 {
     auto income = std::make_unique<TRpMemDataset>("Prijmy", QStringList{"Castka"});
     income->AddRow({qint64(100)});
@@ -400,7 +407,7 @@ TEST(RpGenerator, NoDatasetEmptyDatasetsAndReportLevelLists)
     }
 }
 
-TEST(RpGenerator, SubDetailsFollowTheirMaster)
+TEST_F(RpGenerator, SubDetailsFollowTheirMaster)
 {
     auto orders = std::make_unique<TRpMemDataset>("Obj", QStringList{"Cislo"});
     orders->AddRow({qint64(1)});
@@ -420,7 +427,7 @@ TEST(RpGenerator, SubDetailsFollowTheirMaster)
     EXPECT_EQ(Tops(run.pages), "p1: O1@10  x1@14  y1@18 O2@22  x2@26  y2@30\n");
 }
 
-TEST(RpGenerator, CompileErrorsStopThePreparation)
+TEST_F(RpGenerator, CompileErrorsStopThePreparation)
 {
     struct Case { std::function<void(Builder&)> build; const char* error; } cases[] = {
         {[](Builder& b) { b.Band(TRpBandKind::Detail, "D", 400, "'a'+"); }, "Chyba ve výrazu prvku DText: Neočekávaný konec výrazu"},
@@ -447,11 +454,7 @@ TEST(RpGenerator, CompileErrorsStopThePreparation)
     }
 }
 
-namespace {
-class RpGeneratorDb : public orbela::db::test::DbFixture {};
-}
-
-TEST_F(RpGeneratorDb, DatasetsGoBackAfterCancelAndAFreedDatasetEndsTheRun)
+TEST_F(RpGenerator, DatasetsGoBackAfterCancelAndAFreedDatasetEndsTheRun)
 {
     orbela::db::CreateTable(*db, PeopleDef());
     orbela::db::TTable& t = OpenTable("Osoby.DB");
@@ -494,4 +497,69 @@ TEST_F(RpGeneratorDb, DatasetsGoBackAfterCancelAndAFreedDatasetEndsTheRun)
         EXPECT_EQ(g.Error(), "Datová sada Osoby byla během sestavy uvolněna.");
         EXPECT_EQ(pages, 2);
     }
+}
+
+TEST_F(RpGenerator, APreparedReportSpoolsItsPagesAndKeepsFewDecoded)
+{
+    RpSetSpoolDir(Folder("spool"));
+    Builder b;
+    b.r->Title = "Deset tisíc stran";
+    b.Band(TRpBandKind::Detail, "D", 8000, "'D'+N");
+    auto data = Numbers(10000);
+    TRpDatasetResolver res;
+    res.Add(data.get());
+    data->SetPosition(17);
+    TRpFixedMeasurer m;
+
+    TRpPreparedReport prepared;
+    int added = 0, finished = 0, lastProgress = -1;
+    QObject::connect(&prepared, &TRpPreparedReport::pageAdded, [&](int count) { added = count; });
+    QObject::connect(&prepared, &TRpPreparedReport::finished, [&] { ++finished; });
+    QObject::connect(&prepared, &TRpPreparedReport::progress, [&](int p) {
+        EXPECT_GT(p, lastProgress);
+        lastProgress = p;
+    });
+    EXPECT_EQ(prepared.State(), TRpPreparedReport::TState::Ready);
+    prepared.Prepare(*b.r, res, m);
+    EXPECT_EQ(prepared.State(), TRpPreparedReport::TState::Preparing);
+    EXPECT_EQ(prepared.Title(), "Deset tisíc stran");
+    // The spool file is unlinked while it is open.
+    EXPECT_EQ(QDir(Folder("spool")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    prepared.RunToEnd();
+    EXPECT_EQ(prepared.State(), TRpPreparedReport::TState::Finished);
+    EXPECT_EQ(prepared.PageCount(), 10000);
+    EXPECT_EQ(added, 10000);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(lastProgress, 100);
+    EXPECT_EQ(data->Position(), 17);
+
+    for (int i = 0; i < prepared.PageCount(); ++i) {
+        ASSERT_EQ(prepared.Page(i)->Number, i + 1);
+        ASSERT_LE(prepared.CachedPages(), TRpPreparedReport::kCachedPages);
+    }
+    EXPECT_EQ(Tops({*prepared.Page(4999)}), "p5000: D5000@10\n");
+    EXPECT_EQ(prepared.Page(10000), nullptr);
+    RpSetSpoolDir(QString());
+}
+
+TEST_F(RpGenerator, APreparedReportCancelledInASliceKeepsItsPages)
+{
+    Builder b;
+    b.Band(TRpBandKind::Detail, "D", 8000, "'D'+N");
+    auto data = Numbers(100000);
+    TRpDatasetResolver res;
+    res.Add(data.get());
+    TRpFixedMeasurer m;
+    TRpPreparedReport prepared;
+    prepared.Prepare(*b.r, res, m);
+    EXPECT_TRUE(prepared.StepFor(5));
+    const int made = prepared.PageCount();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(prepared.Progress(), 100);
+    prepared.Cancel();
+    EXPECT_FALSE(prepared.StepFor(5));
+    EXPECT_EQ(prepared.State(), TRpPreparedReport::TState::Finished);
+    EXPECT_GE(prepared.PageCount(), made);
+    EXPECT_LT(prepared.PageCount(), 100000);
+    EXPECT_EQ(data->Position(), 0);
 }

@@ -1,0 +1,82 @@
+#pragma once
+// A prepared report: its pages spooled to a temporary file as they are made, with a
+// small cache of decoded pages, so memory stays flat however many pages there are.
+//
+// The spool is a "QRP*.tmp" in the spool folder, unlinked as soon as it is open: a
+// crash leaves nothing behind, and a sweep of old "QRP*.tmp" files cannot hurt a
+// report that is being shown.
+
+#include "platform/report/RpGenerator.h"
+#include "platform/report/RpPage.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace orbela::report {
+
+class TRpPreparedReport : public QObject {
+    Q_OBJECT
+public:
+    enum class TState { Ready, Preparing, Finished };
+    static constexpr int kCachedPages = 16;
+
+    explicit TRpPreparedReport(QObject* parent = nullptr);
+    ~TRpPreparedReport() override;
+
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
+    int PageCount() const { return int(index_.size()); }
+    TState State() const { return state_; }
+    int Progress() const { return progress_; }
+    QString Error() const { return error_; }
+    QStringList Warnings() const { return warnings_; }
+
+    // Begins preparing the report over the datasets (throws ERpError on a template
+    // that does not compile). The report, resolver and measurer must outlive the
+    // preparation.
+    void Prepare(const TRpReport& report, TRpDatasetResolver& resolver, IRpTextMeasurer& measurer);
+    // Runs the preparation for about `milliseconds`; false once it has ended.
+    bool StepFor(int milliseconds);
+    // Prepares to the end; throws ERpError when the run failed.
+    void RunToEnd();
+    // Ends the preparation at the next step; the pages made stay.
+    void Cancel();
+
+    // Appends a finished page (the generator does; so does a loaded file).
+    void AddPage(const TRpPage& page);
+    // Page `index` (0-based), decoded from the spool or taken from the cache.
+    std::shared_ptr<const TRpPage> Page(int index);
+    // The page's spooled record (CBOR), as a prepared-report file keeps it.
+    QByteArray PageRecord(int index);
+    int CachedPages() const { return int(cache_.size()); }
+    std::shared_ptr<TRpImagePool> Images() const { return images_; }
+
+signals:
+    void pageAdded(int count);
+    void progress(int percent);
+    void finished();
+
+private:
+    void OpenSpool();
+    void End();
+
+    QString title_;
+    TState state_ = TState::Ready;
+    int progress_ = 0;
+    QString error_;
+    QStringList warnings_;
+    std::unique_ptr<TRpGenerator> generator_;
+    std::shared_ptr<TRpImagePool> images_ = std::make_shared<TRpImagePool>();
+    QFile spool_;
+    struct TRecord { qint64 Offset; qint64 Size; };
+    std::vector<TRecord> index_;
+    std::list<std::pair<int, std::shared_ptr<const TRpPage>>> cache_;
+};
+
+} // namespace orbela::report
