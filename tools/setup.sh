@@ -10,6 +10,8 @@ PKGS=(
   xvfb xauth
   # the icon theme of the toolbar buttons where the desktop has none that holds them
   adwaita-icon-theme
+  # the report fonts (metric-compatible with Arial) and the PDF tools of the report tests
+  fonts-liberation2 poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

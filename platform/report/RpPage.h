@@ -64,6 +64,7 @@ struct TRpPage {
     TRpLength Width = 21000, Height = 29700;
     std::vector<TRpItem> Items;
 
+    bool operator==(const TRpPage&) const = default;
     // One line an item: "<page> <band>#<instance> <element> <kind> <x>,<y> <w>x<h> <text>".
     QString Dump() const;
     QByteArray ToCbor() const;

@@ -1,5 +1,6 @@
 #include "platform/report/RpTemplateIO.h"
 
+#include "platform/file/SaveFile.h"
 #include "platform/report/RpRegistry.h"
 
 #include <QDir>
@@ -8,11 +9,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace orbela::report {
 
@@ -590,24 +587,9 @@ QByteArray TRpTemplateIO::Write(const TRpReport& r)
 
 void TRpTemplateIO::Save(const TRpReport& report, const QString& path)
 {
-    const QByteArray data = Write(report);
-    const QFileInfo fi(path);
-    const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".saving");
-    const auto fail = [&](const QString& why) {
-        QFile::remove(tmp);
-        return ERpError(QStringLiteral("Předlohu sestavy %1 nelze uložit: %2").arg(path, why));
-    };
-    QFile f(tmp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw fail(f.errorString());
-    if (f.write(data) != data.size() || !f.flush() || ::fsync(f.handle()) != 0) {
-        const QString why = f.errorString();
-        f.close();
-        throw fail(why);
-    }
-    f.close();
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0)
-        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QString why;
+    if (!file::WriteFileReplacing(path, Write(report), &why))
+        throw ERpError(QStringLiteral("Předlohu sestavy %1 nelze uložit: %2").arg(path, why));
 }
 
 } // namespace orbela::report

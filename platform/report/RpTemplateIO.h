@@ -30,8 +30,8 @@ public:
     static std::unique_ptr<TRpReport> Parse(const QByteArray& data, const QString& fileName,
                                             QStringList* mends = nullptr);
     static QByteArray Write(const TRpReport& report);
-    // Writes a temporary file in the template's folder, flushes it to the disk and
-    // renames it over the template. Throws ERpError.
+    // Writes a temporary file in the template's folder and renames it over the
+    // template once complete (the program's one file writer). Throws ERpError.
     static void Save(const TRpReport& report, const QString& path);
 };
 
