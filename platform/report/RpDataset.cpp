@@ -7,16 +7,17 @@
 
 namespace orbela::report {
 
-TRpRowSnapshot IRpDataset::Snapshot() const
+TRpRowSnapshot IRpDataset::Snapshot(const std::vector<int>& fields) const
 {
     TRpRowSnapshot s;
     const int n = FieldCount();
-    s.Values.reserve(size_t(n));
-    s.Texts.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        s.Values.push_back(Value(i));
-        s.Texts.push_back(DisplayText(i));
-    }
+    s.Values.resize(size_t(n));
+    s.Texts.resize(size_t(n));
+    for (int i : fields)
+        if (i >= 0 && i < n) {
+            s.Values[size_t(i)] = Value(i);
+            s.Texts[size_t(i)] = DisplayText(i);
+        }
     return s;
 }
 

@@ -32,7 +32,8 @@ struct TRpFieldInfo {
     bool Blob = false;
 };
 
-// A row's values and display texts, kept for the footers of the group it closes.
+// A row's values and display texts (of the fields asked for), kept for the
+// footers of the group it closes.
 struct TRpRowSnapshot {
     std::vector<QVariant> Values;
     std::vector<QString> Texts;
@@ -55,7 +56,7 @@ public:
     virtual TRpFieldInfo FieldInfo(int field) const = 0;
     virtual QVariant Value(int field) const = 0;
     virtual QString DisplayText(int field) const = 0;
-    TRpRowSnapshot Snapshot() const;
+    TRpRowSnapshot Snapshot(const std::vector<int>& fields) const;
 
     virtual QByteArray Bookmark() = 0;
     virtual void Restore(const QByteArray& bookmark) = 0;

@@ -204,7 +204,8 @@ struct TEval {
         case TOp::Const: return n.Value;
         case TOp::Field: return Ctx.FieldValue(n.Field);
         case TOp::Page: return TRpValue::Int(Ctx.PageNumber());
-        case TOp::Date: return TRpValue::DateTime(QDateTime(RpNow().date(), QTime(0, 0)), TRpValue::Moment::Date);
+        case TOp::Date:
+            return TRpValue::DateTime(QDateTime(RpNow().date(), QTime(0, 0), Qt::UTC), TRpValue::Moment::Date);
         case TOp::Time: return TRpValue::DateTime(RpNow(), TRpValue::Moment::Time);
         case TOp::Count: return TRpValue::Int(Slots[size_t(n.Slot)].Count);
         case TOp::Sum: {
@@ -335,8 +336,8 @@ struct TRpParser {
     int depth = 0;
     int inAggregate = 0;
     Tok tok = Tok::End;
-    QString text;      // name, operator or string value
-    TRpValue number;
+    QString text = {};      // name, operator or string value
+    TRpValue number = {};
     int tokPos = 0;
     bool bracketed = false;
 
@@ -731,6 +732,25 @@ void TRpExpression::Accumulate(IRpEvalContext& ctx)
         } else if (!v.IsEmpty() && !(v.GetType() == TRpValue::Type::Text && v.AsText().isEmpty()))
             s.Error = QStringLiteral("Funkce SUM sčítá jen čísla");
     }
+}
+
+std::vector<TRpFieldRef> TRpExpression::FieldRefs() const
+{
+    std::vector<TRpFieldRef> out;
+    std::vector<const TRpNode*> todo;
+    if (root_)
+        todo.push_back(root_.get());
+    while (!todo.empty()) {
+        const TRpNode* n = todo.back();
+        todo.pop_back();
+        if (n->Op == TOp::Field)
+            out.push_back(n->Field);
+        if (n->Op == TOp::Sum)
+            continue;   // an aggregate's rows are summed as they pass, not read later
+        for (const auto& a : n->Args)
+            todo.push_back(a.get());
+    }
+    return out;
 }
 
 void TRpExpression::ResetAggregates()

@@ -101,6 +101,8 @@ public:
     void Accumulate(IRpEvalContext& ctx);
     void ResetAggregates();
     const QString& Text() const { return text_; }
+    // The fields it reads from the row it is evaluated on (not those inside aggregates).
+    std::vector<TRpFieldRef> FieldRefs() const;
 
     struct TSlot {
         long double Sum = 0;

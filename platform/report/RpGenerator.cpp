@@ -3,7 +3,9 @@
 #include "platform/report/RpExpression.h"
 #include "platform/report/RpRegistry.h"
 
+#include <algorithm>
 #include <deque>
+#include <set>
 #include <optional>
 
 namespace orbela::report {
@@ -52,6 +54,7 @@ struct TFrame {
     TPhase Phase = TPhase::Begin;
     size_t Sub = 0;
     bool Main = false;
+    std::vector<int> SnapFields;   // the fields of Ds its footers read
 };
 
 struct TPending {
@@ -88,6 +91,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
     IRpDataset* MainDs = nullptr;
     std::vector<std::pair<IRpDataset*, QByteArray>> Moved;
     std::vector<std::pair<TBandState*, TRpExpression*>> Aggregates;   // per scope band
+    std::set<TBandState*> PageTotals;   // scopes summed on page bands too
 
     std::vector<TFrame> Stack;
     std::deque<TPending> Queue;
@@ -235,8 +239,13 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         }
         for (auto& sp : Bands)
             for (auto& st : sp->Elems)
-                if (st.Expr && st.Expr->HasAggregates() && sp->Scope)
+                if (st.Expr && st.Expr->HasAggregates() && sp->Scope) {
                     Aggregates.emplace_back(sp->Scope, &*st.Expr);
+                    const TRpBandKind k = sp->Band->Kind;
+                    if (k == TRpBandKind::PageHeader || k == TRpBandKind::PageFooter || k == TRpBandKind::ColumnHeader
+                        || k == TRpBandKind::Child)
+                        PageTotals.insert(sp->Scope);
+                }
         CheckPage();
     }
 
@@ -314,6 +323,8 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                     if (fp->Band->Kind == TRpBandKind::GroupFooter
                         && fp->Band->Header.compare(b.Name, Qt::CaseInsensitive) == 0)
                         g.Footers.push_back(fp.get());
+                for (TBandState* ft : g.Footers)
+                    CollectFields(*ft, ds, f.SnapFields, 0);
                 f.Groups.push_back(std::move(g));
             }
             if (b.Kind == TRpBandKind::SubDetail && !b.Master.isEmpty()
@@ -321,6 +332,26 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                 f.Subs.push_back(sp.get());
         }
         return f;
+    }
+
+    // The fields of ds a band (and its children) reads.
+    static void CollectFields(const TBandState& b, IRpDataset* ds, std::vector<int>& out, int depth)
+    {
+        if (!ds || depth > 64)
+            return;
+        const auto add = [&](const TRpFieldRef& r) {
+            if (r.DataSet == ds && std::find(out.begin(), out.end(), r.Field) == out.end())
+                out.push_back(r.Field);
+        };
+        for (const TElemState& st : b.Elems) {
+            if (st.Expr)
+                for (const TRpFieldRef& r : st.Expr->FieldRefs())
+                    add(r);
+            if (st.Kind == TElemKind::DBText)
+                add(st.Field);
+        }
+        for (const TBandState* c : b.Children)
+            CollectFields(*c, ds, out, depth + 1);
     }
 
     void Remember(IRpDataset* ds)
@@ -419,7 +450,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                 return;
             }
             CheckAlive(f.Ds);
-            auto snap = f.Groups.empty() ? nullptr : std::make_shared<TRpRowSnapshot>(f.Ds->Snapshot());
+            auto snap = f.SnapFields.empty() ? nullptr : std::make_shared<TRpRowSnapshot>(f.Ds->Snapshot(f.SnapFields));
             f.Ds->Next();
             CheckAlive(f.Ds);
             if (f.Ds->Eof()) {
@@ -725,7 +756,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         if (p.Accumulate) {
             // A row that will move to the next page counts there, so page totals
             // are right: break the page first.
-            if (shown && Page && PageHasBody && Column == 0) {
+            if (shown && Page && PageHasBody && Column == 0 && PageTotals.count(p.Accumulate)) {
                 std::vector<TLaidElem> laid;
                 if (Y + Layout(*p.Band, laid) > FooterTop) {
                     EndPage();

@@ -22,6 +22,8 @@ IRpTextMeasurer* RpSetTextMeasurer(IRpTextMeasurer* measurer)
 QStringList RpWrapText(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m)
 {
     QStringList out;
+    if (!wrap && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return QStringList{text};
     const QStringList paragraphs = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     for (const QString& para : paragraphs) {
         if (!wrap || m.TextWidth(para, font) <= width) {

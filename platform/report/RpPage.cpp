@@ -4,6 +4,8 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include <cstring>
+
 namespace orbela::report {
 
 int TRpImagePool::Add(const QByteArray& encoded)
@@ -25,21 +27,93 @@ namespace {
 
 const char* const kItemKinds[] = {"text", "line", "rect", "roundRect", "image", "bitmap"};
 
-// Item fields in a fixed order: a page record is one array of arrays.
-enum Field {
-    fKind, fX, fY, fW, fH, fBand, fInstance, fElement, fText, fValue, fFamily, fSize, fStyle, fColor, fAlign,
-    fLineHeight, fPen, fPenColor, fFilled, fBrush, fRadius, fImage, fKeep, fBitsW, fBitsH, fBits, fCount
+// An item is an array: the fields every item has, then those of its kind.
+constexpr int kCommon = 8;
+int FieldCount(TRpItemKind k)
+{
+    switch (k) {
+    case TRpItemKind::Text: return kCommon + 8;
+    case TRpItemKind::Image: return kCommon + 2;
+    case TRpItemKind::Bitmap: return kCommon + 4;
+    default: return kCommon + 5;
+    }
+}
+
+// Dates and timestamps under tags of their own (days since 1.1.1970, milliseconds
+// since the epoch): no time-zone work when a page is written.
+constexpr quint64 kTagDate = 40100;
+constexpr quint64 kTagTimestamp = 40101;
+
+// A small CBOR writer straight into a byte array (a page is written once per page
+// made, so it is on the generator's path).
+class TCborOut {
+public:
+    QByteArray Out;
+    void Head(int major, quint64 v)
+    {
+        const char m = char(major << 5);
+        if (v < 24) {
+            Out += char(m | char(v));
+        } else if (v <= 0xFF) {
+            Out += char(m | 24);
+            Out += char(v);
+        } else if (v <= 0xFFFF) {
+            Out += char(m | 25);
+            Big(v, 2);
+        } else if (v <= 0xFFFFFFFFull) {
+            Out += char(m | 26);
+            Big(v, 4);
+        } else {
+            Out += char(m | 27);
+            Big(v, 8);
+        }
+    }
+    void Int(qint64 v) { v >= 0 ? Head(0, quint64(v)) : Head(1, quint64(-1 - v)); }
+    void Bytes(const QByteArray& b)
+    {
+        Head(2, quint64(b.size()));
+        Out += b;
+    }
+    void Text(const QString& s)
+    {
+        const QByteArray u = s.toUtf8();
+        Head(3, quint64(u.size()));
+        Out += u;
+    }
+    void Array(quint64 n) { Head(4, n); }
+    void Tag(quint64 t) { Head(6, t); }
+    void Bool(bool b) { Out += char(b ? 0xF5 : 0xF4); }
+    void Null() { Out += char(0xF6); }
+    void Double(double d)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        Out += char(0xFB);
+        Big(bits, 8);
+    }
+private:
+    void Big(quint64 v, int bytes)
+    {
+        for (int i = bytes - 1; i >= 0; --i)
+            Out += char((v >> (8 * i)) & 0xFF);
+    }
 };
 
-QCborValue VariantToCbor(const QVariant& v)
+void WriteVariant(TCborOut& w, const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::LongLong: return QCborValue(v.toLongLong());
-    case QMetaType::Double: return QCborValue(v.toDouble());
-    case QMetaType::Bool: return QCborValue(v.toBool());
-    case QMetaType::QDate: return QCborValue(QCborKnownTags::DateTimeString, v.toDate().toString(Qt::ISODate));
-    case QMetaType::QDateTime: return QCborValue(v.toDateTime());
-    default: return QCborValue();
+    case QMetaType::LongLong: w.Int(v.toLongLong()); break;
+    case QMetaType::Double: w.Double(v.toDouble()); break;
+    case QMetaType::Bool: w.Bool(v.toBool()); break;
+    case QMetaType::QDate:
+        w.Tag(kTagDate);
+        w.Int(QDate(1970, 1, 1).daysTo(v.toDate()));
+        break;
+    case QMetaType::QDateTime:
+        w.Tag(kTagTimestamp);
+        w.Int(v.toDateTime().toMSecsSinceEpoch());
+        break;
+    default: w.Null(); break;
     }
 }
 
@@ -48,9 +122,13 @@ QVariant CborToVariant(const QCborValue& c)
     if (c.isInteger()) return QVariant(c.toInteger());
     if (c.isDouble()) return QVariant(c.toDouble());
     if (c.isBool()) return QVariant(c.toBool());
-    if (c.isDateTime()) return QVariant(c.toDateTime());
-    if (c.isTag() && c.tag() == QCborTag(QCborKnownTags::DateTimeString))
-        return QVariant(QDate::fromString(c.taggedValue().toString(), Qt::ISODate));
+    if (c.isTag() && c.taggedValue().isInteger()) {
+        const qint64 n = c.taggedValue().toInteger();
+        if (c.tag() == QCborTag(kTagDate) && n > -1000000 && n < 1000000)
+            return QVariant(QDate(1970, 1, 1).addDays(n));
+        if (c.tag() == QCborTag(kTagTimestamp))
+            return QVariant(QDateTime::fromMSecsSinceEpoch(n));
+    }
     return QVariant();
 }
 
@@ -84,19 +162,50 @@ QString RpDump(const std::vector<TRpPage>& pages)
 
 QByteArray TRpPage::ToCbor() const
 {
-    QCborArray items;
+    TCborOut w;
+    w.Out.reserve(qsizetype(Items.size()) * 64 + 16);
+    w.Array(4);
+    w.Int(Number);
+    w.Int(Width);
+    w.Int(Height);
+    w.Array(quint64(Items.size()));
     for (const TRpItem& i : Items) {
-        QCborArray a;
-        a << int(i.Kind) << i.X << i.Y << i.W << i.H << int(i.Band) << i.Instance << i.Element << i.Text
-          << VariantToCbor(i.Value) << i.Font.Family << i.Font.Size
-          << ((i.Font.Bold ? 1 : 0) | (i.Font.Italic ? 2 : 0) | (i.Font.Underline ? 4 : 0)) << qint64(i.Font.Color)
-          << int(i.Alignment) << i.LineHeight << i.PenWidth << qint64(i.PenColor) << i.Filled << qint64(i.BrushColor)
-          << i.Radius << i.ImageId << i.KeepAspect << i.BitsWidth << i.BitsHeight << i.Bits;
-        items.append(a);
+        w.Array(quint64(FieldCount(i.Kind)));
+        for (qint64 v : {qint64(i.Kind), qint64(i.X), qint64(i.Y), qint64(i.W), qint64(i.H), qint64(i.Band),
+                         qint64(i.Instance)})
+            w.Int(v);
+        w.Text(i.Element);
+        switch (i.Kind) {
+        case TRpItemKind::Text:
+            w.Text(i.Text);
+            WriteVariant(w, i.Value);
+            w.Text(i.Font.Family);
+            w.Double(i.Font.Size);
+            w.Int((i.Font.Bold ? 1 : 0) | (i.Font.Italic ? 2 : 0) | (i.Font.Underline ? 4 : 0));
+            w.Int(i.Font.Color);
+            w.Int(int(i.Alignment));
+            w.Int(i.LineHeight);
+            break;
+        case TRpItemKind::Image:
+            w.Int(i.ImageId);
+            w.Bool(i.KeepAspect);
+            break;
+        case TRpItemKind::Bitmap:
+            w.Int(i.PenColor);
+            w.Int(i.BitsWidth);
+            w.Int(i.BitsHeight);
+            w.Bytes(i.Bits);
+            break;
+        default:
+            w.Int(i.PenWidth);
+            w.Int(i.PenColor);
+            w.Bool(i.Filled);
+            w.Int(i.BrushColor);
+            w.Int(i.Radius);
+            break;
+        }
     }
-    QCborArray page;
-    page << Number << Width << Height << items;
-    return page.toCborValue().toCbor();
+    return w.Out;
 }
 
 TRpPage TRpPage::FromCbor(const QByteArray& data)
@@ -115,45 +224,59 @@ TRpPage TRpPage::FromCbor(const QByteArray& data)
     p.Height = TRpLength(page[2].toInteger());
     for (const QCborValue& iv : page[3].toArray()) {
         const QCborArray a = iv.toArray();
-        if (a.size() != fCount)
-            throw bad();
         const auto in = [&](int f, qint64 lo, qint64 hi) {
-            if (!a[f].isInteger() || a[f].toInteger() < lo || a[f].toInteger() > hi)
+            if (f >= a.size() || !a[f].isInteger() || a[f].toInteger() < lo || a[f].toInteger() > hi)
                 throw bad();
             return a[f].toInteger();
         };
         TRpItem i;
-        i.Kind = TRpItemKind(in(fKind, 0, int(TRpItemKind::Bitmap)));
-        i.X = TRpLength(in(fX, -10 * kRpMaxLength, 10 * kRpMaxLength));
-        i.Y = TRpLength(in(fY, -10 * kRpMaxLength, 10 * kRpMaxLength));
-        i.W = TRpLength(in(fW, -10 * kRpMaxLength, 10 * kRpMaxLength));
-        i.H = TRpLength(in(fH, -10 * kRpMaxLength, 10 * kRpMaxLength));
-        i.Band = TRpBandKind(in(fBand, 0, int(TRpBandKind::PageFooter)));
-        i.Instance = int(in(fInstance, 0, INT32_MAX));
-        i.Element = a[fElement].toString();
-        i.Text = a[fText].toString();
-        i.Value = CborToVariant(a[fValue]);
-        i.Font.Family = a[fFamily].toString();
-        i.Font.Size = a[fSize].toDouble();
-        const qint64 style = in(fStyle, 0, 7);
-        i.Font.Bold = style & 1;
-        i.Font.Italic = style & 2;
-        i.Font.Underline = style & 4;
-        i.Font.Color = TRpColor(in(fColor, 0, 0xFFFFFFFFll));
-        i.Alignment = TRpAlignment(in(fAlign, 0, 2));
-        i.LineHeight = TRpLength(in(fLineHeight, 0, 10 * kRpMaxLength));
-        i.PenWidth = TRpLength(in(fPen, 0, kRpMaxLength));
-        i.PenColor = TRpColor(in(fPenColor, 0, 0xFFFFFFFFll));
-        i.Filled = a[fFilled].toBool();
-        i.BrushColor = TRpColor(in(fBrush, 0, 0xFFFFFFFFll));
-        i.Radius = TRpLength(in(fRadius, 0, kRpMaxLength));
-        i.ImageId = int(in(fImage, -1, INT32_MAX));
-        i.KeepAspect = a[fKeep].toBool();
-        i.BitsWidth = int(in(fBitsW, 0, 100000));
-        i.BitsHeight = int(in(fBitsH, 0, 100000));
-        i.Bits = a[fBits].toByteArray();
-        if (i.Kind == TRpItemKind::Bitmap && i.Bits.size() < qint64((i.BitsWidth + 7) / 8) * i.BitsHeight)
+        i.Kind = TRpItemKind(in(0, 0, int(TRpItemKind::Bitmap)));
+        if (a.size() != FieldCount(i.Kind))
             throw bad();
+        constexpr qint64 far = 10 * qint64(kRpMaxLength);
+        i.X = TRpLength(in(1, -far, far));
+        i.Y = TRpLength(in(2, -far, far));
+        i.W = TRpLength(in(3, -far, far));
+        i.H = TRpLength(in(4, -far, far));
+        i.Band = TRpBandKind(in(5, 0, int(TRpBandKind::PageFooter)));
+        i.Instance = int(in(6, 0, INT32_MAX));
+        i.Element = a[7].toString();
+        const int k = kCommon;
+        switch (i.Kind) {
+        case TRpItemKind::Text: {
+            i.Text = a[k].toString();
+            i.Value = CborToVariant(a[k + 1]);
+            i.Font.Family = a[k + 2].toString();
+            i.Font.Size = a[k + 3].toDouble();
+            const qint64 style = in(k + 4, 0, 7);
+            i.Font.Bold = style & 1;
+            i.Font.Italic = style & 2;
+            i.Font.Underline = style & 4;
+            i.Font.Color = TRpColor(in(k + 5, 0, 0xFFFFFFFFll));
+            i.Alignment = TRpAlignment(in(k + 6, 0, 2));
+            i.LineHeight = TRpLength(in(k + 7, 0, far));
+            break;
+        }
+        case TRpItemKind::Image:
+            i.ImageId = int(in(k, -1, INT32_MAX));
+            i.KeepAspect = a[k + 1].toBool();
+            break;
+        case TRpItemKind::Bitmap:
+            i.PenColor = TRpColor(in(k, 0, 0xFFFFFFFFll));
+            i.BitsWidth = int(in(k + 1, 0, 100000));
+            i.BitsHeight = int(in(k + 2, 0, 100000));
+            i.Bits = a[k + 3].toByteArray();
+            if (i.Bits.size() < qint64((i.BitsWidth + 7) / 8) * i.BitsHeight)
+                throw bad();
+            break;
+        default:
+            i.PenWidth = TRpLength(in(k, 0, kRpMaxLength));
+            i.PenColor = TRpColor(in(k + 1, 0, 0xFFFFFFFFll));
+            i.Filled = a[k + 2].toBool();
+            i.BrushColor = TRpColor(in(k + 3, 0, 0xFFFFFFFFll));
+            i.Radius = TRpLength(in(k + 4, 0, kRpMaxLength));
+            break;
+        }
         p.Items.push_back(std::move(i));
     }
     return p;

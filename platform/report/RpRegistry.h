@@ -18,13 +18,13 @@ enum class TRpPropertyType { Text, Bool, Length, Int, Double, Color, Choice };
 // One property as a template attribute. Get gives its text (a null string when it
 // is unset); Set takes a text and refuses (false) one that is no valid value.
 struct TRpProperty {
-    QString Name;
+    QString Name = {};
     TRpPropertyType Type = TRpPropertyType::Text;
-    std::function<QString(const TRpElement&)> Get;
-    std::function<bool(TRpElement&, const QString&)> Set;
-    QString Default;        // not written when the value equals it …
-    bool Always = false;    // … unless always written
-    QStringList Choices;    // Choice: the words allowed
+    std::function<QString(const TRpElement&)> Get = {};
+    std::function<bool(TRpElement&, const QString&)> Set = {};
+    QString Default = {};      // not written when the value equals it …
+    bool Always = false;       // … unless always written
+    QStringList Choices = {};  // Choice: the words allowed
 };
 
 // Where and what an element draws, worked out by the generator.

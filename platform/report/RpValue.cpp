@@ -24,9 +24,10 @@ TRpValue TRpValue::FromVariant(const QVariant& v)
     case QMetaType::Float:
         return Double(v.toDouble());
     case QMetaType::QDate:
-        return DateTime(QDateTime(v.toDate(), QTime(0, 0)), Moment::Date);
+        // UTC: a day needs no time-zone work.
+        return DateTime(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC), Moment::Date);
     case QMetaType::QTime:
-        return DateTime(QDateTime(QDate(1899, 12, 30), v.toTime()), Moment::Time);
+        return DateTime(QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC), Moment::Time);
     case QMetaType::QDateTime:
         return DateTime(v.toDateTime(), Moment::Both);
     default: {
@@ -105,7 +106,14 @@ bool TRpValue::operator==(const TRpValue& o) const
     case Type::Double: return d_ == o.d_ || (std::isnan(d_) && std::isnan(o.d_));
     case Type::Text:
     case Type::Error: return s_ == o.s_;
-    case Type::DateTime: return dt_ == o.dt_ && moment_ == o.moment_;
+    case Type::DateTime:
+        if (moment_ != o.moment_)
+            return false;
+        if (moment_ == Moment::Date)
+            return dt_.date() == o.dt_.date();
+        if (moment_ == Moment::Time)
+            return dt_.time() == o.dt_.time();
+        return dt_ == o.dt_;
     }
     return false;
 }

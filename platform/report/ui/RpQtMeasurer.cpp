@@ -51,10 +51,15 @@ struct TRpQtMeasurer::TFontEntry {
 
 const TRpQtMeasurer::TFontEntry& TRpQtMeasurer::Entry(const TRpFont& f)
 {
+    if (last_ && f.Bold == lastFont_.Bold && f.Italic == lastFont_.Italic && f.Underline == lastFont_.Underline
+        && f.Family == lastFont_.Family)
+        return *last_;
     const QString key = QStringLiteral("%1|%2%3%4").arg(f.Family).arg(f.Bold).arg(f.Italic).arg(f.Underline);
     auto it = fonts_.find(key);
     if (it == fonts_.end())
         it = fonts_.insert(key, std::make_shared<TFontEntry>(f));
+    lastFont_ = f;
+    last_ = it->get();
     return **it;
 }
 

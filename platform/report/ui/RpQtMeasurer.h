@@ -20,6 +20,8 @@ private:
     struct TFontEntry;
     const TFontEntry& Entry(const TRpFont& font);
     QHash<QString, std::shared_ptr<TFontEntry>> fonts_;
+    TRpFont lastFont_;
+    TFontEntry* last_ = nullptr;   // the entry of the font asked for last
 };
 
 // Substitutes Liberation Sans (metric-compatible) for Arial, and the like.

@@ -141,6 +141,18 @@ TEST_F(RpGenerator, Pagination)
              tall.Width = 200;   // one character a line: 30 lines of 4 mm
          },
          "p1: D1@10\np2: D2@10 x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x/x@11\np3: D3@10\n"},
+        {"page totals: a page footer's sum that resets after print", 6,
+         [](Builder& b) {
+             b.Band(TRpBandKind::Detail, "D", 2000, "'D'+N");
+             b.Expr(b.Band(TRpBandKind::PageFooter, "F", 500), "Sum", "'F'+SUM(N)", true);
+         },
+         "p1: D1@10 D2@30 D3@50 | F6@85\np2: D4@10 D5@30 D6@50 | F15@85\n"},
+        {"a page footer's running sum", 6,
+         [](Builder& b) {
+             b.Band(TRpBandKind::Detail, "D", 2000, "'D'+N");
+             b.Expr(b.Band(TRpBandKind::PageFooter, "F", 500), "Sum", "'F'+SUM(N)", false);
+         },
+         "p1: D1@10 D2@30 D3@50 | F6@85\np2: D4@10 D5@30 D6@50 | F21@85\n"},
         {"negative margins count as none", 2,
          [](Builder& b) {
              b.r->Page.TopMargin = -500;

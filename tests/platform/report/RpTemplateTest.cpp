@@ -150,11 +150,13 @@ TEST(RpTemplate, FaultsGiveOneMessageWithTheirPlaceAndNoReport)
         SCOPED_TRACE(c.xml.left(80).toStdString());
         ASSERT_TRUE(m.startsWith("Předlohu sestavy test.qr2 nelze načíst: ")) << m.toStdString();
         ASSERT_TRUE(m.endsWith(").")) << m.toStdString();
-        if (c.reason)
+        if (c.reason) {
             EXPECT_TRUE(m.contains(QString(": ") + c.reason + " (")) << m.toStdString();
+        }
         EXPECT_TRUE(m.contains(QString("(řádek %1, ").arg(c.line))) << m.toStdString();
-        if (c.column)
+        if (c.column) {
             EXPECT_TRUE(m.contains(QString("sloupec %1).").arg(c.column))) << m.toStdString();
+        }
     }
     const QByteArray huge = "<report version=\"1\">" + QByteArray(9 * 1024 * 1024, ' ') + "</report>";
     EXPECT_TRUE(ReadError(huge).contains("větší než 8 MB"));
