@@ -419,6 +419,26 @@ TEST_F(RpGenerator, NoDatasetEmptyDatasetsAndReportLevelLists)
     }
 }
 
+TEST_F(RpGenerator, AnElementOfAnUnknownClassPrintsAsAGreyBox)
+{
+    Builder b;
+    TRpBand& d = b.Band(TRpBandKind::Detail, "D", 1000);
+    auto chart = std::make_unique<TRpUnknownElement>("Chart");
+    chart->Name = "Graf";
+    chart->Left = 500;
+    chart->Width = 3000;
+    chart->Height = 800;
+    d.Elements.push_back(std::move(chart));
+    auto data = Numbers(1);
+    TRpDatasetResolver res;
+    res.Add(data.get());
+    const TRun run = Generate(*b.r, res);
+    ASSERT_EQ(run.pages.size(), 1u);
+    EXPECT_EQ(run.pages[0].Dump().toStdString(), "1 detail#1 Graf rect 15,10 30x8\n");
+    EXPECT_TRUE(run.pages[0].Items[0].Filled);
+    EXPECT_EQ(run.pages[0].Items[0].BrushColor, kRpGrey);
+}
+
 TEST_F(RpGenerator, SubDetailsFollowTheirMaster)
 {
     auto orders = std::make_unique<TRpMemDataset>("Obj", QStringList{"Cislo"});
