@@ -2,7 +2,8 @@
 // API code giving the same rows: the floor) and BM_<Workload>/orbela (the data
 // layer), on identical copies of a generated table (200,000 rows; ORBELA_BENCH_ROWS
 // sets another count, so growth can be read at 20,000, 200,000 and 2,000,000) with
-// a CZ_CI secondary index, on disk. Checks that both give the same rows run
+// a CZ_CI secondary index, on disk. BM_UpgradeWiden widens a field of a fresh
+// copy (read it at ORBELA_BENCH_ROWS=1000000). Checks that both give the same rows run
 // outside the timing; the ratio orbela/raw is the figure to read.
 //
 // The data folder is ORBELA_BENCH_DIR or orbela-bench-db in the system's temporary
@@ -855,6 +856,79 @@ void BM_RecNo_orbela(benchmark::State& state)
         benchmark::DoNotOptimize(OrbelaRecNo(*t, rids));
 }
 
+// --- UpgradeWiden: "Nazev" widened from 40 to 80 characters on a fresh copy --------------
+// The raw floor builds the wider table, copies the rows with their bookmarks,
+// swaps the tables, keeps the sequence and builds the three indexes in one
+// transaction, as the layer does.
+
+qint64 CountRows(const QString& folder)
+{
+    Raw r(folder);
+    sqlite3_stmt* st = r.Prepare("SELECT count(*) + sum(_rid) FROM \"Zbozi.DB\" WHERE length(Nazev) > 0");
+    const qint64 n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+}
+
+void RawWiden(Raw& r)
+{
+    const char* sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE w(\"_rid\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Id\" INTEGER,"
+        " \"Kod\" VARCHAR(20) COLLATE CZ NOT NULL DEFAULT '', \"Nazev\" VARCHAR(80) COLLATE CZ NOT NULL DEFAULT '',"
+        " \"Castka\" REAL, \"Skupina\" INTEGER, \"Datum\" DATE_TEXT);"
+        "INSERT INTO w(_rid, Id, Kod, Nazev, Castka, Skupina, Datum)"
+        " SELECT _rid, Id, Kod, Nazev, Castka, Skupina, Datum FROM \"Zbozi.DB\";"
+        "CREATE TEMP TABLE seq AS SELECT seq FROM sqlite_sequence WHERE name='Zbozi.DB';"
+        "DROP TABLE \"Zbozi.DB\";"
+        "ALTER TABLE w RENAME TO \"Zbozi.DB\";"
+        "DELETE FROM sqlite_sequence WHERE name IN ('Zbozi.DB', 'w');"
+        "INSERT INTO sqlite_sequence(name, seq) SELECT 'Zbozi.DB', seq FROM temp.seq;"
+        "DROP TABLE temp.seq;"
+        "CREATE UNIQUE INDEX \"Zbozi.DB$primary\" ON \"Zbozi.DB\"(\"Id\");"
+        "CREATE INDEX \"Zbozi.DB$podle kódu\" ON \"Zbozi.DB\"(\"Kod\" COLLATE CZ_CI);"
+        "CREATE INDEX \"Zbozi.DB$podle skupiny\" ON \"Zbozi.DB\"(\"Skupina\");"
+        "COMMIT;";
+    char* error = nullptr;
+    if (sqlite3_exec(r.db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "raw widen failed: %s\n", error ? error : "?");
+        sqlite3_free(error);
+        sqlite3_exec(r.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+// Times `widen` on a fresh copy per iteration; the rows are checked outside the timing.
+template <class Side, class Widen>
+void RunWiden(benchmark::State& state, const char* side, Widen widen)
+{
+    const qint64 expected = CountRows(FreshCopy(side));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = FreshCopy(side);
+        {
+            Side s(folder);
+            state.ResumeTiming();
+            widen(s);
+            state.PauseTiming();
+        }
+        if (CountRows(folder) != expected)
+            state.SkipWithError("the widening lost rows");
+        state.ResumeTiming();
+    }
+}
+
+void BM_UpgradeWiden_raw(benchmark::State& state)
+{
+    RunWiden<Raw>(state, "widen-raw", [](Raw& r) { RawWiden(r); });
+}
+
+void BM_UpgradeWiden_orbela(benchmark::State& state)
+{
+    RunWiden<Orbela>(state, "widen-orbela", [](Orbela& o) {
+        WidenFields(*o.db, QString::fromLatin1(kTable), {{QStringLiteral("Nazev"), 80}});
+    });
+}
+
 // Heap growth per run, from glibc's allocator statistics.
 class TMallocMemoryManager : public benchmark::MemoryManager {
 public:
@@ -894,6 +968,8 @@ BENCHMARK(BM_RecNo_raw)->Name("BM_RecNo/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecNo_orbela)->Name("BM_RecNo/orbela")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportQuery_raw)->Name("BM_ReportQuery/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportQuery_orbela)->Name("BM_ReportQuery/orbela")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpgradeWiden_raw)->Name("BM_UpgradeWiden/raw")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeWiden_orbela)->Name("BM_UpgradeWiden/orbela")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

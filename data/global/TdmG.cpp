@@ -5,6 +5,7 @@
 #include "data/modules/ModuleSeams.h"
 #include "data/notify/NotifyEvents.h"
 #include "data/paths/Paths.h"
+#include "data/schema/SchemaUpgrade.h"
 #include "data/system/TdmLsys.h"
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysUtils.h"
@@ -15,6 +16,8 @@
 #include "platform/db/TableDefs.h"
 #include "platform/ui/MessageService.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
 
@@ -142,7 +145,13 @@ void TdmG::Create()
         AddTable(e);
     }
     InstallHandlers();
-    ConnectData(DataPrgDir(), SharedDataPrgDir(), createConnectError_);
+    {
+        // The program data files are brought to this program's tables before
+        // the first of them opens.
+        schema::TDataUpgrade upgrade(Session());
+        if (upgrade.UpgradeProgramData(DataPrgDir(), SharedDataPrgDir(), createConnectError_))
+            ConnectData(DataPrgDir(), SharedDataPrgDir(), createConnectError_);
+    }
     for (const auto& [source, table] : kHubs)
         notify_.emplace_back(L1(source), std::make_unique<TNotifyEvents>(DataSourceOf(L1(table))));
 }
@@ -259,7 +268,8 @@ void TdmG::ReadSettingsAll(ini::TIniFile& ini)
             m->ReadSettings(ini);
 }
 
-bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QString& error)
+bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QString& error,
+                        const QString& firmName)
 {
     sys::TWaitCursor busy;
     error.clear();
@@ -268,22 +278,33 @@ bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QSt
     // time, and two firms at once would not fit.
     for (TdmAbs* m : modules)
         m->DisconnectData();
+    // The firm's files are brought to this program's tables before any module
+    // opens one; they stay attached until the modules have connected.
+    schema::TDataUpgrade upgrade(Session());
+    // All or nothing: every firm module goes back to where it was (the new
+    // firm's files let go first: the session holds only a few files at a time).
+    auto back = [&] {
+        upgrade.Release();
+        for (TdmAbs* m : modules)
+            m->DisconnectData();
+        if (firmRootsKnown_) {
+            for (TdmAbs* m : modules) {
+                QString ignored;
+                if (!m->ConnectData(firmLocalRoot_, firmSharedRoot_, ignored))
+                    break;
+            }
+        }
+        return false;
+    };
+    const QString name = firmName.isEmpty() ? QFileInfo(QDir::cleanPath(localRoot)).fileName() : firmName;
+    if (!upgrade.UpgradeFirm(localRoot, sharedRoot, name, error))
+        return back();
     for (TdmAbs* m : modules) {
         QString e;
         if (m->ConnectData(localRoot, sharedRoot, e))
             continue;
         error = e.isEmpty() ? QStringLiteral("Data modulu %1 se nepodařilo připojit.").arg(m->ClassName()) : e;
-        // All or nothing: every firm module goes back to where it was.
-        for (TdmAbs* back : modules)
-            back->DisconnectData();
-        if (firmRootsKnown_) {
-            for (TdmAbs* back : modules) {
-                QString ignored;
-                if (!back->ConnectData(firmLocalRoot_, firmSharedRoot_, ignored))
-                    break;
-            }
-        }
-        return false;
+        return back();
     }
     firmRootsKnown_ = true;
     firmLocalRoot_ = localRoot;

@@ -78,7 +78,12 @@ public:
     void SetSepThousandAll(bool value);
     void WriteSettingsAll(ini::TIniFile& ini);
     void ReadSettingsAll(ini::TIniFile& ini);
-    bool ConnectFirma(const QString& localRoot, const QString& sharedRoot, QString& error);
+    // Connects the firm modules to a firm's folders, after its data files were
+    // brought to this program's schema version (firmName names the firm in that
+    // step's messages; empty: the local folder's name). All or nothing: on
+    // failure every module goes back to the firm before.
+    bool ConnectFirma(const QString& localRoot, const QString& sharedRoot, QString& error,
+                      const QString& firmName = QString());
     void DisconnectFirma();
     // Binds the module's tables to this module's guards and stamp.
     void HookSysEvents(TdmAbs& module);

@@ -206,7 +206,7 @@ bool TdmG::CreateFirma(const QString& localRoot, const QString& sharedRoot, cons
                        const QString& orgType)
 {
     QString error;
-    if (!ConnectFirma(localRoot, sharedRoot, error)) {
+    if (!ConnectFirma(localRoot, sharedRoot, error, name)) {
         sys::ErrorBox(QString(), QStringLiteral("Došlo k chybě při připojení dat\n%1").arg(error));
         return false;
     }

@@ -1,5 +1,7 @@
 #include "data/schema/DatabaseTableStore.h"
 
+#include "data/schema/SchemaUpgrade.h"
+
 #include "platform/db/Session.h"
 #include "platform/db/locks/LockFile.h"
 
@@ -195,7 +197,11 @@ bool CreateTables(TableGroup group, db::TDatabase& database, const ProgressCallb
                   FolderExclusiveLock* lock)
 {
     DatabaseTableStore store(database, lock);
-    return CreateTables(group, store, progress);
+    if (!CreateTables(group, store, progress))
+        return false;
+    // The tables now stand as this program defines them; the file takes the
+    // current version (after the steps still pending for tables that existed).
+    return UpgradeGroup(group, database, lock);
 }
 
 } // namespace orbela::schema

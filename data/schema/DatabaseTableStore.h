@@ -74,7 +74,8 @@ private:
     bool locked_ = false;
 };
 
-// Runs a group's routine on a database of the data layer.
+// Runs a group's routine on a database of the data layer; a completed run
+// leaves the file at the group's current schema version (SchemaUpgrade.h).
 bool CreateTables(TableGroup group, db::TDatabase& database, const ProgressCallback& progress = {},
                   FolderExclusiveLock* lock = nullptr);
 

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <map>
+
 namespace orbela::db {
 
 // ---------------------------------------------------------------------------
@@ -479,6 +481,90 @@ void RepairTable(TDatabase& db, const TTableDef& def)
         StoreDef(db, merged);
     });
     db.Session().BumpTable(TableKey(db, def.TableName));
+}
+
+void WidenFields(TDatabase& db, const QString& tableName, const std::vector<std::pair<QString, int>>& sizes)
+{
+    TTableDef def = ReadTableDef(db, tableName);
+    bool changed = false;
+    for (const auto& [name, size] : sizes) {
+        const int i = def.FieldDefs.IndexOf(name);
+        if (i < 0)
+            throw EDBInternalError(QStringLiteral("Tabulka %1 nemá pole %2.").arg(def.TableName, name));
+        TFieldDef& f = def.FieldDefs[i];
+        if (f.DataType != TFieldType::ftString)
+            throw EDBInternalError(QStringLiteral("Pole %1 tabulky %2 není textové, nelze je rozšířit.").arg(f.Name, def.TableName));
+        if (size < f.Size)
+            throw EDBInternalError(QStringLiteral("Pole %1 tabulky %2 nelze zúžit z %3 na %4 znaků.")
+                                       .arg(f.Name, def.TableName).arg(f.Size).arg(size));
+        if (size > f.Size) {
+            f.Size = size;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    {
+        // The indexes are built anew from the stored definition: a table without
+        // one (not made by the layer) would lose them.
+        TStmt st(db.Session(), QStringLiteral("SELECT 1 FROM %1._orbela_tables WHERE name=?").arg(S(db)));
+        st.Bind(1, def.TableName);
+        if (!st.Step())
+            throw EDBInternalError(QStringLiteral("Tabulka %1 nemá uloženou definici, nelze ji rozšířit.").arg(def.TableName));
+    }
+    // The columns as declared now: a column a repair added keeps its default
+    // clause, a column of a type the layer does not know keeps its declaration.
+    struct TColumn { QString declared; QVariant defaultClause; };
+    std::map<QString, TColumn> declared;
+    {
+        TStmt cols(db.Session(), QStringLiteral("PRAGMA %1.table_info(%2)").arg(S(db), QuoteIdentifier(def.TableName)));
+        while (cols.Step())
+            declared[cols.Text(1).toLower()] = {cols.Text(2), cols.Column(4)};
+    }
+    QStringList cols{QStringLiteral("\"_rid\" INTEGER PRIMARY KEY AUTOINCREMENT")};
+    QStringList names{QStringLiteral("\"_rid\"")};
+    for (const auto& f : def.FieldDefs) {
+        const TColumn& c = declared[f.Name.toLower()];
+        QString decl;
+        if (f.DataType == TFieldType::ftUnknown) {
+            decl = c.declared;
+        } else {
+            decl = ColumnDeclaration(f);
+            if (!IsTextType(f.DataType) && c.defaultClause.isValid() && !c.defaultClause.isNull())
+                decl += QStringLiteral(" DEFAULT ") + c.defaultClause.toString();
+        }
+        cols << QuoteIdentifier(f.Name) + QLatin1Char(' ') + decl;
+        names << QuoteIdentifier(f.Name);
+    }
+    const QString building = QStringLiteral("_orbela_widen_") + def.TableName;
+    auto& s = db.Session();
+    Atomically(db, [&] {
+        EnsureMeta(db);
+        qint64 seq = 0;
+        {
+            TStmt st(s, QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name=?").arg(S(db)));
+            st.Bind(1, def.TableName);
+            if (st.Step())
+                seq = st.Int64(0);
+        }
+        s.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(S(db), QuoteIdentifier(building)));
+        s.ExecSQL(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(S(db), QuoteIdentifier(building), cols.join(", ")));
+        s.ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %1.%4")
+                      .arg(S(db), QuoteIdentifier(building), names.join(", "), QuoteIdentifier(def.TableName)));
+        s.ExecSQL(QStringLiteral("DROP TABLE %1.%2").arg(S(db), QuoteIdentifier(def.TableName)));
+        s.ExecSQL(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(S(db), QuoteIdentifier(building), QuoteIdentifier(def.TableName)));
+        // The sequence stays where it was, so no bookmark is ever given twice
+        // (also when the rows with the highest bookmarks were deleted).
+        s.ExecSQL(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name IN (?, ?)").arg(S(db)), {def.TableName, building});
+        s.ExecSQL(QStringLiteral("INSERT INTO %1.sqlite_sequence(name, seq) VALUES(?, ?)").arg(S(db)), {def.TableName, seq});
+        for (int i = 0; i < def.IndexDefs.Count(); ++i) {
+            TIndexDef& ix = def.IndexDefs[i];
+            ix.SqlName = IndexSqlName(def.TableName, ix);
+            s.ExecSQL(IndexSql(db, def, ix));
+        }
+        StoreDef(db, def);
+    });
+    s.BumpTable(TableKey(db, tableName));
 }
 
 void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 namespace orbela::db {
@@ -122,6 +123,13 @@ void DeleteTable(TDatabase& db, const QString& tableName);
 // index that its rows violate fails the whole repair (kErrKeyViol) and leaves the
 // table as it was.
 void RepairTable(TDatabase& db, const TTableDef& def);
+// Widens alpha fields of a table to the given sizes (field name → characters,
+// names case-insensitive): in one transaction the table is built anew under the
+// wider definition, every row is copied with its _rid, the _rid sequence and the
+// indexes are kept and the definition is stored. A field already at the size is
+// left alone; a failure leaves the table as it was. Asking for a smaller size,
+// or widening a field that is not an alpha field, is an internal error.
+void WidenFields(TDatabase& db, const QString& tableName, const std::vector<std::pair<QString, int>>& sizes);
 // Copies a table (definition, rows and _rid sequence) into another database,
 // replacing a table of that name there.
 void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName);

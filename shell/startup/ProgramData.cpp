@@ -261,7 +261,7 @@ bool OpenFirma(const QString& code, bool showManager)
     QString error;
     if (local.isEmpty() || sharedDir.isEmpty())
         error = QStringLiteral("Název složky firmy \"%1\" není platný.").arg(folder);
-    else if (!data::dmG->ConnectFirma(local, sharedDir, error) && error.isEmpty())
+    else if (!data::dmG->ConnectFirma(local, sharedDir, error, code) && error.isEmpty())
         error = QStringLiteral("Data firmy se nepodařilo připojit.");
     if (error.isEmpty()) {
         SetFirma(code);

@@ -120,6 +120,20 @@ TEST_F(FirmModules, AFailedFirmConnectionPutsEveryModuleBack)
     EXPECT_TRUE(dmC->TableByName("taCdenik").Active());
 }
 
+TEST_F(FirmModules, AFirmWhoseDataANewerProgramWroteIsNotOpenedAndTheFirmBeforeStays)
+{
+    const QString alfa = Firm("ALFA");
+    const QString beta = Firm("BETA");
+    OnFolder(alfa + "/LDATA/S", "INSERT INTO %1.LFirma(Nazev, TypOrganizace) VALUES('Alfa', 'P')");
+    OnFolder(beta + "/CDATA/S", "PRAGMA %1.user_version = 99");
+    QString error;
+    ASSERT_TRUE(dmG->ConnectFirma(alfa, alfa, error)) << error.toStdString();
+    EXPECT_FALSE(dmG->ConnectFirma(beta, beta, error, "Beta a.s."));
+    EXPECT_EQ(error, "Data firmy Beta a.s. vytvořila novější verze programu.");
+    EXPECT_EQ(dmL->GetTypOrganizace(), "P");
+    EXPECT_TRUE(dmC->dbS().Folder().startsWith(alfa));
+}
+
 TEST_F(FirmModules, LowDiskSpaceWarnsOncePerDriveWithoutFailing)
 {
     const QString local = Firm("ALFA");
