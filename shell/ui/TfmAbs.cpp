@@ -13,9 +13,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 namespace orbela::shell {
 
@@ -31,6 +35,13 @@ QList<TfmAbs*>& Registry()
 
 // The key preview and the window's other watches: an event filter on the form,
 // every widget inside it (also those added later) and its frame.
+//
+// The filter sits on every widget that is a child of the form, also on popup
+// menus, message boxes and other windows made with the form as parent, and on
+// the controls of a window nested in it (an MDI child inside the main window).
+// The preview takes only the keys of its own controls (OwnsKey): a popup menu,
+// the menu bar and a modal box answer their own Esc and Enter, and while a
+// popup or another modal window is up no key is the window's.
 class TfmAbs::TKeyPreview final : public QObject {
 public:
     explicit TKeyPreview(TfmAbs& owner) : owner_(owner) {}
@@ -52,26 +63,32 @@ protected:
             if (watched != owner_.Frame() || watched == owner_.form_)
                 Watch(static_cast<QChildEvent*>(event)->child());
             return false;
-        case QEvent::ShortcutOverride:
+        case QEvent::ShortcutOverride: {
             previewed_ = nullptr;
+            if (!OwnsKey(watched))
+                return false;
             // A key the window claims comes to it as a key press, not to a
-            // shortcut of the same key elsewhere (the main window's).
-            if (watched != owner_.Frame() || watched == owner_.form_)
-                if (owner_.FormClaimsKey(static_cast<QKeyEvent*>(event))) {
-                    event->accept();
-                    return true;
-                }
+            // shortcut of the same key elsewhere (the main window's); so do
+            // the window's own accelerators while it is active.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (owner_.FormClaimsKey(key) || Accelerator(key)) {
+                event->accept();
+                return true;
+            }
             return false;
+        }
         case QEvent::KeyRelease:
             previewed_ = nullptr;
             // An ignored release travels up through the parents: seen once.
-            if (event != released_ && !(watched == owner_.Frame() && watched != owner_.form_)) {
+            if (event != released_ && OwnsKey(watched)) {
                 released_ = event;
                 owner_.FormKeyUp(static_cast<QKeyEvent*>(event));
             }
             return false;
         case QEvent::KeyPress:
             released_ = nullptr;
+            if (!OwnsKey(watched))
+                return false;
             return KeyPress(watched, static_cast<QKeyEvent*>(event));
         case QEvent::ToolTip:
             return !owner_.showHint_; // no hint display: no tool tip
@@ -86,10 +103,66 @@ protected:
     }
 
 private:
+    // Whether a key reaching watched is one of the window's own controls: the
+    // nearest window up its parents is this one, without leaving the widget's
+    // own top-level window or MDI frame and without passing a menu bar; and
+    // no popup, nor a modal window other than this one, is up.
+    bool OwnsKey(QObject* watched) const
+    {
+        if (QApplication::activePopupWidget())
+            return false;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != owner_.form_->window())
+            return false;
+        for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (qobject_cast<QMenuBar*>(w))
+                return false;
+            if (TfmAbs* form = AsForm(w))
+                return form == &owner_;
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+                return false;
+        }
+        return false;
+    }
+
+    // The window's own control whose accelerator (Alt and a letter) the key
+    // is: a button, a label's buddy or a shortcut of a control inside it.
+    // Only a window inside another (an MDI child) looks for one: there the
+    // main window's menu bar has letters of its own, and the active child's
+    // come first. A top-level window's own are its window's shortcuts anyway.
+    QObject* Accelerator(const QKeyEvent* event) const
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if (owner_.form_->isWindow() || mods != Qt::AltModifier || event->key() == Qt::Key_Alt)
+            return nullptr;
+        const QKeySequence key(QKeyCombination(Qt::AltModifier, Qt::Key(event->key())));
+        const auto usable = [this](const QWidget* w) {
+            return w && w->isVisible() && w->isEnabled() && w->window() == owner_.form_->window();
+        };
+        for (QAbstractButton* b : owner_.form_->findChildren<QAbstractButton*>())
+            if (b->shortcut() == key && usable(b))
+                return b;
+        for (QLabel* l : owner_.form_->findChildren<QLabel*>())
+            if (l->buddy() && QKeySequence::mnemonic(l->text()) == key && usable(l) && usable(l->buddy()))
+                return l;
+        for (QShortcut* s : owner_.form_->findChildren<QShortcut*>())
+            if (s->isEnabled() && s->keys().contains(key) && usable(qobject_cast<QWidget*>(s->parent())))
+                return s;
+        return nullptr;
+    }
+
+    static void PressAccelerator(QObject* accelerator)
+    {
+        if (auto* button = qobject_cast<QAbstractButton*>(accelerator)) {
+            button->click();
+        } else if (auto* label = qobject_cast<QLabel*>(accelerator)) {
+            label->buddy()->setFocus(Qt::ShortcutFocusReason);
+        } else if (auto* shortcut = qobject_cast<QShortcut*>(accelerator)) {
+            emit shortcut->activated();
+        }
+    }
+
     bool KeyPress(QObject* watched, QKeyEvent* event)
     {
-        if (watched == owner_.Frame() && watched != owner_.form_)
-            return false; // the subwindow itself: keys of the frame, not of the form
         // A key the receiver ignored travels up to its parents and passes here
         // again; the preview sees it once, at its first receiver.
         if (event == previewed_) {
@@ -106,6 +179,10 @@ private:
         }
         if (owner_.FormKeyDown(event))
             return true;
+        if (QObject* accelerator = Accelerator(event)) {
+            PressAccelerator(accelerator);
+            return true;
+        }
         return watched == owner_.form_ && event->key() == Qt::Key_Escape && qobject_cast<QDialog*>(owner_.form_);
     }
 

@@ -107,7 +107,9 @@ protected:
             || key == handled_)
             return false;
         handled_ = key; // the same event travels up through the parents
-        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget())
+        // Within the receiver's own window: a popup menu or a box made with
+        // the agenda window as parent is a window of its own.
+        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->isWindow() ? nullptr : w->parentWidget())
             if (auto* form = AsAgendaForm(w)) {
                 const bool started = form->FormKeyDown(key);
                 g_pickKeyTried = key;
