@@ -72,6 +72,11 @@ public:
         return false;
     }
 
+    // The window's own question before it closes (an agenda window's over a
+    // record in edit); false keeps the window open. Closing the main window
+    // asks every child first.
+    virtual bool CanClose() { return true; }
+
     // Closes the window (an MDI child: its subwindow, never the main window).
     void Close();
     // FormDestroy, then deletes the window (its frame).

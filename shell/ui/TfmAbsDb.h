@@ -189,8 +189,9 @@ public:
     // serves the main window's template button).
     void FillTemplateMenu(QMenu* menu);
     void BuildTemplateMenus();
-    // The question before closing over an unsaved record; true: close.
-    bool CanClose();
+    // The question before closing over an unsaved record; true: close (the
+    // record cancelled).
+    bool CanClose() override;
     // Every open navigator window of the program rebuilds its tree when it is
     // built from the table (code-list windows call it after their table changed).
     void RefreshNavigators(db::TDataSet* table);

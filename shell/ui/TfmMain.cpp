@@ -474,6 +474,14 @@ bool TfmMain::FormKeyDown(QKeyEvent* event)
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
+    // Every child is asked first, in window order, as closing it would ask;
+    // one that says no keeps the program open (with the children asked
+    // before it as their answers left them).
+    for (TfmAbs* form : MdiForms())
+        if (!IsClosed(form) && !form->CanClose()) {
+            event->ignore();
+            return;
+        }
     // Every window of the program writes its settings and is reopened at the
     // next start; the active child comes to the front then.
     QList<TRootForm*> forms;

@@ -8,6 +8,8 @@
 #include "shell/common/UnsavedRecord.h"
 #include "shell/ui/UnsavedForms.h"
 
+#include <QSignalSpy>
+
 namespace orbela::test {
 namespace {
 
@@ -46,6 +48,54 @@ TEST_F(UnsavedRecord, TheCheckNamesTheMostRecentlyActiveWindowWithARecordInEditO
     items->Cancel();
     klice->Cancel();
     EXPECT_TRUE(shell::CheckNoUnsavedRecord());
+}
+
+TEST_F(UnsavedRecord, ClosingTheProgramAsksEveryWindowWithARecordFirstInWindowOrder)
+{
+    const QString question = "Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy.";
+    OpenWindow<TfmPolozky>(dsItems);
+    OpenWindow<TfmKody>(dsCodes); // in browse: nothing to ask
+    OpenWindow<TfmKlice>(dsKlice);
+    items->Insert();
+    items->FieldByName("Nazev").SetAsString("rozepsaná");
+    klice->Edit();
+    klice->FieldByName("Nazev").SetAsString("změněný");
+    QSignalSpy closed(shell::fmMain, &shell::TfmMain::Closed);
+    const auto captions = [this](size_t from) {
+        QStringList asked;
+        for (size_t i = from; i < messages.Shown().size(); ++i)
+            asked << messages.Shown()[i].caption;
+        return asked;
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        QStringList asked;
+        bool exits;
+        db::TDataSetState items, klice;
+    } cases[] = {
+        {"No at the first keeps everything", {ui::IDNO}, {"Polozky"}, false, db::TDataSetState::dsInsert,
+         db::TDataSetState::dsEdit},
+        {"Yes cancels the first; No at the second keeps the program", {ui::IDYES, ui::IDNO},
+         {"Polozky", "Klice"}, false, db::TDataSetState::dsBrowse, db::TDataSetState::dsEdit},
+        {"Yes at the one left cancels it and exits", {ui::IDYES}, {"Klice"}, true, db::TDataSetState::dsBrowse,
+         db::TDataSetState::dsBrowse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t from = messages.Shown().size();
+        for (int answer : c.answers)
+            messages.Expect(answer, question, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+        EXPECT_EQ(shell::fmMain->close(), c.exits);
+        EXPECT_EQ(captions(from), c.asked);
+        EXPECT_EQ(closed.count(), c.exits ? 1 : 0);
+        EXPECT_EQ(shell::fmMain->isVisible(), !c.exits);
+        EXPECT_EQ(items->State(), c.items);
+        EXPECT_EQ(klice->State(), c.klice);
+    }
+    EXPECT_FALSE(items->Locate("Nazev", "rozepsaná"));
+    EXPECT_TRUE(klice->Locate("Nazev", "Klíč 1"));
 }
 
 // A window over the "Klic" table whose detail shows the key first.
