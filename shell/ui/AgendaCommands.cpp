@@ -415,18 +415,24 @@ bool TAgendaCommands::KeyDown(QKeyEvent* event)
             item = this->*(k.item);
     if (!item && Matches(event, kNewTemplateKey))
         item = w_.miVzory->findChild<QAction*>(QStringLiteral("miVzorNovy"));
-    if (!item)
-        return false;
+    return item && RunItem(item);
+}
+
+bool TAgendaCommands::RunItem(QAction* item)
+{
     // F3 in the fast search's own edit ends it and opens the dialog.
     if (item == miHledani && FastSearchActive()) {
         Run(&TAgendaCommands::Hledani);
         return true;
     }
-    // The key acts as the item would in the menu prepared for the focused control.
+    // As the item would act in the menu prepared for the focused control.
     w_.pmEditor->SetPopupComponent(nullptr);
     Prepare();
     auto* parent = qobject_cast<QMenu*>(item->parent());
-    const bool reachable = item->isEnabled() && (!parent || parent->menuAction()->isEnabled());
+    // A hidden action is disabled as well; the hidden item that clears the
+    // marks is reachable where "&Označit" is (the menu enables both alike).
+    const QAction* state = item == mixOdznacitVse ? miOznacit : item;
+    const bool reachable = state->isEnabled() && (!parent || parent->menuAction()->isEnabled());
     if (reachable)
         item->trigger();
     w_.pmEditor->SetPopupComponent(nullptr);

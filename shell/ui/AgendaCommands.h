@@ -125,6 +125,9 @@ public:
     bool KeyDown(QKeyEvent* event);
     // Whether the key is one of the commands' keys (claimed before shortcuts).
     static bool IsCommandKey(const QKeyEvent* event);
+    // Runs an item as the menu prepared for the focused control would: only
+    // when it is enabled there. Answers whether it ran.
+    bool RunItem(QAction* item);
 
     // Prepares the menu for its pop-up component (the focused control when none).
     void Prepare();

@@ -131,6 +131,29 @@ public:
     // nothing without one.
     void ShowViewsManager();
     void EditView();
+    // The active agenda window's other commands of the same meaning, run as
+    // its menu prepared for its focused control runs them (only when enabled
+    // there); nothing without an agenda window. OdznacitVse clears every mark.
+    void Novy();
+    void Smazat();
+    void Editovat();
+    void ZrusitZmeny();
+    void Ulozit();
+    void Oznacit();
+    void OdznacitVse();
+    void Vzestupne();
+    void Sestupne();
+    void Netridit();
+    void Duplikovat();
+    void Naplnit();
+    void Tabelator();
+    void Duplikace();
+    void ExportExcel();
+    void ExportText();
+    void ImportText();
+    void Filtr();
+    void Hledani();
+    void Navigator();
     // The active child between its base size and the size it had before.
     void ToggleBaseSize();
     // The children side by side, one above another, or cascaded.

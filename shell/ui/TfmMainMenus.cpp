@@ -380,6 +380,39 @@ void TfmMain::EditView()
         EditWindowView(*agenda, agenda->ActiveDataSource());
 }
 
+namespace {
+
+// Runs the item of the active agenda window's commands.
+void RunAgendaItem(const TfmMain& main, QAction* TAgendaCommands::*item)
+{
+    TfmAbs* form = main.ActiveDbForm();
+    if (TfmAbsDb* agenda = form ? AsAgendaForm(form->Form()) : nullptr; agenda && agenda->Commands)
+        agenda->Commands->RunItem(agenda->Commands->*item);
+}
+
+} // namespace
+
+void TfmMain::Novy() { RunAgendaItem(*this, &TAgendaCommands::miNovy); }
+void TfmMain::Smazat() { RunAgendaItem(*this, &TAgendaCommands::miSmazat); }
+void TfmMain::Editovat() { RunAgendaItem(*this, &TAgendaCommands::miEditovat); }
+void TfmMain::ZrusitZmeny() { RunAgendaItem(*this, &TAgendaCommands::miZrusitZmeny); }
+void TfmMain::Ulozit() { RunAgendaItem(*this, &TAgendaCommands::miUlozit); }
+void TfmMain::Oznacit() { RunAgendaItem(*this, &TAgendaCommands::miOznacit); }
+void TfmMain::OdznacitVse() { RunAgendaItem(*this, &TAgendaCommands::mixOdznacitVse); }
+void TfmMain::Vzestupne() { RunAgendaItem(*this, &TAgendaCommands::miVzestupne); }
+void TfmMain::Sestupne() { RunAgendaItem(*this, &TAgendaCommands::miSestupne); }
+void TfmMain::Netridit() { RunAgendaItem(*this, &TAgendaCommands::miNetridit); }
+void TfmMain::Duplikovat() { RunAgendaItem(*this, &TAgendaCommands::miDuplikovat); }
+void TfmMain::Naplnit() { RunAgendaItem(*this, &TAgendaCommands::miNaplnit); }
+void TfmMain::Tabelator() { RunAgendaItem(*this, &TAgendaCommands::miTabelator); }
+void TfmMain::Duplikace() { RunAgendaItem(*this, &TAgendaCommands::miDuplikace); }
+void TfmMain::ExportExcel() { RunAgendaItem(*this, &TAgendaCommands::miExportExcel); }
+void TfmMain::ExportText() { RunAgendaItem(*this, &TAgendaCommands::miExportText); }
+void TfmMain::ImportText() { RunAgendaItem(*this, &TAgendaCommands::miImportText); }
+void TfmMain::Filtr() { RunAgendaItem(*this, &TAgendaCommands::miFiltr); }
+void TfmMain::Hledani() { RunAgendaItem(*this, &TAgendaCommands::miHledani); }
+void TfmMain::Navigator() { RunAgendaItem(*this, &TAgendaCommands::miNavigator); }
+
 void TfmMain::ShowUsers()
 {
     OpenUzivatele();

@@ -194,6 +194,52 @@ TEST_F(AgendaCommands, NewEditCancelAndSaveActOnTheFocusedControlsDataSet)
     EXPECT_EQ(items->FieldByName("Nazev").AsString(), "Uloženo F9");
 }
 
+TEST_F(AgendaCommands, TheMainWindowsHandlersRunTheActiveWindowsItemsWhereTheyAreEnabled)
+{
+    using shell::TfmMain;
+    shell::TfmMain& main = *shell::fmMain;
+    // Without an agenda window they do nothing (the scripted services fail on any box or dialog).
+    for (auto handler : {&TfmMain::Novy, &TfmMain::Smazat, &TfmMain::Editovat, &TfmMain::ZrusitZmeny,
+                         &TfmMain::Ulozit, &TfmMain::Oznacit, &TfmMain::OdznacitVse, &TfmMain::Vzestupne,
+                         &TfmMain::Sestupne, &TfmMain::Netridit, &TfmMain::Duplikovat, &TfmMain::Naplnit,
+                         &TfmMain::Tabelator, &TfmMain::Duplikace, &TfmMain::ExportExcel, &TfmMain::ExportText,
+                         &TfmMain::ImportText, &TfmMain::Filtr, &TfmMain::Hledani, &TfmMain::Navigator})
+        (main.*handler)();
+
+    auto* w = Items();
+    FocusGridColumn(w, "Nazev");
+    ASSERT_TRUE(items->Locate("Cislo", 3, {}));
+    const bool tab = w->fiMaster->GetTabelator("Nazev");
+    const bool dupl = w->fiMaster->GetDuplikace("Nazev");
+    struct Case {
+        const char* what;
+        void (TfmMain::*handler)();
+        std::function<bool()> done;
+    } cases[] = {
+        {"mark: marked, on to the next", &TfmMain::Oznacit,
+         [&] { return items->MarkedRows().Count() == 1 && items->FieldByName("Cislo").AsInteger() == 4; }},
+        {"clear the marks", &TfmMain::OdznacitVse, [&] { return items->MarkedRows().Count() == 0; }},
+        {"descending", &TfmMain::Sestupne, [&] { return w->fiMaster->GetOrder("Nazev") == 2; }},
+        {"ascending", &TfmMain::Vzestupne, [&] { return w->fiMaster->GetOrder("Nazev") == 1; }},
+        {"no order", &TfmMain::Netridit, [&] { return w->fiMaster->GetOrder("Nazev") == 0; }},
+        {"tab stop", &TfmMain::Tabelator, [&] { return w->fiMaster->GetTabelator("Nazev") != tab; }},
+        {"duplicate on insert", &TfmMain::Duplikace, [&] { return w->fiMaster->GetDuplikace("Nazev") != dupl; }},
+        {"new", &TfmMain::Novy, [&] { return items->State() == db::TDataSetState::dsInsert; }},
+        {"marking needs browse: not run", &TfmMain::Oznacit, [&] { return items->MarkedRows().Count() == 0; }},
+        {"cancel", &TfmMain::ZrusitZmeny, [&] { return items->State() == db::TDataSetState::dsBrowse; }},
+        {"edit", &TfmMain::Editovat, [&] { return items->State() == db::TDataSetState::dsEdit; }},
+        {"save", &TfmMain::Ulozit, [&] { return items->State() == db::TDataSetState::dsBrowse; }},
+        {"search", &TfmMain::Hledani, [&] { return w->FastSearchActive; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FocusGridColumn(w, "Nazev");
+        (main.*c.handler)();
+        QApplication::processEvents();
+        EXPECT_TRUE(c.done());
+    }
+}
+
 // --- field commands ----------------------------------------------------------------------------------
 
 TEST_F(AgendaCommands, SortingGoesThroughTheCompanion)
