@@ -306,6 +306,7 @@ enum class TCond {
     Funkce,
     Agendy,
     Navigator,
+    Administrator, // the administrator is logged on
 };
 
 // One row of the rebuild: what it sets on one name, and from what.
@@ -399,8 +400,9 @@ std::vector<TRule> BuildRules()
         // 3. "Os&tatní"
         TRule("miFirmaNastaveni").Show(C::Firm).Texts("&Nastavení firmy", "Otevřít nastavení firmy",
                                                       "&Nastavení firmy", "Otevřít nastavení firmy"),
-        TRule("miUzivateleSep").Show(C::Never),
-        TRule("miUzivatele").Show(C::Never),
+        // Only the administrator reaches the users and their passwords.
+        TRule("miUzivateleSep").Show(C::Administrator),
+        TRule("miUzivatele").Show(C::Administrator),
         TRule("miOstatniSep1").Show(C::Firm),
         TRule("miUdrzba").Show(C::Firm),
         TRule("miZalohovani").Show(C::Firm),
@@ -579,6 +581,7 @@ private:
         case TCond::Funkce: return in_.FunkceVisible;
         case TCond::Agendy: return in_.AgendyVisible;
         case TCond::Navigator: return in_.NavigatorVisible;
+        case TCond::Administrator: return in_.Administrator;
         }
         return false;
     }

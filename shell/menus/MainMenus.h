@@ -63,6 +63,8 @@ struct TMenuInput {
     bool ChildInBaseSize = false;
     bool ChildBeingDestroyed = false;
     bool MainBeingDestroyed = false;
+    // The logged-on user is the administrator ("Správce").
+    bool Administrator = false;
     bool FunkceVisible = false;
     bool AgendyVisible = false;
     bool NavigatorVisible = false;

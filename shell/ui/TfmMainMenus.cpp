@@ -22,6 +22,7 @@
 #include "shell/ui/TfmNastPrg.h"
 #include "shell/ui/TfmPohEditor.h"
 #include "shell/ui/TfmPohledy.h"
+#include "shell/user/User.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,6 +210,7 @@ TMenuInput TfmMain::MenuInput() const
     ReadFirmMenuInput(in);
     in.HasPrinter = MainOptions.HasPrinter();
     in.MainBeingDestroyed = destroying_;
+    in.Administrator = CurrentUser.LoggedIn() && CurrentUser.IsSpravce();
     if (TfmAbs* form = ActiveMdiForm(); form && !IsClosedChild(form)) {
         if (IAgendaMenuClient* agenda = ActiveAgenda()) {
             in.Child = TActiveChild::Agenda;

@@ -92,6 +92,8 @@ TEST(MenuRules, WhatEachFirmAndWindowShows)
     TMenuInput unknownType = Firm("X");
     TMenuInput closing = Agenda(5);
     closing.MainBeingDestroyed = true;
+    TMenuInput administrator = noFirm;
+    administrator.Administrator = true;
 
     const TCase cases[] = {
         {"no firm", noFirm,
@@ -208,6 +210,8 @@ TEST(MenuRules, WhatEachFirmAndWindowShows)
           {"miNahled", "enabled", "1"}}},
         {"the toolbars shown", toolbars,
          {{"miPanelFunkci", "checked", "1"}, {"miPanelAgend", "checked", "0"}, {"miPanelNavigace", "checked", "1"}}},
+        {"the administrator logged on: the users and their separator", administrator,
+         {{"miUzivatele", "shown", "1"}, {"miUzivateleSep", "shown", "1"}, {"miHlaseni", "shown", "0"}}},
         {"the main window going", closing,
          {{"miKombinovany", "enabled", "-"}, {"miPanelFunkci", "checked", "-"}, {"miStanice", "shown", "1"},
           {"miUcetnictvi", "shown", "1"}}},
