@@ -257,12 +257,30 @@ void RestoreAfterRollback(lib::TFTable& h)
     KeepingNoted(h, [&h] { Copy().RestoreAfterRollback(h); });
 }
 
-// The statement's sums from its stored items (the one with the bookmark left
-// out) and the item as saved (none for a delete), then the statement saved
-// through its rules, inside the item's transaction. A new designation waiting
-// for the statement's own save keeps waiting: the statement is saved under
-// its stored one and goes back to edit with the new one after it.
-void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, db::TDataSet* item, const TFirmValues& firm)
+// The statement's sums, in its save's transaction: its stored items (while
+// an item's save or delete saves it, the item's stored row left out and the
+// item as saved taken instead).
+TSoucty StoredSums(TdmL& m, const db::TDataSet& h, const TFirmValues& firm)
+{
+    const TBankaState& state = State();
+    const qint64 skipRid = state.InItem ? state.SkipRid : 0;
+    TSoucty s;
+    const QString druhPS = firm.DruhPS();
+    ForEachRow(m.taBankaP(), kDoklad, TRecordValues::Current(h).Values(kDoklad), [&](const TRecordValues& row) {
+        if (row.Rid() != skipRid)
+            s.Add(row, druhPS);
+    });
+    if (state.InItem && state.Pending)
+        s.Add(TRecordValues::Current(*state.Pending), druhPS);
+    return s;
+}
+
+// The statement saved through its rules (which take its sums from the
+// stored items and the item), inside the item's transaction. A new
+// designation waiting for the statement's own save keeps waiting: the
+// statement is saved under its stored one and goes back to edit with the new
+// one after it.
+void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, db::TDataSet* item)
 {
     lib::TFTable& h = m.taBanka();
     if (!h.Active())
@@ -271,18 +289,6 @@ void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, db::TDataSet* i
     const bool noted = state.Noted && h.State() == db::TDataSetState::dsEdit;
     QVariant typedDoklad;
     auto set = [&](db::TDataSet& ds) {
-        TSoucty s;
-        const QString druhPS = firm.DruhPS();
-        ForEachRow(m.taBankaP(), kDoklad, key, [&](const TRecordValues& row) {
-            if (row.Rid() != skipRid)
-                s.Add(row, druhPS);
-        });
-        if (item)
-            s.Add(TRecordValues::Current(*item), druhPS);
-        ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(s.Pocet));
-        ds.FieldByName(QStringLiteral("CelkemKredit")).SetAsFloat(FromHundredths(ToHundredths(s.Kredit)));
-        ds.FieldByName(QStringLiteral("CelkemDebet")).SetAsFloat(FromHundredths(ToHundredths(s.Debet)));
-        ds.FieldByName(QStringLiteral("ZaznamPS")).SetAsBoolean(s.ZaznamPS);
         typedDoklad = ds.FieldByName(QStringLiteral("Doklad")).Value();
         if (noted)
             if (const TRecordValues* stored = StoredOf(ds))
@@ -633,6 +639,16 @@ TTableRules BankaRules(TdmL& m)
         }
         SyncPolozky(m, ds, *stored, firm, s.InItem ? s.SkipRid : 0, s.InItem ? s.Pending : nullptr);
     };
+    r.ItemSums = TItemSums{{QStringLiteral("PocetPolozek"), QStringLiteral("CelkemKredit"), QStringLiteral("CelkemDebet"),
+                            QStringLiteral("ZaznamPS")},
+                           [&m](db::TDataSet& ds, const TFirmValues& firm) {
+                               const TSoucty s = StoredSums(m, ds, firm);
+                               ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(s.Pocet));
+                               ds.FieldByName(QStringLiteral("CelkemKredit")).SetAsFloat(FromHundredths(ToHundredths(s.Kredit)));
+                               ds.FieldByName(QStringLiteral("CelkemDebet")).SetAsFloat(FromHundredths(ToHundredths(s.Debet)));
+                               ds.FieldByName(QStringLiteral("ZaznamPS")).SetAsBoolean(s.ZaznamPS);
+                               return true;
+                           }};
     r.SaveFailed = [&m] { PutBackStoredKey(m.taBanka()); };
     r.WriteFailed = [&m] { PutBackStoredKey(m.taBanka()); };
     // The noted designation is the stored one once the save has committed.
@@ -900,10 +916,10 @@ TTableRules BankaPRules(TdmL& m)
     };
     r.Cumulations = PaidCumulations(m);
     // The statement's sums and save, after the paid amounts, before the item's own row.
-    r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues& firm) {
+    r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) {
         const TRecordValues now = TRecordValues::Current(ds);
         const qint64 rid = ds.State() == db::TDataSetState::dsEdit ? dynamic_cast<db::TTable&>(ds).CurrentRid() : 0;
-        SaveBanka(m, now.Values(kDoklad), rid, &ds, firm);
+        SaveBanka(m, now.Values(kDoklad), rid, &ds);
     };
     r.Deletes = [&m](db::TDataSet& ds, const TFirmValues& firm) {
         RestoreAfterRollback(m.taBanka());
@@ -928,7 +944,7 @@ TTableRules BankaPRules(TdmL& m)
     };
     // The statement's sums without the item and its save, after the paid
     // amounts left, before the item's own row goes.
-    r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues& firm) {
+    r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) {
         if (State().Deleting)
             return;
         auto& table = dynamic_cast<db::TTable&>(ds);
@@ -936,7 +952,7 @@ TTableRules BankaPRules(TdmL& m)
         database.StartTransaction();
         try {
             if (const auto stored = ReadByRid(table, table.CurrentRid()))
-                SaveBanka(m, stored->Values(kDoklad), table.CurrentRid(), nullptr, firm);
+                SaveBanka(m, stored->Values(kDoklad), table.CurrentRid(), nullptr);
             database.Commit();
         } catch (...) {
             database.Rollback();

@@ -3,24 +3,47 @@
 #include "data/modules/DataModule.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/RulesBinding.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
 #include "platform/db/Session.h"
 
+#include <optional>
+
 namespace orbela::ledger {
 
 namespace {
 
-void PutBackTyped(lib::TFTable& h, const TRecordValues& values)
+// The values put back into the header's fields (those named, or all).
+void PutBackTyped(lib::TFTable& h, const TRecordValues& values, const std::optional<QStringList>& only = {})
 {
     lib::TStoreEvents quiet(h);
     quiet.Detach(lib::seOnValidate | lib::seOnChange);
     for (int i = 0; i < h.FieldCount(); ++i) {
         db::TField& f = h.Fields(i);
+        if (only && !only->contains(f.FieldName(), Qt::CaseInsensitive))
+            continue;
         if (!f.Calculated() && values.Has(f.FieldName()) && f.Value() != values.Value(f.FieldName()))
             f.SetValue(values.Value(f.FieldName()));
     }
+}
+
+// The fields of a header in edit whose values the user changed since its
+// edit began.
+QStringList Typed(const lib::TFTable& h, const TRecordValues& values)
+{
+    QStringList typed;
+    const TRulesBinding* b = TRulesBinding::Of(h);
+    if (h.State() != db::TDataSetState::dsEdit || !b || b->OldValues().IsEmpty())
+        return typed;
+    for (int i = 0; i < h.FieldCount(); ++i) {
+        const QString name = h.Fields(i).FieldName();
+        if (!h.Fields(i).Calculated() && values.Has(name) && b->OldValues().Has(name)
+            && values.Value(name) != b->OldValues().Value(name))
+            typed << name;
+    }
+    return typed;
 }
 
 } // namespace
@@ -36,6 +59,7 @@ void THeaderCopy::Save(lib::TFTable& h, const QStringList& keyFields, const QVar
     saved_ = false;
     state_ = h.State();
     values_ = TRecordValues::Current(h);
+    typed_ = Typed(h, values_);
     try {
         if (h.State() == db::TDataSetState::dsBrowse)
             h.Edit();
@@ -85,8 +109,10 @@ void THeaderCopy::RestoreAfterRollback(lib::TFTable& h)
         h.Cancel();
     h.Refresh();
     if (state_ == db::TDataSetState::dsEdit) {
+        // Read again as stored now: what another station saved since shows
+        // (the sums its items gave), and what the user typed goes back on it.
         h.Edit();
-        PutBackTyped(h, values_);
+        PutBackTyped(h, values_, typed_);
     }
 }
 
@@ -94,6 +120,7 @@ void THeaderCopy::Settle()
 {
     pending_ = saved_ = false;
     values_ = TRecordValues();
+    typed_.clear();
 }
 
 void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QStringList& keyFields, const QVariantList& key,

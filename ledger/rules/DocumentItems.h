@@ -40,7 +40,8 @@ public:
     // After the item's whole save or delete was rolled back (its own write
     // failed, or it runs again after a question): a document whose save went
     // through is read again, and one that was in edit is put in edit again
-    // with the values the user had typed. Nothing when no save is pending.
+    // as stored now, with the values the user had typed (the values the
+    // failed save started from may be older than another station's save). Nothing when no save is pending.
     void RestoreAfterRollback(lib::TFTable& header);
     // The document's save went through and it was put in edit again after it
     // (a new designation still waiting for its own save): a rollback of the
@@ -57,6 +58,7 @@ private:
     bool saved_ = false;
     db::TDataSetState state_ = db::TDataSetState::dsBrowse;
     TRecordValues values_;
+    QStringList typed_; // the fields the user changed in the header's edit
 };
 
 // Deletes every row of a detail table linked to the master record being

@@ -327,27 +327,30 @@ TTableRules PrevPrikRules(TdmL& m)
         SetPristiDoklad(m, ds, QStringLiteral("Doklad"), QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"));
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) { DefaultValue(m, field, value); };
-    // Inside the order's save: a new designation re-keys the stored items;
-    // an item's save or delete under way gives the order its sums from the
-    // stored items (after that re-keying) with the item as saved.
+    // Inside the order's save: a new designation re-keys the stored items.
     r.Writes = [&m](db::TDataSet& ds, const TFirmValues&) {
         const TRulesBinding* b = TRulesBinding::Of(ds);
         const TRecordValues old = b ? b->OldValues() : TRecordValues();
         const TRecordValues now = TRecordValues::Current(ds);
         if (!old.IsEmpty() && old.Values(kDoklad) != now.Values(kDoklad))
             SetStoredFields(m.taPrevPrikP(), kDoklad, old.Values(kDoklad), kDoklad, now.Values(kDoklad));
-        const TItemInFlight& item = InFlight();
-        if (!item.Active)
-            return;
-        TPrevPrikSoucty s = PrevPrikSoucty(m, now.Values(kDoklad), item.SkipRid);
-        if (!item.Item.IsEmpty())
-            s.Add(item.Item);
-        lib::TStoreEvents quiet(ds);
-        quiet.Detach(lib::seOnValidate | lib::seOnChange);
-        ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(s.PocetPolozek));
-        ds.FieldByName(QStringLiteral("Celkem")).SetAsFloat(FromHundredths(s.Celkem));
-        SetFieldText(ds.FieldByName(QStringLiteral("KonSym")), s.KonSym);
     };
+    // An item's save or delete under way gives the order its sums from the
+    // stored items (after that re-keying) with the item as saved.
+    r.ItemSums = TItemSums{
+        {QStringLiteral("PocetPolozek"), QStringLiteral("Celkem"), QStringLiteral("KonSym")},
+        [&m](db::TDataSet& ds, const TFirmValues&) {
+            const TItemInFlight& item = InFlight();
+            if (!item.Active)
+                return false;
+            TPrevPrikSoucty s = PrevPrikSoucty(m, TRecordValues::Current(ds).Values(kDoklad), item.SkipRid);
+            if (!item.Item.IsEmpty())
+                s.Add(item.Item);
+            ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(s.PocetPolozek));
+            ds.FieldByName(QStringLiteral("Celkem")).SetAsFloat(FromHundredths(s.Celkem));
+            SetFieldText(ds.FieldByName(QStringLiteral("KonSym")), s.KonSym);
+            return true;
+        }};
     // The items go in the order's delete, each through its rules; one that
     // cannot go (another station edits it) leaves everything as it was.
     r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {

@@ -376,9 +376,9 @@ void TRulesBinding::NewRecord(db::TDataSet& dataSet)
 
 void TRulesBinding::AfterEdit()
 {
-    // The layer has locked the record and read it again: these are the stored
-    // values every difference of this edit is computed from, however often
-    // the save runs.
+    // The layer has locked the record and read it again: the stored values
+    // the edit began with, however often the save runs (the running totals
+    // read the stored row again inside the save).
     old_ = TRecordValues::Current(table_);
     guardKey_ = KeyValue();
 }
@@ -504,8 +504,11 @@ void TRulesBinding::PostRules()
     }
     if (rules_.Writes)
         rules_.Writes(table_, firm);
+    const bool itemSums = SetItemSums(firm);
     SetNewMasterTotals(firm);
     RunCumulations(false, firm);
+    if (itemSums)
+        WriteItemSums();
     if (rules_.WritesAfterTotals)
         rules_.WritesAfterTotals(table_, firm);
     if (rules_.Numbering && dmL)
@@ -618,6 +621,40 @@ qint64 TRulesBinding::SumOfDetails(const TFeed& feed, const TRecordValues& maste
     return sum;
 }
 
+bool TRulesBinding::SetItemSums(const TFirmValues& firm)
+{
+    if (!rules_.ItemSums)
+        return false;
+    // Read inside the save's transaction, which stays open after this
+    // savepoint: no item is saved elsewhere between the sums and their write.
+    db::TDatabase& database = *table_.Database();
+    database.StartTransaction();
+    bool set = false;
+    try {
+        lib::TStoreEvents quiet(table_);
+        quiet.Detach(lib::seOnValidate | lib::seOnChange);
+        set = rules_.ItemSums->Set(table_, firm);
+        database.Commit();
+    } catch (...) {
+        database.Rollback();
+        throw;
+    }
+    return set;
+}
+
+void TRulesBinding::WriteItemSums()
+{
+    // The layer writes only the fields the edit changed: sums equal to those
+    // the edit began with would leave the stored ones as they are.
+    if (table_.State() != db::TDataSetState::dsEdit)
+        return;
+    QVariantList values;
+    for (const QString& name : rules_.ItemSums->Fields)
+        values << table_.FieldByName(name).Value();
+    SetStoredFields(table_, {}, {}, rules_.ItemSums->Fields, values, QStringLiteral("\"_rid\" = ?"),
+                    {table_.CurrentRid()});
+}
+
 void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
 {
     const std::vector<TFeed> feeds = FeedsInto(table_);
@@ -681,10 +718,14 @@ void TRulesBinding::RunCumulations(bool remove, const TFirmValues& firm)
     db::TDatabase& database = *table_.Database();
     database.StartTransaction();
     try {
-        // A delete takes the record as stored now, inside its transaction: the
-        // amounts that leave the masters are those the masters hold.
+        // An edit or a delete takes the record as stored now, inside the
+        // transaction that moves the totals: the amounts that leave the
+        // masters are those the masters hold. What the edit began with may be
+        // older: a header saved inside another station's item save is free
+        // again before that save commits, so its edit can begin on sums the
+        // commit then changes.
         TRecordValues old = old_;
-        if (remove) {
+        if (remove || table_.State() == db::TDataSetState::dsEdit) {
             auto stored = ReadByRid(table_, table_.CurrentRid());
             old = stored ? *stored : TRecordValues();
         }

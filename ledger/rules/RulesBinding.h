@@ -16,13 +16,17 @@
 //                    2. the record's checks and, unless a cumulation runs, the
 //                       discrepancy dialog — nothing is open yet (neither for
 //                       a record written by another table's rules);
-//                    3. the writes: the table's own (journal row), a new
+//                    3. the writes: the table's own (journal row), a
+//                       document's sums from its stored items, a new
 //                       or renamed master's totals summed from the details that
 //                       carry its key now (also a master whose change of a
 //                       value the details' amounts depend on, such as a paid
 //                       document's direction), the running totals into the
 //                       masters (one relative update each, through Kumuluj's
-//                       writer), the table's writes that depend on those totals,
+//                       writer, the old amounts from the record as stored,
+//                       read inside this transaction), the document's sums
+//                       into its stored row, the table's writes that depend
+//                       on those totals,
 //                       the series' next number (compare-and-set);
 //                    4. the layer's write of the record (and the period guard
 //                       and audit stamp before it).
@@ -98,7 +102,9 @@ public:
     void Aditivni(bool remove);
     // The suggested value of a field; a field without a rule keeps its value.
     void DefaultValue(db::TField& field, QVariant& value);
-    // The record as stored when its edit began (empty for a new record).
+    // The record as stored when its edit began (empty for a new record): what
+    // the user changed since. The running totals never move by a difference
+    // from it: they take the record as stored inside the save's transaction.
     const TRecordValues& OldValues() const { return old_; }
 
     // The firm values as stored now.
@@ -139,6 +145,8 @@ private:
     void BeforeDelete();
     bool ShowDiscrepancies(const QString& step);
     void StoreMsgs();
+    bool SetItemSums(const TFirmValues& firm);
+    void WriteItemSums();
     void SetNewMasterTotals(const TFirmValues& firm);
     void RunCumulations(bool remove, const TFirmValues& firm);
     void SaveWithoutTotals();

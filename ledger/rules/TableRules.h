@@ -24,6 +24,7 @@
 //                             totals set to 0 when the new key is kept
 //   PostCodeLists             the code lists saved before an insert or edit
 //   Cumulations               the running totals it adds into master records
+//   ItemSums                  a document's sums from its stored items
 //   RequiredFields, Checks    the record checks, as a table of cases
 //   CalculatedFields          the calculated fields, declared with the binding
 //   DisplayFormats            how the table's number fields show
@@ -111,6 +112,19 @@ struct TCumulation {
     QStringList MasterFields;
 };
 
+// A document whose sums are what its stored items give (a bank statement's
+// count, credit and debit, a payment order's count and sum). Inside the
+// save's transaction, after the save's own writes, `Set` reads the stored
+// items and sets the sums into the record (false: it leaves them as they
+// are); the running totals then take the stored row's sums as the old ones,
+// and the sums set are written into the stored row, whatever the record
+// showed when its edit began (an item another station saved since is in
+// them).
+struct TItemSums {
+    QStringList Fields;
+    std::function<bool(db::TDataSet& dataSet, const TFirmValues& firm)> Set;
+};
+
 enum class TDialogVariant {
     dvNesrovnalosti,     // the chosen field gets its own focus; a chosen warning stops the save
     dvNesrovnalostiForm, // the window brings the chosen field forward; only errors stop the save
@@ -144,6 +158,7 @@ struct TTableRules {
     std::optional<TKeyGuard> KeyGuard;
     std::function<bool()> PostCodeLists;
     std::vector<TCumulation> Cumulations;
+    std::optional<TItemSums> ItemSums;
     QStringList RequiredFields;
     std::vector<TCheck> Checks;
     std::vector<TCalcField> CalculatedFields;
