@@ -520,7 +520,18 @@ void TRulesBinding::AfterPost()
 {
     old_ = TRecordValues::Current(table_);
     guardKey_ = KeyValue();
-    StoreMsgs();
+    // A record saved on its own has committed by now: a locked file met by
+    // the store of its messages does not turn the save into a failure (the
+    // user would enter the document again); they are stored with its next
+    // check. Inside another record's save the failure rolls that save back
+    // and goes on to it.
+    const bool nested = table_.Database()->Session().InTransaction();
+    try {
+        StoreMsgs();
+    } catch (const db::EDBEngineError& e) {
+        if (nested || !(e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy)))
+            throw;
+    }
     if (rules_.AfterPost)
         rules_.AfterPost(table_);
 }

@@ -1351,10 +1351,20 @@ void TDataSet::DoPost()
         AfterOwnPost(before, after, inserted);
     }
     // The record holds what was written: show it without reading it back, unless
-    // it left the range (a master link or filter no longer takes it).
+    // it left the range (a master link or filter no longer takes it). A save
+    // of its own has committed: a locked file met by that check keeps the
+    // record shown rather than report the save as failed.
     TRow posted = cur_;
     posted.Fit(qsizetype(size_t(dataFieldCount_)));
-    if (rid > 0 && CursorInRange(posted) && AcceptRow(posted)) {
+    const bool committed = !s || !s->InTransaction();
+    bool shown = rid > 0;
+    try {
+        shown = shown && CursorInRange(posted) && AcceptRow(posted);
+    } catch (const EDBEngineError& e) {
+        if (!committed || !e.HasCode(kErrLocked))
+            throw;
+    }
+    if (shown) {
         SetCurrent(std::move(posted));
         bof_ = eof_ = false;
     } else {

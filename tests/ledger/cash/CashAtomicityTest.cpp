@@ -111,6 +111,23 @@ TEST_F(CashAtomicity, AFailureAtAnyStepOfASaveLeavesTheBooksAsTheyWere)
     }
 }
 
+// The messages of a saved document are stored after its save has committed:
+// a locked file met there leaves the document saved, and the user is not told
+// the save failed (entering it again would store it twice).
+TEST_F(CashAtomicity, ASaveThatCommittedIsNotReportedAsFailedWhenItsMessagesMeetALockedFile)
+{
+    Open();
+    Fill("p0001", "TR", 60);
+    HoldLocalFile();
+    const QString outcome = Outcome([&] { Pokl().Post(); });
+    DropFaults();
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(Pokl().State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Pokl().FieldByName("Doklad").AsString(), "p0001");
+    EXPECT_EQ(Count(Pokl()), 1);
+    EXPECT_EQ(Num("SELECT Prijem FROM %1.Ldoklady WHERE Rada = 'p'"), 60);
+}
+
 TEST_F(CashAtomicity, AFailureAtAnyStepOfADeleteLeavesTheBooksAsTheyWere)
 {
     Open();
