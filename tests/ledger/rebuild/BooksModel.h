@@ -3,6 +3,7 @@
 // valid targets, the firm on real files with the program's modules, and what
 // every command shares (its checks of boxes and rows, what it draws).
 
+#include "ledger/rebuild/BooksStation.h"
 #include "ledger/rebuild/RebuildFixture.h"
 
 #include "ledger/rules/DuplicateNumber.h"
@@ -132,7 +133,23 @@ public:
               " VALUES ('i', 'Interní', 'ID', '0001', 'CZK', 0, 0, 0), ('ie', 'Interní EUR', 'ID', '0001', 'EUR', 0, 0, 0)");
         dmL->taDoklRady().Refresh();
     }
-    void Stop() { TearDown(); }
+    void Stop()
+    {
+        station_.Stop();
+        TearDown();
+    }
+    // The second station on this firm, started when first needed.
+    TBooksStation& Station()
+    {
+        if (!station_.Running()) {
+            QString error;
+            const bool started =
+                station_.Start(QStringLiteral("Marie"), programDir, dataRoot, firmRoot, tmp.file("station.sqlite"), error);
+            RC_ASSERT(error.toStdString() == std::string());
+            RC_ASSERT(started);
+        }
+        return station_;
+    }
     // This station's record locks between stations, in force while a command
     // plays another station against it.
     void StationLocks(bool on)
@@ -280,6 +297,7 @@ protected:
 
 private:
     std::unique_ptr<db::locks::TFileLockProvider> locks_;
+    TBooksStation station_;
 };
 
 using TCommand = rc::state::Command<TModel, TBooks>;

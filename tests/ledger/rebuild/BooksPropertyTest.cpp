@@ -1,8 +1,9 @@
 // The running totals kept by the saves agree with the rebuild, whatever the
-// user does: random sequences of saves, edits, deletes, renumberings, changed
+// users do: random sequences of saves, edits, deletes, renumberings, changed
 // rates and firm values, payment orders, declined questions and failed writes,
-// each sequence on a fresh firm, then every total compared with two rebuilds
-// and with an independent SQL aggregate of the same sums.
+// with a second station's saves interleaved, each sequence on a fresh firm;
+// every total compared with an independent SQL aggregate of the same sums
+// after each step, and with two rebuilds at the end.
 //
 // The seed of a failing case is printed; RC_PARAMS="reproduce=..." replays it
 // (further parameters, such as max_success, may be given there too).
@@ -10,6 +11,7 @@
 #include "ledger/rebuild/BooksFailureCommands.h"
 #include "ledger/rebuild/BooksJournalCommands.h"
 #include "ledger/rebuild/BooksRenumberCommands.h"
+#include "ledger/rebuild/BooksStationCommands.h"
 
 #include "support/WrappingVfs.h"
 
@@ -71,8 +73,17 @@ bool Holds(const char* type)
             TBooks& b;
             ~TStop() { b.Stop(); }
         } stop{books};
-        rc::state::check(model, books,
-                         OneOf(CoreCommands{} + JournalCommands{} + RenumberCommands{} + FailureCommands{}));
+        // Every total equals what the rebuild sums after each step, this
+        // station's or the other station's.
+        const auto commands = *rc::state::gen::commands(
+            model, OneOf(CoreCommands{} + JournalCommands{} + RenumberCommands{} + FailureCommands{} + StationCommands{}));
+        TModel state = model;
+        for (const auto& command : commands) {
+            command->checkPreconditions(state);
+            command->run(state, books);
+            command->apply(state);
+            books.CheckAgainstSql();
+        }
         // 1. the stored totals; 2.-3. two rebuilds change nothing; 4. an
         // independent aggregate gives the same (5. and the payment orders'
         // sums are their items').
