@@ -256,6 +256,9 @@ QString TBrixFieldT::AsString() const { return Reader().ReadMemo(Position(), cod
 
 TBrixField* TBrixFields::Add(std::unique_ptr<TBrixField> Field)
 {
+    // The layout is checked against the record when the reader opens.
+    if (reader_.Active())
+        throw EBrixAssertion(QStringLiteral("Pridani polozky do otevreneho souboru"));
     items_.push_back(std::move(Field));
     return items_.back().get();
 }
@@ -379,7 +382,8 @@ QString TBrixData::MemoNameOf(const QString& DataFileName)
 void TBrixData::ResolveNames()
 {
     QString name = FindIgnoringCase(folder_, givenName_);
-    name = name.isEmpty() ? givenName_ : QFileInfo(name).fileName();
+    fileFound_ = !name.isEmpty();
+    name = fileFound_ ? QFileInfo(name).fileName() : givenName_;
     QString folder = folder_;
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
@@ -387,7 +391,8 @@ void TBrixData::ResolveNames()
     fileName_ = prefix + name;
     const QString memo = MemoNameOf(name);
     const QString memoFound = FindIgnoringCase(folder_, memo);
-    memoFileName_ = prefix + (memoFound.isEmpty() ? memo : QFileInfo(memoFound).fileName());
+    memoFound_ = !memoFound.isEmpty();
+    memoFileName_ = prefix + (memoFound_ ? QFileInfo(memoFound).fileName() : memo);
 }
 
 qint64 TBrixData::LayoutSize() const
@@ -429,10 +434,16 @@ void TBrixData::OpenFiles()
     if (layout < 0)
         throw EBrixError(QStringLiteral("Vadný popis záznamu\n") + fileName_);
     ResolveNames();
+    // A name not found in the folder (a link out of it included) is missing.
+    const auto missing = [](const QString& Path) { return EFileError(QStringLiteral("Soubor nenalezen\n") + Path); };
+    if (!fileFound_)
+        throw missing(fileName_);
     OpenBrixFile(data_, fileName_);
     bool usesMemo = false;
     for (int i = 0; i < fields_.Count(); ++i)
         usesMemo = usesMemo || fields_.Items(i)->UsesMemo();
+    if (usesMemo && !memoFound_)
+        throw missing(memoFileName_);
     if (usesMemo)
         OpenBrixFile(memo_, memoFileName_);
 

@@ -179,7 +179,8 @@ private:
     bool coded_;
 };
 
-// The fields of a reader's layout, owned.
+// The fields of a reader's layout, owned. Fields are added while the reader is
+// closed.
 class TBrixFields {
 public:
     explicit TBrixFields(TBrixData& Reader) : reader_(Reader) {}
@@ -279,6 +280,8 @@ private:
     QString givenName_;
     QString fileName_;
     QString memoFileName_;
+    bool fileFound_ = false;
+    bool memoFound_ = false;
     bool hasDeletedFlag_;
     TBrixFields fields_;
     bool active_ = false;

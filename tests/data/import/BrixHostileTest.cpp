@@ -194,6 +194,21 @@ TEST(BrixHostile, BadNumbersAreReportedOncePerReadWithValueZero)
     EXPECT_EQ(long20->AsFloat(), 0);
 }
 
+TEST(BrixHostile, AnOpenReaderTakesNoFurtherFields)
+{
+    TempDir dir;
+    BrixFileWriter w(1);
+    w.Add();
+    w.Save(dir.file("T.DAT"));
+    TBrixData r(dir.path(), "T.DAT", false);
+    r.Fields().Add<TBrixFieldB>(0, "B");
+    r.Open();
+    ASSERT_TRUE(r.Active());
+    // A field beyond the record would read past the buffer.
+    EXPECT_THROW(r.Fields().Add<TBrixFieldA>(0, "A", 1000), EBrixAssertion);
+    EXPECT_EQ(r.Fields().Count(), 1);
+}
+
 TEST(BrixHostile, FFieldsWithTooManyDecimalsAreRefused)
 {
     TBrixData r("/nonexistent", "T.DAT", false);

@@ -56,6 +56,16 @@ TEST(BrixPaths, NamesAreFoundIgnoringCaseExactMatchFirst)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindIgnoringCase(dir.path(), c.name), c.found) << c.name;
+
+    // A reader does not open a data file that leads out of its folder.
+    test::BrixFileWriter w(1);
+    w.Add();
+    w.Save(outside.file("SECRET.DAT"));
+    TBrixData r(dir.path(), "LINK.DAT", false);
+    r.Fields().Add<TBrixFieldB>(0, "B");
+    r.Open();
+    EXPECT_FALSE(r.Active());
+    EXPECT_EQ(r.LastError(), "Soubor nenalezen\n" + dir.path() + "/LINK.DAT");
 }
 
 TEST(BrixPaths, DataAndMemoFilesAreFoundInAnyCase)
