@@ -32,7 +32,7 @@ constexpr int kCommon = 8;
 int FieldCount(TRpItemKind k)
 {
     switch (k) {
-    case TRpItemKind::Text: return kCommon + 8;
+    case TRpItemKind::Text: return kCommon + 9;
     case TRpItemKind::Image: return kCommon + 2;
     case TRpItemKind::Bitmap: return kCommon + 4;
     default: return kCommon + 5;
@@ -185,6 +185,7 @@ QByteArray TRpPage::ToCbor() const
             w.Int(i.Font.Color);
             w.Int(int(i.Alignment));
             w.Int(i.LineHeight);
+            w.Text(i.Format);
             break;
         case TRpItemKind::Image:
             w.Int(i.ImageId);
@@ -255,6 +256,7 @@ TRpPage TRpPage::FromCbor(const QByteArray& data)
             i.Font.Color = TRpColor(in(k + 5, 0, 0xFFFFFFFFll));
             i.Alignment = TRpAlignment(in(k + 6, 0, 2));
             i.LineHeight = TRpLength(in(k + 7, 0, far));
+            i.Format = a[k + 8].toString();
             break;
         }
         case TRpItemKind::Image:

@@ -28,6 +28,7 @@ struct TRpItem {
     // Text: the wrapped lines joined by '\n', drawn LineHeight apart inside the box.
     QString Text;
     QVariant Value;                         // the number or date behind the text
+    QString Format;                         // the number mask the text was made with
     TRpFont Font;
     TRpAlignment Alignment = TRpAlignment::Left;
     TRpLength LineHeight = 0;

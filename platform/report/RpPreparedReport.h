@@ -55,6 +55,16 @@ public:
     // The page's spooled record (CBOR), as a prepared-report file keeps it.
     QByteArray PageRecord(int index);
     int CachedPages() const { return int(cache_.size()); }
+
+    // The prepared-report file (".qrp"): the magic "ORBQRP\0\1", a CBOR header
+    // (title, paper, page count), the image pool, the spooled page records, an
+    // index and a trailer. Saving copies the spooled records; throws ERpError
+    // when the file cannot be written.
+    void SaveToFile(const QString& path);
+    // Replaces this report by the file's pages (state Finished), or throws
+    // ERpError "Soubor %s nelze přečíst" and keeps the report as it was. Every
+    // length, count and index is checked, and every page record decoded.
+    void LoadFromFile(const QString& path);
     std::shared_ptr<TRpImagePool> Images() const { return images_; }
 
 signals:

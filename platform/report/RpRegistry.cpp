@@ -164,8 +164,11 @@ void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page)
         return;
     i.Value = ctx.Value.ToVariant();
     i.Font = ctx.Font;
-    if (const auto* t = dynamic_cast<const TRpTextElement*>(&e))
+    if (const auto* t = dynamic_cast<const TRpTextElement*>(&e)) {
         i.Alignment = t->Alignment;
+        if (ctx.Value.IsNumber())
+            i.Format = t->Format;
+    }
     i.LineHeight = ctx.LineHeight;
     page.Items.push_back(std::move(i));
 }

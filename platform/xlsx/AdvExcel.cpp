@@ -36,6 +36,7 @@ void TAdvExcel::Drop()
         book_ = nullptr;
         sheet_ = nullptr;
     }
+    formats_.clear();
     if (!bookFile_.isEmpty()) {
         QFile::remove(bookFile_);
         bookFile_.clear();
@@ -100,32 +101,71 @@ QString TAdvExcel::CutToCellLimit(const QString& text)
     return text.left(n);
 }
 
-void TAdvExcel::WriteText(const QString& text)
+void TAdvExcel::CheckCell(int row, int column) const
 {
     if (!sheet_)
         throw EXlsxError(QStringLiteral("Sešit není založen"));
-    if (row_ < 1 || row_ > MaxRows || column_ < 1 || column_ > kMaxColumns)
-        throw EXlsxError(QStringLiteral("Buňka R%1C%2 leží mimo list").arg(row_).arg(column_));
-    if (!text.isEmpty()) {
-        // A sheet reads "_xHHHH_" as the character HHHH (libxlsxwriter writes
-        // control characters so); a text holding such a sequence keeps it by
-        // the escaped underscore "_x005F_".
-        static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
-        QString value = CutToCellLimit(text);
-        if (value.contains(QLatin1String("_x")))
-            value.replace(escapeLike, QStringLiteral("_x005F_\\1"));
-        const QByteArray utf8 = value.toUtf8();
-        const lxw_error error = worksheet_write_string(sheet_, lxw_row_t(row_ - 1), lxw_col_t(column_ - 1),
-                                                       utf8.constData(), nullptr);
-        if (error != LXW_NO_ERROR)
-            Fail(QStringLiteral("Buňku R%1C%2 nelze zapsat").arg(row_).arg(column_), error);
+    if (row < 1 || row > MaxRows || column < 1 || column > kMaxColumns)
+        throw EXlsxError(QStringLiteral("Buňka R%1C%2 leží mimo list").arg(row).arg(column));
+}
+
+void TAdvExcel::PutString(int row, int column, const QString& text)
+{
+    CheckCell(row, column);
+    if (text.isEmpty())
+        return;
+    // A sheet reads "_xHHHH_" as the character HHHH (libxlsxwriter writes
+    // control characters so); a text holding such a sequence keeps it by
+    // the escaped underscore "_x005F_".
+    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString value = CutToCellLimit(text);
+    if (value.contains(QLatin1String("_x")))
+        value.replace(escapeLike, QStringLiteral("_x005F_\\1"));
+    const QByteArray utf8 = value.toUtf8();
+    const lxw_error error = worksheet_write_string(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                   utf8.constData(), nullptr);
+    if (error != LXW_NO_ERROR)
+        Fail(QStringLiteral("Buňku R%1C%2 nelze zapsat").arg(row).arg(column), error);
+}
+
+void TAdvExcel::WriteText(const QString& text)
+{
+    PutString(row_, column_, text);
+    Step();
+}
+
+void TAdvExcel::PutTextAt(int row, int column, const QString& text)
+{
+    if (row <= 0 || column <= 0)
+        WriteText(text);
+    else
+        PutString(row, column, text);
+}
+
+void TAdvExcel::WriteNumber(double value, const QString& numberFormat)
+{
+    CheckCell(row_, column_);
+    lxw_format* format = nullptr;
+    if (!numberFormat.isEmpty()) {
+        format = formats_.value(numberFormat);
+        if (!format) {
+            format = workbook_add_format(book_);
+            if (!format)
+                throw EXlsxError(QStringLiteral("Formát čísla %1 nelze založit").arg(numberFormat));
+            format_set_num_format(format, numberFormat.toUtf8().constData());
+            formats_.insert(numberFormat, format);
+        }
     }
+    const lxw_error error = worksheet_write_number(sheet_, lxw_row_t(row_ - 1), lxw_col_t(column_ - 1), value, format);
+    if (error != LXW_NO_ERROR)
+        Fail(QStringLiteral("Buňku R%1C%2 nelze zapsat").arg(row_).arg(column_), error);
     Step();
 }
 
 void TAdvExcel::Step()
 {
     switch (MoveActiveCell) {
+    case TMoveActiveCell::None: break;
     case TMoveActiveCell::Up: --row_; break;
     case TMoveActiveCell::Down: ++row_; break;
     case TMoveActiveCell::Left: --column_; break;
@@ -140,6 +180,7 @@ void TAdvExcel::Save(const QString& path)
     const lxw_error error = workbook_close(book_);
     book_ = nullptr;
     sheet_ = nullptr;
+    formats_.clear();
     if (error != LXW_NO_ERROR) {
         Drop();
         Fail(QStringLiteral("Sešit nelze zapsat"), error);

@@ -17,11 +17,13 @@
 // Errors (a failed write, a cell outside the sheet, a file that cannot be
 // saved) raise EXlsxError with a Czech message.
 
+#include <QHash>
 #include <QString>
 #include <stdexcept>
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 namespace orbela::xlsx {
 
@@ -32,7 +34,7 @@ public:
 };
 
 // Where the active cell moves after each written text.
-enum class TMoveActiveCell { Up, Down, Left, Right };
+enum class TMoveActiveCell { None, Up, Down, Left, Right };
 
 class TAdvExcel {
 public:
@@ -62,6 +64,12 @@ public:
     // Writes text into the active cell (an empty text leaves the cell empty),
     // then moves the active cell one step in the MoveActiveCell direction.
     void WriteText(const QString& text);
+    // Writes a number cell with a number format ("#,##0.00"; empty: the general
+    // format) into the active cell, then steps like WriteText.
+    void WriteNumber(double value, const QString& numberFormat = QString());
+    // Writes text at (row, column) and leaves the active cell where it is; with a
+    // row or column not above 0 it writes into the active cell like WriteText.
+    void PutTextAt(int row, int column, const QString& text);
     // Writes the book to path (replacing a file there) and closes it. The book
     // is closed also when the save fails.
     void Save(const QString& path);
@@ -75,10 +83,13 @@ public:
 private:
     void Drop();
     void Step();
+    void CheckCell(int row, int column) const;
+    void PutString(int row, int column, const QString& text);
 
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     QString bookFile_; // the temporary file the book is written to
+    QHash<QString, lxw_format*> formats_;
     int row_ = 1;
     int column_ = 1;
 };

@@ -13,6 +13,7 @@ namespace orbela::test {
 struct TXlsxCell {
     QString Type; // the cell's t attribute: "inlineStr", "s", "str", "n" (empty) …
     QString Text; // the string (shared ones resolved) or the value
+    QString NumberFormat; // the format code of the cell's style (empty: general)
 };
 
 struct TXlsxSheet {
@@ -121,6 +122,8 @@ inline TXlsxSheet ReadXlsxSheet(const QString& path)
     QByteArray xml, shared;
     const bool haveSheet = detail::ReadZipEntry(z, "xl/worksheets/sheet1.xml", xml);
     const bool haveShared = detail::ReadZipEntry(z, "xl/sharedStrings.xml", shared);
+    QByteArray styles;
+    const bool haveStyles = detail::ReadZipEntry(z, "xl/styles.xml", styles);
     zip_close(z);
     if (!haveSheet) {
         sheet.Error = QStringLiteral("no xl/worksheets/sheet1.xml");
@@ -135,6 +138,31 @@ inline TXlsxSheet ReadXlsxSheet(const QString& path)
                 strings << detail::ReadStringItem(x);
         }
     }
+    // Style index -> number format code, through the cell formats and numFmts.
+    QStringList styleFormats;
+    if (haveStyles) {
+        std::map<int, QString> codes;
+        QXmlStreamReader x(styles);
+        bool inCellXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"numFmt")
+                codes[x.attributes().value(QStringLiteral("numFmtId")).toInt()] =
+                    x.attributes().value(QStringLiteral("formatCode")).toString();
+            else if (x.isStartElement() && x.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (x.isEndElement() && x.name() == u"cellXfs")
+                inCellXfs = false;
+            else if (inCellXfs && x.isStartElement() && x.name() == u"xf") {
+                const int id = x.attributes().value(QStringLiteral("numFmtId")).toInt();
+                // The built-in formats a writer leaves out of numFmts.
+                static const std::map<int, QString> builtIn = {
+                    {0, QString()}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+                styleFormats << (codes.count(id) ? codes[id]
+                                 : builtIn.count(id) ? builtIn.at(id) : QString::number(id));
+            }
+        }
+    }
     QXmlStreamReader x(xml);
     int row = 0, column = 0;
     TXlsxCell cell;
@@ -143,7 +171,8 @@ inline TXlsxSheet ReadXlsxSheet(const QString& path)
         x.readNext();
         if (x.isStartElement() && x.name() == u"c") {
             detail::SplitRef(x.attributes().value(QStringLiteral("r")).toString(), row, column);
-            cell = TXlsxCell{x.attributes().value(QStringLiteral("t")).toString(), QString()};
+            cell = TXlsxCell{x.attributes().value(QStringLiteral("t")).toString(), QString(),
+                             styleFormats.value(x.attributes().value(QStringLiteral("s")).toInt())};
             inCell = true;
         } else if (inCell && x.isStartElement() && x.name() == u"is") {
             cell.Text = detail::ReadStringItem(x);

@@ -50,6 +50,33 @@ TEST_F(AdvExcel, WritesTextCellsInTheMoveDirectionFromTheActiveCell)
     EXPECT_EQ(sheet.RowCount(), 4);
 }
 
+TEST_F(AdvExcel, NumbersKeepTheirFormatAndTextsGoWhereTheyAreSent)
+{
+    TAdvExcel client;
+    client.NewBook(tmp.file("temp"));
+    client.MoveActiveCell = TMoveActiveCell::None;
+    client.WriteNumber(1234.5, "#,##0.00");
+    EXPECT_EQ(client.Row(), 1); // no step
+    EXPECT_EQ(client.Column(), 1);
+    client.MoveActiveCell = TMoveActiveCell::Right;
+    client.GotoCell(2, 1);
+    client.WriteNumber(-2);
+    client.PutTextAt(2, 5, "Řekl \"ano\""); // the active cell stays
+    client.WriteText("next");
+    client.PutTextAt(0, 3, "active"); // no row: into the active cell, with a step
+    EXPECT_EQ(client.Column(), 4);
+    const auto sheet = ReadXlsxSheet(Saved(client));
+    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+    ASSERT_NE(sheet.Cell(2, 1), nullptr);
+    EXPECT_EQ(sheet.Cell(2, 1)->Type, "");
+    EXPECT_EQ(sheet.Cell(2, 1)->Text, "-2");
+    EXPECT_EQ(sheet.Cell(2, 1)->NumberFormat, "");
+    EXPECT_EQ(sheet.Row(2), (QStringList{"-2", "next", "active", "", "Řekl \"ano\""}));
+    ASSERT_NE(sheet.Cell(1, 1), nullptr);
+    EXPECT_EQ(sheet.Cell(1, 1)->Text, "1234.5");
+    EXPECT_EQ(sheet.Cell(1, 1)->NumberFormat, "#,##0.00");
+}
+
 TEST_F(AdvExcel, EveryValueIsAStringCellAsWritten)
 {
     const QStringList values = {"=1+1", "@x", "Řekl \"ano\"", "12,50", "0012", "<&>", "Žluťoučký kůň",

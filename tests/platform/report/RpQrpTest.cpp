@@ -1,0 +1,171 @@
+// Prepared-report files: what is saved reads back page for page, and a damaged
+// file of any kind gives the one message and leaves the report as it was.
+
+#include "platform/report/RpEnvironment.h"
+#include "platform/report/RpPreparedReport.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+using namespace orbela::report;
+
+namespace {
+
+TRpItem Text(TRpBandKind band, int instance, TRpLength x, TRpLength y, const QString& text)
+{
+    TRpItem i;
+    i.Band = band;
+    i.Instance = instance;
+    i.X = x;
+    i.Y = y;
+    i.W = 4000;
+    i.H = 400;
+    i.Text = text;
+    i.Element = "E";
+    return i;
+}
+
+class RpQrp : public ::testing::Test {
+protected:
+    void SetUp() override { RpSetSpoolDir(tmp.file("spool")); }
+
+    // Three pages, one with a picture, titled with Czech text.
+    void Fill(TRpPreparedReport& r)
+    {
+        r.SetTitle("Pokladní kniha – leden");
+        for (int n = 1; n <= 3; ++n) {
+            TRpPage p;
+            p.Number = n;
+            p.Items.push_back(Text(TRpBandKind::PageHeader, n, 1000, 1000, QString("Strana %1").arg(n)));
+            p.Items.push_back(Text(TRpBandKind::Detail, n, 1000, 2000, "Tržba za zboží"));
+            p.Items.back().Value = 1234.5;
+            p.Items.back().Format = "#,##0.00";
+            if (n == 2) {
+                TRpItem img;
+                img.Kind = TRpItemKind::Image;
+                img.ImageId = r.Images()->Add(QByteArray("\x89PNG fake picture", 17));
+                p.Items.push_back(img);
+            }
+            r.AddPage(p);
+        }
+    }
+
+    QByteArray Saved()
+    {
+        TRpPreparedReport r;
+        Fill(r);
+        r.SaveToFile(tmp.file("r.qrp"));
+        QFile f(tmp.file("r.qrp"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(tmp.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    orbela::test::TempDir tmp;
+};
+
+TEST_F(RpQrp, ASavedReportReadsBackWithItsTitlePagesAndPictures)
+{
+    TRpPreparedReport made;
+    Fill(made);
+    made.SaveToFile(tmp.file("r.qrp"));
+
+    TRpPreparedReport loaded;
+    int added = 0, finished = 0;
+    QObject::connect(&loaded, &TRpPreparedReport::pageAdded, [&](int n) { added = n; });
+    QObject::connect(&loaded, &TRpPreparedReport::finished, [&] { ++finished; });
+    loaded.LoadFromFile(tmp.file("r.qrp"));
+    EXPECT_EQ(loaded.Title(), made.Title());
+    EXPECT_EQ(loaded.State(), TRpPreparedReport::TState::Finished);
+    ASSERT_EQ(loaded.PageCount(), 3);
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(finished, 1);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(*loaded.Page(n), *made.Page(n)) << n;
+    EXPECT_EQ(loaded.Images()->Count(), 1);
+    EXPECT_EQ(loaded.Images()->Get(0), made.Images()->Get(0));
+
+    // A loaded report saves again to the same bytes.
+    loaded.SaveToFile(tmp.file("again.qrp"));
+    QFile a(tmp.file("r.qrp")), b(tmp.file("again.qrp"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
+{
+    const QByteArray good = Saved();
+    QByteArray badIndex = good;
+    badIndex[badIndex.size() - 16 - 8] = char(badIndex[badIndex.size() - 16 - 8] ^ 0x01);   // last index entry
+    QByteArray badCount = good;
+    badCount[badCount.size() - 8] = 9;   // trailer's page count
+    QByteArray badMagic = good;
+    badMagic[6] = 'X';
+    QByteArray badRecord = good;
+    badRecord.replace("Tržba", "Tr\xff\xffba");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"truncated in a page", good.left(good.size() / 2)},
+        {"trailer cut", good.left(good.size() - 3)},
+        {"bytes appended", good + "x"},
+        {"another magic", badMagic},
+        {"an index entry moved", badIndex},
+        {"a page count off", badCount},
+        {"a page record altered", badRecord},
+    };
+    TRpPreparedReport r;
+    Fill(r);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write("bad.qrp", c.Bytes);
+        try {
+            r.LoadFromFile(tmp.file("bad.qrp"));
+            ADD_FAILURE() << "read";
+        } catch (const ERpError& e) {
+            EXPECT_EQ(e.Message(), QString("Soubor %1 nelze přečíst").arg(tmp.file("bad.qrp")));
+        }
+        EXPECT_EQ(r.PageCount(), 3);
+        EXPECT_EQ(r.Title(), "Pokladní kniha – leden");
+    }
+    EXPECT_THROW(r.LoadFromFile(tmp.file("missing.qrp")), ERpError);
+    EXPECT_THROW(r.LoadFromFile(tmp.path()), ERpError);   // a folder
+}
+
+TEST_F(RpQrp, MutatedFilesNeverCrash)
+{
+    const QByteArray good = Saved();
+    EXPECT_TRUE(rc::check("a mutated prepared-report file reads or fails cleanly", [&] {
+        QByteArray bytes = good;
+        const int edits = *rc::gen::inRange(1, 6);
+        for (int e = 0; e < edits; ++e) {
+            const int at = *rc::gen::inRange(0, int(bytes.size()));
+            switch (*rc::gen::inRange(0, 3)) {
+            case 0: if (at < bytes.size()) bytes[at] = char(*rc::gen::inRange(0, 256)); break;
+            case 1: bytes.remove(at, *rc::gen::inRange(1, 40)); break;
+            default: bytes.insert(at, QByteArray(*rc::gen::inRange(1, 40), char(*rc::gen::inRange(0, 256)))); break;
+            }
+        }
+        Write("m.qrp", bytes);
+        TRpPreparedReport r;
+        try {
+            r.LoadFromFile(tmp.file("m.qrp"));
+            for (int n = 0; n < r.PageCount(); ++n)
+                RC_ASSERT(r.Page(n) != nullptr);
+        } catch (const ERpError&) {
+            RC_ASSERT(r.PageCount() == 0);
+        }
+    }));
+}
+
+} // namespace
