@@ -1,3 +1,4 @@
+#include "admin/ui/AdminForms.h"
 #include "data/modules/DataModule.h"
 #include "data/paths/Paths.h"
 #include "ledger/modules/TdmC.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
     shell::InstallPluginSeams(shell::StartupSeams());
     // The windows that open by class name and are reopened at start.
     shell::RegisterShellForms();
+    // The firm manager and the new-firm wizard.
+    admin::RegisterAdminForms();
     // The calculator and the other windows of the reports library.
     reports::InstallReports();
 

@@ -1,4 +1,5 @@
 // The firm list, new firms, copying tables between folders, and users.
+#include "data/global/FirmFolderUse.h"
 #include "data/global/FirmNames.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
@@ -193,8 +194,10 @@ bool TdmG::MayDeleteFirmFolder(const QString& folder, const QString& exceptFirm)
     for (const QString& n : names) {
         if (n == exceptFirm)
             continue;
+        // Neither another firm's folder, nor one that holds it (deleting the
+        // outer folder deletes the inner one's data), nor one inside it.
         for (const QString& dir : {FirmaLocalDir(n), FirmaSharedDir(n)})
-            if (!dir.isEmpty() && Canonical(dir) == Canonical(folder))
+            if (!dir.isEmpty() && (Contains(folder, dir) || Contains(dir, folder)))
                 return false;
     }
     return true;
@@ -255,6 +258,15 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
             if (!MayDeleteFirmFolder(folder, replacedFirm_)) {
                 sys::ErrorBox(QString(), QStringLiteral("Složku %1\nnelze smazat: patří jiné firmě, její data jsou právě otevřena nebo obsahuje data programu.")
                                   .arg(folder));
+                return false;
+            }
+            // Another station may have the folder's tables open: it is
+            // deleted only while nobody else can use it.
+            TFirmFolderUse use(Session());
+            QString holder;
+            if (!use.Take(folder, folder, holder)) {
+                sys::InfoBox(QString(), FirmInUseNotDeletedText(replacedFirm_.isEmpty() ? QDir(folder).dirName() : replacedFirm_,
+                                                                holder));
                 return false;
             }
             sys::DeleteDirectory(folder);

@@ -86,12 +86,14 @@ GroupFolderLock::GroupFolderLock(TableGroup group, db::locks::TLockFile& lockFil
 
 void GroupFolderLock::Acquire(db::TDatabase& database)
 {
+    holder_.clear();
     for (const TableDef& t : Tables(group_)) {
         const QString name = Text(t.BaseName());
         try {
             lockFile_.OpenTableExclusive(name);
         } catch (const db::locks::ELockError& e) {
             Release(database);
+            holder_ = e.HolderName();
             if (e.Kind() == db::locks::TLockErrorKind::Io)
                 throw db::EDBEngineError(db::kErrGeneral, e.Message());
             const QString who = e.HolderName().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.HolderName());

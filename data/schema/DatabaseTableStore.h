@@ -43,8 +43,11 @@ public:
     GroupFolderLock(TableGroup group, db::locks::TLockFile& lockFile);
     void Acquire(db::TDatabase& database) override;
     void Release(db::TDatabase& database) noexcept override;
+    // Who holds the folder when Acquire was refused (empty when unknown).
+    const QString& HolderName() const { return holder_; }
 private:
     TableGroup group_;
+    QString holder_;
     db::locks::TLockFile& lockFile_;
     std::vector<QString> held_;
 };

@@ -234,6 +234,12 @@ TRestoreHooks& RestoreHooks()
     return hooks;
 }
 
+void RefreshFirmList()
+{
+    if (TRootForm* firms = FormRegistry().Form(QStringLiteral("TfmFirmy")))
+        firms->RefreshList();
+}
+
 void RestoreStartUpWindows(const ini::TIniFile& ini)
 {
     RestoreStartUpForm(ini, QStringLiteral("TfmGrMapa"), false);
@@ -242,8 +248,7 @@ void RestoreStartUpWindows(const ini::TIniFile& ini)
     RestoreRepainted(ini, "TfmSestavy", false);
     if (IsFirmaOpen()) {
         RestoreRepainted(ini, "TfmFirmaNastaveni", true);
-        if (TRootForm* firms = FormRegistry().Form(QStringLiteral("TfmFirmy")))
-            firms->RefreshList();
+        RefreshFirmList();
         RestoreLForms(ini);
         RestoreLsysMsg(ini);
         RestoreCForms(ini);

@@ -136,6 +136,10 @@ TRestoreHooks& RestoreHooks();
 // from the same ini before this (the start-up's own step).
 void RestoreStartUpWindows(const ini::TIniFile& ini);
 
+// The firm manager, when open, reads the firm list again (after firms were
+// registered, renamed or restored elsewhere).
+void RefreshFirmList();
+
 // A window whose main grid marks rows (the calendar): its grid's adapter.
 class IMarkedRowsWindow {
 public:

@@ -455,8 +455,7 @@ void TfmMain::ShowRestore()
         return;
     if (!MainCommandHooks().ShowRestore || !MainCommandHooks().ShowRestore())
         return;
-    if (TRootForm* firms = FormRegistry().Form(QStringLiteral("TfmFirmy")))
-        firms->RefreshList();
+    RefreshFirmList();
 }
 
 int TfmMain::CountOpenMdiChildren(const QString& className) const

@@ -2,18 +2,17 @@
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/modules/DataModule.h"
-#include "data/paths/ui/CheckBoxBitmap.h"
 #include "lib/sys/FSysUtils.h"
 #include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/ui/TfmLogon.h"
+#include "shell/ui/TickLineDelegate.h"
 #include "shell/ui/TfmUzivVlast.h"
 #include "shell/user/User.h"
 #include "shell/user/UserList.h"
 
 #include <QApplication>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -31,34 +30,6 @@ void UpdateMainStatusBar()
 
 } // namespace
 
-void TUserLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette& palette = option.palette;
-    painter->save();
-    painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
-    const QString name = index.data(Qt::DisplayRole).toString();
-    const QBitmap& tick = data::CheckBoxBitmap();
-    if (CurrentUser.LoggedIn() && name == CurrentUser.UserName()) {
-        // The tick's set pixels in the text colour of the line; the rest of
-        // the line's background stays.
-        painter->setBackgroundMode(Qt::TransparentMode);
-        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
-        painter->drawPixmap(option.rect.left() + 2, option.rect.top() + 1, tick);
-    }
-    painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
-    const QRect text = option.rect.adjusted(tick.width() + 4, 0, 0, 0);
-    painter->drawText(text, int(Qt::AlignLeft | Qt::AlignVCenter), name);
-    painter->restore();
-}
-
-QSize TUserLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    // Fixed height: the font's, or the tick's with its top pixel.
-    const int height = std::max(option.fontMetrics.height(), data::CheckBoxBitmap().height() + 2);
-    return QSize(option.rect.width(), height);
-}
-
 TfmUzivatele::TfmUzivatele(QWidget* parent) : TfmAbsSpravce(parent)
 {
     setObjectName(QStringLiteral("fmUzivatele"));
@@ -71,7 +42,11 @@ TfmUzivatele::TfmUzivatele(QWidget* parent) : TfmAbsSpravce(parent)
     btVlastnosti->setText(QStringLiteral("&Vlastnosti ..."));
     btPouzit->setText(QStringLiteral("&Přihlásit  ..."));
     btKonec->setText(QStringLiteral("&Zavřít"));
-    lbSeznam->setItemDelegate(new TUserLineDelegate(lbSeznam));
+    lbSeznam->setItemDelegate(new TTickLineDelegate(
+        [](const QModelIndex& index) {
+            return CurrentUser.LoggedIn() && index.data(Qt::DisplayRole).toString() == CurrentUser.UserName();
+        },
+        lbSeznam));
     lbSeznam->setUniformItemSizes(true);
     // Lines of a fixed height and the list's width: nothing to scroll sideways.
     lbSeznam->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,20 +7,10 @@
 #include "shell/ui/TfmAbsSpravce.h"
 
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 namespace orbela::shell {
 
 class TUser;
-
-// Draws a line of the users list: the tick before the logged-in user's name.
-class TUserLineDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
 
 class TfmUzivatele : public TfmAbsSpravce {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include "platform/db/Table.h"
 
+#include <algorithm>
+
 namespace orbela::db::locks {
 
 TFileLockProvider::TFileLockProvider(const QString& userName) : user_(userName) {}
@@ -20,11 +22,23 @@ TLockFile* TFileLockProvider::FileOf(TTable& table)
     TDatabase* db = table.Database();
     if (!db || db->Temporary())
         return nullptr;
-    const QString file = db->FilePath();
-    auto it = files_.find(file);
+    return &LockFileOf(db->FilePath());
+}
+
+TLockFile& TFileLockProvider::LockFileOf(const QString& databaseFile)
+{
+    auto it = files_.find(databaseFile);
+    if (it != files_.end() && !it->second->StillOnDisk()) {
+        // The folder was deleted and made again since: locks on the old file
+        // would reach no other process. Replaced unless a table still uses it.
+        const bool inUse = std::any_of(open_.begin(), open_.end(),
+                                       [&](const auto& o) { return o.second.file == it->second.get(); });
+        if (!inUse)
+            it->second = std::make_unique<TLockFile>(databaseFile, user_);
+    }
     if (it == files_.end())
-        it = files_.emplace(file, std::make_unique<TLockFile>(file, user_)).first;
-    return it->second.get();
+        it = files_.emplace(databaseFile, std::make_unique<TLockFile>(databaseFile, user_)).first;
+    return *it->second;
 }
 
 bool TFileLockProvider::LockRecord(TTable& table, qint64 rid, QString& error)

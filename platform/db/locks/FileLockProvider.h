@@ -34,6 +34,12 @@ public:
     void SetUserName(const QString& userName);
     const QString& UserName() const { return user_; }
 
+    // This process's lock file of a database file (its FilePath()), opened
+    // now when none is open yet. Locks taken through it count as this
+    // process's own: its open tables do not refuse its exclusive use.
+    // Throws ELockError (Io) when it cannot be opened.
+    TLockFile& LockFileOf(const QString& databaseFile);
+
     // The holder named by the last refused record lock (empty when unknown).
     const QString& LastHolder() const { return lastHolder_; }
 

@@ -186,7 +186,8 @@ void TLockFile::OpenTableExclusive(const QString& table)
     TTableState& s = tables_[slot];
     if (s.exclusive == 0 && !SetLock(F_WRLCK, TableByte(slot), 1))
         throw ELockError(TLockErrorKind::TableInUse,
-                         QStringLiteral("Tabulku %1 nelze otevřít výhradně, používá ji jiný uživatel.").arg(table));
+                         QStringLiteral("Tabulku %1 nelze otevřít výhradně, používá ji jiný uživatel.").arg(table),
+                         OtherHolders().join(QStringLiteral(", ")));
     ++s.exclusive;
 }
 
@@ -279,9 +280,18 @@ void TLockFile::WriteSideRecord()
         IoError(path_, QStringLiteral("zápis"));
 }
 
-QString TLockFile::HolderOf(quint32 slot, qint64 rid) const
+bool TLockFile::StillOnDisk() const
+{
+    struct stat held {}, now {};
+    if (::fstat(fd_, &held) != 0 || ::stat(QFile::encodeName(path_).constData(), &now) != 0)
+        return false;
+    return held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+}
+
+std::vector<QByteArray> TLockFile::OtherHolderRecords() const
 {
     // Live holders are those whose slot byte is locked by another description.
+    std::vector<QByteArray> records;
     for (int s = 0; s < kHolderSlots; ++s) {
         if (s == holderSlot_)
             continue;
@@ -294,8 +304,33 @@ QString TLockFile::HolderOf(quint32 slot, qint64 rid) const
             continue;
         QByteArray rec(kHolderRecordSize, '\0');
         if (::pread(fd_, rec.data(), size_t(rec.size()), kHolderDataBase + qint64(s) * kHolderRecordSize)
-            != rec.size())
-            continue;
+            == rec.size())
+            records.push_back(rec);
+    }
+    return records;
+}
+
+namespace {
+QString HolderName(const QByteArray& rec)
+{
+    return QString::fromUtf8(rec.constData(), int(qstrnlen(rec.constData(), kNameBytes)));
+}
+} // namespace
+
+QStringList TLockFile::OtherHolders() const
+{
+    QStringList names;
+    for (const QByteArray& rec : OtherHolderRecords()) {
+        const QString name = HolderName(rec);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QString TLockFile::HolderOf(quint32 slot, qint64 rid) const
+{
+    for (const QByteArray& rec : OtherHolderRecords()) {
         quint32 count = 0;
         std::memcpy(&count, rec.constData() + kNameBytes, 4);
         count = std::min<quint32>(count, kMaxNamedRecords);
@@ -304,10 +339,8 @@ QString TLockFile::HolderOf(quint32 slot, qint64 rid) const
             qint64 er = 0;
             std::memcpy(&es, rec.constData() + kNameBytes + 4 + i * 12, 4);
             std::memcpy(&er, rec.constData() + kNameBytes + 8 + i * 12, 8);
-            if (es == slot && er == rid) {
-                const QByteArray n = rec.left(kNameBytes);
-                return QString::fromUtf8(n.constData(), int(qstrnlen(n.constData(), kNameBytes)));
-            }
+            if (es == slot && er == rid)
+                return HolderName(rec);
         }
     }
     return {};

@@ -17,7 +17,9 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
+#include <vector>
 
 namespace orbela::db::locks {
 
@@ -73,6 +75,15 @@ public:
     bool HoldsRecord(const QString& table, qint64 rid) const;
 
     const QString& UserName() const { return userName_; }
+    // Whether the lock file on disk is still the one this object holds (a
+    // folder deleted and made again has a new lock file: locks on the old one
+    // reach nobody).
+    bool StillOnDisk() const;
+    // The user names of the other live holders of the file, in slot order.
+    // A refused exclusive open names them (ELockError::HolderName): tables
+    // carry no names of their own, and only users of the folder's tables
+    // hold its lock file.
+    QStringList OtherHolders() const;
     // Names another holder from now on: the side record is rewritten at once,
     // so a lock refused to someone else names the new holder, also for the
     // records already locked. Throws ELockError (Io) when it cannot be written.
@@ -86,6 +97,8 @@ private:
     quint32 TableSlot(const QString& table);
     bool SetLock(short type, qint64 start, qint64 len, bool wait = false);
     QString HolderOf(quint32 slot, qint64 rid) const;
+    // The side records of the other live holders.
+    std::vector<QByteArray> OtherHolderRecords() const;
     void WriteSideRecord();
 
     int fd_ = -1;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <sqlite3.h>
 
 using namespace orbela::db;
@@ -327,6 +328,38 @@ TEST_F(DataSetLockTest, TheProviderCountsATableOnceAndFollowsARenamedObject)
     EXPECT_THROW(probe.OpenTableExclusive(QStringLiteral("Druha.DB")), ELockError);
     locks.TableClosed(t);
     probe.OpenTableExclusive(QStringLiteral("Druha.DB"));
+}
+
+TEST_F(DataSetLockTest, ARefusedExclusiveUseNamesItsHoldersAndAFolderMadeAgainGetsANewLockFile)
+{
+    TSession s(mainFile);
+    TDatabase db(s, QStringLiteral("OrbelaLS"), folder);
+    TFileLockProvider locks(QStringLiteral("Novák"));
+    TTable t(s);
+    t.SetDatabase(&db);
+    t.SetTableName(QStringLiteral("Osoby.DB"));
+    locks.TableOpened(t);
+    TLockFile probe(db.FilePath(), QStringLiteral("zkouška"));
+    try {
+        probe.OpenTableExclusive(QStringLiteral("Osoby.DB"));
+        ADD_FAILURE() << "exclusive use granted while the table is open";
+    } catch (const ELockError& e) {
+        EXPECT_EQ(e.Kind(), TLockErrorKind::TableInUse);
+        EXPECT_EQ(e.HolderName(), QStringLiteral("Novák"));
+    }
+    // The provider's own lock file does not refuse its own exclusive use.
+    TLockFile& own = locks.LockFileOf(db.FilePath());
+    own.OpenTableExclusive(QStringLiteral("Druha.DB"));
+    own.CloseTableExclusive(QStringLiteral("Druha.DB"));
+    locks.TableClosed(t);
+
+    // The folder deleted and made again: the provider's next opening must be
+    // seen by other processes, not kept on the deleted lock file.
+    ASSERT_TRUE(QFile::remove(TLockFile::LockFileName(db.FilePath())));
+    locks.TableOpened(t);
+    TLockFile again(db.FilePath(), QStringLiteral("zkouška"));
+    EXPECT_THROW(again.OpenTableExclusive(QStringLiteral("Osoby.DB")), ELockError);
+    locks.TableClosed(t);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// The firm administration without its windows: reading the firm list,
+// deleting a firm, moving its data and creating a new one. The windows
+// (admin/ui) only show and ask; everything that touches folders and the firm
+// list happens here.
+//
+// A firm's folders come only from its folder name under the data folder
+// (local) and its network root (shared); a folder name is always one folder.
+// Folders that another station may have open are deleted, replaced or moved
+// only under their exclusive use (data/global/FirmFolderUse.h).
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace orbela::admin {
+
+// --- the firm list --------------------------------------------------------------------------------
+
+struct TFirmRow {
+    QString Name;
+    QString Note;
+    // The name alone without a note, else name, " - " and the note.
+    QString DisplayText() const;
+};
+// Every firm of the list in key order, read in one pass (the table is
+// closed afterwards unless it was open).
+std::vector<TFirmRow> ReadFirmList();
+
+// A root the user typed or picked: used only as the absolute path of an
+// existing folder. Otherwise "Složka %s neexistuje." is shown and false given.
+bool CheckRootFolder(const QString& text, QString& root);
+
+// --- deleting ----------------------------------------------------------------------------------------
+
+// Asks, closes the firm when it is the current one, deletes its row and
+// offers to delete its folders: only those MayDeleteFirmFolder allows, and
+// only under their exclusive use (refused: the holder is named and the
+// folders stay). context is the asking window's caption.
+void DeleteFirm(const QString& name, const QString& context);
+
+// --- where a firm's data lie -----------------------------------------------------------------------
+
+struct TFirmLocation {
+    QString Name;
+    QString Folder;  // one folder name
+    QString Root;    // the network root (used while Shared)
+    bool Shared = false;
+};
+// DataDir and the folder; the root and the folder while shared, else the local one.
+QString LocalDirOf(const TFirmLocation& location);
+QString SharedDirOf(const TFirmLocation& location);
+
+// Renames the firm and moves its data from `from` to `to`. True: done (or
+// nothing to do) and the dialog closes; false: refused or failed, the
+// message shown, the dialog stays open.
+//
+// Before anything is copied the old folders are taken for exclusive use and
+// held to the end; a target that another firm resolves to is refused, a
+// target that already holds data is replaced only after the user agrees.
+// Each moved module folder is copied as one committed picture of its
+// database. The firm list is the commit point: nothing is registered before
+// every copy succeeded, nothing deleted before the registration. An old
+// folder is offered for deletion only when it neither holds nor lies inside
+// a new one.
+bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QString& context);
+
+// --- a new firm -----------------------------------------------------------------------------------------
+
+struct TNewFirm {
+    QString Name;
+    QString Kind;            // "P", "J", "H"; empty while none is chosen
+    bool OwnFolder = false;  // a folder name of its own
+    QString FolderText;
+    bool Share = false;
+    QString RootText;
+    bool Sample = false;     // from the example firm of the kind
+};
+// The firm's folder name: its own when asked for, else the firm's name.
+QString FolderNameOf(const TNewFirm& firm);
+// The typed root while sharing, else DataDir.
+QString SharedRootOf(const TNewFirm& firm);
+// Whether "&Další >>" may leave the page (0 name and kind, 1 sharing, 2
+// initial data). The name must be new (ignoring case) and give one folder name.
+bool MayLeavePage(int page, const TNewFirm& firm);
+// Creates the firm's folders from the templates and writes its first
+// settings record through a database of its own: nothing is connected, the
+// current firm stays. False after the error was shown.
+bool CreateNewFirmData(const TNewFirm& firm);
+// Registers the firm and opens it. True when it is the first firm of the list.
+bool FinishNewFirm(const TNewFirm& firm);
+
+} // namespace orbela::admin

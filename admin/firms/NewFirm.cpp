@@ -1,0 +1,159 @@
+// A new firm: its derived values, its folders from the templates, its first
+// settings record, and its registration.
+#include "admin/firms/FirmAdmin.h"
+
+#include "data/global/FirmNames.h"
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/modules/SharedLocalModule.h"
+#include "data/paths/Paths.h"
+#include "data/utils/GeneralUtils.h"
+#include "lib/sys/FSysFiles.h"
+#include "lib/sys/FSysUtils.h"
+#include "platform/db/DBError.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "shell/startup/ProgramData.h"
+
+#include <QAtomicInt>
+#include <QDir>
+
+namespace orbela::admin {
+
+namespace {
+
+const QString kConnectFailed = QStringLiteral("Chyba při připojení k datům firmy.");
+
+// The values the built firm creation writes into the first (or only) record
+// of "LFirma", written here through a database of its own over the new
+// folder: no firm module is connected to the new firm before it is opened.
+void WriteFirstSettings(const QString& sharedFolder, const QString& name, const QString& kind)
+{
+    static QAtomicInt counter;
+    db::TSession& session = data::dmG->Session();
+    db::TDatabase database(session, QStringLiteral("NewFirm%1").arg(counter.fetchAndAddRelaxed(1)),
+                           data::ModuleDataFolder(sharedFolder, QStringLiteral("LDATA"), true));
+    {
+        db::TTable firma(session);
+        firma.SetDatabase(&database);
+        firma.SetTableName(QStringLiteral("LFirma"));
+        firma.Open();
+        try {
+            if (firma.IsEmpty()) {
+                firma.Insert();
+            } else {
+                firma.First();
+                firma.Edit();
+            }
+            QString base, form;
+            data::SplitPravniForma(name, base, form);
+            const bool notJ = kind != QLatin1String("J");
+            firma.FieldByName(QStringLiteral("Nazev")).SetAsString(name);
+            firma.FieldByName(QStringLiteral("ObchJmeno")).SetAsString(base);
+            firma.FieldByName(QStringLiteral("DodatekObJmena")).SetAsString(form);
+            firma.FieldByName(QStringLiteral("TypOrganizace")).SetAsString(kind);
+            firma.FieldByName(QStringLiteral("Strediska")).SetAsBoolean(notJ);
+            firma.FieldByName(QStringLiteral("Zakazky")).SetAsBoolean(notJ);
+            firma.FieldByName(QStringLiteral("Vykony")).SetAsBoolean(true);
+            firma.FieldByName(QStringLiteral("PlatDPH")).SetAsBoolean(true);
+            firma.FieldByName(QStringLiteral("DPHNahoru")).SetAsBoolean(false);
+            firma.FieldByName(QStringLiteral("Mena")).SetAsString(QStringLiteral("Kč"));
+            firma.Post();
+        } catch (...) {
+            if (firma.State() != db::TDataSetState::dsBrowse && firma.Active())
+                firma.Cancel();
+            firma.Close();
+            throw;
+        }
+        firma.Close();
+    }
+    database.Close();
+}
+
+} // namespace
+
+QString FolderNameOf(const TNewFirm& firm)
+{
+    return firm.OwnFolder ? firm.FolderText : firm.Name;
+}
+
+QString SharedRootOf(const TNewFirm& firm)
+{
+    return firm.Share ? QDir::cleanPath(sys::NormalizePath(firm.RootText.trimmed())) : data::DataDir();
+}
+
+bool MayLeavePage(int page, const TNewFirm& firm)
+{
+    switch (page) {
+    case 0: {
+        if (firm.Kind.isEmpty() || firm.Name.isEmpty() || !data::IsFirmFolderName(FolderNameOf(firm)))
+            return false;
+        QString folder, root;
+        bool shared = false;
+        return !(data::dmG && data::dmG->FindUcFirma(firm.Name, folder, root, shared));
+    }
+    case 1:
+        return !firm.Share || !firm.RootText.trimmed().isEmpty();
+    default:
+        return true;
+    }
+}
+
+bool CreateNewFirmData(const TNewFirm& firm)
+{
+    if (!data::dmG)
+        return false;
+    auto fail = [] {
+        sys::ErrorBox(QString(), kConnectFailed);
+        return false;
+    };
+    const QString folderName = FolderNameOf(firm);
+    if (!data::IsFirmFolderName(folderName))
+        return fail();
+    const QString templateRoot = firm.Sample ? data::SamplePicturesDir(firm.Kind) : data::CommonPicturesDir();
+    const QString dataDir = data::DataDir();
+    const QString sharedRoot = SharedRootOf(firm);
+    const bool oneRoot = sys::SameDirectory(sharedRoot, dataDir);
+    if (!data::CheckDiskSpace(dataDir, 30, true, true))
+        return fail();
+    if (!oneRoot && !data::CheckDiskSpace(sharedRoot, 30, true, true))
+        return fail();
+
+    const QString local = QDir(dataDir).filePath(folderName);
+    bool kept = false;
+    if (!data::dmG->CreateFirmaFolder(templateRoot, local, 0, true, kept))
+        return fail();
+    const bool localKept = kept;
+    if (!localKept && !firm.Sample)
+        data::dmG->CopyFirmaTables(data::NewPicturesDir(firm.Kind), local, 0, false);
+
+    const QString shared = oneRoot ? local : QDir(sharedRoot).filePath(folderName);
+    if (!data::dmG->CreateFirmaFolder(templateRoot, shared, 1, !oneRoot, kept))
+        return fail();
+    // In one folder the shared part was filled with the local one; apart, when
+    // it was missing or the user chose to overwrite it. A kept part is left alone.
+    const bool sharedFilled = oneRoot ? !localKept : !kept;
+    if (sharedFilled && !firm.Sample)
+        data::dmG->CopyFirmaTables(data::NewPicturesDir(firm.Kind), shared, 1, false);
+
+    try {
+        WriteFirstSettings(shared, firm.Name, firm.Kind);
+    } catch (const std::exception& e) {
+        const auto* dbError = dynamic_cast<const db::EDatabaseError*>(&e);
+        sys::ErrorBox(QString(), QStringLiteral("Došlo k chybě při připojení dat\n%1")
+                                     .arg(dbError ? dbError->Message() : QString::fromUtf8(e.what())));
+        return fail();
+    }
+    return true;
+}
+
+bool FinishNewFirm(const TNewFirm& firm)
+{
+    if (!data::dmG)
+        return false;
+    data::dmG->RegisterUcFirma(QString(), firm.Name, FolderNameOf(firm), firm.Share, SharedRootOf(firm));
+    shell::OpenFirma(firm.Name, false);
+    return data::dmG->CountUcFirmy() == 1;
+}
+
+} // namespace orbela::admin

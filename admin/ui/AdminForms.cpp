@@ -1,0 +1,30 @@
+#include "admin/ui/AdminForms.h"
+#include "admin/ui/TfmFirmaPruvA.h"
+#include "admin/ui/TfmFirmy.h"
+
+#include "shell/forms/FormRegistry.h"
+#include "shell/ui/MainMenuBar.h"
+#include "shell/ui/TfmGrMapa.h"
+#include "shell/ui/TfmMain.h"
+
+#include <QToolBar>
+
+namespace orbela::admin {
+
+void RegisterAdminForms()
+{
+    shell::FormRegistry().Register(QStringLiteral("TfmFirmy"), [](QPointer<QObject>& slot) { slot = ShowFirmy(); });
+    shell::TfmMain::SetFirmManagerOpener([] { ShowFirmy(); });
+    shell::MapCommands().Set(QStringLiteral("IdSprava"), QStringLiteral("ZavedeniNoveDomacnosti"),
+                             [] { ShowFirmaPruvA(); });
+    FirstFirmCreatedHook() = [] {
+        if (!shell::fmMain)
+            return;
+        for (const char* name : {"tbAgendy", "tbNavigator"})
+            if (QToolBar* bar = shell::fmMain->Menus()->Toolbar(QLatin1String(name)))
+                bar->show();
+        shell::fmMain->DockToolbars();
+    };
+}
+
+} // namespace orbela::admin

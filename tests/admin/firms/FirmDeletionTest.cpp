@@ -1,0 +1,124 @@
+// Deleting a firm: its row always goes; its folders only after the second
+// question, only where no other firm, the program data or a connected module
+// lies, and only while no other station uses them.
+#include "admin/firms/FirmAdmin.h"
+#include "admin/firms/FirmAdminFixture.h"
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+class FirmDeletion : public FirmAdminFixture {};
+
+struct TDeletionCase {
+    const char* what;
+    QString name;
+    // Builds the firms; answers the folders that must be gone afterwards and
+    // those that must stay.
+    std::function<void(FirmDeletion&, QStringList& gone, QStringList& stay)> arrange;
+    std::vector<std::pair<int, QString>> answers; // each box in order: answer, part of its text
+};
+
+} // namespace
+
+TEST_F(FirmDeletion, RowsGoFoldersOnlyWhereNothingElseLivesOrWorks)
+{
+    const std::vector<TDeletionCase> cases = {
+        {"the current firm, its folders deleted", "Alfa",
+         [](FirmDeletion& t, QStringList& gone, QStringList&) {
+             gone << t.Firm("Alfa", "ALFA");
+             ASSERT_TRUE(shell::OpenFirma("Alfa", false));
+         },
+         {{ui::IDYES, "Opravdu chcete smazat Alfa?\nTato firma je nyní aktivní!"},
+          {ui::IDYES, "Firma byla zrušena.\nChcete také fyzicky smazat data Alfa z disku?"}}},
+        {"folders removed before: only the first question", "Alfa",
+         [](FirmDeletion& t, QStringList&, QStringList&) { sys::DeleteDirectory(t.Firm("Alfa", "ALFA")); },
+         {{ui::IDYES, "Opravdu chcete smazat Alfa?\n"}}},
+        {"two firms on one folder: kept, the other named", "Alfa",
+         [](FirmDeletion& t, QStringList&, QStringList& stay) {
+             stay << t.Firm("Alfa", "SPOLECNA");
+             ASSERT_TRUE(t.dmG->RegisterUcFirma(QString(), "Beta", "SPOLECNA", false, data::DataDir()));
+         },
+         {{ui::IDYES, "Opravdu chcete smazat Alfa?"}, {ui::IDOK, "používá ji také firma Beta"}}},
+        {"another firm's shared root inside the folder", "Alfa",
+         [](FirmDeletion& t, QStringList&, QStringList& stay) {
+             const QString alfa = t.Firm("Alfa", "ALFA");
+             t.SharedFirm("Beta", "BETA", alfa);
+             stay << alfa << QDir(alfa).filePath("BETA/LDATA/S/data.sqlite");
+         },
+         {{ui::IDYES, "Opravdu chcete smazat Alfa?"}, {ui::IDOK, "používá ji také firma Beta"}}},
+        {"another station works in the firm: no folder question", "Alfa",
+         [](FirmDeletion& t, QStringList&, QStringList& stay) {
+             const QString alfa = t.Firm("Alfa", "ALFA");
+             t.HeldByOther(QDir(alfa).filePath("KData/S"), "Kjizdy");
+             stay << QDir(alfa).filePath("KData/S/data.sqlite") << QDir(alfa).filePath("LDATA/S/data.sqlite");
+         },
+         {{ui::IDYES, "Opravdu chcete smazat Alfa?"},
+          {ui::IDOK, "Data firmy Alfa právě používá jiný uživatel (Karel). Složky nebyly smazány."}}},
+        {"folder \"..\"", "Tecky", [](FirmDeletion& t, QStringList&, QStringList&) { t.RawFirmRow("Tecky", ".."); },
+         {{ui::IDYES, "Opravdu chcete smazat Tecky?"}}},
+        {"folder \"a/b\"", "Lomeno", [](FirmDeletion& t, QStringList&, QStringList& stay) {
+             QDir().mkpath(t.Dir("a/b"));
+             stay << t.Dir("a/b");
+             t.RawFirmRow("Lomeno", "a/b");
+         },
+         {{ui::IDYES, "Opravdu chcete smazat Lomeno?"}}},
+        {"no folder and the name \"x/y\"", "x/y", [](FirmDeletion& t, QStringList&, QStringList& stay) {
+             QDir().mkpath(t.Dir("x/y"));
+             stay << t.Dir("x/y");
+             t.RawFirmRow("x/y", "");
+         },
+         {{ui::IDYES, "Opravdu chcete smazat x/y?"}}},
+    };
+    for (const TDeletionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh data folder per row with a neighbouring firm and a file
+        // beside the data root.
+        shell::CloseFirma();
+        other.clear();
+        sys::DeleteDirectory(data::DataDir());
+        for (const admin::TFirmRow& row : admin::ReadFirmList())
+            dmG->DeleteUcFirma(row.Name);
+        QDir().mkpath(data::DataDir());
+        const QString soused = Firm("Soused", "SOUSED");
+        const QString besideRoot = tmp.file("vedle.txt");
+        for (const QString& f : {besideRoot, QDir(soused).filePath("vlastni.txt")}) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        QStringList gone, stay;
+        c.arrange(*this, gone, stay);
+        for (const auto& [answer, text] : c.answers)
+            boxes.Expect(answer, text);
+
+        admin::DeleteFirm(c.name, "Firmy");
+
+        EXPECT_EQ(boxes.Pending(), 0u);
+        EXPECT_FALSE(Registered(c.name));
+        EXPECT_TRUE(Registered("Soused"));
+        EXPECT_NE(shell::Firma(), c.name);
+        for (const QString& f : gone)
+            EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+        for (const QString& f : stay)
+            EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+        for (const QString& f : {besideRoot, QDir(soused).filePath("vlastni.txt")})
+            EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+        EXPECT_EQ(MarkOf(soused), "Soused");
+    }
+}
+
+TEST_F(FirmDeletion, NoKeepsTheFoldersAndAnythingButYesKeepsTheFirm)
+{
+    const QString alfa = Firm("Alfa", "ALFA");
+    boxes.Expect(ui::IDNO, "Opravdu chcete smazat Alfa?");
+    admin::DeleteFirm("Alfa", "Firmy");
+    EXPECT_TRUE(Registered("Alfa"));
+
+    boxes.Expect(ui::IDYES, "Opravdu chcete smazat Alfa?");
+    boxes.Expect(ui::IDNO, "Chcete také fyzicky smazat data Alfa z disku?");
+    admin::DeleteFirm("Alfa", "Firmy");
+    EXPECT_FALSE(Registered("Alfa"));
+    EXPECT_EQ(MarkOf(alfa), "Alfa");
+}

@@ -1,0 +1,177 @@
+// Moving a firm's data and renaming it: the list is the commit point, the
+// old folders are held for exclusive use while they are copied, and an old
+// folder is offered for deletion only where no new one lies in or around it.
+#include "admin/firms/FirmAdmin.h"
+#include "admin/firms/FirmAdminFixture.h"
+
+using namespace orbela;
+using namespace orbela::test;
+
+namespace {
+
+class FirmLocation : public FirmAdminFixture {
+public:
+    admin::TFirmLocation Where(const QString& name)
+    {
+        admin::TFirmLocation l;
+        l.Name = name;
+        EXPECT_TRUE(dmG->FindUcFirma(name, l.Folder, l.Root, l.Shared));
+        return l;
+    }
+};
+
+struct TLocationCase {
+    const char* what;
+    // Builds the firm "Alfa" (and what else the row needs); gives the new location.
+    std::function<admin::TFirmLocation(FirmLocation&)> arrange;
+    std::vector<std::pair<int, QString>> answers;
+    bool done;
+    std::function<void(FirmLocation&)> check;
+};
+
+admin::TFirmLocation Local(const QString& name, const QString& folder)
+{
+    return {name, folder, QString(), false};
+}
+
+admin::TFirmLocation Shared(const QString& name, const QString& folder, const QString& root)
+{
+    return {name, folder, root, true};
+}
+
+} // namespace
+
+TEST_F(FirmLocation, MovesRenamesAndRefusals)
+{
+    const std::vector<TLocationCase> cases = {
+        {"name only: re-registered, nothing copied, reopened under the new name",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             EXPECT_TRUE(shell::OpenFirma("Alfa", false));
+             return Local("Alfa nová", "ALFA");
+         },
+         {}, true,
+         [](FirmLocation& t) {
+             EXPECT_FALSE(t.Registered("Alfa"));
+             EXPECT_EQ(t.Where("Alfa nová").Folder, "ALFA");
+             EXPECT_EQ(shell::Firma(), "Alfa nová");
+             EXPECT_EQ(QDir(data::DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"ALFA"});
+         }},
+        {"sharing on: the shared tables go under the root, the local folder stays",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             return Shared("Alfa", "ALFA", t.net);
+         },
+         {}, true,
+         [](FirmLocation& t) {
+             const admin::TFirmLocation now = t.Where("Alfa");
+             EXPECT_TRUE(now.Shared);
+             EXPECT_EQ(t.MarkOf(QDir(t.net).filePath("ALFA")), "Alfa");
+             EXPECT_TRUE(QFileInfo::exists(t.Dir("ALFA/LDATA/L/data.sqlite")));
+         }},
+        {"sharing off: the shared tables come back, only the old shared folder is offered",
+         [](FirmLocation& t) {
+             t.SharedFirm("Alfa", "ALFA", t.net);
+             return Local("Alfa", "ALFA");
+         },
+         {{ui::IDYES, "/net/ALFA\ns původními daty z disku?"}}, true,
+         [](FirmLocation& t) {
+             EXPECT_FALSE(t.Where("Alfa").Shared);
+             EXPECT_EQ(t.MarkOf(t.Dir("ALFA")), "Alfa");
+             EXPECT_TRUE(QFileInfo::exists(t.Dir("ALFA/LDATA/L/data.sqlite")));
+             EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA")));
+         }},
+        {"a target another firm uses is refused",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             t.Firm("Beta", "BETA");
+             return Local("Alfa", "BETA");
+         },
+         {{ui::IDOK, "používá firma Beta"}}, false,
+         [](FirmLocation& t) {
+             EXPECT_EQ(t.Where("Alfa").Folder, "ALFA");
+             EXPECT_EQ(t.MarkOf(t.Dir("BETA")), "Beta");
+         }},
+        {"a target with stale data asks; No leaves both",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             QString error;
+             EXPECT_TRUE(schema::SetupEmptyFirm(t.dataRoot, "STARA", &error));
+             t.Mark(t.Dir("STARA"), "Stará");
+             return Local("Alfa", "STARA");
+         },
+         {{ui::IDNO, "již obsahuje data. Chcete je nahradit daty firmy Alfa?"}}, false,
+         [](FirmLocation& t) {
+             EXPECT_EQ(t.Where("Alfa").Folder, "ALFA");
+             EXPECT_EQ(t.MarkOf(t.Dir("ALFA")), "Alfa");
+             EXPECT_EQ(t.MarkOf(t.Dir("STARA")), "Stará");
+         }},
+        {"an old folder holding the new shared folder is not offered",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             return Shared("Alfa", "ALFA2", t.Dir("ALFA"));
+         },
+         {}, true,
+         [](FirmLocation& t) {
+             EXPECT_EQ(t.Where("Alfa").Folder, "ALFA2");
+             EXPECT_EQ(t.MarkOf(t.Dir("ALFA/ALFA2")), "Alfa");
+             EXPECT_TRUE(QFileInfo::exists(t.Dir("ALFA2/LDATA/L/data.sqlite")));
+         }},
+        {"a firm another station works in is refused before any copy",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             t.HeldByOther(t.Dir("ALFA/CDATA/S"), "Cdenik");
+             return Shared("Alfa", "ALFA", t.net);
+         },
+         {{ui::IDOK, "Firmu Alfa právě používá jiný uživatel (Karel). Umístění dat nebylo změněno."}}, false,
+         [](FirmLocation& t) {
+             EXPECT_FALSE(t.Where("Alfa").Shared);
+             EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA")));
+         }},
+        {"a copy failing in the third module: list and old folders unchanged, the firm closed",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             EXPECT_TRUE(shell::OpenFirma("Alfa", false));
+             // The third module folder of the shared part cannot be made.
+             QDir().mkpath(QDir(t.net).filePath("ALFA/KData"));
+             QFile blocker(QDir(t.net).filePath("ALFA/KData/S"));
+             EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             return Shared("Alfa", "ALFA", t.net);
+         },
+         {{ui::IDOK, "Při kopírování dat Alfa\nz  "}}, false,
+         [](FirmLocation& t) {
+             EXPECT_FALSE(t.Where("Alfa").Shared);
+             EXPECT_EQ(t.MarkOf(t.Dir("ALFA")), "Alfa");
+             EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA/LDATA/S/data.sqlite")));
+             EXPECT_EQ(shell::Firma(), QString());
+         }},
+    };
+    for (const TLocationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell::CloseFirma();
+        other.clear();
+        for (const admin::TFirmRow& row : admin::ReadFirmList())
+            dmG->DeleteUcFirma(row.Name);
+        sys::DeleteDirectory(data::DataDir());
+        sys::DeleteDirectory(net);
+        QDir().mkpath(data::DataDir());
+        QDir().mkpath(net);
+        const admin::TFirmLocation to = c.arrange(*this);
+        for (const auto& [answer, text] : c.answers)
+            boxes.Expect(answer, text);
+        EXPECT_EQ(admin::RelocateFirm(Where("Alfa"), to, "Vlastnosti firmy"), c.done);
+        EXPECT_EQ(boxes.Pending(), 0u);
+        c.check(*this);
+    }
+}
+
+TEST_F(FirmLocation, NothingChangedEndsAtOnceAndARootMustBeAnExistingAbsoluteFolder)
+{
+    Firm("Alfa", "ALFA");
+    EXPECT_TRUE(admin::RelocateFirm(Where("Alfa"), Local("Alfa", "ALFA"), "x"));
+    for (const QString& root : {QStringLiteral("relativni/cesta"), tmp.file("chybi")}) {
+        boxes.Expect(ui::IDOK, "Složka " + root + " neexistuje.");
+        EXPECT_FALSE(admin::RelocateFirm(Where("Alfa"), Shared("Alfa", "ALFA", root), "x"));
+    }
+    EXPECT_FALSE(Where("Alfa").Shared);
+}
