@@ -15,9 +15,20 @@ namespace orbela::reports {
 
 namespace {
 
-// The order of the chart's key, which the ranges compare by.
+bool Digits(const QString& text)
+{
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The order of the chart's key, which the ranges compare by. Numbers of
+// digits alone compare there as they do character by character.
 bool AccountLess(const QString& a, const QString& b)
 {
+    if (Digits(a) && Digits(b))
+        return a < b;
     return db::CompareCzech(a, b, false) < 0;
 }
 
@@ -35,31 +46,53 @@ EExprError UnknownPrefix(const QString& symbol)
 
 } // namespace
 
+TUcRozvrh::TUcRozvrh() = default;
+
+TUcRozvrh::~TUcRozvrh()
+{
+    for (db::TTable* t : {calc_.get(), chart_.get()})
+        if (t && t->Active())
+            t->Close();
+}
+
 void TUcRozvrh::Load(ledger::TdmL& module)
 {
     const lib::TFTable& rozvrh = module.taRozvrh();
-    db::TTable chart(rozvrh.Database()->Session());
-    chart.SetDatabase(rozvrh.Database());
-    chart.SetTableName(rozvrh.TableName());
+    db::TSession& session = rozvrh.Database()->Session();
+    chart_ = std::make_unique<db::TTable>(session);
+    calc_ = std::make_unique<db::TTable>(session);
+    for (db::TTable* t : {chart_.get(), calc_.get()}) {
+        t->SetDatabase(rozvrh.Database());
+        t->SetTableName(rozvrh.TableName());
+    }
     // The chart's calculated fields as its rules declare them, filled by the
-    // rules' own handler.
+    // rules' own handler on a second cursor, for the records the first one
+    // read, when an account's are asked for.
     for (int i = 0; i < rozvrh.FieldCount(); ++i) {
         const db::TField& f = rozvrh.Fields(i);
         if (f.FieldKind() == db::TFieldKind::fkCalculated)
-            chart.AddCalcField(f.FieldName(), f.DataType(), f.Size());
+            calc_->AddCalcField(f.FieldName(), f.DataType(), f.Size());
     }
-    chart.OnCalcFields = [&module](db::TDataSet& ds) { module.taRozvrhCalcFields(ds); };
+    calc_->OnCalcFields = [&module](db::TDataSet& ds) { module.taRozvrhCalcFields(ds); };
+    db::TTable& chart = *chart_;
     chart.Open();
+    calc_->Open();
+    zustatekMD_ = &calc_->FieldByName(QStringLiteral("CaZustatekMD"));
+    zustatekD_ = &calc_->FieldByName(QStringLiteral("CaZustatekD"));
+    typ_ = &calc_->FieldByName(QStringLiteral("CaTyp"));
+    sign_ = &calc_->FieldByName(QStringLiteral("CaSign"));
     db::TField& ucet = chart.FieldByName(QStringLiteral("Ucet"));
     db::TField& psmd = chart.FieldByName(QStringLiteral("PSMD"));
     db::TField& psd = chart.FieldByName(QStringLiteral("PSD"));
     db::TField& obratMD = chart.FieldByName(QStringLiteral("ObratMD"));
     db::TField& obratD = chart.FieldByName(QStringLiteral("ObratD"));
-    db::TField& zustatekMD = chart.FieldByName(QStringLiteral("CaZustatekMD"));
-    db::TField& zustatekD = chart.FieldByName(QStringLiteral("CaZustatekD"));
-    db::TField& typ = chart.FieldByName(QStringLiteral("CaTyp"));
-    db::TField& sign = chart.FieldByName(QStringLiteral("CaSign"));
+    db::TField& typUctu = chart.FieldByName(QStringLiteral("TypUctu"));
+    db::TField& pocetAU = chart.FieldByName(QStringLiteral("PocetAU"));
+    // Read in the order of the key, the order the ranges compare by. Every
+    // record is kept for its calculated fields; what they read is read here
+    // too, so that the cursor's pages carry it.
     std::vector<TUcRozvrhRec> accounts;
+    accounts.reserve(size_t(chart.RecordCount()));
     for (chart.First(); !chart.Eof(); chart.Next()) {
         TUcRozvrhRec r;
         r.Ucet = ucet.AsString();
@@ -67,32 +100,28 @@ void TUcRozvrh::Load(ledger::TdmL& module)
         r.PSD = psd.AsFloat();
         r.ObratMD = obratMD.AsFloat();
         r.ObratD = obratD.AsFloat();
-        r.ZustatekMD = zustatekMD.AsFloat();
-        r.ZustatekD = zustatekD.AsFloat();
-        r.Typ = typ.AsString();
-        r.Sign = int(sign.AsInteger());
+        (void)typUctu.AsString();
+        (void)pocetAU.AsFloat();
+        r.Row = chart.CurrentRecord();
         accounts.push_back(std::move(r));
     }
-    chart.Close();
-    SetAccounts(std::move(accounts));
+    accounts_ = std::move(accounts);
+    byInteger_.clear();
+    integersIndexed_ = false;
 }
 
-void TUcRozvrh::SetAccounts(std::vector<TUcRozvrhRec> accounts)
+const TUcRozvrh::TUcRozvrhRec& TUcRozvrh::Calculated(const TUcRozvrhRec& a) const
 {
-    accounts_ = std::move(accounts);
-    // Read in the key's order already; anything else is put in it.
-    const auto less = [](const TUcRozvrhRec& a, const TUcRozvrhRec& b) { return AccountLess(a.Ucet, b.Ucet); };
-    if (!std::is_sorted(accounts_.begin(), accounts_.end(), less))
-        std::stable_sort(accounts_.begin(), accounts_.end(), less);
-    byNumber_.clear();
-    byInteger_.clear();
-    byNumber_.reserve(qsizetype(accounts_.size()));
-    for (size_t i = 0; i < accounts_.size(); ++i) {
-        byNumber_.insert(accounts_[i].Ucet, int(i));
-        int n = 0;
-        if (lib::TryTextToInt(accounts_[i].Ucet, n) && !byInteger_.contains(n))
-            byInteger_.insert(n, int(i));
-    }
+    if (a.Calculated)
+        return a;
+    calc_->WithRow(a.Row, [&] {
+        a.ZustatekMD = zustatekMD_->AsFloat();
+        a.ZustatekD = zustatekD_->AsFloat();
+        a.Typ = typ_->AsString();
+        a.Sign = int(sign_->AsInteger());
+    });
+    a.Calculated = true;
+    return a;
 }
 
 TUcRozvrh::TSymbol TUcRozvrh::Split(const QString& symbol)
@@ -122,24 +151,28 @@ TUcRozvrh::TSymbol TUcRozvrh::Split(const QString& symbol)
     return s;
 }
 
-long double TUcRozvrh::ValueOf(const TUcRozvrhRec& a, TKind kind)
+long double TUcRozvrh::ValueOf(const TUcRozvrhRec& account, TKind kind) const
 {
+    switch (kind) {
+    case TKind::PM: return account.PSMD;
+    case TKind::PD: return account.PSD;
+    case TKind::OM: return account.ObratMD;
+    case TKind::OD: return account.ObratD;
+    case TKind::None: return 0;
+    default: break;
+    }
+    const TUcRozvrhRec& a = Calculated(account);
     const long double balance = ((long double)a.ZustatekMD - a.ZustatekD) * a.Sign;
     switch (kind) {
-    case TKind::PM: return a.PSMD;
-    case TKind::PD: return a.PSD;
     case TKind::P: return ((long double)a.PSMD - a.PSD) * a.Sign;
-    case TKind::OM: return a.ObratMD;
-    case TKind::OD: return a.ObratD;
     case TKind::O: return ((long double)a.ObratMD - a.ObratD) * a.Sign;
     case TKind::UM: return a.ZustatekMD;
     case TKind::UD: return a.ZustatekD;
     case TKind::U: return balance;
     case TKind::UA: return a.Typ == QLatin1String("A") ? balance : 0;
     case TKind::UP: return a.Typ == QLatin1String("P") ? balance : 0;
-    case TKind::None: break;
+    default: return 0;
     }
-    return 0;
 }
 
 double TUcRozvrh::InThousands(long double value, bool thousands)
@@ -163,8 +196,8 @@ size_t TUcRozvrh::UpperBound(const QString& number) const
 
 const TUcRozvrh::TUcRozvrhRec* TUcRozvrh::Find(const QString& number) const
 {
-    const auto it = byNumber_.constFind(number);
-    return it == byNumber_.cend() ? nullptr : &accounts_[size_t(*it)];
+    const size_t i = LowerBound(number);
+    return i < accounts_.size() && accounts_[i].Ucet == number ? &accounts_[i] : nullptr;
 }
 
 const TUcRozvrh::TUcRozvrhRec* TUcRozvrh::FindByInteger(const QString& number) const
@@ -172,6 +205,15 @@ const TUcRozvrh::TUcRozvrhRec* TUcRozvrh::FindByInteger(const QString& number) c
     int n = 0;
     if (!lib::TryTextToInt(number, n))
         return nullptr;
+    if (!integersIndexed_) {
+        // Asked only by the account functions: indexed on their first call.
+        for (size_t i = 0; i < accounts_.size(); ++i) {
+            int k = 0;
+            if (lib::TryTextToInt(accounts_[i].Ucet, k) && !byInteger_.contains(k))
+                byInteger_.insert(k, int(i));
+        }
+        integersIndexed_ = true;
+    }
     const auto it = byInteger_.constFind(n);
     return it == byInteger_.cend() ? nullptr : &accounts_[size_t(*it)];
 }
@@ -224,7 +266,7 @@ void TUcRozvrh::CheckRange(const QString& symbol, const QString& upper, QStringL
 QString TUcRozvrh::AccountType(const QString& number) const
 {
     const TUcRozvrhRec* account = FindByInteger(number);
-    return account ? account->Typ : QString();
+    return account ? Calculated(*account).Typ : QString();
 }
 
 double TUcRozvrh::Balance(const QString& number) const

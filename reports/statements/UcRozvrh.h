@@ -13,16 +13,25 @@
 // The chart is read whole, in the order of its key (the text order every
 // range compares by), through a cursor of its own: the chart window's table,
 // its filter and its position are never touched, so a filter a user has set
-// there cannot change a statement.
+// there cannot change a statement. The balances, the type letter and the sign
+// are the chart's calculated fields, computed by the chart's own rules on the
+// records that cursor read, for the accounts a formula reads them of.
+
+#include "platform/db/DataSet.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace orbela::ledger {
 class TdmL;
+}
+
+namespace orbela::db {
+class TTable;
 }
 
 namespace orbela::reports {
@@ -32,17 +41,22 @@ public:
     struct TUcRozvrhRec {
         QString Ucet;
         double PSMD = 0, PSD = 0, ObratMD = 0, ObratD = 0;
-        double ZustatekMD = 0, ZustatekD = 0; // balance debit and credit
-        QString Typ;                          // "A" asset, "P" liability, others
-        int Sign = 1;
+        // The calculated fields, once computed.
+        mutable bool Calculated = false;
+        mutable double ZustatekMD = 0, ZustatekD = 0; // balance debit and credit
+        mutable QString Typ;                          // "A" asset, "P" liability, others
+        mutable int Sign = 1;
+        db::TRow Row; // the record as the cursor read it
     };
 
-    // Reads every account of the module's chart; the balances, the type letter
-    // and the sign come from the chart's own calculated fields.
+    TUcRozvrh();
+    ~TUcRozvrh();
+    TUcRozvrh(const TUcRozvrh&) = delete;
+    TUcRozvrh& operator=(const TUcRozvrh&) = delete;
+
+    // Reads every account of the module's chart; the cursor stays open for
+    // the calculated fields until the chart is destroyed.
     void Load(ledger::TdmL& module);
-    // Accounts given directly, in any order.
-    void SetAccounts(std::vector<TUcRozvrhRec> accounts);
-    const std::vector<TUcRozvrhRec>& Accounts() const { return accounts_; }
 
     // The value of an account symbol; 0 for an unknown prefix or account. In
     // thousands: divided by 1000 and rounded half away from zero.
@@ -66,7 +80,9 @@ private:
         QString Account;
     };
     static TSymbol Split(const QString& symbol);
-    static long double ValueOf(const TUcRozvrhRec& account, TKind kind);
+    long double ValueOf(const TUcRozvrhRec& account, TKind kind) const;
+    // The account with its calculated fields computed.
+    const TUcRozvrhRec& Calculated(const TUcRozvrhRec& account) const;
     static double InThousands(long double value, bool thousands);
     // The index of the first account not below / above the number.
     size_t LowerBound(const QString& number) const;
@@ -74,9 +90,16 @@ private:
     const TUcRozvrhRec* Find(const QString& number) const;
     const TUcRozvrhRec* FindByInteger(const QString& number) const;
 
+    std::unique_ptr<db::TTable> chart_; // reads the accounts
+    std::unique_ptr<db::TTable> calc_;  // computes their calculated fields
+    db::TField* zustatekMD_ = nullptr;
+    db::TField* zustatekD_ = nullptr;
+    db::TField* typ_ = nullptr;
+    db::TField* sign_ = nullptr;
     std::vector<TUcRozvrhRec> accounts_; // in text order of the numbers
-    QHash<QString, int> byNumber_;
-    QHash<qint64, int> byInteger_;       // the first account of each integer number
+    // The first account of each integer number, built when first asked.
+    mutable QHash<int, int> byInteger_;
+    mutable bool integersIndexed_ = false;
 };
 
 } // namespace orbela::reports

@@ -359,6 +359,22 @@ void TVykaz::Evaluate(TRadekVykazu& row)
     last_ = &row;
 }
 
+bool TVykaz::LocateRow(const TRadekVykazu& row)
+{
+    // By its bookmark first (a row whose key is unchanged), else by its key.
+    try {
+        algoritmy_.GotoBookmark(QByteArray::number(row.Rid));
+        const db::TField& radek = algoritmy_.FieldByName(kRadek);
+        if (algoritmy_.FieldByName(QStringLiteral("Obdobi")).AsInteger() == period_
+            && algoritmy_.FieldByName(QStringLiteral("VykazId")).AsString() == id_
+            && algoritmy_.FieldByName(QStringLiteral("Spec")).AsString() == row.Spec
+            && radek.IsNull() == row.RadekKey.isNull() && radek.AsInteger() == row.Radek)
+            return true;
+    } catch (const db::EDatabaseError&) {
+    }
+    return algoritmy_.FindKey({period_, id_, row.RadekKey, row.Spec});
+}
+
 bool TVykaz::WriteValues()
 {
     db::TDatabase& database = *algoritmy_.Database();
@@ -368,7 +384,7 @@ bool TVykaz::WriteValues()
     try {
         for (const auto& row : rows_) {
             last_ = row.get();
-            if (!algoritmy_.FindKey({period_, id_, row->RadekKey, row->Spec})) {
+            if (!LocateRow(*row)) {
                 error = QStringLiteral("Řádek %1 výkazu %2 nenalezen.").arg(row->Symbol, id_);
                 break;
             }

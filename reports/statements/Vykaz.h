@@ -131,6 +131,8 @@ private:
     bool Prepare(TRadekVykazu& row, QStringList& warnings);
     bool OrderRows();
     void Evaluate(TRadekVykazu& row);
+    // Positions the statement's dataset on the row; false when it is gone.
+    bool LocateRow(const TRadekVykazu& row);
     bool WriteValues();
 
     ledger::TdmL& module_;
