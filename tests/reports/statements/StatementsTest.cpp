@@ -40,6 +40,8 @@ TEST_F(Statements, RowsAreComputedInDependencyOrderAndWritten)
         {"asset and liability balances and the sign of the type",
          {{1, "", "UA321"}, {2, "", "U321"}, {3, "", "UP395"}, {4, "", "O601"}},
          false, "0.00 7000.00 130.00 900.00", {}, {}},
+        {"the account functions read the type and the balance of an account by its number",
+         {{1, "", "AKTZUST(311) + PASZUST(321) + PASZUST(311)"}}, false, "12353278.00", {}, {}},
         {"a range sums the accounts of its left end's level",
          {{1, "", "PM311..315"}, {2, "", "PM311001..315001"}}, false, "12360678.00 600.00", {}, {}},
         {"range ends missing from the chart are warned about",
