@@ -122,3 +122,24 @@ TEST_F(FirmDeletion, NoKeepsTheFoldersAndAnythingButYesKeepsTheFirm)
     EXPECT_FALSE(Registered("Alfa"));
     EXPECT_EQ(MarkOf(alfa), "Alfa");
 }
+
+TEST_F(FirmDeletion, ANewFirmReplacesAFolderOnlyWhileNobodyElseUsesIt)
+{
+    QString error;
+    ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
+    const QString alfa = Firm("Alfa", "ALFA");
+    HeldByOther(QDir(alfa).filePath("LDATA/S"), "Ldruhy");
+    boxes.Expect(ui::IDYES, "Firma Alfa již existuje.");
+    boxes.Expect(ui::IDYES, "již existuje. Chcete ji přepsat nebo ponechat?");
+    boxes.Expect(ui::IDOK, "Data firmy Alfa právě používá jiný uživatel (Karel). Složky nebyly smazány.");
+    EXPECT_FALSE(dmG->NewFirma("Alfa", data::DataDir(), "ALFA", "P"));
+    EXPECT_EQ(MarkOf(alfa), "Alfa");
+    EXPECT_TRUE(Registered("Alfa"));
+
+    other.clear(); // the other station has gone: the folder is replaced
+    boxes.Expect(ui::IDYES, "Firma Alfa již existuje.");
+    boxes.Expect(ui::IDYES, "již existuje. Chcete ji přepsat nebo ponechat?");
+    EXPECT_TRUE(dmG->NewFirma("Alfa", data::DataDir(), "ALFA", "P"));
+    EXPECT_EQ(dmL->taFirma().FieldByName("Nazev").AsString(), "Alfa");
+    EXPECT_EQ(OnFolder(QDir(alfa).filePath("LDATA/S"), "SELECT count(*) FROM %1.LFirma").toInt(), 1);
+}

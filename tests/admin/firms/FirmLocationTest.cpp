@@ -3,6 +3,7 @@
 // folder is offered for deletion only where no new one lies in or around it.
 #include "admin/firms/FirmAdmin.h"
 #include "admin/firms/FirmAdminFixture.h"
+#include "support/CrashShim.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -27,6 +28,18 @@ struct TLocationCase {
     std::vector<std::pair<int, QString>> answers;
     bool done;
     std::function<void(FirmLocation&)> check;
+};
+
+// A table of each moved module folder, filled with 1,000 rows.
+struct TFilled {
+    const char* folder;
+    const char* table;
+    const char* fill;
+};
+const TFilled kFilled[] = {
+    {"LDATA/S", "Ldruhy", "INSERT INTO %1.Ldruhy(Druh, Nazev) SELECT 'D' || i, 'druh ' || i FROM n"},
+    {"CDATA/S", "Cdenik", "INSERT INTO %1.Cdenik(DoklRada, DoklCislo, Klic) SELECT 'PD', 'C' || i, i FROM n"},
+    {"KData/S", "Kjizdy", "INSERT INTO %1.Kjizdy(Vozidlo, Datum, Stanice, Klic) SELECT 'V', '2026-01-01', '01', i FROM n"},
 };
 
 admin::TFirmLocation Local(const QString& name, const QString& folder)
@@ -174,4 +187,54 @@ TEST_F(FirmLocation, NothingChangedEndsAtOnceAndARootMustBeAnExistingAbsoluteFol
         EXPECT_FALSE(admin::RelocateFirm(Where("Alfa"), Shared("Alfa", "ALFA", root), "x"));
     }
     EXPECT_FALSE(Where("Alfa").Shared);
+}
+
+// A move killed at any write of its copies or of the firm list: the list then
+// names the old folders with all their data or the new ones with all of it.
+TEST_F(FirmLocation, AKillAtAnyWriteLeavesTheOldFoldersOrCompleteNewOnes)
+{
+    const QString old = Firm("Alfa", "ALFA");
+    for (const TFilled& f : kFilled)
+        OnFolder(QDir(old).filePath(f.folder),
+                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) ")
+                     + QLatin1String(f.fill));
+    admin::TFirmLocation from{"Alfa", "ALFA", data::DataDir(), false};
+    const admin::TFirmLocation to{"Alfa", "ALFA", net, true};
+    const QString mainFile = tmp.file("child.sqlite");
+    // The move in a child process of its own session, every file over the shim.
+    auto move = [&] {
+        db::TSessionOptions o;
+        o.Vfs = "crashshim";
+        db::TSession s(mainFile, o);
+        auto g = data::CreateDataModule<data::TdmG>(s);
+        if (!admin::RelocateFirm(from, to, "Vlastnosti firmy"))
+            throw std::runtime_error("refused");
+    };
+    int killed = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        const int code = RunShimmed(k, true, move);
+        ASSERT_TRUE(code == 77 || code >= 10) << "the move failed in the child: " << code;
+        QString folder, root;
+        bool shared = false;
+        ASSERT_TRUE(dmG->FindUcFirma("Alfa", folder, root, shared));
+        const QString where = shared ? QDir(net).filePath("ALFA") : old;
+        EXPECT_EQ(MarkOf(where), "Alfa");
+        for (const TFilled& f : kFilled)
+            EXPECT_EQ(OnFolder(QDir(where).filePath(f.folder), QStringLiteral("SELECT count(*) FROM %1.") + f.table).toInt(),
+                      1000)
+                << f.table;
+        if (code != 77) {
+            EXPECT_TRUE(shared); // the whole move ran
+            break;
+        }
+        ++killed;
+        // Back to the start for the next write.
+        if (shared)
+            ASSERT_TRUE(dmG->RegisterUcFirma("Alfa", "Alfa", "ALFA", false, data::DataDir()));
+        sys::DeleteDirectory(QDir(net).filePath("ALFA"));
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(killed, 10);
 }

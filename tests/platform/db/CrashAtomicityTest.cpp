@@ -6,6 +6,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/DatabaseCopy.h"
+#include "support/CrashShim.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -16,116 +17,9 @@
 
 using namespace orbela::db;
 using namespace orbela::db::test;
+using namespace orbela::test;
 
 namespace {
-
-// --- the shim: the default VFS with a write counter that kills the process -----------
-
-int gWrites = 0;
-int gKillAt = -1;
-// With these set, the process waits at write gKillAt instead of dying: it
-// writes a byte to gPauseOut and goes on after a byte on gPauseIn.
-int gPauseOut = -1, gPauseIn = -1;
-sqlite3_vfs gShim;
-sqlite3_vfs* gReal = nullptr;
-
-struct ShimFile {
-    sqlite3_file base;
-    sqlite3_file* real;
-};
-
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
-
-int ShimClose(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
-int ShimRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), p, n, o); }
-void AtWrite()
-{
-    if (++gWrites != gKillAt)
-        return;
-    if (gPauseOut < 0)
-        _exit(77); // the power goes out before this write reaches the disk
-    char c = 'p';
-    if (::write(gPauseOut, &c, 1) != 1 || ::read(gPauseIn, &c, 1) != 1)
-        _exit(78);
-}
-int ShimWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
-{
-    AtWrite();
-    return Real(f)->pMethods->xWrite(Real(f), p, n, o);
-}
-int ShimTruncate(sqlite3_file* f, sqlite3_int64 s)
-{
-    AtWrite();
-    return Real(f)->pMethods->xTruncate(Real(f), s);
-}
-int ShimSync(sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); }
-int ShimSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
-int ShimLock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int ShimUnlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
-int ShimCheck(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
-int ShimControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
-int ShimSector(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int ShimChars(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-
-const sqlite3_io_methods kShimMethods = {
-    1, ShimClose, ShimRead, ShimWrite, ShimTruncate, ShimSync, ShimSize, ShimLock, ShimUnlock,
-    ShimCheck, ShimControl, ShimSector, ShimChars, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
-{
-    auto* sf = reinterpret_cast<ShimFile*>(f);
-    sf->real = reinterpret_cast<sqlite3_file*>(sf + 1);
-    int rc = gReal->xOpen(gReal, name, sf->real, flags, outFlags);
-    sf->base.pMethods = rc == SQLITE_OK && sf->real->pMethods ? &kShimMethods : nullptr;
-    return rc;
-}
-
-// Deleting the super-journal is the commit point of a multi-file transaction.
-int ShimDelete(sqlite3_vfs*, const char* name, int syncDir)
-{
-    AtWrite();
-    return gReal->xDelete(gReal, name, syncDir);
-}
-
-// asDefault: also connections that name no VFS (those of a folder copy) use it.
-void RegisterShim(bool asDefault = false)
-{
-    if (!gReal) {
-        gReal = sqlite3_vfs_find(nullptr);
-        gShim = *gReal;
-        gShim.zName = "crashshim";
-        gShim.szOsFile = int(sizeof(ShimFile)) + gReal->szOsFile;
-        gShim.xOpen = ShimOpen;
-        gShim.xDelete = ShimDelete;
-    }
-    sqlite3_vfs_register(&gShim, asDefault ? 1 : 0);
-}
-
-// Runs body in a child process over the shim, stopped at write killAt (-1:
-// never; counted from the start of body). Returns 10 + the writes done (at most
-// 200), 77 when killed, 1 when body failed.
-int RunShimmed(int killAt, bool asDefault, const std::function<void()>& body)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            RegisterShim(asDefault);
-            gWrites = 0;
-            gKillAt = killAt;
-            body();
-            code = 10 + std::min(gWrites, 200);
-        } catch (...) {
-            code = 1;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 
 const char* kTables[] = {"Banka.DB", "Denik.DB"};
 
