@@ -1351,27 +1351,32 @@ void TDataSet::DoPost()
         AfterOwnPost(before, after, inserted);
     }
     // The record holds what was written: show it without reading it back, unless
-    // it left the range (a master link or filter no longer takes it). A save
-    // of its own has committed: a locked file met by that check keeps the
-    // record shown rather than report the save as failed.
-    TRow posted = cur_;
-    posted.Fit(qsizetype(size_t(dataFieldCount_)));
+    // it left the range (a master link or filter no longer takes it). A save of
+    // its own has committed: a locked file met while the record is shown again
+    // (that check, its calculated fields, the controls' reads) is not reported
+    // as the save's failure (the user would enter it again); the view reads
+    // what it lacks at its next move.
     const bool committed = !s || !s->InTransaction();
-    bool shown = rid > 0;
-    try {
-        shown = shown && CursorInRange(posted) && AcceptRow(posted);
-    } catch (const EDBEngineError& e) {
-        if (!committed || !e.HasCode(kErrLocked))
-            throw;
-    }
-    if (shown) {
-        SetCurrent(std::move(posted));
-        bof_ = eof_ = false;
-    } else {
-        Resync(rid);
-    }
-    DataEvent(TDataEvent::deUpdateState);
-    DataEvent(TDataEvent::deDataSetChange);
+    auto show = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const EDBEngineError& e) {
+            if (!committed || !e.HasCode(kErrLocked))
+                throw;
+        }
+    };
+    show([&] {
+        TRow posted = cur_;
+        posted.Fit(qsizetype(size_t(dataFieldCount_)));
+        if (rid > 0 && CursorInRange(posted) && AcceptRow(posted)) {
+            SetCurrent(std::move(posted));
+            bof_ = eof_ = false;
+        } else {
+            Resync(rid);
+        }
+    });
+    show([&] { DataEvent(TDataEvent::deUpdateState); });
+    show([&] { DataEvent(TDataEvent::deDataSetChange); });
     DoAfterPost();
 }
 
