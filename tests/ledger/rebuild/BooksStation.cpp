@@ -71,19 +71,21 @@ class TStation {
 public:
     TStation(TLedgerStation& program, TStationUser& user) : program_(program), user_(user)
     {
-        // The statement's save inside an item's save stops there once when
-        // asked: the statement is free again, the item's save not committed.
-        lib::TFTable& h = L().taBanka();
-        auto original = h.AfterPost;
-        h.AfterPost = [this, original](db::TDataSet& ds) {
-            if (pause_ && db::AnyTransactionOpen()) {
-                pause_ = false;
-                Say(QStringLiteral("paused"));
-                ReadLine();
-            }
-            if (original)
-                original(ds);
-        };
+        // The statement's or order's save inside an item's save stops there
+        // once when asked: the header is free again, the item's save not
+        // committed.
+        for (lib::TFTable* h : {&L().taBanka(), &L().taPrevPrik()}) {
+            auto original = h->AfterPost;
+            h->AfterPost = [this, original](db::TDataSet& ds) {
+                if (pause_ && db::AnyTransactionOpen()) {
+                    pause_ = false;
+                    Say(QStringLiteral("paused"));
+                    ReadLine();
+                }
+                if (original)
+                    original(ds);
+            };
+        }
     }
 
     ledger::TdmL& L() { return *program_.dmL; }
@@ -181,6 +183,29 @@ public:
                 t.FieldByName("Castka").SetAsFloat(castka);
                 t.FieldByName("ZpusobUctovani").SetAsString(way);
                 Pays(t, paid);
+            },
+            [&] { t.Post(); }, error);
+        pause_ = false;
+        if (ok)
+            klic = t.FieldByName("Klic").AsInteger();
+        return ok;
+    }
+
+    // A new item of the payment order; its key.
+    bool NewOrderItem(const QString& rada, const QString& cislo, double castka, const QString& symbol, bool pause,
+                      qint64& klic, QString& error)
+    {
+        auto& t = L().taPrevPrikP();
+        pause_ = pause;
+        const bool ok = Persist(
+            t, &L().taPrevPrik(),
+            [&] {
+                if (!L().taPrevPrik().Locate("DoklRada;DoklCislo", QVariantList{rada, cislo}))
+                    throw db::EDatabaseError(QStringLiteral("no order"));
+                t.Insert();
+                t.FieldByName("Firma").SetAsString(QStringLiteral("00001"));
+                t.FieldByName("Castka").SetAsFloat(castka);
+                t.FieldByName("KonSym").SetAsString(symbol == QLatin1String("-") ? QString() : symbol);
             },
             [&] { t.Post(); }, error);
         pause_ = false;
@@ -337,6 +362,11 @@ int RunBooksStation(const QStringList& a)
                 qint64 klic = 0;
                 if (station.NewItem(w.value(1), w.value(2), w.value(3), w.value(4).toDouble(), w.value(5), w.value(6),
                                     w.value(7) == QLatin1String("1"), klic, error))
+                    answer = QStringLiteral("saved %1").arg(klic);
+            } else if (command == QLatin1String("orderitem")) {
+                qint64 klic = 0;
+                if (station.NewOrderItem(w.value(1), w.value(2), w.value(3).toDouble(), w.value(4),
+                                         w.value(5) == QLatin1String("1"), klic, error))
                     answer = QStringLiteral("saved %1").arg(klic);
             } else if (command == QLatin1String("loop")) {
                 if (station.RunRounds(w.value(1).toUInt(), w.value(2).toInt(), w.value(3), w.value(4), error))

@@ -14,6 +14,9 @@
 //                                         saved the statement, inside its
 //                                         transaction ("paused"), until the
 //                                         line "go"; "saved KEY"
+//   orderitem SERIES NUMBER AMOUNT SYMBOL PAUSE
+//                                         the same for a new item of the
+//                                         payment order (SYMBOL "-" for none)
 //   loop SEED ROUNDS SERIES NUMBER        random rounds on its own documents
 //                                         (see RunRounds in BooksStation.cpp);
 //                                         "cash DOKLAD ROW" for each new cash

@@ -6,6 +6,7 @@
 
 #include "ledger/rebuild/BooksCommands.h"
 #include "ledger/rebuild/BooksFailureCommands.h"
+#include "ledger/rebuild/BooksRenumberCommands.h"
 
 namespace orbela::test::books {
 
@@ -251,14 +252,90 @@ struct ItemBesideStation : TCommand {
         static const char* what[] = {"new item", "edited item", "note, then the statement saved",
                                      "note, then an item deleted", "note, then a new item"};
         static const char* first[] = {"", " after a locked file", " after a No"};
-        os << "ItemBesideStation #" << Statement << "/" << Item << " " << what[What] << first[First] << " " << Castka
-           << " mine ";
-        Mine.Show(os);
-        os << " theirs ";
+        os << "ItemBesideStation #" << Statement << "/" << Item << " " << what[What] << first[First] << " mine "
+           << Mine.Druh << " " << Castka << " paid=" << Mine.Paid << " way=" << Mine.Zpusob << " theirs ";
         Theirs.Show(os);
     }
 };
 
-using StationCommands = TCommandList<StationAddsCash, CashNumberBesideStation, ItemBesideStation, ItemBesideStation>;
+// The same for a payment order: the other station's new item stops inside
+// its save after the order's; meanwhile the user here begins a new item or
+// types a note into the order, and after the other's commit saves the item,
+// or the order, or deletes an item and saves the order.
+struct OrderItemBesideStation : TCommand {
+    enum TWhat { NewItem, NoteThenSave, NoteThenDelete };
+    size_t Order = 0, Item = 0;
+    TWhat What = TWhat(*Choice(3));
+    double Mine = *Amount(), Theirs = *Amount();
+    std::string Symbol = *KonSym();
+    explicit OrderItemBesideStation(const TModel& m) : Order(AnyIndex(m.Orders.size()))
+    {
+        Item = AnyIndex(Order < m.Orders.size() ? m.Orders[Order].Items : 0);
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Order < m.Orders.size());
+        // Past the usual count the user is warned; not this test's matter.
+        RC_PRE(m.Orders[Order].Items + 2 <= size_t(ledger::kPrevPrikObvyklyPocet));
+        if (What == NoteThenDelete)
+            RC_PRE(Item < m.Orders[Order].Items);
+    }
+    void apply(TModel& m) const override
+    {
+        ++m.Orders[Order].Items;
+        if (What == NewItem)
+            ++m.Orders[Order].Items;
+        if (What == NoteThenDelete)
+            --m.Orders[Order].Items;
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        const TOrderModel& o = m.Orders[Order];
+        auto& h = b.dmL->taPrevPrik();
+        auto& t = b.dmL->taPrevPrikP();
+        TStationLocks locks(b);
+        RC_ASSERT(b.GoOrder(o));
+        auto& station = b.Station();
+        RC_ASSERT(station.Ask(QStringLiteral("orderitem %1 %2 %3 %4 1")
+                                  .arg(Q(o.Rada), Q(o.Cislo))
+                                  .arg(Theirs, 0, 'f', 3)
+                                  .arg(Symbol.empty() ? QStringLiteral("-") : Q(Symbol)))
+                  == QStringLiteral("paused"));
+        if (What == NewItem) {
+            t.Insert();
+            t.FieldByName("Firma").SetAsString("00001");
+            t.FieldByName("Castka").SetAsFloat(Mine);
+            t.FieldByName("KonSym").SetAsString(Q(Symbol));
+        } else {
+            h.Edit();
+            h.FieldByName("Poznamka").SetAsString("rozepsáno");
+        }
+        station.Send(QStringLiteral("go"));
+        RC_ASSERT(station.Line().startsWith(QLatin1String("saved ")));
+        MustSave(b, [&] {
+            if (What == NewItem) {
+                t.Post();
+            } else if (What == NoteThenDelete) {
+                t.First();
+                t.MoveBy(int(Item));
+                t.Delete();
+            }
+            if (h.State() != db::TDataSetState::dsBrowse)
+                h.Post();
+        });
+        // Both stations' items are stored under the order (its stored sums
+        // are checked after the step).
+        RC_ASSERT(CountUnder(b, t, o.Rada, o.Cislo) == int(o.Items) + 1 + (What == NewItem) - (What == NoteThenDelete));
+    }
+    void show(std::ostream& os) const override
+    {
+        static const char* what[] = {"new item", "note, then the order saved", "note, then an item deleted"};
+        os << "OrderItemBesideStation #" << Order << "/" << Item << " " << what[What] << " mine " << Mine << " theirs "
+           << Theirs << " symbol=" << Symbol;
+    }
+};
+
+using StationCommands = TCommandList<StationAddsCash, CashNumberBesideStation, ItemBesideStation, ItemBesideStation,
+                                     OrderItemBesideStation>;
 
 } // namespace orbela::test::books
