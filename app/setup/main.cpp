@@ -10,6 +10,7 @@
 #include "platform/db/DBError.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/ini/IniFile.h"
+#include "reports/defs/ReportFiles.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
 #include "shell/user/User.h"
@@ -126,11 +127,26 @@ bool CopyMapPictures(const QString& root, QString* error)
     return true;
 }
 
+// The delivered report definitions and templates, copied by the build into
+// Sestavy beside this tool, go into the root's reports folder where they are
+// missing; a file already there (edited, or renamed by its state) stays.
+bool CopyDeliveredReports(const QString& root, QString* error)
+{
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/Sestavy");
+    if (!QDir(source).exists())
+        return true;
+    data::InitPaths(QCoreApplication::applicationDirPath(), root);
+    const QString target = data::ReportsDir();
+    data::FinalizePaths();
+    return reports::CopyDeliveredReports(source, target, error);
+}
+
 } // namespace
 
 // Prepares data folders from nothing (a tool for installation and tests, not a
 // feature of the program):
 //   orbela-setup <data-root>                        folder layout, the program map's pictures,
+//                                                   the delivered reports (missing ones only),
 //                                                   program-wide tables and, when no firm is
 //                                                   registered, a demo firm
 //   orbela-setup <data-root> --empty-firm <folder>  also a firm's module folders and tables
@@ -168,7 +184,8 @@ int main(int argc, char** argv)
             return usage();
         firmFolder = args.at(1);
     }
-    if (!orbela::schema::SetupDataRoot(root, &error) || !CopyMapPictures(root, &error)) {
+    if (!orbela::schema::SetupDataRoot(root, &error) || !CopyMapPictures(root, &error)
+        || !CopyDeliveredReports(root, &error)) {
         err << error << "\n";
         return 1;
     }

@@ -100,7 +100,8 @@ QString OrderFormFile()
 
 QString SeznamFUFile() { return Under(ResourceDir(), QStringLiteral("SeznamFU.txt")); }
 QString SystemIniFile() { return Under(DataPrgDir(), QStringLiteral("OrbelaSyst.ini")); }
-QString ReportsIniFile() { return Under(WorkDir(), QStringLiteral("Sestavy.ini")); }
+// A scratch file of the reports being prepared: this process's own, as every work file.
+QString ReportsIniFile() { return Under(ProcessWorkDir(), QStringLiteral("Sestavy.ini")); }
 
 QString UserIniFileOf(const QString& userId)
 {

@@ -1,5 +1,7 @@
 #include "reports/ui/InstallReports.h"
 
+#include "platform/report/ui/RpQtMeasurer.h"
+#include "reports/defs/InstallReportsCore.h"
 #include "reports/ui/TfmKalkulacka.h"
 #include "shell/menus/MainCommands.h"
 #include "shell/ui/TfmAbsMdiData.h"
@@ -8,6 +10,12 @@ namespace orbela::reports {
 
 void InstallReports()
 {
+    InstallReportsCore();
+    // Layout measures with the fonts that screen, PDF and paper use.
+    static report::TRpQtMeasurer measurer;
+    report::RpInstallFonts();
+    report::RpSetTextMeasurer(&measurer);
+
     shell::MainCommandHooks().ShowKalkulacka = [] {
         double value = 0;
         ShowKalkulacka(value, 0);

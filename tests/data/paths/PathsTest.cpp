@@ -61,7 +61,7 @@ TEST_F(FolderPaths, EveryFolderUnderTheRootKeepsItsCase)
         {ResourceDir(), "/data/root/DATAPRG/RESOURCE"},
         {MapDir(), "/data/root/DATAPRG/RESOURCE/MAPA"},
         {SeznamFUFile(), "/data/root/DATAPRG/RESOURCE/SeznamFU.txt"},
-        {ReportsIniFile(), "/data/root/DATAPRG/WORK/Sestavy.ini"},
+        {ReportsIniFile(), "/data/root/DATAPRG/WORK/" + ProcessFolderName() + "/Sestavy.ini"},
         {PluginDir(), "/opt/prg/PLUGIN"},
         {HelpDir(), "/data/root/HELP"},
         {UtilsDir(), "/data/root/UTILS"},
