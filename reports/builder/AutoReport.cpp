@@ -1,0 +1,590 @@
+#include "reports/builder/AutoReport.h"
+
+#include "lib/utils/TextUtils.h"
+#include "platform/report/RpMeasurer.h"
+#include "platform/report/RpRegistry.h"
+#include "platform/report/RpTemplateIO.h"
+#include "reports/defs/DefinitionFile.h"
+
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbela::reports {
+
+using namespace report;
+
+namespace {
+
+// The builder's bare numbers are designer units: one 96-dpi pixel.
+TRpLength Du(double units) { return RpPixels(units); }
+
+TRpLength MmLength(double mm) { return TRpLength(std::lround(mm * kRpMm)); }
+
+[[noreturn]] void Assertion(const QString& condition)
+{
+    throw EAutoReportError(condition + QStringLiteral(" (QGQrdUtils)"));
+}
+
+QString Upper(const QString& field) { return lib::UpperFirstChar(field); }
+
+// A dataset or field name as an expression reads it.
+QString Ref(const QString& name)
+{
+    return RpIsIdentifier(name) ? name : QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+bool IsFloat(const TRpFieldInfo& f) { return f.Type == QMetaType::Double || f.Type == QMetaType::Float; }
+
+bool IsNumeric(const TRpFieldInfo& f)
+{
+    switch (f.Type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
+
+// Names the designer cannot show as a column (" ", "/", "\\", "&", "%", "-").
+bool NotAColumnName(const QString& field)
+{
+    for (const QChar ch : field)
+        if (QStringView(u" /\\&%-").contains(ch))
+            return true;
+    return false;
+}
+
+QStringList SplitList(const QString& list)
+{
+    QStringList out;
+    for (const QString& s : list.split(QLatin1Char(';')))
+        if (!s.trimmed().isEmpty())
+            out << s.trimmed();
+    return out;
+}
+
+// "Name=value" lines: the value of name (ignoring case), or nothing.
+std::optional<QString> LineValue(const QStringList& lines, const QString& name)
+{
+    for (const QString& l : lines) {
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        if (eq > 0 && l.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return l.mid(eq + 1).trimmed();
+    }
+    return std::nullopt;
+}
+
+class TBuilder {
+public:
+    TBuilder(const IRpDataset& ds, const TAutoReportOptions& o, TRpReport& r)
+        : ds_(ds), o_(o), r_(r), m_(RpTextMeasurer()) {}
+
+    void Build();
+
+private:
+    std::vector<TARColumnInfo> ReadColumns(const QString& list) const;
+    TRpFieldInfo Info(const TARColumnInfo& c) const { return ds_.FieldInfo(c.FieldIndex); }
+    TRpLength BandWidth() const
+    {
+        return r_.Page.Width() - r_.Page.LeftMargin - r_.Page.RightMargin;
+    }
+    TRpLength LineHeight(bool bold = false)
+    {
+        TRpFont f = r_.Font;
+        f.Bold = bold;
+        return m_.LineHeight(f);
+    }
+    TRpLength TextWidth(const QString& text, bool bold = false)
+    {
+        TRpFont f = r_.Font;
+        f.Bold = bold;
+        return m_.TextWidth(text, f);
+    }
+    // A field's display width in "X" characters.
+    TRpLength DisplayWidth(const TRpFieldInfo& f, bool bold = false)
+    {
+        const int chars = f.Width > 0 ? f.Width : int(std::max<qsizetype>(1, f.Label.size()));
+        return TextWidth(QString(chars, QLatin1Char('X')), bold);
+    }
+    template <class T>
+    T& Add(TRpBand& band, const QString& wanted, const char* className)
+    {
+        return band.Add<T>(r_.MakeUniqueName(wanted, QString::fromLatin1(className)));
+    }
+    static void Box(TRpElement& e, TRpLength left, TRpLength top, TRpLength width, TRpLength height)
+    {
+        e.Left = left;
+        e.Top = top;
+        e.Width = width;
+        e.Height = height;
+    }
+    static TRpLength LowestBottom(const TRpBand& band)
+    {
+        TRpLength b = 0;
+        for (const auto& e : band.Elements)
+            b = std::max(b, e->Top + e->Height);
+        return b;
+    }
+    static bool Overlaps(const TRpBand& band, TRpLength left, TRpLength top, TRpLength width, TRpLength height)
+    {
+        for (const auto& e : band.Elements)
+            if (left < e->Left + e->Width && e->Left < left + width && top < e->Top + e->Height
+                && e->Top < top + height)
+                return true;
+        return false;
+    }
+
+    bool LayoutColumnLabels(TRpBand& band, bool wrap);
+    void LayoutColumnHeaders();
+    void BuildPageHeader();
+    void BuildDetail();
+    void BuildSumBand(TRpBand& band, int level, bool line);
+    void BuildGroups();
+
+    const IRpDataset& ds_;
+    const TAutoReportOptions& o_;
+    TRpReport& r_;
+    IRpTextMeasurer& m_;
+    std::vector<TARColumnInfo> columns_, sums_, groups_;
+    TRpLength headerHeight_ = 0;
+};
+
+std::vector<TARColumnInfo> TBuilder::ReadColumns(const QString& list) const
+{
+    QStringList names = SplitList(list);
+    std::vector<TARColumnInfo> out;
+    for (const QString& n : names) {
+        const int index = ds_.FieldIndex(n);
+        if (index < 0)
+            continue;   // a name the dataset lacks is dropped
+        TARColumnInfo c;
+        c.FieldIndex = index;
+        c.Field = ds_.FieldInfo(index).Name;
+        if (const auto w = LineValue(o_.MaxWidths, c.Field)) {
+            bool ok = false;
+            const int mm = w->toInt(&ok);
+            if (ok && mm > 0)
+                c.MaxWidth = mm;
+        }
+        if (auto f = LineValue(o_.WidthFactors, c.Field)) {
+            bool ok = false;
+            const double v = f->replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok && v > 0 && std::isfinite(v))
+                c.Factor = v;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool TBuilder::LayoutColumnLabels(TRpBand& band, bool wrap)
+{
+    band.Elements.clear();
+    bool fits = true;
+    TRpLength x = 0, y = 0;
+    for (TARColumnInfo& c : columns_) {
+        c.Placed = false;
+        const TRpFieldInfo f = Info(c);
+        if (!f.Visible || f.Blob || NotAColumnName(c.Field))
+            continue;
+        TRpLength width = MmLength(std::round(DisplayWidth(f) / double(kRpMm) * c.Factor));
+        if (c.MaxWidth > 0)
+            width = std::min(width, TRpLength(c.MaxWidth * kRpMm));
+        const TRpLength height = LineHeight();
+        if (x + width > BandWidth()) {
+            if (!wrap) {
+                fits = false;
+                continue;
+            }
+            if (x > 0) {
+                y = LowestBottom(band) + Du(1);
+                x = 0;
+            }
+        }
+        auto& l = Add<TRpLabel>(band, QStringLiteral("Txt") + Upper(c.Field), "TRpLabel");
+        Box(l, x, y, width, height);
+        l.Alignment = f.Alignment;
+        l.Caption = f.Label.isEmpty() ? f.Name : f.Label;
+        l.AutoStretch = true;
+        l.WordWrap = true;
+        c.Top = y;
+        c.Left = x;
+        c.Width = width;
+        c.Placed = true;
+        x += width + Du(10);
+    }
+    return fits;
+}
+
+void TBuilder::LayoutColumnHeaders()
+{
+    TRpBand& band = r_.AddBand(TRpBandKind::ColumnHeader, QStringLiteral("ZahlaviSloupcu"));
+    TRpBand& child = r_.AddBand(TRpBandKind::Child, QStringLiteral("ZahlaviSloupcuPodtrzeni"));
+    child.Parent = band.Name;
+    child.Height = Du(5);
+    auto& line = Add<TRpShape>(child, QString(), "TRpShape");
+    line.Shape = TRpShapeKind::HorizontalLine;
+    line.PenWidth = 1;
+    Box(line, 0, 0, BandWidth(), Du(2));
+
+    const double size = r_.Font.Size;
+    const auto shrinking = [&] {
+        for (;;) {
+            if (LayoutColumnLabels(band, false))
+                return true;
+            if (r_.Font.Size - 1 < o_.MinFontSize)
+                return false;
+            r_.Font.Size -= 1;
+        }
+    };
+    bool fits = shrinking();
+    if (!fits && o_.Orientation == 0) {
+        r_.Font.Size = size;
+        r_.Page.Orientation = TRpOrientation::Landscape;
+        fits = shrinking();
+        if (!fits)
+            r_.Page.Orientation = TRpOrientation::Portrait;
+    }
+    if (!fits) {
+        r_.Font.Size = size;
+        LayoutColumnLabels(band, o_.WrapColumns);
+    }
+    band.Height = LowestBottom(band) + Du(2);
+    band.Enabled = o_.ColumnHeader;
+    headerHeight_ = band.Height;
+    // The underline spans the width of the page as finally turned.
+    for (auto& e : child.Elements)
+        e->Width = BandWidth();
+}
+
+void TBuilder::BuildPageHeader()
+{
+    TRpBand& band = r_.AddBand(TRpBandKind::PageHeader, QStringLiteral("ZahlaviStrany"));
+    const TRpLength h = LineHeight();
+    const TRpLength pageWidth = TextWidth(QStringLiteral("Strana 9999"));
+    auto& page = Add<TRpExpr>(band, QStringLiteral("CisloStrany"), "TRpExpr");
+    page.Expression = QStringLiteral("'%1 '+PAGENUMBER").arg(QStringLiteral("Strana"));
+    page.Alignment = TRpAlignment::Right;
+    page.Enabled = o_.PageNumber;
+    Box(page, BandWidth() - pageWidth, 0, pageWidth, h);
+    const TRpLength pageBottom = page.Top + page.Height;
+
+    if (o_.DateFormat != 0) {
+        const bool time = o_.DateFormat != 1;
+        const TRpLength w = TextWidth(time ? QStringLiteral("88.88.8888 88:88:88") : QStringLiteral("88.88.8888"));
+        auto& date = Add<TRpExpr>(band, QStringLiteral("DatumCas"), "TRpExpr");
+        date.Expression = time ? QStringLiteral("Date+' '+Time") : QStringLiteral("Date");
+        date.Alignment = TRpAlignment::Right;
+        date.Enabled = o_.PageNumber;
+        Box(date, BandWidth() - w, pageBottom, w, h);
+    }
+
+    auto& title = Add<TRpLabel>(band, QStringLiteral("NazevSestavy"), "TRpLabel");
+    title.Caption = o_.Title;
+    title.Bold = true;
+    Box(title, 0, 0, std::max<TRpLength>(0, BandWidth() - pageWidth - Du(10)), LineHeight(true));
+
+    auto& firm = Add<TRpExpr>(band, QStringLiteral("NastavenaFirma"), "TRpExpr");
+    firm.Expression = QStringLiteral("NastavenaFirma");
+    firm.AutoSize = true;
+    Box(firm, 0, std::max(pageBottom, title.Top + title.Height), BandWidth() / 2, h);
+
+    if (!o_.Condition.isEmpty()) {
+        auto& cond = Add<TRpLabel>(band, QStringLiteral("PodminkaVyberu"), "TRpLabel");
+        cond.Caption = o_.Condition;
+        cond.AutoStretch = true;
+        cond.WordWrap = true;
+        Box(cond, 0, LowestBottom(band), BandWidth(), h);
+    }
+    band.Height = LowestBottom(band) + Du(1) + pageBottom + Du(1);
+}
+
+void TBuilder::BuildDetail()
+{
+    TRpBand& band = r_.AddBand(TRpBandKind::Detail, QStringLiteral("Detail"));
+    band.Height = std::max<TRpLength>(0, headerHeight_ - Du(1));
+    band.Enabled = !o_.OnlyTotals;
+    for (const TARColumnInfo& c : columns_) {
+        if (!c.Placed)
+            continue;
+        const TRpFieldInfo f = Info(c);
+        auto& t = Add<TRpDBText>(band, Upper(c.Field), "TRpDBText");
+        t.DataSet = ds_.Name();
+        t.DataField = c.Field;
+        t.Alignment = f.Alignment;
+        if (IsFloat(f))
+            t.Format = f.Format;
+        t.AutoStretch = true;
+        t.WordWrap = o_.DetailWordWrap;
+        Box(t, c.Left, c.Top + Du(1), c.Width, LineHeight());
+    }
+}
+
+void TBuilder::BuildSumBand(TRpBand& band, int level, bool line)
+{
+    const QString suffix = level > 0 ? QStringLiteral("S%1").arg(level) : QString();
+    const QString label0 = QStringLiteral("Celkem");
+    const auto sumOf = [&](const TARColumnInfo& s) {
+        return QStringLiteral("SUM(%1.%2)").arg(Ref(ds_.Name()), Ref(s.Field));
+    };
+    // Sums under their columns.
+    for (const TARColumnInfo& s : sums_) {
+        const auto c = std::find_if(columns_.begin(), columns_.end(),
+                                    [&](const TARColumnInfo& c) { return c.Placed && c.FieldIndex == s.FieldIndex; });
+        if (c == columns_.end())
+            continue;
+        const TRpFieldInfo f = Info(s);
+        auto& e = Add<TRpExpr>(band, label0 + Upper(s.Field) + suffix, "TRpExpr");
+        e.Expression = sumOf(s);
+        e.ResetAfterPrint = true;   // each group's own total, not a running one
+        e.Bold = true;
+        if (IsFloat(f))
+            e.Format = f.Format;
+        e.AutoSize = true;
+        e.Alignment = f.Alignment;
+        Box(e, c->Left, c->Top + Du(4), c->Width, LineHeight(true));
+    }
+    // Sums of columns not shown: a row each, below.
+    bool rows = false;
+    for (const TARColumnInfo& s : sums_) {
+        if (std::any_of(columns_.begin(), columns_.end(),
+                        [&](const TARColumnInfo& c) { return c.Placed && c.FieldIndex == s.FieldIndex; }))
+            continue;
+        const TRpFieldInfo f = Info(s);
+        const QString caption = QStringLiteral("%1: %2").arg(label0, f.Label.isEmpty() ? f.Name : f.Label);
+        const TRpLength lw = TextWidth(caption), ew = DisplayWidth(f, true), h = LineHeight(true);
+        TRpLength top = LowestBottom(band);
+        if (!rows && !Overlaps(band, 0, Du(4), lw + Du(10) + ew, h))
+            top = Du(4);
+        auto& l = Add<TRpLabel>(band, QStringLiteral("TxtCelkem") + Upper(s.Field) + suffix, "TRpLabel");
+        l.Caption = caption;
+        Box(l, 0, top, lw, LineHeight());
+        auto& e = Add<TRpExpr>(band, label0 + Upper(s.Field) + suffix, "TRpExpr");
+        e.Expression = sumOf(s);
+        e.ResetAfterPrint = true;
+        e.Bold = true;
+        if (IsFloat(f))
+            e.Format = f.Format;
+        e.AutoSize = true;
+        Box(e, lw + Du(10), top, ew, h);
+        rows = true;
+    }
+    // Record count and level marks.
+    if (o_.RecordCount || o_.LevelMarks) {
+        const QString marks = QString(level, QLatin1Char('*'));
+        QString text, name;
+        if (o_.RecordCount) {
+            text = QStringLiteral("'%1: '+COUNT").arg(QStringLiteral("Záznamů"));
+            if (level > 0 && o_.LevelMarks)
+                text += QStringLiteral("+'  %1'").arg(marks);
+            name = QStringLiteral("PocetZaznamu") + suffix;
+        } else {
+            text = QStringLiteral("'%1'").arg(marks);
+            name = QStringLiteral("ZnackaS") + (level > 0 ? QString::number(level) : QString());
+        }
+        const TRpLength w = TextWidth(QStringLiteral("Záznamů: 9999999  ") + marks), h = LineHeight();
+        TRpLength top = LowestBottom(band);
+        if (!rows && !Overlaps(band, 0, Du(4), w, h))
+            top = Du(4);
+        auto& e = Add<TRpExpr>(band, name, "TRpExpr");
+        e.Expression = text;
+        e.ResetAfterPrint = true;
+        e.AutoSize = true;
+        Box(e, 0, top, w, h);
+    }
+    if (line) {
+        auto& l = Add<TRpShape>(band, QString(), "TRpShape");
+        l.Shape = TRpShapeKind::HorizontalLine;
+        l.PenWidth = 1;
+        Box(l, 0, 0, BandWidth(), Du(2));
+    }
+    band.Height = LowestBottom(band) + Du(2);
+}
+
+void TBuilder::BuildGroups()
+{
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        const TARColumnInfo& g = groups_[i];
+        const TRpFieldInfo f = Info(g);
+        const QString level = QString::number(i + 1);
+        TRpBand& header = r_.AddBand(TRpBandKind::GroupHeader, QStringLiteral("ZahlaviSkupinyS") + level);
+        header.Expression = QStringLiteral("%1.%2").arg(Ref(ds_.Name()), Ref(g.Field));
+        header.DataBand = QStringLiteral("Detail");
+        header.NewPage = i == 0 && o_.FirstGroupNewPage;
+        header.Enabled = o_.GroupHeader;
+        const QString caption = QStringLiteral("%1:").arg(f.Label.isEmpty() ? f.Name : f.Label);
+        auto& l = Add<TRpLabel>(header, QStringLiteral("Txt") + Upper(g.Field) + QLatin1Char('S') + level, "TRpLabel");
+        l.Caption = caption;
+        Box(l, 0, Du(3), TextWidth(caption), LineHeight());
+        auto& e = Add<TRpExpr>(header, Upper(g.Field) + QLatin1Char('S') + level, "TRpExpr");
+        e.Expression = header.Expression;
+        e.Bold = true;
+        if (IsFloat(f))
+            e.Format = f.Format;
+        Box(e, l.Left + l.Width + Du(10), Du(3), DisplayWidth(f, true), LineHeight(true));
+        header.Height = LowestBottom(header) + Du(2);
+
+        TRpBand& footer = r_.AddBand(TRpBandKind::GroupFooter, QStringLiteral("PataSkupinyS") + level);
+        footer.Header = header.Name;
+        BuildSumBand(footer, int(i) + 1, o_.GroupLine);
+    }
+}
+
+void TBuilder::Build()
+{
+    columns_ = ReadColumns(o_.Columns);
+    if (o_.Columns.trimmed().isEmpty()) {
+        QStringList all;
+        for (int i = 0; i < ds_.FieldCount(); ++i)
+            all << ds_.FieldInfo(i).Name;
+        columns_ = ReadColumns(all.join(QLatin1Char(';')));
+    }
+    sums_ = ReadColumns(o_.SumColumns);
+    groups_ = ReadColumns(o_.GroupColumns);
+
+    r_.DataSet = o_.LayoutOnly ? QString() : ds_.Name();
+    r_.PrintIfEmpty = true;
+    r_.Title = o_.Title;
+    r_.Page.Orientation = o_.Orientation == 2 ? TRpOrientation::Landscape : TRpOrientation::Portrait;
+
+    LayoutColumnHeaders();
+    if (o_.PageHeader)
+        BuildPageHeader();
+    BuildDetail();
+    r_.AddBand(TRpBandKind::PageFooter, QStringLiteral("PataStrany")).Height = Du(15);
+    if (o_.LayoutOnly)
+        return;
+    if (!sums_.empty() || o_.RecordCount || o_.LevelMarks)
+        BuildSumBand(r_.AddBand(TRpBandKind::Summary, QStringLiteral("CelkoveSoucty")), 0, o_.TotalLine);
+    BuildGroups();
+}
+
+void SetUpReport(TRpReport& r, const std::optional<TRpFont>& font, const QMarginsF& margins)
+{
+    r.SnapToGrid = false;
+    r.Font = TRpFont{};
+    r.Font.Family = QStringLiteral("Arial");
+    r.Font.Size = 8;
+    if (font) {
+        r.Font = *font;
+        if (r.Font.Family.isEmpty())
+            r.Font.Family = QStringLiteral("Arial");
+    }
+    r.Page.LeftMargin = MmLength(margins.left());
+    r.Page.TopMargin = MmLength(margins.top());
+    r.Page.RightMargin = MmLength(margins.right());
+    r.Page.BottomMargin = MmLength(margins.bottom());
+}
+
+} // namespace
+
+TAutoReportOptions AutoReportOptionsOf(const TDefinitionFile& d)
+{
+    const QString v = QStringLiteral("Vzhled");
+    TAutoReportOptions o;
+    o.Columns = d.ReadString(v, QStringLiteral("Sloupce"));
+    o.SumColumns = d.ReadString(v, QStringLiteral("SouctyPro"));
+    o.GroupColumns = d.ReadString(v, QStringLiteral("SkupinyPodle"));
+    o.DateFormat = d.ReadInteger(v, QStringLiteral("FormatDatumu"), 1);
+    o.Orientation = d.ReadInteger(v, QStringLiteral("Orientace"), 0);
+    o.FirstGroupNewPage = d.ReadBool(v, QStringLiteral("OddelitSkupinu1Urovne"), false);
+    o.OnlyTotals = d.ReadBool(v, QStringLiteral("PouzeSoucty"), false);
+    o.WrapColumns = d.ReadBool(v, QStringLiteral("LzeZalomitRadek"), true);
+    TRpFont font;
+    font.Family = d.ReadString(v, QStringLiteral("Font"), QStringLiteral("Arial"));
+    font.Size = d.ReadInteger(v, QStringLiteral("FontVelikost"), 8);
+    o.Font = font;
+    o.MinFontSize = d.ReadInteger(v, QStringLiteral("MinVelikostFontu"), 2);
+    o.PageHeader = d.ReadBool(v, QStringLiteral("ZobrazitZahlaviStrany"), true);
+    o.PageNumber = d.ReadBool(v, QStringLiteral("ZobrazitCisloStrany"), true);
+    o.ColumnHeader = d.ReadBool(v, QStringLiteral("ZobrazitZahlaviSloupcu"), true);
+    o.GroupHeader = d.ReadBool(v, QStringLiteral("ZobrazitZahlaviSkupiny"), true);
+    o.LevelMarks = d.ReadBool(v, QStringLiteral("ZobrazitUrovenZanoreniSkupiny"), true);
+    o.RecordCount = d.ReadBool(v, QStringLiteral("ZobrazitPocetZaznamu"), true);
+    o.GroupLine = d.ReadBool(v, QStringLiteral("ZobrazitOddelovacSkupin"), true);
+    o.TotalLine = d.ReadBool(v, QStringLiteral("ZobrazitOddelovacCelkovychSouctu"), true);
+    o.MaxWidths = d.ReadSectionValues(QStringLiteral("MaxSirkaMM"));
+    return o;
+}
+
+TAutoReportOptions GridReportOptions(const IRpDataset& dataset, const std::vector<TGridColumn>& columns,
+                                     const QString& title, const QString& condition)
+{
+    TAutoReportOptions o;
+    QStringList fields, sums;
+    for (const TGridColumn& c : columns) {
+        if (c.FieldName.trimmed().isEmpty())
+            Assertion(QStringLiteral("Sloupec bez prirazeneho Field nemuze byt"));
+        fields << c.FieldName;
+        const int i = dataset.FieldIndex(c.FieldName);
+        if (i >= 0 && IsNumeric(dataset.FieldInfo(i)))
+            sums << c.FieldName;
+        o.WidthFactors << QStringLiteral("%1=%2").arg(c.FieldName, QString::number(c.WidthFactor, 'g'));
+    }
+    o.Columns = fields.join(QLatin1Char(';'));
+    o.SumColumns = sums.join(QLatin1Char(';'));
+    o.Title = title;
+    o.Condition = condition;
+    o.DateFormat = 1;
+    return o;
+}
+
+std::unique_ptr<TRpReport> LayoutAutoReport(const IRpDataset& dataset, const TAutoReportOptions& options)
+{
+    auto r = std::make_unique<TRpReport>();
+    SetUpReport(*r, options.Font, options.Margins);
+    if (r->Font.Size < 1)
+        Assertion(QStringLiteral("Prepokladame kladnou hodnotu ve Font.Size"));
+    if (r->Font.Size < options.MinFontSize)
+        return r;   // nothing is built: a valid, empty template
+    TBuilder(dataset, options, *r).Build();
+    return r;
+}
+
+QString BuildAutoReport(const QString& fileName, const IRpDataset& dataset, const TAutoReportOptions& options)
+{
+    if (fileName.isEmpty())
+        Assertion(QStringLiteral("Neni zadan nazev souboru sestavy"));
+    const auto r = LayoutAutoReport(dataset, options);
+    TRpTemplateIO::Save(*r, fileName);
+    return fileName;
+}
+
+QString BuildGridReport(const QString& fileName, const IRpDataset& dataset, const std::vector<TGridColumn>& columns,
+                        const QString& title, const QString& condition, const QMarginsF& margins)
+{
+    TAutoReportOptions o = GridReportOptions(dataset, columns, title, condition);
+    o.Margins = margins;
+    return BuildAutoReport(fileName, dataset, o);
+}
+
+void BuildNewReportTemplate(TRpReport& r)
+{
+    SetUpReport(r, std::nullopt, QMarginsF(10, 10, 10, 10));
+    r.PrintIfEmpty = true;
+    r.Title = QStringLiteral("Nová sestava");
+    r.Page.Orientation = TRpOrientation::Portrait;
+
+    // The layout of a report without columns, over no dataset.
+    TRpMemDataset none(QString(), {});
+    TAutoReportOptions o;
+    o.Title = QStringLiteral("Název sestavy");
+    o.Condition = QStringLiteral("Všechny záznamy");
+    o.LayoutOnly = true;
+    auto built = LayoutAutoReport(none, o);
+    for (auto& b : built->Bands)
+        r.Bands.push_back(std::move(b));
+    TRpBand& columns = *r.FindBand(QStringLiteral("ZahlaviSloupcu"));
+    columns.Height = RpTextMeasurer().LineHeight(r.Font) + Du(2);
+    r.FindBand(QStringLiteral("Detail"))->Height = columns.Height - Du(1);
+    TRpBand& summary = r.AddBand(TRpBandKind::Summary, QStringLiteral("CelkoveSoucty"));
+    summary.Height = columns.Height;
+}
+
+} // namespace orbela::reports

@@ -1,0 +1,40 @@
+#include "reports/builder/RecordRange.h"
+
+#include "lib/table/FTable.h"
+#include "lib/table/MarkedRows.h"
+#include "lib/tables/TableUtils.h"
+#include "platform/db/Table.h"
+
+namespace orbela::reports {
+
+TRecordRangeTexts RecordRangeTexts(db::TDataSet& dataset, int kind, const QString& sqlAlias)
+{
+    TRecordRangeTexts t;
+    switch (kind) {
+    case 1:
+        t.Caption = QStringLiteral("Aktuální záznam");
+        if (auto* table = dynamic_cast<db::TTable*>(&dataset)) {
+            t.Filter = lib::GetKeyCondition(table);
+            t.Condition = lib::GetKeyConditionQuoted(sqlAlias, *table);
+        }
+        break;
+    case 2:
+        t.Caption = QStringLiteral("Označené záznamy");
+        if (auto* table = dynamic_cast<lib::TFTable*>(&dataset)) {
+            t.Filter = table->MarkedRows().GetFilterText();
+            t.Condition = table->MarkedRows().GetSqlCondition(sqlAlias);
+        }
+        break;
+    case 3:
+        t.Filter = dataset.Filter();
+        t.Condition = t.Filter;
+        t.Caption = QStringLiteral("Podle filtru %1").arg(t.Filter);
+        break;
+    default:
+        t.Caption = QStringLiteral("Všechny záznamy");
+        break;
+    }
+    return t;
+}
+
+} // namespace orbela::reports
