@@ -8,6 +8,7 @@
 #include "data/paths/Paths.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/RpExpression.h"
+#include "shell/LoggedIn.h"
 
 #include <QRegularExpression>
 
@@ -93,6 +94,24 @@ TEST_F(ReportFunctions, TemplatesReadTheReportSettingsFile)
         ASSERT_TRUE(ini.UpdateFile());
     }
     EXPECT_EQ(Show(orbela::report::RpEvaluate("INIREAD(ReportIni, 'NazevSekce', 'NazevUdaje')")), "text:12");
+}
+
+TEST_F(ReportFunctions, TheLoggedInUserAndTheirIniFollowALogon)
+{
+    // The functions were registered before anybody logged on.
+    const orbela::test::TLoggedIn loggedIn;
+    orbela::shell::CurrentUser.SetDisplayName("Jana Nováková");
+    orbela::data::SetLoggedInUserId("01");
+    {
+        orbela::ini::TIniFile ini(orbela::data::UserIniFile());
+        ini.WriteString("Obalky", "Format", "C5");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(Show(orbela::report::RpEvaluate("Uzivatel")), "text:Jana Nováková");
+    EXPECT_EQ(orbela::report::RpEvaluate("OrbelaUsrIni").AsText(), orbela::data::UserIniFileOf("01"));
+    EXPECT_EQ(Show(orbela::report::RpEvaluate("INIREAD(OrbelaUsrIni, 'Obalky', 'Format')")), "text:C5");
+    orbela::shell::CurrentUser.SetDisplayName(QString());
+    orbela::data::SetLoggedInUserId(QString());
 }
 
 TEST_F(ReportFunctions, RegisteredInTheirCategoryWithTheirTexts)
