@@ -1,4 +1,5 @@
 #include "admin/ui/AdminForms.h"
+#include "agendas/ui/AgendaForms.h"
 #include "data/modules/DataModule.h"
 #include "data/paths/Paths.h"
 #include "ledger/modules/TdmC.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     shell::InstallPluginSeams(shell::StartupSeams());
     // The windows that open by class name and are reopened at start.
     shell::RegisterShellForms();
+    agendas::RegisterAgendaForms();
     // The firm manager and the new-firm wizard.
     admin::RegisterAdminForms();
     // The calculator and the other windows of the reports library.

@@ -449,6 +449,12 @@ void TfmAbsMdiData::ApplyDictionary()
         if (!edit && !check && !radio)
             continue;
         w->setToolTip(hint);
+        // The dictionary makes a field read-only; a control its window made
+        // read-only stays so.
+        const char* const designed = "DesignReadOnly";
+        if (!w->property(designed).isValid())
+            w->setProperty(designed, edit ? edit->ReadOnly() : check ? check->ReadOnly() : radio->ReadOnly());
+        readOnly = readOnly || w->property(designed).toBool();
         if (edit)
             edit->SetReadOnly(readOnly);
         else if (check)

@@ -1387,6 +1387,8 @@ void TFDBGrid::PaintCell(QPainter& painter, const QStyleOptionViewItem& option, 
                 fore = palette().highlightedText().color();
             }
             painter.fillRect(cell, back);
+            if (OnDrawDataCell && OnDrawDataCell(*this, painter, cell, col, st))
+                return;
             if (!f)
                 return;
             const Qt::Alignment align = column.Alignment ? column.Alignment : f->Alignment;

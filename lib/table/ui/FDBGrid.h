@@ -103,6 +103,10 @@ struct TCellPaintState {
 // The grid's OnKeyDown: runs first for every key; setting the key to 0 consumes it.
 using TKeyDownEvent = std::function<void(TFDBGrid& sender, TKeyStroke& key)>;
 using TCalcCellColorEvent = std::function<void(TFDBGrid& sender, int dataCol, int dataRow, TCellPaintState& state)>;
+// Draws a data cell's content itself (its background is painted); answers
+// false to leave the cell to the grid.
+using TDrawDataCellEvent = std::function<bool(TFDBGrid& sender, QPainter& painter, const QRect& rect, int dataCol,
+                                              const TCellPaintState& state)>;
 using TUpperLeftClickEvent = std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift)>;
 
 class TFInplaceCkBox;
@@ -172,6 +176,7 @@ public:
     TDefaultValueEvent OnDefaultValue;
     TUpperLeftClickEvent OnUpperLeftClick;
     TKeyDownEvent OnKeyDown;
+    TDrawDataCellEvent OnDrawDataCell;
     // The grid's ReadOnly: no record is deleted from the keyboard.
     bool ReadOnly = false;
     QMenu* PopupMenu() const { return popupMenu_; }

@@ -1,0 +1,17 @@
+#include "agendas/ui/AgendaForms.h"
+
+#include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmCUzavOp.h"
+#include "agendas/ui/TfmLsysMsg.h"
+#include "shell/ui/FormCreators.h"
+
+namespace orbela::agendas {
+
+void RegisterAgendaForms()
+{
+    shell::RegisterFormClass<TfmCDenik>();
+    shell::RegisterFormClass<TfmCUzavOp>();
+    shell::RegisterFormClass<TfmLsysMsg>();
+}
+
+} // namespace orbela::agendas

@@ -1,0 +1,75 @@
+#include "agendas/ui/DetailRows.h"
+
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FLabel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+namespace orbela::agendas {
+
+TDetailRows::TDetailRows(QWidget& panel, db::TDataSource& source, QString suffix)
+    : panel_(panel), source_(source), suffix_(std::move(suffix)), grid_(new QGridLayout(&panel))
+{
+    grid_->setContentsMargins(4, 4, 4, 4);
+    grid_->setHorizontalSpacing(6);
+    grid_->setVerticalSpacing(3);
+    grid_->setColumnStretch(1, 1);
+    grid_->setColumnStretch(3, 1);
+}
+
+void TDetailRows::NextColumn()
+{
+    column_ += 2;
+    row_ = 0;
+}
+
+lib::TFLabel* TDetailRows::Row(const QString& caption, const QStringList& fields, bool readOnly)
+{
+    auto* label = new lib::TFLabel(&panel_);
+    label->setObjectName(QStringLiteral("la") + fields.value(0) + suffix_);
+    label->SetCaption(caption);
+    label->SetLayout(lib::TTextLayout::tlCenter);
+    // The grid lays the label out by the room its caption needs.
+    label->setMinimumSize(label->MeasureText() + QSize(12, 4));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    RowEdits.clear();
+    for (const QString& field : fields) {
+        auto* edit = new lib::TFDBEdit(&panel_);
+        edit->setObjectName(QStringLiteral("fed") + field + suffix_);
+        edit->SetDataSource(&source_);
+        edit->SetDataField(field);
+        edit->SetReadOnly(readOnly || field.startsWith(QLatin1String("Ca")));
+        line->addWidget(edit, field.startsWith(QLatin1String("Ca")) ? 2 : 1);
+        Edits << edit;
+        RowEdits << edit;
+    }
+    if (!RowEdits.isEmpty())
+        label->SetFocusControl(RowEdits.first());
+    grid_->addWidget(label, row_, column_);
+    grid_->addLayout(line, row_, column_ + 1);
+    Labels << label;
+    // The rows stay together at the top.
+    grid_->setRowStretch(row_, 0);
+    ++row_;
+    rows_ = std::max(rows_, row_);
+    grid_->setRowStretch(rows_, 1);
+    return label;
+}
+
+QWidget* TDetailRows::ControlFor(const db::TField* field) const
+{
+    lib::TFDBEdit* first = nullptr;
+    for (lib::TFDBEdit* e : Edits) {
+        if (!e->isVisibleTo(&panel_) || !e->isEnabled() || e->ReadOnly() && !field)
+            continue;
+        if (field && e->Field() == field)
+            return e;
+        if (!first && !e->ReadOnly())
+            first = e;
+    }
+    return first ? first : (Edits.isEmpty() ? nullptr : Edits.first());
+}
+
+} // namespace orbela::agendas

@@ -1,0 +1,53 @@
+#pragma once
+// The rows of a document window's detail panel: a label and the data edits
+// of its fields, one row under another. A calculated field ("Ca…") is shown
+// read-only; the label's accelerator goes to the row's first edit.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QGridLayout;
+class QWidget;
+
+namespace orbela::db {
+class TDataSource;
+class TField;
+} // namespace orbela::db
+namespace orbela::lib {
+class TFDBEdit;
+class TFLabel;
+} // namespace orbela::lib
+
+namespace orbela::agendas {
+
+class TDetailRows {
+public:
+    // Edits are named "fed" + the field + suffix, labels "la" + the first
+    // field + suffix.
+    TDetailRows(QWidget& panel, db::TDataSource& source, QString suffix = {});
+
+    // A row of the fields with a caption; every edit read-only when readOnly.
+    // Answers the row's label.
+    lib::TFLabel* Row(const QString& caption, const QStringList& fields, bool readOnly = false);
+    // The rows after this one go into a column beside the rows so far.
+    void NextColumn();
+    // The edit of the field, else (no field, or none of its own) the first
+    // edit that takes the focus.
+    QWidget* ControlFor(const db::TField* field) const;
+    QList<lib::TFDBEdit*> Edits;
+    QList<lib::TFLabel*> Labels;
+    // The edits of the last row.
+    QList<lib::TFDBEdit*> RowEdits;
+
+private:
+    QWidget& panel_;
+    db::TDataSource& source_;
+    QString suffix_;
+    QGridLayout* grid_;
+    int row_ = 0;
+    int column_ = 0;
+    int rows_ = 0;
+};
+
+} // namespace orbela::agendas

@@ -1,0 +1,3 @@
+// The stand-in document windows (their meta-objects).
+#include "FakeDocuments.h"
+#include "moc_FakeDocuments.cpp"

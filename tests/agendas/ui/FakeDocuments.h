@@ -1,0 +1,63 @@
+#pragma once
+// Stand-ins for the document windows the journal and the messages reach: the
+// cash book, the bank statements (header and items, on pages) and the
+// internal documents, each a document window with its series tree over the
+// ledger module's tables, registered under the program's class names.
+
+#include "agendas/ui/PrimaryDocumentJump.h"
+#include "agendas/ui/SeriesTree.h"
+#include "agendas/ui/WindowTables.h"
+#include "ledger/modules/TdmL.h"
+#include "shell/ui/AgendaBases.h"
+#include "shell/ui/FormCreators.h"
+
+namespace orbela::test {
+
+class TFakeDocument : public agendas::TSeriesWindow<shell::TfmLAbsD> {
+public:
+    TFakeDocument(const QString& name, const QStringList& agendas, const QStringList& sources)
+        : TSeriesWindow(agendas), sources_(sources)
+    {
+        setObjectName(name);
+        setWindowTitle(name.mid(2));
+    }
+    void FormCreate() override
+    {
+        agendas::BindMainSource(*this, ledger::dmL->DataSource(sources_.first()));
+        for (const QString& s : sources_.mid(1))
+            DataSources.AddDataSource(&ledger::dmL->DataSource(s));
+        TSeriesWindow::FormCreate();
+    }
+
+private:
+    QStringList sources_;
+};
+
+class TfmLPokladna : public TFakeDocument {
+    Q_OBJECT
+public:
+    TfmLPokladna() : TFakeDocument("fmLPokladna", {"P"}, {"Pokladna"}) {}
+};
+
+class TfmLBanka : public TFakeDocument, public agendas::IDocumentPages {
+    Q_OBJECT
+public:
+    TfmLBanka() : TFakeDocument("fmLBanka", {"B"}, {"Banka", "BankaP"}) {}
+    void ShowPage(int p) override { page = p; }
+    int page = 0;
+};
+
+class TfmLIntDokl : public TFakeDocument {
+    Q_OBJECT
+public:
+    TfmLIntDokl() : TFakeDocument("fmLIntDokl", {"ID"}, {"IntDokl"}) {}
+};
+
+inline void RegisterFakeDocuments()
+{
+    shell::RegisterFormClass<TfmLPokladna>();
+    shell::RegisterFormClass<TfmLBanka>();
+    shell::RegisterFormClass<TfmLIntDokl>();
+}
+
+} // namespace orbela::test

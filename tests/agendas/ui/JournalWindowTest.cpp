@@ -1,0 +1,147 @@
+// The journal window driven by keys: opened by Ctrl+D, a series chosen in
+// its tree, a row typed and saved; a household's read-only journal; the
+// rules seeing the window's series while it is open and no window after.
+
+#include "AgendaWindowFixture.h"
+
+#include "agendas/ui/TfmCDenik.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "shell/forms/Openers.h"
+
+namespace orbela::test {
+namespace {
+
+using agendas::TfmCDenik;
+using db::TDataSetState;
+
+class JournalWindow : public AgendaWindowFixture {
+protected:
+    void Books()
+    {
+        JournalRow("p", "0001", "P", "TR", 100);
+        JournalRow("p", "0002", "P", "NA", 40);
+        JournalRow("b", "0001", "B", "TR", 70);
+        Other("UPDATE %1.Ldoklady SET PristiCislo = '0003' WHERE Rada = 'p'");
+        dmL->taDoklRady().Refresh();
+    }
+    // A new row typed with the designation p0009.
+    static void OfSeriesP(lib::TFTable& denik)
+    {
+        Quiet(denik.FieldByName("Doklad"), "p0009");
+        denik.FieldByName("DoklRada").SetAsString("p");
+        denik.FieldByName("DoklCislo").SetAsString("0009");
+        denik.FieldByName("Datum").SetValue(QDate(2026, 3, 5));
+        denik.FieldByName("Druh").SetAsString("TR");
+        denik.FieldByName("Celkem").SetAsFloat(5);
+    }
+    TfmCDenik* OpenByKeys()
+    {
+        keys->Key(Qt::Key_D, Qt::ControlModifier);
+        return dynamic_cast<TfmCDenik*>(keys->WaitActive("TfmCDenik"));
+    }
+};
+
+TEST_F(JournalWindow, CtrlDOpensItAndARowTypedIntoTheChosenSeriesIsSavedWithF9)
+{
+    OpenFirm("J");
+    Books();
+    TfmCDenik* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(keys->Caption(), "Peněžní deník");
+    for (const char* column : {"Doklad", "Datum", "Druh", "Text", "Celkem", "DokladS", "Firma", "CaNazevFirmy"})
+        EXPECT_TRUE(keys->GridShows(column)) << column;
+    EXPECT_FALSE(keys->GridShows("VarSym"));
+    EXPECT_EQ(Nodes(*w), QStringList({"Vše", "b ... Banka", "be ... Banka EUR", "d ... Interní", "e ... Pokladna EUR",
+                                      "p ... Pokladna", "pa ... Pokladna A"}));
+    // Without a stored choice the first series.
+    EXPECT_EQ(Tree(w).SelectedSeries(), "b");
+    EXPECT_EQ(keys->GridRows({"Doklad"}), QStringList{"b0001"});
+
+    keys->Key(Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), w->twNavig);
+    keys->Keys(Qt::Key_Down, 4);
+    EXPECT_EQ(Tree(w).SelectedSeries(), "p");
+    EXPECT_EQ(keys->GridRows({"Doklad", "Druh"}), QStringList({"p0001|TR", "p0002|NA"}));
+    EXPECT_EQ(keys->Status(0), "Vše 2");
+
+    const double before = Obrat("TR");
+    keys->Key(Qt::Key_Return); // from the tree into the detail
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& denik = dmC->taDenik();
+    ASSERT_EQ(denik.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(denik.FieldByName("Doklad").AsString(), "p0003");
+    keys->Focus("fedDatum");
+    keys->Type("10.3.2026");
+    keys->Focus("fedDruh");
+    keys->Type("TR");
+    keys->Focus("fedCelkem");
+    keys->Type("500");
+    keys->Focus("fedText");
+    keys->Type("Prodej");
+    keys->Key(Qt::Key_F9);
+    EXPECT_EQ(denik.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Obrat("TR"), before + 500);
+    EXPECT_EQ(keys->GridRows({"Doklad", "Druh"}), QStringList({"p0001|TR", "p0002|NA", "p0003|TR"}));
+    EXPECT_EQ(Scalar("SELECT Sloupec || SmerPlatby FROM " + ledger::StoredTableName(denik)
+                     + " WHERE DoklRada = 'p' AND DoklCislo = '0003'")
+                  .toString(),
+              "PRP");
+}
+
+TEST_F(JournalWindow, AHouseholdSeesItsReadOnlyPanelAndTheJournalRefusesANewRow)
+{
+    OpenFirm("H");
+    Books();
+    TfmCDenik* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->paDomaci->isVisible());
+    EXPECT_FALSE(w->paStandard->isVisible());
+    for (lib::TFDBEdit* e : w->paDomaci->findChildren<lib::TFDBEdit*>())
+        EXPECT_TRUE(e->ReadOnly()) << e->objectName().toStdString();
+    // The firm keeps no cost centres, activities or jobs: their fields go.
+    EXPECT_FALSE(w->findChild<QWidget*>("fedStrediskoH")->isVisibleTo(w));
+
+    keys->Focus("FDBGrid1");
+    boxes.Expect(ui::IDOK, QStringLiteral("Změny do peněžního deníku nejsou povoleny"));
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(dmC->taDenik().State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(JournalWindow, TheRulesSeeItsSeriesWhileItIsOpenAndNoWindowAfter)
+{
+    OpenFirm("J");
+    Books();
+    ASSERT_FALSE(shell::OpenCDenik());
+    auto* w = Window<TfmCDenik>("TfmCDenik");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(3)); // "d"
+    const data::TFormEntry* entry = data::FindForm("TfmCDenik");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->NavigatorSeries(), "d");
+    EXPECT_EQ(data::FormCaption("TfmCDenik"), "Peněžní deník");
+
+    lib::TFTable& denik = dmC->taDenik();
+    denik.Insert();
+    EXPECT_EQ(denik.FieldByName("Doklad").AsString(), "d0001");
+    // A designation of another series is refused while the window shows "d".
+    OfSeriesP(denik);
+    dialogs.ExpectCheck(ui::IDOK);
+    EXPECT_FALSE(TryPost(denik));
+    ASSERT_EQ(dialogs.Lists().size(), 1u);
+    EXPECT_TRUE(dialogs.Lists()[0].errors.join("\n").contains("pouze řadu d nastavenou v obsahu"));
+    denik.Cancel();
+
+    w->Close();
+    TKeyDriver::Settle();
+    EXPECT_FALSE(Window<TfmCDenik>("TfmCDenik"));
+    EXPECT_FALSE(data::FindForm("TfmCDenik"));
+    // The journal no longer follows the closed window's tree.
+    EXPECT_EQ(denik.MasterSource(), nullptr);
+    denik.Insert();
+    EXPECT_TRUE(denik.FieldByName("Doklad").IsNull());
+    OfSeriesP(denik);
+    EXPECT_TRUE(TryPost(denik));
+}
+
+} // namespace
+} // namespace orbela::test

@@ -1,0 +1,246 @@
+// The messages window: its settings, following the window the user works in
+// (by keys), and going to a message's record — in the journal window, in a
+// window with a header and items, and for records that are gone.
+
+#include "AgendaWindowFixture.h"
+#include "FakeDocuments.h"
+
+#include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLsysMsg.h"
+#include "data/global/TableNames.h"
+#include "lib/utils/BookmarkText.h"
+#include "platform/ini/IniFile.h"
+#include "shell/forms/Openers.h"
+#include "shell/forms/RootForm.h"
+
+namespace orbela::test {
+namespace {
+
+using agendas::TfmCDenik;
+using agendas::TfmLsysMsg;
+
+// The messages window that also reaches the stand-in of the bank statements,
+// which the program's dispatch tables leave out.
+class TfmTestMsg : public TfmLsysMsg {
+    Q_OBJECT
+public:
+    shell::TfmAbs* OpenFormByClassName(const QString& className, bool& wasOpen, bool& known, bool open) override
+    {
+        if (className == "TfmLBanka") {
+            known = true;
+            wasOpen = shell::OpenLBanka();
+            return shell::AsForm(shell::FormRegistry().Instance(className));
+        }
+        return TfmLsysMsg::OpenFormByClassName(className, wasOpen, known, open);
+    }
+};
+
+class MsgWindow : public AgendaWindowFixture {
+protected:
+    void SetUp() override
+    {
+        AgendaWindowFixture::SetUp();
+        RegisterFakeDocuments();
+        shell::FormRegistry().Register("TfmLsysMsg", &shell::CreateFormInto<TfmTestMsg>);
+        OpenFirm("J");
+        JournalRow("b", "0001", "B", "TR", 70);
+        JournalRow("p", "0001", "P", "TR", 100);
+        JournalRow("p", "0002", "P", "NA", 40);
+    }
+    // A stored message, its text the label the tests find it by.
+    void Message(const QString& formClass, const QString& table, const QString& bookmark, int typ,
+                 const QString& label, const QString& field = {})
+    {
+        session->ExecSQL(QStringLiteral("INSERT INTO %1(FormClass, Bookmark, Kod, Zmeneno, FormCaption, Typ, Text,"
+                                        " TableName, FieldName, Valid) VALUES (?, ?, 'W001', ?, '', ?, ?, ?, ?, 1)")
+                             .arg(ledger::StoredTableName(sys->taMsg())),
+                         {formClass, bookmark, QStringLiteral("2026-03-0%1 10:00:00.000").arg(++messages_), typ, label,
+                          table, field});
+        sys->taMsg().Refresh();
+    }
+    // The bookmark text of the journal row.
+    QString RowBookmark(const QString& rada, const QString& cislo)
+    {
+        const qint64 rid = Scalar("SELECT _rid FROM " + ledger::StoredTableName(dmC->taDenik())
+                                      + " WHERE DoklRada = ? AND DoklCislo = ?",
+                                  {rada, cislo})
+                               .toLongLong();
+        return lib::BookmarkToText(QByteArray::number(rid));
+    }
+    QString Journal() const { return data::TableFileName(dmC->taDenik()); }
+    QString Current() const { return dmC->taDenik().FieldByName("Doklad").AsString(); }
+    TfmLsysMsg* Messages()
+    {
+        shell::ELsysMsgOpen();
+        return Window<TfmLsysMsg>("TfmLsysMsg");
+    }
+    // The texts the messages window lists.
+    QStringList Listed() const
+    {
+        QStringList texts;
+        lib::TFTable& t = sys->taMsg();
+        for (const db::TRow& r : t.ReadRows(nullptr, true, 100))
+            t.WithRow(r, [&] { texts << t.FieldByName("Text").AsString(); });
+        return texts;
+    }
+    QString Valid(const QString& label)
+    {
+        return Scalar("SELECT count(*) || ':' || coalesce(max(Valid), '') FROM " + ledger::StoredTableName(sys->taMsg())
+                          + " WHERE Text = ?",
+                      {label})
+            .toString();
+    }
+    int messages_ = 0;
+};
+
+TEST_F(MsgWindow, ItsModeTypesAndColoursAreKeptAndAColourThatIsNoNumberKeepsItsDefault)
+{
+    const QString section = shell::GetFormKey("fmLsysMsg");
+    {
+        ini::TIniFile ini(data::UserIniFile());
+        ini.WriteInteger(section, "MsgVM", 0);
+        ini.WriteBool(section, "MsgSW", false);
+        ini.WriteString(section, "clE", "červená");
+        ini.WriteInteger(section, "clT", 255);
+    }
+    Message("TfmCDenik", Journal(), RowBookmark("p", "0001"), 0, "chyba");
+    Message("TfmCDenik", Journal(), RowBookmark("p", "0001"), 1, "varování");
+    Message("", "", "", 2, "tip");
+    TfmLsysMsg* m = Messages();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->MsgViewMode(), agendas::mvAll);
+    EXPECT_EQ(m->TypeMask(), agendas::kMsgErrors | agendas::kMsgTips);
+    EXPECT_EQ(m->windowTitle(), "Hlášení - všechny tabulky");
+    EXPECT_EQ(m->MsgColor(shell::IMsgRowColors::mcError), lib::clRed);
+    EXPECT_EQ(m->MsgColor(shell::IMsgRowColors::mcTip), 255u);
+    EXPECT_EQ(Listed(), QStringList({"tip", "chyba"}));
+    EXPECT_FALSE(m->miVarovani->isChecked());
+    EXPECT_TRUE(m->miVsechnaHlaseni->isChecked());
+
+    m->miVarovani->trigger();
+    EXPECT_EQ(Listed(), QStringList({"tip", "varování", "chyba"}));
+    m->miHlaseniZaznamu->trigger(); // no agenda window yet: nothing
+    EXPECT_EQ(m->windowTitle(), "Hlášení");
+    EXPECT_TRUE(Listed().isEmpty());
+    m->Close();
+    TKeyDriver::Settle();
+    ini::TIniFile ini(data::UserIniFile());
+    EXPECT_EQ(ini.ReadInteger(section, "MsgVM", -1), 2);
+    EXPECT_TRUE(ini.ReadBool(section, "MsgSW", false));
+}
+
+TEST_F(MsgWindow, ItFollowsTheJournalsRecordAndTabInItsGridGoesThere)
+{
+    Message("TfmCDenik", Journal(), RowBookmark("p", "0001"), 1, "první");
+    Message("TfmCDenik", Journal(), RowBookmark("p", "0002"), 1, "druhý");
+    Message("TfmCDenik", "LPokl.DB", RowBookmark("p", "0002"), 1, "jiná tabulka");
+    TfmLsysMsg* m = Messages();
+    ASSERT_TRUE(m);
+    shell::OpenCDenik();
+    auto* w = Window<TfmCDenik>("TfmCDenik");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(5)); // "p"
+    keys->Focus("FDBGrid1");
+    dmC->taDenik().First();
+    TKeyDriver::Settle();
+    EXPECT_EQ(m->windowTitle(), "Hlášení - Peněžní deník/aktuální záznam");
+    EXPECT_EQ(Listed(), QStringList{"první"});
+    keys->Key(Qt::Key_Down);
+    EXPECT_EQ(Current(), "p0002");
+    EXPECT_EQ(Listed(), QStringList{"druhý"});
+
+    // Tab in the messages' grid: the journal comes forward on the record.
+    keys->Key(Qt::Key_Up);
+    EXPECT_EQ(Listed(), QStringList{"první"});
+    m->SetMsgViewMode(agendas::mvForm);
+    sys->taMsg().Locate("Text", "druhý");
+    m->RestoreOrBringToFront();
+    m->FDBGrid1->setFocus();
+    TKeyDriver::Settle();
+    keys->Key(Qt::Key_Tab);
+    EXPECT_EQ(keys->Active(), w);
+    EXPECT_EQ(Current(), "p0002");
+}
+
+TEST_F(MsgWindow, GoingToAMessagesRecord)
+{
+    NewStatement("b0002");
+    AddItem("TR", 10);
+    AddItem("TR", 25);
+    const qint64 itemRid = Items().CurrentRid();
+    NewStatement("b0003");
+    AddItem("TR", 5);
+    Message("TfmCDenik", Journal(), RowBookmark("p", "0002"), 1, "v řadě");
+    Message("TfmCDenik", Journal(), RowBookmark("b", "0001"), 1, "jiná řada", "Celkem");
+    Message("TfmLBanka", "LBankap.DB", lib::BookmarkToText(QByteArray::number(itemRid)), 1, "položka");
+    Message("TfmCDenik", Journal(), lib::BookmarkToText("99999"), 1, "smazaný ano");
+    Message("TfmCDenik", Journal(), lib::BookmarkToText("99998"), 1, "smazaný ne");
+    Message("TfmNeznamy", Journal(), RowBookmark("p", "0001"), 1, "neznámá třída");
+    Message("TfmCDenik", Journal(), "$", 1, "vadná záložka");
+    Message("TfmCDenik", "XDenik.DB", RowBookmark("p", "0001"), 1, "neznámá tabulka");
+    TfmLsysMsg* m = Messages();
+    ASSERT_TRUE(m);
+    m->SetMsgViewMode(agendas::mvAll);
+    shell::OpenCDenik();
+    auto* journal = Window<TfmCDenik>("TfmCDenik");
+    ASSERT_TRUE(Tree(journal).Select(5)); // "p"
+    dmC->taDenik().First();
+
+    struct Case {
+        const char* label;
+        int answer; // the question's answer, 0 for none
+        QString active;
+        std::function<QString()> where;
+        QString expected;
+        QString stored; // the message afterwards: count and validity
+    };
+    auto journalRow = [&] {
+        return QStringLiteral("%1 %2").arg(Current(), Tree(journal).SelectedSeries());
+    };
+    const Case cases[] = {
+        {"v řadě", 0, "TfmCDenik", journalRow, "p0002 p", "1:1"},
+        {"jiná řada", 0, "TfmCDenik", journalRow, "b0001 ", "1:1"},
+        {"položka", 0, "TfmLBanka",
+         [&] { return Banka().FieldByName("Doklad").AsString() + " " + QString::number(Items().CurrentRid()); },
+         QStringLiteral("b0002 %1").arg(itemRid), "1:1"},
+        {"smazaný ano", ui::IDYES, "TfmCDenik", journalRow, "b0001 ", "0:"},
+        {"smazaný ne", ui::IDNO, "TfmCDenik", journalRow, "b0001 ", "1:0"},
+        {"neznámá třída", 0, "TfmCDenik", journalRow, "b0001 ", "1:1"},
+        {"vadná záložka", 0, "TfmCDenik", journalRow, "b0001 ", "1:1"},
+        {"neznámá tabulka", 0, "TfmCDenik", journalRow, "b0001 ", "1:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(sys->taMsg().Locate("Text", c.label));
+        if (c.answer)
+            boxes.Expect(c.answer, "Záznam odpovídající hlášení nenalezen.");
+        m->GoToMessage();
+        TKeyDriver::Settle();
+        EXPECT_EQ(keys->Active() ? keys->Active()->ClassName() : QString(), c.active);
+        EXPECT_EQ(c.where(), c.expected);
+        EXPECT_EQ(Valid(c.label), c.stored);
+        if (c.active == "TfmCDenik")
+            journal->RestoreOrBringToFront();
+    }
+    // The field of the message has the focus.
+    ASSERT_TRUE(sys->taMsg().Locate("Text", "jiná řada"));
+    m->GoToMessage();
+    TKeyDriver::Settle();
+    EXPECT_EQ(QApplication::focusWidget(), journal->findChild<QWidget*>("fedCelkem"));
+
+    // A window with a record in edit is only brought forward.
+    Tree(journal).Select(5);
+    dmC->taDenik().First();
+    dmC->taDenik().Edit();
+    ASSERT_TRUE(sys->taMsg().Locate("Text", "v řadě"));
+    boxes.Expect(ui::IDOK, "Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci.");
+    m->GoToMessage();
+    EXPECT_EQ(Current(), "p0001");
+    EXPECT_EQ(dmC->taDenik().State(), db::TDataSetState::dsEdit);
+    dmC->taDenik().Cancel();
+}
+
+} // namespace
+} // namespace orbela::test
+
+#include "MsgWindowTest.moc"

@@ -1,0 +1,132 @@
+// "&Prvotní doklad" of the journal window: the document window of the row's
+// agenda opened on every series and on the row's records, over stand-ins of
+// the cash book, the bank statements and the internal documents.
+
+#include "AgendaWindowFixture.h"
+#include "FakeDocuments.h"
+
+#include "agendas/ui/TfmCDenik.h"
+#include "shell/forms/Openers.h"
+
+#include <optional>
+
+namespace orbela::test {
+namespace {
+
+using agendas::TfmCDenik;
+
+class PrimaryDocument : public AgendaWindowFixture {
+protected:
+    void SetUp() override
+    {
+        AgendaWindowFixture::SetUp();
+        RegisterFakeDocuments();
+        OpenFirm("J");
+        Add("p0001", "TR", 100);
+        Add("pa0001", "NA", 20);
+        NewStatement("b0001");
+        AddItem("TR", 10);
+        AddItem("TR", 25);
+        Other("INSERT INTO %1.LIntdokl(Doklad, DoklRada, DoklCislo, Datum) VALUES ('d0001', 'd', '0001', "
+              "'2026-03-03')");
+        dmL->taIntDokl().Refresh();
+        JournalRow("d", "0001", "ID", "TR", 1);
+        JournalRow("d", "0002", "ID", "TR", 2);
+        JournalRow("e", "0009", "X", "TR", 3);
+    }
+    // The journal window on every series, on the row, and its jump.
+    TfmCDenik* JumpFrom(const QString& rada, const QString& cislo, std::optional<qint64> klic = {})
+    {
+        shell::OpenCDenik();
+        auto* w = Window<TfmCDenik>("TfmCDenik");
+        if (!w || !Tree(w).SelectRoot())
+            return nullptr;
+        lib::TFTable& denik = dmC->taDenik();
+        const bool found = klic ? denik.Locate("DoklRada;DoklCislo;Klic", QVariantList{rada, cislo, *klic})
+                                : denik.Locate("DoklRada;DoklCislo", QVariantList{rada, cislo});
+        if (!found)
+            return nullptr;
+        w->miPrvotniDoklad->trigger();
+        TKeyDriver::Settle();
+        return w;
+    }
+    static QString Current(lib::TFTable& t, const char* field) { return t.FieldByName(field).AsString(); }
+};
+
+TEST_F(PrimaryDocument, OpensTheDocumentWindowOfTheRowsAgendaOnItsRecords)
+{
+    // The cash book shows another series first: the jump shows every one.
+    shell::OpenLPokladna();
+    ASSERT_TRUE(Tree(Window<TfmLPokladna>("TfmLPokladna")).Select(3)); // "pa"
+
+    struct Case {
+        const char* name;
+        QString rada, cislo;
+        std::optional<qint64> klic;
+        QString window;
+        std::function<QString()> located;
+        QString expected;
+    };
+    Items().Last();
+    const qint64 secondItem = Items().FieldByName("Klic").AsInteger();
+    const Case cases[] = {
+        {"P", "p", "0001", {}, "TfmLPokladna", [&] { return Current(Pokl(), "Doklad"); }, "p0001"},
+        {"B", "b", "0001", secondItem, "TfmLBanka",
+         [&] {
+             auto* bank = Window<TfmLBanka>("TfmLBanka");
+             return QStringLiteral("%1 %2 page %3")
+                 .arg(Current(Banka(), "Doklad"), Current(Items(), "Klic"))
+                 .arg(bank ? bank->page : -1);
+         },
+         QStringLiteral("b0001 %1 page 1").arg(secondItem)},
+        {"ID", "d", "0001", {}, "TfmLIntDokl", [&] { return Current(dmL->taIntDokl(), "Doklad"); }, "d0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Items().First(); // the bank's current item is another one
+        ASSERT_TRUE(JumpFrom(c.rada, c.cislo, c.klic));
+        EXPECT_EQ(keys->Active() ? keys->Active()->ClassName() : QString(), c.window);
+        EXPECT_EQ(Tree(shell::FormRegistry().Instance(c.window)).SelectedNode(), 0);
+        EXPECT_EQ(c.located(), c.expected);
+    }
+}
+
+TEST_F(PrimaryDocument, AMissingDocumentAnotherAgendaOrAnUnregisteredWindowGoNoFurther)
+{
+    // An internal document that does not exist: its window on every series.
+    ASSERT_TRUE(JumpFrom("d", "0002"));
+    EXPECT_EQ(keys->Active()->ClassName(), "TfmLIntDokl");
+    EXPECT_EQ(Tree(Window<TfmLIntDokl>("TfmLIntDokl")).SelectedNode(), 0);
+    EXPECT_EQ(Current(dmL->taIntDokl(), "Doklad"), "d0001");
+    CloseWindows();
+
+    // Another agenda opens nothing.
+    ASSERT_TRUE(JumpFrom("e", "0009"));
+    EXPECT_EQ(keys->Active()->ClassName(), "TfmCDenik");
+    EXPECT_EQ(shell::DataForms().size(), 1);
+    CloseWindows();
+
+    // A window whose class has not registered opens nothing either.
+    shell::FormRegistry().Unregister("TfmLPokladna");
+    ASSERT_TRUE(JumpFrom("p", "0001"));
+    EXPECT_EQ(keys->Active()->ClassName(), "TfmCDenik");
+    EXPECT_EQ(shell::DataForms().size(), 1);
+}
+
+TEST_F(PrimaryDocument, ATargetThatCannotLeaveItsPendingRecordStaysInFrontAndNothingMoves)
+{
+    shell::OpenLPokladna();
+    auto* cash = Window<TfmLPokladna>("TfmLPokladna");
+    ASSERT_TRUE(Tree(cash).Select(3)); // "pa"
+    Pokl().Insert();
+    Quiet(Pokl().FieldByName("Druh"), "XX"); // the save is refused
+    dialogs.ExpectCheck(ui::IDOK);
+    ASSERT_TRUE(JumpFrom("p", "0001"));
+    EXPECT_EQ(keys->Active(), cash);
+    EXPECT_EQ(Tree(cash).SelectedSeries(), "pa");
+    EXPECT_EQ(Pokl().State(), db::TDataSetState::dsInsert);
+    Pokl().Cancel();
+}
+
+} // namespace
+} // namespace orbela::test
