@@ -1,0 +1,283 @@
+// Opening an agenda window of the firm's books: create, show, first paint
+// with the status bar filled, close. BM_OpenWindow/<class>/small|large, each
+// beside /raw: the same first screen read by hand-written SQLite.
+//
+// The firm keeps single-entry books with the series b, d, p and pa; its
+// journal has 1,000 (small) or 1,000,000 (large) rows spread evenly over the
+// series, and the firm's message table 1,000 or 200,000 messages of the
+// journal's rows, a few per row. The journal window opens on its first series
+// ("b"); the messages window in its mode for the current record, beside the
+// journal window standing on a row that has messages.
+
+#include "ledger/BenchFirms.h"
+#include "shell/LoggedIn.h"
+
+#include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLsysMsg.h"
+#include "data/global/TableNames.h"
+#include "ledger/rules/ReadBeside.h"
+#include "lib/table/FTable.h"
+#include "lib/utils/BookmarkText.h"
+#include "shell/forms/AgendaRules.h"
+#include "shell/ui/TfmAbsMdi.h"
+#include "shell/user/User.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+using namespace orbela;
+
+namespace {
+
+constexpr int kSmall = 1000;
+constexpr int kLarge = 1000000;
+constexpr int kLargeMessages = 200000;
+const char* const kSeries[] = {"b", "d", "p", "pa"};
+
+QString Stored(db::TTable& t)
+{
+    return ledger::StoredTableName(t);
+}
+
+// One firm of the size, its modules, and an MDI area the windows open in.
+struct TFirm {
+    explicit TFirm(int rows)
+        : root(QStringLiteral("agendas-%1").arg(rows)), folder(root.NewFirm(QStringLiteral("ALFA"))),
+          modules(root, folder)
+    {
+        db::TSession& s = modules.session;
+        auto exec = [&](const QString& sql) { s.ExecSQL(sql); };
+        // The firm's own settings and code lists, whatever its template brought.
+        for (lib::TFTable* t : {&modules.dmL->taFirma(), &modules.dmL->taSloupce(), &modules.dmL->taDruhy(),
+                                &modules.dmL->taDoklRady()})
+            exec(QStringLiteral("DELETE FROM %1").arg(Stored(*t)));
+        exec(QStringLiteral("INSERT INTO %1(Nazev, TypOrganizace, SledovaneObdobiOd, SledovaneObdobiDo) VALUES "
+                            "('Alfa', 'J', '2026-01-01', '2026-12-31')")
+                 .arg(Stored(modules.dmL->taFirma())));
+        exec(QStringLiteral("INSERT INTO %1(Sloupec, Nazev, Typ, Obrat, PS) VALUES ('PR', 'Příjmy', 'P', 0, 0)")
+                 .arg(Stored(modules.dmL->taSloupce())));
+        exec(QStringLiteral("INSERT INTO %1(Druh, Nazev, Sloupec, SmerPlatby, Obrat) VALUES ('TR', 'Tržby', 'PR', "
+                            "'P', 0)")
+                 .arg(Stored(modules.dmL->taDruhy())));
+        exec(QStringLiteral("INSERT INTO %1(Rada, Nazev, Agenda, PristiCislo, PS, Prijem, Vydej) VALUES "
+                            "('b', 'Banka', 'B', '0001', 0, 0, 0), ('d', 'Interní', 'ID', '0001', 0, 0, 0), "
+                            "('p', 'Pokladna', 'P', '0001', 0, 0, 0), ('pa', 'Pokladna A', 'P', '0001', 0, 0, 0)")
+                 .arg(Stored(modules.dmL->taDoklRady())));
+        // Rows spread evenly over the series: row i of series i % 4.
+        lib::TFTable& denik = modules.dmC->taDenik();
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(rows) + QStringLiteral(") INSERT INTO ") + Stored(denik)
+             + QStringLiteral("(DoklRada, DoklCislo, Klic, Doklad, Datum, Agenda, Druh, SmerPlatby, Sloupec, Celkem, "
+                              "Text) SELECT CASE i % 4 WHEN 0 THEN 'b' WHEN 1 THEN 'd' WHEN 2 THEN 'p' ELSE 'pa' END, "
+                              "printf('%07d', i / 4), 0, '', '2026-03-01', 'P', 'TR', 'P', 'PR', i % 1000, "
+                              "'Řádek ' || i FROM n"));
+        exec(QStringLiteral("UPDATE %1 SET Doklad = DoklRada || DoklCislo").arg(Stored(denik)));
+        // Messages of the journal's rows, three per row of the first rows.
+        const int messages = rows == kSmall ? kSmall : kLargeMessages;
+        lib::TFTable& msg = modules.sys->taMsg();
+        // (Put together without arg(): the printf patterns hold "%0…".)
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(messages) + QStringLiteral(") INSERT INTO ") + Stored(msg)
+             + QStringLiteral("(FormClass, Bookmark, Kod, Zmeneno, FormCaption, Typ, Text, TableName, FieldName, "
+                              "Valid) SELECT 'TfmCDenik', '', 'W' || printf('%03d', i % 3), "
+                              "printf('2026-03-01 10:%02d:%02d.%03d', (i / 60000) % 60, (i / 1000) % 60, i % 1000), "
+                              "'Peněžní deník', i % 3, 'Hlášení ' || i, '")
+             + data::TableFileName(denik) + QStringLiteral("', 'Celkem', 1 FROM n"));
+        // The bookmark text of the journal row the message belongs to.
+        {
+            db::TStmt rid(s, QStringLiteral("SELECT min(_rid) FROM %1").arg(Stored(denik)));
+            rid.Step();
+            const qint64 first = rid.Int64(0);
+            db::TStmt st(s, QStringLiteral("SELECT _rid FROM %1").arg(Stored(msg)));
+            std::vector<qint64> ids;
+            while (st.Step())
+                ids.push_back(st.Int64(0));
+            modules.sys->dbL().StartTransaction();
+            for (size_t i = 0; i < ids.size(); ++i)
+                s.ExecSQL(QStringLiteral("UPDATE %1 SET Bookmark = ? WHERE _rid = ?").arg(Stored(msg)),
+                          {lib::BookmarkToText(QByteArray::number(first + qint64(i / 3) * 4)), ids[i]});
+            modules.sys->dbL().Commit();
+        }
+        // The dictionary shows every field of both tables.
+        lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
+        for (lib::TFTable* t : {&denik, &msg})
+            for (int i = 0; i < t->FieldCount(); ++i)
+                s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
+                                         "VALUES (?, ?, '', ?, 1)")
+                              .arg(Stored(fields)),
+                          {data::TableFileName(*t), t->Fields(i).FieldName(), t->Fields(i).FieldName()});
+        for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &modules.dmL->taDoklRady(), &modules.dmL->taDruhy(),
+                                &modules.dmL->taSloupce(), &denik, &msg})
+            t->Refresh();
+        modules.dmL->FirmChanged();
+        for (int i = 0; i < shell::TUser::kRightCount; ++i)
+            shell::CurrentUser.SetRight(i, true);
+        area.resize(1000, 800);
+        area.show();
+        shell::SetMdiAreaForChildren(&area);
+        QCoreApplication::processEvents();
+    }
+    ~TFirm()
+    {
+        shell::MsgSource() = {};
+        shell::SetMdiAreaForChildren(nullptr);
+    }
+
+    bench::TBenchRoot root;
+    QString folder;
+    bench::TBenchModules modules;
+    test::TLoggedIn loggedIn;
+    QMdiArea area;
+};
+
+std::unique_ptr<TFirm>& CurrentFirm()
+{
+    static std::unique_ptr<TFirm> firm;
+    return firm;
+}
+
+// The windows and the firm go while the application still exists.
+void DropFirm()
+{
+    for (shell::TfmAbsMdiData* w : shell::DataForms())
+        w->Free();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CurrentFirm().reset();
+}
+
+// The firm of the size; one at a time, as the program has one set of modules
+// (the windows find them through the global module pointers).
+TFirm& Firm(int rows)
+{
+    static int size = 0;
+    std::unique_ptr<TFirm>& firm = CurrentFirm();
+    if (!firm || size != rows) {
+        if (!firm)
+            qAddPostRoutine(DropFirm);
+        DropFirm();
+        firm = std::make_unique<TFirm>(rows);
+        size = rows;
+    }
+    return *firm;
+}
+
+// Create, show, paint with the status bar filled, close.
+template <class T>
+void OpenOnce()
+{
+    auto* w = shell::CreateForm<T>();
+    w->SubWindow()->show();
+    if (w->StatusBar1->Text(0).isEmpty())
+        qFatal("the status bar shows no record count");
+    benchmark::DoNotOptimize(w->SubWindow()->grab());
+    w->Free();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Journal(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmCDenik>();
+    state.counters["rows"] = rows;
+}
+
+// The tree's series, the first screen of the first series and its count.
+void JournalRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    db::TSession& s = f.modules.session;
+    const QString denik = Stored(f.modules.dmC->taDenik());
+    const QString series = Stored(f.modules.dmL->taDoklRady());
+    for (auto _ : state) {
+        int n = 0;
+        db::TStmt tree(s, QStringLiteral("SELECT Rada, Nazev, Agenda FROM %1 ORDER BY Rada, _rid").arg(series));
+        while (tree.Step())
+            ++n;
+        db::TStmt page(s, QStringLiteral("SELECT _rid, * FROM %1 WHERE DoklRada = ? ORDER BY DoklRada, DoklCislo, "
+                                         "Klic, _rid LIMIT 50")
+                              .arg(denik));
+        page.Bind(1, QStringLiteral("b"));
+        while (page.Step())
+            ++n;
+        db::TStmt count(s, QStringLiteral("SELECT count(*) FROM %1 WHERE DoklRada = ?").arg(denik));
+        count.Bind(1, QStringLiteral("b"));
+        count.Step();
+        benchmark::DoNotOptimize(n + count.Int64(0));
+    }
+}
+
+// The journal window stands on its first row, the messages' source.
+void SourceWindow(TFirm& f)
+{
+    for (shell::TfmAbsMdiData* w : shell::DataForms())
+        if (w->ClassName() == QLatin1String("TfmCDenik"))
+            return;
+    auto* w = shell::CreateForm<agendas::TfmCDenik>();
+    w->SubWindow()->show();
+    f.modules.dmC->taDenik().First();
+    shell::MsgSource() = shell::TMsgSource{w, &f.modules.dmC->taDenik()};
+}
+
+void Messages(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    SourceWindow(f);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmLsysMsg>();
+    state.counters["messages"] = rows == kSmall ? kSmall : kLargeMessages;
+}
+
+// The first screen of the current record's messages and their count.
+void MessagesRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    SourceWindow(f);
+    db::TSession& s = f.modules.session;
+    const QString msg = Stored(f.modules.sys->taMsg());
+    const QString bookmark = lib::BookmarkToText(f.modules.dmC->taDenik().GetBookmark());
+    const QString where = QStringLiteral("FormClass IN ('TfmCDenik', '') AND Bookmark = ? AND TableName IN (?, '')");
+    for (auto _ : state) {
+        int n = 0;
+        db::TStmt page(s, QStringLiteral("SELECT _rid, * FROM %1 WHERE %2 ORDER BY Zmeneno DESC, _rid LIMIT 50")
+                              .arg(msg, where));
+        page.BindAll({bookmark, data::TableFileName(f.modules.dmC->taDenik())});
+        while (page.Step())
+            ++n;
+        db::TStmt count(s, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(msg, where));
+        count.BindAll({bookmark, data::TableFileName(f.modules.dmC->taDenik())});
+        count.Step();
+        benchmark::DoNotOptimize(n + count.Int64(0));
+    }
+}
+
+using TBench = void (*)(benchmark::State&, int);
+
+void Register(const char* name, TBench fn, TBench raw, const char* size, int rows)
+{
+    for (auto [suffix, run] : {std::pair{"", fn}, std::pair{"/raw", raw}})
+        benchmark::RegisterBenchmark(QStringLiteral("BM_OpenWindow/%1/%2%3")
+                                         .arg(QLatin1String(name), QLatin1String(size), QLatin1String(suffix))
+                                         .toUtf8()
+                                         .constData(),
+                                     run, rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->ComputeStatistics("min", Least)
+            ->ReportAggregatesOnly(true);
+}
+
+// Every figure of a size runs on one firm before the next size is built.
+const bool registered = [] {
+    for (auto [size, rows] : {std::pair{"small", kSmall}, std::pair{"large", kLarge}}) {
+        Register("TfmCDenik", Journal, JournalRaw, size, rows);
+        Register("TfmLsysMsg", Messages, MessagesRaw, size, rows);
+    }
+    return true;
+}();
+
+} // namespace
