@@ -2,7 +2,6 @@
 
 #include "data/global/Modules.h"
 #include "data/global/TableNames.h"
-#include "data/schema/Schema.h"
 #include "data/notify/NotifyEvents.h"
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/PeriodHandler.h"
@@ -11,7 +10,27 @@ namespace orbela::office {
 
 namespace {
 
-const char* const kEdited[] = {"taKauta", "taKjizdy", "taKcesty", "taKTypySP", "taKSpotreb"};
+// The module's tables: component, file, master component and the detail's
+// fields linked to it. All live in the shared folder.
+struct TTableSpec {
+    const char* Component;
+    const char* File;
+    const char* Master;
+    const char* MasterFields;
+};
+
+constexpr TTableSpec kTables[] = {
+    {"taAuta", "Kauta.DB", "", ""},         {"taCesty", "Kcesty.DB", "", ""},
+    {"taJizdy", "Kjizdy.DB", "", ""},       {"taPosta", "Kposta.DB", "", ""},
+    {"taTypySP", "KTypySP.DB", "", ""},     {"taSpotreby", "KSpotreb.DB", "", ""},
+    {"taTskpM", "KtskpM.DB", "", ""},       {"taTskpD", "KtskpD.DB", "taTskpM", "Stanice;Klic"},
+};
+
+// The tables the office windows edit: each has a notification hub (ne + the
+// short name) and asks for the user's confirmations.
+constexpr const char* kEdited[] = {"Auta", "Jizdy", "Cesty", "TypySP", "Spotreby"};
+
+QString Component(const char* shortName) { return QStringLiteral("ta") + QLatin1String(shortName); }
 
 } // namespace
 
@@ -33,41 +52,53 @@ TdmK::~TdmK()
 
 void TdmK::Create()
 {
-    AddSchemaTables(schema::TablesKS(), true);
-    for (const char* name : {"taKjizdy", "taKSpotreb"})
-        ledger::InstallPeriodHandler(TableByName(QString::fromLatin1(name)), *this);
-    for (const char* name : kEdited) {
-        const QString component = QString::fromLatin1(name);
-        notify_.emplace_back(component, std::make_unique<data::TNotifyEvents>(DataSourceOf(component)));
+    for (const TTableSpec& t : kTables) {
+        data::TTableEntry e;
+        e.ComponentName = QLatin1String(t.Component);
+        e.TableName = QLatin1String(t.File);
+        e.Shared = true;
+        e.MasterComponent = QLatin1String(t.Master);
+        e.MasterFields = QLatin1String(t.MasterFields);
+        AddTable(e);
     }
+    for (const char* name : {"taJizdy", "taSpotreby"})
+        ledger::InstallPeriodHandler(TableByName(QLatin1String(name)), *this);
+    for (const char* name : kEdited)
+        notify_.emplace_back(QStringLiteral("ne") + QLatin1String(name),
+                             std::make_unique<data::TNotifyEvents>(DataSourceOf(Component(name))));
 }
 
-data::TNotifyEvents* TdmK::Notify(const QString& componentName) const
+db::TDataSource& TdmK::DataSource(const QString& shortName)
+{
+    return DataSourceOf(QStringLiteral("ta") + shortName);
+}
+
+data::TNotifyEvents* TdmK::Notify(const QString& hubName) const
 {
     for (const auto& [name, hub] : notify_)
-        if (name.compare(componentName, Qt::CaseInsensitive) == 0)
+        if (name.compare(hubName, Qt::CaseInsensitive) == 0)
             return hub.get();
     return nullptr;
 }
 
 void TdmK::OpenTables()
 {
-    for (const char* name : {"taKauta", "taKjizdy", "taKTypySP", "taKSpotreb", "taKcesty"})
-        OpenTable(TableByName(QString::fromLatin1(name)));
+    for (const char* name : {"taAuta", "taJizdy", "taTypySP", "taSpotreby", "taCesty"})
+        OpenTable(TableByName(QLatin1String(name)));
     if (!data::dmLsys)
         return;
-    auto& items = TableByName(QStringLiteral("taKtskpM"));
+    auto& items = TableByName(QStringLiteral("taTskpM"));
     OpenTable(items);
     data::dmLsys->InitKeyCounter(&items);
     items.Close();
-    data::dmLsys->InitKeyCounter(&TableByName(QStringLiteral("taKjizdy")));
-    data::dmLsys->InitKeyCounter(&TableByName(QStringLiteral("taKSpotreb")));
+    data::dmLsys->InitKeyCounter(&TableByName(QStringLiteral("taJizdy")));
+    data::dmLsys->InitKeyCounter(&TableByName(QStringLiteral("taSpotreby")));
 }
 
 void TdmK::SetConfirmFlags(bool confirmPost, bool confirmDelete)
 {
     for (const char* name : kEdited)
-        if (auto* t = FindTable(QString::fromLatin1(name))) {
+        if (auto* t = FindTable(Component(name))) {
             t->ConfirmUsrPost = confirmPost;
             t->ConfirmUsrDelete = confirmDelete;
         }

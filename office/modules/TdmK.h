@@ -27,9 +27,11 @@ public:
     // Only the five tables the office windows edit ask for confirmation.
     void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
 
-    // The change-notification hub of a table the office windows watch ("taKauta",
-    // "taKjizdy", "taKcesty", "taKTypySP", "taKSpotreb"); nullptr for another.
-    data::TNotifyEvents* Notify(const QString& componentName) const;
+    // The data source of a table by its short name ("Auta" is dsAuta of taAuta).
+    db::TDataSource& DataSource(const QString& shortName);
+    // The change-notification hub of a table the office windows watch
+    // ("neAuta", "neJizdy", "neCesty", "neTypySP", "neSpotreby"); nullptr for another.
+    data::TNotifyEvents* Notify(const QString& hubName) const;
 
 private:
     std::vector<std::pair<QString, std::unique_ptr<data::TNotifyEvents>>> notify_;

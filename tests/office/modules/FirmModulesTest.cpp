@@ -4,6 +4,7 @@
 // and closing and reopening every dataset.
 #include "data/global/GlobalFixture.h"
 
+#include "data/notify/NotifyEvents.h"
 #include "data/system/TdmLsys.h"
 #include "data/utils/GeneralUtils.h"
 #include "ledger/modules/TdmC.h"
@@ -84,8 +85,8 @@ TEST_F(FirmModules, ConnectingAFirmOpensItsTablesCountersAndPeriod)
     EXPECT_FALSE(dmL->TableByName("taPZP").Active());
     EXPECT_TRUE(dmL->TableByName("taPokladna").Active());
     EXPECT_TRUE(dmC->TableByName("taCdenik").Active());
-    EXPECT_TRUE(dmK->TableByName("taKauta").Active());
-    EXPECT_FALSE(dmK->TableByName("taKtskpM").Active());
+    EXPECT_TRUE(dmK->TableByName("taAuta").Active());
+    EXPECT_FALSE(dmK->TableByName("taTskpM").Active());
     for (const char* counter : {"LMemo.DB", "LPrePrP.DB", "LBankap.DB", "Lpzp.DB", "KtskpM.DB", "KSpotreb.DB"})
         EXPECT_TRUE(sys->taKlice().Locate("Nazev", QString::fromLatin1(counter))) << counter;
     EXPECT_EQ(sys->NextKey("Kjizdy.DB"), 78);  // above the trips already there
@@ -93,6 +94,36 @@ TEST_F(FirmModules, ConnectingAFirmOpensItsTablesCountersAndPeriod)
     dmG->DisconnectFirma();
     EXPECT_EQ(dmL->GetTypOrganizace(), QString());
     EXPECT_FALSE(dmL->IsConnected() || sys->IsConnected() || dmK->IsConnected());
+}
+
+TEST_F(FirmModules, TheOfficeModuleAnswersItsComponentsDataSourcesAndHubsByName)
+{
+    const std::pair<const char*, const char*> tables[] = {
+        {"taAuta", "Kauta.DB"},     {"taCesty", "Kcesty.DB"},       {"taJizdy", "Kjizdy.DB"},
+        {"taPosta", "Kposta.DB"},   {"taTypySP", "KTypySP.DB"},     {"taSpotreby", "KSpotreb.DB"},
+        {"taTskpM", "KtskpM.DB"},   {"taTskpD", "KtskpD.DB"},
+    };
+    for (const auto& [component, file] : tables) {
+        lib::TFTable* t = dmK->FindTable(component);
+        ASSERT_NE(t, nullptr) << component;
+        EXPECT_EQ(t->TableName(), file);
+        EXPECT_TRUE(dmK->EntryOf(*t)->Shared) << component;
+    }
+    EXPECT_EQ(dmK->FindTable("taKauta"), nullptr);
+    EXPECT_EQ(dmK->TableByName("taTskpD").MasterSource(), &dmK->DataSource("TskpM"));
+    EXPECT_EQ(dmK->TableByName("taTskpD").MasterFields(), "Stanice;Klic");
+
+    for (const char* shortName : {"Auta", "Jizdy", "Cesty", "TypySP", "Spotreby"}) {
+        const QString hub = QStringLiteral("ne") + shortName;
+        ASSERT_NE(dmK->Notify(hub), nullptr) << shortName;
+        EXPECT_EQ(&dmK->Notify(hub)->DataSource(), &dmK->DataSource(shortName));
+    }
+    EXPECT_EQ(dmK->Notify("nePosta"), nullptr);
+    EXPECT_EQ(dmK->Notify("taKauta"), nullptr);
+
+    dmK->SetConfirmFlags(false, true);
+    EXPECT_FALSE(dmK->TableByName("taJizdy").ConfirmUsrPost);
+    EXPECT_TRUE(dmK->TableByName("taSpotreby").ConfirmUsrDelete);
 }
 
 TEST_F(FirmModules, AFailedFirmConnectionPutsEveryModuleBack)
@@ -222,7 +253,7 @@ TEST_F(FirmModules, AFailedTypeTemplateTableCostsOnlyItselfAndIsReported)
     boxes.Expect(ui::IDOK, "Lmeny");
     ASSERT_TRUE(dmG->NewFirma("Alfa", data::DataDir(), "ALFA", "P"));
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
-    EXPECT_TRUE(dmK->TableByName("taKauta").Locate("Vozidlo", "V1"));
+    EXPECT_TRUE(dmK->TableByName("taAuta").Locate("Vozidlo", "V1"));
     EXPECT_TRUE(dmL->TableByName("taDruhy").Locate("Druh", "P1"));
     EXPECT_FALSE(dmL->TableByName("taMeny").Locate("Mena", "USD"));
     EXPECT_EQ(dmG->CountUcFirmy(), 1);
@@ -351,7 +382,7 @@ TEST_F(FirmModules, ClosingEveryDataSetAndReopeningRestoresThoseThatCanOpen)
                 wasOpen.push_back(ds);
     ASSERT_GT(wasOpen.size(), 40u);
     int scrolls = 0;
-    dmK->TableByName("taKauta").AfterScroll = [&](db::TDataSet&) { ++scrolls; };
+    dmK->TableByName("taAuta").AfterScroll = [&](db::TDataSet&) { ++scrolls; };
 
     dmG->CloseAllDataSets();
     for (auto* m : all)
@@ -371,8 +402,8 @@ TEST_F(FirmModules, ClosingEveryDataSetAndReopeningRestoresThoseThatCanOpen)
     for (auto* ds : wasOpen)
         EXPECT_EQ(ds->Active(), ds->Name != "taCUzavop") << ds->Name.toStdString();
     EXPECT_EQ(scrolls, 0);  // handlers were detached while reopening
-    EXPECT_TRUE(static_cast<bool>(dmK->TableByName("taKauta").AfterScroll));
-    EXPECT_FALSE(dmK->TableByName("taKauta").ControlsDisabled());
+    EXPECT_TRUE(static_cast<bool>(dmK->TableByName("taAuta").AfterScroll));
+    EXPECT_FALSE(dmK->TableByName("taAuta").ControlsDisabled());
 }
 
 TEST_F(FirmModules, AClosingThatFailsMidwayLeavesEveryDataSetOpen)
@@ -386,7 +417,7 @@ TEST_F(FirmModules, AClosingThatFailsMidwayLeavesEveryDataSetOpen)
             if (ds->Active())
                 wasOpen.push_back(ds);
     int scrolls = 0;
-    dmK->TableByName("taKauta").AfterScroll = [&](db::TDataSet&) { ++scrolls; };
+    dmK->TableByName("taAuta").AfterScroll = [&](db::TDataSet&) { ++scrolls; };
     // The global module closes last: its pending record cannot be saved once
     // every firm module is closed already.
     auto& kal = dmG->Table("taKalendar");
