@@ -5,6 +5,8 @@
 #include "data/notify/NotifyEvents.h"
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/PeriodHandler.h"
+#include "ledger/rules/RulesBinding.h"
+#include "office/rules/OfficeRules.h"
 
 namespace orbela::office {
 
@@ -43,6 +45,7 @@ TdmK::TdmK(db::TSession& session)
 
 TdmK::~TdmK()
 {
+    rules_.clear();
     notify_.clear();
     if (dmK == this)
         dmK = nullptr;
@@ -66,6 +69,23 @@ void TdmK::Create()
     for (const char* name : kEdited)
         notify_.emplace_back(QStringLiteral("ne") + QLatin1String(name),
                              std::make_unique<data::TNotifyEvents>(DataSourceOf(Component(name))));
+    // The tables' rules, bound while the tables are still closed.
+    rules_ = BindOfficeRules(*this);
+}
+
+void TdmK::HookPostErrors()
+{
+    TdmAbsSL::HookPostErrors();
+    for (const auto& r : rules_)
+        r->HookPostError();
+}
+
+ledger::TRulesBinding* TdmK::Rules(const lib::TFTable& table) const
+{
+    for (const auto& r : rules_)
+        if (&r->Table() == &table)
+            return r.get();
+    return nullptr;
 }
 
 db::TDataSource& TdmK::DataSource(const QString& shortName)

@@ -11,6 +11,10 @@ namespace orbela::data {
 class TNotifyEvents;
 }
 
+namespace orbela::ledger {
+class TRulesBinding;
+}
+
 namespace orbela::office {
 
 class TdmK : public data::TdmAbsSL {
@@ -26,6 +30,11 @@ public:
     void OpenTables() override;
     // Only the five tables the office windows edit ask for confirmation.
     void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
+    // The vehicles' and consumption types' totals summed again from the trips
+    // and readings, all or nothing (no trip or reading is written).
+    void RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
+    // The base's post-error handler, then the rules' own (a taken key).
+    void HookPostErrors() override;
 
     // The data source of a table by its short name ("Auta" is dsAuta of taAuta).
     db::TDataSource& DataSource(const QString& shortName);
@@ -33,7 +42,11 @@ public:
     // ("neAuta", "neJizdy", "neCesty", "neTypySP", "neSpotreby"); nullptr for another.
     data::TNotifyEvents* Notify(const QString& hubName) const;
 
+    // The rules bound to a table of the module, or nullptr.
+    ledger::TRulesBinding* Rules(const lib::TFTable& table) const;
+
 private:
+    std::vector<std::unique_ptr<ledger::TRulesBinding>> rules_;
     std::vector<std::pair<QString, std::unique_ptr<data::TNotifyEvents>>> notify_;
 };
 

@@ -1,0 +1,191 @@
+// The rebuild of the office masters' running totals: every vehicle's and
+// consumption type's sums and highest readings, from its trips and readings.
+//
+// The contributions are the saves' own (OfficeRules.h), summed in whole
+// hundredths as the saves add them, so a rebuilt total equals the one the
+// saves kept. Each detail table is read once; the masters are summed in
+// memory and written in one transaction at the end: a stop asked by a
+// progress callback, or any error, leaves the old totals. No trip and no
+// reading is written: a gap between two trips' readings is a fact of the log
+// book, not an error the rebuild may hide.
+
+#include "office/modules/TdmK.h"
+
+#include "data/global/Modules.h"
+#include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/Totals.h"
+#include "ledger/rules/WriteBeside.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
+#include "office/rules/OfficeRules.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace orbela::office {
+
+namespace {
+
+using ledger::TRecordValues;
+
+// A master's totals as the rebuild sums them: whole hundredths per sum field,
+// the highest value per reading field.
+struct TMasterSums {
+    qint64 Rid = 0;
+    std::vector<qint64> Sums;
+    std::vector<long double> Highest;
+};
+
+// The tables taken exclusively for the rebuild, given back in the reverse
+// order whatever happens.
+class TBatchScope {
+public:
+    ~TBatchScope()
+    {
+        for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
+            try {
+                (*it)->CloseForBatch();
+            } catch (...) {
+                // The next table is given back all the same.
+            }
+        }
+    }
+    bool Take(lib::TFTable& table)
+    {
+        if (!table.OpenForBatch(true))
+            return false;
+        taken_.push_back(&table);
+        return true;
+    }
+
+private:
+    std::vector<lib::TFTable*> taken_;
+};
+
+struct TMasterSpec {
+    lib::TFTable* Master;
+    lib::TFTable* Detail;
+    QString Key;
+    QString Text;
+    QStringList SumFields;
+    QStringList HighestFields;
+    // The master's least highest values (a vehicle's "PocStavKm").
+    std::function<std::vector<long double>(const TRecordValues& master)> Floor;
+    // A detail row's sums and highest values.
+    std::function<void(const TRecordValues& row, std::vector<qint64>& sums, std::vector<long double>& highest)> Add;
+};
+
+// Sums one master table from its details; false when the record callback
+// stopped it.
+bool SumMasters(const TMasterSpec& s, const data::TProgressCallback& records, QHash<QString, TMasterSums>& masters,
+                std::vector<QString>& order)
+{
+    ledger::ForEachRow(*s.Master, {}, {}, [&](const TRecordValues& row) {
+        const QString code = row.AsString(s.Key);
+        TMasterSums& m = masters[code];
+        m.Rid = row.Rid();
+        m.Sums.assign(size_t(s.SumFields.size()), 0);
+        m.Highest = s.Floor ? s.Floor(row) : std::vector<long double>(size_t(s.HighestFields.size()), 0.0L);
+        order.push_back(code);
+    });
+    const int count = int(order.size());
+    if (records && !records(0, count, s.Text))
+        return false;
+    ledger::ForEachRow(*s.Detail, {}, {}, [&](const TRecordValues& row) {
+        auto it = masters.find(row.AsString(s.Key));
+        if (it != masters.end())
+            s.Add(row, it->Sums, it->Highest);
+    });
+    const int step = std::max(1, count / 10);
+    for (int i = 1; i <= count; ++i) {
+        const TMasterSums& m = masters[order[size_t(i - 1)]];
+        QVariantList values;
+        for (qint64 sum : m.Sums)
+            values << ledger::FromHundredths(sum);
+        for (long double h : m.Highest)
+            values << double(h);
+        ledger::SetStoredFields(*s.Master, {}, {}, s.SumFields + s.HighestFields, values,
+                                QStringLiteral("\"_rid\" = ?"), {m.Rid});
+        if (records && i % step == 0 && !records(i, count, s.Text))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TdmK::RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records)
+{
+    if (tables && !tables(0, 2, QString()))
+        return;
+    if (!TableByName(QStringLiteral("taAuta")).Active())
+        OpenTables();
+    lib::TFTable& typy = TableByName(QStringLiteral("taTypySP"));
+    lib::TFTable& spotreby = TableByName(QStringLiteral("taSpotreby"));
+    lib::TFTable& jizdy = TableByName(QStringLiteral("taJizdy"));
+    lib::TFTable& auta = TableByName(QStringLiteral("taAuta"));
+    TBatchScope batch;
+    for (lib::TFTable* t : {&typy, &spotreby, &jizdy, &auta})
+        if (!batch.Take(*t)) {
+            const QString text = QStringLiteral("Nelze připravit tabulky pro údržbu aditivních vazeb, v síti může být "
+                                                "příčinou blokování jiným uživatelem");
+            AskOutsideTransaction(QStringLiteral("TdmK.RebuildAditivniVazby/") + text, [text] {
+                sys::ErrorBox(QStringLiteral("Údržba aditivních změn"), text, sys::MB_OK);
+                return false;
+            });
+            return;
+        }
+
+    const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
+    const TMasterSpec types{
+        &typy, &spotreby, QStringLiteral("Spotreba"), QStringLiteral("Spotřeby"),
+        {QStringLiteral("CelkemZalohy"), QStringLiteral("Celkem"), QStringLiteral("CelkemSnizena"),
+         QStringLiteral("CelkemOdebrano"), QStringLiteral("CelkemOdebranoSniz")},
+        {QStringLiteral("PoslStav"), QStringLiteral("PoslStavSniz")},
+        nullptr,
+        [&firm](const TRecordValues& row, std::vector<qint64>& sums, std::vector<long double>& highest) {
+            const TSpotrebaContribution c = SpotrebaContribution(row, firm);
+            const long double parts[] = {c.Zalohy, c.Celkem, c.CelkemSnizena, c.Odebrano, c.OdebranoSniz};
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += ledger::ToHundredths(parts[i]);
+            highest[0] = std::max<long double>(highest[0], c.KonStav);
+            highest[1] = std::max<long double>(highest[1], c.KonStavSniz);
+        }};
+    const TMasterSpec vehicles{
+        &auta, &jizdy, QStringLiteral("Vozidlo"), QStringLiteral("Kniha jízd"),
+        {QStringLiteral("CelkemUjeteKm"), QStringLiteral("CelkemCerpano"), QStringLiteral("Celkem")},
+        {QStringLiteral("KonStavTach")},
+        [](const TRecordValues& vehicle) {
+            return std::vector<long double>{vehicle.AsFloat(QStringLiteral("PocStavKm"))};
+        },
+        [&firm](const TRecordValues& row, std::vector<qint64>& sums, std::vector<long double>& highest) {
+            const TJizdaContribution c = JizdaContribution(row, firm);
+            const long double parts[] = {c.UjeteKm, c.Cerpano, c.Celkem};
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += ledger::ToHundredths(parts[i]);
+            highest[0] = std::max<long double>(highest[0], c.KonStav);
+        }};
+
+    db::TDatabase& database = *auta.Database();
+    database.StartTransaction();
+    try {
+        bool done = !tables || tables(0, 2, types.Text);
+        QHash<QString, TMasterSums> typeSums, vehicleSums;
+        std::vector<QString> typeOrder, vehicleOrder;
+        done = done && SumMasters(types, records, typeSums, typeOrder);
+        done = done && (!tables || tables(1, 2, vehicles.Text));
+        done = done && SumMasters(vehicles, records, vehicleSums, vehicleOrder);
+        done = done && (!tables || tables(2, 2, QStringLiteral("Hotovo")));
+        if (!done) {
+            database.Rollback();
+            return;
+        }
+        database.Commit();
+    } catch (...) {
+        database.Rollback();
+        throw;
+    }
+}
+
+} // namespace orbela::office

@@ -1,0 +1,413 @@
+#include "office/rules/OfficeRules.h"
+
+#include "data/global/Modules.h"
+#include "data/system/TdmLsys.h"
+#include "ledger/modules/QaLSpolUtils.h"
+#include "ledger/modules/TdmL.h"
+#include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/Totals.h"
+#include "ledger/rules/WriteBeside.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
+#include "lib/table/StoreEvents.h"
+#include "lib/utils/DateUtils.h"
+#include "office/modules/TdmK.h"
+
+#include <algorithm>
+
+namespace orbela::office {
+
+using ledger::TCheck;
+using ledger::TCheckContext;
+using ledger::TCumulation;
+using ledger::TFirmValues;
+using ledger::TMsgKind;
+using ledger::TRecordValues;
+using ledger::TTableRules;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+lib::TFTable& Table(const TdmK& m, const char* component) { return m.TableByName(QLatin1String(component)); }
+
+// A master's highest reading, kept by the saves and deletes of its details.
+struct THighest {
+    const char* Master;       // master component
+    const char* Key;          // master key, the detail's leading key field
+    const char* Detail;       // detail component
+    std::vector<std::pair<const char*, const char*>> Fields; // detail field, master field
+    const char* Floor = nullptr; // the master's own least value ("PocStavKm")
+};
+
+const THighest& TripsHighest()
+{
+    static const THighest h{"taAuta", "Vozidlo", "taJizdy", {{"KonStavTachometru", "KonStavTach"}}, "PocStavKm"};
+    return h;
+}
+
+const THighest& ReadingsHighest()
+{
+    static const THighest h{"taTypySP", "Spotreba", "taSpotreby",
+                            {{"KonStav", "PoslStav"}, {"KonStavSnizena", "PoslStavSniz"}}};
+    return h;
+}
+
+bool SameRow(const TRecordValues& a, const TRecordValues& b)
+{
+    return a.AsString(QStringLiteral("Stanice")) == b.AsString(QStringLiteral("Stanice"))
+           && a.AsString(QStringLiteral("Klic")) == b.AsString(QStringLiteral("Klic"));
+}
+
+// The master's values set to the highest of its rows but `left` (the row
+// being changed or deleted, as stored), with `added` (its new values) when
+// it stays under this master; a vehicle never below its "PocStavKm".
+void RecomputeHighest(const TdmK& m, const THighest& h, const QString& code, const TRecordValues& left,
+                      const TRecordValues* added)
+{
+    lib::TFTable& master = Table(m, h.Master);
+    const QString key = QLatin1String(h.Key);
+    std::vector<long double> highest(h.Fields.size(), 0.0L);
+    if (h.Floor)
+        if (auto row = ledger::ReadByKey(master, {key}, {code}))
+            highest[0] = row->AsFloat(QLatin1String(h.Floor));
+    auto take = [&](const TRecordValues& row) {
+        for (size_t i = 0; i < h.Fields.size(); ++i)
+            highest[i] = std::max(highest[i], row.AsFloat(QLatin1String(h.Fields[i].first)));
+    };
+    ledger::ForEachRow(Table(m, h.Detail), {key}, {code}, [&](const TRecordValues& row) {
+        if (!SameRow(row, left))
+            take(row);
+    });
+    if (added)
+        take(*added);
+    QStringList fields;
+    QVariantList values;
+    for (size_t i = 0; i < h.Fields.size(); ++i) {
+        fields << QLatin1String(h.Fields[i].second);
+        values << double(highest[i]);
+    }
+    ledger::SetStoredFields(master, {key}, {code}, fields, values);
+}
+
+// A save: the new master's values rise to the row's by one update by key
+// (so two stations never lose the higher one); an edit that moves the row
+// away or lowers a value its old master holds recomputes that master.
+void SaveHighest(const TdmK& m, const THighest& h, db::TDataSet& ds)
+{
+    lib::TFTable& master = Table(m, h.Master);
+    const QString key = QLatin1String(h.Key);
+    const TRecordValues now = TRecordValues::Current(ds);
+    const QString code = now.AsString(key);
+    std::optional<TRecordValues> old;
+    if (ds.State() == db::TDataSetState::dsEdit)
+        old = ledger::ReadByRid(dynamic_cast<db::TTable&>(ds), dynamic_cast<db::TTable&>(ds).CurrentRid());
+    if (old) {
+        const QString oldCode = old->AsString(key);
+        const bool moved = oldCode.compare(code, Qt::CaseSensitive) != 0;
+        bool lowered = false;
+        for (const auto& [detail, total] : h.Fields)
+            lowered = lowered || now.AsFloat(QLatin1String(detail)) < old->AsFloat(QLatin1String(detail));
+        if (moved || lowered)
+            RecomputeHighest(m, h, oldCode, *old, moved ? nullptr : &now);
+        if (!moved)
+            return; // the recompute took the new values; a raise is in it too
+    }
+    for (const auto& [detail, total] : h.Fields) {
+        long double value = now.AsFloat(QLatin1String(detail));
+        if (h.Floor)
+            if (auto row = ledger::ReadByKey(master, {key}, {code}))
+                value = std::max(value, row->AsFloat(QLatin1String(h.Floor)));
+        const QString col = QLatin1String(total);
+        ledger::SetStoredFields(master, {key}, {code}, {col}, {double(value)},
+                                QStringLiteral("coalesce(\"%1\", 0) < ?").arg(col), {double(value)});
+    }
+}
+
+// A delete: the master takes the highest of the rows that remain.
+void DeleteHighest(const TdmK& m, const THighest& h, db::TDataSet& ds)
+{
+    auto& table = dynamic_cast<db::TTable&>(ds);
+    const auto old = ledger::ReadByRid(table, table.CurrentRid());
+    if (old)
+        RecomputeHighest(m, h, old->AsString(QLatin1String(h.Key)), *old, nullptr);
+}
+
+TCumulation Sum(lib::TFTable& master, const char* key, const char* field,
+                std::function<long double(const TRecordValues&, const TFirmValues&)> contribution)
+{
+    TCumulation c;
+    c.Master = &master;
+    c.MasterKey = {QLatin1String(key)};
+    c.DetailKey = {QLatin1String(key)};
+    c.MasterField = QLatin1String(field);
+    c.Contribution = std::move(contribution);
+    return c;
+}
+
+// A new trip or reading whose key another station's counter handed out
+// meanwhile takes the next key above all and saves again from the start.
+void RetryOnTakenKey(db::TTable& table, db::TDataSet& ds, db::EDatabaseError& error, db::TDataAction& action)
+{
+    auto* engine = dynamic_cast<db::EDBEngineError*>(&error);
+    if (!engine || !data::dmLsys || ds.State() != db::TDataSetState::dsInsert)
+        return;
+    bool keyViolation = false;
+    for (int i = 0; i < engine->ErrorCount(); ++i)
+        keyViolation = keyViolation || engine->Errors(i).ErrorCode == db::kErrKeyViol;
+    if (!keyViolation)
+        return;
+    const TRecordValues row = TRecordValues::Current(ds);
+    const QStringList key{QStringLiteral("Stanice"), QStringLiteral("Klic")};
+    if (!ledger::ReadByKey(table, key, row.Values(key)))
+        return;
+    lib::TStoreEvents quiet(ds);
+    quiet.Detach(lib::seOnValidate | lib::seOnChange);
+    ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKeyAbove(table));
+    action = db::TDataAction::daRetry;
+}
+
+void NewKeyed(db::TDataSet& ds, const char* file)
+{
+    lib::TStoreEvents quiet(ds);
+    quiet.Detach(lib::seOnValidate | lib::seOnChange);
+    if (data::dmLsys && ds.FieldByName(QStringLiteral("Klic")).IsNull())
+        ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKey(QLatin1String(file)));
+    ds.FieldByName(QStringLiteral("Datum")).SetValue(QVariant(lib::CurrentDate()));
+}
+
+// Before a master is deleted: no detail may carry its code (the code bound
+// as a parameter of the query).
+ledger::TTableRules DeleteGuard(TdmK& m, const char* master, const char* key, const char* detail,
+                                const char* caption, const char* detailName)
+{
+    TTableRules r;
+    r.Caption = [caption] { return S(caption); };
+    r.CheckOnSave = false;
+    r.BeforeDelete = [&m, master, key, detail, caption, detailName] {
+        const QString code = Table(m, master).FieldByName(QLatin1String(key)).AsString();
+        if (!ledger::ReadByKey(Table(m, detail), {QLatin1String(key)}, {code}))
+            return;
+        sys::ErrorBox(S(caption), S("Nelze smazat položku, protože existují záznamy v souboru %1").arg(S(detailName)),
+                      sys::MB_OK);
+        throw db::EAbort();
+    };
+    return r;
+}
+
+} // namespace
+
+TJizdaContribution JizdaContribution(const TRecordValues& trip, const TFirmValues& firm)
+{
+    TJizdaContribution c;
+    c.KonStav = trip.AsInteger(QStringLiteral("KonStavTachometru"));
+    if (!firm.IsInSledovaneObdobi(trip.AsDate(QStringLiteral("Datum"))))
+        return c;
+    c.UjeteKm = trip.AsInteger(QStringLiteral("Vzdalenost"));
+    c.Cerpano = trip.AsFloat(QStringLiteral("PHM"));
+    c.Celkem = trip.AsFloat(QStringLiteral("PlacenoPHM"));
+    return c;
+}
+
+TSpotrebaContribution SpotrebaContribution(const TRecordValues& reading, const TFirmValues& firm)
+{
+    auto v = [&](const char* name) -> long double { return reading.AsFloat(QLatin1String(name)); };
+    TSpotrebaContribution c;
+    c.KonStav = reading.AsFloat(QStringLiteral("KonStav"));
+    c.KonStavSniz = reading.AsFloat(QStringLiteral("KonStavSnizena"));
+    if (!firm.IsInSledovaneObdobi(reading.AsDate(QStringLiteral("Datum"))))
+        return c;
+    c.Zalohy = v("Zaloha");
+    c.Odebrano = v("KonStav") - v("PocStav");
+    c.OdebranoSniz = v("KonStavSnizena") - v("PocStavSnizena");
+    c.Celkem = c.Odebrano * v("Sazba");
+    c.CelkemSnizena = c.OdebranoSniz * v("SazbaSnizena");
+    return c;
+}
+
+TTableRules JizdyRules(TdmK& m)
+{
+    TTableRules r;
+    r.Caption = [] { return S("Kniha jízd"); };
+    r.FormClass = kJizdyFormClass;
+    r.StoresMessages = true;
+    r.PostCodeLists = [&m] {
+        return ledger::PostDataSet(Table(m, "taAuta")) && ledger::PostDataSet(Table(m, "taCesty"))
+               && (!ledger::dmL || ledger::PostDataSet(ledger::dmL->taAdresy()));
+    };
+    r.RequiredFields = {QStringLiteral("Vozidlo")};
+    r.Checks = {
+        {TMsgKind::mkError, QStringLiteral("Vozidlo"),
+         [&m](const TCheckContext& c) {
+             const QString code = c.Field(QStringLiteral("Vozidlo")).AsString();
+             if (code.isEmpty() || ledger::ReadByKey(Table(m, "taAuta"), {QStringLiteral("Vozidlo")}, {code}))
+                 return QString();
+             return S("V seznamu vozidel neexistuje vozidlo %1. Vyberte vozidlo ze seznamu.").arg(code);
+         }},
+        {TMsgKind::mkError, QStringLiteral("KonStavTachometru"),
+         [](const TCheckContext& c) {
+             return c.Field(QStringLiteral("KonStavTachometru")).AsInteger()
+                            < c.Field(QStringLiteral("PocStavTachometru")).AsInteger()
+                        ? S("Konečný stav tachometru je menší než počáteční stav. Zkontrolujte a upravte počáteční a "
+                            "koncový stav tachometru.")
+                        : QString();
+         }},
+        {TMsgKind::mkWarning, QStringLiteral("Ridic"),
+         [](const TCheckContext& c) {
+             const QString ridic = c.Field(QStringLiteral("Ridic")).AsString();
+             if (ridic.isEmpty() || !ledger::dmL
+                 || ledger::ReadByKey(ledger::dmL->taAdresy(), {QStringLiteral("Firma")}, {ridic}))
+                 return QString();
+             return S("V adresáři firem nebo osob neexistuje řidič %1. Vyberte řidiče z adresáře firem.").arg(ridic);
+         }},
+        {TMsgKind::mkWarning, QStringLiteral("Vzdalenost"),
+         [](const TCheckContext& c) {
+             const qint64 ujeto = c.Field(QStringLiteral("KonStavTachometru")).AsInteger()
+                                  - c.Field(QStringLiteral("PocStavTachometru")).AsInteger();
+             return ujeto != c.Field(QStringLiteral("Vzdalenost")).AsInteger()
+                        ? S("Existuje rozdíl mezi stavem tachometru a vzdáleností. Zkontrolujte a upravte stav "
+                            "tachometru nebo vzdálenost.")
+                        : QString();
+         }},
+    };
+    lib::TFTable& auta = Table(m, "taAuta");
+    r.Cumulations = {
+        Sum(auta, "Vozidlo", "CelkemUjeteKm", [](auto& t, auto& f) { return JizdaContribution(t, f).UjeteKm; }),
+        Sum(auta, "Vozidlo", "CelkemCerpano", [](auto& t, auto& f) { return JizdaContribution(t, f).Cerpano; }),
+        Sum(auta, "Vozidlo", "Celkem", [](auto& t, auto& f) { return JizdaContribution(t, f).Celkem; }),
+    };
+    r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { SaveHighest(m, TripsHighest(), ds); };
+    r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { DeleteHighest(m, TripsHighest(), ds); };
+    r.NewRecord = [](db::TDataSet& ds) { NewKeyed(ds, "Kjizdy.DB"); };
+    r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
+        RetryOnTakenKey(Table(m, "taJizdy"), ds, e, action);
+    };
+    r.DefaultValue = [&m](db::TField& field, QVariant& value) {
+        db::TDataSet& ds = field.DataSet();
+        const QString name = field.FieldName();
+        auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+        auto num = [&](const char* n) { return ds.FieldByName(QLatin1String(n)).AsInteger(); };
+        if (is("KonStavTachometru"))
+            value = num("PocStavTachometru") + num("Vzdalenost");
+        else if (is("Vzdalenost"))
+            value = num("KonStavTachometru") - num("PocStavTachometru");
+        else if (is("PocStavTachometru")) {
+            if (auto v = ledger::ReadByKey(Table(m, "taAuta"), {QStringLiteral("Vozidlo")},
+                                           {ds.FieldByName(QStringLiteral("Vozidlo")).AsString()}))
+                value = std::max(v->AsInteger(QStringLiteral("KonStavTach")), v->AsInteger(QStringLiteral("PocStavKm")));
+        } else if (is("Odkud") || is("Kam")) {
+            if (auto c = ledger::ReadByKey(Table(m, "taCesty"), {QStringLiteral("Cesta")},
+                                           {ds.FieldByName(QStringLiteral("Cesta")).AsString()}))
+                value = c->Value(name);
+        }
+    };
+    return r;
+}
+
+TTableRules SpotrebyRules(TdmK& m)
+{
+    TTableRules r;
+    r.Caption = [] { return S("Spotřeby"); };
+    r.FormClass = kSpotrebyFormClass;
+    r.StoresMessages = true;
+    r.PostCodeLists = [&m] { return ledger::PostDataSet(Table(m, "taTypySP")); };
+    r.RequiredFields = {QStringLiteral("Spotreba")};
+    auto order = [](const char* from, const char* to, const char* text) {
+        return TCheck{TMsgKind::mkError, QLatin1String(to), [from, to, text](const TCheckContext& c) {
+                          return c.Field(QLatin1String(from)).AsFloat() > c.Field(QLatin1String(to)).AsFloat()
+                                     ? S(text)
+                                     : QString();
+                      }};
+    };
+    r.Checks = {
+        {TMsgKind::mkError, QStringLiteral("Spotreba"),
+         [&m](const TCheckContext& c) {
+             const QString code = c.Field(QStringLiteral("Spotreba")).AsString();
+             if (code.isEmpty() || ledger::ReadByKey(Table(m, "taTypySP"), {QStringLiteral("Spotreba")}, {code}))
+                 return QString();
+             return S("V seznamu spotřeb neexistuje typ spotřeby %1. Vyberte spotřebu ze seznamu.").arg(code);
+         }},
+        order("PocStav", "KonStav",
+              "Konečný stav měřidla je menší než počáteční stav. Zkontrolujte a upravte počáteční a koncový stav."),
+        order("PocStavSnizena", "KonStavSnizena",
+              "Konečný stav měřidla ve snížené sazbě je menší než počáteční stav. Zkontrolujte a upravte počáteční "
+              "a koncový stav."),
+    };
+    // Empty values are stored as 0, before the totals take the reading.
+    r.Writes = [](db::TDataSet& ds, const TFirmValues&) {
+        lib::TStoreEvents quiet(ds);
+        quiet.Detach(lib::seOnValidate | lib::seOnChange);
+        for (const char* name : {"PocStav", "PocStavSnizena", "KonStav", "KonStavSnizena", "Sazba", "SazbaSnizena",
+                                 "Pausal", "Zaloha"})
+            if (ds.FieldByName(QLatin1String(name)).IsNull())
+                ds.FieldByName(QLatin1String(name)).SetAsFloat(0);
+    };
+    lib::TFTable& typy = Table(m, "taTypySP");
+    r.Cumulations = {
+        Sum(typy, "Spotreba", "CelkemZalohy", [](auto& t, auto& f) { return SpotrebaContribution(t, f).Zalohy; }),
+        Sum(typy, "Spotreba", "Celkem", [](auto& t, auto& f) { return SpotrebaContribution(t, f).Celkem; }),
+        Sum(typy, "Spotreba", "CelkemSnizena",
+            [](auto& t, auto& f) { return SpotrebaContribution(t, f).CelkemSnizena; }),
+        Sum(typy, "Spotreba", "CelkemOdebrano", [](auto& t, auto& f) { return SpotrebaContribution(t, f).Odebrano; }),
+        Sum(typy, "Spotreba", "CelkemOdebranoSniz",
+            [](auto& t, auto& f) { return SpotrebaContribution(t, f).OdebranoSniz; }),
+    };
+    r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { SaveHighest(m, ReadingsHighest(), ds); };
+    r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { DeleteHighest(m, ReadingsHighest(), ds); };
+    r.NewRecord = [](db::TDataSet& ds) { NewKeyed(ds, "KSpotreb.DB"); };
+    r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
+        RetryOnTakenKey(Table(m, "taSpotreby"), ds, e, action);
+    };
+    r.DefaultValue = [&m](db::TField& field, QVariant& value) {
+        db::TDataSet& ds = field.DataSet();
+        const QString name = field.FieldName();
+        if (name.compare(QLatin1String("Datum"), Qt::CaseInsensitive) == 0) {
+            value = QVariant(lib::CurrentDate());
+            return;
+        }
+        const auto typ = ledger::ReadByKey(Table(m, "taTypySP"), {QStringLiteral("Spotreba")},
+                                           {ds.FieldByName(QStringLiteral("Spotreba")).AsString()});
+        if (!typ)
+            return;
+        for (const char* same : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha", "Stredisko"})
+            if (name.compare(QLatin1String(same), Qt::CaseInsensitive) == 0)
+                value = typ->Value(name);
+        if (name.compare(QLatin1String("PocStav"), Qt::CaseInsensitive) == 0)
+            value = typ->Value(QStringLiteral("PoslStav"));
+        if (name.compare(QLatin1String("PocStavSnizena"), Qt::CaseInsensitive) == 0)
+            value = typ->Value(QStringLiteral("PoslStavSniz"));
+    };
+    return r;
+}
+
+std::vector<std::unique_ptr<ledger::TRulesBinding>> BindOfficeRules(TdmK& m)
+{
+    std::vector<std::unique_ptr<ledger::TRulesBinding>> list;
+    auto bind = [&](const char* component, TTableRules rules) {
+        list.push_back(std::make_unique<ledger::TRulesBinding>(m, Table(m, component), std::move(rules)));
+    };
+    bind("taJizdy", JizdyRules(m));
+    bind("taSpotreby", SpotrebyRules(m));
+    TTableRules auta = DeleteGuard(m, "taAuta", "Vozidlo", "taJizdy", "Vozidla", "Kniha jízd");
+    // A vehicle saved (its start reading typed or changed) holds the highest
+    // of its start and its trips' end readings, read inside its save.
+    auta.Writes = [&m](db::TDataSet& ds, const TFirmValues&) {
+        const QString code = ds.FieldByName(QStringLiteral("Vozidlo")).AsString();
+        qint64 highest = ds.FieldByName(QStringLiteral("PocStavKm")).AsInteger();
+        ledger::ForEachRow(Table(m, "taJizdy"), {QStringLiteral("Vozidlo")}, {code}, [&](const TRecordValues& row) {
+            highest = std::max(highest, row.AsInteger(QStringLiteral("KonStavTachometru")));
+        });
+        db::TField& field = ds.FieldByName(QStringLiteral("KonStavTach"));
+        if (field.IsNull() || field.AsInteger() != highest) {
+            lib::TStoreEvents quiet(ds);
+            quiet.Detach(lib::seOnValidate | lib::seOnChange);
+            field.SetAsInteger(highest);
+        }
+    };
+    bind("taAuta", std::move(auta));
+    bind("taTypySP", DeleteGuard(m, "taTypySP", "Spotreba", "taSpotreby", "Typy spotřeb", "Spotřeby"));
+    return list;
+}
+
+} // namespace orbela::office

@@ -1,0 +1,215 @@
+// The office rules: trips and readings moving their vehicles' and consumption
+// types' totals (always what a rebuild gives), the checks that refuse a save,
+// the masters' delete guards and a lagging key counter.
+
+#include "office/rules/OfficeFixture.h"
+
+#include "data/system/TdmLsys.h"
+
+namespace orbela::test {
+
+namespace {
+
+const QDate kIn(2026, 3, 1), kIn2(2026, 4, 2), kOut(2025, 12, 30);
+
+} // namespace
+
+class OfficeRules : public OfficeFixture {};
+
+TEST_F(OfficeRules, TripsMoveTheirVehiclesTotalsAsTheRebuildGivesThem)
+{
+    Vehicle("V1", 1000);
+    Vehicle("V2", 50);
+    // Each step, then the vehicles' "km litres paid highest".
+    const struct {
+        const char* step;
+        std::function<void()> op;
+        const char* v1;
+        const char* v2;
+    } steps[] = {
+        {"a trip in the tracked period", [&] { Trip({"V1", kIn, 120, 1000, 9.5, 350.25}); }, "120 9.5 350.25 1120",
+         "0 0 0 50"},
+        {"a trip outside it moves only the highest reading", [&] { Trip({"V1", kOut, 80, 1120, 5, 100}); },
+         "120 9.5 350.25 1200", "0 0 0 50"},
+        {"a lowered end reading gives the next highest",
+         [&] {
+             GoTrip(1200);
+             Jizdy().Edit();
+             Jizdy().FieldByName("Vzdalenost").SetAsInteger(30);
+             Jizdy().FieldByName("KonStavTachometru").SetAsInteger(1150);
+             Jizdy().Post();
+         },
+         "120 9.5 350.25 1150", "0 0 0 50"},
+        {"a trip moved to another vehicle",
+         [&] {
+             GoTrip(1120);
+             Jizdy().Edit();
+             Jizdy().FieldByName("Vozidlo").SetAsString("V2");
+             Jizdy().FieldByName("Datum").SetValue(kIn2);
+             Jizdy().Post();
+         },
+         "0 0 0 1150", "120 9.5 350.25 1120"},
+        {"deleting the trip with the highest reading leaves the vehicle's start",
+         [&] {
+             GoTrip(1150);
+             Jizdy().Delete();
+         },
+         "0 0 0 1000", "120 9.5 350.25 1120"},
+        {"deleting the last trip of a vehicle", [&] {
+             GoTrip(1120);
+             Jizdy().Delete();
+         },
+         "0 0 0 1000", "0 0 0 50"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.op();
+        EXPECT_EQ(VehicleTotals("V1"), s.v1);
+        EXPECT_EQ(VehicleTotals("V2"), s.v2);
+        ExpectTotalsAsRebuilt();
+    }
+}
+
+TEST_F(OfficeRules, ReadingsMoveTheirTypesTotalsAndEmptyValuesCountAsZero)
+{
+    Type("E");
+    Type("P");
+    // "deposits amount reduced-amount used used-reduced highest highest-reduced"
+    Reading({"E", kIn, 100, 150, 4.5, 10, 20, 2, 200});
+    EXPECT_EQ(TypeTotals("E"), "200 225 20 50 10 150 20");
+    ExpectTotalsAsRebuilt();
+    // Outside the tracked period: only the highest readings.
+    Reading({"E", kOut, 150, 170, 4.5, 20, 25, 2, 30});
+    EXPECT_EQ(TypeTotals("E"), "200 225 20 50 10 170 25");
+    // A reading typed without rates or reduced readings stores 0s.
+    Spotreby().Insert();
+    Spotreby().FieldByName("Spotreba").SetAsString("P");
+    Spotreby().FieldByName("Datum").SetValue(kIn);
+    Spotreby().FieldByName("KonStav").SetAsFloat(12.5);
+    Spotreby().Post();
+    EXPECT_EQ(Spotreby().FieldByName("Sazba").AsFloat(), 0.0);
+    EXPECT_FALSE(Spotreby().FieldByName("Zaloha").IsNull());
+    EXPECT_EQ(TypeTotals("P"), "0 0 0 12.5 0 12.5 0");
+    ExpectTotalsAsRebuilt();
+    // A type changed to another and the highest reading deleted.
+    ASSERT_TRUE(Spotreby().Locate("KonStav", 150.0));
+    Spotreby().Edit();
+    Spotreby().FieldByName("Spotreba").SetAsString("P");
+    Spotreby().Post();
+    EXPECT_EQ(TypeTotals("E"), "0 0 0 0 0 170 25");
+    EXPECT_EQ(TypeTotals("P"), "200 225 20 62.5 10 150 20");
+    ASSERT_TRUE(Spotreby().Locate("KonStav", 170.0));
+    Spotreby().Delete();
+    EXPECT_EQ(TypeTotals("E"), "0 0 0 0 0 0 0");
+    ExpectTotalsAsRebuilt();
+}
+
+TEST_F(OfficeRules, ARecordCheckRefusesTheSaveAndWritesNothing)
+{
+    Vehicle("V1", 1000);
+    Type("E");
+    Trip({"V1", kIn, 10, 1000, 0, 0});
+    Reading({"E", kIn, 0, 100, 1});
+    const std::string vehicles = Vehicles(), types = Types(), details = Details();
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+        lib::TFTable* table;
+    } cases[] = {
+        {"the meter's end below its start", [&] { FillReading({"E", kIn2, 100, 90, 1}); }, &Spotreby()},
+        {"the reduced meter's end below its start", [&] { FillReading({"E", kIn2, 100, 110, 1, 5, 4, 1}); },
+         &Spotreby()},
+        {"an unknown consumption type", [&] { FillReading({"X", kIn2, 100, 110, 1}); }, &Spotreby()},
+        {"the odometer's end below its start",
+         [&] {
+             Jizdy().Insert();
+             SetTrip(Jizdy(), {"V1", kIn2, 10, 1010});
+             Jizdy().FieldByName("KonStavTachometru").SetAsInteger(900);
+             Jizdy().FieldByName("Vzdalenost").SetAsInteger(-110);
+         },
+         &Jizdy()},
+        {"an unknown vehicle",
+         [&] {
+             Jizdy().Insert();
+             SetTrip(Jizdy(), {"V9", kIn2, 10, 0});
+         },
+         &Jizdy()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fill();
+        dialogs.ExpectCheck(ui::IDCANCEL);
+        EXPECT_EQ(Outcome([&] { c.table->Post(); }), "abort");
+        EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+        // The user's typing stays in the record.
+        EXPECT_EQ(c.table->State(), db::TDataSetState::dsInsert);
+        c.table->Cancel();
+        EXPECT_EQ(Vehicles(), vehicles);
+        EXPECT_EQ(Types(), types);
+        EXPECT_EQ(Details(), details);
+    }
+}
+
+TEST_F(OfficeRules, AMasterWithDetailsIsNotDeleted)
+{
+    Vehicle("V1", 0);
+    Vehicle("V2", 0);
+    Type("E");
+    Type("F");
+    Trip({"V1", kIn, 10, 0});
+    Reading({"E", kIn, 0, 10, 1});
+    const struct {
+        lib::TFTable* table;
+        const char* key;
+        const char* used;
+        const char* unused;
+        const char* text;
+    } cases[] = {
+        {&Auta(), "Vozidlo", "V1", "V2", "Nelze smazat položku, protože existují záznamy v souboru Kniha jízd"},
+        {&Typy(), "Spotreba", "E", "F", "Nelze smazat položku, protože existují záznamy v souboru Spotřeby"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(c.table->Locate(c.key, QString(c.used)));
+        boxes.Expect(ui::IDOK, QString::fromUtf8(c.text));
+        EXPECT_EQ(Outcome([&] { c.table->Delete(); }), "abort");
+        EXPECT_TRUE(c.table->Locate(c.key, QString(c.used)));
+        // One without details goes.
+        ASSERT_TRUE(c.table->Locate(c.key, QString(c.unused)));
+        c.table->Delete();
+        EXPECT_FALSE(c.table->Locate(c.key, QString(c.unused)));
+    }
+}
+
+TEST_F(OfficeRules, TwoStationsAddingToOneVehicleLoseNeitherTheSumsNorTheHigherReading)
+{
+    Vehicle("V1", 1000);
+    Trip({"V1", kIn, 100, 1000, 10, 300});
+    // The other station saves a trip, moving the totals as its rules do.
+    OtherK("INSERT INTO %1.Kjizdy(Vozidlo, Datum, Stanice, Klic, Vzdalenost, PocStavTachometru, KonStavTachometru,"
+           " PHM, PlacenoPHM) VALUES('V1', '2026-03-05', '02', 1, 400, 1100, 1500, 30, 900)");
+    OtherK("UPDATE %1.Kauta SET CelkemUjeteKm = CelkemUjeteKm + 400, CelkemCerpano = CelkemCerpano + 30,"
+           " Celkem = Celkem + 900, KonStavTach = max(KonStavTach, 1500) WHERE Vozidlo = 'V1'");
+    // This station, which had not seen it, saves a trip with a lower reading.
+    Trip({"V1", kIn2, 50, 1100, 5, 150});
+    EXPECT_EQ(VehicleTotals("V1"), "550 45 1350 1500");
+    ExpectTotalsAsRebuilt();
+}
+
+TEST_F(OfficeRules, ANewTripWhoseKeyAnotherStationTookSavesUnderTheNextFreeKey)
+{
+    Vehicle("V1", 0);
+    Jizdy().Insert();
+    SetTrip(Jizdy(), {"V1", kIn, 10, 0});
+    const qint64 klic = Jizdy().FieldByName("Klic").AsInteger();
+    // The other station's counter lagged: it handed out this key for the same day.
+    OtherK("INSERT INTO %1.Kjizdy(Vozidlo, Datum, Stanice, Klic, Vzdalenost) VALUES('V1', '2026-03-01', ?, ?, 7)",
+           {data::StationId, klic});
+    OtherK("UPDATE %1.Kauta SET CelkemUjeteKm = 7 WHERE Vozidlo = 'V1'");
+    Jizdy().Post();
+    EXPECT_GT(Jizdy().FieldByName("Klic").AsInteger(), klic);
+    EXPECT_EQ(VehicleTotals("V1"), "17 0 0 10");
+    ExpectTotalsAsRebuilt();
+}
+
+} // namespace orbela::test
