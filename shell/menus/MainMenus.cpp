@@ -418,8 +418,10 @@ std::vector<TRule> BuildRules()
         TRule("miOSeznamySep").Show(C::FirmPJH),
 
         // 4. "&Okno"
-        TRule("miOknoSep").Show(C::Never),
-        TRule("miHlaseni").Show(C::Never),
+        // The check messages window lists a firm's stored messages: reachable
+        // wherever a firm is open (hidden, it could only be restored at start).
+        TRule("miOknoSep").Show(C::Firm),
+        TRule("miHlaseni").Show(C::Firm),
         TRule("miStanice").Show(C::Always),
         TRule("miKombinovany").Enable(C::ViewModes).Check(C::Split).InWindowMenu(),
         TRule("miSeznam").Enable(C::ViewModes).Check(C::GridFills).InWindowMenu(),

@@ -125,7 +125,7 @@ TEST(MenuRules, WhatEachFirmAndWindowShows)
           {"miPanelNavigace", "checked", "0"}}},
 
         {"a household", Firm("H", true),
-         {{"miUcetnictvi", "shown", "1"}, {"miLPokladna", "caption", "&Hotovost"},
+         {{"miUcetnictvi", "shown", "1"}, {"miHlaseni", "shown", "1"}, {"miOknoSep", "shown", "1"}, {"miLPokladna", "caption", "&Hotovost"},
           {"miLPokladna", "hint", "Otevřít evidenci hotovostních plateb"},
           {"miLPZ", "caption", "Plán&ované příjmy a výdaje"}, {"miLPZ", "hint", "Otevřít plánované příjmy a výdaje"},
           {"miCDenikH", "shown", "1"}, {"miCDenik", "shown", "0"}, {"miUDenik", "shown", "0"},
