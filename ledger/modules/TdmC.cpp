@@ -240,51 +240,58 @@ bool TdmC::SumAndWriteTotals(const TFirmValues& firm, const data::TProgressCallb
     lib::TFTable& druhy = dmL->taDruhy();
     lib::TFTable& sloupce = dmL->taSloupce();
     lib::TFTable& denik = taDenik();
-    // The journal read once beside its cursor and summed in whole hundredths
-    // per column and kind, as the postings add them.
-    int count = 0;
-    {
-        db::TStmt st(Session(), QStringLiteral("SELECT count(*) FROM %1").arg(StoredTableName(denik)));
-        count = st.Step() ? int(st.Int64(0)) : 0;
-    }
-    const int step = std::max(1, count / 100);
-    if (detail && !detail(0, count, caption))
-        return false;
-    QHash<QString, qint64> obrat, ps, druhObrat;
-    int done = 0;
-    bool cancelled = false;
-    // Only the columns the totals rule reads, each row given to that rule.
-    static const auto names = std::make_shared<const QStringList>(
-        QStringList{QStringLiteral("Druh"), QStringLiteral("Sloupec"), QStringLiteral("SmerPlatby"),
-                    QStringLiteral("Datum"), QStringLiteral("Celkem")});
-    static const auto types = std::make_shared<const std::vector<db::TFieldType>>(std::vector<db::TFieldType>{
-        db::TFieldType::ftString, db::TFieldType::ftString, db::TFieldType::ftString, db::TFieldType::ftDate,
-        db::TFieldType::ftFloat});
-    {
-        db::TStmt rows(Session(), QStringLiteral("SELECT \"Druh\", \"Sloupec\", \"SmerPlatby\", \"Datum\", \"Celkem\" "
-                                                 "FROM %1")
-                                      .arg(StoredTableName(denik)));
-        while (rows.Step()) {
-            ++done;
-            if (detail && done % step == 0 && !detail(done, count, caption)) {
-                cancelled = true;
-                break;
-            }
-            const TRecordValues row = TRecordValues::FromStored(
-                names, types, {rows.Column(0), rows.Column(1), rows.Column(2), rows.Column(3), rows.Column(4)}, 0);
-            const TDenikContributions c = DenikContributions(row, firm);
-            const QString sloupec = row.AsString(QStringLiteral("Sloupec"));
-            obrat[sloupec] += ToHundredths(c.SloupecObrat);
-            ps[sloupec] += ToHundredths(c.SloupecPS);
-            druhObrat[row.AsString(QStringLiteral("Druh"))] += ToHundredths(c.DruhObrat);
-        }
-    }
-    if (cancelled)
-        return false;
-    // All the totals in one transaction: a failure leaves the old ones.
+    // The transaction opens before the journal is read: the totals written are
+    // absolute, so a row another station commits between the read and the
+    // write would be lost from them. Read inside the transaction, the journal
+    // stays as read until the totals commit (another station's save waits, or
+    // is told the file is locked and saves again after).
     db::TDatabase& database = *sloupce.Database();
     database.StartTransaction();
     try {
+        // The journal read once beside its cursor and summed in whole
+        // hundredths per column and kind, as the postings add them.
+        int count = 0;
+        {
+            db::TStmt st(Session(), QStringLiteral("SELECT count(*) FROM %1").arg(StoredTableName(denik)));
+            count = st.Step() ? int(st.Int64(0)) : 0;
+        }
+        const int step = std::max(1, count / 100);
+        QHash<QString, qint64> obrat, ps, druhObrat;
+        bool cancelled = detail && !detail(0, count, caption);
+        int done = 0;
+        // Only the columns the totals rule reads, each row given to that rule.
+        static const auto names = std::make_shared<const QStringList>(
+            QStringList{QStringLiteral("Druh"), QStringLiteral("Sloupec"), QStringLiteral("SmerPlatby"),
+                        QStringLiteral("Datum"), QStringLiteral("Celkem")});
+        static const auto types = std::make_shared<const std::vector<db::TFieldType>>(std::vector<db::TFieldType>{
+            db::TFieldType::ftString, db::TFieldType::ftString, db::TFieldType::ftString, db::TFieldType::ftDate,
+            db::TFieldType::ftFloat});
+        if (!cancelled) {
+            db::TStmt rows(Session(), QStringLiteral("SELECT \"Druh\", \"Sloupec\", \"SmerPlatby\", \"Datum\", "
+                                                     "\"Celkem\" FROM %1")
+                                          .arg(StoredTableName(denik)));
+            while (rows.Step()) {
+                ++done;
+                if (detail && done % step == 0 && !detail(done, count, caption)) {
+                    cancelled = true;
+                    break;
+                }
+                const TRecordValues row = TRecordValues::FromStored(
+                    names, types, {rows.Column(0), rows.Column(1), rows.Column(2), rows.Column(3), rows.Column(4)}, 0);
+                const TDenikContributions c = DenikContributions(row, firm);
+                const QString sloupec = row.AsString(QStringLiteral("Sloupec"));
+                obrat[sloupec] += ToHundredths(c.SloupecObrat);
+                ps[sloupec] += ToHundredths(c.SloupecPS);
+                druhObrat[row.AsString(QStringLiteral("Druh"))] += ToHundredths(c.DruhObrat);
+            }
+        }
+        if (cancelled) {
+            database.Rollback();
+            return false;
+        }
+        if (AfterJournalRead)
+            AfterJournalRead();
+        // All the totals in the same transaction: a failure leaves the old ones.
         SetTotals(sloupce, QStringLiteral("Sloupec"), QStringLiteral("Obrat"), obrat);
         SetTotals(sloupce, QStringLiteral("Sloupec"), QStringLiteral("PS"), ps);
         SetTotals(druhy, QStringLiteral("Druh"), QStringLiteral("Obrat"), druhObrat);

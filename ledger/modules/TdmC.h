@@ -85,11 +85,15 @@ public:
 
     // A failure injected after the totals are written, before their commit (tests).
     std::function<void()> RebuildFault;
+    // Run between the journal's read and the write of the totals summed from
+    // it, inside their transaction (tests: another station's save in that gap).
+    std::function<void()> AfterJournalRead;
 
 private:
     bool RebuildTotals(const data::TProgressCallback& overall, const data::TProgressCallback& detail);
-    // Sums the journal for the firm values and writes every total in one
-    // transaction; false when the detail progress stopped it (nothing written).
+    // Sums the journal for the firm values and writes every total, reading and
+    // writing in one transaction; false when the detail progress stopped it
+    // (nothing written).
     bool SumAndWriteTotals(const TFirmValues& firm, const data::TProgressCallback& detail, const QString& caption);
     template <class F>
     void WithGuardOff(F&& body);

@@ -151,6 +151,46 @@ TEST_F(FirmRecord, AFailedRecomputationFailsTheSaveAndKeepsEverything)
     EXPECT_EQ(Totals(), kSecondHalf);
 }
 
+// Another station saves a journal row (its row and its relative additions to
+// the column and kind, in one transaction) while this station's firm record
+// recomputes the totals: between the journal's read and the write of the
+// totals. Its save waits or is told the file is locked and saves again after;
+// either way the row is in the totals.
+TEST_F(FirmRecord, ARowAnotherStationSavesDuringTheRecomputationIsKept)
+{
+    OpenWithJournal();
+    db::TSessionOptions quick;
+    quick.BusyTimeoutMs = 100;
+    db::TSession station(tmp.file("station.sqlite"), quick);
+    db::TDatabase ledger(station, "StationLS", firmRoot + "/LDATA/S");
+    db::TDatabase journal(station, "StationCS", firmRoot + "/CDATA/S");
+    const QString l = QStringLiteral("\"%1\"").arg(ledger.EnsureAttached());
+    const QString c = QStringLiteral("\"%1\"").arg(journal.EnsureAttached());
+    auto save = [&] {
+        ledger.StartTransaction();
+        try {
+            station.ExecSQL("INSERT INTO " + c + ".Cdenik(DoklRada, DoklCislo, Klic, Datum, Druh, SmerPlatby, Sloupec,"
+                            " Celkem) VALUES ('PD', '0009', 0, '2026-09-01', 'TR', 'P', 'PR', 25)");
+            station.ExecSQL("UPDATE " + l + ".LSloupce SET Obrat = Obrat + 25 WHERE Sloupec = 'PR'");
+            station.ExecSQL("UPDATE " + l + ".Ldruhy SET Obrat = Obrat + 25 WHERE Druh = 'TR'");
+            ledger.Commit();
+            return true;
+        } catch (const db::EDBEngineError&) {
+            ledger.Rollback();
+            return false;
+        }
+    };
+    bool saved = false;
+    dmC->AfterJournalRead = [&] { saved = save(); };
+    TypePeriod(Day(1, 7, 2026), Day(31, 12, 2026));
+    Firma().Post();
+    dmC->AfterJournalRead = nullptr;
+    if (!saved)
+        ASSERT_TRUE(save());
+    EXPECT_EQ(Totals(), "25 30 40 0 | 25 40 0");
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
 TEST_F(FirmRecord, TheRecordIsUniqueWarnsOfABadNumberAndSetsTheProcessedPeriod)
 {
     Open();
