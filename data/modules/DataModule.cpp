@@ -3,6 +3,7 @@
 #include "data/modules/ModuleSeams.h"
 #include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
+#include "data/schema/Schema.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
@@ -34,6 +35,23 @@ bool IsNumeric(db::TFieldType t)
 QString Key(const char* what, const void* p)
 {
     return QLatin1String(what) + QLatin1Char(':') + QString::number(quintptr(p), 16);
+}
+
+// The amounts of money of a module's table, as its definition in the
+// module's folder marks them, are kept at hundredths, whoever sets them (one
+// name may stand in more than one folder).
+void KeepMoneyAtHundredths(lib::TFTable& table, const TTableEntry& entry, const QString& folder)
+{
+    for (schema::TableGroup g : schema::GroupsOfTable(entry.TableName)) {
+        const schema::GroupInfo& info = schema::Group(g);
+        if (folder.compare(QLatin1String(info.folderKey.data(), qsizetype(info.folderKey.size())), Qt::CaseInsensitive) != 0
+            || (info.folderSub == "S") != entry.Shared)
+            continue;
+        const schema::TableDef* def = schema::FindTable(g, entry.TableName);
+        for (const schema::FieldDef& f : def ? def->fields : std::span<const schema::FieldDef>{})
+            if (f.money)
+                table.AddDataField(QString::fromLatin1(f.name.data(), qsizetype(f.name.size())), f.type).Decimals = 2;
+    }
 }
 
 } // namespace
@@ -90,6 +108,7 @@ lib::TFTable& TdmAbs::AddTable(const TTableEntry& entry)
         t->SetMasterSource(&DataSourceOf(entry.MasterComponent));
         t->SetMasterFields(entry.MasterFields);
     }
+    KeepMoneyAtHundredths(*t, entry, GetDataSubDir());
     entries_.push_back(entry);
     tables_.push_back(std::move(t));
     return *tables_.back();

@@ -32,6 +32,7 @@ struct FieldDef {
     std::string_view defaultValue; // empty: no default. Logical: "true"/"false"; numeric: a number
     FieldOrigin origin = FieldOrigin::Defined;
     int definedSize = 0;           // for FieldOrigin::Widened: the size of the old definition
+    bool money = false;            // an amount of money: kept at hundredths when entered or computed
 
     constexpr FieldDef Required() const { FieldDef f = *this; f.required = true; return f; }
     constexpr FieldDef Default(std::string_view v) const { FieldDef f = *this; f.defaultValue = v; return f; }
@@ -43,6 +44,7 @@ struct FieldDef {
         return f;
     }
     constexpr FieldDef Added() const { FieldDef f = *this; f.origin = FieldOrigin::Added; return f; }
+    constexpr FieldDef Money() const { FieldDef f = *this; f.money = true; return f; }
 
     constexpr bool HasDefault() const { return !defaultValue.empty(); }
     // Whether the field belongs to the old definition (possibly narrower).

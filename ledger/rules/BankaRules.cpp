@@ -23,6 +23,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
+#include "lib/utils/Rounding.h"
 #include "platform/db/Session.h"
 
 namespace orbela::ledger {
@@ -363,7 +364,7 @@ void Reprice(TdmL& m, const TRecordValues& item, const TRecordValues& oldBanka, 
     if (m.PrepocetMeny(MenaRady(m, FieldText(h, "DoklRada")), h.FieldByName(QStringLiteral("KurzMn")).AsFloat(),
                        h.FieldByName(QStringLiteral("Kurz")).AsFloat(), double(item.AsFloat(QStringLiteral("Castka"))),
                        prepocteno, chyba))
-        setCastkaVlastni(prepocteno);
+        setCastkaVlastni(lib::RoundMoney(prepocteno));
     const QString rada = item.AsString(QStringLiteral("DoklSRada"));
     const QString cislo = item.AsString(QStringLiteral("DoklSCislo"));
     if (rada.isEmpty() && cislo.isEmpty())
@@ -521,10 +522,13 @@ void TBankaSoucty::Add(const TRecordValues& item, const QString& druhPS)
 {
     ++Pocet;
     const QString smer = item.AsString(QStringLiteral("SmerPlatby"));
+    // Each item's amount at hundredths, as it is stored and as it enters
+    // every other total: the sums are those of the items shown.
+    const long double castka = lib::RoundMoney(item.AsFloat(QStringLiteral("Castka")));
     if (smer == kP)
-        Kredit += item.AsFloat(QStringLiteral("Castka"));
+        Kredit += castka;
     else if (smer == kV)
-        Debet += item.AsFloat(QStringLiteral("Castka"));
+        Debet += castka;
     if (!druhPS.isEmpty() && item.AsString(QStringLiteral("Druh")) == druhPS)
         ZaznamPS = true;
 }

@@ -35,8 +35,8 @@ struct TBankaAmounts {
 TBankaAmounts BankaAmounts(const TRecordValues& statement);
 
 // A statement's sums as its items give them: their count, the credit and the
-// debit summed as stored (rounded to hundredths once, when stored), and
-// whether one of them is of the firm's opening-balance kind.
+// debit as the sums of the items' amounts at hundredths, and whether one of
+// them is of the firm's opening-balance kind.
 struct TBankaSoucty {
     qint64 Pocet = 0;
     long double Kredit = 0, Debet = 0;

@@ -3,10 +3,13 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/MarkedRows.h"
 #include "lib/table/StoreEvents.h"
+#include "lib/utils/Rounding.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Session.h"
 #include "platform/db/locks/LockFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace orbela::lib {
@@ -386,6 +389,15 @@ bool TFTable::IsInDTInterval()
     if (OnIsInDTInterval)
         OnIsInDTInterval(*this, isIn);
     return isIn;
+}
+
+double TFTable::DoRoundValue(const db::TField& field, double value) const
+{
+    if (!std::isfinite(value))
+        return value;
+    if (field.Decimals == 2)
+        return RoundMoney(value);
+    return static_cast<double>(RoundEx(-std::min(field.Decimals, kMaxRoundOrder), value)) + 0.0;
 }
 
 } // namespace orbela::lib

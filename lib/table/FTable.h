@@ -8,6 +8,9 @@
 //   - InitNullValues: empty numeric, text and Boolean fields are filled (0, "",
 //     false) before the ordinary BeforePost handler;
 //   - continuous append mode (AppendMode, F2 of the data controls);
+//   - a number field kept at fixed decimals (TField::Decimals, an amount of
+//     money at hundredths) takes a value set into it rounded (lib::RoundEx,
+//     halves away from zero), so that what is stored is what every sum adds;
 //   - a second row of "system" events run after the ordinary handlers
 //     (OnSysBeforeEdit, OnSysBeforeDelete, OnSysBeforePost, OnSysNewRecord),
 //     bound by the data-module base to the period guard and the audit stamp;
@@ -135,6 +138,9 @@ protected:
     void DoAfterScroll() override;
     void DoAfterOpen() override;
     void DoOnNewRecord() override;
+    // A number field kept at fixed decimals (an amount of money) is rounded
+    // with the program's routine (halves away from zero) when it is set.
+    double DoRoundValue(const db::TField& field, double value) const override;
 
 private:
     bool Ask(const QString& key, const QString& text);

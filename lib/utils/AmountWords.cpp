@@ -1,6 +1,7 @@
 #include "lib/utils/AmountWords.h"
 
 #include "lib/utils/NumberUtils.h"
+#include "lib/utils/Rounding.h"
 
 #include <QtGlobal>
 #include <cmath>
@@ -76,7 +77,11 @@ void AppendGroup(QString& S, const QString& Group)
 
 QString NumberInWords(long double X)
 {
-    if (X > 2147483647.0L || X < -2147483647.0L || std::isnan(X))
+    if (std::isnan(X) || X > 2147483648.0L || X < -2147483648.0L)
+        return FloatToStr(X);
+    // An amount at hundredths first: a computed 7.99999… stands for 8.00.
+    X = RoundEx(-2, X);
+    if (X > 2147483647.0L || X < -2147483647.0L)
         return FloatToStr(X);
     const long long n = static_cast<long long>(std::truncl(std::fabs(X)));
     if (n == 0)

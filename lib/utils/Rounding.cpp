@@ -106,6 +106,15 @@ long double RoundEx(int Order, long double X)
     return RoundInt(c) / scale;
 }
 
+double RoundMoney(long double X)
+{
+    // Both operands of the division are exact doubles (the hundredths are a
+    // whole number below 2^53), so the quotient is the double nearest to the
+    // amount, as a sum of hundredths divided by 100 gives it too.
+    const long double hundredths = RoundInt(RoundEx(-2, X) * 100.0L);
+    return static_cast<double>(hundredths) / 100.0 + 0.0;
+}
+
 long double RoundUpEx(int Order, long double X)
 {
     if (X == 0.0L)

@@ -39,6 +39,11 @@ long double RoundInt(long double X);
 // ERangeError "RoundEx, chybná hodnota Order" for Order outside -20..20.
 long double RoundEx(int Order, long double X);
 
+// An amount of money as it is kept: X at hundredths (RoundEx(-2), halves away
+// from zero), given as the double nearest to that whole number of hundredths,
+// so that stored amounts and sums of whole hundredths agree bit for bit.
+double RoundMoney(long double X);
+
 // X rounded away from zero to a multiple of 10^Order. A scaled value that is a
 // whole number up to the representation error of a double (12.3 at order -1)
 // is not raised. Order must lie in -20..20.

@@ -566,8 +566,11 @@ const QVariant& TDataSet::StoredValue(int i) const
     return const_cast<TRow&>(cur_).At(i);
 }
 
-void TDataSet::SetStoredValue(TField& field, const QVariant& stored)
+void TDataSet::SetStoredValue(TField& field, const QVariant& given)
 {
+    QVariant stored = given;
+    if (field.Decimals >= 0 && field.DataType() == TFieldType::ftFloat && stored.typeId() == QMetaType::Double)
+        stored = DoRoundValue(field, stored.toDouble());
     if (field.Calculated()) {
         if (state_ != TDataSetState::dsCalc && state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit)
             throw EDatabaseError(QStringLiteral("Počítané pole %1 lze nastavit jen při výpočtu.").arg(field.FieldName()));

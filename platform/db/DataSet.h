@@ -419,6 +419,15 @@ protected:
     virtual void DoAfterScroll() { DoEvent(AfterScroll); }
     virtual void DoOnNewRecord() { DoEvent(OnNewRecord); }
     virtual void DoOnCalcFields() { DoEvent(OnCalcFields); }
+    // The value a number field kept at fixed decimals (TField::Decimals) takes
+    // when a value is set into it, before its validation. The data layer has no
+    // rounding of its own and keeps the value; a derived dataset rounds it with
+    // the program's routine.
+    virtual double DoRoundValue(const TField& field, double value) const
+    {
+        (void)field;
+        return value;
+    }
 
     // --- the cursor, implemented by TTable and TQuery ---------------------------------
     virtual TSession* Session() const = 0;

@@ -62,6 +62,10 @@ public:
     bool ReadOnly = false;
     int Tag = 0;
     bool Required = false;
+    // A number kept at this many decimals (an amount of money at 2): a value
+    // set into the field is rounded by its dataset's DoRoundValue step before
+    // the field's validation sees it. -1 keeps what is set.
+    int Decimals = -1;
     Qt::Alignment Alignment = Qt::AlignLeft;
 
     // Lookup fields: KeyFields of this dataset are looked up as LookupKeyFields in

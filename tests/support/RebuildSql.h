@@ -3,8 +3,8 @@
 // from the program's code: the series' receipts, expenses and opening
 // balances, the paid amounts of the receivables and payables, and the bank
 // statements' sums. Each contribution is rounded to hundredths as the program
-// rounds it (half away from zero) and summed as whole hundredths; a
-// statement's credit and debit are summed as stored and rounded once.
+// rounds it (half away from zero) and summed as whole hundredths, a
+// statement's credit and debit too.
 //
 // The property test compares the program's rebuild with it, so that an error
 // both program paths share is caught too; the rebuild benchmark uses it as its
@@ -27,8 +27,8 @@ inline QString StatementSums()
 {
     return QStringLiteral(
         "SELECT b.DoklRada AS DoklRada, b.DoklCislo AS DoklCislo, count(i._rid) AS Pocet,"
-        " " ORBELA_H("coalesce(sum(CASE i.SmerPlatby WHEN 'P' THEN i.Castka END), 0)") " AS Kredit,"
-        " " ORBELA_H("coalesce(sum(CASE i.SmerPlatby WHEN 'V' THEN i.Castka END), 0)") " AS Debet,"
+        " coalesce(sum(CASE i.SmerPlatby WHEN 'P' THEN " ORBELA_H("i.Castka") " END), 0) AS Kredit,"
+        " coalesce(sum(CASE i.SmerPlatby WHEN 'V' THEN " ORBELA_H("i.Castka") " END), 0) AS Debet,"
         " coalesce(max(?1 <> '' AND i.Druh = ?1), 0) AS ZaznamPS"
         " FROM %1.LBanka b LEFT JOIN %1.LBankap i ON i.DoklRada = b.DoklRada AND i.DoklCislo = b.DoklCislo"
         " GROUP BY b.DoklRada, b.DoklCislo");

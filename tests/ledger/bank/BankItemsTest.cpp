@@ -96,6 +96,29 @@ TEST_F(BankItems, ANewStatementIsSavedBeforeItsFirstItem)
     EXPECT_EQ(Series("b"), "40 0 0");
 }
 
+// A statement's sums add its items' amounts as they enter every other total,
+// at hundredths: typed amounts are kept so, and older rows stored with more
+// decimals count by their hundredths too, in the save and in the rebuild.
+TEST_F(BankItems, AStatementsSumsAddItsItemsHundredths)
+{
+    Open();
+    NewStatement("b0001");
+    AddItem("TR", 0.005);
+    AddItem("TR", 0.005);
+    EXPECT_EQ(Value("SELECT group_concat(Castka, ' ') FROM %1.LBankap").toString(), "0.01 0.01");
+    EXPECT_EQ(Sums("b0001"), "2 0.02 0 0");
+    EXPECT_EQ(Series("b"), "0.02 0 0");
+    // Rows with half cents written by older data.
+    Other("UPDATE %1.LBankap SET Castka = 0.005");
+    Items().Refresh();
+    AddItem("NA", 0.005);
+    EXPECT_EQ(Sums("b0001"), "3 0.02 0.01 0");
+    Other("UPDATE %1.LBanka SET CelkemKredit = 0, CelkemDebet = 0");
+    dmL->RebuildAditivniVazby(nullptr, nullptr);
+    EXPECT_EQ(Sums("b0001"), "3 0.02 0.01 0");
+    EXPECT_EQ(Series("b"), "0.02 0.01 0");
+}
+
 struct TItemFault {
     const char* step;
     const char* event; // the write that fails

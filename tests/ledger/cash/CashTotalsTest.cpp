@@ -139,6 +139,44 @@ TEST_F(CashTotals, OwnCurrencyAmountsOfForeignPaymentsAreExact)
     EXPECT_EQ(rebuilt, 83735 + 175 + 31002 + 251226 + 126);
 }
 
+// Amounts are kept at hundredths as they are typed or computed, so that every
+// total is the sum of the stored rows: the series' and the paid document's in
+// both currencies.
+TEST_F(CashTotals, EveryTotalIsTheSumOfTheStoredAmounts)
+{
+    Open("J", true);
+    Other("UPDATE %1.Lpz SET Mena = 'EUR' WHERE DoklSCislo = '0001'");
+    const struct {
+        const char* doklad;
+        double typed;
+        const char* stored; // "Castka CastkaVlastni" as stored
+    } cases[] = {
+        {"p0001", 0.005, "0.01 0.01"},   {"p0002", 0.005, "0.01 0.01"},   {"p0003", 0.0049, "0 0"},
+        {"e0001", 0.001, "0 0"},         {"e0002", 0.125, "0.13 3.29"},   {"e0003", 1.2345, "1.23 31.12"},
+    };
+    for (const auto& c : cases) {
+        Fill(c.doklad, "TR", c.typed);
+        Pokl().FieldByName("Kurz").SetAsFloat(c.doklad[0] == 'e' ? 25.3 : 1);
+        if (c.doklad[0] == 'e')
+            Pays("f0001");
+        ASSERT_TRUE(TryPost(Pokl())) << c.doklad;
+        EXPECT_EQ(QStringLiteral("%1 %2")
+                      .arg(Num("SELECT Castka FROM %1.LPokl WHERE Doklad = ?", {c.doklad}))
+                      .arg(Num("SELECT CastkaVlastni FROM %1.LPokl WHERE Doklad = ?", {c.doklad})),
+                  c.stored)
+            << c.doklad;
+    }
+    // The stored rows summed (each a whole number of hundredths).
+    EXPECT_EQ(Num("SELECT Prijem FROM %1.Ldoklady WHERE Rada = 'p'"),
+              Num("SELECT round(sum(Castka), 2) FROM %1.LPokl WHERE DoklRada = 'p'"));
+    EXPECT_EQ(Num("SELECT Prijem FROM %1.Ldoklady WHERE Rada = 'p'"), 0.02);
+    EXPECT_EQ(Num("SELECT Uhrazeno FROM %1.Lpz WHERE DoklSCislo = '0001'"),
+              Num("SELECT round(sum(Castka), 2) FROM %1.LPokl WHERE DoklRada = 'e'"));
+    EXPECT_EQ(Num("SELECT UhrazVlastni FROM %1.Lpz WHERE DoklSCislo = '0001'"),
+              Num("SELECT round(sum(CastkaVlastni), 2) FROM %1.LPokl WHERE DoklRada = 'e'"));
+    EXPECT_EQ(Totals(), Rebuilt());
+}
+
 TEST_F(CashTotals, ThePaidDocumentsRemainingAmountIsReadFresh)
 {
     Open();

@@ -120,6 +120,50 @@ TEST_F(FTableTest, InitNullValuesRunsBeforeTheOrdinaryHandlerAndLeavesTypedValue
     EXPECT_EQ(StoredValue(1, "Plati").toInt(), 1);
 }
 
+// An amount of money is kept at hundredths however it is set: typed as text,
+// computed, cleared; its validation and change reaction see the kept value,
+// and a number without fixed decimals keeps what it is given.
+TEST_F(FTableTest, AMoneyFieldKeepsHundredthsHoweverItIsSet)
+{
+    TFTable& t = NewTable();
+    t.Open();
+    db::TField& castka = t.FieldByName("Castka");
+    castka.Decimals = 2;
+    QVariant validated, changed;
+    castka.OnValidate = [&](db::TField& f) { validated = f.Value(); };
+    castka.OnChange = [&](db::TField& f) { changed = f.Value(); };
+    const struct {
+        const char* how;
+        std::function<void(db::TField&)> set;
+        QVariant kept;
+    } cases[] = {
+        {"typed half cent", [](db::TField& f) { f.SetText("12.345"); }, 12.35},
+        {"computed", [](db::TField& f) { f.SetAsFloat(8.2 - 0.2); }, 8.0},
+        {"negative half cent", [](db::TField& f) { f.SetAsFloat(-0.005); }, -0.01},
+        {"below a half cent", [](db::TField& f) { f.SetAsFloat(0.0049); }, 0.0},
+        {"at a rate", [](db::TField& f) { f.SetAsFloat(0.001 * 25.3); }, 0.03},
+        {"cleared", [](db::TField& f) { f.Clear(); }, QVariant()},
+    };
+    int cislo = 0;
+    for (const auto& c : cases) {
+        t.Append();
+        t.FieldByName("Cislo").SetAsInteger(++cislo);
+        c.set(castka);
+        EXPECT_EQ(castka.Value(), c.kept) << c.how;
+        EXPECT_EQ(validated, c.kept) << c.how;
+        EXPECT_EQ(changed, c.kept) << c.how;
+        t.Post();
+        EXPECT_EQ(StoredValue(cislo, "Castka"), c.kept.isNull() ? QVariant(0.0) : c.kept) << c.how;
+    }
+    // A number without fixed decimals is kept as given.
+    castka.Decimals = -1;
+    t.Append();
+    t.FieldByName("Cislo").SetAsInteger(++cislo);
+    castka.SetAsFloat(0.005);
+    t.Post();
+    EXPECT_EQ(StoredValue(cislo, "Castka").toDouble(), 0.005);
+}
+
 TEST_F(FTableTest, BansOfExModeAbortSilently)
 {
     FillNumbers(2);

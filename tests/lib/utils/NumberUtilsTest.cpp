@@ -23,6 +23,11 @@ TEST(NumberInWords, CaseTable)
         {21, "dvacetjedna"},
         {101, "stojedna"},
         {999.99, "devětsetdevadesátdevět"},
+        // Amounts at hundredths first, then the fraction dropped.
+        {8.2 - 0.2, "osm"},
+        {0.999, "jedna"},
+        {-(8.2 - 0.2), "minus osm"},
+        {2.994, "dvě"},
         {1000, "jedentisíc"},
         {2000, "dvatisíce"},
         {12000, "dvanácttisíc"},

@@ -116,6 +116,25 @@ TEST(Rounding, HalfCentsRoundAwayFromZero)
     }
 }
 
+// A money amount is kept as the double a sum of whole hundredths gives:
+// computed and typed values land on it, halves away from zero, never -0.
+TEST(Rounding, MoneyIsKeptAsTheDoubleOfItsHundredths)
+{
+    const struct {
+        long double x;
+        long long cents;
+    } cases[] = {
+        {0.1 + 0.2, 30},   {8.2 - 0.2, 800},       {0.005, 1},          {-0.005, -1},
+        {0.004999, 0},     {-1e-9, 0},             {2.675, 268},        {100.0L * 25.3L, 253000},
+        {0.001L * 25.3L, 3}, {1234567.895, 123456790}, {-19.999, -2000},
+    };
+    for (const auto& c : cases) {
+        const double r = RoundMoney(c.x);
+        EXPECT_EQ(r, static_cast<double>(c.cents) / 100.0) << static_cast<double>(c.x);
+        EXPECT_FALSE(std::signbit(r) && r == 0) << static_cast<double>(c.x);
+    }
+}
+
 TEST(Rounding, CorrectionJustBelowWholeNumbers)
 {
     const long double nearlyOne = 1.0L - 1e-19L;
