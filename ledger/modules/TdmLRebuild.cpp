@@ -472,7 +472,8 @@ void TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
                              QStringLiteral("Druh"), QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"),
                              QStringLiteral("Kurz"), QStringLiteral("KurzMn")};
             if (household)
-                cols << QStringLiteral("ZpusobUctovani") << QStringLiteral("DoklCislo") << QStringLiteral("Datum")
+                cols << QStringLiteral("ZpusobUctovani") << QStringLiteral("CastkaVlastni") << QStringLiteral("DoklCislo")
+                     << QStringLiteral("Datum")
                      << QStringLiteral("Doklad") << QStringLiteral("DokladS") << QStringLiteral("VarSym")
                      << QStringLiteral("Text") << QStringLiteral("Sloupec") << QStringLiteral("Firma")
                      << QStringLiteral("Stredisko") << QStringLiteral("Vykon") << QStringLiteral("Zakazka")
@@ -529,7 +530,8 @@ void TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
                              QStringLiteral("SmerPlatby"), QStringLiteral("Druh"), QStringLiteral("DoklSRada"),
                              QStringLiteral("DoklSCislo")};
             if (household)
-                cols << QStringLiteral("ZpusobUctovani") << QStringLiteral("Klic") << QStringLiteral("DokladS")
+                cols << QStringLiteral("ZpusobUctovani") << QStringLiteral("CastkaVlastni") << QStringLiteral("Klic")
+                     << QStringLiteral("DokladS")
                      << QStringLiteral("VarSym") << QStringLiteral("Text") << QStringLiteral("Sloupec")
                      << QStringLiteral("Firma") << QStringLiteral("Stredisko") << QStringLiteral("Vykon")
                      << QStringLiteral("Zakazka") << QStringLiteral("Poznamka");

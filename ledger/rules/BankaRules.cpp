@@ -404,21 +404,29 @@ void SyncPolozky(TdmL& m, db::TDataSet& h, const TRecordValues& old, const TFirm
         if (row.Rid() != skipRid)
             stored.push_back(row);
     });
+    // A re-priced item's journal row follows its new own-currency amount.
+    const QString vlastni = QStringLiteral("CastkaVlastni");
     for (const TRecordValues& item : stored) {
-        if (repost)
-            RepostItem(m, item, oldKey, h, firm);
+        TRecordValues now = item;
         if (reprice)
             Reprice(m, item, old, h, firm, [&](double castka) {
-                SetStoredFields(items, {}, {}, {QStringLiteral("CastkaVlastni")}, {castka},
-                                QStringLiteral("\"_rid\" = ?"), {item.Rid()});
+                SetStoredFields(items, {}, {}, {vlastni}, {castka}, QStringLiteral("\"_rid\" = ?"), {item.Rid()});
+                now.SetValue(vlastni, castka);
             });
+        if (repost || (!IsPodvojne(firm) && !SameAmount(now.AsFloat(vlastni), item.AsFloat(vlastni))))
+            RepostItem(m, now, oldKey, h, firm);
     }
     // The item being saved has written its journal row with the statement's
-    // values already, and its paid amount at the stored rate.
-    if (pending && reprice)
-        Reprice(m, TRecordValues::Current(*pending), old, h, firm, [pending](double castka) {
-            pending->FieldByName(QStringLiteral("CastkaVlastni")).SetAsFloat(castka);
+    // values already, and its paid amount at the stored rate: a new
+    // own-currency amount writes its row again.
+    if (pending && reprice) {
+        const long double before = pending->FieldByName(vlastni).AsFloat();
+        Reprice(m, TRecordValues::Current(*pending), old, h, firm, [pending, &vlastni](double castka) {
+            pending->FieldByName(vlastni).SetAsFloat(castka);
         });
+        if (!IsPodvojne(firm) && !SameAmount(pending->FieldByName(vlastni).AsFloat(), before))
+            RepostItem(m, TRecordValues::Current(*pending), oldKey, h, firm);
+    }
     if (rekey)
         SetStoredFields(items, kDoklad, oldKey, kDoklad, newKey);
 }

@@ -1,7 +1,9 @@
 #include "ledger/rules/DenikPosting.h"
 
 #include "data/modules/DataModule.h"
+#include "ledger/rules/Totals.h"
 #include "lib/sys/FSysUtils.h"
+#include "lib/utils/Rounding.h"
 #include "platform/db/Session.h"
 
 namespace orbela::ledger {
@@ -95,8 +97,19 @@ TDenikRadek DocumentRow(const TRecordValues& d)
     r.Vykon = s("Vykon");
     r.Zakazka = s("Zakazka");
     r.Poznamka = s("Poznamka");
-    r.Celkem = double(d.AsFloat(QStringLiteral("Castka")));
+    // The journal is kept in the firm's own currency.
+    r.Celkem = lib::RoundMoney(d.AsFloat(QStringLiteral("CastkaVlastni")));
     return r;
+}
+
+double OwnCurrencyPart(const TRecordValues& d, const QString& part)
+{
+    const long double value = d.AsFloat(part);
+    const qint64 castka = ToHundredths(d.AsFloat(QStringLiteral("Castka")));
+    const qint64 vlastni = ToHundredths(d.AsFloat(QStringLiteral("CastkaVlastni")));
+    if (castka == 0 || castka == vlastni)
+        return lib::RoundMoney(value);
+    return lib::RoundMoney(value * static_cast<long double>(vlastni) / static_cast<long double>(castka));
 }
 
 } // namespace orbela::ledger

@@ -48,9 +48,16 @@ bool UnpostDenik(data::TdmAbs& module, const QString& caption, const QString& ra
 // A journal row with the fields a cash document and a bank item carry under
 // the journal's own names: the designations, the paid document, the variable
 // symbol, text, kind, direction, column, partner, centre, activity, job and
-// note, and "Castka" as the row's total. The caller adds the key, date,
+// note, and the own-currency amount "CastkaVlastni" as the row's total (the
+// journal is kept in the firm's own currency). The caller adds the key, date,
 // agenda and designation.
 TDenikRadek DocumentRow(const TRecordValues& d);
+
+// A part of the document's amount (a VAT base or VAT) in the firm's own
+// currency, priced as the document's own-currency amount is: at the ratio of
+// "CastkaVlastni" to "Castka" (a document without an amount, or in the own
+// currency, gives the part as it is), rounded to hundredths.
+double OwnCurrencyPart(const TRecordValues& d, const QString& part);
 
 // Whether the firm keeps double-entry books (organisation type "P").
 bool IsPodvojne(const TFirmValues& firm);

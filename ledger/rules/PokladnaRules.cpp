@@ -304,18 +304,19 @@ TDenikRadek DenikRadek(const TRecordValues& d)
 {
     TDenikRadek r = DocumentRow(d);
     auto s = [&d](const char* name) { return d.AsString(QLatin1String(name)); };
-    auto n = [&d](const char* name) { return double(d.AsFloat(QLatin1String(name))); };
     r.Klic = 0;
     r.Datum = d.Value(QStringLiteral("Datum")).toDate();
     r.Agenda = QStringLiteral("P");
     r.Doklad = s("Doklad");
     r.DatumDPH = d.Value(QStringLiteral("DatumDPH")).toDate();
     r.TypDPH = s("TypDPH");
-    r.ZaklDPHz = n("ZaklDPHz");
-    r.DPHz = n("DPHz");
-    r.ZaklDPHs = n("ZaklDPHs");
-    r.DPHs = n("DPHs");
-    r.BezDane = n("BezDane");
+    // The VAT parts in the firm's own currency, as the row's total.
+    auto own = [&d](const char* name) { return OwnCurrencyPart(d, QLatin1String(name)); };
+    r.ZaklDPHz = own("ZaklDPHz");
+    r.DPHz = own("DPHz");
+    r.ZaklDPHs = own("ZaklDPHs");
+    r.DPHs = own("DPHs");
+    r.BezDane = own("BezDane");
     return r;
 }
 

@@ -211,12 +211,18 @@ TEST_F(BankStatement, ANewRateMovesTheOwnCurrencyPaidAmountByTheItemsAmountTimes
         bool save;
         bool itemMeanwhile; // an item saved while the new rate is typed
         const char* paid;
-        double vlastni; // the first item's own-currency amount
+        double vlastni;      // the first item's own-currency amount
+        const char* journal; // the items' journal rows: their own-currency amounts
     };
     const Case cases[] = {
-        {"a new rate cancelled", 26, false, false, "40 1000", 1000},
-        {"a new rate saved", 26, true, false, "40 1040", 1040},
-        {"an item saves the statement with its new rate", 27, true, true, "50 1350", 1080},
+        {"a new rate cancelled", 26, false, false, "40 1000", 1000, "1000"},
+        {"a new rate saved", 26, true, false, "40 1040", 1040, "1040"},
+        {"an item saves the statement with its new rate", 27, true, true, "50 1350", 1080, "1080 270"},
+    };
+    auto journal = [this] {
+        return Query(QStringLiteral("SELECT Celkem FROM %1 WHERE Agenda = 'B' ORDER BY Klic")
+                         .arg(ledger::StoredTableName(dmC->taDenik())))
+            .replace('\n', ' ');
     };
     for (const Case& c : cases) {
         Banka().Edit();
@@ -231,6 +237,7 @@ TEST_F(BankStatement, ANewRateMovesTheOwnCurrencyPaidAmountByTheItemsAmountTimes
         EXPECT_EQ(RebuiltPaid("f0003"), c.paid) << c.what;
         EXPECT_EQ(Value("SELECT CastkaVlastni FROM %1.LBankap ORDER BY _rid LIMIT 1").toDouble(), c.vlastni)
             << c.what;
+        EXPECT_EQ(journal(), c.journal) << c.what;
     }
 }
 

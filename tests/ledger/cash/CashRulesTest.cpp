@@ -371,6 +371,58 @@ TEST_F(CashRules, SuggestedValuesAndTheVatDateThatClearsTheVatParts)
     Pokl().Cancel();
 }
 
+// The journal is kept in the firm's own currency: a document in euros posts
+// its own-currency amount and its VAT parts priced as that amount is, in the
+// save and in a household's rebuild alike.
+class ForeignCash : public CashFixture {
+protected:
+    void PostsOwnCurrencyAmounts(const QString& type)
+    {
+        Open(type, true);
+        const struct {
+            const char* doklad;
+            double kurz;
+            double vlastni;  // typed over the converted amount; 0 keeps the conversion
+            const char* row; // amount, then ZaklDPHz DPHz ZaklDPHs DPHs BezDane
+        } cases[] = {
+            {"e0001", 25.3, 0, "e/0001:2530.0:2024.0:425.04:0.0:0.0:80.96"},
+            {"e0002", 25.3, 2500, "e/0002:2500.0:2000.0:420.0:0.0:0.0:80.0"},
+            {"e0003", 0.3333, 0, "e/0003:33.33:26.66:5.6:0.0:0.0:1.07"},
+            {"p0001", 1, 0, "p/0001:100.0:80.0:16.8:0.0:0.0:3.2"},
+        };
+        const QString row = "DoklRada || '/' || DoklCislo || ':' || Celkem || ':' || ZaklDPHz || ':' || DPHz || ':' ||"
+                            " ZaklDPHs || ':' || DPHs || ':' || BezDane";
+        for (const auto& c : cases) {
+            Fill(c.doklad, "TR", 100);
+            Pokl().FieldByName("Kurz").SetAsFloat(c.kurz);
+            if (c.vlastni != 0)
+                Pokl().FieldByName("CastkaVlastni").SetAsFloat(c.vlastni);
+            Pokl().FieldByName("DatumDPH").SetValue(QDate(2026, 3, 1));
+            Quiet(Pokl().FieldByName("ZaklDPHz"), 80);
+            Quiet(Pokl().FieldByName("DPHz"), 16.8);
+            Quiet(Pokl().FieldByName("BezDane"), 3.2);
+            ASSERT_TRUE(TryPost(Pokl())) << c.doklad;
+            EXPECT_EQ(Rows(dmC->taDenik(), row).split('\n').last(), c.row);
+        }
+        // The column's total adds the own-currency amounts.
+        EXPECT_DOUBLE_EQ(Num("SELECT Obrat FROM %1.LSloupce WHERE Sloupec = 'PR'"), 5163.33);
+        // A household's journal rebuilt from its documents is the one the saves wrote.
+        const QString saved = Rows(dmC->taDenik(), row);
+        dmL->RebuildAditivniVazby(nullptr, nullptr);
+        EXPECT_EQ(Rows(dmC->taDenik(), row), saved);
+    }
+};
+
+TEST_F(ForeignCash, ASingleEntryFirmPostsItsOwnCurrencyAmounts)
+{
+    PostsOwnCurrencyAmounts("J");
+}
+
+TEST_F(ForeignCash, AHouseholdPostsAndRebuildsItsOwnCurrencyAmounts)
+{
+    PostsOwnCurrencyAmounts("H");
+}
+
 // A declined new designation leaves the document as it was: its rate is not
 // taken from the currency list again, so nothing is priced anew.
 TEST_F(CashRules, ADeclinedNewDesignationKeepsTheDocumentsRate)

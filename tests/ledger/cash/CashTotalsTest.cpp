@@ -140,8 +140,8 @@ TEST_F(CashTotals, OwnCurrencyAmountsOfForeignPaymentsAreExact)
 }
 
 // Amounts are kept at hundredths as they are typed or computed, so that every
-// total is the sum of the stored rows: the series' and the paid document's in
-// both currencies.
+// total is the sum of the stored rows: the series', the paid document's in
+// both currencies, and the journal's.
 TEST_F(CashTotals, EveryTotalIsTheSumOfTheStoredAmounts)
 {
     Open("J", true);
@@ -174,6 +174,8 @@ TEST_F(CashTotals, EveryTotalIsTheSumOfTheStoredAmounts)
               Num("SELECT round(sum(Castka), 2) FROM %1.LPokl WHERE DoklRada = 'e'"));
     EXPECT_EQ(Num("SELECT UhrazVlastni FROM %1.Lpz WHERE DoklSCislo = '0001'"),
               Num("SELECT round(sum(CastkaVlastni), 2) FROM %1.LPokl WHERE DoklRada = 'e'"));
+    EXPECT_EQ(Num("SELECT Obrat FROM %1.LSloupce WHERE Sloupec = 'PR'"),
+              Num("SELECT round(sum(CastkaVlastni), 2) FROM %1.LPokl"));
     EXPECT_EQ(Totals(), Rebuilt());
 }
 

@@ -44,6 +44,9 @@ struct TPayment {
 struct AddCash : TCommand {
     std::string Rada;
     TPayment P;
+    // A VAT base of a supply from abroad (at least a cent: a VAT date without
+    // any VAT is an error of its own), or none (0).
+    double Vat = *Choice(3) == 0 ? *rc::gen::inRange(1, 100000) / 100.0 : 0.0;
 
     explicit AddCash(const TModel& m) : Rada(*rc::gen::elementOf(CashSeries(m))), P(m) {}
     void checkPreconditions(const TModel& m) const override
@@ -65,6 +68,12 @@ struct AddCash : TCommand {
             t.FieldByName("Doklad").SetAsString(Q(Rada + Cislo));
             t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
             P.Type(b, t);
+            if (Vat != 0) {
+                // Its VAT follows from the base at the rate of the VAT date.
+                t.FieldByName("DatumDPH").SetValue(QDate(2026, 3, 1));
+                t.FieldByName("TypDPH").SetAsString("ZAH");
+                t.FieldByName("ZaklDPHz").SetAsFloat(Vat);
+            }
             t.Post();
         });
     }
@@ -72,6 +81,8 @@ struct AddCash : TCommand {
     {
         os << "AddCash " << Rada << " ";
         P.Show(os);
+        if (Vat != 0)
+            os << " VAT base " << Vat;
     }
 };
 

@@ -132,6 +132,10 @@ public:
         Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
               " VALUES ('i', 'Interní', 'ID', '0001', 'CZK', 0, 0, 0), ('ie', 'Interní EUR', 'ID', '0001', 'EUR', 0, 0, 0)");
         dmL->taDoklRady().Refresh();
+        // A VAT group of supplies from abroad: the cash documents that carry
+        // VAT take it, and their amount need not be the sum of their VAT parts.
+        Other("INSERT INTO %1.Lsdph(TypDPH, Nazev, Plneni, Zahranicni) VALUES ('ZAH', 'Zahraničí', 'P', 1)");
+        dmL->taSDph().Refresh();
     }
     void Stop()
     {
@@ -269,6 +273,39 @@ public:
         const std::string kinds = rows(QStringLiteral("SELECT Druh, %1 FROM %2.Ldruhy ORDER BY 1").arg(h("Obrat"), l), {});
         const std::string kindsSql = rows(rebuildsql::KindSums().arg(l, c) + " ORDER BY 1", journal);
         RC_ASSERT(kinds == kindsSql);
+        // The journal is in the firm's own currency: the row of every cash
+        // document and bank item posted "A" carries its own-currency amount
+        // (a double-entry firm keeps no journal).
+        const std::string posted = rows(
+            QStringLiteral("SELECT Agenda, DoklRada, DoklCislo, Klic, %1 FROM %2.Cdenik WHERE Agenda IN ('P', 'B')"
+                           " ORDER BY 1, 2, 3, 4")
+                .arg(h("Celkem"), c),
+            {});
+        const std::string postedSql =
+            firm.TypOrganizace() == "P"
+                ? std::string()
+                : rows(QStringLiteral("SELECT 'P', DoklRada, DoklCislo, 0, %1 FROM %2.LPokl WHERE ZpusobUctovani = 'A'"
+                                      " UNION ALL SELECT 'B', DoklRada, DoklCislo, Klic, %1 FROM %2.LBankap"
+                                      " WHERE ZpusobUctovani = 'A' ORDER BY 1, 2, 3, 4")
+                           .arg(h("CastkaVlastni"), l),
+                       {});
+        RC_ASSERT(posted == postedSql);
+        // Its VAT parts too, priced as the document's own-currency amount is
+        // (within a hundredth of this aggregate's own rounding).
+        QStringList far;
+        for (const char* part : {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+            far << QStringLiteral("abs(CAST(round(coalesce(d.%1, 0) * 100) AS INTEGER)"
+                                  " - CAST(round(coalesce(p.%1, 0) * f.Ratio * 100) AS INTEGER)) > 1")
+                       .arg(QLatin1String(part));
+        const std::string vat = rows(
+            QStringLiteral("SELECT p.DoklRada, p.DoklCislo FROM %1.LPokl p"
+                           " JOIN (SELECT _rid, CASE WHEN %3 = 0 OR %3 = %4 THEN 1.0 ELSE %4 * 1.0 / %3 END AS Ratio"
+                           " FROM %1.LPokl) f ON f._rid = p._rid"
+                           " JOIN %2.Cdenik d ON d.Agenda = 'P' AND d.DoklRada = p.DoklRada AND d.DoklCislo = p.DoklCislo"
+                           " WHERE %5")
+                .arg(l, c, h("Castka"), h("CastkaVlastni"), far.join(" OR ")),
+            {});
+        RC_ASSERT(vat == std::string());
         // The payment orders stay out of the rebuild: each one's count, sum and
         // common constant symbol are what its items give (an order without
         // items keeps the symbol it was given).
