@@ -225,7 +225,14 @@ QVariant TField::ToStored(TFieldType type, const QVariant& v)
         return v.toString();
     case TFieldType::ftFloat: {
         bool ok = false;
-        double d = v.typeId() == QMetaType::QString ? QLocale::c().toDouble(v.toString().trimmed(), &ok) : v.toDouble(&ok);
+        // A text is read with the decimal point first, never with a comma as a
+        // group separator: "1,250" typed by a Czech user is 1.25, not 1250.
+        static const QLocale point = [] {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(QLocale::RejectGroupSeparator);
+            return c;
+        }();
+        double d = v.typeId() == QMetaType::QString ? point.toDouble(v.toString().trimmed(), &ok) : v.toDouble(&ok);
         if (!ok && v.typeId() == QMetaType::QString)
             d = QLocale(QLocale::Czech).toDouble(v.toString().trimmed(), &ok);
         if (!ok || !std::isfinite(d))

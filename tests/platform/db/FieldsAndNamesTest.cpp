@@ -427,3 +427,20 @@ TEST_F(FieldsAndNames, DatesAndStampsShowAsDayMonthYear)
         EXPECT_EQ(t.FieldByName("Datum").AsString(), c.date.toString(QStringLiteral("d.M.yyyy")));
     }
 }
+
+// A number typed as text reads with a decimal point or the Czech decimal comma;
+// a comma is never taken for a group separator.
+TEST(StoredNumbers, ATypedNumberReadsWithAPointOrTheCzechCommaNeverWithACommaAsGroups)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1,250", 1.25}, {"0,005", 0.005}, {"1,25", 1.25}, {"12,5", 12.5}, {"1.5", 1.5},
+        {"-3,75", -3.75}, {" 42 ", 42}, {"1e3", 1000}, {"1000000,01", 1000000.01},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(TField::ToStored(TFieldType::ftFloat, QString::fromUtf8(c.text)).toDouble(), c.value) << c.text;
+    for (const char* bad : {"1,2,3", "abc", "1.2.3"})
+        EXPECT_THROW(TField::ToStored(TFieldType::ftFloat, QString::fromLatin1(bad)), EDatabaseError) << bad;
+}
