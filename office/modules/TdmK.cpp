@@ -5,6 +5,7 @@
 #include "data/notify/NotifyEvents.h"
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/PeriodHandler.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "office/rules/OfficeRules.h"
 
@@ -37,7 +38,7 @@ QString Component(const char* shortName) { return QStringLiteral("ta") + QLatin1
 } // namespace
 
 TdmK::TdmK(db::TSession& session)
-    : TdmAbsSL(session, QStringLiteral("OrbelaKS"), QStringLiteral("OrbelaKL"))
+    : TdmAbsSL(session, QStringLiteral("OrbelaKS"), QStringLiteral("OrbelaKL")), reads_(std::make_unique<ledger::TReadCache>())
 {
     dmK = this;
     data::dmKModule = this;

@@ -12,6 +12,7 @@ class TNotifyEvents;
 }
 
 namespace orbela::ledger {
+class TReadCache;
 class TRulesBinding;
 }
 
@@ -42,10 +43,14 @@ public:
     // ("neAuta", "neJizdy", "neCesty", "neTypySP", "neSpotreby"); nullptr for another.
     data::TNotifyEvents* Notify(const QString& hubName) const;
 
+    // The vehicles and types read by the calculated fields, remembered while
+    // their file is unchanged.
+    ledger::TReadCache& Reads() const { return *reads_; }
     // The rules bound to a table of the module, or nullptr.
     ledger::TRulesBinding* Rules(const lib::TFTable& table) const;
 
 private:
+    std::unique_ptr<ledger::TReadCache> reads_;
     std::vector<std::unique_ptr<ledger::TRulesBinding>> rules_;
     std::vector<std::pair<QString, std::unique_ptr<data::TNotifyEvents>>> notify_;
 };

@@ -5,6 +5,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/Totals.h"
 #include "ledger/rules/WriteBeside.h"
@@ -15,6 +16,7 @@
 #include "office/modules/TdmK.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orbela::office {
 
@@ -196,6 +198,30 @@ ledger::TTableRules DeleteGuard(TdmK& m, const char* master, const char* key, co
     return r;
 }
 
+// Sets a field as a rule does: no validation or change reaction of its own.
+void SetQuietly(db::TField& field, const QVariant& value)
+{
+    lib::TStoreEvents quiet(field.DataSet());
+    quiet.Detach(lib::seOnValidate | lib::seOnChange);
+    field.SetValue(value);
+}
+
+// An edited record's master changed from the one its edit began with: the
+// user confirms it, No puts the old master back.
+void ConfirmMasterChange(db::TField& field, const QString& caption, const QString& question)
+{
+    const ledger::TRulesBinding* b = ledger::TRulesBinding::Of(field.DataSet());
+    if (!b || field.DataSet().State() != db::TDataSetState::dsEdit || b->OldValues().IsEmpty())
+        return;
+    const QVariant old = b->OldValues().Value(field.FieldName());
+    if (old.toString() == field.AsString())
+        return;
+    if (sys::WarningBox(caption, question, sys::MB_YESNO) != sys::IDYES)
+        SetQuietly(field, old);
+}
+
+QVariant Num(long double v) { return double(v); }
+
 } // namespace
 
 TJizdaContribution JizdaContribution(const TRecordValues& trip, const TFirmValues& firm)
@@ -277,6 +303,53 @@ TTableRules JizdyRules(TdmK& m)
         Sum(auta, "Vozidlo", "CelkemCerpano", [](auto& t, auto& f) { return JizdaContribution(t, f).Cerpano; }),
         Sum(auta, "Vozidlo", "Celkem", [](auto& t, auto& f) { return JizdaContribution(t, f).Celkem; }),
     };
+    r.CalculatedFields = {
+        {QStringLiteral("CaSpotreba"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("caCenaPaliva"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("CaNazevAuta"), db::TFieldType::ftString, 30, {}},
+    };
+    r.CalcFields = [&m](db::TDataSet& ds) {
+        const auto auto_ = m.Reads().ByKey(Table(m, "taAuta"), QStringLiteral("Vozidlo"),
+                                           ds.FieldByName(QStringLiteral("Vozidlo")).AsString());
+        ds.FieldByName(QStringLiteral("CaNazevAuta")).SetValue(auto_ ? auto_->Value(QStringLiteral("Nazev")) : QVariant());
+        const long double prumer = auto_ ? auto_->AsFloat(QStringLiteral("PrumSpotreba")) : 0.0L;
+        ds.FieldByName(QStringLiteral("CaSpotreba"))
+            .SetValue(Num(ds.FieldByName(QStringLiteral("Vzdalenost")).AsInteger() * prumer / 100.0L));
+        const double phm = ds.FieldByName(QStringLiteral("PHM")).AsFloat();
+        db::TField& cena = ds.FieldByName(QStringLiteral("caCenaPaliva"));
+        if (phm > 0)
+            cena.SetValue(Num(ds.FieldByName(QStringLiteral("PlacenoPHM")).AsFloat() / (long double)phm));
+        else
+            cena.Clear();
+    };
+    r.FieldChanges = {
+        {QStringLiteral("Vozidlo"),
+         [&m](db::TField& field) {
+             db::TDataSet& ds = field.DataSet();
+             if (auto v = ledger::ReadByKey(Table(m, "taAuta"), {QStringLiteral("Vozidlo")}, {field.AsString()}))
+                 SetQuietly(ds.FieldByName(QStringLiteral("PocStavTachometru")),
+                            std::max(v->AsInteger(QStringLiteral("KonStavTach")), v->AsInteger(QStringLiteral("PocStavKm"))));
+             ConfirmMasterChange(field, S("Kniha jízd"), S("Chcete změnit vozidlo ?"));
+         }},
+        {QStringLiteral("Cesta"),
+         [&m](db::TField& field) {
+             db::TDataSet& ds = field.DataSet();
+             if (field.AsString().isEmpty())
+                 return;
+             const auto c = ledger::ReadByKey(Table(m, "taCesty"), {QStringLiteral("Cesta")}, {field.AsString()});
+             if (!c)
+                 return;
+             ds.FieldByName(QStringLiteral("Odkud")).SetValue(c->Value(QStringLiteral("Odkud")));
+             ds.FieldByName(QStringLiteral("Kam")).SetValue(c->Value(QStringLiteral("Kam")));
+             ds.FieldByName(QStringLiteral("Vzdalenost")).SetAsInteger(qint64(std::llround(double(c->AsFloat(QStringLiteral("Vzdalenost"))))));
+         }},
+        {QStringLiteral("Vzdalenost"),
+         [](db::TField& field) {
+             db::TDataSet& ds = field.DataSet();
+             SetQuietly(ds.FieldByName(QStringLiteral("KonStavTachometru")),
+                        ds.FieldByName(QStringLiteral("PocStavTachometru")).AsInteger() + field.AsInteger());
+         }},
+    };
     r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { SaveHighest(m, TripsHighest(), ds); };
     r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { DeleteHighest(m, TripsHighest(), ds); };
     r.NewRecord = [](db::TDataSet& ds) { NewKeyed(ds, "Kjizdy.DB"); };
@@ -284,6 +357,7 @@ TTableRules JizdyRules(TdmK& m)
         RetryOnTakenKey(Table(m, "taJizdy"), ds, e, action);
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
+        value = field.Value();
         db::TDataSet& ds = field.DataSet();
         const QString name = field.FieldName();
         auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
@@ -353,6 +427,51 @@ TTableRules SpotrebyRules(TdmK& m)
         Sum(typy, "Spotreba", "CelkemOdebranoSniz",
             [](auto& t, auto& f) { return SpotrebaContribution(t, f).OdebranoSniz; }),
     };
+    r.CalculatedFields = {
+        {QStringLiteral("caSpotrebovano"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("caSpotrebovanoSnizena"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("caCelkemSpotrebovano"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("caCastka"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("caCastkaSnizena"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("caCelkovaCastka"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("caRozdil"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("caJednotka"), db::TFieldType::ftString, 10, {}},
+    };
+    r.CalcFields = [&m](db::TDataSet& ds) {
+        auto v = [&](const char* n) -> long double { return ds.FieldByName(QLatin1String(n)).AsFloat(); };
+        auto set = [&](const char* n, long double x) { ds.FieldByName(QLatin1String(n)).SetValue(Num(x)); };
+        const long double spotrebovano = v("KonStav") - v("PocStav");
+        const long double snizena = v("KonStavSnizena") - v("PocStavSnizena");
+        const long double castka = v("Sazba") * spotrebovano, castkaSniz = v("SazbaSnizena") * snizena;
+        const long double celkem = castka + castkaSniz + v("Pausal");
+        set("caSpotrebovano", spotrebovano);
+        set("caSpotrebovanoSnizena", snizena);
+        set("caCelkemSpotrebovano", spotrebovano + snizena);
+        set("caCastka", castka);
+        set("caCastkaSnizena", castkaSniz);
+        set("caCelkovaCastka", celkem);
+        set("caRozdil", v("Zaloha") - celkem);
+        const auto typ = m.Reads().ByKey(Table(m, "taTypySP"), QStringLiteral("Spotreba"),
+                                         ds.FieldByName(QStringLiteral("Spotreba")).AsString());
+        ds.FieldByName(QStringLiteral("caJednotka")).SetValue(typ ? typ->Value(QStringLiteral("Jednotka")) : QVariant());
+    };
+    r.FieldChanges = {
+        {QStringLiteral("Spotreba"),
+         [&m](db::TField& field) {
+             db::TDataSet& ds = field.DataSet();
+             if (ds.State() == db::TDataSetState::dsInsert) {
+                 const auto typ = ledger::ReadByKey(Table(m, "taTypySP"), {QStringLiteral("Spotreba")}, {field.AsString()});
+                 if (!typ)
+                     return;
+                 for (const char* same : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha", "Stredisko"})
+                     SetQuietly(ds.FieldByName(QLatin1String(same)), typ->Value(QLatin1String(same)));
+                 SetQuietly(ds.FieldByName(QStringLiteral("PocStav")), typ->Value(QStringLiteral("PoslStav")));
+                 SetQuietly(ds.FieldByName(QStringLiteral("PocStavSnizena")), typ->Value(QStringLiteral("PoslStavSniz")));
+                 return;
+             }
+             ConfirmMasterChange(field, S("Spotřeby"), S("Chcete změnit typ spotřeby ?"));
+         }},
+    };
     r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { SaveHighest(m, ReadingsHighest(), ds); };
     r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { DeleteHighest(m, ReadingsHighest(), ds); };
     r.NewRecord = [](db::TDataSet& ds) { NewKeyed(ds, "KSpotreb.DB"); };
@@ -360,6 +479,7 @@ TTableRules SpotrebyRules(TdmK& m)
         RetryOnTakenKey(Table(m, "taSpotreby"), ds, e, action);
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
+        value = field.Value();
         db::TDataSet& ds = field.DataSet();
         const QString name = field.FieldName();
         if (name.compare(QLatin1String("Datum"), Qt::CaseInsensitive) == 0) {
@@ -406,7 +526,20 @@ std::vector<std::unique_ptr<ledger::TRulesBinding>> BindOfficeRules(TdmK& m)
         }
     };
     bind("taAuta", std::move(auta));
-    bind("taTypySP", DeleteGuard(m, "taTypySP", "Spotreba", "taSpotreby", "Typy spotřeb", "Spotřeby"));
+    TTableRules typy = DeleteGuard(m, "taTypySP", "Spotreba", "taSpotreby", "Typy spotřeb", "Spotřeby");
+    typy.CalculatedFields = {
+        {QStringLiteral("caCelkemVse"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+        {QStringLiteral("caCelkemOdebranoVse"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("caCelkemRozdil"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
+    };
+    typy.CalcFields = [](db::TDataSet& ds) {
+        auto v = [&](const char* n) -> long double { return ds.FieldByName(QLatin1String(n)).AsFloat(); };
+        const long double vse = v("Celkem") + v("CelkemSnizena");
+        ds.FieldByName(QStringLiteral("caCelkemVse")).SetValue(Num(vse));
+        ds.FieldByName(QStringLiteral("caCelkemOdebranoVse")).SetValue(Num(v("CelkemOdebrano") + v("CelkemOdebranoSniz")));
+        ds.FieldByName(QStringLiteral("caCelkemRozdil")).SetValue(Num(vse - v("CelkemZalohy")));
+    };
+    bind("taTypySP", std::move(typy));
     return list;
 }
 

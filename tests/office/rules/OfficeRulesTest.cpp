@@ -44,7 +44,11 @@ TEST_F(OfficeRules, TripsMoveTheirVehiclesTotalsAsTheRebuildGivesThem)
          [&] {
              GoTrip(1120);
              Jizdy().Edit();
+             boxes.Expect(ui::IDYES, "Chcete změnit vozidlo ?");
              Jizdy().FieldByName("Vozidlo").SetAsString("V2");
+             // The start suggested from the other vehicle, typed back.
+             EXPECT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 50);
+             Jizdy().FieldByName("PocStavTachometru").SetAsInteger(1000);
              Jizdy().FieldByName("Datum").SetValue(kIn2);
              Jizdy().Post();
          },
@@ -94,6 +98,7 @@ TEST_F(OfficeRules, ReadingsMoveTheirTypesTotalsAndEmptyValuesCountAsZero)
     // A type changed to another and the highest reading deleted.
     ASSERT_TRUE(Spotreby().Locate("KonStav", 150.0));
     Spotreby().Edit();
+    boxes.Expect(ui::IDYES, "Chcete změnit typ spotřeby ?");
     Spotreby().FieldByName("Spotreba").SetAsString("P");
     Spotreby().Post();
     EXPECT_EQ(TypeTotals("E"), "0 0 0 0 0 170 25");

@@ -1,0 +1,108 @@
+// The office tables' calculated fields, suggested values and field reactions.
+
+#include "office/rules/OfficeFixture.h"
+
+namespace orbela::test {
+
+class OfficeFields : public OfficeFixture {};
+
+TEST_F(OfficeFields, TripsShowConsumptionAndFuelPrice)
+{
+    Vehicle("V1", 1000);
+    Auta().Edit();
+    Auta().FieldByName("PrumSpotreba").SetAsFloat(7.5);
+    Auta().Post();
+    // km, fuel, paid → "consumption price" (price empty without fuel)
+    const struct {
+        int km;
+        double phm, placeno;
+        const char* shown;
+    } cases[] = {{120, 10, 355, "9 35.5"}, {0, 0, 0, "0 "}, {40, 0, 100, "3 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.km);
+        Jizdy().Insert();
+        SetTrip(Jizdy(), {"V1", QDate(2026, 3, 1), c.km, 1000, c.phm, c.placeno});
+        Jizdy().Post();
+        const db::TField& cena = Jizdy().FieldByName("caCenaPaliva");
+        EXPECT_EQ(QStringLiteral("%1 %2")
+                      .arg(Jizdy().FieldByName("CaSpotreba").AsFloat())
+                      .arg(cena.IsNull() ? QString() : QString::number(cena.AsFloat()))
+                      .toStdString(),
+                  c.shown);
+        EXPECT_EQ(Jizdy().FieldByName("CaNazevAuta").AsString(), "Auto V1");
+    }
+}
+
+TEST_F(OfficeFields, ATripFollowsItsVehicleRouteAndDistance)
+{
+    Vehicle("V1", 1000);
+    Vehicle("V2", 5000);
+    Trip({"V1", QDate(2026, 3, 1), 120, 1000});
+    T("taCesty").Insert();
+    T("taCesty").FieldByName("Cesta").SetAsString("PR");
+    T("taCesty").FieldByName("Odkud").SetAsString("Praha");
+    T("taCesty").FieldByName("Kam").SetAsString("Brno");
+    T("taCesty").FieldByName("Vzdalenost").SetAsFloat(205.6);
+    T("taCesty").Post();
+
+    Jizdy().Insert();
+    Jizdy().FieldByName("Vozidlo").SetAsString("V1");
+    // The start suggested from the vehicle's highest reading.
+    EXPECT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 1120);
+    Jizdy().FieldByName("Cesta").SetAsString("PR");
+    EXPECT_EQ(Jizdy().FieldByName("Odkud").AsString(), "Praha");
+    EXPECT_EQ(Jizdy().FieldByName("Kam").AsString(), "Brno");
+    EXPECT_EQ(Jizdy().FieldByName("Vzdalenost").AsInteger(), 206);
+    EXPECT_EQ(Jizdy().FieldByName("KonStavTachometru").AsInteger(), 1326);
+    Jizdy().Post();
+    EXPECT_EQ(VehicleTotals("V1"), "326 0 0 1326");
+
+    // An edited trip moved to another vehicle: No keeps its vehicle.
+    GoTrip(1326);
+    Jizdy().Edit();
+    boxes.Expect(ui::IDNO, "Chcete změnit vozidlo ?");
+    Jizdy().FieldByName("Vozidlo").SetAsString("V2");
+    EXPECT_EQ(Jizdy().FieldByName("Vozidlo").AsString(), "V1");
+    Jizdy().Cancel();
+    EXPECT_EQ(VehicleTotals("V1"), "326 0 0 1326");
+}
+
+TEST_F(OfficeFields, AReadingTakesItsTypesRatesAndLastReadings)
+{
+    Type("E");
+    Typy().Edit();
+    Typy().FieldByName("Sazba").SetAsFloat(4.5);
+    Typy().FieldByName("Pausal").SetAsFloat(100);
+    Typy().FieldByName("Jednotka").SetAsString("kWh");
+    Typy().Post();
+    Reading({"E", QDate(2026, 2, 1), 10, 30, 4.5, 0, 0, 0, 50});
+
+    Spotreby().Insert();
+    Spotreby().FieldByName("Spotreba").SetAsString("E");
+    EXPECT_EQ(Spotreby().FieldByName("Sazba").AsFloat(), 4.5);
+    EXPECT_EQ(Spotreby().FieldByName("Pausal").AsFloat(), 100.0);
+    EXPECT_EQ(Spotreby().FieldByName("PocStav").AsFloat(), 30.0);
+    Spotreby().FieldByName("KonStav").SetAsFloat(50);
+    Spotreby().FieldByName("Zaloha").SetAsFloat(300);
+    Spotreby().Post();
+    // used, amount, total with the flat fee, the difference from the advance
+    EXPECT_EQ(Spotreby().FieldByName("caSpotrebovano").AsFloat(), 20.0);
+    EXPECT_EQ(Spotreby().FieldByName("caCastka").AsFloat(), 90.0);
+    EXPECT_EQ(Spotreby().FieldByName("caCelkovaCastka").AsFloat(), 190.0);
+    EXPECT_EQ(Spotreby().FieldByName("caRozdil").AsFloat(), 110.0);
+    EXPECT_EQ(Spotreby().FieldByName("caJednotka").AsString(), "kWh");
+    Typy().Refresh();
+    ASSERT_TRUE(Typy().Locate("Spotreba", QString("E")));
+    EXPECT_EQ(Typy().FieldByName("caCelkemRozdil").AsFloat(), 90.0 + 90.0 - 350.0);
+
+    // An edited reading moved to another type: No keeps its type.
+    Type("P");
+    ASSERT_TRUE(Spotreby().Locate("KonStav", 50.0));
+    Spotreby().Edit();
+    boxes.Expect(ui::IDNO, "Chcete změnit typ spotřeby ?");
+    Spotreby().FieldByName("Spotreba").SetAsString("P");
+    EXPECT_EQ(Spotreby().FieldByName("Spotreba").AsString(), "E");
+    Spotreby().Cancel();
+}
+
+} // namespace orbela::test
