@@ -58,7 +58,7 @@ public:
 
     // The prepared-report file (".qrp"): the magic "ORBQRP\0\1", a CBOR header
     // (title, paper, page count), the image pool, the spooled page records, an
-    // index and a trailer. Saving copies the spooled records; throws ERpError
+    // index and a trailer with a digest of the rest. Saving copies the spooled records; throws ERpError
     // when the file cannot be written.
     void SaveToFile(const QString& path);
     // Replaces this report by the file's pages (state Finished), or throws

@@ -5,16 +5,19 @@
 //   per image:  u32 length, the encoded picture
 //   per page:   u32 length, the page record (the spool's own CBOR)
 //   the index:  u64 offset of each page's length field
-//   the trailer: u64 offset of the index, u32 page count, "QRP\x1A"
+//   the trailer: u64 offset of the index, u32 page count, the SHA-256 of every
+//                byte before it, "QRP\x1A"
 //
 // Numbers are little-endian. A file is read as hostile input: every length,
-// count and offset is checked before it is used.
+// count and offset is checked before it is used, and the digest catches an
+// altered byte that leaves the structure whole (a text or a number).
 
 #include "platform/report/RpPreparedReport.h"
 
 #include "platform/file/SaveFile.h"
 
 #include <QCborMap>
+#include <QCryptographicHash>
 #include <QCborValue>
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +30,8 @@ namespace {
 const QByteArray kMagic("ORBQRP\0\1", 8);
 const QByteArray kTrailerMark("QRP\x1A", 4);
 constexpr qint64 kMaxFile = qint64(2) << 30;   // far above any report's pages
-constexpr qint64 kTrailer = 8 + 4 + 4;
+constexpr qint64 kDigest = 32;
+constexpr qint64 kTrailer = 8 + 4 + kDigest + 4;
 
 void PutU32(QByteArray& out, quint32 v)
 {
@@ -117,6 +121,7 @@ void TRpPreparedReport::SaveToFile(const QString& path)
         PutU64(out, o);
     PutU64(out, indexAt);
     PutU32(out, quint32(offsets.size()));
+    out += QCryptographicHash::hash(out, QCryptographicHash::Sha256);
     out += kTrailerMark;
     QString reason;
     if (!file::WriteFileReplacing(path, out, &reason))
@@ -179,7 +184,11 @@ void TRpPreparedReport::LoadFromFile(const QString& path)
     for (int n = 0; n < pageCount; ++n)
         if (r.U64() != offsets[size_t(n)] || !r.Ok)
             throw unreadable;
-    if (r.U64() != indexAt || r.U32() != quint32(pageCount) || !r.Ok || r.At + kTrailerMark.size() != data.size())
+    if (r.U64() != indexAt || r.U32() != quint32(pageCount) || !r.Ok
+        || r.At + kDigest + kTrailerMark.size() != data.size())
+        throw unreadable;
+    if (QCryptographicHash::hash(QByteArrayView(data).first(r.At), QCryptographicHash::Sha256)
+        != QByteArrayView(data).sliced(r.At, kDigest))
         throw unreadable;
 
     // All read: the report takes the file's pages on a fresh spool.

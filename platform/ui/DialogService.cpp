@@ -45,6 +45,14 @@ IDialogService* g_dialogs = nullptr;
 
 } // namespace
 
+QString IDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter,
+                                     QString& selectedFilter, bool confirmOverwrite)
+{
+    (void)selectedFilter;
+    (void)confirmOverwrite;
+    return SaveFileName(caption, fileName, filter);
+}
+
 IDialogService& DialogService()
 {
     return g_dialogs ? *g_dialogs : g_cancelling;

@@ -25,6 +25,13 @@ public:
     // filter is a Qt name filter such as "Výpisy (*.gpc *.GPC)".
     virtual QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter) = 0;
+    // A file name to save under, with a choice among the filters (";;"
+    // between them): selectedFilter comes in as the one preselected and goes
+    // out as the one chosen. confirmOverwrite false leaves out the dialog's own
+    // question over an existing file (for callers that ask their own). Without
+    // the choice: the plain chooser above, selectedFilter unchanged.
+    virtual QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter,
+                                 QString& selectedFilter, bool confirmOverwrite);
 
     // The platform's colour chooser, starting at color (a Windows colour value,
     // lib/utils/Colors.h). True with the chosen colour in color; Cancel keeps

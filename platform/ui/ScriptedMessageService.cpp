@@ -73,6 +73,15 @@ TScriptedDialogService& TScriptedDialogService::Expect(const QString& answer)
     return *this;
 }
 
+TScriptedDialogService& TScriptedDialogService::ExpectSave(const QString& answer, const QString& selectedFilter)
+{
+    TAnswer a{TKind::Chooser, answer};
+    a.filter = selectedFilter;
+    a.hasFilter = true;
+    queue_.push_back(a);
+    return *this;
+}
+
 TScriptedDialogService& TScriptedDialogService::ExpectColor(quint32 color)
 {
     TAnswer a{TKind::Color, {}};
@@ -148,6 +157,16 @@ QString TScriptedDialogService::SaveFileName(const QString& caption, const QStri
 {
     files_.push_back({fileName, filter});
     return Next(TKind::Chooser, caption).text;
+}
+
+QString TScriptedDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter,
+                                             QString& selectedFilter, bool confirmOverwrite)
+{
+    files_.push_back({fileName, filter, selectedFilter, confirmOverwrite});
+    const TAnswer a = Next(TKind::Chooser, caption);
+    if (a.hasFilter && !a.text.isEmpty())
+        selectedFilter = a.filter;
+    return a.text;
 }
 
 bool TScriptedDialogService::PickColor(quint32& color)

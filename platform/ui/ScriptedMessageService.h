@@ -80,6 +80,8 @@ public:
 
     // Queues the next chooser's answer; an empty text means "cancelled".
     TScriptedDialogService& Expect(const QString& answer);
+    // Queues the next save chooser's answer with the filter the user chose.
+    TScriptedDialogService& ExpectSave(const QString& answer, const QString& selectedFilter);
     // Queues the colour chooser's answer: the colour picked, or cancelled.
     TScriptedDialogService& ExpectColor(quint32 color);
     TScriptedDialogService& ExpectColorCancelled();
@@ -95,6 +97,9 @@ public:
     bool SelectFolder(const QString& caption, QString& folder, bool allowNetwork) override;
     QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter) override;
+    // Answers a chooser queued by ExpectSave (or Expect: the filter stays).
+    QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter,
+                         QString& selectedFilter, bool confirmOverwrite) override;
     bool PickColor(quint32& color) override;
     int ShowMsgList(const QString& caption, const QStringList& lines, int& index) override;
     int ShowCheckMessages(const QString& caption, const QStringList& errors, const QStringList& warnings, int& index,
@@ -112,6 +117,8 @@ public:
     struct TOfferedFile {
         QString name;
         QString filter;
+        QString selectedFilter = QString(); // the filter preselected (save with a choice)
+        bool confirmOverwrite = true;  // the chooser's own overwrite question
     };
     const std::vector<TOfferedFile>& OfferedFiles() const { return files_; }
     size_t Pending() const { return queue_.size(); }
@@ -128,6 +135,8 @@ private:
         int result = 0;
         int index = -1;
         bool isWarning = false;
+        QString filter = QString(); // ExpectSave: the filter chosen
+        bool hasFilter = false;
     };
     TAnswer Next(TKind kind, const QString& what);
     std::deque<TAnswer> queue_;

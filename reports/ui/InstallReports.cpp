@@ -3,6 +3,7 @@
 #include "platform/report/ui/RpQtMeasurer.h"
 #include "reports/defs/InstallReportsCore.h"
 #include "reports/ui/TfmKalkulacka.h"
+#include "reports/ui/TfmPreview.h"
 #include "shell/menus/MainCommands.h"
 #include "shell/ui/TfmAbsMdiData.h"
 
@@ -25,6 +26,7 @@ void InstallReports()
                                                        double datumDPH, double& zaklad, double& dph) {
         return ShowKalkulackaDPH(snizena, value, dphShown, amount, datumDPH, zaklad, dph);
     };
+    InstallPreview();
 }
 
 } // namespace orbela::reports

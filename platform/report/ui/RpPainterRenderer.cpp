@@ -177,7 +177,7 @@ QStringList RpExportPng(TRpPreparedReport& report, const QString& base, double d
 {
     QStringList files;
     for (int n = 0; n < report.PageCount(); ++n) {
-        const QString file = QStringLiteral("%1-%2.png").arg(base).arg(n + 1);
+        const QString file = QStringLiteral("%1-%2.png").arg(base).arg(n + 1, 3, 10, QLatin1Char('0'));
         if (!RpRenderPage(*report.Page(n), report.Images().get(), dpi).save(file, "PNG"))
             throw ERpError(QStringLiteral("Soubor %1 nelze zapsat.").arg(file));
         files << file;

@@ -29,7 +29,7 @@ private:
 QImage RpRenderPage(const TRpPage& page, const TRpImagePool* images, double dpi);
 // The report as a PDF at 1200 dpi, the pages in their own paper size. Throws ERpError.
 void RpExportPdf(TRpPreparedReport& report, const QString& path);
-// One PNG a page at 150 dpi: "<base>-1.png", "<base>-2.png", …; the files written.
+// One PNG a page at 150 dpi: "<base>-001.png", "<base>-002.png", …; the files written.
 QStringList RpExportPng(TRpPreparedReport& report, const QString& base, double dpi = 150);
 
 } // namespace orbela::report

@@ -136,6 +136,14 @@ QString TQtDialogService::SaveFileName(const QString& caption, const QString& fi
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, fileName, filter);
 }
 
+QString TQtDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter,
+                                       QString& selectedFilter, bool confirmOverwrite)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, fileName, filter, &selectedFilter,
+                                        confirmOverwrite ? QFileDialog::Options()
+                                                         : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
+}
+
 bool TQtDialogService::OpenUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);

@@ -19,6 +19,8 @@ public:
     bool SelectFolder(const QString& caption, QString& folder, bool allowNetwork) override;
     QString OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& fileName, const QString& filter,
+                         QString& selectedFilter, bool confirmOverwrite) override;
     bool OpenUrl(const QUrl& url) override;
 };
 

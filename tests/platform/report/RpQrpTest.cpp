@@ -104,9 +104,15 @@ TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
 {
     const QByteArray good = Saved();
     QByteArray badIndex = good;
-    badIndex[badIndex.size() - 16 - 8] = char(badIndex[badIndex.size() - 16 - 8] ^ 0x01);   // last index entry
+    // The trailer: u64 index offset, u32 page count, 32 bytes of digest, 4 of mark.
+    const qsizetype trailer = good.size() - 48;
+    badIndex[trailer - 8] = char(badIndex[trailer - 8] ^ 0x01);   // last index entry
     QByteArray badCount = good;
-    badCount[badCount.size() - 8] = 9;   // trailer's page count
+    badCount[trailer + 8] = 9;   // the page count
+    QByteArray badText = good;
+    badText.replace("Strana 2", "Strana 7");   // an altered text that leaves the structure whole
+    QByteArray badDigest = good;
+    badDigest[trailer + 12] = char(badDigest[trailer + 12] ^ 0x01);
     QByteArray badMagic = good;
     badMagic[6] = 'X';
     QByteArray badRecord = good;
@@ -123,6 +129,8 @@ TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
         {"an index entry moved", badIndex},
         {"a page count off", badCount},
         {"a page record altered", badRecord},
+        {"a text altered", badText},
+        {"the digest altered", badDigest},
     };
     TRpPreparedReport r;
     Fill(r);

@@ -1,0 +1,76 @@
+// The dialog's preview and print of a template file: the after-load hook on
+// every load, the message for a missing file, copies by passes on paper.
+
+#include "platform/report/RpEnvironment.h"
+#include "platform/report/RpMeasurer.h"
+#include "platform/report/RpTemplateIO.h"
+#include "platform/report/ui/ReportDesignerDialog.h"
+#include "platform/report/ui/RpPreview.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "support/RpLongReport.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace orbela::report;
+
+namespace {
+
+class ReportDesignerDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RpSetSpoolDir(tmp.file("spool"));
+        previousMeasurer = RpSetTextMeasurer(&measurer);
+        TRpTemplateIO::Save(*fixture.Report, tmp.file("Seznam.qr2"));
+        dialog.SetResolver(&fixture.Resolver);
+        dialog.OnAfterLoad = [this](TRpReport& r) {
+            ++loads;
+            r.Title = "Seznam za leden";
+        };
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        RpSetTextMeasurer(previousMeasurer);
+        RpSetSpoolDir(QString());
+        EXPECT_TRUE(messages.Verify()) << messages.Report().toStdString();
+    }
+
+    orbela::test::TempDir tmp;
+    orbela::test::TRpLongReport fixture{3 * orbela::test::TRpLongReport::kRowsPerPage};
+    TRpFixedMeasurer measurer;
+    IRpTextMeasurer* previousMeasurer = nullptr;
+    orbela::ui::TScriptedMessageService messages;
+    TReportDesignerDialog dialog;
+    int loads = 0;
+};
+
+TEST_F(ReportDesignerDialogTest, PreviewAndPrintLoadRunTheHookAndPrint)
+{
+    ASSERT_TRUE(dialog.Preview(tmp.file("Seznam.qr2")));
+    EXPECT_EQ(dialog.Prepared()->Title(), "Seznam za leden");
+    EXPECT_EQ(dialog.Prepared()->PageCount(), 3);
+
+    dialog.OutputFile = tmp.file("tisk.pdf");
+    dialog.Copies = 2;
+    dialog.DriverCopies = false;
+    ASSERT_TRUE(dialog.Print(tmp.file("Seznam.qr2")));
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(QFile::exists(tmp.file("tisk.pdf")));
+}
+
+TEST_F(ReportDesignerDialogTest, AMissingTemplateGivesItsMessage)
+{
+    const QString missing = tmp.file("Chybi.qr2");
+    messages.Expect(orbela::ui::IDOK, QString("Soubor předlohy sestavy %1 nelze otevřít.").arg(missing));
+    EXPECT_FALSE(dialog.Preview(missing));
+    messages.Expect(orbela::ui::IDOK, "nelze otevřít");
+    EXPECT_FALSE(dialog.Print(missing));
+    EXPECT_EQ(loads, 0);
+}
+
+} // namespace
