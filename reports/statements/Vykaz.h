@@ -9,8 +9,8 @@
 //
 // Rows are named by their row symbol: "R", the row's "Spec" letter and its
 // number ("R12", "RA12"). Inside a formula a row symbol without a letter means
-// the formula's own spec. Symbols compare as exact texts: "R05" is not row 5,
-// and since formulas are upper-cased a lower-case spec cannot be referred to.
+// the formula's own "Spec" letter. Symbols compare as exact texts: "R05" is not row 5,
+// and since formulas are upper-cased a lower-case "Spec" letter cannot be referred to.
 // A reference to another statement ("V01.R12") reads that row as stored; a
 // ".LAST" reference reads the previous period's value ("MinulaHodnota") and
 // is no dependency.
@@ -56,7 +56,7 @@ struct TRadekVykazu {
     int Radek = 0;
     QString Spec;
     QString Vzorec;
-    QString Symbol;           // "R", the spec and the number
+    QString Symbol;           // "R", the "Spec" letter and the number
     std::optional<double> Hodnota;       // none: empty
     std::optional<double> MinulaHodnota; // none: empty
     QStringList Dependencies; // the local rows its formula needs first
@@ -102,7 +102,7 @@ public:
                            QStringList& dependencies) override;
 
 private:
-    // A row symbol split after its "R": the spec letter (when it has one) and
+    // A row symbol split after its "R": the "Spec" letter (when it has one) and
     // the number as written, checked to be a decimal integer.
     struct TRowSymbol {
         QString Spec = QStringLiteral(""); // never null: bound as the stored empty text
@@ -110,7 +110,7 @@ private:
         int Value = 0;
     };
     static TRowSymbol SplitRow(const QString& symbol);
-    // A cached row of another statement, by (statement id, spec, number).
+    // A cached row of another statement, by (statement id, "Spec" letter, number).
     using TExtKey = std::tuple<QString, QString, int>;
     struct TExtValue {
         double Hodnota = 0;
@@ -119,7 +119,7 @@ private:
 
     void LoadRows();
     bool Local(const QString& statementId) const { return statementId.isEmpty() || statementId == id_; }
-    // The symbol completed with the current spec when it has no letter.
+    // The symbol completed with the current "Spec" letter when it has no letter.
     QString Complete(const QString& symbol) const;
     TRadekVykazu* FindRow(const QString& symbol) const;
     int RowIndex(const QString& symbol) const;

@@ -1,7 +1,7 @@
 #pragma once
 // A double-entry firm with a chart of 40 synthetic and analytic accounts of
 // every type, and three statements beside the one a test writes ("T01"):
-// "V01" with rows of specs A and B and one without a spec, "V02" and the id
+// "V01" with rows of "Spec" letters A and B and one without a letter, "V02" and the id
 // "X'1". Rows are written and read back through the other station's
 // connection; the statement is recalculated as the statement-formulas window
 // does it (period 0, the statement id, the in-thousands setting).
@@ -58,7 +58,7 @@ protected:
 
     struct TRow {
         int radek;
-        const char* spec;
+        const char* specLetter;
         const char* vzorec;
         std::optional<double> hodnota;
         std::optional<double> minula;
@@ -70,7 +70,7 @@ protected:
         for (const TRow& r : rows)
             Other("INSERT INTO %1.LAlgorit(Obdobi, VykazId, Radek, Spec, Vzorec, Hodnota, MinulaHodnota)"
                   " VALUES (0, ?, ?, ?, ?, ?, ?)",
-                  {id, r.radek, r.spec, r.vzorec, r.hodnota ? QVariant(*r.hodnota) : QVariant(),
+                  {id, r.radek, r.specLetter, r.vzorec, r.hodnota ? QVariant(*r.hodnota) : QVariant(),
                    r.minula ? QVariant(*r.minula) : QVariant()});
     }
     // "Hodnota" of each row of the statement in key order, "-" for an empty one.
@@ -87,10 +87,10 @@ protected:
         return values.join(QLatin1Char(' ')).toStdString();
     }
     // The bookmark of a stored row.
-    db::TBookmark Bookmark(const QString& id, int radek, const QString& spec = QStringLiteral(""))
+    db::TBookmark Bookmark(const QString& id, int radek, const QString& specLetter = QStringLiteral(""))
     {
         return QByteArray::number(
-            OtherValue("SELECT _rid FROM %1.LAlgorit WHERE VykazId = ? AND Radek = ? AND Spec = ?", {id, radek, spec})
+            OtherValue("SELECT _rid FROM %1.LAlgorit WHERE VykazId = ? AND Radek = ? AND Spec = ?", {id, radek, specLetter})
                 .toLongLong());
     }
 
