@@ -1,5 +1,7 @@
 #include "data/utils/GeneralUtils.h"
 
+#include "lib/utils/PartsFormat.h"
+
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
 
@@ -30,14 +32,7 @@ TDiskFreeSource SetDiskFreeSource(TDiskFreeSource source)
 
 QString FormatThousands(qint64 value)
 {
-    const QString digits = QString::number(value < 0 ? -value : value);
-    QString grouped;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += QChar(0x00A0);
-        grouped += digits.at(i);
-    }
-    return (value < 0 ? QStringLiteral("-") : QString()) + grouped + QStringLiteral(",00");
+    return lib::FormatNumber(static_cast<long double>(value), 2);
 }
 
 bool CheckDiskSpace(const QString& folder, int needMB, bool warn, bool ask)

@@ -1,6 +1,6 @@
 #pragma once
 // The program's locale, fixed in one place: Czech, day.month.year dates with
-// "." between the parts, decimal comma, nominative month names. Every date and
+// "." between the parts, decimal comma, no-break space between thousands, nominative month names. Every date and
 // number text of the program is written and read with these values, whatever
 // the locale of the machine.
 
@@ -12,6 +12,9 @@ namespace orbela::lib::CzechLocale {
 
 inline constexpr QChar DateSeparator = u'.';
 inline constexpr QChar DecimalSeparator = u',';
+// Between the groups of three digits of a number's whole part: a no-break
+// space, so a number never breaks across lines.
+inline constexpr QChar ThousandSeparator = QChar(0x00A0);
 inline constexpr QChar TimeSeparator = u':';
 // The short date format, in the letters of Qt date formats.
 inline const QString ShortDateFormat = QStringLiteral("d.M.yyyy");
