@@ -2,11 +2,13 @@
 
 #include "data/paths/Paths.h"
 #include "data/schema/DatabaseTableStore.h"
+#include "data/schema/FieldDictionary.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/db/Session.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace orbela::schema {
 
@@ -31,6 +33,31 @@ QString Join(const QString& root, const QString& relative)
     return QDir(root).filePath(relative);
 }
 
+// Runs work on the database of a folder. The session's main file only
+// anchors the connection; the tables live in the folder's own file. A private
+// temporary folder keeps it out of the data. Work answers an error text, empty
+// on success; the database's own errors become the error too.
+bool OnFolderDatabase(const QString& folder, const QString& name, QString* error,
+                      const std::function<QString(db::TDatabase&)>& work)
+{
+    QTemporaryDir anchor;
+    if (!anchor.isValid())
+        return Fail(error, QStringLiteral("Nelze vytvořit dočasnou složku: %1").arg(anchor.errorString()));
+    try {
+        db::TSession session(anchor.filePath(QStringLiteral("setup.sqlite")));
+        db::TDatabase database(session, name, folder);
+        const QString failure = work(database);
+        database.Close();
+        return failure.isEmpty() || Fail(error, failure);
+    } catch (const db::EDatabaseError& e) {
+        return Fail(error, e.Message());
+    } catch (const db::EDBInternalError& e) {
+        return Fail(error, e.Message());
+    } catch (const std::exception& e) {
+        return Fail(error, QString::fromLocal8Bit(e.what()));
+    }
+}
+
 } // namespace
 
 QStringList FirmModuleFolders()
@@ -50,26 +77,12 @@ bool CreateGroupTables(const QString& folder, TableGroup group, QString* error,
 {
     if (!MakeFolder(folder, error))
         return false;
-    // The session's main file only anchors the connection; the tables live in
-    // the folder's own file. A private temporary folder keeps it out of the data.
-    QTemporaryDir anchor;
-    if (!anchor.isValid())
-        return Fail(error, QStringLiteral("Nelze vytvořit dočasnou složku: %1").arg(anchor.errorString()));
-    try {
-        db::TSession session(anchor.filePath(QStringLiteral("setup.sqlite")));
-        db::TDatabase database(session, QStringLiteral("Setup%1").arg(Group(group).code.data()), folder);
-        const bool completed = CreateTables(group, database, progress);
-        database.Close();
-        if (!completed)
-            return Fail(error, QStringLiteral("Vytváření tabulek ve složce %1 bylo přerušeno.").arg(folder));
-        return true;
-    } catch (const db::EDatabaseError& e) {
-        return Fail(error, e.Message());
-    } catch (const db::EDBInternalError& e) {
-        return Fail(error, e.Message());
-    } catch (const std::exception& e) {
-        return Fail(error, QString::fromLocal8Bit(e.what()));
-    }
+    return OnFolderDatabase(folder, QStringLiteral("Setup%1").arg(Group(group).code.data()), error,
+                            [&](db::TDatabase& database) {
+                                if (CreateTables(group, database, progress))
+                                    return QString();
+                                return QStringLiteral("Vytváření tabulek ve složce %1 bylo přerušeno.").arg(folder);
+                            });
 }
 
 bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallback& progress)
@@ -80,7 +93,13 @@ bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallba
     for (TableGroup g : {TableGroup::GL, TableGroup::GS})
         if (!CreateGroupTables(Join(prg, Group(g).RelativeFolder()), g, error, progress))
             return false;
-    return true;
+    // The delivered rows of the field dictionary that the folder lacks (rows
+    // already there stay as they are).
+    return OnFolderDatabase(Join(prg, Group(TableGroup::GL).RelativeFolder()), QStringLiteral("SetupDictionary"), error,
+                            [](db::TDatabase& database) {
+                                CompleteFieldDictionary(database);
+                                return QString();
+                            });
 }
 
 bool SetupFirmRoot(const QString& firmRoot, QString* error, const ProgressCallback& progress)

@@ -1,0 +1,80 @@
+#include "data/schema/FieldDictionary.h"
+
+#include "data/schema/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
+
+#include <sqlite3.h>
+
+namespace orbela::schema {
+
+namespace {
+
+bool Same(const char* a, const QString& b)
+{
+    return QString::compare(QLatin1String(a), b, Qt::CaseInsensitive) == 0;
+}
+
+// Fields the user never reads in a list: the marks of selected rows.
+bool ShownByDefault(std::string_view field)
+{
+    return field != "Vyber";
+}
+
+} // namespace
+
+const TFieldLookup* FindFieldLookup(const QString& table, const QString& field)
+{
+    const TFieldLookup* general = nullptr;
+    for (const TFieldLookup& l : FieldLookups()) {
+        if (!Same(l.field, field))
+            continue;
+        if (*l.table) {
+            if (Same(l.table, table))
+                return *l.form ? &l : nullptr;
+        } else if (!general && !Same(l.ownTable, table)) {
+            general = &l;
+        }
+    }
+    return general;
+}
+
+int CompleteFieldDictionary(db::TDatabase& programLocal)
+{
+    db::TSession& session = programLocal.Session();
+    const QString schema = db::QuoteIdentifier(programLocal.EnsureAttached());
+    const QString insert =
+        QStringLiteral("INSERT INTO %1.\"GZFields\"(\"Table\", \"Field\", \"ProUcto\", \"FieldOrder\", \"ReadOnly\", "
+                       "\"Visible\", \"Calculated\", \"LKForm\", \"LKFields\", \"DisplayLabel\", \"Required\") "
+                       "SELECT ?1, ?2, '', ?3, 0, ?4, 0, ?5, ?6, ?2, 0 WHERE NOT EXISTS (SELECT 1 FROM %1.\"GZFields\" "
+                       "WHERE \"Table\" = ?1 AND \"Field\" = ?2 AND coalesce(\"ProUcto\", '') = '')")
+            .arg(schema);
+    int added = 0;
+    programLocal.StartTransaction();
+    try {
+        db::TStmt st(session, insert);
+        for (const GroupInfo& g : AllGroups()) {
+            for (const TableDef& t : Tables(g.group)) {
+                const QString table = QString::fromUtf8(t.fileName.data(), qsizetype(t.fileName.size()));
+                int order = 0;
+                for (const FieldDef& f : t.fields) {
+                    const QString field = QString::fromUtf8(f.name.data(), qsizetype(f.name.size()));
+                    const TFieldLookup* lookup = FindFieldLookup(table, field);
+                    st.Reset();
+                    st.BindAll({table, field, ++order, ShownByDefault(f.name) ? 1 : 0,
+                                lookup ? QString::fromLatin1(lookup->form) : QString(),
+                                lookup ? QString::fromLatin1(lookup->fields) : QString()});
+                    st.Run();
+                    added += int(sqlite3_changes(session.Handle()));
+                }
+            }
+        }
+        programLocal.Commit();
+    } catch (...) {
+        programLocal.Rollback();
+        throw;
+    }
+    return added;
+}
+
+} // namespace orbela::schema

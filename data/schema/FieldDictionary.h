@@ -1,0 +1,40 @@
+#pragma once
+// The program's field dictionary ("GZFields.DB") as it is delivered: one
+// general row (organisation type empty) per field of every table, shown,
+// labelled with the field's name, and the lookup window a field picks its
+// value from (F12). Completing the dictionary adds only rows that are missing:
+// a row the dictionary already has, edited or not, stays as it is.
+
+#include <QString>
+#include <span>
+
+namespace orbela::db {
+class TDatabase;
+}
+
+namespace orbela::schema {
+
+// A field's lookup: the window (its class name) whose table gives the value,
+// and the field of that table that fills it.
+struct TFieldLookup {
+    const char* table;   // "LPokl.DB"; empty: every table with the field
+    const char* field;   // "Druh"
+    const char* form;    // "TfmLDruhy"; empty: no lookup (overrides a rule for every table)
+    const char* fields;  // "Druh"
+    const char* ownTable; // for a rule of every table: the lookup's own table, which gets no lookup
+};
+
+// The delivered lookups (FieldLookups.cpp). A rule for one table wins over a
+// rule for every table.
+std::span<const TFieldLookup> FieldLookups();
+
+// The lookup of a field of a table: nullptr when it has none.
+const TFieldLookup* FindFieldLookup(const QString& table, const QString& field);
+
+// Adds the missing general rows of every table of every group to the
+// dictionary table of the program data's local database (the group GL),
+// in one transaction. Returns the number of rows added; throws the database
+// errors.
+int CompleteFieldDictionary(db::TDatabase& programLocal);
+
+} // namespace orbela::schema

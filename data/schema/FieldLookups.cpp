@@ -1,0 +1,38 @@
+// The lookup windows of the delivered field dictionary: which window a field
+// picks its value from. One line per lookup; a line naming a table wins over
+// a line for every table.
+
+#include "data/schema/FieldDictionary.h"
+
+namespace orbela::schema {
+
+namespace {
+
+constexpr TFieldLookup kLookups[] = {
+    // For every table that has the field, except the code list's own table.
+    {"", "Druh", "TfmLDruhy", "Druh", "Ldruhy.DB"},
+    {"", "Firma", "TfmLAdresy", "Firma", "LAdresy.DB"},
+    {"", "DoklRada", "TfmLDoklRady", "Rada", "Ldoklady.DB"},
+    {"", "TypDPH", "TfmLSDph", "TypDPH", "Lsdph.DB"},
+    {"", "Sloupec", "TfmLSloupce", "Sloupec", "LSloupce.DB"},
+    {"", "Stredisko", "TfmLStred", "Stredisko", "Lstred.DB"},
+    {"", "Vykon", "TfmLVykony", "Vykon", "Lvykony.DB"},
+    {"", "Zakazka", "TfmLZakazky", "Zakazka", "Lzakazky.DB"},
+    {"", "Mena", "TfmLMeny", "Mena", "Lmeny.DB"},
+    {"", "UcetMD", "TfmLRozvrh", "Ucet", "Lrozvrh.DB"},
+    {"", "UcetD", "TfmLRozvrh", "Ucet", "Lrozvrh.DB"},
+    {"", "Vozidlo", "TfmKAuta", "Vozidlo", "Kauta.DB"},
+    {"", "Cesta", "TfmKcesty", "Cesta", "Kcesty.DB"},
+    {"", "Spotreba", "TfmKTypySpotreb", "Spotreba", "KTypySP.DB"},
+    // The firm record and the program's own tables name their own things.
+    {"LFirma.DB", "Mena", "", "", ""},
+};
+
+} // namespace
+
+std::span<const TFieldLookup> FieldLookups()
+{
+    return kLookups;
+}
+
+} // namespace orbela::schema
