@@ -1,3 +1,5 @@
+#include "DemoFirm.h"
+
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/modules/DataModule.h"
@@ -25,7 +27,8 @@ namespace {
 
 // A data root with no firm gets a demo firm, so the program opens onto one: its
 // folder DATA/DEMO with every firm table (created or completed, nothing lost),
-// its settings record when it has none, its row in the firm list, and the firm
+// its settings record (a single-entry firm) and its books to start from
+// (DemoFirm.h) when it has none, its row in the firm list, and the firm
 // as the administrator's last used one when no firm was used yet. A root that
 // has a firm is left as it is.
 bool EnsureDemoFirm(const QString& root, QString* error)
@@ -73,9 +76,13 @@ bool EnsureDemoFirm(const QString& root, QString* error)
         }
         lib::TFTable& firma = ledger::dmL->taFirma();
         const bool hasSettings = firma.Active() && !firma.IsEmpty();
-        if (!hasSettings && !g.CreateFirma(firmDir, firmDir, name, QStringLiteral("P"))) {
-            *error = QStringLiteral("Nastavení firmy %1 nelze zapsat.").arg(name);
-            return false;
+        if (!hasSettings) {
+            if (!g.CreateFirma(firmDir, firmDir, name, QStringLiteral("J"))) {
+                *error = QStringLiteral("Nastavení firmy %1 nelze zapsat.").arg(name);
+                return false;
+            }
+            if (!setup::FillDemoFirm(error))
+                return false;
         }
         g.DisconnectFirma();
         if (!g.RegisterUcFirma(QString(), name, folder, false, data::DataDir())) {

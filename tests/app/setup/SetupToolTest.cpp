@@ -103,6 +103,12 @@ TEST(SetupTool, PreparesADemoRootWithAFirmAndASecondRunChangesNothing)
     ASSERT_TRUE(first.contains(QStringLiteral("DATAPRG/GDATA/L/data.sqlite")));
     EXPECT_TRUE(first.value(QStringLiteral("DATAPRG/GDATA/L/data.sqlite")).contains(QStringLiteral("|DEMO|")))
         << "the demo firm is registered in the firm list";
+    const QString ledger = first.value(QStringLiteral("DATA/DEMO/LDATA/S/data.sqlite"));
+    EXPECT_TRUE(ledger.contains(QStringLiteral("|P|Pokladna|0001|"))) << "the demo firm has a cash series";
+    EXPECT_TRUE(ledger.contains(QStringLiteral("|TR|Tržby za zboží|"))) << "and kinds to book under";
+    EXPECT_TRUE(first.value(QStringLiteral("DATAPRG/GDATA/L/data.sqlite"))
+                    .contains(QStringLiteral("|LPokl.DB|Druh||")))
+        << "the field dictionary describes the firm's tables";
 
     ASSERT_EQ(RunSetup({root}, &err), 0) << err.toStdString();
     EXPECT_EQ(DumpRoot(root), first);

@@ -1,0 +1,146 @@
+#include "DemoFirm.h"
+
+#include "ledger/modules/TdmL.h"
+#include "ledger/rules/ReadBeside.h"
+#include "lib/table/FTable.h"
+#include "lib/utils/DateUtils.h"
+#include "office/modules/TdmK.h"
+#include "platform/db/DBError.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+
+#include <QDate>
+
+namespace orbela::setup {
+
+namespace {
+
+struct TRows {
+    const char* table;   // component name in its module
+    const char* columns; // "Agenda, Nazev"
+    QList<QVariantList> rows;
+};
+
+// The rows go in through the table's own file, in one transaction of its
+// database; a row whose key is already there is left as it is.
+void Write(data::TdmAbs& module, const QList<TRows>& sets)
+{
+    db::TDatabase* database = nullptr;
+    for (const TRows& set : sets) {
+        lib::TFTable& table = module.TableByName(QLatin1String(set.table));
+        database = table.Database();
+    }
+    if (!database)
+        return;
+    database->StartTransaction();
+    try {
+        for (const TRows& set : sets) {
+            lib::TFTable& table = module.TableByName(QLatin1String(set.table));
+            const QString stored = ledger::StoredTableName(table);
+            if (stored.isEmpty())
+                throw db::EDatabaseError(QStringLiteral("Tabulka %1 firmy neexistuje.").arg(table.TableName()));
+            const int n = int(QString::fromLatin1(set.columns).split(u',').size());
+            QStringList marks;
+            for (int i = 0; i < n; ++i)
+                marks << QStringLiteral("?");
+            const QString sql = QStringLiteral("INSERT OR IGNORE INTO %1(%2) VALUES (%3)")
+                                    .arg(stored, QString::fromLatin1(set.columns), marks.join(u','));
+            for (const QVariantList& row : set.rows)
+                database->Session().ExecSQL(sql, row);
+        }
+        database->Commit();
+    } catch (...) {
+        database->Rollback();
+        throw;
+    }
+}
+
+QString Iso(const QDate& d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+} // namespace
+
+bool FillDemoFirm(QString* error)
+{
+    try {
+        const int year = lib::CurrentYear();
+        const QString from = Iso(QDate(year, 1, 1));
+        const QString to = Iso(QDate(year, 12, 31));
+        ledger::TdmL& l = *ledger::dmL;
+        // The firm record: its address, the opening-balance kind, and this
+        // year as the tracked, processed, tax and VAT period.
+        l.Session().ExecSQL(
+            QStringLiteral("UPDATE %1 SET Ulice = 'Náměstí Míru', CisloPopisne = '12', PSC = '120 00', "
+                           "Misto = 'Praha 2', Stat = 'Česká republika', ICO = '12345679', DIC = 'CZ12345679', "
+                           "Telefon = '+420 222 111 000', Email = 'ucetni@example.cz', KodBanky = '0800', "
+                           "BaUcet = '19-2000145399', DruhPS = 'PS', SplatnostPohl = 14, TolerovanaSplat = 3, "
+                           "BlizkaSplat = 7, SledovaneObdobiOd = ?1, SledovaneObdobiDo = ?2, "
+                           "ZpracovavaneObdobiOd = ?1, ZpracovavaneObdobiDo = ?2, ZdanovaciObdobiOd = ?1, "
+                           "ZdanovaciObdobiDo = ?2, ObdobiDPHOd = ?1, ObdobiDPHDo = ?2, DatumZahajeni = ?1")
+                .arg(ledger::StoredTableName(l.taFirma())),
+            {from, to});
+        Write(l, {
+            {"taAgendy", "Agenda, Nazev",
+             {{"P", "Pokladna"}, {"B", "Banka"}, {"PP", "Příkazy k úhradě"}, {"PZ", "Pohledávky a závazky"},
+              {"ID", "Interní doklady"}, {"PF", "Přijaté faktury"}, {"VF", "Vydané faktury"}}},
+        });
+        Write(l, {
+            {"taMeny", "Mena, Nazev, Kurz, Mnozstvi, Stat, NazevStatu, EMU",
+             {{"EUR", "Euro", 25.0, 1, "EU", "Evropská unie", 1}, {"USD", "Americký dolar", 23.0, 1, "US", "USA", 0}}},
+            {"taSloupce", "Sloupec, Nazev, Typ, Obrat, PS, Rozpocet",
+             {{"01", "Prodej zboží", "P", 0, 0, 0},
+              {"02", "Prodej služeb", "P", 0, 0, 0},
+              {"03", "Ostatní příjmy", "OP", 0, 0, 0},
+              {"11", "Nákup materiálu a zboží", "V", 0, 0, 0},
+              {"12", "Provozní režie", "V", 0, 0, 0},
+              {"13", "Ostatní výdaje", "OV", 0, 0, 0},
+              {"20", "Průběžné položky", "X", 0, 0, 0}}},
+            {"taSDph", "TypDPH, Nazev, Plneni, Zahranicni",
+             {{"U", "Uskutečněná plnění", "U", 0}, {"P", "Přijatá plnění", "P", 0}}},
+            {"taDruhy", "Druh, Nazev, TypDPH, Sloupec, SmerPlatby, Obrat, Rozpocet",
+             {{"PS", "Počáteční stav", "", "20", "P", 0, 0},
+              {"TR", "Tržby za zboží", "U", "01", "P", 0, 0},
+              {"SL", "Tržby za služby", "U", "02", "P", 0, 0},
+              {"NA", "Nákup zboží", "P", "11", "V", 0, 0},
+              {"RE", "Provozní režie", "P", "12", "V", 0, 0},
+              {"PR", "Převod peněz", "", "20", "V", 0, 0}}},
+            {"taDoklRady", "Rada, Nazev, PristiCislo, Agenda, TypDokladu, Mena, PS, Prijem, Vydej",
+             {{"P", "Pokladna", "0001", "P", "", "", 10000.0, 0, 0},
+              {"PE", "Pokladna v eurech", "0001", "P", "", "EUR", 0, 0, 0},
+              {"B", "Běžný účet", "0001", "B", "", "", 50000.0, 0, 0},
+              {"PP", "Příkazy k úhradě", "0001", "PP", "", "", 0, 0, 0},
+              {"PZ", "Pohledávky a závazky", "0001", "PZ", "", "", 0, 0, 0},
+              {"ID", "Interní doklady", "0001", "ID", "", "", 0, 0, 0},
+              {"PF", "Přijaté faktury", "0001", "PF", "F", "", 0, 0, 0},
+              {"VF", "Vydané faktury", "0001", "VF", "F", "", 0, 0, 0}}},
+            {"taAdresy", "Firma, Nazev, Ulice, PSC, Misto, Stat, ICO, DIC, PlatDPH, Odberatel, Dodavatel, Splatnost",
+             {{"ALFA", "Alfa obchod s.r.o.", "Dlouhá 5", "110 00", "Praha 1", "CZ", "25596641", "CZ25596641", 1, 1, 1, 14},
+              {"BETA", "Beta služby a.s.", "Krátká 17", "602 00", "Brno", "CZ", "26185610", "CZ26185610", 1, 1, 0, 30},
+              {"NOVAK", "Jan Novák", "Polní 3", "370 01", "České Budějovice", "CZ", "", "", 0, 1, 0, 14}}},
+            {"taFirmaUct", "NazevUctu, BaUcet, KodBanky, Hlavni, ZkrNazev, DoklRada",
+             {{"BEZ", "19-2000145399", "0800", 1, "Běžný účet", "B"}}},
+        });
+        office::TdmK& k = *office::dmK;
+        Write(k, {
+            {"taTypySP", "Spotreba, Nazev, Sazba, SazbaSnizena, Jednotka, Pausal, Zaloha, CelkemZalohy, Celkem, "
+                         "CelkemSnizena, CelkemOdebrano, CelkemOdebranoSniz, PoslStav, PoslStavSniz",
+             {{"ELEKTRINA", "Elektřina", 6.5, 3.2, "kWh", 150.0, 1500.0, 0, 0, 0, 0, 0, 0, 0}}},
+            {"taCesty", "Cesta, Odkud, Kam, Vzdalenost", {{"PRAHA-BRNO", "Praha", "Brno", 205}}},
+            {"taAuta", "Vozidlo, Nazev, SPZ, Palivo, PrumSpotreba, Sazba, PocStavKm, KonStavTach, CelkemUjeteKm, "
+                       "CelkemCerpano, Celkem",
+             {{"AUTO1", "Škoda Octavia", "1AB 2345", "Benzín", 6.2, 5.6, 12000, 12000, 0, 0, 0}}},
+        });
+        return true;
+    } catch (const db::EDatabaseError& e) {
+        *error = e.Message();
+    } catch (const db::EDBInternalError& e) {
+        *error = e.Message();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+} // namespace orbela::setup
