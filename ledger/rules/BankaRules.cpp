@@ -18,6 +18,7 @@
 #include "ledger/rules/DokladTotals.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/TakenKey.h"
 #include "ledger/rules/Totals.h"
 #include "ledger/rules/WriteBeside.h"
 #include "lib/sys/FSysUtils.h"
@@ -792,29 +793,6 @@ void BankaPDokladSChange(TdmL& m, db::TField& dokladS)
     ds.FieldByName(QStringLiteral("Castka")).SetAsFloat(FromHundredths(zbyva));
 }
 
-// A new item whose key another station's item of the statement holds (this
-// station's counter lagged): it takes the next key above all and its save
-// runs again from the start, everything of the failed run rolled back.
-void RetryOnTakenKey(TdmL& m, db::TDataSet& ds, db::EDatabaseError& error, db::TDataAction& action)
-{
-    auto* engine = dynamic_cast<db::EDBEngineError*>(&error);
-    if (!engine || !data::dmLsys || ds.State() != db::TDataSetState::dsInsert)
-        return;
-    bool keyViolation = false;
-    for (int i = 0; i < engine->ErrorCount(); ++i)
-        keyViolation = keyViolation || engine->Errors(i).ErrorCode == db::kErrKeyViol;
-    if (!keyViolation)
-        return;
-    const TRecordValues item = TRecordValues::Current(ds);
-    if (!ReadByKey(m.taBankaP(), {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic")},
-                   item.Values({QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic")})))
-        return;
-    lib::TStoreEvents quiet(ds);
-    quiet.Detach(lib::seOnValidate | lib::seOnChange);
-    ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKeyAbove(m.taBankaP()));
-    action = db::TDataAction::daRetry;
-}
-
 } // namespace
 
 TTableRules BankaPRules(TdmL& m)
@@ -890,7 +868,11 @@ TTableRules BankaPRules(TdmL& m)
     r.AfterPost = [](db::TDataSet&) { Copy().Settle(); };
     r.AfterDelete = [](db::TDataSet&) { Copy().Settle(); };
     r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
-        RetryOnTakenKey(m, ds, e, action);
+        // A lagging key counter: the item whose key another station's item of
+        // the statement holds saves again under the next free key.
+        RetryOnTakenKey(m.taBankaP(),
+                        {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic")}, ds, e,
+                        action);
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
         const auto druh = DruhRow(m, FieldText(field.DataSet(), "Druh"));

@@ -96,7 +96,7 @@ TRulesBinding::TRulesBinding(data::TdmAbs& module, lib::TFTable& table, TTableRu
     for (const TCalcField& c : rules_.CalculatedFields)
         table_.AddCalcField(c.Name, c.Type, c.Size).DisplayFormat = c.DisplayFormat;
     // The contribution of each running total travels to Kumuluj in a hidden
-    // calculated field, in whole hundredths.
+    // calculated field, in whole units of its places.
     for (size_t i = 0; i < rules_.Cumulations.size(); ++i) {
         db::TField& f = table_.AddCalcField(QStringLiteral("CaKumulace%1").arg(i + 1), db::TFieldType::ftFloat);
         f.Visible = false;
@@ -390,7 +390,7 @@ bool TRulesBinding::WrittenByRules() const
 
 void TRulesBinding::Validate(db::TField& field)
 {
-    if (field.AsString().isEmpty() || WrittenByRules())
+    if (field.AsString().isEmpty() || WrittenByRules() || (rules_.ValidatesNow && !rules_.ValidatesNow()))
         return;
     // A field's checks as the user types read the firm as fresh as the
     // window shows it; the save's checks read it afresh.
@@ -617,7 +617,7 @@ qint64 TRulesBinding::SumOfDetails(const TFeed& feed, const QVariantList& master
     const TCumulation& c = *feed.Cumulation;
     qint64 sum = 0;
     ForEachRow(feed.Detail->table_, c.DetailKey, masterKey,
-               [&](const TRecordValues& row) { sum += ToHundredths(c.Contribution(row, firm)); });
+               [&](const TRecordValues& row) { sum += ToUnits(c.Contribution(row, firm), c.Decimals); });
     return sum;
 }
 
@@ -628,7 +628,7 @@ qint64 TRulesBinding::SumOfDetails(const TFeed& feed, const TRecordValues& maste
         return SumOfDetails(feed, master.Values(c.MasterKey), firm);
     qint64 sum = 0;
     ForEachRow(feed.Detail->table_, c.DetailKey, master.Values(c.MasterKey),
-               [&](const TRecordValues& row) { sum += ToHundredths(c.ContributionTo(row, master, firm)); });
+               [&](const TRecordValues& row) { sum += ToUnits(c.ContributionTo(row, master, firm), c.Decimals); });
     return sum;
 }
 
@@ -678,8 +678,14 @@ void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
     db::TDatabase& database = *table_.Database();
     database.StartTransaction();
     try {
-        // Per total field the sum over every detail that adds into it.
-        std::vector<std::pair<QString, qint64>> sums;
+        // Per total field the sum over every detail that adds into it, in the
+        // units of its places.
+        struct TSum {
+            QString Field;
+            qint64 Units;
+            int Decimals;
+        };
+        std::vector<TSum> sums;
         for (const TFeed& feed : feeds) {
             const TCumulation& c = *feed.Cumulation;
             const QVariantList key = now.Values(c.MasterKey);
@@ -690,12 +696,12 @@ void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
                 continue;
             const qint64 sum = SumOfDetails(feed, now, firm);
             auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) {
-                return p.first.compare(c.MasterField, Qt::CaseInsensitive) == 0;
+                return p.Field.compare(c.MasterField, Qt::CaseInsensitive) == 0;
             });
             if (it == sums.end())
-                sums.emplace_back(c.MasterField, sum);
+                sums.push_back({c.MasterField, sum, c.Decimals});
             else
-                it->second += sum;
+                it->Units += sum;
         }
         // An edited master's stored row gets them too: the layer writes only
         // the fields the edit changed, and a sum equal to the value the edit
@@ -703,9 +709,9 @@ void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
         if (!inserting && !sums.empty()) {
             QStringList names;
             QVariantList values;
-            for (const auto& [name, sum] : sums) {
-                names << name;
-                values << FromHundredths(sum);
+            for (const TSum& sum : sums) {
+                names << sum.Field;
+                values << FromUnits(sum.Units, sum.Decimals);
             }
             SetStoredFields(table_, {}, {}, names, values, QStringLiteral("\"_rid\" = ?"), {table_.CurrentRid()});
         }
@@ -714,8 +720,8 @@ void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
         // recomputes one from another.
         lib::TStoreEvents quiet(table_);
         quiet.Detach(lib::seOnValidate | lib::seOnChange);
-        for (const auto& [name, sum] : sums)
-            table_.FieldByName(name).SetAsFloat(FromHundredths(sum));
+        for (const TSum& sum : sums)
+            table_.FieldByName(sum.Field).SetAsFloat(FromUnits(sum.Units, sum.Decimals));
     } catch (...) {
         database.Rollback();
         throw;
@@ -753,9 +759,9 @@ void TRulesBinding::RunCumulations(bool remove, const TFirmValues& firm)
                 const TCumulation& c = rules_.Cumulations[i];
                 db::TField& contribution = *contributionFields_[i];
                 if (!old.IsEmpty())
-                    oldArray[contribution.Index()] = double(ToHundredths(c.Contribution(old, firm)));
+                    oldArray[contribution.Index()] = double(ToUnits(c.Contribution(old, firm), c.Decimals));
                 if (!remove)
-                    contribution.SetValue(double(ToHundredths(c.Contribution(now, firm))));
+                    contribution.SetValue(double(ToUnits(c.Contribution(now, firm), c.Decimals)));
                 std::vector<int> link;
                 for (const QString& f : c.DetailKey)
                     link.push_back(table_.FieldByName(f).Index());
@@ -768,7 +774,7 @@ void TRulesBinding::RunCumulations(bool remove, const TFirmValues& firm)
                                                                 ? keyValues.toList()
                                                                 : QVariantList{keyValues};
                                    return AddToTotal(master, c.MasterKey, key, field.FieldName(),
-                                                     qint64(std::llround(difference)));
+                                                     qint64(std::llround(difference)), c.Decimals);
                                });
             }
         }

@@ -119,7 +119,8 @@ public:
     };
     // Every declared cumulation into the master table.
     static std::vector<TFeed> FeedsInto(const lib::TFTable& master);
-    // The sum, in whole hundredths, of the contributions of the detail rows
+    // The sum, in whole units of the cumulation's places (hundredths for
+    // money), of the contributions of the detail rows
     // that carry the master key now (what a new master and a rebuild store).
     static qint64 SumOfDetails(const TFeed& feed, const QVariantList& masterKey, const TFirmValues& firm);
     // The same for the master record with these values (its key among them), as

@@ -17,6 +17,7 @@
 //   AskBeforeDelete           the question before deleting a code-list record
 //                             whose key other records use
 //   ValidatedFields           the fields whose change runs their checks at once
+//                             (while ValidatesNow says so)
 //   EmptyWhenZero             number fields whose 0 means "not set", cleared
 //                             when the record is saved
 //   TextHandlers              the fields' text-entry handlers
@@ -95,9 +96,13 @@ struct TCumulation {
     QStringList DetailKey;
     // The master's total field.
     QString MasterField;
-    // What a detail record adds (rounded to hundredths by the pattern); the
-    // firm values are those read once for the save or delete.
+    // What a detail record adds (rounded to Decimals places by the pattern);
+    // the firm values are those read once for the save or delete.
     std::function<long double(const TRecordValues& detail, const TFirmValues& firm)> Contribution;
+    // The places the total is kept to: 2 for money (whole hundredths), 3 for
+    // litres and meter units. Every contribution enters as a whole number of
+    // these units, in the saves and in a rebuild alike.
+    int Decimals = 2;
     // A missing master fails the save's totals ("Neexistuje nadřízený záznam");
     // otherwise the amount is skipped.
     bool Required = false;
@@ -153,6 +158,9 @@ struct TTableRules {
     TDialogVariant Dialog = TDialogVariant::dvNesrovnalosti;
     bool AskBeforeDelete = false;
     QStringList ValidatedFields;
+    // Whether the validated fields' checks run now (the office tables check
+    // as the user types only while their window is open); empty: always.
+    std::function<bool()> ValidatesNow;
     QStringList EmptyWhenZero;
     std::vector<std::pair<QString, db::TFieldSetTextEvent>> TextHandlers;
     std::optional<TKeyGuard> KeyGuard;

@@ -7,20 +7,38 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace orbela::ledger {
 
 qint64 ToHundredths(long double amount)
 {
-    // RoundEx gives the amount at hundredths up to the representation error of
-    // the extended type; the whole number of hundredths is the nearest integer.
-    return static_cast<qint64>(lib::RoundInt(lib::RoundEx(-2, amount) * 100.0L));
+    return ToUnits(amount, 2);
 }
 
 double FromHundredths(qint64 hundredths)
 {
-    // Both operands are exact doubles (|hundredths| < 2^53), so the quotient is
-    // the double nearest to the exact sum, as SQLite's division gives it too.
-    return static_cast<double>(hundredths) / 100.0;
+    return FromUnits(hundredths, 2);
+}
+
+qint64 ToUnits(long double amount, int decimals)
+{
+    // RoundEx gives the amount at its places up to the representation error of
+    // the extended type; the whole number of units is the nearest integer.
+    long double scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    return static_cast<qint64>(lib::RoundInt(lib::RoundEx(-decimals, amount) * scale));
+}
+
+double FromUnits(qint64 units, int decimals)
+{
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    // Both operands are exact doubles (|units| < 2^53), so the quotient is the
+    // double nearest to the exact sum, as SQLite's division gives it too.
+    return static_cast<double>(units) / scale;
 }
 
 bool SameAmount(long double a, long double b)
@@ -29,7 +47,7 @@ bool SameAmount(long double a, long double b)
 }
 
 bool AddToTotal(db::TTable& master, const QStringList& keyFields, const QVariantList& keyValues,
-                const QString& field, qint64 hundredths)
+                const QString& field, qint64 hundredths, int decimals)
 {
     db::TDatabase* database = master.Database();
     const QString from = StoredTableName(master);
@@ -40,6 +58,7 @@ bool AddToTotal(db::TTable& master, const QStringList& keyFields, const QVariant
     const QString col = db::QuoteIdentifier(field);
     QStringList where;
     QVariantList params{hundredths};
+    const QString scale = QString::number(qint64(std::llround(std::pow(10.0, decimals))));
     for (qsizetype i = 0; i < keyFields.size(); ++i) {
         where << QStringLiteral("%1 = ?").arg(db::QuoteIdentifier(keyFields[i]));
         const db::TField* f = master.FindField(keyFields[i]);
@@ -47,8 +66,9 @@ bool AddToTotal(db::TTable& master, const QStringList& keyFields, const QVariant
     }
     db::TSession& session = database->Session();
     session.BeforeWrite();
-    db::TStmt st(session, QStringLiteral("UPDATE %1 SET %2 = (round(coalesce(%2, 0) * 100) + ?) / 100.0 WHERE %3")
-                              .arg(from, col, where.isEmpty() ? QStringLiteral("1") : where.join(QStringLiteral(" AND "))));
+    db::TStmt st(session, QStringLiteral("UPDATE %1 SET %2 = (round(coalesce(%2, 0) * %4) + ?) / %4.0 WHERE %3")
+                              .arg(from, col, where.isEmpty() ? QStringLiteral("1") : where.join(QStringLiteral(" AND ")),
+                                   scale));
     st.BindAll(params);
     // Only the master's cursors need to read again: the write moves the
     // master table's change stamp, not every cursor's.

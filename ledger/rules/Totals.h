@@ -26,17 +26,21 @@ namespace orbela::ledger {
 qint64 ToHundredths(long double amount);
 // The double nearest to a sum of hundredths.
 double FromHundredths(qint64 hundredths);
+// The same at another scale: a quantity kept to `decimals` places (litres and
+// meter units to thousandths) as a whole number of its units, and back.
+qint64 ToUnits(long double amount, int decimals);
+double FromUnits(qint64 units, int decimals);
 
 // Two amounts are equal when their difference rounds to 0 at hundredths; every
 // amount comparison of a check uses this.
 bool SameAmount(long double a, long double b);
 
-// Adds the hundredths to the field of the master row with the key values, by
-// one relative update through the data layer (the master's cursors see it).
-// True when the row exists. Engine errors go to the caller ("locked" with the
-// whole transaction rolled back).
+// Adds the hundredths (units of `decimals` places) to the field of the master
+// row with the key values, by one relative update through the data layer (the
+// master's cursors see it). True when the row exists. Engine errors go to the
+// caller ("locked" with the whole transaction rolled back).
 bool AddToTotal(db::TTable& master, const QStringList& keyFields, const QVariantList& keyValues,
-                const QString& field, qint64 hundredths);
+                const QString& field, qint64 hundredths, int decimals = 2);
 
 // The budget's calculated fields of a kind or a journal column, for display
 // only: "CaRozdil" = "Rozpocet" - "Obrat" and "CaPlneni" the turnover in per

@@ -62,4 +62,27 @@ int SetStoredFields(db::TTable& table, const QStringList& keyFields, const QVari
     return sqlite3_changes(session.Handle());
 }
 
+int DeleteStoredRows(db::TTable& table, const QStringList& keyFields, const QVariantList& keyValues)
+{
+    db::TDatabase* database = table.Database();
+    const QString from = StoredTableName(table);
+    if (!database || from.isEmpty())
+        throw db::EDatabaseError(QStringLiteral("Tabulka %1 není dostupná.").arg(table.TableName()));
+    if (keyFields.isEmpty() || keyFields.size() != keyValues.size())
+        throw db::EDatabaseError(QStringLiteral("Počet hodnot neodpovídá počtu polí."));
+    QStringList conditions;
+    QVariantList params;
+    for (qsizetype i = 0; i < keyFields.size(); ++i) {
+        conditions << QStringLiteral("%1 = ?").arg(db::QuoteIdentifier(keyFields[i]));
+        params << Stored(table, keyFields[i], keyValues[i]);
+    }
+    db::TSession& session = database->Session();
+    session.BeforeWrite();
+    db::TStmt st(session, QStringLiteral("DELETE FROM %1 WHERE %2").arg(from, conditions.join(QStringLiteral(" AND "))));
+    st.BindAll(params);
+    session.BumpTable(db::TableKey(*database, table.TableName()));
+    st.Run();
+    return sqlite3_changes(session.Handle());
+}
+
 } // namespace orbela::ledger

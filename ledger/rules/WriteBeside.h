@@ -24,4 +24,9 @@ int SetStoredFields(db::TTable& table, const QStringList& keyFields, const QVari
                     const QStringList& fields, const QVariantList& values, const QString& where = {},
                     const QVariantList& whereValues = {});
 
+// Deletes every stored row whose key fields have the key values (a master's
+// detail rows inside the master's own delete). The number of rows deleted.
+// Engine errors go to the caller, as above.
+int DeleteStoredRows(db::TTable& table, const QStringList& keyFields, const QVariantList& keyValues);
+
 } // namespace orbela::ledger

@@ -1,9 +1,11 @@
 // The rebuild of the office masters' running totals: every vehicle's and
 // consumption type's sums and highest readings, from its trips and readings.
 //
-// The contributions are the saves' own (OfficeRules.h), summed in whole
-// hundredths as the saves add them, so a rebuilt total equals the one the
-// saves kept. Each detail table is read once; the masters are summed in
+// The totals are the saves' own running totals (the cumulations the trips'
+// and readings' rules declare), each contribution summed in whole units of
+// its total's places (hundredths of money, thousandths of litres and meter
+// units) as the saves add it, so a rebuilt total equals the one the saves
+// kept. Each detail table is read once; the masters are summed in
 // memory and written in one transaction at the end: a stop asked by a
 // progress callback, or any error, leaves the old totals. No trip and no
 // reading is written: a gap between two trips' readings is a fact of the log
@@ -29,8 +31,8 @@ namespace {
 
 using ledger::TRecordValues;
 
-// A master's totals as the rebuild sums them: whole hundredths per sum field,
-// the highest value per reading field.
+// A master's totals as the rebuild sums them: whole units per total, the
+// highest value per reading field.
 struct TMasterSums {
     qint64 Rid = 0;
     std::vector<qint64> Sums;
@@ -68,24 +70,32 @@ struct TMasterSpec {
     lib::TFTable* Detail;
     QString Key;
     QString Text;
-    QStringList SumFields;
     QStringList HighestFields;
     // The master's least highest values (a vehicle's "PocStavKm").
     std::function<std::vector<long double>(const TRecordValues& master)> Floor;
-    // A detail row's sums and highest values.
-    std::function<void(const TRecordValues& row, std::vector<qint64>& sums, std::vector<long double>& highest)> Add;
+    // A detail row's highest values.
+    std::function<void(const TRecordValues& row, std::vector<long double>& highest)> Highest;
 };
 
 // Sums one master table from its details; false when the record callback
 // stopped it.
-bool SumMasters(const TMasterSpec& s, const data::TProgressCallback& records, QHash<QString, TMasterSums>& masters,
-                std::vector<QString>& order)
+bool SumMasters(const TMasterSpec& s, const ledger::TFirmValues& firm, const data::TProgressCallback& records)
 {
+    // The detail's running totals into this master, as its saves move them.
+    std::vector<const ledger::TCumulation*> totals;
+    QStringList fields;
+    for (const auto& feed : ledger::TRulesBinding::FeedsInto(*s.Master))
+        if (&feed.Detail->Table() == s.Detail) {
+            totals.push_back(feed.Cumulation);
+            fields << feed.Cumulation->MasterField;
+        }
+    QHash<QString, TMasterSums> masters;
+    std::vector<QString> order;
     ledger::ForEachRow(*s.Master, {}, {}, [&](const TRecordValues& row) {
         const QString code = row.AsString(s.Key);
         TMasterSums& m = masters[code];
         m.Rid = row.Rid();
-        m.Sums.assign(size_t(s.SumFields.size()), 0);
+        m.Sums.assign(totals.size(), 0);
         m.Highest = s.Floor ? s.Floor(row) : std::vector<long double>(size_t(s.HighestFields.size()), 0.0L);
         order.push_back(code);
     });
@@ -94,19 +104,22 @@ bool SumMasters(const TMasterSpec& s, const data::TProgressCallback& records, QH
         return false;
     ledger::ForEachRow(*s.Detail, {}, {}, [&](const TRecordValues& row) {
         auto it = masters.find(row.AsString(s.Key));
-        if (it != masters.end())
-            s.Add(row, it->Sums, it->Highest);
+        if (it == masters.end())
+            return;
+        for (size_t i = 0; i < totals.size(); ++i)
+            it->Sums[i] += ledger::ToUnits(totals[i]->Contribution(row, firm), totals[i]->Decimals);
+        s.Highest(row, it->Highest);
     });
     const int step = std::max(1, count / 10);
     for (int i = 1; i <= count; ++i) {
         const TMasterSums& m = masters[order[size_t(i - 1)]];
         QVariantList values;
-        for (qint64 sum : m.Sums)
-            values << ledger::FromHundredths(sum);
+        for (size_t t = 0; t < totals.size(); ++t)
+            values << ledger::FromUnits(m.Sums[t], totals[t]->Decimals);
         for (long double h : m.Highest)
             values << double(h);
-        ledger::SetStoredFields(*s.Master, {}, {}, s.SumFields + s.HighestFields, values,
-                                QStringLiteral("\"_rid\" = ?"), {m.Rid});
+        ledger::SetStoredFields(*s.Master, {}, {}, fields + s.HighestFields, values, QStringLiteral("\"_rid\" = ?"),
+                                {m.Rid});
         if (records && i % step == 0 && !records(i, count, s.Text))
             return false;
     }
@@ -138,44 +151,29 @@ void TdmK::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
         }
 
     const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
-    const TMasterSpec types{
-        &typy, &spotreby, QStringLiteral("Spotreba"), QStringLiteral("Spotřeby"),
-        {QStringLiteral("CelkemZalohy"), QStringLiteral("Celkem"), QStringLiteral("CelkemSnizena"),
-         QStringLiteral("CelkemOdebrano"), QStringLiteral("CelkemOdebranoSniz")},
-        {QStringLiteral("PoslStav"), QStringLiteral("PoslStavSniz")},
-        nullptr,
-        [&firm](const TRecordValues& row, std::vector<qint64>& sums, std::vector<long double>& highest) {
-            const TSpotrebaContribution c = SpotrebaContribution(row, firm);
-            const long double parts[] = {c.Zalohy, c.Celkem, c.CelkemSnizena, c.Odebrano, c.OdebranoSniz};
-            for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += ledger::ToHundredths(parts[i]);
-            highest[0] = std::max<long double>(highest[0], c.KonStav);
-            highest[1] = std::max<long double>(highest[1], c.KonStavSniz);
-        }};
-    const TMasterSpec vehicles{
-        &auta, &jizdy, QStringLiteral("Vozidlo"), QStringLiteral("Kniha jízd"),
-        {QStringLiteral("CelkemUjeteKm"), QStringLiteral("CelkemCerpano"), QStringLiteral("Celkem")},
-        {QStringLiteral("KonStavTach")},
-        [](const TRecordValues& vehicle) {
-            return std::vector<long double>{vehicle.AsFloat(QStringLiteral("PocStavKm"))};
-        },
-        [&firm](const TRecordValues& row, std::vector<qint64>& sums, std::vector<long double>& highest) {
-            const TJizdaContribution c = JizdaContribution(row, firm);
-            const long double parts[] = {c.UjeteKm, c.Cerpano, c.Celkem};
-            for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += ledger::ToHundredths(parts[i]);
-            highest[0] = std::max<long double>(highest[0], c.KonStav);
-        }};
+    const TMasterSpec types{&typy, &spotreby, QStringLiteral("Spotreba"), QStringLiteral("Spotřeby"),
+                            {QStringLiteral("PoslStav"), QStringLiteral("PoslStavSniz")}, nullptr,
+                            [&firm](const TRecordValues& row, std::vector<long double>& highest) {
+                                const TSpotrebaContribution c = SpotrebaContribution(row, firm);
+                                highest[0] = std::max<long double>(highest[0], c.KonStav);
+                                highest[1] = std::max<long double>(highest[1], c.KonStavSniz);
+                            }};
+    const TMasterSpec vehicles{&auta, &jizdy, QStringLiteral("Vozidlo"), QStringLiteral("Kniha jízd"),
+                               {QStringLiteral("KonStavTach")},
+                               [](const TRecordValues& vehicle) {
+                                   return std::vector<long double>{vehicle.AsFloat(QStringLiteral("PocStavKm"))};
+                               },
+                               [&firm](const TRecordValues& row, std::vector<long double>& highest) {
+                                   highest[0] = std::max<long double>(highest[0], JizdaContribution(row, firm).KonStav);
+                               }};
 
     db::TDatabase& database = *auta.Database();
     database.StartTransaction();
     try {
         bool done = !tables || tables(0, 2, types.Text);
-        QHash<QString, TMasterSums> typeSums, vehicleSums;
-        std::vector<QString> typeOrder, vehicleOrder;
-        done = done && SumMasters(types, records, typeSums, typeOrder);
+        done = done && SumMasters(types, firm, records);
         done = done && (!tables || tables(1, 2, vehicles.Text));
-        done = done && SumMasters(vehicles, records, vehicleSums, vehicleOrder);
+        done = done && SumMasters(vehicles, firm, records);
         done = done && (!tables || tables(2, 2, QStringLiteral("Hotovo")));
         if (!done) {
             database.Rollback();

@@ -1,12 +1,15 @@
 #include "office/rules/OfficeRules.h"
 
+#include "data/forms/FormRegistry.h"
 #include "data/global/Modules.h"
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
+#include "ledger/rules/AdresyRules.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/TakenKey.h"
 #include "ledger/rules/Totals.h"
 #include "ledger/rules/WriteBeside.h"
 #include "lib/sys/FSysUtils.h"
@@ -55,6 +58,10 @@ const THighest& ReadingsHighest()
                             {{"KonStav", "PoslStav"}, {"KonStavSnizena", "PoslStavSniz"}}};
     return h;
 }
+
+// A trip or reading is one station's numbered row: a new one whose key another
+// station's lagging counter handed out meanwhile saves under the next free key.
+const QStringList kRowKey{QStringLiteral("Stanice"), QStringLiteral("Klic")};
 
 bool SameRow(const TRecordValues& a, const TRecordValues& b)
 {
@@ -111,10 +118,11 @@ void SaveHighest(const TdmK& m, const THighest& h, db::TDataSet& ds)
         bool lowered = false;
         for (const auto& [detail, total] : h.Fields)
             lowered = lowered || now.AsFloat(QLatin1String(detail)) < old->AsFloat(QLatin1String(detail));
-        if (moved || lowered)
+        if (moved || lowered) {
             RecomputeHighest(m, h, oldCode, *old, moved ? nullptr : &now);
-        if (!moved)
-            return; // the recompute took the new values; a raise is in it too
+            if (!moved)
+                return; // the recompute took the new values; a raise is in it too
+        }
     }
     for (const auto& [detail, total] : h.Fields) {
         long double value = now.AsFloat(QLatin1String(detail));
@@ -136,38 +144,19 @@ void DeleteHighest(const TdmK& m, const THighest& h, db::TDataSet& ds)
         RecomputeHighest(m, h, old->AsString(QLatin1String(h.Key)), *old, nullptr);
 }
 
-TCumulation Sum(lib::TFTable& master, const char* key, const char* field,
+// A total of the master: money in hundredths, kilometres whole, litres and
+// meter units in thousandths (decimals).
+TCumulation Sum(lib::TFTable& master, const char* key, const char* field, int decimals,
                 std::function<long double(const TRecordValues&, const TFirmValues&)> contribution)
 {
     TCumulation c;
+    c.Decimals = decimals;
     c.Master = &master;
     c.MasterKey = {QLatin1String(key)};
     c.DetailKey = {QLatin1String(key)};
     c.MasterField = QLatin1String(field);
     c.Contribution = std::move(contribution);
     return c;
-}
-
-// A new trip or reading whose key another station's counter handed out
-// meanwhile takes the next key above all and saves again from the start.
-void RetryOnTakenKey(db::TTable& table, db::TDataSet& ds, db::EDatabaseError& error, db::TDataAction& action)
-{
-    auto* engine = dynamic_cast<db::EDBEngineError*>(&error);
-    if (!engine || !data::dmLsys || ds.State() != db::TDataSetState::dsInsert)
-        return;
-    bool keyViolation = false;
-    for (int i = 0; i < engine->ErrorCount(); ++i)
-        keyViolation = keyViolation || engine->Errors(i).ErrorCode == db::kErrKeyViol;
-    if (!keyViolation)
-        return;
-    const TRecordValues row = TRecordValues::Current(ds);
-    const QStringList key{QStringLiteral("Stanice"), QStringLiteral("Klic")};
-    if (!ledger::ReadByKey(table, key, row.Values(key)))
-        return;
-    lib::TStoreEvents quiet(ds);
-    quiet.Detach(lib::seOnValidate | lib::seOnChange);
-    ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKeyAbove(table));
-    action = db::TDataAction::daRetry;
 }
 
 void NewKeyed(db::TDataSet& ds, const char* file)
@@ -222,6 +211,31 @@ void ConfirmMasterChange(db::TField& field, const QString& caption, const QStrin
 
 QVariant Num(long double v) { return double(v); }
 
+// The master chosen in the tree of the table's window; empty while the window
+// is closed or shows every master ("Vše").
+QString SelectedMaster(const QString& formClass)
+{
+    const data::TFormEntry* window = data::FindForm(formClass);
+    return window && window->NavigatorSeries ? window->NavigatorSeries() : QString();
+}
+
+// A record typed under a chosen master must be that master's.
+TCheck SelectedMasterCheck(const char* key, const QString& formClass, const char* text)
+{
+    return {TMsgKind::mkError, QLatin1String(key), [key, formClass, text](const TCheckContext& c) {
+                const QString code = c.Field(QLatin1String(key)).AsString();
+                const QString selected = SelectedMaster(formClass);
+                return code.isEmpty() || selected.isEmpty() || code == selected ? QString() : S(text).arg(selected);
+            }};
+}
+
+// The checks of the validated fields run as the user types only while the
+// table's window is open.
+std::function<bool()> WhileWindowOpen(const QString& formClass)
+{
+    return [formClass] { return data::FindForm(formClass) != nullptr; };
+}
+
 } // namespace
 
 TJizdaContribution JizdaContribution(const TRecordValues& trip, const TFirmValues& firm)
@@ -263,6 +277,8 @@ TTableRules JizdyRules(TdmK& m)
                && (!ledger::dmL || ledger::PostDataSet(ledger::dmL->taAdresy()));
     };
     r.RequiredFields = {QStringLiteral("Vozidlo")};
+    r.ValidatedFields = {QStringLiteral("Vozidlo")};
+    r.ValidatesNow = WhileWindowOpen(kJizdyFormClass);
     r.Checks = {
         {TMsgKind::mkError, QStringLiteral("Vozidlo"),
          [&m](const TCheckContext& c) {
@@ -271,6 +287,8 @@ TTableRules JizdyRules(TdmK& m)
                  return QString();
              return S("V seznamu vozidel neexistuje vozidlo %1. Vyberte vozidlo ze seznamu.").arg(code);
          }},
+        SelectedMasterCheck("Vozidlo", kJizdyFormClass,
+                            "Nelze zadat jiné vozidlo než vybrané %1. Zadejte vozidlo, které je vybrané v obsahu."),
         {TMsgKind::mkError, QStringLiteral("KonStavTachometru"),
          [](const TCheckContext& c) {
              return c.Field(QStringLiteral("KonStavTachometru")).AsInteger()
@@ -299,19 +317,26 @@ TTableRules JizdyRules(TdmK& m)
     };
     lib::TFTable& auta = Table(m, "taAuta");
     r.Cumulations = {
-        Sum(auta, "Vozidlo", "CelkemUjeteKm", [](auto& t, auto& f) { return JizdaContribution(t, f).UjeteKm; }),
-        Sum(auta, "Vozidlo", "CelkemCerpano", [](auto& t, auto& f) { return JizdaContribution(t, f).Cerpano; }),
-        Sum(auta, "Vozidlo", "Celkem", [](auto& t, auto& f) { return JizdaContribution(t, f).Celkem; }),
+        Sum(auta, "Vozidlo", "CelkemUjeteKm", 0, [](auto& t, auto& f) { return JizdaContribution(t, f).UjeteKm; }),
+        Sum(auta, "Vozidlo", "CelkemCerpano", 3, [](auto& t, auto& f) { return JizdaContribution(t, f).Cerpano; }),
+        Sum(auta, "Vozidlo", "Celkem", 2, [](auto& t, auto& f) { return JizdaContribution(t, f).Celkem; }),
     };
     r.CalculatedFields = {
         {QStringLiteral("CaSpotreba"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
         {QStringLiteral("caCenaPaliva"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
         {QStringLiteral("CaNazevAuta"), db::TFieldType::ftString, 30, {}},
+        {QStringLiteral("CaJmenoRidice"), db::TFieldType::ftString, 30, {}},
     };
     r.CalcFields = [&m](db::TDataSet& ds) {
         const auto auto_ = m.Reads().ByKey(Table(m, "taAuta"), QStringLiteral("Vozidlo"),
                                            ds.FieldByName(QStringLiteral("Vozidlo")).AsString());
         ds.FieldByName(QStringLiteral("CaNazevAuta")).SetValue(auto_ ? auto_->Value(QStringLiteral("Nazev")) : QVariant());
+        // The driver's full name, as the address book shows it.
+        const QString ridic = ds.FieldByName(QStringLiteral("Ridic")).AsString();
+        const auto adresa = ridic.isEmpty() || !ledger::dmL
+                                ? std::nullopt
+                                : m.Reads().ByKey(ledger::dmL->taAdresy(), QStringLiteral("Firma"), ridic);
+        ds.FieldByName(QStringLiteral("CaJmenoRidice")).SetValue(adresa ? QVariant(ledger::CelyNazev(*adresa)) : QVariant());
         const long double prumer = auto_ ? auto_->AsFloat(QStringLiteral("PrumSpotreba")) : 0.0L;
         ds.FieldByName(QStringLiteral("CaSpotreba"))
             .SetValue(Num(ds.FieldByName(QStringLiteral("Vzdalenost")).AsInteger() * prumer / 100.0L));
@@ -354,7 +379,7 @@ TTableRules JizdyRules(TdmK& m)
     r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { DeleteHighest(m, TripsHighest(), ds); };
     r.NewRecord = [](db::TDataSet& ds) { NewKeyed(ds, "Kjizdy.DB"); };
     r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
-        RetryOnTakenKey(Table(m, "taJizdy"), ds, e, action);
+        ledger::RetryOnTakenKey(Table(m, "taJizdy"), kRowKey, ds, e, action);
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
         value = field.Value();
@@ -387,6 +412,8 @@ TTableRules SpotrebyRules(TdmK& m)
     r.StoresMessages = true;
     r.PostCodeLists = [&m] { return ledger::PostDataSet(Table(m, "taTypySP")); };
     r.RequiredFields = {QStringLiteral("Spotreba")};
+    r.ValidatedFields = {QStringLiteral("Spotreba"), QStringLiteral("KonStav"), QStringLiteral("KonStavSnizena")};
+    r.ValidatesNow = WhileWindowOpen(kSpotrebyFormClass);
     auto order = [](const char* from, const char* to, const char* text) {
         return TCheck{TMsgKind::mkError, QLatin1String(to), [from, to, text](const TCheckContext& c) {
                           return c.Field(QLatin1String(from)).AsFloat() > c.Field(QLatin1String(to)).AsFloat()
@@ -402,6 +429,9 @@ TTableRules SpotrebyRules(TdmK& m)
                  return QString();
              return S("V seznamu spotřeb neexistuje typ spotřeby %1. Vyberte spotřebu ze seznamu.").arg(code);
          }},
+        SelectedMasterCheck("Spotreba", kSpotrebyFormClass,
+                            "Nelze zadat jiný typ spotřeby než vybraný typ %1. Zadejte typ spotřeby, který je vybraný "
+                            "v obsahu."),
         order("PocStav", "KonStav",
               "Konečný stav měřidla je menší než počáteční stav. Zkontrolujte a upravte počáteční a koncový stav."),
         order("PocStavSnizena", "KonStavSnizena",
@@ -419,12 +449,13 @@ TTableRules SpotrebyRules(TdmK& m)
     };
     lib::TFTable& typy = Table(m, "taTypySP");
     r.Cumulations = {
-        Sum(typy, "Spotreba", "CelkemZalohy", [](auto& t, auto& f) { return SpotrebaContribution(t, f).Zalohy; }),
-        Sum(typy, "Spotreba", "Celkem", [](auto& t, auto& f) { return SpotrebaContribution(t, f).Celkem; }),
-        Sum(typy, "Spotreba", "CelkemSnizena",
+        Sum(typy, "Spotreba", "CelkemZalohy", 2, [](auto& t, auto& f) { return SpotrebaContribution(t, f).Zalohy; }),
+        Sum(typy, "Spotreba", "Celkem", 2, [](auto& t, auto& f) { return SpotrebaContribution(t, f).Celkem; }),
+        Sum(typy, "Spotreba", "CelkemSnizena", 2,
             [](auto& t, auto& f) { return SpotrebaContribution(t, f).CelkemSnizena; }),
-        Sum(typy, "Spotreba", "CelkemOdebrano", [](auto& t, auto& f) { return SpotrebaContribution(t, f).Odebrano; }),
-        Sum(typy, "Spotreba", "CelkemOdebranoSniz",
+        Sum(typy, "Spotreba", "CelkemOdebrano", 3,
+            [](auto& t, auto& f) { return SpotrebaContribution(t, f).Odebrano; }),
+        Sum(typy, "Spotreba", "CelkemOdebranoSniz", 3,
             [](auto& t, auto& f) { return SpotrebaContribution(t, f).OdebranoSniz; }),
     };
     r.CalculatedFields = {
@@ -476,7 +507,7 @@ TTableRules SpotrebyRules(TdmK& m)
     r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { DeleteHighest(m, ReadingsHighest(), ds); };
     r.NewRecord = [](db::TDataSet& ds) { NewKeyed(ds, "KSpotreb.DB"); };
     r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
-        RetryOnTakenKey(Table(m, "taSpotreby"), ds, e, action);
+        ledger::RetryOnTakenKey(Table(m, "taSpotreby"), kRowKey, ds, e, action);
     };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
         value = field.Value();
@@ -540,6 +571,18 @@ std::vector<std::unique_ptr<ledger::TRulesBinding>> BindOfficeRules(TdmK& m)
         ds.FieldByName(QStringLiteral("caCelkemRozdil")).SetValue(Num(vse - v("CelkemZalohy")));
     };
     bind("taTypySP", std::move(typy));
+    // A tax form's master takes its detail rows with it, inside its own delete:
+    // a failed delete leaves both.
+    TTableRules tskp;
+    tskp.CheckOnSave = false;
+    tskp.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
+        const QStringList key{QStringLiteral("Stanice"), QStringLiteral("Klic")};
+        auto& master = dynamic_cast<db::TTable&>(ds);
+        const auto stored = ledger::ReadByRid(master, master.CurrentRid());
+        if (stored)
+            ledger::DeleteStoredRows(Table(m, "taTskpD"), key, stored->Values(key));
+    };
+    bind("taTskpM", std::move(tskp));
     return list;
 }
 

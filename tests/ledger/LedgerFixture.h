@@ -8,6 +8,7 @@
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/TdmL.h"
 
+#include <functional>
 #include <optional>
 
 namespace orbela::test {
@@ -46,6 +47,21 @@ protected:
         dmL->FirmChanged();
         // The program's default: saves are not confirmed (the series still ask).
         dmL->SetConfirmFlags(false, false);
+    }
+    // What the operation threw: "" (nothing), "abort", "locked", "error" or
+    // another exception's text.
+    static QString Outcome(const std::function<void()>& op)
+    {
+        try {
+            op();
+            return {};
+        } catch (const db::EAbort&) {
+            return QStringLiteral("abort");
+        } catch (const db::EDBEngineError& e) {
+            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
     }
     // SQL on the firm's shared file through the other station's connection;
     // %1 stands for the file's schema.

@@ -59,21 +59,6 @@ protected:
         dmC->SetConfirmFlags(false, false);
     }
 
-    // What the operation threw: "" (nothing), "abort", "locked", "error" or
-    // another exception's text.
-    static QString Outcome(const std::function<void()>& op)
-    {
-        try {
-            op();
-            return {};
-        } catch (const db::EAbort&) {
-            return QStringLiteral("abort");
-        } catch (const db::EDBEngineError& e) {
-            return e.HasCode(db::kErrLocked) ? QStringLiteral("locked") : QStringLiteral("error");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    }
     // The module's table stored in the file of the name ("LPokl", "LBanka",
     // "LBankap", "Ldoklady", "Lpz"; any other name the journal).
     lib::TFTable& TableOf(const QString& name) const

@@ -22,6 +22,7 @@ protected:
     {
         LedgerFixture::SetUp();
         dmK = data::CreateDataModule<office::TdmK>(*session);
+        BeforeConnect();
         Connect("J", "SledovaneObdobiOd, SledovaneObdobiDo", {"2026-01-01", "2026-12-31"});
         QString error;
         ASSERT_TRUE(dmK->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
@@ -38,6 +39,8 @@ protected:
         dmK.reset();
         LedgerFixture::DestroyModules();
     }
+    // Before the modules open their tables (a test's lock provider).
+    virtual void BeforeConnect() {}
 
     lib::TFTable& T(const char* component) const { return dmK->TableByName(component); }
     lib::TFTable& Auta() const { return T("taAuta"); }
@@ -193,18 +196,6 @@ protected:
             otherK->db = std::make_unique<db::TDatabase>(*otherK->session, "OtherKS", firmRoot + "/KData/S");
         }
         otherK->session->ExecSQL(sql.arg(QStringLiteral("\"%1\"").arg(otherK->db->EnsureAttached())), params);
-    }
-
-    static QString Outcome(const std::function<void()>& op)
-    {
-        try {
-            op();
-            return {};
-        } catch (const db::EAbort&) {
-            return QStringLiteral("abort");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
     }
 
     ui::TScriptedDialogService dialogs;

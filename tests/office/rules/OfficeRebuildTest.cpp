@@ -3,6 +3,10 @@
 
 #include "office/rules/OfficeFixture.h"
 
+#include "lib/sys/FSysUtils.h"
+#include "platform/db/locks/FileLockProvider.h"
+#include "platform/db/locks/LockFile.h"
+
 namespace orbela::test {
 
 class OfficeRebuild : public OfficeFixture {
@@ -64,6 +68,53 @@ TEST_F(OfficeRebuild, AStopAtAnyCallbackLeavesTheOldTotals)
         EXPECT_EQ(Types(), types);
     }
     // The tables are free again: a full rebuild goes through.
+    ASSERT_EQ(Rebuild(), "");
+    EXPECT_NE(Vehicles(), vehicles);
+}
+
+// Another station holding one of the tables: the box, and no total changed.
+class OfficeRebuildLocked : public OfficeRebuild {
+protected:
+    void BeforeConnect() override
+    {
+        locks = std::make_unique<db::locks::TFileLockProvider>("Jan");
+        session->SetLockProvider(locks.get());
+    }
+    void DestroyModules() override
+    {
+        OfficeRebuild::DestroyModules();
+        session->SetLockProvider(nullptr);
+        locks.reset();
+    }
+    std::unique_ptr<db::locks::TFileLockProvider> locks;
+};
+
+TEST_F(OfficeRebuildLocked, TablesHeldByAnotherStationStopItWithItsBox)
+{
+    SpoiltBook();
+    const std::string vehicles = Vehicles(), types = Types();
+    for (const char* held : {"KTypySP.DB", "Kjizdy.DB", "Kauta.DB"}) {
+        SCOPED_TRACE(held);
+        db::locks::TLockFile otherStation(Auta().Database()->FilePath(), "Eva");
+        otherStation.OpenTable(held);
+        boxes.Expect(ui::IDCANCEL, "Zkusit znovu ?")
+            .Expect(ui::IDOK, "Nelze připravit tabulky pro údržbu aditivních vazeb, v síti může být příčinou "
+                              "blokování jiným uživatelem");
+        QStringList steps;
+        dmK->RebuildAditivniVazby(
+            [&](int i, int, const QString&) {
+                steps << QString::number(i);
+                return true;
+            },
+            nullptr);
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(boxes.Shown().back().caption, orbela::sys::AppCaption("Údržba aditivních změn"));
+        EXPECT_EQ(steps, QStringList{"0"});
+        EXPECT_EQ(Vehicles(), vehicles);
+        EXPECT_EQ(Types(), types);
+        otherStation.CloseTable(held);
+    }
+    // Given back: the rebuild goes through.
     ASSERT_EQ(Rebuild(), "");
     EXPECT_NE(Vehicles(), vehicles);
 }

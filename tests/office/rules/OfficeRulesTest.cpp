@@ -4,7 +4,10 @@
 
 #include "office/rules/OfficeFixture.h"
 
+#include "data/forms/FormRegistry.h"
 #include "data/system/TdmLsys.h"
+#include "lib/table/StoreEvents.h"
+#include "shell/common/Kumulace.h"
 
 namespace orbela::test {
 
@@ -59,11 +62,22 @@ TEST_F(OfficeRules, TripsMoveTheirVehiclesTotalsAsTheRebuildGivesThem)
              Jizdy().Delete();
          },
          "0 0 0 1000", "120 9.5 350.25 1120"},
-        {"deleting the last trip of a vehicle", [&] {
+        {"deleting the last trip of a vehicle",
+         [&] {
              GoTrip(1120);
              Jizdy().Delete();
          },
          "0 0 0 1000", "0 0 0 50"},
+        {"an edit that raises the end reading raises the highest",
+         [&] {
+             Trip({"V2", kIn, 0, 50});
+             GoTrip(50);
+             Jizdy().Edit();
+             Jizdy().FieldByName("Vzdalenost").SetAsInteger(30);
+             Jizdy().FieldByName("KonStavTachometru").SetAsInteger(80);
+             Jizdy().Post();
+         },
+         "0 0 0 1000", "30 0 0 80"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
@@ -215,6 +229,215 @@ TEST_F(OfficeRules, ANewTripWhoseKeyAnotherStationTookSavesUnderTheNextFreeKey)
     EXPECT_GT(Jizdy().FieldByName("Klic").AsInteger(), klic);
     EXPECT_EQ(VehicleTotals("V1"), "17 0 0 10");
     ExpectTotalsAsRebuilt();
+}
+
+TEST_F(OfficeRules, LitresAndMeterUnitsAddUpInThousandths)
+{
+    Vehicle("V1", 0);
+    Type("E");
+    // Each amount kept to hundredths alone would round 12.345 l up and 0.125
+    // units up, and the totals would drift from the rows.
+    Trip({"V1", kIn, 10, 0, 12.345, 400.5});
+    Trip({"V1", kIn2, 10, 10, 0.005, 0.2});
+    Reading({"E", kIn, 100, 100.125, 2, 7.5, 7.5625, 1});
+    Reading({"E", kIn2, 100.125, 100.25, 2, 7.5625, 7.5635, 1});
+    EXPECT_EQ(VehicleTotals("V1"), "20 12.35 400.7 20");
+    // used 0.25 units (0.001 reduced), amounts at hundredths: 0.25 + 0.25 and 0.06 + 0
+    EXPECT_EQ(TypeTotals("E"), "0 0.5 0.06 0.25 0.064 100.25 7.5635");
+    ExpectTotalsAsRebuilt();
+}
+
+// A published log book or readings window with a chosen master.
+class TFakeWindow {
+public:
+    TFakeWindow(const QString& formClass, QString selected) : selected_(std::move(selected))
+    {
+        data::TFormEntry e;
+        e.ClassName = formClass;
+        e.Caption = [formClass] { return formClass; };
+        e.NavigatorSeries = [this] { return selected_; };
+        publication_ = std::make_unique<data::TFormPublication>(std::move(e));
+    }
+
+private:
+    QString selected_;
+    std::unique_ptr<data::TFormPublication> publication_;
+};
+
+TEST_F(OfficeRules, AFieldIsCheckedAsTypedOnlyWhileItsWindowIsOpenAndMustBeTheChosenMaster)
+{
+    Vehicle("V1", 0);
+    Vehicle("V2", 0);
+    Type("E");
+    Type("P");
+    const struct {
+        const char* name;
+        lib::TFTable* table;
+        QString formClass;
+        const char* key;
+        const char* chosen;   // the window's chosen master ("" for "Vše")
+        const char* typed;
+        const char* error;    // shown as typed and on the save; "" when accepted
+    } cases[] = {
+        {"an unknown vehicle, window open", &Jizdy(), "TfmKJizdy", "Vozidlo", "", "V9",
+         "V seznamu vozidel neexistuje vozidlo V9. Vyberte vozidlo ze seznamu."},
+        {"another vehicle than the chosen", &Jizdy(), "TfmKJizdy", "Vozidlo", "V1", "V2",
+         "Nelze zadat jiné vozidlo než vybrané V1. Zadejte vozidlo, které je vybrané v obsahu."},
+        {"the chosen vehicle", &Jizdy(), "TfmKJizdy", "Vozidlo", "V1", "V1", ""},
+        {"any vehicle under Vše", &Jizdy(), "TfmKJizdy", "Vozidlo", "", "V2", ""},
+        {"an unknown type, window open", &Spotreby(), "TfmKSpotreby", "Spotreba", "", "X",
+         "V seznamu spotřeb neexistuje typ spotřeby X. Vyberte spotřebu ze seznamu."},
+        {"another type than the chosen", &Spotreby(), "TfmKSpotreby", "Spotreba", "E", "P",
+         "Nelze zadat jiný typ spotřeby než vybraný typ E. Zadejte typ spotřeby, který je vybraný v obsahu."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool refused = *c.error != 0;
+        lib::TFTable& t = *c.table;
+        db::TField& key = t.FieldByName(c.key);
+        {
+            // With the window closed the field takes anything as typed.
+            t.Insert();
+            EXPECT_EQ(Outcome([&] { key.SetAsString(c.typed); }), "");
+            t.Cancel();
+        }
+        TFakeWindow window(c.formClass, c.chosen);
+        if (c.table == &Jizdy()) {
+            t.Insert();
+            SetTrip(t, {"V1", kIn, 10, 0});
+        } else {
+            FillReading({"E", kIn, 0, 10, 1});
+        }
+        if (refused)
+            dialogs.ExpectCheck(ui::IDOK);
+        EXPECT_EQ(Outcome([&] { key.SetAsString(c.typed); }), refused ? "abort" : "");
+        if (refused) {
+            ASSERT_FALSE(dialogs.Lists().empty());
+            EXPECT_EQ(dialogs.Lists().back().errors, QStringList{QString::fromUtf8(c.error)});
+            // The field keeps its value; the whole record's check on the save
+            // refuses the typed value all the same.
+            EXPECT_NE(key.AsString(), c.typed);
+            {
+                lib::TStoreEvents quiet(t);
+                quiet.Detach(lib::seOnValidate | lib::seOnChange);
+                key.SetAsString(c.typed);
+            }
+            dialogs.ExpectCheck(ui::IDCANCEL);
+            EXPECT_EQ(Outcome([&] { t.Post(); }), "abort");
+            EXPECT_TRUE(dialogs.Lists().back().errors.contains(QString::fromUtf8(c.error)));
+            t.Cancel();
+        } else {
+            t.Post();
+            EXPECT_EQ(t.FieldByName(c.key).AsString(), c.typed);
+        }
+        EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+    }
+    ExpectTotalsAsRebuilt();
+}
+
+TEST_F(OfficeRules, ATripShowsItsDriversFullName)
+{
+    Vehicle("V1", 0);
+    Other("INSERT INTO %1.LAdresy(Firma, Nazev, Misto) VALUES ('RID', 'Jan Novák', 'Brno'), ('BEZ', 'Eva', '')");
+    dmL->taAdresy().Refresh();
+    // driver → "CaJmenoRidice"
+    const struct {
+        const char* ridic;
+        const char* shown;
+    } cases[] = {{"RID", "Jan Novák/ Brno"}, {"BEZ", "Eva"}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ridic);
+        Jizdy().Insert();
+        SetTrip(Jizdy(), {"V1", kIn, 10, 0});
+        Jizdy().FieldByName("Ridic").SetAsString(c.ridic);
+        EXPECT_EQ(Jizdy().FieldByName("CaJmenoRidice").AsString(), c.shown);
+        Jizdy().Cancel();
+    }
+}
+
+TEST_F(OfficeRules, AFailedWriteOfASaveOrDeleteLeavesTheTotalsAndRowsAsTheyWere)
+{
+    Vehicle("V1", 1000);
+    Type("E");
+    Trip({"V1", kIn, 100, 1000, 10, 300});
+    Reading({"E", kIn, 0, 10, 2});
+    const std::string vehicles = Vehicles(), types = Types(), details = Details();
+    // The write refused by a trigger of this connection, the operation, and
+    // what the user is asked (the totals' own failure asks whether to save
+    // without them: No).
+    const struct {
+        const char* name;
+        const char* event;
+        lib::TFTable* table;
+        std::function<void()> op;
+        bool asksKumulace;
+    } cases[] = {
+        {"a new trip's own row", "INSERT", &Jizdy(), [&] { Trip({"V1", kIn2, 50, 1100, 5, 150}); }, false},
+        {"a new trip's vehicle", "UPDATE", &Auta(), [&] { Trip({"V1", kIn2, 50, 1100, 5, 150}); }, true},
+        {"an edited reading's row", "UPDATE", &Spotreby(),
+         [&] {
+             Spotreby().Edit();
+             Spotreby().FieldByName("KonStav").SetAsFloat(25);
+             Spotreby().Post();
+         },
+         false},
+        {"an edited reading's type", "UPDATE", &Typy(),
+         [&] {
+             Spotreby().Edit();
+             Spotreby().FieldByName("KonStav").SetAsFloat(25);
+             Spotreby().Post();
+         },
+         true},
+        {"a deleted trip's row", "DELETE", &Jizdy(), [&] { Jizdy().Delete(); }, false},
+        {"a deleted trip's vehicle", "UPDATE", &Auta(), [&] { Jizdy().Delete(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                             .arg(c.event, ledger::StoredTableName(*c.table)));
+        if (c.asksKumulace)
+            boxes.Expect(ui::IDNO, shell::KumulaceQuestionText().left(40));
+        EXPECT_NE(Outcome(c.op), "");
+        session->ExecSQL("DROP TRIGGER temp.fault");
+        for (lib::TFTable* t : {&Jizdy(), &Spotreby()})
+            if (t->State() != db::TDataSetState::dsBrowse)
+                t->Cancel();
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(Vehicles(), vehicles);
+        EXPECT_EQ(Types(), types);
+        EXPECT_EQ(Details(), details);
+    }
+    ExpectTotalsAsRebuilt();
+}
+
+TEST_F(OfficeRules, ATaxFormTakesItsDetailRowsWithItInItsOwnDelete)
+{
+    OtherK("INSERT INTO %1.KtskpM(Stanice, Klic) VALUES ('01', 1), ('01', 2)");
+    OtherK("INSERT INTO %1.KtskpD(Stanice, Klic, NazevUdaje) VALUES ('01', 1, 'x'), ('01', 1, 'y'), ('01', 2, 'z')");
+    auto details = [&] {
+        QStringList names;
+        ledger::ForEachRow(T("taTskpD"), {}, {}, [&](const ledger::TRecordValues& row) {
+            names << row.AsString("NazevUdaje");
+        });
+        names.sort();
+        return names.join(' ').toStdString();
+    };
+    lib::TFTable& forms = T("taTskpM");
+    forms.ConfirmUsrDelete = false;
+    forms.Open();
+    // A delete whose own write fails leaves the form and its rows.
+    ASSERT_TRUE(forms.Locate("Klic", 1));
+    session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                         .arg(ledger::StoredTableName(forms)));
+    EXPECT_NE(Outcome([&] { forms.Delete(); }), "");
+    session->ExecSQL("DROP TRIGGER temp.fault");
+    EXPECT_EQ(details(), "x y z");
+    // Deleted, it takes its own rows and no other form's.
+    ASSERT_TRUE(forms.Locate("Klic", 1));
+    forms.Delete();
+    EXPECT_EQ(details(), "z");
+    EXPECT_FALSE(forms.Locate("Klic", 1));
+    forms.Close();
 }
 
 } // namespace orbela::test
