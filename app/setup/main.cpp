@@ -152,7 +152,7 @@ bool CopyDeliveredReports(const QString& root, QString* error)
 
 // Prepares data folders from nothing (a tool for installation and tests, not a
 // feature of the program):
-//   orbela-setup <data-root>                        folder layout, the program map's pictures,
+//   orbela-setup <data-root>                        folder layout, the field dictionary, the program map's pictures,
 //                                                   the delivered reports (missing ones only),
 //                                                   program-wide tables and, when no firm is
 //                                                   registered, a demo firm
@@ -191,7 +191,8 @@ int main(int argc, char** argv)
             return usage();
         firmFolder = args.at(1);
     }
-    if (!orbela::schema::SetupDataRoot(root, &error) || !CopyMapPictures(root, &error)
+    if (!orbela::schema::SetupDataRoot(root, &error) || !orbela::schema::CompleteDeliveredDictionary(root, &error)
+        || !CopyMapPictures(root, &error)
         || !CopyDeliveredReports(root, &error)) {
         err << error << "\n";
         return 1;

@@ -93,13 +93,17 @@ bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallba
     for (TableGroup g : {TableGroup::GL, TableGroup::GS})
         if (!CreateGroupTables(Join(prg, Group(g).RelativeFolder()), g, error, progress))
             return false;
-    // The delivered rows of the field dictionary that the folder lacks (rows
-    // already there stay as they are).
-    return OnFolderDatabase(Join(prg, Group(TableGroup::GL).RelativeFolder()), QStringLiteral("SetupDictionary"), error,
-                            [](db::TDatabase& database) {
-                                CompleteFieldDictionary(database);
-                                return QString();
-                            });
+    return true;
+}
+
+bool CompleteDeliveredDictionary(const QString& dataRoot, QString* error)
+{
+    const QString folder = Join(Join(sys::NormalizePath(dataRoot), QStringLiteral("DATAPRG")),
+                                Group(TableGroup::GL).RelativeFolder());
+    return OnFolderDatabase(folder, QStringLiteral("SetupDictionary"), error, [](db::TDatabase& database) {
+        CompleteFieldDictionary(database);
+        return QString();
+    });
 }
 
 bool SetupFirmRoot(const QString& firmRoot, QString* error, const ProgressCallback& progress)

@@ -28,6 +28,11 @@ bool CreateGroupTables(const QString& folder, TableGroup group, QString* error,
 // and DATAPRG/GDATA/S.
 bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallback& progress = {});
 
+// The delivered field dictionary's rows that the data root's program data
+// lack (FieldDictionary.h); the rows it has stay as they are. The program's
+// installation runs it after SetupDataRoot.
+bool CompleteDeliveredDictionary(const QString& dataRoot, QString* error);
+
 // The module folders of a firm root with all their tables (LL, LS, CS, KS).
 bool SetupFirmRoot(const QString& firmRoot, QString* error, const ProgressCallback& progress = {});
 

@@ -46,6 +46,7 @@ TEST(FieldDictionary, CompletingKeepsEveryRowThereAndAddsTheMissingOnes)
     TempDir tmp;
     QString error;
     ASSERT_TRUE(SetupDataRoot(tmp.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(CompleteDeliveredDictionary(tmp.path(), &error)) << error.toStdString();
     const QString folder = tmp.file(QStringLiteral("DATAPRG/GDATA/L"));
     db::TSession session(tmp.file(QStringLiteral("main.sqlite")));
     db::TDatabase database(session, QStringLiteral("Test"), folder);

@@ -329,14 +329,8 @@ TEST_F(FirmModules, DictionaryLabelsFollowTheFirmsOrganisationType)
     OnFolder(root + "/LDATA/S", "INSERT INTO %1.LFirma(Nazev, TypOrganizace) VALUES('Alfa', 'J')");
     auto& fields = dmG->Table("taFields");
     fields.ConfirmUsrPost = false;
-    // The delivered dictionary may hold the general row already: it is
-    // rewritten, a row of an organisation type is added.
     auto add = [&](const char* field, const char* kind, const QString& label) {
-        if (fields.Locate("Table;Field;ProUcto",
-                          QVariantList{"LPokl.DB", QString::fromLatin1(field), QString::fromLatin1(kind)}))
-            fields.Edit();
-        else
-            fields.Append();
+        fields.Append();
         fields.FieldByName("Table").SetAsString("LPokl.DB");
         fields.FieldByName("Field").SetAsString(QString::fromLatin1(field));
         fields.FieldByName("ProUcto").SetAsString(QString::fromLatin1(kind));
@@ -345,10 +339,6 @@ TEST_F(FirmModules, DictionaryLabelsFollowTheFirmsOrganisationType)
     };
     add("Text", "", QStringLiteral("Popis obecně"));
     add("Text", "J", QStringLiteral("Popis jednoduché"));
-    // "Druh" has only a row of double-entry firms.
-    fields.ConfirmUsrDelete = false;
-    if (fields.Locate("Table;Field;ProUcto", QVariantList{"LPokl.DB", "Druh", QString()}))
-        fields.Delete();
     add("Druh", "P", QStringLiteral("Druh podvojné"));
     auto& tables = dmG->Table("taTables");
     tables.ConfirmUsrPost = false;
