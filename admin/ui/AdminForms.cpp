@@ -1,4 +1,5 @@
 #include "admin/ui/AdminForms.h"
+#include "admin/ui/TfmFirmaNastaveni.h"
 #include "admin/ui/TfmFirmaPruvA.h"
 #include "admin/ui/TfmFirmy.h"
 
@@ -14,6 +15,8 @@ namespace orbela::admin {
 void RegisterAdminForms()
 {
     shell::FormRegistry().Register(QStringLiteral("TfmFirmy"), [](QPointer<QObject>& slot) { slot = ShowFirmy(); });
+    shell::FormRegistry().Register(QStringLiteral("TfmFirmaNastaveni"),
+                                   [](QPointer<QObject>& slot) { slot = ShowFirmaNastaveni(); });
     shell::TfmMain::SetFirmManagerOpener([] { ShowFirmy(); });
     shell::MapCommands().Set(QStringLiteral("IdSprava"), QStringLiteral("ZavedeniNoveDomacnosti"),
                              [] { ShowFirmaPruvA(); });

@@ -390,10 +390,17 @@ void TfmAbsMdiData::SelectReportGroup()
 
 void TfmAbsMdiData::ApplyDictionary()
 {
+    QList<db::TDataSet*> dataSets;
+    for (int i = 0; i < DataSources.Count(); ++i)
+        dataSets << DataSources.GetDataSource(i)->DataSet();
+    ApplyDictionary(*this, dataSets);
+}
+
+void TfmAbsMdiData::ApplyDictionary(QWidget& root, const QList<db::TDataSet*>& dataSets)
+{
     if (!data::dmG)
         return;
-    for (int i = 0; i < DataSources.Count(); ++i) {
-        db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet();
+    for (db::TDataSet* ds : dataSets) {
         if (!ds)
             continue;
         for (int f = 0; f < ds->FieldCount(); ++f) {
@@ -409,7 +416,7 @@ void TfmAbsMdiData::ApplyDictionary()
         }
     }
     // The labels of data edits: the lookup mark of a field with a code list.
-    for (lib::TFLabel* label : findChildren<lib::TFLabel*>()) {
+    for (lib::TFLabel* label : root.findChildren<lib::TFLabel*>()) {
         auto* edit = qobject_cast<lib::TFDBEdit*>(label->FocusControl());
         if (!edit)
             continue;
@@ -422,7 +429,7 @@ void TfmAbsMdiData::ApplyDictionary()
     }
     // The data text labels: the colour of calculated values, and for those
     // bound to a field the dictionary's hint.
-    for (lib::TDBText* text : findChildren<lib::TDBText*>()) {
+    for (lib::TDBText* text : root.findChildren<lib::TDBText*>()) {
         SetTextColor(*text, lib::ToQColor(CalcColor));
         if (db::TField* field = text->Field()) {
             bool readOnly = false;
@@ -433,7 +440,7 @@ void TfmAbsMdiData::ApplyDictionary()
     }
     // The data edits, check boxes and radio groups bound to a field: the
     // dictionary's hint and read-only flag.
-    for (QWidget* w : findChildren<QWidget*>()) {
+    for (QWidget* w : root.findChildren<QWidget*>()) {
         if (qobject_cast<lib::TFDBGrid*>(w))
             continue;
         auto* c = dynamic_cast<lib::IDataControl*>(w);

@@ -148,6 +148,9 @@ public:
     // Marks the lookup fields, the labels' lookup mode and the hints and
     // read-only flags of the data controls from the field dictionary.
     void ApplyDictionary();
+    // The same for the fields of the datasets given and the controls under
+    // root (a page the window hosts).
+    void ApplyDictionary(QWidget& root, const QList<db::TDataSet*>& dataSets);
 
 protected:
     // Activation of the window: completes a pick, then the platform's.

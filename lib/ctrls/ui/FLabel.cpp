@@ -167,7 +167,10 @@ void TFCustomLabel::BindAccelerator()
     const QKeySequence key = showAccelChar_ ? QKeySequence::mnemonic(caption_) : QKeySequence();
     QWidget* form = sys::ParentForm(this);
     if (shortcut_ && (shortcut_->parent() != form || shortcut_->key() != key)) {
-        delete shortcut_;
+        // Not deleted here: this runs while a parent shows its children,
+        // and the old form may be one of them, its child list in hand.
+        shortcut_->setEnabled(false);
+        shortcut_->deleteLater();
         shortcut_ = nullptr;
     }
     if (shortcut_ || key.isEmpty() || !form || form == this)

@@ -1,0 +1,374 @@
+// The pages of the firm settings window: what the field dictionary and the
+// organisation type show, the grids' widths, the tracked period, the firm's
+// note and its logo.
+#include "FirmSettingsFixture.h"
+
+#include "ledger/modules/QaLSpolUtils.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "lib/utils/DateUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace orbela;
+using namespace orbela::test;
+using admin::TfmFirmaNastaveni;
+
+namespace {
+
+class FirmSettingsPages : public FirmSettingsFixture {
+protected:
+    // The fields of the grid's columns.
+    static QStringList Columns(const lib::TFDBGrid& grid)
+    {
+        QStringList fields;
+        for (const lib::TColumn& c : grid.Columns())
+            fields << c.FieldName;
+        return fields;
+    }
+    lib::TFDBGrid* Grid(TfmFirmaNastaveni& w, const char* name)
+    {
+        return w.Page() ? w.Page()->findChild<lib::TFDBGrid*>(QLatin1String(name)) : nullptr;
+    }
+    void Dictionary(const QString& sql)
+    {
+        lib::TFTable& fields = dmG->Table("taFields");
+        session->ExecSQL(sql.arg(ledger::StoredTableName(fields)));
+        fields.Refresh();
+    }
+    int Rows(const QString& from)
+    {
+        db::TStmt st(*session, QStringLiteral("SELECT count(*) FROM ") + from);
+        return st.Step() ? int(st.Int64(0)) : -1;
+    }
+    // Leaves a plain edit: the focus goes to another control of the page.
+    static void Leave(QWidget* edit, QWidget* next)
+    {
+        edit->setFocus();
+        TKeyDriver::Settle();
+        next->setFocus();
+        TKeyDriver::Settle();
+    }
+};
+
+} // namespace
+
+TEST_F(FirmSettingsPages, AColumnMeantForAnotherTypeIsGoneFromTheGrid)
+{
+    Firm("J");
+    // Budgets are the households' alone; the turnover is shown to nobody.
+    Dictionary("UPDATE %1 SET ProUcto = 'H' WHERE \"Table\" = 'Ldruhy.DB' AND \"Field\" = 'Rozpocet'");
+    Dictionary("UPDATE %1 SET Visible = 0 WHERE \"Table\" = 'Ldruhy.DB' AND \"Field\" = 'Obrat'");
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Druhy účtování");
+    struct TCase {
+        const char* type;
+        QStringList columns;
+    };
+    const TCase cases[] = {
+        {"J", {"Druh", "Nazev", "SmerPlatby", "CaSmerPlatbyNazev", "Sloupec", "TypDPH"}},
+        {"H", {"Druh", "Nazev", "SmerPlatby", "CaSmerPlatbyNazev", "Sloupec", "TypDPH", "Rozpocet"}},
+        {"P", {"Druh", "Nazev", "SmerPlatby", "CaSmerPlatbyNazev", "Sloupec", "TypDPH"}},
+    };
+    for (const TCase& c : cases) {
+        SetType(QLatin1String(c.type));
+        w->FirmChanged();
+        TKeyDriver::Settle();
+        lib::TFDBGrid* grid = Grid(*w, "FDBGrid1");
+        ASSERT_TRUE(grid) << c.type;
+        EXPECT_EQ(Columns(*grid), c.columns) << c.type;
+    }
+}
+
+TEST_F(FirmSettingsPages, TheHouseholdBasicPageShowsNoDepartmentAndNoIdentification)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    const char* const typeDependent[] = {"laOddeleni", "fedOddeleni", "laICO", "fedICO", "fedDIC", "laPopis"};
+    for (const char* type : {"H", "P", "J"}) {
+        SetType(QLatin1String(type));
+        w->FirmChanged();
+        TKeyDriver::Settle();
+        admin::TfmFirmaAbsPage* page = w->Page();
+        ASSERT_TRUE(PageAs<admin::TfmLFirmaZakladni>(*w));
+        const bool household = QLatin1String(type) == QLatin1String("H");
+        for (const char* name : typeDependent) {
+            auto* control = page->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(control) << name;
+            EXPECT_EQ(control->isVisibleTo(page), !household) << type << " " << name;
+        }
+        EXPECT_EQ(page->findChild<QWidget*>("laPopisH")->isVisibleTo(page), household) << type;
+        EXPECT_EQ(page->findChild<lib::TFDBEdit*>("fedCaTypOrgText")->Field()->AsString(),
+                  household ? "Domácí" : QLatin1String(type) == QLatin1String("P") ? "Podvojné" : "Jednoduché");
+    }
+}
+
+TEST_F(FirmSettingsPages, GridWidthsSurviveClosingAndReopening)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Druhy účtování");
+    lib::TFDBGrid* grid = Grid(*w, "FDBGrid1");
+    ASSERT_TRUE(grid);
+    const int nazev = int(Columns(*grid).indexOf("Nazev"));
+    const int druh = int(Columns(*grid).indexOf("Druh"));
+    grid->setColumnWidth(nazev, 217);
+    const int druhWidth = grid->columnWidth(druh);
+    w->Close();
+    TKeyDriver::Settle();
+    ASSERT_FALSE(admin::fmFirmaNastaveni);
+    w = OpenSettings();
+    EXPECT_EQ(Selected(*w), "Druhy účtování");
+    grid = Grid(*w, "FDBGrid1");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->columnWidth(nazev), 217);
+    EXPECT_EQ(grid->columnWidth(druh), druhWidth);
+}
+
+TEST_F(FirmSettingsPages, TheTrackedPeriodButtonFollowsTheRecordWithoutEditingIt)
+{
+    Firm("P");
+    struct TCase {
+        int mesic;
+        const char* checked; // "" none
+        bool datesEnabled;
+    };
+    const TCase cases[] = {
+        {5, "rb5", false}, {13, "rbRok", false}, {0, "rbNeomezene", false}, {99, "rbJine", true}, {42, "", false},
+    };
+    for (const TCase& c : cases) {
+        Other("UPDATE %1.LFirma SET SledovanyMesic = ?, SledovaneObdobiOd = '2026-05-01', "
+              "SledovaneObdobiDo = '2026-05-31'",
+              {c.mesic});
+        Firma().Refresh();
+        TfmFirmaNastaveni* w = OpenSettings();
+        Select(*w, "Zpracovávané období");
+        auto* page = PageAs<admin::TfmLFirmaObdobi>(*w);
+        ASSERT_TRUE(page);
+        QStringList checked;
+        for (QRadioButton* rb : page->Buttons)
+            if (rb->isChecked())
+                checked << rb->objectName();
+        EXPECT_EQ(checked.join(","), QLatin1String(c.checked)) << c.mesic;
+        for (const char* name : {"fedSledovaneObdobiOd", "fedSledovaneObdobiDo"})
+            EXPECT_EQ(page->findChild<QWidget*>(QLatin1String(name))->isEnabled(), c.datesEnabled) << c.mesic;
+        EXPECT_EQ(Firma().State(), db::TDataSetState::dsBrowse) << c.mesic;
+        EXPECT_TRUE(page->paOtevreni->isVisibleTo(page));
+        EXPECT_FALSE(page->edOtevreni->isEnabled());
+        w->Free();
+        TKeyDriver::Settle();
+        EXPECT_EQ(StoredFirma("SledovanyMesic").toInt(), c.mesic);
+    }
+}
+
+TEST_F(FirmSettingsPages, TheButtonsSetTheTrackedPeriod)
+{
+    Firm("J");
+    Other("UPDATE %1.LFirma SET SledovanyMesic = 99, SledovaneObdobiOd = '2026-02-03', "
+          "SledovaneObdobiDo = '2026-04-05'");
+    Firma().Refresh();
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Zpracovávané období");
+    auto* page = PageAs<admin::TfmLFirmaObdobi>(*w);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->paZdanovaci->isHidden());
+    const int year = QDate::currentDate().year();
+    struct TCase {
+        const char* button;
+        int mesic;
+        QDate od, do_; // invalid: empty
+        bool datesEnabled;
+    };
+    const TCase cases[] = {
+        {"rbJine", 99, QDate(2026, 2, 3), QDate(2026, 4, 5), true},
+        {"rb2", 2, QDate(year, 2, 1), QDate(year, 2, QDate(year, 2, 1).daysInMonth()), false},
+        {"rbRok", 13, QDate(year, 1, 1), QDate(year, 12, 31), false},
+        {"rbJine", 99, QDate(year, 1, 1), QDate(year, 12, 31), true},
+        {"rbNeomezene", 0, QDate(), QDate(), false},
+    };
+    for (const TCase& c : cases) {
+        page->findChild<QRadioButton*>(QLatin1String(c.button))->click();
+        EXPECT_EQ(Firma().FieldByName("SledovanyMesic").AsInteger(), c.mesic) << c.button;
+        EXPECT_EQ(Firma().FieldByName("SledovaneObdobiOd").AsDate(), c.od) << c.button;
+        EXPECT_EQ(Firma().FieldByName("SledovaneObdobiDo").AsDate(), c.do_) << c.button;
+        EXPECT_EQ(page->findChild<QWidget*>("fedSledovaneObdobiOd")->isEnabled(), c.datesEnabled) << c.button;
+    }
+    Firma().Cancel();
+}
+
+TEST_F(FirmSettingsPages, APendingEditRefusedOnTheBasicPageSurvivesThePeriodsPage)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    Firma().Edit();
+    Firma().FieldByName("ICO").SetAsString("12345678");
+    dialogs.ExpectCheck(ui::IDOK, 0, true);
+    Select(*w, "Zpracovávané období");
+    ASSERT_TRUE(PageAs<admin::TfmLFirmaObdobi>(*w));
+    EXPECT_EQ(Firma().State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(Firma().FieldByName("ICO").AsString(), "12345678");
+    Firma().Cancel();
+}
+
+TEST_F(FirmSettingsPages, NewPeriodsSavedInOneVisitMoveTheTotalsAndThePeriodGuard)
+{
+    Firm("J");
+    JournalRow("d", "0001", "ID", "TR", 100);
+    JournalRow("d", "0002", "ID", "NA", 40);
+    const std::string before = Book();
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Zpracovávané období");
+    auto* page = PageAs<admin::TfmLFirmaObdobi>(*w);
+    ASSERT_TRUE(page);
+    page->findChild<QRadioButton*>("rb1")->click();
+    Firma().FieldByName("ZpracovavaneObdobiOd").SetValue(QDate(2026, 1, 1));
+    Firma().FieldByName("ZpracovavaneObdobiDo").SetValue(QDate(2026, 6, 30));
+    Select(*w, "Poznámka");
+    EXPECT_EQ(Firma().State(), db::TDataSetState::dsBrowse);
+    const std::string saved = Book();
+    EXPECT_NE(saved, before);
+    Maintenance();
+    EXPECT_EQ(Book(), saved);
+    EXPECT_TRUE(dmL->CheckObdobi());
+    EXPECT_EQ(dmL->ObdobiOd(), lib::QDateToDateTime(QDate(2026, 1, 1)));
+    EXPECT_EQ(dmL->ObdobiDo(), lib::QDateToDateTime(QDate(2026, 6, 30)));
+}
+
+TEST_F(FirmSettingsPages, TheNoteIsAddedOnceThenUpdatedAndNeverLeftBehindAFailedSave)
+{
+    Firm("J");
+    const QString memo = ledger::StoredTableName(sys->taMemo());
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Poznámka");
+    auto* page = PageAs<admin::TfmLFirmaPoznamka>(*w);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->MemoEditPozn->toPlainText(), "");
+
+    // The firm record cannot be saved: no note stays, and the next leave tries again.
+    FirmaWritesFail(true);
+    page->MemoEditPozn->setPlainText("Účetní: paní Nováková");
+    boxes.Expect(ui::IDOK, "Chyba při zápisu nové poznámky do LFirma.DB");
+    Leave(page->MemoEditPozn, page->feUsrPozn);
+    EXPECT_EQ(Rows(memo), 0);
+    EXPECT_EQ(Firma().State(), db::TDataSetState::dsBrowse);
+    FirmaWritesFail(false);
+
+    for (const char* text : {"Účetní: paní Nováková", "Účetní: pan Dvořák"}) {
+        page->MemoEditPozn->setPlainText(QString::fromUtf8(text));
+        Leave(page->MemoEditPozn, page->feUsrPozn);
+        EXPECT_EQ(Rows(memo), 1) << text;
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT Poznamka FROM %1 m JOIN %2 f ON f.PoznKlic = m.Klic AND "
+                                        "f.PoznStanice = m.Stanice")
+                             .arg(memo, ledger::StoredTableName(Firma())))
+                      .toString(),
+                  QString::fromUtf8(text));
+    }
+    Select(*w, "Logo");
+    Select(*w, "Poznámka");
+    EXPECT_EQ(PageAs<admin::TfmLFirmaPoznamka>(*w)->MemoEditPozn->toPlainText(), "Účetní: pan Dvořák");
+}
+
+TEST_F(FirmSettingsPages, TheFirmListNoteIsEditableOnlyForARegisteredFirm)
+{
+    Firm("J");
+    const QString list = ledger::StoredTableName(dmG->Table("taUcFirmy"));
+    session->ExecSQL(QStringLiteral("UPDATE %1 SET UsrPozn = 'stará' WHERE Nazev = 'ALFA'").arg(list));
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Poznámka");
+    auto* page = PageAs<admin::TfmLFirmaPoznamka>(*w);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->feUsrPozn->isEnabled());
+    EXPECT_EQ(page->feUsrPozn->text(), "stará");
+    page->feUsrPozn->setText("nová");
+    Leave(page->feUsrPozn, page->MemoEditPozn);
+    db::TStmt st(*session, QStringLiteral("SELECT UsrPozn FROM %1 WHERE Nazev = 'ALFA'").arg(list));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text(0), "nová");
+    w->Free();
+    TKeyDriver::Settle();
+    // The table it opened is closed with the page.
+    EXPECT_FALSE(dmG->Table("taUcFirmy").Active());
+
+    session->ExecSQL(QStringLiteral("DELETE FROM %1").arg(list));
+    w = OpenSettings();
+    Select(*w, "Poznámka");
+    EXPECT_FALSE(PageAs<admin::TfmLFirmaPoznamka>(*w)->feUsrPozn->isEnabled());
+}
+
+TEST_F(FirmSettingsPages, ALogoThatCannotBeReadOrWrittenLeavesThePreviousOne)
+{
+    Firm("J");
+    QString logo;
+    ASSERT_TRUE(ledger::GetLogoPath(logo));
+    const QDir folder = QFileInfo(logo).dir();
+    QDir().mkpath(folder.path());
+    QImage old(3, 2, QImage::Format_RGB32);
+    old.fill(Qt::red);
+    ASSERT_TRUE(old.save(logo, "BMP"));
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray previous = bytes(logo);
+    auto picture = [&](const QString& name, int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = tmp.file(name);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        return path;
+    };
+    const QString huge = picture("huge.jpg", 6000, 4000); // 96 MB decoded
+    const QString good = picture("good.jpg", 300, 200);
+    const QString damaged = tmp.file("damaged.jpg");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes(good).left(20) + QByteArray(500, 'x'));
+    }
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Logo");
+    auto* page = PageAs<admin::TfmLFirmaLogo>(*w);
+    ASSERT_TRUE(page);
+
+    struct TCase {
+        const char* what;
+        QString file;
+        bool writeFails;
+    };
+    const TCase cases[] = {{"over the limit", huge, false}, {"damaged", damaged, false}, {"write fails", good, true}};
+    for (const TCase& c : cases) {
+        boxes.Expect(ui::IDOK, "Chyba při čtení obrázku loga");
+        bool loaded = true;
+        if (c.writeFails) {
+            // The file system takes no file larger than a few kilobytes.
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &small);
+            loaded = page->LoadLogo(c.file);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, handler);
+        } else {
+            loaded = page->LoadLogo(c.file);
+        }
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_EQ(bytes(logo), previous) << c.what;
+        EXPECT_EQ(folder.entryList({"logo*"}, QDir::Files), QStringList{"logo.bmp"}) << c.what;
+    }
+
+    EXPECT_TRUE(page->LoadLogo(good));
+    EXPECT_EQ(QImage(logo).size(), QSize(300, 200));
+    EXPECT_FALSE(page->Image1->pixmap().isNull());
+    page->DeleteLogo();
+    EXPECT_FALSE(QFile::exists(logo));
+}

@@ -1,0 +1,294 @@
+// The firm settings window: its tree by organisation type, the pages it
+// hosts, the save when a page is left and the options the other windows
+// follow, and the window driven by keys.
+#include "FirmSettingsFixture.h"
+
+#include "admin/settings/SettingsTree.h"
+#include "data/paths/Paths.h"
+#include "lib/ctrls/ui/FDBCheckBox.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "platform/ini/IniFile.h"
+#include "shell/forms/RootForm.h"
+
+using namespace orbela;
+using namespace orbela::test;
+using admin::TfmFirmaNastaveni;
+
+namespace {
+
+class FirmSettings : public FirmSettingsFixture {};
+
+const QStringList kCommon{"Společná nastavení", "  Základní údaje", "  Dokladové řady", "  Druhy účtování",
+                          "  DPH", "  Ostatní daně", "  Odečitatelné položky", "  Organizační struktura",
+                          "  Homebanking", "  Logo", "  Poznámka", "  Zpracovávané období", "Prodej", "Kancelář"};
+
+} // namespace
+
+TEST_F(FirmSettings, TheTreeFollowsTheFirmAndKeepsThePageOfTheSameCaption)
+{
+    Firm("P");
+    TfmFirmaNastaveni* w = OpenSettings();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Nastavení firmy");
+    struct TCase {
+        const char* select; // the node selected before the firm changes
+        const char* type;   // the firm's new organisation type
+        QStringList tree;
+        QStringList expanded;
+        const char* selected; // the node selected after
+    };
+    const TCase cases[] = {
+        {"Algoritmy výkazů", "P", kCommon + QStringList{"Účetnictví", "  Algoritmy výkazů", "Daňová kancelář"},
+         {"Společná nastavení", "Účetnictví"}, "Algoritmy výkazů"},
+        {"Algoritmy výkazů", "J", kCommon + QStringList{"Účetnictví", "Daňová kancelář"}, {"Společná nastavení"},
+         "Společná nastavení"},
+        {"Účetnictví", "P", kCommon + QStringList{"Účetnictví", "  Algoritmy výkazů", "Daňová kancelář"},
+         {"Společná nastavení", "Účetnictví"}, "Účetnictví"},
+        {"DPH", "H",
+         {"Společná nastavení", "  Základní údaje", "  Dokladové řady", "  Druhy účtování", "  Organizační struktura",
+          "  Homebanking", "  Poznámka", "  Zpracovávané období", "Kancelář", "Účetnictví", "Daňová kancelář"},
+         {"Společná nastavení"}, "Společná nastavení"},
+        {"Zpracovávané období", "J", kCommon + QStringList{"Účetnictví", "Daňová kancelář"}, {"Společná nastavení"},
+         "Zpracovávané období"},
+    };
+    for (const TCase& c : cases) {
+        Select(*w, QString::fromUtf8(c.select));
+        SetType(QLatin1String(c.type));
+        w->FirmChanged();
+        TKeyDriver::Settle();
+        EXPECT_EQ(Tree(*w), c.tree) << c.select << " " << c.type;
+        QStringList expanded;
+        for (QTreeWidgetItem* item : w->Items())
+            if (item->isExpanded())
+                expanded << item->text(0);
+        EXPECT_EQ(expanded, c.expanded) << c.type;
+        EXPECT_EQ(Selected(*w), QString::fromUtf8(c.selected)) << c.select << " " << c.type;
+        EXPECT_EQ(w->laHeader->text(), admin::NodePath(admin::SettingsNodes(c.type), w->SelectedIndex()));
+        ASSERT_TRUE(w->Page());
+    }
+}
+
+TEST_F(FirmSettings, AStoredPageIsSelectedAndCutToTheTree)
+{
+    Firm("H");
+    struct TCase {
+        int stored;
+        const char* selected;
+    };
+    const TCase cases[] = {{3, "Druhy účtování"}, {99, "Daňová kancelář"}, {-4, "Společná nastavení"}};
+    for (const TCase& c : cases) {
+        {
+            ini::TIniFile ini(data::UserIniFile());
+            ini.WriteInteger(shell::GetFormKey(QStringLiteral("fmFirmaNastaveni")), "SelectedPage", c.stored);
+            ini.UpdateFile();
+        }
+        TfmFirmaNastaveni* w = OpenSettings();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(Selected(*w), QString::fromUtf8(c.selected)) << c.stored;
+        w->Free();
+        TKeyDriver::Settle();
+    }
+}
+
+TEST_F(FirmSettings, TheFirstTwoNodesShareOnePage)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    admin::TfmFirmaAbsPage* top = w->Page();
+    ASSERT_TRUE(PageAs<admin::TfmLFirmaZakladni>(*w));
+    Select(*w, "Základní údaje");
+    EXPECT_EQ(w->Page(), top);
+    EXPECT_EQ(w->laHeader->text(), "Společná nastavení - Základní údaje");
+    Select(*w, "DPH");
+    EXPECT_TRUE(PageAs<admin::TfmLFirmaDPH>(*w));
+    EXPECT_EQ(w->laHeader->text(), "Společná nastavení - DPH");
+}
+
+TEST_F(FirmSettings, LeavingAPageSavesItsRecords)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    // A plain change is saved when the page is left.
+    Firma().Edit();
+    Firma().FieldByName("Telefon").SetAsString("602 123 456");
+    Select(*w, "Dokladové řady");
+    EXPECT_EQ(Firma().State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(StoredFirma("Telefon"), "602 123 456");
+
+    // A check the user answers by fixing the record keeps it in edit; its own
+    // dialog is the one box, and the page changes.
+    Select(*w, "Základní údaje");
+    Firma().Edit();
+    Firma().FieldByName("ICO").SetAsString("12345678");
+    dialogs.ExpectCheck(ui::IDOK, 0, true);
+    Select(*w, "Druhy účtování");
+    EXPECT_EQ(Firma().State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(dialogs.Lists().size(), 1u);
+    EXPECT_EQ(w->laHeader->text(), "Společná nastavení - Druhy účtování");
+    EXPECT_EQ(StoredFirma("ICO"), "");
+
+    // Any other failure is told with its message, and the page still changes.
+    Firma().FieldByName("ICO").SetAsString("25596641");
+    FirmaWritesFail(true);
+    boxes.Expect(ui::IDOK, "Chyba při ukládání změn v nastavení firmy:\n");
+    Select(*w, "Poznámka");
+    EXPECT_EQ(w->laHeader->text(), "Společná nastavení - Poznámka");
+    EXPECT_EQ(StoredFirma("ICO"), "");
+    FirmaWritesFail(false);
+    Firma().Cancel();
+}
+
+TEST_F(FirmSettings, TheOtherWindowsFollowTheVatSwitchOnlyWhenItIsSaved)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "DPH");
+    std::vector<TStandIn*> others{shell::CreateForm<TStandIn>(), shell::CreateForm<TStandIn>()};
+    for (TStandIn* o : others)
+        o->Frame()->show();
+    w->RestoreOrBringToFront();
+    TKeyDriver::Settle();
+    auto applied = [&] {
+        QList<int> counts;
+        for (TStandIn* o : others)
+            counts << o->Applied;
+        return counts;
+    };
+    // Left without an edit: nothing to follow.
+    Select(*w, "Ostatní daně");
+    Select(*w, "DPH");
+    EXPECT_EQ(applied(), QList<int>({0, 0}));
+    auto* platce = w->Page()->findChild<lib::TFDBCheckBox*>("cbPlatDPH");
+    ASSERT_TRUE(platce);
+    const bool before = Firma().FieldByName("PlatDPH").AsBoolean();
+    platce->click();
+    EXPECT_EQ(applied(), QList<int>({0, 0}));
+    Select(*w, "Ostatní daně");
+    EXPECT_EQ(applied(), QList<int>({1, 1}));
+    EXPECT_EQ(Value("SELECT PlatDPH FROM %1.LFirma").toBool(), !before);
+    for (TStandIn* o : others)
+        o->Free();
+}
+
+TEST_F(FirmSettings, EveryPageIsReachedByKeys)
+{
+    Firm("P");
+    keys->Key(Qt::Key_I, Qt::ControlModifier);
+    TfmFirmaNastaveni* w = admin::fmFirmaNastaveni;
+    ASSERT_TRUE(w);
+    keys->Key(Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), w->twObsah);
+    const QList<admin::TSettingsNode> nodes = admin::SettingsNodes("P");
+    for (int i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(w->laHeader->text(), admin::NodePath(nodes, i));
+        ASSERT_TRUE(w->Page());
+        EXPECT_EQ(shell::FormClassName(w->Page()), nodes[i].PageClass);
+        // Enter goes to the page's first control (a page of buttons alone
+        // has none) and Alt+B back to the tree.
+        QWidget* first = w->Page()->FirstControl();
+        keys->Key(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), first ? first : w->twObsah) << nodes[i].Caption.toStdString();
+        keys->Key(Qt::Key_B, Qt::AltModifier);
+        keys->Key(Qt::Key_Down);
+    }
+    // Esc from the tree closes the window.
+    keys->Key(Qt::Key_Escape);
+    EXPECT_FALSE(admin::fmFirmaNastaveni);
+}
+
+namespace {
+
+// Boxes answered with OK; showing one brings another window to the front, as
+// a real box takes the activation from the window behind it.
+class TActivatingBoxes final : public ui::IMessageService {
+public:
+    explicit TActivatingBoxes(shell::TfmAbs& other) : other_(other) {}
+    int MessageBox(const QString& text, const QString&, int) override
+    {
+        Texts << text;
+        other_.RestoreOrBringToFront();
+        TKeyDriver::Settle();
+        return ui::IDOK;
+    }
+    void SetBusyCursor(bool) override {}
+    QStringList Texts;
+
+private:
+    shell::TfmAbs& other_;
+};
+
+} // namespace
+
+TEST_F(FirmSettings, AnotherWindowActivatedOrTheClosingSavesThePageOnce)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    TStandIn* other = shell::CreateForm<TStandIn>();
+    other->Frame()->show();
+    w->RestoreOrBringToFront();
+    TKeyDriver::Settle();
+    // Another window activated saves the page.
+    Firma().Edit();
+    Firma().FieldByName("Telefon").SetAsString("602 000 111");
+    other->RestoreOrBringToFront();
+    TKeyDriver::Settle();
+    EXPECT_EQ(StoredFirma("Telefon"), "602 000 111");
+
+    // A failed save tells it once: its own box, taking the activation, saves nothing more.
+    w->RestoreOrBringToFront();
+    TKeyDriver::Settle();
+    FirmaWritesFail(true);
+    Firma().Edit();
+    Firma().FieldByName("Telefon").SetAsString("602 000 222");
+    {
+        TActivatingBoxes activating(*other);
+        const ui::TScopedMessageService scope(&activating);
+        w->RestoreOrBringToFront();
+        TKeyDriver::Settle();
+        Select(*w, "DPH");
+        EXPECT_EQ(activating.Texts.size(), 1);
+        EXPECT_TRUE(activating.Texts.value(0).startsWith("Chyba při ukládání změn v nastavení firmy:\n"));
+    }
+    FirmaWritesFail(false);
+
+    // The closing saves what is left.
+    w->RestoreOrBringToFront();
+    TKeyDriver::Settle();
+    w->Close();
+    TKeyDriver::Settle();
+    EXPECT_FALSE(admin::fmFirmaNastaveni);
+    EXPECT_EQ(StoredFirma("Telefon"), "602 000 222");
+    other->Free();
+}
+
+TEST_F(FirmSettings, TheNavigatorFollowsTheFocusedCodeListButNotTheFirmRecord)
+{
+    Firm("J");
+    keys->Key(Qt::Key_I, Qt::ControlModifier);
+    TfmFirmaNastaveni* w = admin::fmFirmaNastaveni;
+    ASSERT_TRUE(w);
+    Select(*w, "Druhy účtování");
+    struct TCase {
+        const char* control;
+        db::TDataSource* source;
+    };
+    const TCase cases[] = {{"FDBGrid1", &dmL->DataSourceOf("taDruhy")}, {"fedDruhPS", nullptr}};
+    for (const TCase& c : cases) {
+        auto* control = w->Page()->findChild<QWidget*>(QLatin1String(c.control));
+        ASSERT_TRUE(control) << c.control;
+        control->setFocus();
+        TKeyDriver::Settle();
+        // What the main window's focus watch does: the focused control's
+        // window (the page) learns of it.
+        w->Page()->ActiveControlChanged();
+        EXPECT_EQ(shell::fmMain->NavigatorSource(), c.source) << c.control;
+    }
+    // Esc leaves a record being edited alone; in browse state it closes.
+    keys->Type("PS");
+    ASSERT_EQ(Firma().State(), db::TDataSetState::dsEdit);
+    keys->Key(Qt::Key_Escape);
+    ASSERT_TRUE(admin::fmFirmaNastaveni);
+    Firma().Cancel();
+    keys->Key(Qt::Key_Escape);
+    EXPECT_FALSE(admin::fmFirmaNastaveni);
+}
