@@ -26,6 +26,7 @@ constexpr TFieldLookup kLookups[] = {
     {"", "Spotreba", "TfmKTypySpotreb", "Spotreba", "KTypySP.DB"},
     // The firm record and the program's own tables name their own things.
     {"LFirma.DB", "Mena", "", "", ""},
+    {"LFirma.DB", "PSC", "TfmGObce", "PSC", ""},
 };
 
 } // namespace

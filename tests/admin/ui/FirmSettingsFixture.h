@@ -10,6 +10,7 @@
 #include "admin/ui/FirmaPages.h"
 #include "admin/ui/TfmFirmaNastaveni.h"
 #include "data/global/TdmG.h"
+#include "data/schema/FieldDictionary.h"
 #include "office/modules/TdmK.h"
 #include "shell/ui/TfmAbsMdi.h"
 
@@ -60,26 +61,12 @@ protected:
         dmG->RegisterUcFirma(QString(), QStringLiteral("ALFA"), QStringLiteral("ALFA"), false, data::DataDir());
         PagesDictionary();
     }
-    // Every field of the pages' tables visible for every type.
+    // The dictionary as the installation delivers it: every field shown, and
+    // the lookup windows the fields pick from.
     void PagesDictionary()
     {
         lib::TFTable& fields = dmG->Table("taFields");
-        QStringList rows;
-        QVariantList values;
-        const QList<lib::TFTable*> tables{
-            &dmL->taFirma(),    &dmL->taFirmaUct(), &dmL->taDoklRady(),  &dmL->taDruhy(),   &dmL->taSDph(),
-            &dmL->taStred(),    &dmL->taVykony(),   &dmL->taZakazky(),   &dmL->taCeny(),    &dmL->taRozvrh(),
-            &dmL->taTridy(),    &dmL->taAlgoritmy(), &dmL->taSloupce(),  &dmK->TableByName("taAuta"), &dmK->TableByName("taCesty"),
-            &dmG->Table("taDph"), &dmG->Table("taParRok"), &dmG->Table("taZalDan"), &dmG->Table("taParSD")};
-        for (lib::TFTable* t : tables)
-            for (int i = 0; i < t->FieldCount(); ++i) {
-                rows << QStringLiteral("(?, ?, '', ?, 1)");
-                values << data::TableFileName(*t) << t->Fields(i).FieldName() << t->Fields(i).FieldName();
-            }
-        session->ExecSQL(QStringLiteral("INSERT OR REPLACE INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, "
-                                        "Visible) VALUES %2")
-                             .arg(ledger::StoredTableName(fields), rows.join(QLatin1Char(','))),
-                         values);
+        schema::CompleteFieldDictionary(*fields.Database());
         fields.Refresh();
     }
     admin::TfmFirmaNastaveni* OpenSettings()

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
 #include <QRadioButton>
 
 #include <csignal>
@@ -64,7 +66,8 @@ protected:
 TEST_F(FirmSettingsPages, AColumnMeantForAnotherTypeIsGoneFromTheGrid)
 {
     Firm("J");
-    // Budgets are the households' alone; the turnover is shown to nobody.
+    // Budgets are the households' alone; the turnover is shown to nobody; the
+    // calculated direction's name has no row at all.
     Dictionary("UPDATE %1 SET ProUcto = 'H' WHERE \"Table\" = 'Ldruhy.DB' AND \"Field\" = 'Rozpocet'");
     Dictionary("UPDATE %1 SET Visible = 0 WHERE \"Table\" = 'Ldruhy.DB' AND \"Field\" = 'Obrat'");
     TfmFirmaNastaveni* w = OpenSettings();
@@ -74,9 +77,9 @@ TEST_F(FirmSettingsPages, AColumnMeantForAnotherTypeIsGoneFromTheGrid)
         QStringList columns;
     };
     const TCase cases[] = {
-        {"J", {"Druh", "Nazev", "SmerPlatby", "CaSmerPlatbyNazev", "Sloupec", "TypDPH"}},
-        {"H", {"Druh", "Nazev", "SmerPlatby", "CaSmerPlatbyNazev", "Sloupec", "TypDPH", "Rozpocet"}},
-        {"P", {"Druh", "Nazev", "SmerPlatby", "CaSmerPlatbyNazev", "Sloupec", "TypDPH"}},
+        {"J", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "TypDPH"}},
+        {"H", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "TypDPH", "Rozpocet"}},
+        {"P", {"Druh", "Nazev", "SmerPlatby", "Sloupec", "TypDPH"}},
     };
     for (const TCase& c : cases) {
         SetType(QLatin1String(c.type));
@@ -371,4 +374,59 @@ TEST_F(FirmSettingsPages, ALogoThatCannotBeReadOrWrittenLeavesThePreviousOne)
     EXPECT_FALSE(page->Image1->pixmap().isNull());
     page->DeleteLogo();
     EXPECT_FALSE(QFile::exists(logo));
+}
+
+TEST_F(FirmSettingsPages, HomeBankingFoldersAreStoredAsPickedAndATooLongOneIsRefused)
+{
+    Firm("J");
+    session->ExecSQL(QStringLiteral("INSERT INTO %1(Kod, Zkratka, Nazev) VALUES ('0800', 'CS', 'Česká spořitelna')")
+                         .arg(ledger::StoredTableName(dmG->Table("taBanky"))));
+    Other("INSERT INTO %1.LFirmaUc(NazevUctu, BaUcet, KodBanky) VALUES ('CS', '19-2000145399', '0800')");
+    dmL->taFirmaUct().Refresh();
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, "Homebanking");
+    auto* page = PageAs<admin::TfmLFirmaHomebanking>(*w);
+    ASSERT_TRUE(page);
+    lib::TFTable& ucty = dmL->taFirmaUct();
+    const QString folder = tmp.file("výpisy KB");
+    dialogs.Expect(folder);
+    page->findChild<QPushButton*>("btProchazetVypisy")->click();
+    EXPECT_EQ(ucty.State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(ucty.FieldByName("CestaKVypisu").AsString(), folder);
+    EXPECT_EQ(dialogs.Captions().value(0), "Vyberte adresář pro import výpisů z účtů");
+    // Cancelled: nothing changes.
+    dialogs.Expect(QString());
+    page->findChild<QPushButton*>("btProchazetPrikazy")->click();
+    EXPECT_EQ(ucty.FieldByName("CestaProPP").AsString(), "");
+    Select(*w, "Logo");
+    EXPECT_EQ(Value("SELECT CestaKVypisu FROM %1.LFirmaUc").toString(), folder);
+
+    // A folder longer than the field is not cut short: the data layer refuses it.
+    Select(*w, "Homebanking");
+    page = PageAs<admin::TfmLFirmaHomebanking>(*w);
+    const QString deep = QStringLiteral("/data/") + QString(140, QLatin1Char('x'));
+    dialogs.Expect(deep);
+    boxes.Expect(ui::IDOK, "CestaProPP");
+    page->findChild<QPushButton*>("btProchazetPrikazy")->click();
+    EXPECT_EQ(ucty.FieldByName("CestaProPP").AsString(), "");
+    Select(*w, "Logo");
+    EXPECT_EQ(Value("SELECT CestaProPP FROM %1.LFirmaUc").toString(), "");
+    EXPECT_EQ(Value("SELECT CestaKVypisu FROM %1.LFirmaUc").toString(), folder);
+}
+
+TEST_F(FirmSettingsPages, TheMailAndWebLabelsOpenTheirLinks)
+{
+    Firm("J");
+    Other("UPDATE %1.LFirma SET Email = 'info@alfa.cz', WWW = 'www.alfa.cz'");
+    Firma().Refresh();
+    TfmFirmaNastaveni* w = OpenSettings();
+    for (const char* label : {"laEmail", "laWWW"}) {
+        auto* l = w->Page()->findChild<QWidget*>(QLatin1String(label));
+        ASSERT_TRUE(l) << label;
+        QTest::mouseClick(l, Qt::LeftButton);
+    }
+    ASSERT_EQ(dialogs.OpenedUrls().size(), 2u);
+    EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl("mailto:info@alfa.cz"));
+    EXPECT_EQ(dialogs.OpenedUrls()[1], QUrl("https://www.alfa.cz"));
+    EXPECT_EQ(w->Page()->findChild<QWidget*>("laEmail")->toolTip(), "Klepnutím otevřete odeslání zprávy");
 }

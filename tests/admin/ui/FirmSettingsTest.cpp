@@ -292,3 +292,65 @@ TEST_F(FirmSettings, TheNavigatorFollowsTheFocusedCodeListButNotTheFirmRecord)
     keys->Key(Qt::Key_Escape);
     EXPECT_FALSE(admin::fmFirmaNastaveni);
 }
+
+namespace orbela::test {
+
+// The municipalities list as the pick sees it: its rows are those of "Gobce.DB".
+class TfmGObce : public shell::TfmAbsMdiData {
+    Q_OBJECT
+public:
+    TfmGObce()
+    {
+        setObjectName(QStringLiteral("fmGObce"));
+        resize(300, 200);
+        DataSources.AddDataSource(&data::dmG->DataSourceOf(QStringLiteral("taObce")));
+    }
+};
+
+} // namespace orbela::test
+
+TEST_F(FirmSettings, AMunicipalityPickedIntoThePostCodeFillsTheAddressAndGoesOn)
+{
+    Firm("J");
+    lib::TFTable& obce = dmG->Table("taObce");
+    session->ExecSQL(QStringLiteral("INSERT INTO %1(PSC, Obec, Okres, UTO) VALUES ('35002', 'Cheb', 'Cheb', '3501'),"
+                                    " ('35101', 'Františkovy Lázně', 'Cheb', '3502')")
+                         .arg(ledger::StoredTableName(obce)));
+    obce.Refresh();
+    shell::FormRegistry().Register(QStringLiteral("TfmGObce"), [](QPointer<QObject>& slot) {
+        auto* list = shell::CreateForm<TfmGObce>();
+        list->Frame()->show();
+        slot = list;
+    });
+    TfmFirmaNastaveni* w = OpenSettings();
+    struct TCase {
+        const char* type;
+        const char* next;
+    };
+    for (const TCase c : {TCase{"J", "fedICO"}, TCase{"H", "fedTelefon"}}) {
+        SetType(QLatin1String(c.type));
+        w->FirmChanged();
+        w->RestoreOrBringToFront();
+        TKeyDriver::Settle();
+        auto* psc = w->Page()->findChild<QWidget*>("fedPSC");
+        ASSERT_TRUE(psc);
+        psc->setFocus();
+        TKeyDriver::Settle();
+        keys->Key(Qt::Key_F12);
+        auto* list = shell::FormInstance<TfmGObce>(QStringLiteral("TfmGObce"));
+        ASSERT_TRUE(list) << c.type;
+        ASSERT_TRUE(obce.Locate("Obec", QStringLiteral("Františkovy Lázně")));
+        list->ReturnToCaller(true);
+        TKeyDriver::Settle();
+        EXPECT_EQ(Firma().FieldByName("PSC").AsString(), "35101") << c.type;
+        EXPECT_EQ(Firma().FieldByName("Misto").AsString(), "Františkovy Lázně") << c.type;
+        EXPECT_EQ(Firma().FieldByName("Okres").AsString(), "Cheb") << c.type;
+        EXPECT_EQ(Firma().FieldByName("UTO").AsString(), "3502") << c.type;
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.next) << c.type;
+        EXPECT_FALSE(shell::FormInstance<TfmGObce>(QStringLiteral("TfmGObce"))) << "the list opened for the pick closes";
+        Firma().Cancel();
+    }
+}
+
+#include "FirmSettingsTest.moc"
