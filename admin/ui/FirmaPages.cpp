@@ -325,19 +325,33 @@ TfmLFirmaSazbyDani::TfmLFirmaSazbyDani(QWidget* parent) : TfmFirmaAbsPage(parent
     grid(right, "grSilnicni", G("taParSD"), Fields({"Rok", "PocetNaprav", "Hmotnost", "Sazba"}),
          QStringLiteral("&Silniční daň"));
     Parts()->addWidget(vertical_, 1);
+    vertical_->installEventFilter(this);
+    top_->installEventFilter(this);
 }
 
 void TfmLFirmaSazbyDani::ReadIni(const ini::TIniFile& ini)
 {
     TfmFirmaAbsPage::ReadIni(ini);
     const QString s = GetIniSection();
-    const int bottom = ini.ReadInteger(s, QStringLiteral("paBottom"), 0);
-    if (bottom > 0)
-        vertical_->setSizes({std::max(vertical_->height() - bottom, 100), bottom});
-    const int dppo = ini.ReadInteger(s, QStringLiteral("paDPPO"), 0);
-    const int dpfo = ini.ReadInteger(s, QStringLiteral("paDPFO"), 0);
-    if (dppo > 0 && dpfo > 0)
-        top_->setSizes({dppo, dpfo});
+    bottom_ = ini.ReadInteger(s, QStringLiteral("paBottom"), 0);
+    dppo_ = ini.ReadInteger(s, QStringLiteral("paDPPO"), 0);
+    dpfo_ = ini.ReadInteger(s, QStringLiteral("paDPFO"), 0);
+}
+
+bool TfmLFirmaSazbyDani::eventFilter(QObject* watched, QEvent* event)
+{
+    // The kept sizes apply once the splitters have their room: before, a
+    // splitter only scales what it is given.
+    if (event->type() == QEvent::Resize) {
+        if (watched == vertical_ && bottom_ > 0 && vertical_->height() > bottom_) {
+            vertical_->setSizes({vertical_->height() - bottom_, bottom_});
+            bottom_ = 0;
+        } else if (watched == top_ && dppo_ > 0 && dpfo_ > 0) {
+            top_->setSizes({dppo_, dpfo_});
+            dppo_ = dpfo_ = 0;
+        }
+    }
+    return TfmFirmaAbsPage::eventFilter(watched, event);
 }
 
 void TfmLFirmaSazbyDani::WriteIni(ini::TIniFile& ini)

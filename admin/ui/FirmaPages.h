@@ -79,9 +79,14 @@ public:
     QWidget* paDPPO;
     QWidget* paDPFO;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QSplitter* vertical_;
     QSplitter* top_;
+    // Kept sizes waiting for the splitters' first layout.
+    int bottom_ = 0, dppo_ = 0, dpfo_ = 0;
 };
 
 class TfmLFirmaOdecitatelne : public TfmFirmaAbsPage {

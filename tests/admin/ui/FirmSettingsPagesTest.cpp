@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QRadioButton>
+#include <QSplitter>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -429,4 +430,31 @@ TEST_F(FirmSettingsPages, TheMailAndWebLabelsOpenTheirLinks)
     EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl("mailto:info@alfa.cz"));
     EXPECT_EQ(dialogs.OpenedUrls()[1], QUrl("https://www.alfa.cz"));
     EXPECT_EQ(w->Page()->findChild<QWidget*>("laEmail")->toolTip(), "Klepnutím otevřete odeslání zprávy");
+}
+
+TEST_F(FirmSettingsPages, TheOtherTaxesPageKeepsItsPanelSizes)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    w->SubWindow()->resize(900, 700);
+    Select(*w, "Ostatní daně");
+    TKeyDriver::Settle();
+    auto* page = PageAs<admin::TfmLFirmaSazbyDani>(*w);
+    ASSERT_TRUE(page);
+    auto* vertical = page->findChild<QSplitter*>("spVertical");
+    auto* top = page->findChild<QSplitter*>("spTop");
+    ASSERT_TRUE(vertical && top);
+    const int height = vertical->sizes().value(0) + vertical->sizes().value(1);
+    const int width = top->sizes().value(0) + top->sizes().value(1);
+    vertical->setSizes({height - 150, 150});
+    top->setSizes({width / 3, width - width / 3});
+    const QList<int> bottomHeight{page->paBottom->height()};
+    const QList<int> widths{page->paDPPO->width(), page->paDPFO->width()};
+    Select(*w, "DPH");
+    Select(*w, "Ostatní daně");
+    TKeyDriver::Settle();
+    page = PageAs<admin::TfmLFirmaSazbyDani>(*w);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(QList<int>{page->paBottom->height()}, bottomHeight);
+    EXPECT_EQ(QList<int>({page->paDPPO->width(), page->paDPFO->width()}), widths);
 }
