@@ -21,6 +21,11 @@ TFCustomLabel::TFCustomLabel(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
+TFCustomLabel::~TFCustomLabel()
+{
+    delete shortcut_.data();
+}
+
 void TFCustomLabel::SetCaption(const QString& caption)
 {
     if (caption == caption_)

@@ -34,6 +34,8 @@ class TFCustomLabel : public QWidget {
     Q_OBJECT
 public:
     explicit TFCustomLabel(QWidget* parent = nullptr);
+    // The accelerator's shortcut belongs to the form; it goes with the label.
+    ~TFCustomLabel() override;
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);

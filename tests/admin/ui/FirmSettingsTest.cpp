@@ -10,6 +10,8 @@
 #include "platform/ini/IniFile.h"
 #include "shell/forms/RootForm.h"
 
+#include <QShortcut>
+
 using namespace orbela;
 using namespace orbela::test;
 using admin::TfmFirmaNastaveni;
@@ -99,9 +101,19 @@ TEST_F(FirmSettings, TheFirstTwoNodesShareOnePage)
     Select(*w, "Základní údaje");
     EXPECT_EQ(w->Page(), top);
     EXPECT_EQ(w->laHeader->text(), "Společná nastavení - Základní údaje");
+    // The accelerators of a page's labels go with the page ("P.O. bo&x").
+    auto accelerators = [&] {
+        QList<QKeySequence> keys;
+        for (QShortcut* s : w->findChildren<QShortcut*>())
+            keys << s->key();
+        return keys;
+    };
+    EXPECT_TRUE(accelerators().contains(QKeySequence(Qt::ALT | Qt::Key_X)));
     Select(*w, "DPH");
     EXPECT_TRUE(PageAs<admin::TfmLFirmaDPH>(*w));
     EXPECT_EQ(w->laHeader->text(), "Společná nastavení - DPH");
+    TKeyDriver::Settle();
+    EXPECT_FALSE(accelerators().contains(QKeySequence(Qt::ALT | Qt::Key_X)));
 }
 
 TEST_F(FirmSettings, LeavingAPageSavesItsRecords)
