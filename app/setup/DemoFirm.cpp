@@ -76,7 +76,7 @@ bool FillDemoFirm(QString* error)
                            "Misto = 'Praha 2', Stat = 'Česká republika', ICO = '12345679', DIC = 'CZ12345679', "
                            "Telefon = '+420 222 111 000', Email = 'ucetni@example.cz', KodBanky = '0800', "
                            "BaUcet = '19-2000145399', DruhPS = 'PS', SplatnostPohl = 14, TolerovanaSplat = 3, "
-                           "BlizkaSplat = 7, SledovaneObdobiOd = ?1, SledovaneObdobiDo = ?2, "
+                           "BlizkaSplat = 7, SledovanyMesic = 13, SledovaneObdobiOd = ?1, SledovaneObdobiDo = ?2, "
                            "ZpracovavaneObdobiOd = ?1, ZpracovavaneObdobiDo = ?2, ZdanovaciObdobiOd = ?1, "
                            "ZdanovaciObdobiDo = ?2, ObdobiDPHOd = ?1, ObdobiDPHDo = ?2, DatumZahajeni = ?1")
                 .arg(ledger::StoredTableName(l.taFirma())),
