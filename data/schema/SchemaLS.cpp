@@ -723,6 +723,9 @@ constexpr IndexDef kLpzIndexes[] = {
     {"ixDatum", "Datum;DoklSRada;DoklSCislo", ixNone},
     {"Firma", "Firma", ixNone},
     {"Text", "Text", ixNone},
+    // The invoice windows list the rows of their own agenda when no series is
+    // chosen, paged by this index.
+    {"ixAgenda", "Agenda;DoklSRada;DoklSCislo", ixNone},
 };
 
 // Lpzp.DB

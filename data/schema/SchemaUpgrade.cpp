@@ -22,11 +22,14 @@ QString Text(std::string_view s)
 const std::vector<UpgradeStep>& StepsOf(TableGroup group)
 {
     static const std::vector<UpgradeStep> none;
+    // 1: "Lpz.DB" gets the index by agenda its invoice windows page by.
+    static const std::vector<UpgradeStep> ls{RepairStep(*FindTable(TableGroup::LS, std::string_view("Lpz.DB")))};
     switch (group) {
+    case TableGroup::LS:
+        return ls;
     case TableGroup::GL:
     case TableGroup::GS:
     case TableGroup::LL:
-    case TableGroup::LS:
     case TableGroup::CS:
     case TableGroup::KS:
         return none;

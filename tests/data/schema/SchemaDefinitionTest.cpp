@@ -41,7 +41,7 @@ TEST(SchemaDefinition, EveryGroupHasItsTablesAndIndexes)
     struct Case { TableGroup group; int tables; int indexes; };
     const Case cases[] = {
         {TableGroup::GL, 25, 22}, {TableGroup::GS, 5, 4},  {TableGroup::LL, 3, 4},
-        {TableGroup::LS, 31, 61}, {TableGroup::CS, 2, 12}, {TableGroup::KS, 8, 4},
+        {TableGroup::LS, 31, 62}, {TableGroup::CS, 2, 12}, {TableGroup::KS, 8, 4},
     };
     int tables = 0;
     for (const Case& c : cases) {

@@ -229,11 +229,14 @@ TEST_F(SchemaUpgrade, AnotherStationWithTheFirmOpenOrANewerFileRefusesAndNothing
     QString error, root;
     ASSERT_TRUE(SetupEmptyFirm(tmp.file("root"), QStringLiteral("ALFA"), &error, &root)) << error.toStdString();
     const QString folder = QDir(root).filePath(QStringLiteral("LDATA/S"));
-    // A step of this test: "Nazev" of the firm record widened by one character.
+    // A step of this test appended to the program's own: "Nazev" of the firm
+    // record widened by one character.
     const TableDef* firma = FindTable(TableGroup::LS, QStringView(u"LFirma.DB"));
     ASSERT_NE(firma, nullptr);
     const int width = firma->FindField("Nazev")->size;
-    const std::vector<UpgradeStep> lsSteps{WidenStep(*firma, {{QStringLiteral("Nazev"), width + 1}})};
+    const int before = CurrentSchemaVersion(TableGroup::LS);
+    std::vector<UpgradeStep> lsSteps(UpgradeSteps(TableGroup::LS).begin(), UpgradeSteps(TableGroup::LS).end());
+    lsSteps.push_back(WidenStep(*firma, {{QStringLiteral("Nazev"), width + 1}}));
     auto steps = [&](TableGroup g) {
         return g == TableGroup::LS ? std::span<const UpgradeStep>(lsSteps) : UpgradeSteps(g);
     };
@@ -253,7 +256,7 @@ TEST_F(SchemaUpgrade, AnotherStationWithTheFirmOpenOrANewerFileRefusesAndNothing
         EXPECT_FALSE(upgrade.UpgradeFirm(root, root, QStringLiteral("Alfa s.r.o."), error));
         EXPECT_EQ(error, QStringLiteral("Data firmy Alfa s.r.o. je nutné převést na novou verzi programu. Zavřete firmu "
                                         "na ostatních stanicích a otevřete ji znovu."));
-        EXPECT_EQ(StoredSchemaVersion(look.database), 0);
+        EXPECT_EQ(StoredSchemaVersion(look.database), before);
         EXPECT_EQ(nazevType(), QStringLiteral("VARCHAR(%1)").arg(width));
         other.CloseTable(QStringLiteral("LPokl"));
     }
@@ -263,7 +266,7 @@ TEST_F(SchemaUpgrade, AnotherStationWithTheFirmOpenOrANewerFileRefusesAndNothing
         TDataUpgrade upgrade(session, steps);
         EXPECT_TRUE(upgrade.UpgradeFirm(root, root, QStringLiteral("Alfa s.r.o."), error)) << error.toStdString();
     }
-    EXPECT_EQ(StoredSchemaVersion(look.database), 1);
+    EXPECT_EQ(StoredSchemaVersion(look.database), before + 1);
     EXPECT_EQ(nazevType(), QStringLiteral("VARCHAR(%1)").arg(width + 1));
 
     // A file a newer program wrote is never touched.
@@ -312,4 +315,30 @@ TEST_F(SchemaUpgrade, NewFirmsAndDataRootsStartCurrentAndOpenWithoutAStep)
     EXPECT_FALSE(upgrade.UpgradeProgramData(QDir(dataRoot).filePath("DATAPRG"), QDir(dataRoot).filePath("DATAPRG"), error));
     EXPECT_EQ(error, QStringLiteral("Data programu ve složce %1 vytvořila novější verze programu.")
                          .arg(QDir::toNativeSeparators(QDir(dataRoot).absolutePath())));
+}
+
+TEST_F(SchemaUpgrade, AFirmMadeBeforeTheIndexByAgendaGetsItWhenOpenedKeepingItsRows)
+{
+    QString error, root;
+    ASSERT_TRUE(SetupEmptyFirm(tmp.file("root"), QStringLiteral("ALFA"), &error, &root)) << error.toStdString();
+    Station look(tmp, QDir(root).filePath(QStringLiteral("LDATA/S")));
+    // The firm as the program left it before: no index by agenda, version 0.
+    db::DeleteIndex(look.database, QStringLiteral("Lpz"), QStringLiteral("ixAgenda"));
+    look.session.ExecSQL(QStringLiteral("PRAGMA %1.user_version = 0").arg(look.S()));
+    look.session.ExecSQL(QStringLiteral("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, Agenda) VALUES"
+                                        " ('vf', '0001', 'vf0001', 'VF'), ('pf', '0001', 'pf0001', 'PF')")
+                             .arg(look.S()));
+    ASSERT_EQ(db::ReadTableDef(look.database, QStringLiteral("Lpz")).IndexDefs.Find(QStringLiteral("ixAgenda")), nullptr);
+    {
+        db::TSession session(tmp.file("station.sqlite"));
+        TDataUpgrade upgrade(session);
+        EXPECT_TRUE(upgrade.UpgradeFirm(root, root, QStringLiteral("Alfa"), error)) << error.toStdString();
+    }
+    const db::TIndexDef* index =
+        db::ReadTableDef(look.database, QStringLiteral("Lpz")).IndexDefs.Find(QStringLiteral("ixAgenda"));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->Fields, QStringLiteral("Agenda;DoklSRada;DoklSCislo"));
+    EXPECT_EQ(StoredSchemaVersion(look.database), CurrentSchemaVersion(TableGroup::LS));
+    EXPECT_EQ(look.Rows(QStringLiteral("SELECT DokladS, Agenda FROM %1.Lpz ORDER BY _rid")),
+              QStringList({QStringLiteral("vf0001|VF"), QStringLiteral("pf0001|PF")}));
 }
