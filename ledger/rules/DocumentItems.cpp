@@ -1,6 +1,8 @@
 #include "ledger/rules/DocumentItems.h"
 
 #include "data/modules/DataModule.h"
+#include "data/system/TdmLsys.h"
+#include "data/global/Modules.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
@@ -121,6 +123,98 @@ void THeaderCopy::Settle()
     pending_ = saved_ = false;
     values_ = TRecordValues();
     typed_.clear();
+}
+
+void EditDocument(lib::TFTable& h)
+{
+    if (h.Active() && !h.IsEmpty() && h.State() == db::TDataSetState::dsBrowse)
+        h.Edit();
+}
+
+namespace {
+
+// Saves the document with the item in flight; the document's key is the one
+// it shows while in edit (a new designation typed that its items do not
+// carry yet), else the item's.
+void SaveDocument(TDocumentOfItems& doc, lib::TFTable& h, const QStringList& keyFields, const QVariantList& key,
+                  TItemInFlight inFlight, const QString& notFound)
+{
+    if (!h.Active())
+        return;
+    const QVariantList docKey = h.State() == db::TDataSetState::dsEdit ? TRecordValues::Current(h).Values(keyFields) : key;
+    doc.InFlight = std::move(inFlight);
+    try {
+        // The sums are set in the document's own save (its ItemSums).
+        doc.Copy.Save(h, keyFields, docKey, notFound, [](db::TDataSet&) {});
+    } catch (...) {
+        doc.InFlight = {};
+        throw;
+    }
+    doc.InFlight = {};
+}
+
+} // namespace
+
+void SaveDocumentWithItem(TDocumentOfItems& doc, lib::TFTable& h, db::TDataSet& ds, const QStringList& keyFields,
+                          const QString& notFound)
+{
+    auto& table = dynamic_cast<db::TTable&>(ds);
+    db::TDatabase& database = *table.Database();
+    database.StartTransaction();
+    try {
+        const bool inserting = ds.State() == db::TDataSetState::dsInsert;
+        const TRecordValues now = TRecordValues::Current(ds);
+        SaveDocument(doc, h, keyFields, now.Values(keyFields), {true, inserting ? 0 : table.CurrentRid(), now},
+                     notFound);
+        lib::TStoreEvents quiet(ds);
+        quiet.Detach(lib::seOnValidate | lib::seOnChange);
+        if (h.Active() && TRecordValues::Current(h).Values(keyFields) != now.Values(keyFields))
+            for (const QString& f : keyFields)
+                ds.FieldByName(f).SetValue(h.FieldByName(f).Value());
+        // "Klic" comes from this station's own counter, set above the stored
+        // keys only when the station connected.
+        const QStringList itemKey = keyFields + QStringList{QStringLiteral("Klic")};
+        if (inserting && data::dmLsys && ReadByKey(table, itemKey, TRecordValues::Current(ds).Values(itemKey)))
+            ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKeyAbove(table));
+        database.Commit();
+    } catch (...) {
+        database.Rollback();
+        throw;
+    }
+}
+
+void SaveDocumentWithoutItem(TDocumentOfItems& doc, lib::TFTable& h, db::TDataSet& ds, const QStringList& keyFields,
+                             const QString& notFound)
+{
+    if (doc.Deleting)
+        return;
+    auto& table = dynamic_cast<db::TTable&>(ds);
+    db::TDatabase& database = *table.Database();
+    database.StartTransaction();
+    try {
+        if (const auto stored = ReadByRid(table, table.CurrentRid()))
+            SaveDocument(doc, h, keyFields, stored->Values(keyFields), {true, table.CurrentRid(), {}}, notFound);
+        database.Commit();
+    } catch (...) {
+        database.Rollback();
+        throw;
+    }
+}
+
+void ForEachItemInFlight(db::TTable& items, const QStringList& keyFields, const QVariantList& key,
+                         const TItemInFlight& inFlight, const std::function<void(const TRecordValues&)>& row)
+{
+    const bool replaces = inFlight.Active && inFlight.SkipRid != 0;
+    ForEachRow(items, keyFields, key, [&](const TRecordValues& stored) {
+        if (replaces && stored.Rid() == inFlight.SkipRid) {
+            if (!inFlight.Item.IsEmpty())
+                row(inFlight.Item);
+            return;
+        }
+        row(stored);
+    });
+    if (inFlight.Active && inFlight.SkipRid == 0 && !inFlight.Item.IsEmpty())
+        row(inFlight.Item);
 }
 
 void DeleteDetails(data::TdmAbs& module, lib::TFTable& detail, const QStringList& keyFields, const QVariantList& key,

@@ -12,6 +12,8 @@
 
 #include "ledger/rules/TableRules.h"
 
+#include "platform/db/Table.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -60,6 +62,46 @@ private:
     TRecordValues values_;
     QStringList typed_; // the fields the user changed in the header's edit
 };
+
+// The item whose save or delete is saving its document now: the document's
+// save sums the stored items without the item's stored row and with the item
+// as saved (none for a delete).
+struct TItemInFlight {
+    bool Active = false;
+    qint64 SkipRid = 0;
+    TRecordValues Item; // empty for a delete
+};
+
+// What an item table's rules keep of its document while an item's save or
+// delete carries it.
+struct TDocumentOfItems {
+    THeaderCopy Copy;
+    TItemInFlight InFlight;
+    // The document's own delete is taking its items: they leave it alone.
+    bool Deleting = false;
+};
+
+// A browsing document is put in edit when one of its items starts to change:
+// the item's save saves it.
+void EditDocument(lib::TFTable& header);
+
+// An item's last writes before its own row, inside its save: in a nested
+// transaction the document (the item's master, its key fields named alike in
+// both tables) is saved through its rules with the item in flight, the item
+// takes the document's key as saved, and a new item whose "Klic" another
+// station has used on this document since takes a free one (the document's
+// write holds the file's write lock then, so the key found free stays free).
+void SaveDocumentWithItem(TDocumentOfItems& doc, lib::TFTable& header, db::TDataSet& item, const QStringList& keyFields,
+                          const QString& notFound);
+// The same inside an item's delete, before the item's own row goes; nothing
+// while the document's own delete takes its items.
+void SaveDocumentWithoutItem(TDocumentOfItems& doc, lib::TFTable& header, db::TDataSet& item,
+                             const QStringList& keyFields, const QString& notFound);
+// The document's stored items with the one in flight in its place, in
+// bookmark order: an edited item where it stands, a new one last, a deleted
+// one left out.
+void ForEachItemInFlight(db::TTable& items, const QStringList& keyFields, const QVariantList& key,
+                         const TItemInFlight& inFlight, const std::function<void(const TRecordValues&)>& row);
 
 // Deletes every row of a detail table linked to the master record being
 // deleted, each through its own rules, inside the master's delete; the rows

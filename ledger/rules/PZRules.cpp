@@ -259,24 +259,6 @@ void DokladSChange(TdmL& m, db::TField& dokladS)
     SetSmerPlatby(m, ds);
 }
 
-// A partner's name, address and identification; "jmeno" the full name.
-void CopyAdresa(const std::optional<TRecordValues>& adresa, db::TDataSet& ds, const QString& prefix)
-{
-    auto value = [&adresa](const char* name) { return adresa ? adresa->AsString(QLatin1String(name)) : QString(); };
-    auto field = [&ds, &prefix](const char* suffix) -> db::TField& {
-        return ds.FieldByName(prefix + QLatin1String(suffix));
-    };
-    const QString jmeno = adresa ? CeleJmeno(*adresa) : QString();
-    SetFieldText(field("Nazev"), value("Nazev"));
-    SetFieldText(field("Jmeno"), jmeno.trimmed().isEmpty() ? QString() : jmeno);
-    SetFieldText(field("Ulice"), value("Ulice"));
-    SetFieldText(field("Misto"), value("Misto"));
-    SetFieldText(field("PSC"), value("PSC"));
-    SetFieldText(field("Stat"), value("Stat"));
-    SetFieldText(field("ICO"), value("ICO"));
-    SetFieldText(field("DIC"), value("DIC"));
-}
-
 // An empty partner or currency code changes nothing: the save fills empty
 // fields (null to an empty text) through these reactions too, and a payable's
 // account or a typed rate must not go with it.
@@ -303,29 +285,6 @@ void CelkemVlastniChange(db::TField& field)
     db::TDataSet& ds = field.DataSet();
     if (Amount(ds, "Kurz") == 1 && KurzMn(ds) == 1)
         ds.FieldByName(QStringLiteral("Celkem")).SetValue(field.Value());
-}
-
-// "Zalohy" into "ZalohyVlastni", "Uhrazeno" into "UhrazVlastni".
-void VlastniChange(db::TField& field, const char* vlastni)
-{
-    db::TDataSet& ds = field.DataSet();
-    db::TField& target = ds.FieldByName(QLatin1String(vlastni));
-    if (field.IsNull())
-        target.Clear();
-    else
-        target.SetAsFloat(double(Vlastni(ds, field.AsFloat())));
-}
-
-// The currency's rate for its quantity of units, so that amount x "Kurz" /
-// "KurzMn" means what it means in the cash book and the bank statements.
-void MenaChange(TdmL& m, db::TField& mena)
-{
-    if (mena.AsString().isEmpty())
-        return;
-    db::TDataSet& ds = mena.DataSet();
-    const auto row = ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {mena.AsString()});
-    ds.FieldByName(QStringLiteral("Kurz")).SetValue(row ? row->Value(QStringLiteral("Kurz")) : QVariant(1.0));
-    ds.FieldByName(QStringLiteral("KurzMn")).SetValue(row ? row->Value(QStringLiteral("Mnozstvi")) : QVariant(1));
 }
 
 // --- save and delete ------------------------------------------------------------------------------
@@ -423,6 +382,49 @@ void SettleAdresy(TdmL& m, bool save)
 }
 
 } // namespace
+
+// --- shared with the invoice rules -------------------------------------------------------------
+
+// A partner's name, address and identification; "jmeno" the full name.
+void CopyAdresa(const std::optional<TRecordValues>& adresa, db::TDataSet& ds, const QString& prefix)
+{
+    auto value = [&adresa](const char* name) { return adresa ? adresa->AsString(QLatin1String(name)) : QString(); };
+    auto field = [&ds, &prefix](const char* suffix) -> db::TField& {
+        return ds.FieldByName(prefix + QLatin1String(suffix));
+    };
+    const QString jmeno = adresa ? CeleJmeno(*adresa) : QString();
+    SetFieldText(field("Nazev"), value("Nazev"));
+    SetFieldText(field("Jmeno"), jmeno.trimmed().isEmpty() ? QString() : jmeno);
+    SetFieldText(field("Ulice"), value("Ulice"));
+    SetFieldText(field("Misto"), value("Misto"));
+    SetFieldText(field("PSC"), value("PSC"));
+    SetFieldText(field("Stat"), value("Stat"));
+    SetFieldText(field("ICO"), value("ICO"));
+    SetFieldText(field("DIC"), value("DIC"));
+}
+
+// "Zalohy" into "ZalohyVlastni", "Uhrazeno" into "UhrazVlastni".
+void VlastniChange(db::TField& field, const char* vlastni)
+{
+    db::TDataSet& ds = field.DataSet();
+    db::TField& target = ds.FieldByName(QLatin1String(vlastni));
+    if (field.IsNull())
+        target.Clear();
+    else
+        target.SetAsFloat(double(Vlastni(ds, field.AsFloat())));
+}
+
+// The currency's rate for its quantity of units, so that amount x "Kurz" /
+// "KurzMn" means what it means in the cash book and the bank statements.
+void MenaChange(TdmL& m, db::TField& mena)
+{
+    if (mena.AsString().isEmpty())
+        return;
+    db::TDataSet& ds = mena.DataSet();
+    const auto row = ReadByKey(m.taMeny(), {QStringLiteral("Mena")}, {mena.AsString()});
+    ds.FieldByName(QStringLiteral("Kurz")).SetValue(row ? row->Value(QStringLiteral("Kurz")) : QVariant(1.0));
+    ds.FieldByName(QStringLiteral("KurzMn")).SetValue(row ? row->Value(QStringLiteral("Mnozstvi")) : QVariant(1));
+}
 
 bool PZSmerPlatbyP(const TdmL& m, const db::TDataSet& ds)
 {

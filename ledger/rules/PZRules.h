@@ -7,6 +7,8 @@
 
 #include "ledger/rules/TableRules.h"
 
+#include <optional>
+
 namespace orbela::ledger {
 
 class TdmL;
@@ -27,5 +29,19 @@ TTableRules PZRules(TdmL& module);
 // a payable, a credit note ("TypDokladu" "D") the other way round. Any other
 // row: its kind's direction.
 bool PZSmerPlatbyP(const TdmL& module, const db::TDataSet& dataSet);
+
+// --- the field reactions the invoice windows' rules share on "Lpz.DB" ---------------------------
+
+// A partner's name, address and identification from its address-book row
+// into the fields of the prefix ("Firma", "Prijemce"); none clears them.
+void CopyAdresa(const std::optional<TRecordValues>& adresa, db::TDataSet& dataSet, const QString& prefix);
+// An amount in the document's currency ("Zalohy", "Uhrazeno", ...) into its
+// own-currency field: amount x "Kurz" / "KurzMn" (a "KurzMn" of 0 counts as
+// 1); an empty amount empties it.
+void VlastniChange(db::TField& field, const char* vlastni);
+// A currency chosen: the row's rate for its quantity of units into "Kurz"
+// and "KurzMn" (1 and 1 for a currency not in the list); an empty code
+// changes nothing.
+void MenaChange(TdmL& module, db::TField& mena);
 
 } // namespace orbela::ledger

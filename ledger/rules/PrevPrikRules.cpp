@@ -29,70 +29,18 @@ namespace orbela::ledger {
 namespace {
 
 const QStringList kDoklad{QStringLiteral("DoklRada"), QStringLiteral("DoklCislo")};
-const QStringList kKey{QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic")};
 
 // --- the order saved inside an item's save or delete ----------------------------------------------
 
-// The order as it was before an item's save or delete saved it.
-THeaderCopy& Copy()
+// The order as it was before an item's save or delete saved it, and the
+// item in flight.
+TDocumentOfItems& Doc()
 {
-    static THeaderCopy copy;
-    return copy;
+    static TDocumentOfItems doc;
+    return doc;
 }
 
-// The item whose save or delete is saving its order now: the order's save
-// sums the stored items without its stored row and with it as saved.
-struct TItemInFlight {
-    bool Active = false;
-    qint64 SkipRid = 0;
-    TRecordValues Item; // empty for a delete
-};
-
-TItemInFlight& InFlight()
-{
-    static TItemInFlight item;
-    return item;
-}
-
-// True while an order's delete takes its items: their deletes leave the
-// order alone.
-bool& DeletingOrder()
-{
-    static bool deleting = false;
-    return deleting;
-}
-
-// Saves the order of the item inside the item's transaction, its sums taken
-// from the stored items with the item as given.
-void SavePrevPrik(TdmL& m, const QVariantList& key, qint64 skipRid, const TRecordValues& item)
-{
-    lib::TFTable& h = m.taPrevPrik();
-    if (!h.Active())
-        return;
-    // The items are a detail of the order shown: an order in edit is theirs,
-    // also with a new designation typed that its items do not carry yet.
-    const QVariantList orderKey =
-        h.State() == db::TDataSetState::dsEdit ? TRecordValues::Current(h).Values(kDoklad) : key;
-    InFlight() = {true, skipRid, item};
-    try {
-        // The sums are set in the order's own save, after a new designation
-        // has re-keyed the items.
-        Copy().Save(h, kDoklad, orderKey, QStringLiteral("Příkaz k úhradě položky nebyl nalezen."), [](db::TDataSet&) {});
-    } catch (...) {
-        InFlight() = {};
-        throw;
-    }
-    InFlight() = {};
-}
-
-// A browsing order is put in edit when one of its items starts to change:
-// the item's save saves it, a cancelled item ends that edit.
-void EditPrevPrik(TdmL& m)
-{
-    lib::TFTable& h = m.taPrevPrik();
-    if (h.Active() && !h.IsEmpty() && h.State() == db::TDataSetState::dsBrowse)
-        h.Edit();
-}
+const QString kNotFound = QStringLiteral("Příkaz k úhradě položky nebyl nalezen.");
 
 // --- checks ---------------------------------------------------------------------------------------
 
@@ -272,10 +220,7 @@ void TPrevPrikSoucty::Add(const TRecordValues& item)
 TPrevPrikSoucty PrevPrikSoucty(TdmL& m, const QVariantList& key, qint64 skipRid)
 {
     TPrevPrikSoucty s;
-    ForEachRow(m.taPrevPrikP(), kDoklad, key, [&](const TRecordValues& row) {
-        if (row.Rid() != skipRid)
-            s.Add(row);
-    });
+    ForEachItemInFlight(m.taPrevPrikP(), kDoklad, key, {true, skipRid, {}}, [&](const TRecordValues& row) { s.Add(row); });
     return s;
 }
 
@@ -289,7 +234,7 @@ QString NazevPrevPrik()
 TTableRules PrevPrikRules(TdmL& m)
 {
     // A new module starts with nothing remembered.
-    Copy().Settle();
+    Doc().Copy.Settle();
     TTableRules r;
     r.Caption = [] { return NazevPrevPrik(); };
     r.FormClass = kPrevPrikFormClass;
@@ -340,12 +285,12 @@ TTableRules PrevPrikRules(TdmL& m)
     r.ItemSums = TItemSums{
         {QStringLiteral("PocetPolozek"), QStringLiteral("Celkem"), QStringLiteral("KonSym")},
         [&m](db::TDataSet& ds, const TFirmValues&) {
-            const TItemInFlight& item = InFlight();
+            const TItemInFlight& item = Doc().InFlight;
             if (!item.Active)
                 return false;
-            TPrevPrikSoucty s = PrevPrikSoucty(m, TRecordValues::Current(ds).Values(kDoklad), item.SkipRid);
-            if (!item.Item.IsEmpty())
-                s.Add(item.Item);
+            TPrevPrikSoucty s;
+            ForEachItemInFlight(m.taPrevPrikP(), kDoklad, TRecordValues::Current(ds).Values(kDoklad), item,
+                                [&](const TRecordValues& row) { s.Add(row); });
             ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(s.PocetPolozek));
             ds.FieldByName(QStringLiteral("Celkem")).SetAsFloat(FromHundredths(s.Celkem));
             SetFieldText(ds.FieldByName(QStringLiteral("KonSym")), s.KonSym);
@@ -357,15 +302,15 @@ TTableRules PrevPrikRules(TdmL& m)
         const QString text = QStringLiteral(
             "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
         const QVariantList key{FieldText(ds, "DoklRada"), FieldText(ds, "DoklCislo")};
-        DeletingOrder() = true;
+        Doc().Deleting = true;
         try {
             DeleteDetails(m, m.taPrevPrikP(), kDoklad, key, NazevPrevPrik(), text,
                           QStringLiteral("taPrevPrik.Deletes:") + text);
         } catch (...) {
-            DeletingOrder() = false;
+            Doc().Deleting = false;
             throw;
         }
-        DeletingOrder() = false;
+        Doc().Deleting = false;
     };
     r.Numbering = std::make_pair(QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"));
     r.DuplicateNumber = TDuplicateNumber{};
@@ -405,12 +350,12 @@ TTableRules PrevPrikPRules(TdmL& m)
         lib::TFTable& h = m.taPrevPrik();
         if (h.State() == db::TDataSetState::dsInsert)
             h.Post();
-        EditPrevPrik(m);
+        EditDocument(h);
     };
-    r.BeforeEdit = [&m] { EditPrevPrik(m); };
+    r.BeforeEdit = [&m] { EditDocument(m.taPrevPrik()); };
     // A cancelled item saves the order left in edit.
     r.AfterCancel = [&m](db::TDataSet&) {
-        Copy().Settle();
+        Doc().Copy.Settle();
         lib::TFTable& h = m.taPrevPrik();
         if (h.Active() && h.State() == db::TDataSetState::dsEdit)
             h.Post();
@@ -438,63 +383,27 @@ TTableRules PrevPrikPRules(TdmL& m)
         });
     };
     // A re-run after a rollback starts from the order as it was.
-    r.Writes = [&m](db::TDataSet&, const TFirmValues&) { Copy().RestoreAfterRollback(m.taPrevPrik()); };
+    r.Writes = [&m](db::TDataSet&, const TFirmValues&) { Doc().Copy.RestoreAfterRollback(m.taPrevPrik()); };
     // The order's sums and save, then the item's own row (under the order's
     // designation as saved), in one transaction whose reads of the stored
     // items hold off other stations' items until it ends.
     r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) {
-        auto& table = dynamic_cast<db::TTable&>(ds);
-        db::TDatabase& database = *table.Database();
-        database.StartTransaction();
-        try {
-            const bool inserting = ds.State() == db::TDataSetState::dsInsert;
-            const TRecordValues now = TRecordValues::Current(ds);
-            SavePrevPrik(m, now.Values(kDoklad), inserting ? 0 : table.CurrentRid(), now);
-            lib::TStoreEvents quiet(ds);
-            quiet.Detach(lib::seOnValidate | lib::seOnChange);
-            const lib::TFTable& h = m.taPrevPrik();
-            if (h.Active() && TRecordValues::Current(h).Values(kDoklad) != now.Values(kDoklad))
-                for (const QString& f : kDoklad)
-                    ds.FieldByName(f).SetValue(h.FieldByName(f).Value());
-            // "Klic" comes from this station's own counter, set above the
-            // stored keys only when the station connected: another station
-            // may have used it on this order since. The order's write holds
-            // the file's write lock now, so the key found free stays free.
-            if (inserting && data::dmLsys
-                && ReadByKey(table, kKey, TRecordValues::Current(ds).Values(kKey)))
-                ds.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKeyAbove(table));
-            database.Commit();
-        } catch (...) {
-            database.Rollback();
-            throw;
-        }
+        SaveDocumentWithItem(Doc(), m.taPrevPrik(), ds, kDoklad, kNotFound);
     };
-    r.Deletes = [&m](db::TDataSet&, const TFirmValues&) { Copy().RestoreAfterRollback(m.taPrevPrik()); };
+    r.Deletes = [&m](db::TDataSet&, const TFirmValues&) { Doc().Copy.RestoreAfterRollback(m.taPrevPrik()); };
     // The order's sums without the item and its save, before the item's own
     // row goes; inside the order's own delete the order is left alone.
     r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) {
-        if (DeletingOrder())
-            return;
-        auto& table = dynamic_cast<db::TTable&>(ds);
-        db::TDatabase& database = *table.Database();
-        database.StartTransaction();
-        try {
-            if (const auto stored = ReadByRid(table, table.CurrentRid()))
-                SavePrevPrik(m, stored->Values(kDoklad), table.CurrentRid(), {});
-            database.Commit();
-        } catch (...) {
-            database.Rollback();
-            throw;
-        }
+        SaveDocumentWithoutItem(Doc(), m.taPrevPrik(), ds, kDoklad, kNotFound);
     };
     // The item's own write failed and everything was rolled back.
-    r.WriteFailed = [&m] { Copy().RestoreAfterRollback(m.taPrevPrik()); };
+    r.WriteFailed = [&m] { Doc().Copy.RestoreAfterRollback(m.taPrevPrik()); };
     // Once an item's save or delete has ended, the order as it was before it
     // is nothing to go back to: else the next item's delete or save would put
     // those older values (its sums, a note saved since) back into the order
     // and save them, or leave them shown after a failure.
-    r.AfterPost = [](db::TDataSet&) { Copy().Settle(); };
-    r.AfterDelete = [](db::TDataSet&) { Copy().Settle(); };
+    r.AfterPost = [](db::TDataSet&) { Doc().Copy.Settle(); };
+    r.AfterDelete = [](db::TDataSet&) { Doc().Copy.Settle(); };
     return r;
 }
 

@@ -494,7 +494,7 @@ void TRulesBinding::PostRules()
     // One reading of the firm for the checks and for the old and new
     // contributions of this save.
     const TFirmValues firm = ReadFirm();
-    if (!WrittenByRules() && rules_.CheckOnSave) {
+    if (!WrittenByRules() && rules_.CheckOnSave && !(rules_.SkipChecksOnSave && rules_.SkipChecksOnSave())) {
         CalcMsgs(nullptr, firm);
         // The dialog is shown while nothing is open; a cumulation's own save of
         // a master never shows it. Errors refuse the save whatever the dialog says.
@@ -668,7 +668,7 @@ void TRulesBinding::WriteItemSums()
 
 void TRulesBinding::SetNewMasterTotals(const TFirmValues& firm)
 {
-    const std::vector<TFeed> feeds = FeedsInto(table_);
+    const std::vector<TFeed> feeds = FeedsInto(rules_.TotalsOf ? *rules_.TotalsOf : table_);
     if (feeds.empty())
         return;
     const bool inserting = table_.State() == db::TDataSetState::dsInsert;

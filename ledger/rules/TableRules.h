@@ -240,6 +240,14 @@ struct TTableRules {
     // The save's rules failed (an exception leaves them, the save's writes
     // are being rolled back): what they set into the record is put back.
     std::function<void()> SaveFailed;
+    // Another cursor on the same stored table whose rows the details'
+    // running totals are declared into (the module's receivables for an
+    // invoice window's own cursor): a new, renamed or turned row of this
+    // table sums them from the details as a row of that one does.
+    lib::TFTable* TotalsOf = nullptr;
+    // Whether this save runs neither the record's checks nor the discrepancy
+    // dialog (its writes still run); empty: CheckOnSave decides alone.
+    std::function<bool()> SkipChecksOnSave;
 };
 
 } // namespace orbela::ledger
