@@ -738,6 +738,11 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
                 db::TDataSet& ds = f.DataSet();
                 if (ds.FieldByName(QStringLiteral("PocetPolozek")).AsInteger() > 0)
                     return;
+                // An empty part filled with 0 by the save is not typed.
+                const TRulesBinding* b = TRulesBinding::Of(ds);
+                const bool wasEmpty = !b || b->OldValues().IsEmpty() || b->OldValues().IsNull(f.FieldName());
+                if (wasEmpty && f.AsFloat() == 0)
+                    return;
                 ds.FieldByName(QStringLiteral("Celkem"))
                     .SetAsFloat(double(lib::RoundEx(ZaokCelkem(TRulesBinding::ReadFirm()), CelkemTabDPH(ds))));
             });
@@ -804,6 +809,13 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
         ds.FieldByName(QStringLiteral("Stornovano")).SetAsBoolean(false);
         for (const char* name : {"Zalohy", "Uhrazeno", "ZalohyVlastni", "UhrazVlastni"})
             ds.FieldByName(QLatin1String(name)).SetAsFloat(0);
+        {
+            // An empty VAT table, whose parts' reactions leave a total alone.
+            lib::TStoreEvents still(ds);
+            still.Detach(lib::seOnChange);
+            for (const QString& name : VatParts())
+                ds.FieldByName(name).SetAsFloat(0);
+        }
         if (vydane)
             for (const char* name : {"BaUcet", "KodBanky", "SpecSym"})
                 SetFieldText(ds.FieldByName(QLatin1String(name)), firmText(name));

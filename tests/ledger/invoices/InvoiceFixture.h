@@ -14,6 +14,53 @@
 
 namespace orbela::test {
 
+// An invoice window's two cursors on the module's shared database, the items
+// a detail of the header, with the agenda's rules bound, open with the root
+// chosen: as the window makes them.
+struct TInvoiceCursors {
+    TInvoiceCursors(ledger::TdmL& dmL, db::TSession& session, const ledger::TInvoiceOptions& options)
+    {
+        header = std::make_unique<lib::TFTable>(session);
+        header->Name = options.Issued ? "taVydaneFaktH" : "taPrijateFaktH";
+        header->SetDatabase(&dmL.dbS());
+        header->SetTableName("Lpz.DB");
+        header->ConfirmUsrPost = header->ConfirmUsrDelete = false;
+        source = std::make_unique<db::TDataSource>(header.get());
+        items = std::make_unique<lib::TFTable>(session);
+        items->Name = options.Issued ? "taVydaneFaktP" : "taPrijateFaktP";
+        items->SetDatabase(&dmL.dbS());
+        items->SetTableName("Lpzp.DB");
+        items->ConfirmUsrPost = items->ConfirmUsrDelete = false;
+        items->SetMasterFields("DoklSRada;DoklSCislo");
+        items->SetMasterSource(source.get());
+        inv = std::make_unique<ledger::TInvoice>(dmL, options, *header, *items);
+        bindH = std::make_unique<ledger::TRulesBinding>(dmL, *header, ledger::InvoiceRules(dmL, *inv));
+        bindP = std::make_unique<ledger::TRulesBinding>(dmL, *items, ledger::InvoiceItemRules(dmL, *inv));
+        inv->ShowAll();
+        header->Open();
+        items->Open();
+    }
+    ~TInvoiceCursors()
+    {
+        items->Close();
+        header->Close();
+    }
+    // The series chosen in the tree; false when there is none of the code.
+    bool Rada(const QString& rada)
+    {
+        if (!inv->Rady().Locate("Rada", rada))
+            return false;
+        inv->ShowRada();
+        return true;
+    }
+
+    std::unique_ptr<lib::TFTable> header;
+    std::unique_ptr<db::TDataSource> source;
+    std::unique_ptr<lib::TFTable> items;
+    std::unique_ptr<ledger::TInvoice> inv;
+    std::unique_ptr<ledger::TRulesBinding> bindH, bindP;
+};
+
 class InvoiceFixture : public ReceivablesFixture {
 protected:
     void DestroyModules() override
@@ -33,7 +80,7 @@ protected:
                                         " ZkrDPHz, ZkrDPHs, ZkrDPH0) VALUES ('2020-01-01', 21, 12, '21%', '12%', '0%',"
                                         " 'Z', 'S', 'N')")
                              .arg(ledger::StoredTableName(dmG->Table("taDph"))));
-        Open(type, true);
+        Open(type);
         Other("UPDATE %1.LFirma SET PlatDPH = 1, ImplKonSym = '0308', ZaokCelkem = -2, ZpracovavaneObdobiOd = NULL,"
               " ZpracovavaneObdobiDo = NULL");
         Other("UPDATE %1.Ldruhy SET TypDPH = 'TU'");
@@ -57,49 +104,23 @@ protected:
     void Bind(const ledger::TInvoiceOptions& options)
     {
         Unbind();
-        header = std::make_unique<lib::TFTable>(*session);
-        header->Name = options.Issued ? "taVydaneFaktH" : "taPrijateFaktH";
-        header->SetDatabase(&dmL->dbS());
-        header->SetTableName("Lpz.DB");
-        header->ConfirmUsrPost = header->ConfirmUsrDelete = false;
-        headerSource = std::make_unique<db::TDataSource>(header.get());
-        items = std::make_unique<lib::TFTable>(*session);
-        items->Name = options.Issued ? "taVydaneFaktP" : "taPrijateFaktP";
-        items->SetDatabase(&dmL->dbS());
-        items->SetTableName("Lpzp.DB");
-        items->ConfirmUsrPost = items->ConfirmUsrDelete = false;
-        items->SetMasterFields("DoklSRada;DoklSCislo");
-        items->SetMasterSource(headerSource.get());
-        inv = std::make_unique<ledger::TInvoice>(*dmL, options, *header, *items);
-        bindH = std::make_unique<ledger::TRulesBinding>(*dmL, *header, ledger::InvoiceRules(*dmL, *inv));
-        bindP = std::make_unique<ledger::TRulesBinding>(*dmL, *items, ledger::InvoiceItemRules(*dmL, *inv));
-        inv->ShowAll();
-        header->Open();
-        items->Open();
+        cursors = std::make_unique<TInvoiceCursors>(*dmL, *session, options);
+        header = cursors->header.get();
+        items = cursors->items.get();
+        inv = cursors->inv.get();
     }
     void Unbind()
     {
-        if (items)
-            items->Close();
-        if (header)
-            header->Close();
-        bindP.reset();
-        bindH.reset();
-        inv.reset();
-        items.reset();
-        headerSource.reset();
-        header.reset();
+        cursors.reset();
+        header = items = nullptr;
+        inv = nullptr;
     }
 
     lib::TFTable& H() const { return *header; }
     lib::TFTable& P() const { return *items; }
 
     // The series chosen in the tree.
-    void Rada(const QString& rada)
-    {
-        ASSERT_TRUE(inv->Rady().Locate("Rada", rada)) << rada.toStdString();
-        inv->ShowRada();
-    }
+    void Rada(const QString& rada) { ASSERT_TRUE(cursors->Rada(rada)) << rada.toStdString(); }
     // A new invoice of the series as the user starts it: dated, its VAT date
     // (empty: none) and partner typed.
     void NewInvoice(const QString& rada, const QDate& datumDPH = QDate(2026, 3, 1))
@@ -160,10 +181,10 @@ protected:
     qint64 SharedDataVersion() { return OtherValue("PRAGMA %1.data_version").toLongLong(); }
 
     std::unique_ptr<db::locks::TFileLockProvider> locks;
-    std::unique_ptr<lib::TFTable> header, items;
-    std::unique_ptr<db::TDataSource> headerSource;
-    std::unique_ptr<ledger::TInvoice> inv;
-    std::unique_ptr<ledger::TRulesBinding> bindH, bindP;
+    std::unique_ptr<TInvoiceCursors> cursors;
+    lib::TFTable* header = nullptr;
+    lib::TFTable* items = nullptr;
+    ledger::TInvoice* inv = nullptr;
 };
 
 } // namespace orbela::test
