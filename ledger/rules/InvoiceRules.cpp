@@ -569,6 +569,16 @@ void FirmaChange(TdmL& m, db::TField& firma, bool issued)
         SetFieldText(ds.FieldByName(QLatin1String(name)), adresa->AsString(QLatin1String(name)));
 }
 
+// A flag the save fills from empty to false is no change of the user's: it
+// asks for no recapitulation (inside the save it would save again).
+bool FlagTyped(const db::TField& flag)
+{
+    if (flag.AsBoolean())
+        return true;
+    const TRulesBinding* b = TRulesBinding::Of(flag.DataSet());
+    return b && !b->OldValues().IsEmpty() && !b->OldValues().IsNull(flag.FieldName());
+}
+
 void DatumDPHChange(TInvoice& inv, db::TField& datumDPH)
 {
     db::TDataSet& ds = datumDPH.DataSet();
@@ -589,6 +599,8 @@ void DatumDPHChange(TInvoice& inv, db::TField& datumDPH)
 // beside the flag.
 void DovozVyvozChange(TInvoice& inv, db::TField& dovoz)
 {
+    if (!FlagTyped(dovoz))
+        return;
     db::TDataSet& ds = dovoz.DataSet();
     if (dovoz.AsBoolean() && !ds.FieldByName(QStringLiteral("DatumDPH")).IsNull()) {
         ds.FieldByName(QStringLiteral("DatumDPH")).Clear();
@@ -720,7 +732,7 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
         {QStringLiteral("DovozVyvoz"), [&inv](db::TField& f) { DovozVyvozChange(inv, f); }},
         {QStringLiteral("CenySDPH"),
          [&inv](db::TField& f) {
-             if (f.DataSet().FieldByName(QStringLiteral("PocetPolozek")).AsInteger() > 0)
+             if (FlagTyped(f) && f.DataSet().FieldByName(QStringLiteral("PocetPolozek")).AsInteger() > 0)
                  inv.PrepocetZPolozek();
          }},
         {QStringLiteral("Firma"), [&m, issued](db::TField& f) { FirmaChange(m, f, issued); }},
@@ -806,7 +818,8 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
         SetFieldText(ds.FieldByName(QStringLiteral("Mena")), firmText("Mena"));
         ds.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(0);
         ds.FieldByName(QStringLiteral("Agenda")).SetAsString(inv.Options().Agenda);
-        ds.FieldByName(QStringLiteral("Stornovano")).SetAsBoolean(false);
+        for (const char* name : {"Stornovano", "DovozVyvoz", "CenySDPH", "UhrazenoVse"})
+            ds.FieldByName(QLatin1String(name)).SetAsBoolean(false);
         for (const char* name : {"Zalohy", "Uhrazeno", "ZalohyVlastni", "UhrazVlastni"})
             ds.FieldByName(QLatin1String(name)).SetAsFloat(0);
         {

@@ -53,7 +53,8 @@ TEST_F(ReceivablesRules, TheDirectionByAgendaAndCreditNoteAndTheSignOfCashPaymen
         EXPECT_EQ(Paid(c.dokladS), RebuiltPaid(c.dokladS)) << c.dokladS;
     }
     // The agenda follows the series; a series without one gives "PZ".
-    EXPECT_EQ(Value("SELECT group_concat(Agenda, ' ') FROM %1.Lpz WHERE DoklSCislo > '0002' OR DoklSRada <> 'f'")
+    EXPECT_EQ(Value("SELECT group_concat(Agenda, ' ') FROM (SELECT Agenda FROM %1.Lpz WHERE DoklSCislo > '0002'"
+                    " OR DoklSRada <> 'f' ORDER BY _rid)")
                   .toString(),
               "PZ PZ PF PF VF VF");
 }
