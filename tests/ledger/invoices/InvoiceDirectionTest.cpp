@@ -67,15 +67,16 @@ int RunStation(const QStringList& a)
 
 [[maybe_unused]] ::testing::Environment* const kStationEnvironment = RegisterStation(kStationVariable, RunStation);
 
-class InvoiceDirection : public InvoiceFixture {
+// In a single-entry, a double-entry and a household firm.
+class InvoiceDirection : public InvoiceFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     QString F(const char* name) const { return H().FieldByName(QLatin1String(name)).AsString(); }
     double A(const char* name) const { return H().FieldByName(QLatin1String(name)).AsFloat(); }
 };
 
-TEST_F(InvoiceDirection, TheAgendaAndTypeGiveTheDirectionAndWhatRemainsToPayOnItsSide)
+TEST_P(InvoiceDirection, TheAgendaAndTypeGiveTheDirectionAndWhatRemainsToPayOnItsSide)
 {
-    OpenInvoices(ledger::TInvoiceOptions::Prijate());
+    OpenInvoices(ledger::TInvoiceOptions::Prijate(), QString::fromLatin1(GetParam()));
     Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej, TypDokladu)"
           " VALUES ('vd', 'Dobropisy vydané', 'VF', '0001', 'CZK', 0, 0, 0, 'D'),"
           " ('pz', 'Zálohové', 'PF', '0001', 'CZK', 0, 0, 0, 'Z')");
@@ -114,9 +115,9 @@ TEST_F(InvoiceDirection, TheAgendaAndTypeGiveTheDirectionAndWhatRemainsToPayOnIt
     }
 }
 
-TEST_F(InvoiceDirection, ThePaidAmountsStayTheRebuildsWhateverTheInvoiceDoes)
+TEST_P(InvoiceDirection, ThePaidAmountsStayTheRebuildsWhateverTheInvoiceDoes)
 {
-    OpenInvoices(ledger::TInvoiceOptions::Prijate());
+    OpenInvoices(ledger::TInvoiceOptions::Prijate(), QString::fromLatin1(GetParam()));
     struct Case {
         const char* what;
         std::function<void()> run;
@@ -163,9 +164,9 @@ TEST_F(InvoiceDirection, ThePaidAmountsStayTheRebuildsWhateverTheInvoiceDoes)
     EXPECT_EQ(Sums("pf0001"), "0.00 0.00 0.00 0.00 0.00 | 0.00 1 200.00");
 }
 
-TEST_F(InvoiceDirection, AnotherStationsPaymentWhileTheInvoiceTurnsIsSummedWithItsNewDirection)
+TEST_P(InvoiceDirection, AnotherStationsPaymentWhileTheInvoiceTurnsIsSummedWithItsNewDirection)
 {
-    OpenInvoices(ledger::TInvoiceOptions::Prijate());
+    OpenInvoices(ledger::TInvoiceOptions::Prijate(), QString::fromLatin1(GetParam()));
     AddInvoice("pf", QDate());
     Pay("p0001", "NA", 100, "pf0001");
     // This station turns the invoice; before it saves, another pays it.
@@ -187,5 +188,7 @@ TEST_F(InvoiceDirection, AnotherStationsPaymentWhileTheInvoiceTurnsIsSummedWithI
     EXPECT_EQ(Paid("pf0001"), "-150 -150");
     EXPECT_EQ(Paid("pf0001"), RebuiltPaid("pf0001"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, InvoiceDirection, ::testing::Values("J", "P", "H"));
 
 } // namespace
