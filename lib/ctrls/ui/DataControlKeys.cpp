@@ -431,6 +431,14 @@ bool TFDBEdit::EditingKey(TKeyStroke& k)
                 Focus(chosen);
                 if (auto* edit = qobject_cast<TFDBEdit*>(chosen); edit && edit->hasFocus())
                     edit->SetFrame(true);
+            } else if (next->hasFocus()) {
+                // The typed value is written and the focus moved, as after
+                // Enter in the framed state: the window's rule for this edit
+                // (which reads the value just typed) may choose another control.
+                QWidget* chosen = next;
+                DoKeyEnterPress(this, chosen);
+                if (chosen && chosen != next)
+                    Focus(chosen);
             }
         } else if (ds) {
             RunKeyAction([&] { ds->Next(); });

@@ -203,6 +203,23 @@ TEST_F(DataEditKeys, EnterSeesTheFocusMovedLetsTheHandlerChooseAndOnTheLastContr
     EXPECT_EQ(Focused(), edDatum);
     EXPECT_EQ(notices.count, 1);
 
+    // The same after typing: the handler reads the value just typed.
+    QString typed;
+    edNazev->OnKeyEnterPress = [&](QWidget*, QWidget*& next) {
+        seen = QApplication::focusWidget();
+        typed = t.FieldByName("Nazev").AsString();
+        next = edDatum;
+    };
+    Focus(edNazev);
+    Type(edNazev, "Nový");
+    ASSERT_FALSE(edNazev->Frame());
+    seen = nullptr;
+    Key(edNazev, Qt::Key_Return);
+    EXPECT_EQ(seen, edCastka);
+    EXPECT_EQ(typed, QStringLiteral("Nový"));
+    EXPECT_EQ(Focused(), edDatum);
+    t.Cancel();
+
     // Only Cislo and Nazev are tab stops: Enter in Nazev is the last control.
     info->SetTabelator("Cislo", true);
     info->SetTabelator("Nazev", true);
