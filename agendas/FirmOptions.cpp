@@ -15,6 +15,9 @@ TFirmOptions ReadFirmOptions()
     o.Strediska = firm.Record.AsBoolean(QStringLiteral("Strediska"));
     o.Vykony = firm.Record.AsBoolean(QStringLiteral("Vykony"));
     o.Zakazky = firm.Record.AsBoolean(QStringLiteral("Zakazky"));
+    o.PouzitCiziMeny = firm.Record.AsBoolean(QStringLiteral("PouzitCiziMeny"));
+    o.PrepMenyPomerem = firm.Record.AsBoolean(QStringLiteral("PrepMenyPomerem"));
+    o.Mena = firm.Record.AsString(QStringLiteral("Mena"));
     return o;
 }
 

@@ -195,6 +195,12 @@ QString RecordTemplateText(db::TDataSet& dataSet)
 
 void InsertTemplateText(db::TDataSet& dataSet, const QString& text, const QString& keyFields)
 {
+    InsertTemplateText(dataSet, text, [&keyFields](const db::TField& f) { return keyFields.contains(f.FieldName()); });
+}
+
+void InsertTemplateText(db::TDataSet& dataSet, const QString& text,
+                        const std::function<bool(const db::TField& field)>& skip)
+{
     QList<QPair<QString, QString>> lines;
     for (const QString& line : SplitLines(text)) {
         const int eq = line.indexOf(QLatin1Char('='));
@@ -204,7 +210,7 @@ void InsertTemplateText(db::TDataSet& dataSet, const QString& text, const QStrin
     dataSet.Insert();
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
         db::TField& f = dataSet.Fields(i);
-        if (f.Calculated() || !f.CanModify() || keyFields.contains(f.FieldName()))
+        if (f.Calculated() || !f.CanModify() || (skip && skip(f)))
             continue;
         QString value;
         for (const auto& l : lines)

@@ -20,11 +20,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace orbela::db {
 class TDataSet;
-}
+class TField;
+} // namespace orbela::db
 
 namespace orbela::shell {
 
@@ -94,5 +96,9 @@ QString RecordTemplateText(db::TDataSet& dataSet);
 // as text) takes the text of its line; a field without a line is emptied. The
 // record stays in insert state.
 void InsertTemplateText(db::TDataSet& dataSet, const QString& text, const QString& keyFields);
+// The same with the fields the template leaves alone chosen by skip (asked
+// for the fields that can be modified and are not calculated or looked up).
+void InsertTemplateText(db::TDataSet& dataSet, const QString& text,
+                        const std::function<bool(const db::TField& field)>& skip);
 
 } // namespace orbela::shell

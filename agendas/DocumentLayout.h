@@ -1,0 +1,42 @@
+#pragma once
+// What a document window's layout decides, as data the window applies: which
+// controls show, the captions of labels and the window, the detail's default
+// height, the base width, where the focus moves from a control that hides,
+// and whether the view mode returns to the split. A layout function of a
+// window computes it from the firm's type and options; the window applies it
+// by its controls' object names (agendas/ui/DocumentLayoutApply.h).
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace orbela::agendas {
+
+// When the view mode goes back to the split after the default height is set.
+enum class TSplitReturn {
+    None,
+    // unless the detail has its maximal height or the grid the whole window
+    UnlessMaximized,
+    // when the detail has the default split's shape
+    WhenDefaultSplit,
+};
+
+struct TDocumentLayout {
+    QString Caption;                                   // the window's; empty: unchanged
+    std::vector<std::pair<QString, bool>> Shown;       // control, shown
+    std::vector<std::pair<QString, QString>> Captions; // label, text
+    std::vector<std::pair<QStringList, QString>> FocusMoves; // from one of them, to
+    int SplitHeight = -1;                              // the detail's default height; -1 unchanged
+    int BaseWidth = -1;                                // -1 unchanged
+    bool ResizeAtBase = false; // a window at its base size takes the new base size
+    TSplitReturn SplitReturn = TSplitReturn::None;
+
+    // Whether the layout shows or hides the control (nothing said: unset).
+    const bool* ShownOf(const QString& control) const;
+    QString CaptionOf(const QString& label) const;
+    // The control the focus moves to from a focused control, or empty.
+    QString FocusMoveFrom(const QString& focused) const;
+};
+
+} // namespace orbela::agendas

@@ -1,0 +1,21 @@
+#include "agendas/DocumentTemplate.h"
+
+#include "platform/db/Field.h"
+#include "shell/forms/RecordTemplates.h"
+
+namespace orbela::agendas {
+
+const QStringList& DocumentTemplateKept()
+{
+    static const QStringList kept{QStringLiteral("Doklad"), QStringLiteral("Datum"), QStringLiteral("DoklRada"),
+                                  QStringLiteral("DoklCislo"), QStringLiteral("Uctovano")};
+    return kept;
+}
+
+void InsertDocumentFromTemplate(db::TDataSet& dataSet, const QString& text, const QStringList& kept)
+{
+    shell::InsertTemplateText(dataSet, text,
+                              [&kept](const db::TField& f) { return kept.contains(f.FieldName(), Qt::CaseInsensitive); });
+}
+
+} // namespace orbela::agendas
