@@ -15,6 +15,7 @@
 #include "ledger/rules/DokladRules.h"
 #include "ledger/rules/DokladTotals.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/SDphRules.h"
 #include "ledger/rules/Totals.h"
@@ -62,9 +63,16 @@ double SazbaDPHs(lib::TDateTime date)
 void CalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    const auto druh = DruhRow(m, FieldText(ds, "Druh"));
+    // Every row a grid shows is calculated: the code lists' rows come from
+    // the module's read cache.
+    TReadCache& reads = m.Reads();
+    auto byKey = [&reads](lib::TFTable& table, const char* field, const QString& key) {
+        return key.isEmpty() ? std::nullopt : reads.ByKey(table, QLatin1String(field), key);
+    };
+    const auto druh = byKey(m.taDruhy(), "Druh", FieldText(ds, "Druh"));
     set("CaNazevDruhu", druh ? druh->AsString(QStringLiteral("Nazev")) : QString());
-    set("CaMena", MenaRady(m, FieldText(ds, "DoklRada")));
+    const auto rada = byKey(m.taDoklRady(), "Rada", FieldText(ds, "DoklRada"));
+    set("CaMena", rada ? rada->AsString(QStringLiteral("Mena")) : QString());
     // The rates and marks of a document without a VAT date are not read:
     // every row of a page is calculated.
     const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
@@ -80,15 +88,20 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     set("CaSmerPlatbyNazev", smer == kP   ? QStringLiteral(" příjem ")
                              : smer == kV ? QStringLiteral(" výdej ")
                                           : QString());
-    const auto sloupec = ReadByKey(m.taSloupce(), {QStringLiteral("Sloupec")}, {FieldText(ds, "Sloupec")});
+    const auto sloupec = byKey(m.taSloupce(), "Sloupec", FieldText(ds, "Sloupec"));
     set("CaNazevSloupce", sloupec ? sloupec->AsString(QStringLiteral("Nazev")) : QString());
-    const QString typ = FieldText(ds, "TypDPH");
-    const auto skupina = typ.isEmpty() ? std::nullopt : ReadByKey(m.taSDph(), {QStringLiteral("TypDPH")}, {typ});
+    const auto skupina = byKey(m.taSDph(), "TypDPH", FieldText(ds, "TypDPH"));
     set("CaNazevTypuDPH", skupina ? NazevPlneni(skupina->AsString(QStringLiteral("Plneni"))) : QString());
 
     const TFirmValues firm = ShownFirm(m);
     const TRecordValues row = TRecordValues::Current(ds);
-    const TDokladAmounts a = DokladAmounts(m, row, firm);
+    QString paidSmer;
+    const QString paidRada = FieldText(ds, "DoklSRada"), paidCislo = FieldText(ds, "DoklSCislo");
+    if (!paidRada.isEmpty() || !paidCislo.isEmpty())
+        if (const auto paid = reads.ByKey(m.taPZ(), {QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")},
+                                          {paidRada, paidCislo}))
+            paidSmer = paid->AsString(QStringLiteral("SmerPlatby"));
+    const TDokladAmounts a = DokladAmounts(row, firm, paidSmer);
     // The split for the series: the parts that do not apply stay empty.
     const QString druhPS = firm.DruhPS();
     const bool ps = !druhPS.isEmpty() && FieldText(ds, "Druh") == druhPS;

@@ -85,12 +85,20 @@ std::optional<TRecordValues> TReadCache::Cached(db::TTable& table, TFreshness fr
     return row;
 }
 
+std::optional<TRecordValues> TReadCache::ByKey(db::TTable& table, const QStringList& keyFields,
+                                               const QVariantList& keys, TFreshness freshness)
+{
+    // The fields' names and the values' texts: a key tells the fields apart.
+    QString text = keyFields.join(QChar(0x1d));
+    for (const QVariant& k : keys)
+        text += QChar(0x1f) + k.toString();
+    return Cached(table, freshness, text, [&] { return ReadByKey(table, keyFields, keys); });
+}
+
 std::optional<TRecordValues> TReadCache::ByKey(db::TTable& table, const QString& keyField, const QVariant& key,
                                                TFreshness freshness)
 {
-    // The field's name and the value's text: a key tells the fields apart.
-    return Cached(table, freshness, keyField + QChar(0x1f) + key.toString(),
-                  [&] { return ReadByKey(table, {keyField}, {key}); });
+    return ByKey(table, QStringList{keyField}, QVariantList{key}, freshness);
 }
 
 std::optional<TRecordValues> TReadCache::First(db::TTable& table, TFreshness freshness)

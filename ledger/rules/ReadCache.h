@@ -38,6 +38,8 @@ public:
     // computes with is as fresh as a read would be).
     enum TFreshness { fsShown, fsVerified };
     // The row whose field has the value, as ReadByKey gives it.
+    std::optional<TRecordValues> ByKey(db::TTable& table, const QStringList& keyFields, const QVariantList& keys,
+                                       TFreshness freshness = fsShown);
     std::optional<TRecordValues> ByKey(db::TTable& table, const QString& keyField, const QVariant& key,
                                        TFreshness freshness = fsShown);
     // The first row in the order of the primary key, as ReadFirst gives it.
