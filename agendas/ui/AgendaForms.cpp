@@ -2,6 +2,7 @@
 
 #include "agendas/ui/TfmCDenik.h"
 #include "agendas/ui/TfmCUzavOp.h"
+#include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "shell/ui/FormCreators.h"
 
@@ -11,6 +12,7 @@ void RegisterAgendaForms()
 {
     shell::RegisterFormClass<TfmCDenik>();
     shell::RegisterFormClass<TfmCUzavOp>();
+    shell::RegisterFormClass<TfmLPokladna>();
     shell::RegisterFormClass<TfmLsysMsg>();
 }
 

@@ -8,6 +8,17 @@
 
 namespace orbela::agendas {
 
+namespace {
+
+// A calculated field by the program's naming: "Ca" and a capital ("CaNazevDruhu";
+// "Castka" is a stored amount).
+bool IsCalculatedName(const QString& field)
+{
+    return field.size() > 2 && field.startsWith(QLatin1String("Ca")) && field.at(2).isUpper();
+}
+
+} // namespace
+
 TDetailRows::TDetailRows(QWidget& panel, db::TDataSource& source, QString suffix)
     : panel_(panel), source_(source), suffix_(std::move(suffix)), grid_(new QGridLayout(&panel))
 {
@@ -40,8 +51,11 @@ lib::TFLabel* TDetailRows::Row(const QString& caption, const QStringList& fields
         edit->setObjectName(QStringLiteral("fed") + field + suffix_);
         edit->SetDataSource(&source_);
         edit->SetDataField(field);
-        edit->SetReadOnly(readOnly || field.startsWith(QLatin1String("Ca")));
-        line->addWidget(edit, field.startsWith(QLatin1String("Ca")) ? 2 : 1);
+        edit->SetReadOnly(readOnly || IsCalculatedName(field));
+        // Enter and Tab go past a calculated field; a click still selects it.
+        if (IsCalculatedName(field))
+            edit->setFocusPolicy(Qt::ClickFocus);
+        line->addWidget(edit, IsCalculatedName(field) ? 2 : 1);
         Edits << edit;
         RowEdits << edit;
     }

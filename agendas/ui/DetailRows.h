@@ -1,7 +1,8 @@
 #pragma once
 // The rows of a document window's detail panel: a label and the data edits
-// of its fields, one row under another. A calculated field ("Ca…") is shown
-// read-only; the label's accelerator goes to the row's first edit.
+// of its fields, one row under another. A calculated field ("Ca" and a
+// capital: "CaNazevDruhu", not "Castka") is shown read-only and is no tab
+// stop; the label's accelerator goes to the row's first edit.
 
 #include <QList>
 #include <QString>

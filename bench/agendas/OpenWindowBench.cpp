@@ -4,26 +4,38 @@
 //
 // The firm keeps single-entry books with the series b, d, p and pa; its
 // journal has 1,000 (small) or 1,000,000 (large) rows spread evenly over the
-// series, and the firm's message table 1,000 or 200,000 messages of the
-// journal's rows, a few per row. The journal window opens on its first series
-// ("b"); the messages window in its mode for the current record, beside the
-// journal window standing on a row that has messages.
+// series, its cash book 1,000 or 200,000 documents over p and pa, and the
+// firm's message table 1,000 or 200,000 messages of the journal's rows, a few
+// per row. The journal window opens on its first series ("b"), the cash book
+// on its first ("p") with the balance in its status bar; the messages window
+// in its mode for the current record, beside the journal window standing on
+// a row that has messages.
+//
+// BM_CashBookWindowSave/small|large: a receipt paying a receivable inserted
+// and saved through the shown cash book (its grid, status bar and balance
+// live), to be read beside BM_CashSave (bench/pokladna), the same save made
+// without a window.
 
 #include "ledger/BenchFirms.h"
 #include "shell/LoggedIn.h"
 
 #include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "data/global/TableNames.h"
 #include "ledger/rules/ReadBeside.h"
 #include "lib/table/FTable.h"
+#include "lib/table/StoreEvents.h"
+#include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/BookmarkText.h"
 #include "shell/forms/AgendaRules.h"
+#include "shell/ui/AgendaCommands.h"
 #include "shell/ui/TfmAbsMdi.h"
 #include "shell/user/User.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -36,6 +48,7 @@ namespace {
 constexpr int kSmall = 1000;
 constexpr int kLarge = 1000000;
 constexpr int kLargeMessages = 200000;
+constexpr int kLargeCash = 200000;
 const char* const kSeries[] = {"b", "d", "p", "pa"};
 
 QString Stored(db::TTable& t)
@@ -55,18 +68,37 @@ struct TFirm {
         for (lib::TFTable* t : {&modules.dmL->taFirma(), &modules.dmL->taSloupce(), &modules.dmL->taDruhy(),
                                 &modules.dmL->taDoklRady()})
             exec(QStringLiteral("DELETE FROM %1").arg(Stored(*t)));
-        exec(QStringLiteral("INSERT INTO %1(Nazev, TypOrganizace, SledovaneObdobiOd, SledovaneObdobiDo) VALUES "
-                            "('Alfa', 'J', '2026-01-01', '2026-12-31')")
+        exec(QStringLiteral("INSERT INTO %1(Nazev, TypOrganizace, SledovaneObdobiOd, SledovaneObdobiDo, "
+                            "ImplZpusobUctovani, Mena) VALUES ('Alfa', 'J', '2026-01-01', '2026-12-31', 'A', 'CZK')")
                  .arg(Stored(modules.dmL->taFirma())));
+        exec(QStringLiteral("INSERT OR IGNORE INTO %1(Mena, Nazev, Kurz, Mnozstvi) VALUES ('CZK', 'Koruna', 1, 1)")
+                 .arg(Stored(modules.dmL->taMeny())));
         exec(QStringLiteral("INSERT INTO %1(Sloupec, Nazev, Typ, Obrat, PS) VALUES ('PR', 'Příjmy', 'P', 0, 0)")
                  .arg(Stored(modules.dmL->taSloupce())));
         exec(QStringLiteral("INSERT INTO %1(Druh, Nazev, Sloupec, SmerPlatby, Obrat) VALUES ('TR', 'Tržby', 'PR', "
                             "'P', 0)")
                  .arg(Stored(modules.dmL->taDruhy())));
-        exec(QStringLiteral("INSERT INTO %1(Rada, Nazev, Agenda, PristiCislo, PS, Prijem, Vydej) VALUES "
-                            "('b', 'Banka', 'B', '0001', 0, 0, 0), ('d', 'Interní', 'ID', '0001', 0, 0, 0), "
-                            "('p', 'Pokladna', 'P', '0001', 0, 0, 0), ('pa', 'Pokladna A', 'P', '0001', 0, 0, 0)")
-                 .arg(Stored(modules.dmL->taDoklRady())));
+        // The cash documents' numbers and the journal's of the series p lie
+        // below the next number of p.
+        const int cash = rows == kSmall ? kSmall : kLargeCash;
+        exec(QStringLiteral("INSERT INTO %1(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej) VALUES "
+                            "('b', 'Banka', 'B', '0001', 'CZK', 0, 0, 0), ('d', 'Interní', 'ID', '0001', 'CZK', 0, 0, 0), "
+                            "('p', 'Pokladna', 'P', '%2', 'CZK', 0, 0, 0), ('pa', 'Pokladna A', 'P', '0001', 'CZK', 0, 0, 0), "
+                            "('f', 'Faktury', 'PF', '0002', 'CZK', 0, 0, 0)")
+                 .arg(Stored(modules.dmL->taDoklRady()))
+                 .arg(std::max(cash / 2, rows / 4) + 1, 7, 10, QLatin1Char('0')));
+        exec(QStringLiteral("DELETE FROM %1").arg(Stored(modules.dmL->taPZ())));
+        exec(QStringLiteral("INSERT INTO %1(DoklSRada, DoklSCislo, DokladS, Text, Druh, SmerPlatby, Mena, Celkem, "
+                            "Uhrazeno, UhrazVlastni) VALUES ('f', '0001', 'f0001', 'Pohledávka', 'TR', 'P', 'CZK', 1e9, "
+                            "0, 0)")
+                 .arg(Stored(modules.dmL->taPZ())));
+        lib::TFTable& pokl = modules.dmL->taPokladna();
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(cash) + QStringLiteral(") INSERT INTO ") + Stored(pokl)
+             + QStringLiteral("(DoklRada, DoklCislo, Doklad, Datum, Druh, SmerPlatby, Sloupec, Castka, ZpusobUctovani, "
+                              "Uctovano, Text) SELECT CASE i % 2 WHEN 0 THEN 'p' ELSE 'pa' END, printf('%07d', i / 2), "
+                              "'', '2026-03-01', 'TR', 'P', 'PR', i % 1000, 'A', 'A', 'Doklad ' || i FROM n"));
+        exec(QStringLiteral("UPDATE %1 SET Doklad = DoklRada || DoklCislo").arg(Stored(pokl)));
         // Rows spread evenly over the series: row i of series i % 4.
         lib::TFTable& denik = modules.dmC->taDenik();
         exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
@@ -104,14 +136,15 @@ struct TFirm {
         }
         // The dictionary shows every field of both tables.
         lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
-        for (lib::TFTable* t : {&denik, &msg})
+        for (lib::TFTable* t : {&denik, &msg, &pokl})
             for (int i = 0; i < t->FieldCount(); ++i)
                 s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
                                          "VALUES (?, ?, '', ?, 1)")
                               .arg(Stored(fields)),
                           {data::TableFileName(*t), t->Fields(i).FieldName(), t->Fields(i).FieldName()});
         for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &modules.dmL->taDoklRady(), &modules.dmL->taDruhy(),
-                                &modules.dmL->taSloupce(), &denik, &msg})
+                                &modules.dmL->taSloupce(), &modules.dmL->taMeny(), &modules.dmL->taPZ(), &pokl, &denik,
+                                &msg})
             t->Refresh();
         modules.dmL->FirmChanged();
         for (int i = 0; i < shell::TUser::kRightCount; ++i)
@@ -211,6 +244,99 @@ void JournalRaw(benchmark::State& state, int rows)
     }
 }
 
+void CashBook(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmLPokladna>();
+    state.counters["documents"] = rows == kSmall ? kSmall : kLargeCash;
+}
+
+// The tree's cash series, the first screen of the first one, its count and
+// its balance.
+void CashBookRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    db::TSession& s = f.modules.session;
+    const QString pokl = Stored(f.modules.dmL->taPokladna());
+    const QString series = Stored(f.modules.dmL->taDoklRady());
+    for (auto _ : state) {
+        int n = 0;
+        db::TStmt tree(s, QStringLiteral("SELECT Rada, Nazev, Agenda FROM %1 WHERE Agenda = 'P' ORDER BY Rada, _rid")
+                              .arg(series));
+        while (tree.Step())
+            ++n;
+        db::TStmt page(s, QStringLiteral("SELECT _rid, * FROM %1 WHERE DoklRada = ? ORDER BY DoklRada, DoklCislo, "
+                                         "_rid LIMIT 50")
+                              .arg(pokl));
+        page.Bind(1, QStringLiteral("p"));
+        while (page.Step())
+            ++n;
+        db::TStmt count(s, QStringLiteral("SELECT count(*) FROM %1 WHERE DoklRada = ?").arg(pokl));
+        count.Bind(1, QStringLiteral("p"));
+        count.Step();
+        db::TStmt balance(s, QStringLiteral("SELECT PS + Prijem - Vydej FROM %1 WHERE Rada = ?").arg(series));
+        balance.Bind(1, QStringLiteral("p"));
+        balance.Step();
+        benchmark::DoNotOptimize(n + count.Int64(0) + balance.Column(0).toDouble());
+    }
+}
+
+// A receipt paying the receivable f0001, typed into the shown cash book and
+// saved by its command, as BM_CashSave saves it without a window.
+void CashBookSave(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    auto* w = shell::CreateForm<agendas::TfmLPokladna>();
+    w->SubWindow()->show();
+    // The commands work on the focused control's table: the grid has the focus.
+    f.area.activateWindow();
+    QApplication::setActiveWindow(&f.area);
+    w->FDBGrid1->setFocus();
+    QCoreApplication::processEvents();
+    lib::TFTable& t = f.modules.dmL->taPokladna();
+    const QString first = f.modules.dmL->GetPristiDoklad(QStringLiteral("p"));
+    qint64 i = 0;
+    auto save = [&] {
+        w->Commands->miNovy->trigger();
+        t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+        t.FieldByName("Druh").SetAsString("TR");
+        t.FieldByName("Castka").SetAsFloat(double(1 + (i * 37) % 997) / 100);
+        {
+            lib::TStoreEvents quiet(t);
+            quiet.Detach(lib::seOnValidate | lib::seOnChange);
+            t.FieldByName("DokladS").SetAsString("f0001");
+            t.FieldByName("DoklSRada").SetAsString("f");
+            t.FieldByName("DoklSCislo").SetAsString("0001");
+        }
+        w->Commands->miUlozit->trigger();
+        QCoreApplication::processEvents();
+        ++i;
+    };
+    for (int k = 0; k < 10; ++k)
+        save();
+    if (t.State() != db::TDataSetState::dsBrowse || w->BalanceText().isEmpty())
+        state.SkipWithError("the window did not save");
+    for (auto _ : state)
+        save();
+    state.counters["documents"] = rows == kSmall ? kSmall : kLargeCash;
+    w->Free();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next run starts from the same book.
+    db::TSession& s = f.modules.session;
+    const QString from = first.mid(1);
+    s.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE DoklRada = 'p' AND DoklCislo >= ?").arg(Stored(t)), {from});
+    s.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE DoklRada = 'p' AND DoklCislo >= ?")
+                  .arg(Stored(f.modules.dmC->taDenik())),
+              {from});
+    s.ExecSQL(QStringLiteral("UPDATE %1 SET PristiCislo = ?, Prijem = 0 WHERE Rada = 'p'")
+                  .arg(Stored(f.modules.dmL->taDoklRady())),
+              {from});
+    s.ExecSQL(QStringLiteral("UPDATE %1 SET Uhrazeno = 0, UhrazVlastni = 0").arg(Stored(f.modules.dmL->taPZ())));
+    for (lib::TFTable* table : {&t, &f.modules.dmL->taDoklRady(), &f.modules.dmL->taPZ(), &f.modules.dmC->taDenik()})
+        table->Refresh();
+}
+
 // The journal window stands on its first row, the messages' source.
 void SourceWindow(TFirm& f)
 {
@@ -276,6 +402,11 @@ const bool registered = [] {
     for (auto [size, rows] : {std::pair{"small", kSmall}, std::pair{"large", kLarge}}) {
         Register("TfmCDenik", Journal, JournalRaw, size, rows);
         Register("TfmLsysMsg", Messages, MessagesRaw, size, rows);
+        Register("TfmLPokladna", CashBook, CashBookRaw, size, rows);
+        benchmark::RegisterBenchmark(
+            QStringLiteral("BM_CashBookWindowSave/%1").arg(QLatin1String(size)).toUtf8().constData(), CashBookSave,
+            rows)
+            ->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

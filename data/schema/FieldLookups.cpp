@@ -24,6 +24,10 @@ constexpr TFieldLookup kLookups[] = {
     {"", "Vozidlo", "TfmKAuta", "Vozidlo", "Kauta.DB"},
     {"", "Cesta", "TfmKcesty", "Cesta", "Kcesty.DB"},
     {"", "Spotreba", "TfmKTypySpotreb", "Spotreba", "KTypySP.DB"},
+    // A cash document's designation from its series, the document it pays
+    // from the receivables and payables.
+    {"LPokl.DB", "Doklad", "TfmLDoklRady", "Rada", ""},
+    {"LPokl.DB", "DokladS", "TfmLPZ", "DokladS", ""},
     // The firm record and the program's own tables name their own things.
     {"LFirma.DB", "Mena", "", "", ""},
     {"LFirma.DB", "PSC", "TfmGObce", "PSC", ""},

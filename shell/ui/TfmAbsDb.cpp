@@ -202,9 +202,10 @@ void TAgendaStatusBar::SetText(int panel, const QString& text)
 
 QString TAgendaStatusBar::Hint(int panel) const
 {
-    if (panel == 2) {
+    if (panel == 2 && hints_[2].isEmpty()) {
         // The field hint is its own text, shown with the window's hints or
-        // when the text does not fit its panel.
+        // when the text does not fit its panel; a window that shows something
+        // else there gives the panel a hint of its own.
         const int textWidth = fontMetrics().horizontalAdvance(texts_[2]);
         const bool fits = textWidth + 16 < width() - kWidths[0] - kWidths[1];
         return ShowHints || !fits ? texts_[2] : QString();

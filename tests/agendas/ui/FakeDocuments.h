@@ -1,8 +1,9 @@
 #pragma once
-// Stand-ins for the document windows the journal and the messages reach: the
-// cash book, the bank statements (header and items, on pages) and the
-// internal documents, each a document window with its series tree over the
-// ledger module's tables, registered under the program's class names.
+// Stand-ins for the windows the agenda windows reach that the program does not
+// have yet: the bank statements (header and items, on pages), the internal
+// documents, each a document window with its series tree over the ledger
+// module's tables, and the kinds list; registered under the program's class
+// names.
 
 #include "agendas/ui/PrimaryDocumentJump.h"
 #include "agendas/ui/SeriesTree.h"
@@ -33,12 +34,6 @@ private:
     QStringList sources_;
 };
 
-class TfmLPokladna : public TFakeDocument {
-    Q_OBJECT
-public:
-    TfmLPokladna() : TFakeDocument("fmLPokladna", {"P"}, {"Pokladna"}) {}
-};
-
 class TfmLBanka : public TFakeDocument, public agendas::IDocumentPages {
     Q_OBJECT
 public:
@@ -53,9 +48,26 @@ public:
     TfmLIntDokl() : TFakeDocument("fmLIntDokl", {"ID"}, {"IntDokl"}) {}
 };
 
+// The kinds of posting as a plain code list.
+class TfmLDruhy : public shell::TfmLAbs {
+    Q_OBJECT
+public:
+    TfmLDruhy()
+    {
+        setObjectName("fmLDruhy");
+        setWindowTitle("Druhy");
+    }
+    void FormCreate() override
+    {
+        agendas::BindMainSource(*this, ledger::dmL->DataSource("Druhy"));
+        agendas::SetGridColumns(*FDBGrid1, {"Druh", "Nazev"});
+        TfmLAbs::FormCreate();
+    }
+};
+
 inline void RegisterFakeDocuments()
 {
-    shell::RegisterFormClass<TfmLPokladna>();
+    shell::RegisterFormClass<TfmLDruhy>();
     shell::RegisterFormClass<TfmLBanka>();
     shell::RegisterFormClass<TfmLIntDokl>();
 }

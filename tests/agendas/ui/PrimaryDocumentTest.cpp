@@ -1,11 +1,12 @@
 // "&Prvotní doklad" of the journal window: the document window of the row's
-// agenda opened on every series and on the row's records, over stand-ins of
-// the cash book, the bank statements and the internal documents.
+// agenda opened on every series and on the row's records: the cash book, and
+// stand-ins of the bank statements and the internal documents.
 
 #include "AgendaWindowFixture.h"
 #include "FakeDocuments.h"
 
 #include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLPokladna.h"
 #include "shell/forms/Openers.h"
 
 #include <optional>
@@ -14,6 +15,7 @@ namespace orbela::test {
 namespace {
 
 using agendas::TfmCDenik;
+using agendas::TfmLPokladna;
 
 class PrimaryDocument : public AgendaWindowFixture {
 protected:
