@@ -1,5 +1,7 @@
 #include "DemoFirm.h"
 
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
 #include "lib/table/FTable.h"
@@ -76,7 +78,7 @@ bool FillDemoFirm(QString* error)
                            "Misto = 'Praha 2', Stat = 'Česká republika', ICO = '12345679', DIC = 'CZ12345679', "
                            "Telefon = '+420 222 111 000', Email = 'ucetni@example.cz', KodBanky = '0800', "
                            "BaUcet = '19-2000145399', DruhPS = 'PS', SplatnostPohl = 14, TolerovanaSplat = 3, "
-                           "BlizkaSplat = 7, SledovanyMesic = 13, SledovaneObdobiOd = ?1, SledovaneObdobiDo = ?2, "
+                           "BlizkaSplat = 7, ImplZpusobUctovani = 'A', SledovanyMesic = 13, SledovaneObdobiOd = ?1, SledovaneObdobiDo = ?2, "
                            "ZpracovavaneObdobiOd = ?1, ZpracovavaneObdobiDo = ?2, ZdanovaciObdobiOd = ?1, "
                            "ZdanovaciObdobiDo = ?2, ObdobiDPHOd = ?1, ObdobiDPHDo = ?2, DatumZahajeni = ?1")
                 .arg(ledger::StoredTableName(l.taFirma())),
@@ -121,6 +123,13 @@ bool FillDemoFirm(QString* error)
               {"NOVAK", "Jan Novák", "Polní 3", "370 01", "České Budějovice", "CZ", "", "", 0, 1, 0, 14}}},
             {"taFirmaUct", "NazevUctu, BaUcet, KodBanky, Hlavni, ZkrNazev, DoklRada",
              {{"BEZ", "19-2000145399", "0800", 1, "Běžný účet", "B"}}},
+        });
+        // The VAT rates by the date they apply from, when the program data
+        // have none yet.
+        Write(*data::dmG, {
+            {"taDph", "DatumDPH, SazbaDPHz, SazbaDPHs, OznDPHz, OznDPHs, OznDPH0, ZkrDPHz, ZkrDPHs, ZkrDPH0",
+             {{"2013-01-01", 21.0, 15.0, "21%", "15%", "0%", "Z", "S", "0"},
+              {"2024-01-01", 21.0, 12.0, "21%", "12%", "0%", "Z", "S", "0"}}},
         });
         office::TdmK& k = *office::dmK;
         Write(k, {
