@@ -167,8 +167,10 @@ public:
     // The key of the module's data folder ("GDATA", "LDATA", "CDATA", "KData").
     virtual QString GetDataSubDir() const = 0;
     virtual bool IsSharedTable(const db::TDataSet* table) const { (void)table; return false; }
-    virtual void RebuildAditivniVazby(const TProgressCallback& tables, const TProgressCallback& records)
-    { (void)tables; (void)records; }
+    // Recomputes the module's running totals; answers whether it completed (false
+    // when a callback stopped it, or when it could not start and has shown why).
+    virtual bool RebuildAditivniVazby(const TProgressCallback& tables, const TProgressCallback& records)
+    { (void)tables; (void)records; return true; }
     virtual void CloseModuleDataSets() {}
     virtual void CloseLocalDataSets() {}
     virtual void CloseSharedDataSets() {}

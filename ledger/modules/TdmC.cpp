@@ -373,9 +373,9 @@ bool TdmC::RebuildTotals(const data::TProgressCallback& overall, const data::TPr
     return true;
 }
 
-void TdmC::RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail)
+bool TdmC::RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail)
 {
-    RebuildTotals(overall, detail);
+    return RebuildTotals(overall, detail);
 }
 
 void TdmC::RecalcSledovaneObdobi()

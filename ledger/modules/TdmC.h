@@ -69,7 +69,7 @@ public:
 
     // Sums every journal row into the columns' "Obrat" and "PS" and the kinds'
     // "Obrat" from scratch; all or nothing (a cancel or failure keeps the old totals).
-    void RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail) override;
+    bool RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail) override;
     // The same without progress, after the firm's tracked period changed.
     void RecalcSledovaneObdobi();
     // The same inside the caller's transaction (the firm record's save), for the

@@ -140,7 +140,7 @@ public:
     // reports the steps 0 to 3 of 3, the records callback every hundredth
     // record of the walk under way. The journal's column and kind totals are
     // its own module's rebuild, run after this one.
-    void RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
+    bool RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
     // A failure injected after a walk, before the commit (tests): 1 the cash,
     // 2 the items, 3 the statements, 4 the masters written.
     std::function<void(int walk)> RebuildFault;

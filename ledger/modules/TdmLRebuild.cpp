@@ -386,10 +386,10 @@ private:
 
 } // namespace
 
-void TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records)
+bool TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records)
 {
     if (tables && !tables(0, 3, QString()))
-        return;
+        return false;
     // A household's journal is written only from its cash and bank documents:
     // it is regenerated with them.
     const bool household = IsDomaci() && dmC;
@@ -405,7 +405,7 @@ void TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
             sys::ErrorBox(QStringLiteral("Údržba aditivních změn"), text, sys::MB_OK);
             return false;
         });
-        return;
+        return false;
     }
 
     // The firm values once, as stored now: the tables' rules are off, and the
@@ -606,7 +606,7 @@ void TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
         if (stopped) {
             database.Rollback();
             scope.Finish();
-            return;
+            return false;
         }
         // Every master row once, where its total changed.
         {
@@ -637,6 +637,7 @@ void TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
     scope.Finish();
     if (tables)
         tables(3, 3, QStringLiteral("Hotovo"));
+    return true;
 }
 
 } // namespace orbela::ledger

@@ -33,7 +33,7 @@ public:
     void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
     // The vehicles' and consumption types' totals summed again from the trips
     // and readings, all or nothing (no trip or reading is written).
-    void RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
+    bool RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
     // The base's post-error handler, then the rules' own (a taken key).
     void HookPostErrors() override;
 

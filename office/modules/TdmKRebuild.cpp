@@ -128,10 +128,10 @@ bool SumMasters(const TMasterSpec& s, const ledger::TFirmValues& firm, const dat
 
 } // namespace
 
-void TdmK::RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records)
+bool TdmK::RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records)
 {
     if (tables && !tables(0, 2, QString()))
-        return;
+        return false;
     if (!TableByName(QStringLiteral("taAuta")).Active())
         OpenTables();
     lib::TFTable& typy = TableByName(QStringLiteral("taTypySP"));
@@ -147,7 +147,7 @@ void TdmK::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
                 sys::ErrorBox(QStringLiteral("Údržba aditivních změn"), text, sys::MB_OK);
                 return false;
             });
-            return;
+            return false;
         }
 
     const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
@@ -177,13 +177,14 @@ void TdmK::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
         done = done && (!tables || tables(2, 2, QStringLiteral("Hotovo")));
         if (!done) {
             database.Rollback();
-            return;
+            return false;
         }
         database.Commit();
     } catch (...) {
         database.Rollback();
         throw;
     }
+    return true;
 }
 
 } // namespace orbela::office
