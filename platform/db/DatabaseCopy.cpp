@@ -1,5 +1,6 @@
 #include "platform/db/DatabaseCopy.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/DBError.h"
 #include "platform/db/Session.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
+
+#include <functional>
 
 #include <cerrno>
 #include <cstdio>
@@ -257,6 +260,135 @@ int CopyFolderDatabase(TDatabase& source, const QString& targetFolder, const TFo
 {
     source.Session().CheckOwner();
     return CopyFolderDatabase(source.Folder(), targetFolder, options);
+}
+
+namespace {
+
+// The lines of a check's rows without the "*** in database X ***" headers;
+// empty when the check answered "ok".
+QStringList CheckLines(const std::function<bool(QString& row)>& nextRow)
+{
+    QStringList lines;
+    QString row;
+    while (nextRow(row)) {
+        if (row == QLatin1String("ok"))
+            continue;
+        for (const QString& line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("*** in database ")))
+                lines << line;
+    }
+    return lines;
+}
+
+QStringList CheckConnection(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return {QString::fromUtf8(sqlite3_errmsg(db))};
+    int rc = SQLITE_ROW;
+    QStringList lines = CheckLines([&](QString& row) {
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            return false;
+        row = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        return true;
+    });
+    if (rc != SQLITE_DONE)
+        lines << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return lines;
+}
+
+void Exec(sqlite3* db, const char* sql, const QString& failure)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        Fail(failure.arg(text));
+    }
+}
+
+// Copies every page of one database into another through the backup API.
+void CopyPages(sqlite3* to, const char* toName, sqlite3* from, const char* fromName, const QString& failure)
+{
+    TBackup backup;
+    backup.b = sqlite3_backup_init(to, toName, from, fromName);
+    if (!backup.b)
+        Fail(failure.arg(QString::fromUtf8(sqlite3_errmsg(to))));
+    const int rc = sqlite3_backup_step(backup.b, -1);
+    const int finish = sqlite3_backup_finish(backup.b);
+    backup.b = nullptr;
+    if (rc != SQLITE_DONE || finish != SQLITE_OK)
+        Fail(failure.arg(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+}
+
+} // namespace
+
+QString CheckDatabaseFile(TDatabase& database, bool quick)
+{
+    const QString schema = database.EnsureAttached(true);
+    try {
+        TStmt st(database.Session(), QStringLiteral("PRAGMA %1.%2")
+                                         .arg(QuoteIdentifier(schema),
+                                              quick ? QStringLiteral("quick_check") : QStringLiteral("integrity_check")));
+        return CheckLines([&st](QString& row) {
+                   if (!st.Step())
+                       return false;
+                   row = st.Text(0);
+                   return true;
+               })
+            .join(QLatin1Char('\n'));
+    } catch (const EDBEngineError& e) {
+        return e.Message();
+    }
+}
+
+bool MendIndexDamage(TDatabase& database)
+{
+    TSession& session = database.Session();
+    session.CheckOwner();
+    const QByteArray schema = database.EnsureAttached(true).toUtf8();
+    const QString folder = QFileInfo(database.FilePath()).absolutePath();
+    const QString failure = QStringLiteral("Databázi ve složce %1 nelze opravit: %2").arg(QDir::toNativeSeparators(folder));
+
+    RemoveDeadCopies(folder);
+    TTemporaryFile temp;
+    if (!temp.Claim(folder))
+        Fail(failure.arg(QString::fromLocal8Bit(std::strerror(errno))));
+    auto open = [&](TConnection& c) {
+        if (sqlite3_open_v2(QFile::encodeName(temp.path).constData(), &c.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            Fail(failure.arg(c.Error()));
+        // The tables' text columns sort by the program's collations.
+        RegisterCzechCollations(c.db);
+    };
+    {
+        // The pages as they are, damaged ones too (the copy does not read the trees).
+        TConnection copy;
+        open(copy);
+        CopyPages(copy.db, "main", session.Handle(), schema.constData(), failure);
+        // The indexes set aside: their pages are left to no tree.
+        Exec(copy.db, "PRAGMA writable_schema=ON; DELETE FROM sqlite_schema WHERE type='index' AND sql IS NOT NULL; "
+                      "PRAGMA writable_schema=OFF",
+             failure);
+    }
+    {
+        TConnection copy;
+        open(copy);
+        // With the indexes aside, pages no longer used are all that a sound file shows.
+        static const QRegularExpression unused(QStringLiteral("^Page \\d+ is never used$"));
+        for (const QString& line : CheckConnection(copy.db, "PRAGMA quick_check"))
+            if (!unused.match(line).hasMatch())
+                return false;
+        // Built anew from the tables' rows, the unused pages gone.
+        Exec(copy.db, "VACUUM", failure);
+        const QStringList left = CheckConnection(copy.db, "PRAGMA integrity_check");
+        if (!left.isEmpty())
+            return false;
+        CopyPages(session.Handle(), schema.constData(), copy.db, "main", failure);
+    }
+    return true;
 }
 
 } // namespace orbela::db

@@ -37,4 +37,23 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
 // The same for the folder of a database of the session.
 int CopyFolderDatabase(TDatabase& source, const QString& targetFolder, const TFolderCopyOptions& options = {});
 
+// --- checking and mending a folder's file ---------------------------------------------
+
+// The problems SQLite's own check finds in the database's file, one per line
+// (empty: none): quick (PRAGMA quick_check: the pages and the tables' and
+// indexes' structure) or full (PRAGMA integrity_check: indexes against rows
+// too). A page that cannot be read at all is itself a problem. Attaches the
+// folder; writes nothing.
+QString CheckDatabaseFile(TDatabase& database, bool quick);
+
+// Mends damage confined to the indexes of the database's file. A copy of the
+// file (through SQLite, under a temporary name in the folder) has every index
+// set aside and is checked again: when all that remains wrong is pages no
+// longer used, the tables are sound, and the copy is compacted (built anew
+// from the tables' rows) and written back over the file through SQLite, the
+// indexes missing, for the caller to build again (the schema's repair does).
+// Returns false with the file untouched when the tables themselves are
+// damaged. Runs outside any transaction, the folder held exclusively.
+bool MendIndexDamage(TDatabase& database);
+
 } // namespace orbela::db
