@@ -2,8 +2,10 @@
 #include "admin/ui/TfmFirmaNastaveni.h"
 #include "admin/ui/TfmFirmaPruvA.h"
 #include "admin/ui/TfmFirmy.h"
+#include "admin/ui/TfmUdrzba.h"
 
 #include "shell/forms/FormRegistry.h"
+#include "shell/menus/MainCommands.h"
 #include "shell/ui/MainMenuBar.h"
 #include "shell/ui/TfmGrMapa.h"
 #include "shell/ui/TfmMain.h"
@@ -18,6 +20,7 @@ void RegisterAdminForms()
     shell::FormRegistry().Register(QStringLiteral("TfmFirmaNastaveni"),
                                    [](QPointer<QObject>& slot) { slot = ShowFirmaNastaveni(); });
     shell::TfmMain::SetFirmManagerOpener([] { ShowFirmy(); });
+    shell::MainCommandHooks().ShowMaintenance = [] { ShowUdrzba(); };
     shell::MapCommands().Set(QStringLiteral("IdSprava"), QStringLiteral("ZavedeniNoveDomacnosti"),
                              [] { ShowFirmaPruvA(); });
     FirstFirmCreatedHook() = [] {
