@@ -10,15 +10,53 @@
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/locks/FileLockProvider.h"
 #include "platform/db/locks/LockFile.h"
+#include "ledger/LedgerStation.h"
 #include "support/RebuildSql.h"
+#include "support/Stations.h"
 
 #include <QCryptographicHash>
+#include <cstdio>
 #include <QFile>
 
 using namespace orbela;
 using namespace orbela::test;
 
 namespace {
+
+// A station that recalculates the firm's totals and waits, its ledger totals
+// written but not committed, until it is killed.
+constexpr const char* kKilledStation = "ORBELA_MAINTENANCE_KILLED_STATION";
+
+int KilledStationWork(const QStringList& lines)
+{
+    // programDir, dataRoot, firmRoot, the station's main file
+    stations::BeginStation(lines.value(0), lines.value(1));
+    stations::TUnexpectedBoxes boxes;
+    ui::SetMessageService(&boxes);
+    {
+        stations::TLedgerStation station(lines.value(3), QStringLiteral("Stanice"));
+        QString error;
+        if (!station.Connect(lines.value(2), lines.value(2), error)) {
+            stations::Say(QStringLiteral("connect ") + error);
+            return 1;
+        }
+        station.dmL->RebuildFault = [](int step) {
+            if (step != 4)
+                return;
+            stations::Say(QStringLiteral("written"));
+            std::getchar(); // killed here
+        };
+        TRecordingDisplay display(station.session);
+        admin::TRegenDBThread run(station.session, display, admin::kActionAditivniVazby);
+        run.Start((1 << admin::kModuleL) | (1 << admin::kModuleUC));
+        run.Wait();
+        stations::Say(display.Text);
+    }
+    stations::EndStation();
+    return 0;
+}
+
+[[maybe_unused]] const auto* const kKilledStationRegistered = stations::RegisterStation(kKilledStation, KilledStationWork);
 
 class Maintenance : public RebuildFixture {
 protected:
@@ -248,6 +286,32 @@ TEST_F(Maintenance, ARecalculationStoppedOrRefusedLeavesEveryTotal)
     EXPECT_FALSE(display->Marks.contains("Účetnictví ..."));
     EXPECT_EQ(Book(), spoilt);
     EXPECT_TRUE(dmL->taDoklRady().Active());
+}
+
+// A station killed while its recalculation has written the ledger's totals
+// but not committed them leaves every total as it was; a whole run then
+// gives the sums plain SQL gives.
+TEST_F(Maintenance, AKillDuringTheRecalculationLeavesEveryTotal)
+{
+    Books();
+    const std::string spoilt = Book();
+    // This station lets go of the firm's tables meanwhile.
+    dmG->CloseAllDataSets();
+    auto station = stations::StartStation(kKilledStation, QStringLiteral("Maintenance"),
+                                          {programDir, dataRoot, firmRoot, tmp.file("station.sqlite")});
+    QString said;
+    while (!said.contains("written") && station->waitForReadyRead(120000))
+        said += QString::fromUtf8(station->readAllStandardOutput());
+    ASSERT_TRUE(said.contains("written")) << said.toStdString();
+    station->kill();
+    station->waitForFinished();
+    dmG->ReopenDataSets();
+    EXPECT_EQ(Book(), spoilt);
+
+    Run(admin::kActionAditivniVazby, (1 << admin::kModuleL) | (1 << admin::kModuleUC));
+    EXPECT_EQ(display->Text, "Údržba dat byla úspěšně provedena.");
+    const auto [stored, summed] = StoredAndSummed();
+    EXPECT_EQ(stored, summed);
 }
 
 // Damage within an index is mended and the file passes the full check; a
