@@ -16,11 +16,23 @@
 // starts from totals set to 0 (outside the timing), and after the runs the
 // two give equal totals (counter "equal", 1 when they do).
 //
+// The data maintenance on the single-entry firm, as the user runs it:
+//
+//   BM_Maintenance/recalc/orbela  the recalculation through the worker run, its
+//                                 display steps queued to this thread
+//   BM_Maintenance/recalc/raw     the floor of BM_RebuildAll/raw/single
+//   BM_Maintenance/repair/orbela  the index repair of the firm's folders
+//                                 (LDATA/L, LDATA/S, CDATA/S) through the worker
+//                                 run: checks, every index built anew, VACUUM
+//   BM_Maintenance/repair/raw     REINDEX and VACUUM of the same files in plain
+//                                 SQLite
+//
 // The firms are generated on first use in ORBELA_BENCH_DIR or the system's
 // temporary folder, copied for every benchmark and removed at the end.
 
 #include "BenchFirms.h"
 
+#include "admin/run/Maintenance.h"
 #include "data/global/Modules.h"
 #include "data/schema/DataSetup.h"
 #include "ledger/modules/TdmC.h"
@@ -464,10 +476,101 @@ void BM_RebuildAll(benchmark::State& state, bool raw, const char* firmType)
         RebuildOrbela(state, firmType);
 }
 
+// --- the data maintenance ---------------------------------------------------------------------------
+
+// A progress display that shows nothing: the run's display steps still go to
+// this thread and back.
+class TNoDisplay final : public admin::IProgressDisplay {
+public:
+    void SetModuleEnabled(int, bool) override {}
+    void SetModuleCaption(int, const QString&, bool) override {}
+    void SetModuleTick(int, bool) override {}
+    void SetGroupCaption(const QString&) override {}
+    void SetRecordRowVisible(bool) override {}
+    void SetTableMaximum(int) override {}
+    void SetTablePosition(int) override {}
+    void SetTableCounter(const QString&) override {}
+    void SetRecordMaximum(int) override {}
+    void SetRecordPosition(int) override {}
+    void SetRecordCounter(const QString&, const QString&) override {}
+    void SetText(const QString& text) override { last = text; }
+    void SetButtons(bool, bool) override {}
+    QString last;
+};
+
+void MaintenanceOrbela(benchmark::State& state, quint8 actions)
+{
+    // The run's display steps are events of this thread.
+    static int argc = 1;
+    static char name[] = "orbela_bench_ledger";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    const QString copy = Environment().Copy(QStringLiteral("J"));
+    QString totals;
+    {
+        bench::TBenchModules program(Environment().Root(), copy, true);
+        const QString l = QStringLiteral("\"%1\"").arg(program.dmL->taDoklRady().Database()->EnsureAttached());
+        const QString c = QStringLiteral("\"%1\"").arg(program.dmC->taDenik().Database()->EnsureAttached());
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (actions & admin::kActionAditivniVazby)
+                for (const char* zero : kZero)
+                    program.session.ExecSQL(QString::fromLatin1(zero).arg(l));
+            TNoDisplay display;
+            admin::TRegenDBThread run(program.session, display, actions);
+            state.ResumeTiming();
+            run.Start((1 << admin::kModuleL) | (1 << admin::kModuleUC));
+            run.Wait();
+            if (run.Failed())
+                state.SkipWithError(qPrintable(display.last));
+        }
+        if (actions & admin::kActionAditivniVazby)
+            totals = TotalsOf(program.session.Handle(), l, c);
+    }
+    if (actions & admin::kActionAditivniVazby)
+        Compare(state, QStringLiteral("J"), totals);
+    Environment().Remove(copy);
+}
+
+void RepairRaw(benchmark::State& state)
+{
+    const QString copy = Environment().Copy(QStringLiteral("J"));
+    for (auto _ : state) {
+        for (const char* folder : {"/LDATA/L/", "/LDATA/S/", "/CDATA/S/"}) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2((copy + folder + db::kFolderFileName).toUtf8().constData(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            db::RegisterCzechCollations(db);
+            for (const char* sql : {"PRAGMA journal_mode=TRUNCATE", "PRAGMA synchronous=FULL", "REINDEX", "VACUUM"}) {
+                char* message = nullptr;
+                if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+                    state.SkipWithError(message ? message : "sqlite");
+                    sqlite3_free(message);
+                }
+            }
+            sqlite3_close_v2(db);
+        }
+    }
+    Environment().Remove(copy);
+}
+
+void BM_Maintenance(benchmark::State& state, bool repair, bool raw)
+{
+    if (repair)
+        raw ? RepairRaw(state) : MaintenanceOrbela(state, admin::kActionIndexRebuild);
+    else
+        raw ? RebuildRaw(state, "J") : MaintenanceOrbela(state, admin::kActionAditivniVazby);
+}
+
 constexpr int kRuns = 1;
 BENCHMARK_CAPTURE(BM_RebuildAll, orbela/single, false, "J")->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK_CAPTURE(BM_RebuildAll, raw/single, true, "J")->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK_CAPTURE(BM_RebuildAll, orbela/household, false, "H")->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK_CAPTURE(BM_RebuildAll, raw/household, true, "H")->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK_CAPTURE(BM_Maintenance, recalc/orbela, false, false)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK_CAPTURE(BM_Maintenance, recalc/raw, false, true)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK_CAPTURE(BM_Maintenance, repair/orbela, true, false)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK_CAPTURE(BM_Maintenance, repair/raw, true, true)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 } // namespace
