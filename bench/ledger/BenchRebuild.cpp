@@ -511,7 +511,6 @@ void MaintenanceOrbela(benchmark::State& state, quint8 actions)
     {
         bench::TBenchModules program(Environment().Root(), copy, true);
         const QString l = QStringLiteral("\"%1\"").arg(program.dmL->taDoklRady().Database()->EnsureAttached());
-        const QString c = QStringLiteral("\"%1\"").arg(program.dmC->taDenik().Database()->EnsureAttached());
         for (auto _ : state) {
             state.PauseTiming();
             if (actions & admin::kActionAditivniVazby)
@@ -525,8 +524,11 @@ void MaintenanceOrbela(benchmark::State& state, quint8 actions)
             if (run.Failed())
                 state.SkipWithError(qPrintable(display.last));
         }
+        // The run let go of the files and took them again: their schemas anew.
         if (actions & admin::kActionAditivniVazby)
-            totals = TotalsOf(program.session.Handle(), l, c);
+            totals = TotalsOf(program.session.Handle(),
+                              QStringLiteral("\"%1\"").arg(program.dmL->taDoklRady().Database()->EnsureAttached()),
+                              QStringLiteral("\"%1\"").arg(program.dmC->taDenik().Database()->EnsureAttached()));
     }
     if (actions & admin::kActionAditivniVazby)
         Compare(state, QStringLiteral("J"), totals);
