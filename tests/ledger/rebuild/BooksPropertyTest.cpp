@@ -13,9 +13,8 @@
 #include "ledger/rebuild/BooksRenumberCommands.h"
 #include "ledger/rebuild/BooksStationCommands.h"
 
+#include "support/RapidParams.h"
 #include "support/WrappingVfs.h"
-
-#include <cstdlib>
 
 using namespace orbela::test;
 using namespace orbela::test::books;
@@ -47,22 +46,9 @@ void InstallNoSyncVfs()
 
 // --- the property ---------------------------------------------------------------------------------
 
-// The parameters of a normal run, unless RC_PARAMS gives others (those it
-// gives win).
-void DefaultParams()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const char* given = std::getenv("RC_PARAMS");
-    const std::string params = std::string("max_success=15 max_size=25 ") + (given ? given : "");
-    setenv("RC_PARAMS", params.c_str(), 1);
-}
-
 bool Holds(const char* type)
 {
-    DefaultParams();
+    DefaultRapidParams("max_success=15 max_size=25");
     InstallNoSyncVfs();
     return rc::check(std::string("the saved totals equal a rebuild (") + type + ")", [type] {
         TBooks books;

@@ -38,12 +38,7 @@ TEST_F(OfficeFields, ATripFollowsItsVehicleRouteAndDistance)
     Vehicle("V1", 1000);
     Vehicle("V2", 5000);
     Trip({"V1", QDate(2026, 3, 1), 120, 1000});
-    T("taCesty").Insert();
-    T("taCesty").FieldByName("Cesta").SetAsString("PR");
-    T("taCesty").FieldByName("Odkud").SetAsString("Praha");
-    T("taCesty").FieldByName("Kam").SetAsString("Brno");
-    T("taCesty").FieldByName("Vzdalenost").SetAsFloat(205.6);
-    T("taCesty").Post();
+    PragueBrno();
 
     Jizdy().Insert();
     Jizdy().FieldByName("Vozidlo").SetAsString("V1");

@@ -63,6 +63,17 @@ protected:
         Typy().FieldByName("Nazev").SetAsString("Typ " + code);
         Typy().Post();
     }
+    // The route "PR" from Praha to Brno, 205.6 km.
+    void PragueBrno()
+    {
+        lib::TFTable& t = T("taCesty");
+        t.Insert();
+        t.FieldByName("Cesta").SetAsString("PR");
+        t.FieldByName("Odkud").SetAsString("Praha");
+        t.FieldByName("Kam").SetAsString("Brno");
+        t.FieldByName("Vzdalenost").SetAsFloat(205.6);
+        t.Post();
+    }
     struct TTrip {
         QString vozidlo;
         QDate datum;
@@ -197,6 +208,15 @@ protected:
         }
         otherK->session->ExecSQL(sql.arg(QStringLiteral("\"%1\"").arg(otherK->db->EnsureAttached())), params);
     }
+
+    // A write of the table refused by a trigger of this connection, until DropFault.
+    void Fault(const QString& event, db::TTable& table)
+    {
+        session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, "
+                                        "'injected'); END")
+                             .arg(event, ledger::StoredTableName(table)));
+    }
+    void DropFault() { session->ExecSQL("DROP TRIGGER IF EXISTS temp.fault"); }
 
     ui::TScriptedDialogService dialogs;
     std::unique_ptr<office::TdmK> dmK;

@@ -393,12 +393,11 @@ TEST_F(OfficeRules, AFailedWriteOfASaveOrDeleteLeavesTheTotalsAndRowsAsTheyWere)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                             .arg(c.event, ledger::StoredTableName(*c.table)));
+        Fault(c.event, *c.table);
         if (c.asksKumulace)
             boxes.Expect(ui::IDNO, shell::KumulaceQuestionText().left(40));
         EXPECT_NE(Outcome(c.op), "");
-        session->ExecSQL("DROP TRIGGER temp.fault");
+        DropFault();
         for (lib::TFTable* t : {&Jizdy(), &Spotreby()})
             if (t->State() != db::TDataSetState::dsBrowse)
                 t->Cancel();
@@ -427,10 +426,9 @@ TEST_F(OfficeRules, ATaxFormTakesItsDetailRowsWithItInItsOwnDelete)
     forms.Open();
     // A delete whose own write fails leaves the form and its rows.
     ASSERT_TRUE(forms.Locate("Klic", 1));
-    session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                         .arg(ledger::StoredTableName(forms)));
+    Fault("DELETE", forms);
     EXPECT_NE(Outcome([&] { forms.Delete(); }), "");
-    session->ExecSQL("DROP TRIGGER temp.fault");
+    DropFault();
     EXPECT_EQ(details(), "x y z");
     // Deleted, it takes its own rows and no other form's.
     ASSERT_TRUE(forms.Locate("Klic", 1));

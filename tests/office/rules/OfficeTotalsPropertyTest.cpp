@@ -11,11 +11,11 @@
 
 #include "lib/table/StoreEvents.h"
 #include "shell/common/Kumulace.h"
+#include "support/RapidParams.h"
 
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
-#include <cstdlib>
 
 namespace orbela::test {
 
@@ -66,13 +66,8 @@ public:
         RC_ASSERT(Types() == types);
         RC_ASSERT(Details() == details);
     }
-    // A write of the table refused by a trigger of this connection.
-    void Fault(const char* event, lib::TFTable& table)
-    {
-        session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                             .arg(QLatin1String(event), ledger::StoredTableName(table)));
-    }
-    void DropFault() { session->ExecSQL("DROP TRIGGER IF EXISTS temp.fault"); }
+    using OfficeFixture::Fault;
+    using OfficeFixture::DropFault;
 
     void TestBody() override {}
 };
@@ -99,7 +94,7 @@ QString AnyType() { return *rc::gen::element(QStringLiteral("E"), QStringLiteral
 double Litres(int most) { return *rc::gen::inRange(0, most * 1000) / 1000.0; }
 double Money(int most) { return *rc::gen::inRange(0, most * 100) / 100.0; }
 
-// --- trips ------------------------------------------------------------------------------------------
+// --- trips and readings ----------------------------------------------------------------------------
 
 struct TTripValues {
     QDate Datum = AnyDate();
@@ -122,77 +117,6 @@ struct TTripValues {
         os << Datum.toString(Qt::ISODate).toStdString() << " " << Poc << "+" << Km << " " << Phm << "l " << Placeno;
     }
 };
-
-struct AddTrip : TCommand {
-    QString Vozidlo = AnyVehicle();
-    TTripValues V;
-    void apply(TModel& m) const override { ++m.Trips; }
-    void run(const TModel&, TBook& b) const override
-    {
-        b.Jizdy().Insert();
-        b.Jizdy().FieldByName("Vozidlo").SetAsString(Vozidlo);
-        V.Type(b.Jizdy());
-        b.Jizdy().Post();
-        b.CheckAsRebuilt();
-    }
-    void show(std::ostream& os) const override
-    {
-        os << "AddTrip " << Vozidlo.toStdString() << " ";
-        V.Show(os);
-    }
-};
-
-struct EditTrip : TCommand {
-    int Row = *rc::gen::inRange(0, 1000);
-    // Moved to another vehicle (the question answered Yes), or kept (empty).
-    QString Vozidlo = *rc::gen::arbitrary<bool>() ? AnyVehicle() : QString();
-    // The start kept and the distance lowered, or everything typed anew.
-    bool Lowered = *rc::gen::arbitrary<bool>();
-    TTripValues V;
-    void checkPreconditions(const TModel& m) const override { RC_PRE(m.Trips > 0); }
-    void apply(TModel&) const override {}
-    void run(const TModel&, TBook& b) const override
-    {
-        auto& t = b.Jizdy();
-        TBook::Go(t, Row);
-        t.Edit();
-        if (!Vozidlo.isEmpty() && Vozidlo != t.FieldByName("Vozidlo").AsString()) {
-            b.boxes.Expect(ui::IDYES, "Chcete změnit vozidlo ?");
-            t.FieldByName("Vozidlo").SetAsString(Vozidlo);
-        }
-        if (Lowered) {
-            const int km = t.FieldByName("Vzdalenost").AsInteger();
-            const int poc = t.FieldByName("PocStavTachometru").AsInteger();
-            t.FieldByName("Vzdalenost").SetAsInteger(km / 2);
-            t.FieldByName("KonStavTachometru").SetAsInteger(poc + km / 2);
-            t.FieldByName("Datum").SetValue(V.Datum);
-        } else {
-            V.Type(t);
-        }
-        t.Post();
-        b.CheckAsRebuilt();
-    }
-    void show(std::ostream& os) const override
-    {
-        os << "EditTrip " << Row << " to " << (Vozidlo.isEmpty() ? "-" : Vozidlo.toStdString()) << (Lowered ? " lowered " : " ");
-        V.Show(os);
-    }
-};
-
-struct DeleteTrip : TCommand {
-    int Row = *rc::gen::inRange(0, 1000);
-    void checkPreconditions(const TModel& m) const override { RC_PRE(m.Trips > 0); }
-    void apply(TModel& m) const override { --m.Trips; }
-    void run(const TModel&, TBook& b) const override
-    {
-        TBook::Go(b.Jizdy(), Row);
-        b.Jizdy().Delete();
-        b.CheckAsRebuilt();
-    }
-    void show(std::ostream& os) const override { os << "DeleteTrip " << Row; }
-};
-
-// --- readings ---------------------------------------------------------------------------------------
 
 struct TReadingValues {
     QDate Datum = AnyDate();
@@ -218,45 +142,85 @@ struct TReadingValues {
     }
 };
 
-struct AddReading : TCommand {
-    QString Spotreba = AnyType();
-    TReadingValues V;
-    void apply(TModel& m) const override { ++m.Readings; }
+// What the commands need to know of the trips and of the readings.
+struct TTrips {
+    using TValues = TTripValues;
+    static constexpr const char* Name = "Trip";
+    static constexpr const char* Key = "Vozidlo";
+    static constexpr const char* Question = "Chcete změnit vozidlo ?";
+    static lib::TFTable& Table(TBook& b) { return b.Jizdy(); }
+    static int& Count(TModel& m) { return m.Trips; }
+    static int Count(const TModel& m) { return m.Trips; }
+    static QString AnyMaster() { return AnyVehicle(); }
+    // The distance halved, the end reading with it.
+    static void Lower(lib::TFTable& t)
+    {
+        const int km = t.FieldByName("Vzdalenost").AsInteger() / 2;
+        const int poc = t.FieldByName("PocStavTachometru").AsInteger();
+        t.FieldByName("Vzdalenost").SetAsInteger(km);
+        t.FieldByName("KonStavTachometru").SetAsInteger(poc + km);
+    }
+};
+
+struct TReadings {
+    using TValues = TReadingValues;
+    static constexpr const char* Name = "Reading";
+    static constexpr const char* Key = "Spotreba";
+    static constexpr const char* Question = "Chcete změnit typ spotřeby ?";
+    static lib::TFTable& Table(TBook& b) { return b.Spotreby(); }
+    static int& Count(TModel& m) { return m.Readings; }
+    static int Count(const TModel& m) { return m.Readings; }
+    static QString AnyMaster() { return AnyType(); }
+    // The end readings down to the start.
+    static void Lower(lib::TFTable& t)
+    {
+        t.FieldByName("KonStav").SetAsFloat(t.FieldByName("PocStav").AsFloat());
+        t.FieldByName("KonStavSnizena").SetAsFloat(t.FieldByName("PocStavSnizena").AsFloat());
+    }
+};
+
+template <class K>
+struct Add : TCommand {
+    QString Master = K::AnyMaster();
+    typename K::TValues V;
+    void apply(TModel& m) const override { ++K::Count(m); }
     void run(const TModel&, TBook& b) const override
     {
-        b.Spotreby().Insert();
-        b.Spotreby().FieldByName("Spotreba").SetAsString(Spotreba);
-        V.Type(b.Spotreby());
-        b.Spotreby().Post();
+        lib::TFTable& t = K::Table(b);
+        t.Insert();
+        t.FieldByName(K::Key).SetAsString(Master);
+        V.Type(t);
+        t.Post();
         b.CheckAsRebuilt();
     }
     void show(std::ostream& os) const override
     {
-        os << "AddReading " << Spotreba.toStdString() << " ";
+        os << "Add" << K::Name << " " << Master.toStdString() << " ";
         V.Show(os);
     }
 };
 
-struct EditReading : TCommand {
+template <class K>
+struct Edit : TCommand {
     int Row = *rc::gen::inRange(0, 1000);
-    QString Spotreba = *rc::gen::arbitrary<bool>() ? AnyType() : QString();
-    // The end readings lowered to the start, or everything typed anew.
+    // Moved to another master (the question answered Yes), or kept (empty).
+    QString Master = *rc::gen::arbitrary<bool>() ? K::AnyMaster() : QString();
+    // Re-dated with its readings lowered, or everything typed anew.
     bool Lowered = *rc::gen::arbitrary<bool>();
-    TReadingValues V;
-    void checkPreconditions(const TModel& m) const override { RC_PRE(m.Readings > 0); }
+    typename K::TValues V;
+    void checkPreconditions(const TModel& m) const override { RC_PRE(K::Count(m) > 0); }
     void apply(TModel&) const override {}
     void run(const TModel&, TBook& b) const override
     {
-        auto& t = b.Spotreby();
+        lib::TFTable& t = K::Table(b);
         TBook::Go(t, Row);
         t.Edit();
-        if (!Spotreba.isEmpty() && Spotreba != t.FieldByName("Spotreba").AsString()) {
-            b.boxes.Expect(ui::IDYES, "Chcete změnit typ spotřeby ?");
-            t.FieldByName("Spotreba").SetAsString(Spotreba);
+        if (!Master.isEmpty() && Master != t.FieldByName(K::Key).AsString()) {
+            b.boxes.Expect(ui::IDYES, QString::fromUtf8(K::Question));
+            t.FieldByName(K::Key).SetAsString(Master);
         }
         if (Lowered) {
-            t.FieldByName("KonStav").SetAsFloat(t.FieldByName("PocStav").AsFloat());
-            t.FieldByName("KonStavSnizena").SetAsFloat(t.FieldByName("PocStavSnizena").AsFloat());
+            K::Lower(t);
             t.FieldByName("Datum").SetValue(V.Datum);
         } else {
             V.Type(t);
@@ -266,23 +230,24 @@ struct EditReading : TCommand {
     }
     void show(std::ostream& os) const override
     {
-        os << "EditReading " << Row << " to " << (Spotreba.isEmpty() ? "-" : Spotreba.toStdString())
+        os << "Edit" << K::Name << " " << Row << " to " << (Master.isEmpty() ? "-" : Master.toStdString())
            << (Lowered ? " lowered " : " ");
         V.Show(os);
     }
 };
 
-struct DeleteReading : TCommand {
+template <class K>
+struct Delete : TCommand {
     int Row = *rc::gen::inRange(0, 1000);
-    void checkPreconditions(const TModel& m) const override { RC_PRE(m.Readings > 0); }
-    void apply(TModel& m) const override { --m.Readings; }
+    void checkPreconditions(const TModel& m) const override { RC_PRE(K::Count(m) > 0); }
+    void apply(TModel& m) const override { --K::Count(m); }
     void run(const TModel&, TBook& b) const override
     {
-        TBook::Go(b.Spotreby(), Row);
-        b.Spotreby().Delete();
+        TBook::Go(K::Table(b), Row);
+        K::Table(b).Delete();
         b.CheckAsRebuilt();
     }
-    void show(std::ostream& os) const override { os << "DeleteReading " << Row; }
+    void show(std::ostream& os) const override { os << "Delete" << K::Name << " " << Row; }
 };
 
 // --- declined and failed saves -----------------------------------------------------------------------
@@ -378,22 +343,11 @@ struct Failed : TCommand {
     void show(std::ostream& os) const override { os << "Failed " << What << " row " << Row; }
 };
 
-void DefaultParams()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const char* given = std::getenv("RC_PARAMS");
-    const std::string params = std::string("max_success=40 max_size=30 ") + (given ? given : "");
-    setenv("RC_PARAMS", params.c_str(), 1);
-}
-
 } // namespace
 
 TEST(OfficeTotalsProperty, TotalsEqualTheRebuildAfterEveryStep)
 {
-    DefaultParams();
+    DefaultRapidParams("max_success=40 max_size=30");
     const bool holds = rc::check("the office totals equal a rebuild", [] {
         TBook book;
         book.SetUp();
@@ -409,8 +363,9 @@ TEST(OfficeTotalsProperty, TotalsEqualTheRebuildAfterEveryStep)
         book.Fresh();
         TModel model;
         rc::state::check(model, book,
-                         rc::state::gen::execOneOfWithArgs<AddTrip, AddTrip, EditTrip, DeleteTrip, AddReading,
-                                                           AddReading, EditReading, DeleteReading, Declined, Failed>());
+                         rc::state::gen::execOneOfWithArgs<Add<TTrips>, Add<TTrips>, Edit<TTrips>, Delete<TTrips>,
+                                                           Add<TReadings>, Add<TReadings>, Edit<TReadings>,
+                                                           Delete<TReadings>, Declined, Failed>());
     });
     EXPECT_TRUE(holds);
 }
