@@ -24,11 +24,29 @@ bool InEdit(const db::TDataSet& ds)
 
 } // namespace
 
+TNavigSpec TNavigSpec::Series(QStringList agendas)
+{
+    TNavigSpec s;
+    s.TableName = kSeriesTable;
+    s.KeyField = QStringLiteral("Rada");
+    s.FilterField = QStringLiteral("Agenda");
+    s.Filter = std::move(agendas);
+    s.IniKey = QStringLiteral("SelectedRada");
+    s.Hint = QStringLiteral("Výběr dokladové řady (Alt+B) [F12 - otevřít seznam]");
+    s.OpenList = [] { shell::OpenLDoklRady(); };
+    return s;
+}
+
 TSeriesTree::TSeriesTree(shell::TfmAbsDbNvg& window, QStringList agendas)
-    : QObject(&window), window_(window), agendas_(std::move(agendas))
+    : TSeriesTree(window, TNavigSpec::Series(std::move(agendas)))
+{
+}
+
+TSeriesTree::TSeriesTree(shell::TfmAbsDbNvg& window, TNavigSpec spec)
+    : QObject(&window), window_(window), spec_(std::move(spec))
 {
     setObjectName(QStringLiteral("SeriesTree"));
-    window_.twNavig->setToolTip(QStringLiteral("Výběr dokladové řady (Alt+B) [F12 - otevřít seznam]"));
+    window_.twNavig->setToolTip(spec_.Hint);
     connect(window_.twNavig, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { CurrentItemChanged(current); });
 }
@@ -45,9 +63,11 @@ TSeriesTree* TSeriesTree::Of(QObject* window)
 void TSeriesTree::Create()
 {
     db::TTable& navig = NavigTable();
-    if (ledger::dmL)
+    if (spec_.Database)
+        navig.SetDatabase(spec_.Database());
+    else if (ledger::dmL)
         navig.SetDatabase(&ledger::dmL->dbS());
-    navig.SetTableName(kSeriesTable);
+    navig.SetTableName(spec_.TableName);
     navig.Open();
     Fill();
 }
@@ -82,7 +102,7 @@ void TSeriesTree::ReadIni(const ini::TIniFile& ini, const QString& section)
 {
     if (!selectedRead_) {
         selectedRead_ = true;
-        const int node = ini.ReadInteger(section, QStringLiteral("SelectedRada"), 1);
+        const int node = ini.ReadInteger(section, spec_.IniKey, 1);
         Select(std::clamp(node, 0, SeriesNodeCount()));
     }
     window_.SetNavWidth(ini.ReadInteger(section, QStringLiteral("SplitbarPos"), window_.NavWidth()));
@@ -91,7 +111,7 @@ void TSeriesTree::ReadIni(const ini::TIniFile& ini, const QString& section)
 void TSeriesTree::WriteIni(ini::TIniFile& ini, const QString& section) const
 {
     if (selected_ >= 0)
-        ini.WriteInteger(section, QStringLiteral("SelectedRada"), selected_);
+        ini.WriteInteger(section, spec_.IniKey, selected_);
     ini.WriteInteger(section, QStringLiteral("SplitbarPos"), window_.NavWidth());
 }
 
@@ -122,7 +142,7 @@ void TSeriesTree::Fill()
     if (destroying_)
         return;
     const int before = selected_;
-    ledger::FillNavigRadyList(*this, agendas_);
+    ledger::FillNavigRadyList(*this, spec_.Filter);
     // A refill after creation: the link follows the node now chosen (the
     // chosen series may be gone).
     if (before >= 0)
@@ -138,8 +158,10 @@ void TSeriesTree::RefreshNavigator(db::TDataSet* table)
 
 void TSeriesTree::OpenList()
 {
-    shell::OpenLDoklRady();
+    if (spec_.OpenList)
+        spec_.OpenList();
 }
+
 
 bool TSeriesTree::Select(int node)
 {
@@ -188,7 +210,7 @@ void TSeriesTree::Changed()
             if (main && !linked && !InEdit(*main))
                 ledger::NavigShowRada(*this);
             if (const ledger::TAuxRada* data = NodeData(selected_))
-                navig.Locate(QStringLiteral("Rada"), data->Rada);
+                navig.Locate(spec_.KeyField, data->Rada);
         } else if (linked && !InEdit(*main)) {
             ledger::NavigShowAll(*this);
         }

@@ -1,6 +1,8 @@
 #pragma once
 // The series tree of a document window: the root "Vše" and the window's
-// series (by the agendas it keeps), written once for every document window.
+// series (by the agendas it keeps), written once for every document window;
+// the same tree over another master table (TNavigSpec) serves the windows
+// whose records belong to a master row (the log book's trips of a vehicle).
 //
 // It stands between the window's tree (twNavig), its navigator table on
 // "Ldoklady.DB" and its main table: a move in the tree asks NavigRadyChanging
@@ -8,7 +10,8 @@
 // and the tree stays), then links the main table to the chosen series, counts
 // its records and runs the window's own step. It keeps the chosen node
 // ("SelectedRada", read once at creation, default the first series) and the
-// tree's width ("SplitbarPos") in the window's section of the user ini, fills
+// tree's width ("SplitbarPos") in the window's section of the user ini (the
+// chosen node under the spec's key), fills
 // itself anew when the series list changed, keeping the chosen series while
 // it exists, and opens the series window on F12 in the tree.
 //
@@ -31,22 +34,46 @@
 
 class QTreeWidgetItem;
 
+namespace orbela::db {
+class TDatabase;
+}
 namespace orbela::ini {
 class TIniFile;
 }
 
 namespace orbela::agendas {
 
+// What a tree is built from: the document series of some agendas, or the
+// master rows of another table (the log book's vehicles, the readings'
+// consumption types).
+struct TNavigSpec {
+    TNavigSpec() = default; // not an aggregate: a braced list of agendas stays a list
+    QString TableName;   // the navigator table ("Ldoklady.DB")
+    QString KeyField;    // the nodes' key and the main table's link ("Rada")
+    QString FilterField; // a row has a node when its value is in Filter; empty: every row
+    QStringList Filter;
+    QString IniKey;      // the chosen node in the user ini ("SelectedRada")
+    QString Hint;        // the tree's tool tip
+    // The navigator table's database (default: the ledger's shared one).
+    std::function<db::TDatabase*()> Database;
+    // F12 in the tree: the code list of the masters.
+    std::function<void()> OpenList;
+
+    // The series of the agendas, as the document windows show them.
+    static TNavigSpec Series(QStringList agendas);
+};
+
 class TSeriesTree : public QObject, public ledger::INavigRadyWindow {
     Q_OBJECT
 public:
     TSeriesTree(shell::TfmAbsDbNvg& window, QStringList agendas);
+    TSeriesTree(shell::TfmAbsDbNvg& window, TNavigSpec spec);
     ~TSeriesTree() override;
 
     // The tree of a window (a child of it), or nullptr.
     static TSeriesTree* Of(QObject* window);
 
-    const QStringList& Agendas() const { return agendas_; }
+    const QStringList& Agendas() const { return spec_.Filter; }
     // Runs after every change of the chosen node (and after a refill).
     std::function<void()> AfterChange;
     // Refresh actions the window publishes besides "RefreshNavigator".
@@ -94,6 +121,8 @@ public:
     bool Filling() const override { return filling_; }
     void SetFilling(bool filling) override { filling_ = filling; }
     bool Destroying() const override { return destroying_; }
+    QString NavigKeyField() const override { return spec_.KeyField; }
+    QString NavigFilterField() const override { return spec_.FilterField; }
 
 private:
     QTreeWidgetItem* ItemOf(int node) const;
@@ -105,7 +134,7 @@ private:
     void Publish();
 
     shell::TfmAbsDbNvg& window_;
-    QStringList agendas_;
+    TNavigSpec spec_;
     std::vector<std::unique_ptr<ledger::TAuxRada>> data_;
     std::unique_ptr<data::TFormPublication> publication_;
     int selected_ = -1;
@@ -121,7 +150,11 @@ template <class Base>
 class TSeriesWindow : public Base {
 public:
     explicit TSeriesWindow(const QStringList& agendas, QWidget* parent = nullptr)
-        : Base(parent), Series(new TSeriesTree(*this, agendas))
+        : TSeriesWindow(TNavigSpec::Series(agendas), parent)
+    {
+    }
+    explicit TSeriesWindow(TNavigSpec spec, QWidget* parent = nullptr)
+        : Base(parent), Series(new TSeriesTree(*this, std::move(spec)))
     {
         Series->AfterChange = [this] { SeriesChanged(); };
     }

@@ -5,6 +5,7 @@
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "office/modules/TdmK.h"
+#include "office/ui/OfficeForms.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/QtMessageService.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
     // The windows that open by class name and are reopened at start.
     shell::RegisterShellForms();
     agendas::RegisterAgendaForms();
+    office::RegisterOfficeForms();
     // The firm manager and the new-firm wizard.
     admin::RegisterAdminForms();
     // The calculator and the other windows of the reports library.

@@ -4,6 +4,7 @@
 #include "ledger/rules/ReadBeside.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableDefs.h"
 
 namespace orbela::ledger {
 
@@ -42,10 +43,13 @@ void FillNavigRadyList(INavigRadyWindow& window, const QStringList& agendas)
     db::TTable& navig = window.NavigTable();
     const QString from = StoredTableName(navig);
     if (!from.isEmpty() && navig.Database()) {
+        const QString key = db::QuoteIdentifier(window.NavigKeyField());
+        const QString filter = window.NavigFilterField();
         db::TStmt st(navig.Database()->Session(),
-                     QStringLiteral("SELECT \"Rada\", \"Nazev\", \"Agenda\" FROM %1 ORDER BY \"Rada\", \"_rid\"").arg(from));
+                     QStringLiteral("SELECT %2, \"Nazev\", %3 FROM %1 ORDER BY %2, \"_rid\"")
+                         .arg(from, key, filter.isEmpty() ? QStringLiteral("''") : db::QuoteIdentifier(filter)));
         while (st.Step()) {
-            if (!agendas.contains(st.Text(2)))
+            if (!filter.isEmpty() && !agendas.contains(st.Text(2)))
                 continue;
             const QString rada = st.Text(0);
             window.AddSeriesNode(QStringLiteral("%1 ... %2").arg(rada, st.Text(1)), std::make_unique<TAuxRada>(rada));
@@ -96,9 +100,9 @@ void NavigShowRada(INavigRadyWindow& window)
     db::TTable* main = window.MainTable();
     if (!main)
         return;
-    // The documents' first key field is their series: the primary order.
+    // The details' first key field is their master's key: the primary order.
     main->SetIndexName(QString());
-    main->SetMasterFields(QStringLiteral("Rada"));
+    main->SetMasterFields(window.NavigKeyField());
     main->SetMasterSource(&window.NavigSource());
 }
 

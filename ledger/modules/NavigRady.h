@@ -18,7 +18,8 @@ class TTable;
 
 namespace orbela::ledger {
 
-// The data of a series node: its series code.
+// The data of a node: its series code (or, in a tree of other masters, the
+// master's key).
 class TAuxRada {
 public:
     explicit TAuxRada(QString rada) : Rada(std::move(rada)) {}
@@ -53,13 +54,20 @@ public:
     virtual bool Filling() const = 0;
     virtual void SetFilling(bool filling) = 0;
     virtual bool Destroying() const = 0;
+
+    // The master key the nodes carry and the main table is linked by (a
+    // series' "Rada", a vehicle's "Vozidlo"); the field whose value must be
+    // among the listed ones for a row to have a node (empty: every row).
+    virtual QString NavigKeyField() const { return QStringLiteral("Rada"); }
+    virtual QString NavigFilterField() const { return QStringLiteral("Agenda"); }
 };
 
 // The root's text.
 QString NavigRootText();
 
-// Fills the tree with the series whose "Agenda" is in the list, in the series'
-// order, keeping the chosen series selected while it exists (else the root).
+// Fills the tree with the series whose "Agenda" is in the list (the masters
+// whose filter field is, or every master without one), in the key's order,
+// keeping the chosen master selected while it exists (else the root).
 void FillNavigRadyList(INavigRadyWindow& window, const QStringList& agendas);
 void FillNavigRady(INavigRadyWindow& window, const QString& agenda);
 // The answer to the tree's OnChanging for the node about to be selected: a
