@@ -16,6 +16,7 @@
 // live), to be read beside BM_CashSave (bench/pokladna), the same save made
 // without a window.
 
+#include "WindowBench.h"
 #include "ledger/BenchFirms.h"
 #include "shell/LoggedIn.h"
 
@@ -167,49 +168,12 @@ struct TFirm {
     QMdiArea area;
 };
 
-std::unique_ptr<TFirm>& CurrentFirm()
-{
-    static std::unique_ptr<TFirm> firm;
-    return firm;
-}
-
-// The windows and the firm go while the application still exists.
-void DropFirm()
-{
-    for (shell::TfmAbsMdiData* w : shell::DataForms())
-        w->Free();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CurrentFirm().reset();
-}
-
-// The firm of the size; one at a time, as the program has one set of modules
-// (the windows find them through the global module pointers).
 TFirm& Firm(int rows)
 {
-    static int size = 0;
-    std::unique_ptr<TFirm>& firm = CurrentFirm();
-    if (!firm || size != rows) {
-        if (!firm)
-            qAddPostRoutine(DropFirm);
-        DropFirm();
-        firm = std::make_unique<TFirm>(rows);
-        size = rows;
-    }
-    return *firm;
+    return bench::OneFirm<TFirm>(rows);
 }
 
-// Create, show, paint with the status bar filled, close.
-template <class T>
-void OpenOnce()
-{
-    auto* w = shell::CreateForm<T>();
-    w->SubWindow()->show();
-    if (w->StatusBar1->Text(0).isEmpty())
-        qFatal("the status bar shows no record count");
-    benchmark::DoNotOptimize(w->SubWindow()->grab());
-    w->Free();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using bench::OpenOnce;
 
 void Journal(benchmark::State& state, int rows)
 {
