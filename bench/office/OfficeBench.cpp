@@ -21,7 +21,7 @@
 #include "ledger/BenchFirms.h"
 #include "shell/LoggedIn.h"
 
-#include "data/global/TableNames.h"
+#include "data/schema/FieldDictionary.h"
 #include "ledger/rules/ReadBeside.h"
 #include "lib/table/FTable.h"
 #include "office/modules/TdmK.h"
@@ -97,8 +97,10 @@ struct TFirm {
                               "CASE WHEN i % 10 = 0 THEN '2025-12-01' ELSE date('2026-01-01', '+' || (i % 365) || "
                               "' days') END, '01', i + 1, i * 1.5, i * 1.5 + (i % 90) + 0.125, i, i + (i % 30), "
                               "4.5, 2.25, 0, 100 FROM n"));
-        // (The delivered dictionary shows every field of the trips.)
-        for (lib::TFTable* t : {&modules.dmL->taFirma(), &auta, &jizdy, &typy, &spotreby})
+        // The dictionary as the installation delivers it.
+        lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
+        schema::CompleteFieldDictionary(*fields.Database());
+        for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &auta, &jizdy, &typy, &spotreby})
             t->Refresh();
         modules.dmL->FirmChanged();
         for (int i = 0; i < shell::TUser::kRightCount; ++i)

@@ -2,13 +2,14 @@
 // The office windows over the log book of the firm "ALFA" (single-entry,
 // tracked period 2026): two vehicles, a route, two consumption types, the
 // office windows registered and the main window shown with the firm open.
-// The delivered field dictionary shows the fields and names the code lists
-// they are picked from (F12).
+// The field dictionary as the installation delivers it shows the fields and
+// names the code lists they are picked from (F12).
 
 #include "agendas/ui/MainWindowHarness.h"
 #include "office/rules/OfficeFixture.h"
 
 #include "agendas/ui/SeriesTree.h"
+#include "data/schema/FieldDictionary.h"
 #include "office/ui/OfficeForms.h"
 
 #include <QAction>
@@ -37,6 +38,10 @@ protected:
         PragueBrno();
         Type("E");
         Type("P");
+        // The dictionary as the program's installation delivers it.
+        lib::TFTable& fields = dmG->Table("taFields");
+        schema::CompleteFieldDictionary(*fields.Database());
+        fields.Refresh();
         Show(QStringLiteral("ALFA"));
     }
     // The main menu's item of that name, chosen.
