@@ -1,5 +1,6 @@
 #include "agendas/ui/DetailRows.h"
 
+#include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
 
@@ -64,12 +65,28 @@ lib::TFLabel* TDetailRows::Row(const QString& caption, const QStringList& fields
     grid_->addWidget(label, row_, column_);
     grid_->addLayout(line, row_, column_ + 1);
     Labels << label;
-    // The rows stay together at the top.
+    EndRow();
+    return label;
+}
+
+lib::TFDBCheckBox* TDetailRows::CheckRow(const QString& caption, const QString& field)
+{
+    auto* box = new lib::TFDBCheckBox(&panel_);
+    box->setObjectName(QStringLiteral("chb") + field + suffix_);
+    box->setText(caption);
+    box->SetDataSource(&source_);
+    box->SetDataField(field);
+    grid_->addWidget(box, row_, column_ + 1);
+    EndRow();
+    return box;
+}
+
+void TDetailRows::EndRow()
+{
     grid_->setRowStretch(row_, 0);
     ++row_;
     rows_ = std::max(rows_, row_);
     grid_->setRowStretch(rows_, 1);
-    return label;
 }
 
 QWidget* TDetailRows::ControlFor(const db::TField* field) const

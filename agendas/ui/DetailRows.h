@@ -16,6 +16,7 @@ class TDataSource;
 class TField;
 } // namespace orbela::db
 namespace orbela::lib {
+class TFDBCheckBox;
 class TFDBEdit;
 class TFLabel;
 } // namespace orbela::lib
@@ -31,6 +32,9 @@ public:
     // A row of the fields with a caption; every edit read-only when readOnly.
     // Answers the row's label.
     lib::TFLabel* Row(const QString& caption, const QStringList& fields, bool readOnly = false);
+    // A row of a yes/no field: its check box ("chb" + the field + suffix)
+    // with the caption, in the edits' column.
+    lib::TFDBCheckBox* CheckRow(const QString& caption, const QString& field);
     // The rows after this one go into a column beside the rows so far.
     void NextColumn();
     // The edit of the field, else (no field, or none of its own) the first
@@ -42,6 +46,9 @@ public:
     QList<lib::TFDBEdit*> RowEdits;
 
 private:
+    // The rows so far stay together at the top.
+    void EndRow();
+
     QWidget& panel_;
     db::TDataSource& source_;
     QString suffix_;

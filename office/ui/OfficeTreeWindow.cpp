@@ -34,6 +34,19 @@ void TOfficeTreeWindow::FirmChanged()
     Series->Fill();
 }
 
+void TOfficeTreeWindow::StateChange(db::TDataSource& sender)
+{
+    TSeriesWindow::StateChange(sender);
+    if (sender.State() == db::TDataSetState::dsBrowse)
+        ShowRecordCount(MainDataSet());
+}
+
+void TOfficeTreeWindow::FormActivate()
+{
+    TSeriesWindow::FormActivate();
+    ShowRecordCount(MainDataSet());
+}
+
 QWidget* TOfficeTreeWindow::DetailControlFor(db::TField* field) const
 {
     return Rows ? Rows->ControlFor(field) : nullptr;

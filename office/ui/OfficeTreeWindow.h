@@ -25,10 +25,14 @@ public:
     void FormCreate() override;
     void FormDestroy() override;
     void FirmChanged() override;
+    // Back in browse state (a save or cancel), the records' count again.
+    void StateChange(db::TDataSource& sender) override;
     QWidget* DetailControlFor(db::TField* field) const override;
     shell::TfmAbs* OpenFormByClassName(const QString& className, bool& wasOpen, bool& known, bool open) override;
 
 protected:
+    // Activated, the window counts its records again.
+    void FormActivate() override;
     // The panel's rows (the window fills them in its constructor).
     std::unique_ptr<agendas::TDetailRows> Rows;
 

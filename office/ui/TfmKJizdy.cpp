@@ -46,7 +46,7 @@ TfmKJizdy::TfmKJizdy(QWidget* parent)
     row("&Počátek", {QStringLiteral("PocStavTachometru")});
     row("Kon&ec", {QStringLiteral("KonStavTachometru")});
     r.NextColumn();
-    row("Soukro&má jízda", {QStringLiteral("Soukrome")});
+    r.CheckRow(QStringLiteral("Soukro&má jízda"), QStringLiteral("Soukrome"));
     row("Pozn.", {QStringLiteral("Poznamka")});
     row("Dokla&d", {QStringLiteral("CisloVyuctovani")});
     row("Další &náklady", {QStringLiteral("Naklady")});

@@ -32,8 +32,11 @@ TfmKSpotreby::TfmKSpotreby(QWidget* parent)
     sazby->setObjectName(QStringLiteral("gbSazby"));
     auto* zakladni = new QGroupBox(QStringLiteral("v základní sazbě"), content);
     auto* snizena = new QGroupBox(QStringLiteral("ve snížené sazbě"), content);
-    for (QWidget* w : {panel, static_cast<QWidget*>(sazby), static_cast<QWidget*>(zakladni), static_cast<QWidget*>(snizena)})
-        layout->addWidget(w);
+    // The reading's own fields widest, then each tariff's readings, the rates narrowest.
+    layout->addWidget(panel, 4);
+    layout->addWidget(sazby, 2);
+    layout->addWidget(zakladni, 4);
+    layout->addWidget(snizena, 3);
     Rows = std::make_unique<agendas::TDetailRows>(*panel, source);
     agendas::TDetailRows& r = *Rows;
     auto row = [](agendas::TDetailRows& rows, const char* caption, QStringList fields) {
@@ -104,12 +107,6 @@ TfmKSpotreby::TfmKSpotreby(QWidget* parent)
 void TfmKSpotreby::AfterDelete(db::TDataSet& dataSet)
 {
     TOfficeTreeWindow::AfterDelete(dataSet);
-    ShowRecordCount(MainDataSet());
-}
-
-void TfmKSpotreby::FormActivate()
-{
-    TOfficeTreeWindow::FormActivate();
     ShowRecordCount(MainDataSet());
 }
 

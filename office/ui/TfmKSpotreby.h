@@ -17,9 +17,6 @@ public:
     QString GetReportKey() const override { return QStringLiteral("Spotreby"); }
     // A reading from a template takes only its note and cost centre.
     void InsertFromText(const QString& text) override;
-
-protected:
-    void FormActivate() override;
 };
 
 } // namespace orbela::office

@@ -9,10 +9,12 @@
 #include "data/forms/FormRegistry.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/utils/DateUtils.h"
-#include "shell/forms/RecordTemplates.h"
 #include "office/ui/TfmKAuta.h"
 #include "office/ui/TfmKJizdy.h"
 #include "shell/forms/Openers.h"
+#include "shell/forms/RecordTemplates.h"
+
+#include <QCheckBox>
 
 namespace orbela::test {
 namespace {
@@ -64,6 +66,10 @@ TEST_F(LogBookWindow, ATripTypedByKeysUnderTheChosenVehicleMovesItsTotals)
     EXPECT_EQ(Jizdy().FieldByName("KonStavTachometru").AsInteger(), 1326);
     keys->Focus("fedDatum");
     keys->Type("10.3.2026");
+    // A single-entry firm's trip is not private: its box stays clear.
+    auto* soukrome = w->findChild<QCheckBox*>("chbSoukrome");
+    ASSERT_TRUE(soukrome);
+    EXPECT_FALSE(soukrome->isChecked());
     keys->Key(Qt::Key_F9);
     EXPECT_EQ(Jizdy().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(keys->GridRows({"Vozidlo", "Vzdalenost", "KonStavTachometru"}),

@@ -45,6 +45,8 @@ TEST_F(ReadingsWindow, ANewReadingIsTypedTypeDateEndAndItsTypeFollows)
     keys->Type("42,5");
     keys->Key(Qt::Key_F9);
     EXPECT_EQ(Spotreby().State(), TDataSetState::dsBrowse);
+    // Saved, the window counts the readings again.
+    EXPECT_EQ(keys->Status(0), "Vše 2");
     EXPECT_EQ(TypeTotals("E"), "0 90 0 32.5 0 42.5 0");
     EXPECT_EQ(keys->GridRows({"Spotreba", "PocStav", "KonStav"}), QStringList({"E|10|30", "E|30|42,5"}));
 }
