@@ -69,8 +69,8 @@ QString TRpMemDataset::DisplayText(int field) const
 
 // --- data layer -------------------------------------------------------------------------
 
-TRpDbDataset::TRpDbDataset(QString name, db::TDataSet& dataSet)
-    : name_(std::move(name)), source_(std::make_unique<db::TDataSource>(&dataSet))
+TRpDbDataset::TRpDbDataset(QString name, db::TDataSet& dataSet, bool keepControls)
+    : name_(std::move(name)), source_(std::make_unique<db::TDataSource>(&dataSet)), keepControls_(keepControls)
 {
 }
 
@@ -156,7 +156,7 @@ void TRpDbDataset::Restore(const QByteArray& bookmark)
 
 void TRpDbDataset::BeginRun()
 {
-    if (!disabled_) {
+    if (!disabled_ && !keepControls_) {
         Ds().DisableControls();
         disabled_ = true;
     }

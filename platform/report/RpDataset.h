@@ -98,9 +98,14 @@ private:
 
 // The data layer's dataset as a report reads it. It notices when the dataset is
 // freed (through a data source the dataset clears as it goes).
+//
+// Around a run it disables the dataset's controls, unless the caller keeps them
+// itself (KeepControls): a master whose controls are disabled does not move the
+// detail tables linked to it, so the program's report preparation, which
+// disables the tables it uses and enables their masters again, keeps them.
 class TRpDbDataset : public IRpDataset {
 public:
-    TRpDbDataset(QString name, db::TDataSet& dataSet);
+    TRpDbDataset(QString name, db::TDataSet& dataSet, bool keepControls = false);
     ~TRpDbDataset() override;
     QString Name() const override { return name_; }
     bool Alive() const override;
@@ -122,6 +127,7 @@ private:
     db::TDataSet& Ds() const;
     QString name_;
     std::unique_ptr<db::TDataSource> source_;
+    bool keepControls_ = false;
     bool disabled_ = false;
 };
 

@@ -1,0 +1,78 @@
+#include "platform/report/ReportDesignerDialogCore.h"
+
+#include "platform/report/RpMeasurer.h"
+#include "platform/report/RpTemplateIO.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orbela::report {
+
+void TReportDesignerDialogCore::ShowError(const QString& text)
+{
+    ui::MessageService().MessageBox(text, QStringLiteral("Sestava"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
+std::unique_ptr<TRpReport> TReportDesignerDialogCore::Load(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        ShowError(QStringLiteral("Soubor předlohy sestavy %1 nelze otevřít.").arg(QDir::toNativeSeparators(path)));
+        return nullptr;
+    }
+    std::unique_ptr<TRpReport> report;
+    try {
+        report = TRpTemplateIO::Read(path);
+        if (OnAfterLoad)
+            OnAfterLoad(*report);
+    } catch (const ERpError& e) {
+        ShowError(e.Message());
+        return nullptr;
+    }
+    return report;
+}
+
+std::shared_ptr<TRpPreparedReport> TReportDesignerDialogCore::Run(const QString& path)
+{
+    const auto report = Load(path);
+    if (!report)
+        return nullptr;
+    TRpDatasetResolver none;
+    auto prepared = std::make_shared<TRpPreparedReport>();
+    try {
+        prepared->Prepare(*report, resolver_ ? *resolver_ : none, RpTextMeasurer());
+        prepared->RunToEnd();
+    } catch (const ERpError& e) {
+        ShowError(e.Message());
+        return nullptr;
+    }
+    prepared_ = prepared;
+    return prepared;
+}
+
+std::unique_ptr<TRpReport> TReportDesignerDialogCore::NewReport() const
+{
+    auto report = std::make_unique<TRpReport>();
+    if (OnNewReport)
+        OnNewReport(*report);
+    return report;
+}
+
+bool TReportDesignerDialogCore::Preview(const QString& path, bool modal)
+{
+    (void)modal;
+    return Run(path) != nullptr;
+}
+
+bool TReportDesignerDialogCore::Print(const QString& path)
+{
+    return Run(path) != nullptr;
+}
+
+bool TReportDesignerDialogCore::Design(const QString& path)
+{
+    (void)path;
+    return false;
+}
+
+} // namespace orbela::report
