@@ -132,6 +132,8 @@ void TSeriesTree::Publish()
     entry.Refresh.emplace_back(QStringLiteral("RefreshNavigator"), [this] { Fill(); });
     for (const auto& extra : ExtraRefresh)
         entry.Refresh.push_back(extra);
+    if (db::TTable* nav = window_.NavTable())
+        entry.Tables.emplace_back(nav->Name, nav);
     publication_ = std::make_unique<data::TFormPublication>(std::move(entry));
 }
 

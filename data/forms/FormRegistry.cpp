@@ -45,6 +45,14 @@ const TFormEntry* FindForm(const QString& className)
     return nullptr;
 }
 
+std::vector<const TFormEntry*> PublishedForms()
+{
+    std::vector<const TFormEntry*> out;
+    for (const auto& p : Published())
+        out.push_back(&p.Entry);
+    return out;
+}
+
 QString FormCaption(const QString& className)
 {
     const TFormEntry* e = FindForm(className);

@@ -3,8 +3,8 @@
 //
 // The data modules' rules never see a window: an open window publishes here
 // what they read of it — its class name, its caption, the series chosen in its
-// navigation tree, an action that brings a field's control to the user, and
-// named refresh actions — and withdraws it when it closes. Every rule works
+// navigation tree, an action that brings a field's control to the user, named
+// refresh actions and its own tables — and withdraws it when it closes. Every rule works
 // with the window closed (nothing published). Tests publish fakes.
 //
 // The registry belongs to the thread that owns the database session; it is
@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace orbela::db {
+class TDataSet;
 class TField;
 }
 
@@ -34,6 +35,9 @@ struct TFormEntry {
     std::function<void(db::TField* field)> FocusField;
     // Named actions that reload what the window shows ("RefreshNavigator" …).
     std::vector<std::pair<QString, std::function<void()>>> Refresh;
+    // The window's own tables by component name, which the report preparation
+    // finds after those of the data modules.
+    std::vector<std::pair<QString, db::TDataSet*>> Tables = {};
 };
 
 // Publishes a window's entry; the returned handle withdraws it.
@@ -41,6 +45,8 @@ int PublishForm(TFormEntry entry);
 void WithdrawForm(int handle);
 // The entry of the window of that class published last (nullptr when none is open).
 const TFormEntry* FindForm(const QString& className);
+// Every open window's entry, in the order the windows were published.
+std::vector<const TFormEntry*> PublishedForms();
 // Its caption, or an empty text when the window is closed.
 QString FormCaption(const QString& className);
 // Runs the named refresh action of every open window that has it, in the
