@@ -123,6 +123,14 @@ QByteArray OneLine(QString v)
 
 } // namespace
 
+std::pair<QString, QString> SplitKeyLine(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return {line.trimmed(), QString()};
+    return {line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
+}
+
 QString DefinitionReadErrorText(const QString& path, const QString& reason)
 {
     return QStringLiteral("Definiční soubor %1 nelze přečíst: %2").arg(QDir::toNativeSeparators(path), reason);
@@ -186,6 +194,17 @@ QStringList TDefinitionFile::ReadSectionValues(const QString& section) const
         out << k + QLatin1Char('=') + v;
         return true;
     });
+    return out;
+}
+
+QStringList TDefinitionFile::Sections() const
+{
+    QStringList out;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const auto name = HeaderName(LineText(lines_[i], i == 0));
+        if (name && !out.contains(*name, Qt::CaseInsensitive))
+            out << *name;
+    }
     return out;
 }
 

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace orbela::reports {
 
 class TDefinitionFile {
@@ -42,6 +44,8 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     // The "Key=Value" lines of a key section (trimmed), each key once, in file order.
     QStringList ReadSectionValues(const QString& section) const;
+    // The names of the sections, each once (ignoring case), in file order.
+    QStringList Sections() const;
     // The raw lines after the header line "[section]" (matched as the whole
     // line), up to the first empty line or the next line beginning with "[";
     // "\r" stripped. Empty when there is no such header.
@@ -65,6 +69,8 @@ private:
     int lockTimeoutMs_ = 10000;
 };
 
+// A "Key=Value" line of ReadSectionValues split at its first "=" (both trimmed).
+std::pair<QString, QString> SplitKeyLine(const QString& line);
 // The text of a definition file that cannot be read.
 QString DefinitionReadErrorText(const QString& path, const QString& reason);
 // The raw section of a definition file (see TDefinitionFile::ReadRawSection).

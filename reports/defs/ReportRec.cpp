@@ -4,6 +4,8 @@
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
+#include "platform/report/RpDataset.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +95,10 @@ TReportRec::TReportRec(QString groupPath, const QString& fileName) : groupPath_(
     SetFileName(fileName);
 }
 
-TReportRec::~TReportRec() = default;
+TReportRec::~TReportRec()
+{
+    Release();
+}
 
 void TReportRec::SetFileName(const QString& fileName)
 {

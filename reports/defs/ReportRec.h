@@ -24,9 +24,11 @@
 
 namespace orbela::db {
 class TDataSet;
+class TDatabase;
 class TTable;
 }
 namespace orbela::report {
+class TRpDatasetResolver;
 class TRpReport;
 }
 
@@ -138,12 +140,47 @@ public:
     QString Title;
     QString Extension = QStringLiteral(".txt");
 
+    // --- preparation (reports/prepare/ReportPrepare.cpp) ---------------------------------------
+    // Turns the definition into open datasets and a template: the period and
+    // range into conditions, the tables of its [Data*] sections found, its SQL
+    // opened as work queries, the data routine of its type run, the automatic
+    // layout made when it has no template, and the designer dialog set. Every
+    // change it makes to a table (controls, filter) and every work dataset is
+    // undone by Release, whatever the outcome; callers hold a TReportRelease.
+    //   mode: 0 preview, 1 print, 2 design; range: 0 all, 1 the current record,
+    //   2 the marked records, 3 by the table's filter; the period as typed;
+    //   smallPosition 1..3; margins of the printer in mm.
+    // Gives TemplatePath and OwnTemplate; false when a routine refused (nothing shown).
+    bool Prepare(int mode, int range, const QString& periodStart, const QString& periodEnd, int smallPosition,
+                 const QMarginsF& margins);
+    void BeginPrepare();
+    void Release();            // ReleaseTables, then FreeWorkDatasets; idempotent
+    void ReleaseTables();      // filters restored, controls enabled again
+    void FreeWorkDatasets();
+    void SaveFilters();
+    void RestoreFilters();
+    // For a grid transcript.
+    void SetCaptionAndMargins(const QString& caption, const QMarginsF& margins);
+    // The designer dialog's after-load hook.
+    void AfterReportLoaded(report::TRpReport& report);
+    // Display format, label and width of the used tables' fields of the same names.
+    void ApplyFieldLooks(db::TDataSet& dataset);
+    // A temporary template for the dataset; empty without one.
+    QString BuildAutoLayout(db::TDataSet* dataset);
+    // An open work dataset of this preparation (already in WorkDatasets) made
+    // the report's dataset: shown by the auxiliary data source, moved to the
+    // front of the work datasets, given the used tables' looks, its name offered.
+    void AdoptWorkDataset(db::TDataSet& dataset);
+
     // --- the working state while the report is prepared and shown ------------------------------
     struct TUsedTable {
         QString Name;
         db::TTable* Table = nullptr;   // nullptr for a table of a window
+        bool ControlsDisabled = false; // this preparation disabled them (and enables them again)
     };
     struct TSavedFilter {
+        QString Name;
+        db::TTable* Table = nullptr;
         QString Filter;
         bool Filtered = false;
     };
@@ -159,6 +196,16 @@ public:
     int SmallPosition = 1;
     std::function<void(report::TRpReport&)> AfterLoad;
     bool CurrentOnly = false;
+
+    int Mode = 0;
+    db::TDataSet* DataSet = nullptr;     // the report's dataset
+    QStringList DataSetNames;            // offered to the template
+    QString TemplatePath;
+    bool OwnTemplate = false;            // the definition's own template (else the automatic layout)
+    std::unique_ptr<report::TRpDatasetResolver> Resolver;
+    // The process's work database of the work tables, and the automatic layout's file.
+    std::unique_ptr<db::TDatabase> WorkDatabase;
+    QString AutoTemplate;
 
 private:
     bool Rename(const TReportFileName& to);

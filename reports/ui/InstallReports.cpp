@@ -1,10 +1,14 @@
 #include "reports/ui/InstallReports.h"
 
+#include "platform/report/ui/ReportDesignerDialog.h"
 #include "platform/report/ui/RpQtMeasurer.h"
 #include "reports/defs/InstallReportsCore.h"
+#include "reports/prepare/ReportAsk.h"
+#include "reports/prepare/ReportPrepare.h"
 #include "reports/ui/TfmKalkulacka.h"
 #include "reports/ui/TfmPreview.h"
 #include "shell/menus/MainCommands.h"
+#include "shell/ui/TfmAsk.h"
 #include "shell/ui/TfmAbsMdiData.h"
 
 namespace orbela::reports {
@@ -27,6 +31,9 @@ void InstallReports()
         return ShowKalkulackaDPH(snizena, value, dphShown, amount, datumDPH, zaklad, dph);
     };
     InstallPreview();
+    SetReportDesignerDialog(std::make_unique<report::TReportDesignerDialog>());
+    ReportAsk().AskInteger = [](int& value, int min, int max, const QString& caption, const QString& text, int left,
+                                int top) { return shell::AskInteger(value, min, max, caption, text, left, top); };
 }
 
 } // namespace orbela::reports

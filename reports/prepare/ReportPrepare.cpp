@@ -1,0 +1,458 @@
+#include "reports/prepare/ReportPrepare.h"
+
+#include "data/forms/FormRegistry.h"
+#include "data/modules/DataModule.h"
+#include "data/paths/Paths.h"
+#include "ledger/modules/QaLSpolUtils.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
+#include "lib/utils/DateUtils.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/report/ReportDesignerDialogCore.h"
+#include "platform/report/RpDataset.h"
+#include "platform/report/RpModel.h"
+#include "reports/builder/AutoReport.h"
+#include "reports/prepare/ReportConditions.h"
+#include "reports/prepare/ReportTables.h"
+#include "reports/prepare/ReportTypes.h"
+#include "shell/startup/MainOptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace orbela::reports {
+
+namespace {
+
+const QString kNastaveni = QStringLiteral("Nastaveni");
+constexpr qint64 kMaxLogoBytes = 8 * 1024 * 1024;
+
+std::unique_ptr<report::TReportDesignerDialogCore>& DialogSlot()
+{
+    static std::unique_ptr<report::TReportDesignerDialogCore> dialog;
+    return dialog;
+}
+
+report::TRpLength Mm(double mm)
+{
+    return report::TRpLength(std::lround(mm * report::kRpMm));
+}
+
+// The table of a used-table entry now: its object, else found again by name (a
+// window's table; nullptr once the window has closed).
+db::TTable* TableOf(const TReportRec::TUsedTable& used)
+{
+    return used.Table ? used.Table : FindTableComponent(used.Name);
+}
+
+void Offer(QStringList& names, const QString& name)
+{
+    if (!names.contains(name, Qt::CaseInsensitive))
+        names << name;
+}
+
+
+QString DuplicateNameText(const QString& name)
+{
+    return QStringLiteral("Datová sada s názvem %1 již existuje.").arg(name);
+}
+
+} // namespace
+
+report::TReportDesignerDialogCore& ReportDesignerDialog1()
+{
+    auto& d = DialogSlot();
+    if (!d)
+        d = std::make_unique<report::TReportDesignerDialogCore>();
+    return *d;
+}
+
+void SetReportDesignerDialog(std::unique_ptr<report::TReportDesignerDialogCore> dialog)
+{
+    DialogSlot() = std::move(dialog);
+}
+
+void FirmLogoHook(report::TRpReport& report)
+{
+    auto* logo = report.Find<report::TRpImage>(QStringLiteral("LogoFirmy"));
+    if (!logo)
+        return;
+    logo->Picture.clear();
+    QString path;
+    if (!ledger::GetLogoPath(path) || !QFileInfo(path).isFile())
+        return;
+    QFile f(path);
+    if (f.size() <= kMaxLogoBytes && f.open(QIODevice::ReadOnly))
+        logo->Picture = f.readAll();
+}
+
+// --- TReportRec: preparation ---------------------------------------------------------------------
+
+void TReportRec::BeginPrepare()
+{
+    Release();
+    WorkDatasets.clear();
+    UsedTables.clear();
+    SavedFilters.clear();
+    DataSet = nullptr;
+    DataSetNames.clear();
+    TemplatePath.clear();
+    OwnTemplate = false;
+    AfterLoad = nullptr;
+    CurrentOnly = false;
+    Caption.clear();
+}
+
+void TReportRec::SaveFilters()
+{
+    SavedFilters.clear();
+    for (const TUsedTable& u : UsedTables)
+        if (db::TTable* t = TableOf(u))
+            SavedFilters.push_back({u.Name, u.Table, t->Filter(), t->Filtered()});
+}
+
+void TReportRec::RestoreFilters()
+{
+    // Last first: a table used twice ends with what it had before the first use.
+    for (auto it = SavedFilters.rbegin(); it != SavedFilters.rend(); ++it) {
+        db::TTable* t = it->Table ? it->Table : FindTableComponent(it->Name);
+        if (!t || (t->Filter() == it->Filter && t->Filtered() == it->Filtered))
+            continue;
+        try {
+            t->SwitchFilter(it->Filter, it->Filtered);
+        } catch (const std::exception& e) {
+            // The filter it had was accepted before; a table that cannot take it
+            // again goes unfiltered rather than stay with the report's filter.
+            t->SwitchFilter(QString(), false);
+        }
+    }
+}
+
+void TReportRec::ReleaseTables()
+{
+    if (UsedTables.empty() && SavedFilters.empty())
+        return;
+    RestoreFilters();
+    for (TUsedTable& u : UsedTables)
+        if (u.ControlsDisabled) {
+            u.ControlsDisabled = false;
+            if (db::TTable* t = TableOf(u))
+                t->EnableControls();
+        }
+    UsedTables.clear();
+    SavedFilters.clear();
+}
+
+void TReportRec::FreeWorkDatasets()
+{
+    // The dialog's resolver reads these datasets: it goes first.
+    if (Resolver) {
+        auto& dialog = ReportDesignerDialog1();
+        if (dialog.Resolver() == Resolver.get())
+            dialog.SetResolver(nullptr);
+        Resolver.reset();
+    }
+    DataSet = nullptr;
+    for (auto& ds : WorkDatasets) {
+        if (shell::MainOptions.dsAux.DataSet() == ds.get())
+            shell::MainOptions.dsAux.SetDataSet(nullptr);
+        DropWorkDatasetName(*ds);
+        if (auto* t = dynamic_cast<db::TTable*>(ds.get()); t && WorkDatabase && t->Database() == WorkDatabase.get()) {
+            try {
+                t->Close();
+                t->DeleteTable();
+            } catch (const std::exception&) {
+                // A work table left behind goes with the process's work folder.
+            }
+        }
+        ds.reset();
+    }
+    WorkDatasets.clear();
+    WorkDatabase.reset();
+    if (!AutoTemplate.isEmpty()) {
+        QFile::remove(AutoTemplate);
+        AutoTemplate.clear();
+    }
+}
+
+void TReportRec::Release()
+{
+    ReleaseTables();
+    FreeWorkDatasets();
+}
+
+void TReportRec::SetCaptionAndMargins(const QString& caption, const QMarginsF& margins)
+{
+    CurrentOnly = false;
+    MarginsFromTemplate = false;
+    Margins = margins;
+    SmallFormat = false;
+    Caption = caption;
+}
+
+void TReportRec::ApplyFieldLooks(db::TDataSet& dataset)
+{
+    for (const TUsedTable& u : UsedTables) {
+        db::TTable* table = TableOf(u);
+        if (!table || table == &dataset)
+            continue;
+        for (int i = 0; i < dataset.FieldCount(); ++i) {
+            db::TField& f = dataset.Fields(i);
+            const db::TField* from = table->FindField(f.FieldName());
+            if (!from)
+                continue;
+            switch (f.DataType()) {
+            case db::TFieldType::ftFloat:
+            case db::TFieldType::ftInteger:
+            case db::TFieldType::ftSmallint:
+            case db::TFieldType::ftDate:
+            case db::TFieldType::ftTime:
+            case db::TFieldType::ftDateTime:
+                f.DisplayFormat = from->DisplayFormat;
+                break;
+            default:
+                break;
+            }
+            f.SetDisplayLabel(from->DisplayLabel());
+            f.SetDisplayWidth(from->DisplayWidth());
+        }
+    }
+}
+
+void TReportRec::AdoptWorkDataset(db::TDataSet& dataset)
+{
+    auto it = std::find_if(WorkDatasets.begin(), WorkDatasets.end(), [&](const auto& p) { return p.get() == &dataset; });
+    if (it != WorkDatasets.end())
+        std::rotate(WorkDatasets.begin(), it, it + 1);
+    shell::MainOptions.dsAux.SetDataSet(&dataset);
+    dataset.DisableControls();   // freed with the preparation
+    ApplyFieldLooks(dataset);
+    DataSet = &dataset;
+    Offer(DataSetNames, dataset.Name);
+}
+
+QString TReportRec::BuildAutoLayout(db::TDataSet* dataset)
+{
+    if (!dataset)
+        return QString();
+    const TDefinitionFile& def = Definition();
+    const QString folder = data::ProcessWorkDir();
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/_%1.qr2").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    // Column captions only for what is not a data-module table held with its object.
+    const bool moduleTable = std::any_of(UsedTables.begin(), UsedTables.end(),
+                                         [&](const TUsedTable& u) { return u.Table && u.Table == dataset; });
+    if (!moduleTable)
+        for (const QString& line : def.ReadSectionValues(QStringLiteral("Nazev2Navesti"))) {
+            const auto [field, caption] = SplitKeyLine(line);
+            if (db::TField* f = dataset->FindField(field))
+                f->SetDisplayLabel(caption);
+        }
+    TAutoReportOptions options = AutoReportOptionsOf(def);
+    options.Title = GetTitle();
+    options.Condition = Caption;
+    options.Margins = Margins;
+    options.LayoutOnly = CurrentOnly;
+    dataset->DisableControls();
+    struct TEnable {
+        db::TDataSet* d;
+        ~TEnable() { d->EnableControls(); }
+    } enable{dataset};
+    report::TRpDbDataset adapter(dataset->Name, *dataset);
+    BuildAutoReport(path, adapter, options);
+    AutoTemplate = path;
+    return path;
+}
+
+void TReportRec::AfterReportLoaded(report::TRpReport& report)
+{
+    if (auto* label = report.Find<report::TRpLabel>(QStringLiteral("PodminkaVyberu")))
+        label->Caption = Caption;
+    if (CurrentOnly)
+        report.DataSet.clear();
+    auto& page = report.Page;
+    if (SmallFormat) {
+        if (report::TRpBand* detail = report.DetailBand())
+            detail->Height = Mm(SmallHeight);
+        const report::TRpLength width = page.Width(), length = page.Height();
+        const report::TRpLength h = Mm(SmallHeight), w = Mm(SmallWidth);
+        const auto rest = [](report::TRpLength v) { return std::max<report::TRpLength>(0, v); };
+        switch (SmallPosition) {
+        case 1:
+            page.TopMargin = 0;
+            page.LeftMargin = rest(width - w);
+            page.BottomMargin = rest(length - h);
+            page.RightMargin = 0;
+            break;
+        case 2:
+            page.TopMargin = page.BottomMargin = rest((length - h) / 2);
+            page.LeftMargin = rest(width - w);
+            page.RightMargin = 0;
+            break;
+        case 3:
+            page.TopMargin = rest(length - h);
+            page.RightMargin = rest(width - w);
+            page.LeftMargin = 0;
+            page.BottomMargin = 0;
+            break;
+        default:
+            break;
+        }
+    } else if (!MarginsFromTemplate) {
+        page.LeftMargin = Mm(Margins.left());
+        page.TopMargin = Mm(Margins.top());
+        page.RightMargin = Mm(Margins.right());
+        page.BottomMargin = Mm(Margins.bottom());
+    }
+    if (AfterLoad)
+        AfterLoad(report);
+}
+
+namespace {
+
+// A definition's query of a [Data*] section, opened as a work dataset.
+void OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QString& section, const QString& name,
+                         const QString& sql, const TReportConditions& cond)
+{
+    try {
+        db::TSession* session = ReportSession();
+        if (!session)
+            throw db::EDatabaseError(QStringLiteral("Data sestavy nejsou připojena."));
+        if (FindWorkDataset(name))
+            throw db::EDatabaseError(DuplicateNameText(name));
+        auto query = std::make_unique<db::TQuery>(*session);
+        query->Name = name;
+        query->SetReportSql(true);
+        const QString database = def.ReadString(section, QStringLiteral("Database"));
+        if (!database.isEmpty()) {
+            db::TDatabase* d = session->FindDatabase(database);
+            if (!d)
+                throw db::EDatabaseError(QStringLiteral("Databáze %1 není známa.").arg(database));
+            query->SetDatabase(d);
+        }
+        query->SetSQL(sql);
+        for (const QString& line : def.ReadSectionValues(name + QStringLiteral("Parametry"))) {
+            const auto [param, kind] = SplitKeyLine(line);
+            if (kind.compare(QLatin1String("Od"), Qt::CaseInsensitive) == 0)
+                query->ParamsByName[param] = lib::DateTimeToQDate(lib::StrToDate(cond.PeriodStart));
+            else if (kind.compare(QLatin1String("Do"), Qt::CaseInsensitive) == 0)
+                query->ParamsByName[param] = lib::DateTimeToQDate(lib::StrToDate(cond.PeriodEnd));
+        }
+        query->Open();
+        db::TQuery& q = *query;
+        HoldWorkDatasetName(q);
+        rec.WorkDatasets.push_back(std::move(query));
+        shell::MainOptions.dsAux.SetDataSet(&q);
+        q.DisableControls();   // freed with the preparation
+        rec.ApplyFieldLooks(q);
+        rec.DataSet = &q;
+        Offer(rec.DataSetNames, name);
+    } catch (const std::exception& e) {
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+    }
+}
+
+} // namespace
+
+bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const QString& periodEnd,
+                         int smallPosition, const QMarginsF& margins)
+{
+    BeginPrepare();
+    Mode = mode;
+    try {
+        const TDefinitionFile& def = Definition();
+        MarginsFromTemplate = def.ReadBool(kNastaveni, QStringLiteral("OkrajeZPredlohy"), false);
+        lib::TFTable* source = FindTableComponent(def.ReadString(kNastaveni, QStringLiteral("ZdrojOznacenychZaznamu")));
+        SmallFormat = !def.ReadBool(kNastaveni, QStringLiteral("A4"), true);
+        SmallHeight = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Vyska"), 0);
+        SmallWidth = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Sirka"), 0);
+        SmallPosition = smallPosition;
+        const TReportConditions cond = BuildReportConditions(def, source, range, periodStart, periodEnd);
+        TemplatePath = GetTemplatePath();
+
+        for (const QString& section : def.Sections()) {
+            if (!section.startsWith(QLatin1String("Data"), Qt::CaseInsensitive))
+                continue;
+            const QString name = def.ReadString(section, QStringLiteral("Zdroj"));
+            const QStringList tables = def.ReadString(section, QStringLiteral("Tabulky")).split(QLatin1Char(';'));
+            for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+                const QString table = it->trimmed();
+                const data::TFormEntry* form = nullptr;
+                lib::TFTable* t = FindTableComponent(table, &form);
+                if (!t)
+                    continue;
+                DataSet = t;
+                t->DisableControls();
+                UsedTables.push_back({table, form ? nullptr : t, true});
+                Offer(DataSetNames, table);
+            }
+            const QString sql = name.isEmpty()
+                ? QString()
+                : ApplyRangeMacro(def.ReadRawSection(name).join(QLatin1Char('\r')), cond.RangeAndPeriodSql);
+            if (!sql.trimmed().isEmpty())
+                OpenDefinitionQuery(*this, def, section, name, sql, cond);
+        }
+
+        const TReportType* type = ReportTypes().Find(GetType());
+        SaveFilters();
+        CurrentOnly = range == 1;
+        Caption = cond.Caption;
+        QMarginsF m = margins;
+        if (type) {
+            AfterLoad = FirmLogoHook;
+            TReportRoutineArgs args{*this, DataSet, DataSetNames, mode, TemplatePath, cond, m, Caption};
+            if (!type->Routine(args))
+                return false;
+        } else if (DataSet && range != 1) {
+            const QString filter = range == 2 ? cond.RangeFilter : AndConditions(cond.RangeFilter, cond.Period.Filter);
+            DataSet->SwitchFilter(filter, true);
+        }
+        Margins = m;
+        OwnTemplate = !TemplatePath.isEmpty();
+        if (TemplatePath.isEmpty() && !UsesTemplate())
+            TemplatePath = BuildAutoLayout(DataSet);
+
+        auto& dialog = ReportDesignerDialog1();
+        QStringList names = DataSetNames;
+        Offer(names, QStringLiteral("taFirma"));
+        Resolver = std::make_unique<report::TRpDatasetResolver>();
+        for (const QString& n : names) {
+            db::TDataSet* ds = FindWorkDataset(n);
+            if (!ds)
+                ds = FindTableComponent(n);
+            // The preparation keeps the controls of what it offers itself.
+            if (ds)
+                Resolver->Add(std::make_unique<report::TRpDbDataset>(n, *ds, DataSetNames.contains(n, Qt::CaseInsensitive)));
+        }
+        dialog.DataSetNames = names;
+        dialog.SetResolver(Resolver.get());
+        dialog.OnAfterLoad = [this](report::TRpReport& r) { AfterReportLoaded(r); };
+        dialog.OnNewReport = BuildNewReportTemplate;
+
+        // Detail tables follow their master while the report runs.
+        for (const QString& n : names) {
+            auto* t = dynamic_cast<db::TTable*>(FindTableComponent(n));
+            if (!t || !t->MasterSource() || !t->MasterSource()->DataSet())
+                continue;
+            db::TDataSet* master = t->MasterSource()->DataSet();
+            for (TUsedTable& u : UsedTables)
+                if (u.ControlsDisabled && TableOf(u) == master) {
+                    u.ControlsDisabled = false;
+                    master->EnableControls();
+                    break;
+                }
+        }
+    } catch (const std::exception& e) {
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        return false;
+    }
+    return true;
+}
+
+} // namespace orbela::reports
