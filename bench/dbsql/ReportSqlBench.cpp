@@ -3,6 +3,8 @@
 //   BM_ReportSql/raw|orbela : a two-table join with GROUP BY over 200,000 rows
 //   BM_FilterSql/raw|orbela : a two-condition filter selecting about 10 % of them
 
+#include "BenchCommon.h"
+
 #include "platform/db/Collation.h"
 #include "platform/db/FilterCompiler.h"
 #include "platform/db/sql/ReadOnlyQuery.h"
@@ -75,18 +77,6 @@ TFixture& Fixture()
     return f;
 }
 
-QVariant Value(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_NULL: return QVariant();
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    }
-}
-
 // The hand-written floor: prepare, bind, step, read every value.
 std::vector<QVariantList> Raw(const char* sql, const QVariantList& params = {})
 {
@@ -109,7 +99,7 @@ std::vector<QVariantList> Raw(const char* sql, const QVariantList& params = {})
         QVariantList r;
         r.reserve(n);
         for (int i = 0; i < n; ++i)
-            r << Value(st, i);
+            r << SqliteColumnValue(st, i);
         rows.push_back(std::move(r));
     }
     sqlite3_finalize(st);
