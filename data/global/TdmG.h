@@ -37,6 +37,9 @@
 namespace orbela::data {
 
 class TNotifyEvents;
+class TBrixData;
+class TOrbela5xCatalog;
+class TRofaCatalog;
 
 class TdmG : public TdmAbsSL {
 public:
@@ -178,6 +181,33 @@ public:
     // The municipality checks of "Gobce.DB" (all fields when field is null).
     void CheckObec(db::TField* field);
 
+    // --- import catalog -------------------------------------------------------------------------------
+    // The record layouts of the older programs' tables, by program key
+    // ("Orbela5", "Orbela6", "Rofa98", "Rofa99") and table name, in
+    // "GZieTbls.DB" and "GZieFlds.DB". Open: true when both opened (errors are
+    // not shown).
+    bool OpenImportCatalog();
+    void CloseImportCatalog();
+    // Whether the table's records begin with a deletion byte (false without a row).
+    bool IsIndexedTable(const QString& program, const QString& table);
+    // Adds the table's fields to the reader in the order of their offsets; false
+    // when the catalog has no such table. A row that cannot describe a field (an
+    // unknown type letter, a negative offset, a width below 1, digits out of
+    // range) raises EBrixDataError or EBrixFieldError.
+    bool BuildBrixLayout(TBrixData& reader, const QString& program, const QString& table);
+    // A source table of an older DOS version (5 or 6), opened with its layout,
+    // or null. A table that stays closed (missing, damaged, a layout narrower
+    // than its records) is skipped: the import log gets the reason. Any other
+    // failure (no catalog entry, no layout, an unusable layout, a field beyond
+    // the record) is the import's error box "Chyba při převodu dat z %s.\n%s".
+    std::unique_ptr<TBrixData> OpenOrbela5xTable(TOrbela5xCatalog& catalog, int version, const QString& table,
+                                                 const QString& serverFirmFolder, const QString& firmFolder,
+                                                 const QString& installationFolder);
+    // The same for the other program (98 or 99); the box names the full path.
+    std::unique_ptr<TBrixData> OpenRofaTable(TRofaCatalog& catalog, int version, const QString& table,
+                                             const QString& firmSubfolder, const QString& adr01Folder,
+                                             const QString& installationFolder);
+
 private:
     struct TDictRow {
         bool Found = false;
@@ -185,6 +215,9 @@ private:
         bool ReadOnly = false;
     };
     TDictRow FieldRow(const QString& table, const QString& field);
+    std::unique_ptr<TBrixData> OpenImportTable(const QString& folder, const QString& fileName,
+                                               const QString& shownName, const QString& program,
+                                               const QString& table);
     QVariant VatField(lib::TDateTime date, const QString& field);
     void InstallHandlers();
     void StoreObecMsgs(db::TField* field);

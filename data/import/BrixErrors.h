@@ -37,6 +37,13 @@ public:
     using EBrixError::EBrixError;
 };
 
+// A table of an older installation that cannot be read as the import catalog
+// describes it: no catalog entry, no layout, an unusable layout row.
+class EBrixDataError : public EBrixError {
+public:
+    using EBrixError::EBrixError;
+};
+
 // A broken assumption of the reader's own code, named with its unit.
 class EBrixAssertion : public EBrixError {
 public:
