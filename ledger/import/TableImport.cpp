@@ -17,6 +17,14 @@ QString TImportSource::RawText(const QString& field) const
     return f ? f->AsString() : QString();
 }
 
+bool TImportSource::Bind(data::TBrixData& reader, const QString& field)
+{
+    data::TBrixField* f = reader.Fields().FindField(field);
+    if (f)
+        fields_.insert(field, f);
+    return f != nullptr;
+}
+
 QString TImportSource::Text(const QString& field) const { return ImportText(RawText(field)); }
 
 double TImportSource::Float(const QString& field) const
@@ -43,21 +51,14 @@ void SetImportText(lib::TFTable& target, const QString& field, const QString& va
     f.SetAsString(value);
 }
 
-namespace {
+TImportBatch::~TImportBatch()
+{
+    if (target_.State() == db::TDataSetState::dsInsert || target_.State() == db::TDataSetState::dsEdit)
+        target_.Cancel();
+    target_.CloseForBatch();
+}
 
-// Ends the batch work however the course ends.
-class TBatch {
-public:
-    explicit TBatch(lib::TFTable& t) : t_(t) {}
-    ~TBatch()
-    {
-        if (t_.State() == db::TDataSetState::dsInsert || t_.State() == db::TDataSetState::dsEdit)
-            t_.Cancel();
-        t_.CloseForBatch();
-    }
-private:
-    lib::TFTable& t_;
-};
+namespace {
 
 QString ErrorText(const std::exception& e)
 {
@@ -74,21 +75,17 @@ bool TTableImport::Run(data::TBrixData& reader, int step, const data::TProgressC
     lib::TFTable& target = *Target;
     if (!target.OpenForBatch(true))
         return false;
-    TBatch batch(target);
+    TImportBatch batch(target);
     if (!Headline.isEmpty())
         data::AddImportLog(Headline);
     target.SetFiltered(false);
     target.EmptyTable();
     TImportSource source;
-    for (const QString& name : Required) {
-        data::TBrixField* f = reader.Fields().FindField(name);
-        if (!f)
+    for (const QString& name : Required)
+        if (!source.Bind(reader, name))
             throw data::EBrixDataError(QStringLiteral("Nebyly nalezeny definice údajů pro %1").arg(reader.FileName()));
-        source.fields_.insert(name, f);
-    }
     for (const QString& name : Optional)
-        if (data::TBrixField* f = reader.Fields().FindField(name))
-            source.fields_.insert(name, f);
+        source.Bind(reader, name);
     const qint64 count = reader.RecordCount();
     const int total = static_cast<int>(std::min<qint64>(count, std::numeric_limits<int>::max()));
     int n = 0, posted = 0, lost = 0;

@@ -34,9 +34,10 @@ public:
     bool Yes(const QString& field) const;
     bool Has(const QString& field) const { return fields_.contains(field); }
     data::TBrixField* Field(const QString& field) const { return fields_.value(field); }
+    // Finds the reader's field by its name; false when the layout lacks it.
+    bool Bind(data::TBrixData& reader, const QString& field);
 
 private:
-    friend class TTableImport;
     QHash<QString, data::TBrixField*> fields_;
 };
 
@@ -55,6 +56,18 @@ struct TTableImport {
     bool Run(data::TBrixData& reader, int step, const data::TProgressCallback& records, int& notTransferred) const;
 };
 
+// Ends a target's batch work (and drops a record left in insert or edit)
+// however the routine ends. The target must be in batch work already.
+class TImportBatch {
+public:
+    explicit TImportBatch(lib::TFTable& target) : target_(target) {}
+    ~TImportBatch();
+    TImportBatch(const TImportBatch&) = delete;
+    TImportBatch& operator=(const TImportBatch&) = delete;
+private:
+    lib::TFTable& target_;
+};
+
 // Sets a text field; a text longer than the field fails the record.
 void SetImportText(lib::TFTable& target, const QString& field, const QString& value);
 
@@ -63,5 +76,20 @@ bool ImportGUCTTR(TdmL& dmL, data::TBrixData& reader, int step, const data::TPro
                   int& notTransferred);
 bool ImportGROZVRH(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
                    int& notTransferred);
+// The firm record: the firm's record from its creation is updated (never
+// emptied), and it keeps its organisation type.
+bool ImportGSHRPAR(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                   int& notTransferred);
+bool ImportGADRESY(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                   int& notTransferred);
+bool ImportGADRUCT(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                   int& notTransferred);
+
+// The tables of a firm of the older DOS versions, announced (9) and imported
+// one after another through the per-table runner; catalogFolder holds the
+// installation's catalog.
+void ImportOrbelaAgenda(TdmL& dmL, const QString& catalogFolder, int version, const QString& installationFolder,
+                        const QString& firmFolder, const QString& serverFirmFolder, quint8 flag,
+                        const data::TProgressCallback& tables, const data::TProgressCallback& records);
 
 } // namespace orbela::ledger

@@ -108,9 +108,16 @@ protected:
     }
     QStringList TridyRows() { return Rows("SELECT Trida, Nazev, TypUctu FROM %1.Ltridy ORDER BY Trida"); }
 
+    // The whole firm of an older DOS version (OrbelaImportTest.cpp), its tables
+    // announced into `announced` (a stop after table `stopAfter`), imported.
+    void PrepareOrbelaFirm();
+    void ImportOrbela();
+
     QString install, firm;
     ImportBoxes collected;
-    data::TProgressCallback records;
+    data::TProgressCallback records, tables;
+    QStringList announced;
+    int stopAfter = -1;
 };
 
 } // namespace orbela::test
