@@ -7,12 +7,13 @@ namespace orbela::schema {
 namespace {
 using namespace notation;
 
-// GKalend.DB
+// GKalend.DB: a day takes the name of "GSvatky.DB" (20 characters) and the
+// deadlines carried to it from the days off before it.
 constexpr FieldDef kGKalendFields[] = {
     D("Datum"),
-    A("Dan", 20),
+    A("Dan", 120).WidenedFrom(20),
     A("Akce", 40),
-    A("Jmeno", 15),
+    A("Jmeno", 20).WidenedFrom(15),
     L("Svatek"),
     L("Upozornit"),
     A("Poznamka", 30),

@@ -24,11 +24,16 @@ const std::vector<UpgradeStep>& StepsOf(TableGroup group)
     static const std::vector<UpgradeStep> none;
     // 1: "Lpz.DB" gets the index by agenda its invoice windows page by.
     static const std::vector<UpgradeStep> ls{RepairStep(*FindTable(TableGroup::LS, std::string_view("Lpz.DB")))};
+    // 1: the calendar's name day and carried deadlines widened.
+    static const std::vector<UpgradeStep> gs{
+        WidenStep(*FindTable(TableGroup::GS, std::string_view("GKalend.DB")), {{"Jmeno", 20}, {"Dan", 120}}),
+    };
     switch (group) {
     case TableGroup::LS:
         return ls;
-    case TableGroup::GL:
     case TableGroup::GS:
+        return gs;
+    case TableGroup::GL:
     case TableGroup::LL:
     case TableGroup::CS:
     case TableGroup::KS:
