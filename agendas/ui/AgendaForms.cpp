@@ -1,5 +1,6 @@
 #include "agendas/ui/AgendaForms.h"
 
+#include "agendas/ui/CodeListWindows.h"
 #include "agendas/ui/TfmCDenik.h"
 #include "agendas/ui/TfmCUzavOp.h"
 #include "agendas/ui/TfmLPokladna.h"
@@ -14,6 +15,7 @@ void RegisterAgendaForms()
     shell::RegisterFormClass<TfmCUzavOp>();
     shell::RegisterFormClass<TfmLPokladna>();
     shell::RegisterFormClass<TfmLsysMsg>();
+    RegisterCodeListForms();
 }
 
 } // namespace orbela::agendas

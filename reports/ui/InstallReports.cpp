@@ -5,6 +5,7 @@
 #include "reports/defs/InstallReportsCore.h"
 #include "reports/prepare/ReportAsk.h"
 #include "reports/prepare/ReportPrepare.h"
+#include "reports/statements/Vykaz.h"
 #include "reports/ui/TfmKalkulacka.h"
 #include "reports/ui/TfmPreview.h"
 #include "shell/menus/MainCommands.h"
@@ -29,6 +30,13 @@ void InstallReports()
     shell::DataWindowServices().ShowKalkulackaDPH = [](bool& snizena, double& value, bool& dphShown, double amount,
                                                        double datumDPH, double& zaklad, double& dph) {
         return ShowKalkulackaDPH(snizena, value, dphShown, amount, datumDPH, zaklad, dph);
+    };
+    shell::DataWindowServices().RecalcVykaz = [](int period, const QString& id, bool thousands, QString& text) {
+        QStringList warnings;
+        db::TBookmark bookmark;
+        const bool ok = RecalcVykaz(period, id, thousands, warnings, bookmark);
+        text = warnings.join(QLatin1Char('\n'));
+        return ok;
     };
     InstallPreview();
     SetReportDesignerDialog(std::make_unique<report::TReportDesignerDialog>());

@@ -65,6 +65,10 @@ struct TDataWindowServices {
     std::function<void(const QString& reportKey, bool preview)> PrintDefaultReport;
     // A report of the grid's visible columns, titled, previewed (preview) or printed.
     std::function<void(lib::TFDBGrid& grid, const QString& title, bool preview)> PrintGridTranscript;
+    // The financial statements engine: recalculates one statement of the open
+    // firm for the period, in thousands or not; false on failure (the engine
+    // has shown why), true with the text of its warnings.
+    std::function<bool(int period, const QString& statementId, bool thousands, QString& text)> RecalcVykaz;
 };
 TDataWindowServices& DataWindowServices();
 

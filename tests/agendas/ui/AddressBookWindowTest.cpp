@@ -1,0 +1,141 @@
+// The address book driven by keys: a partner typed and its municipality
+// picked from the municipalities' list, filling its postal code, town and
+// district code; a person's pick; the postal code's pick going on to the
+// country; the household's detail; the e-mail and web labels.
+
+#include "CodeListFixture.h"
+
+#include "agendas/ui/TfmLAdresy.h"
+#include "lib/ctrls/ui/FLabel.h"
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "shell/startup/MainOptions.h"
+
+#include <QMouseEvent>
+#include <QTabBar>
+
+namespace orbela::test {
+namespace {
+
+using agendas::TfmLAdresy;
+using db::TDataSetState;
+
+class AddressBookWindow : public CodeListFixture {
+protected:
+    TfmLAdresy* OpenByKeys()
+    {
+        keys->Key(Qt::Key_A, Qt::ControlModifier);
+        return dynamic_cast<TfmLAdresy*>(keys->WaitActive("TfmLAdresy"));
+    }
+    // F12 on the focused field, then Enter on the municipality of the name.
+    void Pick(const QString& obec)
+    {
+        keys->Key(Qt::Key_F12);
+        shell::TfmAbsDb* list = keys->WaitActive("TfmGObce");
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->PickMode);
+        ASSERT_TRUE(dmG->Table("taObce").Locate("Obec", obec));
+        list->FDBGrid1->setFocus();
+        TKeyDriver::Settle();
+        keys->Key(Qt::Key_Return);
+        EXPECT_FALSE(shell::MainOptions.PickActive);
+    }
+    QString Stored(const QString& firma, const QString& fields)
+    {
+        return Scalar("SELECT " + fields + " FROM " + ledger::StoredTableName(dmL->taAdresy()) + " WHERE Firma = ?",
+                      {firma})
+            .toString();
+    }
+    static void Click(QWidget* w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton);
+        TKeyDriver::Settle();
+    }
+};
+
+TEST_F(AddressBookWindow, APartnerTypedWithItsTownPickedFromTheMunicipalitiesIsSavedWithF9)
+{
+    OpenCodeLists("J");
+    TfmLAdresy* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(keys->Caption(), "Adresář");
+    EXPECT_TRUE(w->paUcetniCast->isVisible());
+    keys->Focus("FDBGrid1");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& adresy = dmL->taAdresy();
+    ASSERT_EQ(adresy.State(), TDataSetState::dsInsert);
+    keys->Focus("fedFirma");
+    keys->Type("NOVAK");
+    keys->Focus("fedNazev");
+    keys->Type("Novak a syn");
+    keys->Focus("fedMisto");
+    keys->Type("Brn");
+    Pick("Brno");
+    ASSERT_EQ(keys->Active(), w);
+    // Copied into the record being edited, not saved.
+    EXPECT_EQ(adresy.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(adresy.FieldByName("PSC").AsString(), "60200");
+    EXPECT_EQ(adresy.FieldByName("Misto").AsString(), "Brno");
+    EXPECT_EQ(adresy.FieldByName("UTO").AsString(), "6200");
+    EXPECT_EQ(Stored("NOVAK", "count(*)"), "0");
+    keys->Key(Qt::Key_F9);
+    EXPECT_EQ(adresy.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Stored("NOVAK", "Nazev || '|' || PSC || '|' || Misto || '|' || UTO"), "Novak a syn|60200|Brno|6200");
+}
+
+TEST_F(AddressBookWindow, APostalCodePickGoesOnToTheCountryAndAPersonsPickFillsItsTown)
+{
+    OpenCodeLists("J");
+    Other("INSERT INTO %1.LAdresy(Firma, Nazev) VALUES ('ALFA', 'Alfa')");
+    dmL->taAdresy().Refresh();
+    TfmLAdresy* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    keys->Focus("fedPSC");
+    Pick("Frýdek-Místek");
+    EXPECT_EQ(dmL->taAdresy().FieldByName("PSC").AsString(), "73801");
+    EXPECT_EQ(dmL->taAdresy().FieldByName("Misto").AsString(), "");
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget*>("fedStat"));
+    dmL->taAdresy().Cancel();
+
+    // The persons' tab: a person's town gives its postal code and town only.
+    keys->Key(Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(w->TabSet1->currentIndex(), 1);
+    EXPECT_TRUE(w->FDBGridOsoby->isVisible());
+    EXPECT_FALSE(w->FDBGrid1->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), w->FDBGridOsoby);
+    lib::TFTable& osoby = dmL->taAdrOs();
+    osoby.Insert();
+    osoby.FieldByName("Prijmeni").SetAsString("Dvořák");
+    for (int i = 0; i < w->FDBGridOsoby->ColumnCount(); ++i)
+        if (w->FDBGridOsoby->ColumnField(i)->FieldName() == "Misto")
+            w->FDBGridOsoby->SetSelectedIndex(i);
+    Pick("Praha 1");
+    EXPECT_EQ(osoby.FieldByName("PSC").AsString(), "11000");
+    EXPECT_EQ(osoby.FieldByName("Misto").AsString(), "Praha 1");
+    EXPECT_EQ(dmL->taAdresy().FieldByName("UTO").AsString(), "");
+    osoby.Cancel();
+}
+
+TEST_F(AddressBookWindow, AHouseholdSeesNoAccountingPartAndTheLabelsOpenTheAddresses)
+{
+    OpenCodeLists("H");
+    Other("INSERT INTO %1.LAdresy(Firma, Nazev, Email, WWW) VALUES ('ALFA', 'Alfa', 'info@alfa.cz', '')");
+    dmL->taAdresy().Refresh();
+    TfmLAdresy* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->paUcetniCast->isVisibleTo(w));
+    EXPECT_EQ(w->BaseWidth, 543);
+
+    ui::TScriptedDialogService urls;
+    Click(w->laEmail);
+    ASSERT_EQ(urls.OpenedUrls().size(), 1u);
+    EXPECT_EQ(urls.OpenedUrls()[0].toString(), "mailto:info@alfa.cz");
+    // No web address: the question, and No opens nothing.
+    boxes.Expect(ui::IDNO, "chcete přesto jít na Internet?");
+    Click(w->laWWW);
+    EXPECT_EQ(urls.OpenedUrls().size(), 1u);
+}
+
+} // namespace
+} // namespace orbela::test

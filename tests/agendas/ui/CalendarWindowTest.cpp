@@ -1,0 +1,122 @@
+// The calendar window: "&Nový rok" adds the next year, "&Dnes" goes to
+// today's row (and stays put without one), a pick for an empty date stands
+// on today, weekends and holidays are coloured, and the start-up's reminder
+// marks today's row.
+
+#include "CodeListFixture.h"
+
+#include "agendas/ui/TfmGKalendar.h"
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "shell/forms/Openers.h"
+
+#include <QAction>
+
+namespace orbela::test {
+namespace {
+
+using agendas::TfmGKalendar;
+
+class CalendarWindow : public CodeListFixture {
+protected:
+    void SetUp() override
+    {
+        CodeListFixture::SetUp();
+        lib::SetClock([] { return QDateTime(QDate(2026, 5, 13), QTime(8, 0)); }); // a Wednesday
+    }
+    lib::TFTable& Kal() { return dmG->Table("taKalendar"); }
+    QDate Current() { return Kal().FieldByName("Datum").AsDate(); }
+    TfmGKalendar* Calendar()
+    {
+        OpenCodeLists("J");
+        lib::TFTable& svatky = dmG->Table("taSvatky");
+        session->ExecSQL("DELETE FROM " + ledger::StoredTableName(svatky));
+        session->ExecSQL("INSERT INTO " + ledger::StoredTableName(svatky)
+                         + "(Mesic, Den, Jmeno, Svatek, Dan) VALUES (5, 1, 'Svátek práce', 1, ''), (5, 13, 'Servác', 0, "
+                           "'DPH')");
+        svatky.Refresh();
+        session->ExecSQL("DELETE FROM " + ledger::StoredTableName(Kal()));
+        Kal().Refresh();
+        return dynamic_cast<TfmGKalendar*>(OpenWindow("TfmGKalendar"));
+    }
+};
+
+TEST_F(CalendarWindow, NovyRokAddsTheYearAndDnesGoesToTodaysRow)
+{
+    TfmGKalendar* w = Calendar();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Dnes()); // no rows yet: nothing to go to
+    w->miNovyRok->trigger();
+    TKeyDriver::Settle();
+    EXPECT_EQ(Scalar("SELECT min(Datum) || '..' || max(Datum) FROM " + ledger::StoredTableName(Kal())).toString(),
+              "2026-01-01..2026-12-31");
+    EXPECT_EQ(keys->GridRows({"Datum"}).value(0), "1.1.2026");
+    Kal().First();
+    w->miDnes->trigger();
+    TKeyDriver::Settle();
+    EXPECT_EQ(Current(), QDate(2026, 5, 13));
+    EXPECT_EQ(Kal().FieldByName("Dan").AsString(), "DPH");
+
+    // A day the calendar does not hold: the row stays.
+    lib::SetClock([] { return QDateTime(QDate(2027, 2, 1), QTime(8, 0)); });
+    w->miDnes->trigger();
+    EXPECT_EQ(Current(), QDate(2026, 5, 13));
+    // The next year follows the last day.
+    w->miNovyRok->trigger();
+    TKeyDriver::Settle();
+    EXPECT_EQ(Scalar("SELECT max(Datum) FROM " + ledger::StoredTableName(Kal())).toString(), "2027-12-31");
+    EXPECT_EQ(Current(), QDate(2026, 5, 13));
+}
+
+TEST_F(CalendarWindow, APickForAnEmptyDateStandsOnTodayAndDaysOffAreColoured)
+{
+    TfmGKalendar* w = Calendar();
+    ASSERT_TRUE(w->NovyRok());
+    Kal().First();
+    w->LocateValue("Datum", QVariant());
+    EXPECT_EQ(Current(), QDate(2026, 5, 13));
+    w->LocateValue("Datum", QDate(2026, 2, 3));
+    EXPECT_EQ(Current(), QDate(2026, 2, 3));
+
+    struct Case {
+        QDate day;
+        bool highlighted;
+        QColor brush;
+    };
+    const QColor plain(1, 2, 3);
+    const Case cases[] = {
+        {QDate(2026, 5, 13), false, plain},                 // a Wednesday
+        {QDate(2026, 5, 16), false, QColor(240, 240, 240)}, // a Saturday
+        {QDate(2026, 5, 1), false, QColor(192, 220, 192)},  // a holiday on a Friday
+        {QDate(2026, 5, 16), true, plain},                  // the highlighted cell keeps its colours
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        ASSERT_TRUE(Kal().Locate("Datum", c.day));
+        lib::TCellPaintState state;
+        state.Brush = plain;
+        state.Highlighted = c.highlighted;
+        w->GridCalcCellColor(*w->FDBGrid1, 0, 0, state);
+        EXPECT_EQ(state.Brush, c.brush);
+    }
+}
+
+TEST_F(CalendarWindow, TheRemindersOfTheDayOpenItOnTheirMarkedRow)
+{
+    TfmGKalendar* w = Calendar();
+    ASSERT_TRUE(w->NovyRok());
+    w->Free();
+    TKeyDriver::Settle();
+    session->ExecSQL("UPDATE " + ledger::StoredTableName(Kal()) + " SET Upozornit = 1, Akce = 'Porada' WHERE Datum = "
+                                                                  "'2026-05-13'");
+    Kal().Refresh();
+    EXPECT_TRUE(shell::ShowKalendarReminders(lib::Today()));
+    TKeyDriver::Settle();
+    w = Window<TfmGKalendar>("TfmGKalendar");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(Current(), QDate(2026, 5, 13));
+    EXPECT_TRUE(w->GridMarkedRows()->IsCurrentMarked());
+}
+
+} // namespace
+} // namespace orbela::test

@@ -1,0 +1,75 @@
+// The program-wide code lists: their grids' columns and the grid alone at a
+// first opening; the stations' log read-only unless the administrator works
+// with it, whatever code-list rights the user has, and placed in the lower
+// right corner of the main window's area.
+
+#include "CodeListFixture.h"
+
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "shell/ui/AgendaBases.h"
+
+namespace orbela::test {
+namespace {
+
+class ProgramLists : public CodeListFixture {};
+
+TEST_F(ProgramLists, EachShowsItsColumnsInTheGridAlone)
+{
+    OpenCodeLists("J");
+    struct Case {
+        const char* cls;
+        QStringList columns;
+    };
+    const Case cases[] = {
+        {"TfmGTexty", {"Text"}},
+        {"TfmGObce", {"PSC", "Obec", "UTO", "Okres", "HlavniPosta"}},
+        {"TfmGBanky", {"Kod", "Zkratka", "Nazev"}},
+        {"TfmGPravFrm", {"PravniForma", "Nazev"}},
+        {"TfmGFinUrad", {"CisloFU", "Nazev", "Ulice", "PSC", "Misto", "Telefon", "Fax", "Matrika"}},
+        {"TfmGLogStanice", {"SID", "CaUserFull", "CasPrihlaseni", "CasOdhlaseni", "CaPrihlasena", "CaCompUser"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        shell::TfmAbsDb* w = OpenWindow(c.cls);
+        ASSERT_TRUE(w);
+        QStringList shown;
+        for (int i = 0; i < w->FDBGrid1->ColumnCount(); ++i)
+            shown << w->FDBGrid1->ColumnField(i)->FieldName();
+        EXPECT_EQ(shown, c.columns);
+        EXPECT_TRUE(w->FDBGrid1->isVisible());
+        EXPECT_FALSE(w->paTop->isVisible());
+        w->Free();
+        TKeyDriver::Settle();
+    }
+}
+
+TEST_F(ProgramLists, TheStationsAreReadOnlyUnlessTheAdministratorAndSitInTheLowerRightCorner)
+{
+    OpenCodeLists("J");
+    // No code-list rights at all: they do not apply to the stations.
+    for (int right : {shell::kCodeListRights.Insert, shell::kCodeListRights.Edit, shell::kCodeListRights.Delete})
+        shell::CurrentUser.SetRight(right, false);
+    const QString name = shell::CurrentUser.UserName();
+    for (bool spravce : {false, true}) {
+        SCOPED_TRACE(spravce ? "Správce" : "another user");
+        shell::CurrentUser.SetUserName(spravce ? shell::SpravceName() : QStringLiteral("Jana"));
+        shell::TfmAbsDb* w = OpenWindow("TfmGLogStanice");
+        ASSERT_TRUE(w);
+        lib::TFTable& log = dmG->Table("taLogStanice");
+        EXPECT_EQ(w->FDBGrid1->ReadOnly, !spravce);
+        EXPECT_FALSE(w->FDBGrid1->Options() & lib::dgEditing);
+        EXPECT_FALSE(log.ReadOnly());
+        EXPECT_EQ(log.ExMode, 0u);
+        const QRect place = w->FormGeometry();
+        const QSize area = w->PlacingSize();
+        EXPECT_EQ(place.left(), area.width() - place.width() - 4);
+        EXPECT_EQ(place.top(), area.height() - place.height() - 4);
+        w->Free();
+        TKeyDriver::Settle();
+    }
+    shell::CurrentUser.SetUserName(name);
+}
+
+} // namespace
+} // namespace orbela::test
