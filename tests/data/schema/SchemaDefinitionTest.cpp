@@ -72,6 +72,8 @@ TEST(SchemaDefinition, UnionWithTheFieldComponentsIsExactlyTheKnownDifferences)
     struct Diff { TableGroup group; const char* table; const char* field; TFieldType type; int size;
                   FieldOrigin origin; int definedSize; };
     const Diff expected[] = {
+        {TableGroup::GS, "GKalend.DB", "Dan", TFieldType::ftString, 120, FieldOrigin::Widened, 20},
+        {TableGroup::GS, "GKalend.DB", "Jmeno", TFieldType::ftString, 20, FieldOrigin::Widened, 15},
         {TableGroup::LS, "LAdresy.DB", "Nazev", TFieldType::ftString, 40, FieldOrigin::Widened, 30},
         {TableGroup::LS, "LAdros.DB", "Uzivatel", TFieldType::ftString, 2, FieldOrigin::Added, 0},
         {TableGroup::LS, "LAdros.DB", "Zmeneno", TFieldType::ftDateTime, 0, FieldOrigin::Added, 0},
@@ -210,7 +212,7 @@ TEST(SchemaDefinition, SpotChecks)
     const Spot spots[] = {
         {TableGroup::GL, "Gdph.DB", 12, "DatumDPH", 10, "Zmeneno", TFieldType::ftDateTime, 0},
         {TableGroup::GL, "GKalend.DB", 9, "Datum", 3, "Upozornit", TFieldType::ftBoolean, 0},
-        {TableGroup::GS, "GKalend.DB", 11, "Datum", 3, "Jmeno", TFieldType::ftString, 15},
+        {TableGroup::GS, "GKalend.DB", 11, "Datum", 3, "Jmeno", TFieldType::ftString, 20},
         {TableGroup::GL, "Gparrok.DB", 45, "Rok", 39, "LimitOznPovin", TFieldType::ftFloat, 0},
         {TableGroup::GL, "GSvatky.DB", 5, "Mesic;Den", 1, "Den", TFieldType::ftSmallint, 0},
         {TableGroup::GL, "GZFields.DB", 16, "Table;Field;ProUcto", 14, "LongHint", TFieldType::ftMemo, 240},
