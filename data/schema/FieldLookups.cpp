@@ -28,6 +28,15 @@ constexpr TFieldLookup kLookups[] = {
     // from the receivables and payables.
     {"LPokl.DB", "Doklad", "TfmLDoklRady", "Rada", ""},
     {"LPokl.DB", "DokladS", "TfmLPZ", "DokladS", ""},
+    {"", "KodBanky", "TfmGBanky", "Kod", "Gbanky.DB"},
+    {"", "PravniForma", "TfmGPravFrm", "PravniForma", "GPravFrm.DB"},
+    // A partner's and a person's town and postal code from the municipalities.
+    {"LAdresy.DB", "Misto", "TfmGObce", "Obec", ""},
+    {"LAdresy.DB", "PSC", "TfmGObce", "PSC", ""},
+    {"LAdros.DB", "Misto", "TfmGObce", "Obec", ""},
+    {"LAdros.DB", "PSC", "TfmGObce", "PSC", ""},
+    // A series' account from the chart.
+    {"Ldoklady.DB", "Ucet", "TfmLRozvrh", "Ucet", ""},
     // The firm record and the program's own tables name their own things.
     {"LFirma.DB", "Mena", "", "", ""},
     {"LFirma.DB", "PSC", "TfmGObce", "PSC", ""},
