@@ -11,7 +11,7 @@
 // its records and runs the window's own step. It keeps the chosen node
 // ("SelectedRada", read once at creation, default the first series) and the
 // tree's width ("SplitbarPos") in the window's section of the user ini (the
-// chosen node under the spec's key), fills
+// chosen node under the key the window gives it), fills
 // itself anew when the series list changed, keeping the chosen series while
 // it exists, and opens the series window on F12 in the tree.
 //
