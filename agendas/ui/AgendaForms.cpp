@@ -3,6 +3,8 @@
 #include "agendas/ui/CodeListWindows.h"
 #include "agendas/ui/TfmCDenik.h"
 #include "agendas/ui/TfmCUzavOp.h"
+#include "agendas/ui/TfmLCenik.h"
+#include "agendas/ui/TfmLCeny.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "shell/ui/FormCreators.h"
@@ -16,6 +18,8 @@ void RegisterAgendaForms()
     shell::RegisterFormClass<TfmLPokladna>();
     shell::RegisterFormClass<TfmLsysMsg>();
     RegisterCodeListForms();
+    shell::RegisterFormClass<TfmLCenik>();
+    shell::RegisterFormClass<TfmLCeny>();
 }
 
 } // namespace orbela::agendas

@@ -45,7 +45,8 @@ protected:
     void Dictionary()
     {
         TMainWindowHarness::Dictionary(*session, *dmG, {&dmC->taDenik(), &dmC->taUzavOp(), &sys->taMsg(), &Pokl(),
-                                                        &Banka(), &Items(), &dmL->taIntDokl()});
+                                                        &Banka(), &Items(), &dmL->taIntDokl(), &dmL->taCenik(),
+                                                        &dmL->taCenikC(), &dmL->taCeny()});
     }
     // A journal row as a document's rules write it.
     void JournalRow(const QString& rada, const QString& cislo, const QString& agenda, const QString& druh,

@@ -1,0 +1,70 @@
+#pragma once
+// The price list window "Ceníkové položky " over the ledger module's price
+// list ("LCenik.DB"): the warehouse tree, the item's detail with its six
+// pages chosen by the tab set under them, and on a second tab of the grid the
+// item's prices by price type ("LCenikC.DB"). It remembers the last values of
+// seven fields for the program run and offers them for new items. The document
+// rights apply to the price list.
+
+#include "agendas/CenikLastValues.h"
+#include "shell/ui/AgendaBases.h"
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabBar;
+
+namespace orbela::lib {
+class TFDBGrid;
+}
+
+namespace orbela::agendas {
+
+class TDetailRows;
+
+class TfmLCenik : public shell::TfmLAbsD {
+    Q_OBJECT
+public:
+    explicit TfmLCenik(QWidget* parent = nullptr);
+    ~TfmLCenik() override;
+
+    enum { paCeny, paBaleni, paMnozstvi, paPS, paObrazek, paUctovani };
+    std::array<QWidget*, kCenikPageCount> Pages{};
+    QTabBar* TabSet2;
+    lib::TFDBGrid* FDBGrid2;
+    QLabel* Obrazek;
+    QPushButton* buNacti;
+    QPushButton* buZobraz;
+
+    // The last values, one set for the program run.
+    static TCenikLastValues& LastValues();
+
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FirmChanged() override;
+    void ReadIni(const ini::TIniFile& ini) override;
+    void WriteIni(ini::TIniFile& ini) override;
+    void DataChange(db::TDataSource& sender, db::TField* field) override;
+    QString GetReportKey() const override { return QStringLiteral("Cenik"); }
+    void RefreshNavigator(db::TDataSet* table) override;
+    QWidget* DetailControlFor(db::TField* field) const override;
+
+    // The root "Vše" and the one warehouse, selected.
+    void FillSkladTree();
+    // Shows the page (0 to 5; another number does nothing); a focus in the
+    // detail pages moves to the page's first control.
+    void ShowDetailPage(int page);
+    bool DetailFocused() const;
+    // The suggested value of a field of a new or edited item.
+    void CenikDefaultValue(db::TDataSet& dataSet, db::TField& field);
+
+private:
+    void TabSet1Change(int tab);
+    QWidget* FirstControlOf(int page) const;
+    std::unique_ptr<TDetailRows> polozka_;
+    std::array<std::unique_ptr<TDetailRows>, kCenikPageCount> pages_;
+};
+
+} // namespace orbela::agendas
