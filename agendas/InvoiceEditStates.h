@@ -1,0 +1,47 @@
+#pragma once
+// Which boxes of an invoice's header the user may type into, as functions of
+// what the invoice holds: the VAT type only with a VAT date; the VAT table
+// only with a VAT date, without items (with items it is their recapitulation)
+// and without import or export; the issued invoice's totals only without
+// items. And which of the VAT and currency pages shows, with the focus moved
+// off a page that is hidden.
+
+#include "lib/utils/Colors.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orbela::agendas {
+
+// An edit's state: editable and in the tab order in the window colour, or
+// read-only, out of the tab order, in the button face colour.
+struct TEditState {
+    bool Editable = false;
+    bool TabStop = false;
+    lib::TColor Color = lib::clBtnFace;
+    bool operator==(const TEditState&) const = default;
+};
+
+inline constexpr TEditState kEditable{true, true, lib::clWindow};
+inline constexpr TEditState kReadOnly{false, false, lib::clBtnFace};
+
+// "TypDPH".
+TEditState TypDPHEditState(bool datumDPHSet);
+// "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane" (DPHEditFields).
+TEditState DPHEditsState(bool datumDPHSet, int pocetPolozek, bool dovozVyvoz);
+QStringList DPHEditFields();
+// "Celkem" and "CelkemVlastni" of an issued invoice.
+TEditState CelkemEditsState(int pocetPolozek);
+
+// The VAT page (0) or the currency page (1) shown; the field whose edit takes
+// the focus, empty when the focus stays where it is.
+struct TDPHOrMena {
+    bool Changed = false; // false: another page number, nothing changes
+    bool ShowDPH = false;
+    bool ShowMena = false;
+    QString FocusTo;
+    bool operator==(const TDPHOrMena&) const = default;
+};
+TDPHOrMena ShowDPHOrMena(bool issued, int page, const QString& focusedField);
+
+} // namespace orbela::agendas
