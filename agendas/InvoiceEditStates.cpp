@@ -1,5 +1,7 @@
 #include "agendas/InvoiceEditStates.h"
 
+#include "ledger/rules/InvoiceRules.h"
+
 namespace orbela::agendas {
 
 namespace {
@@ -57,6 +59,26 @@ TDPHOrMena ShowDPHOrMena(bool issued, int page, const QString& focusedField)
             r.FocusTo = QStringLiteral("Mena");
     }
     return r;
+}
+
+} // namespace orbela::agendas
+
+namespace orbela::agendas {
+
+TInvoiceLayout InvoiceLayout(const ledger::TInvoiceFirmOptions& o)
+{
+    TInvoiceLayout l;
+    l.MenaPage = o.PouzitCiziMeny;
+    l.Tabs = o.PouzitCiziMeny ? QStringList{QStringLiteral("&DPH"), QStringLiteral("&Měna")}
+                              : QStringList{QStringLiteral("&DPH")};
+    l.TabsVisible = o.PouzitCiziMeny;
+    l.BevelVisible = !o.PouzitCiziMeny;
+    l.KurzCaption = o.PrepMenyPomerem ? QStringLiteral("Kurz") : QStringLiteral("Kurz Eura");
+    l.Uctovani = !o.Jednoduche;
+    l.Stredisko = o.Strediska;
+    l.Vykon = o.Vykony;
+    l.Zakazka = o.Zakazky;
+    return l;
 }
 
 } // namespace orbela::agendas

@@ -45,3 +45,28 @@ struct TDPHOrMena {
 TDPHOrMena ShowDPHOrMena(bool issued, int page, const QString& focusedField);
 
 } // namespace orbela::agendas
+
+namespace orbela::ledger {
+struct TInvoiceFirmOptions;
+}
+
+namespace orbela::agendas {
+
+// What an invoice window shows by the firm's options: the currency page and
+// its tab only with foreign currencies (the bevel under the pages otherwise),
+// the rate's caption by the firm's way of converting, the posting way and
+// account only for firms that post, and the cost centre, activity and job
+// editable by the firm's options.
+struct TInvoiceLayout {
+    bool MenaPage = false;
+    QStringList Tabs;
+    bool TabsVisible = false;
+    bool BevelVisible = true;
+    QString KurzCaption;
+    bool Uctovani = false;
+    bool Stredisko = false, Vykon = false, Zakazka = false;
+    bool operator==(const TInvoiceLayout&) const = default;
+};
+TInvoiceLayout InvoiceLayout(const ledger::TInvoiceFirmOptions& options);
+
+} // namespace orbela::agendas

@@ -2,6 +2,7 @@
 // inputs: the VAT date, the item count, import or export and the focused edit.
 
 #include "agendas/InvoiceEditStates.h"
+#include "ledger/rules/InvoiceRules.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,40 @@ TEST(InvoiceEditStates, APageHiddenGivesItsFocusToTheOtherPage)
     for (const Case& c : cases)
         EXPECT_EQ(ShowDPHOrMena(c.issued, c.page, QString::fromLatin1(c.focused)), c.expected)
             << c.issued << " " << c.page << " " << c.focused;
+}
+
+TEST(InvoiceEditStates, TheLayoutFollowsTheFirmsTypeCurrenciesAndConversion)
+{
+    struct Case {
+        bool jednoduche, ciziMeny, pomerem;
+        QStringList tabs;
+        const char* kurz;
+    };
+    const QStringList dph{"&DPH"};
+    const QStringList both{"&DPH", "&Měna"};
+    const Case cases[] = {
+        {true, false, false, dph, "Kurz Eura"},
+        {true, true, false, both, "Kurz Eura"},
+        {false, true, true, both, "Kurz"},
+        {false, false, true, dph, "Kurz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.jednoduche << c.ciziMeny << c.pomerem);
+        ledger::TInvoiceFirmOptions o;
+        o.Jednoduche = c.jednoduche;
+        o.PouzitCiziMeny = c.ciziMeny;
+        o.PrepMenyPomerem = c.pomerem;
+        o.Vykony = c.ciziMeny;
+        const TInvoiceLayout l = InvoiceLayout(o);
+        EXPECT_EQ(l.Tabs, c.tabs);
+        EXPECT_EQ(l.MenaPage, c.ciziMeny);
+        EXPECT_EQ(l.TabsVisible, c.ciziMeny);
+        EXPECT_NE(l.BevelVisible, l.TabsVisible); // the bevel stands where no tabs are
+        EXPECT_EQ(l.KurzCaption, QString::fromUtf8(c.kurz));
+        EXPECT_EQ(l.Uctovani, !c.jednoduche); // posting way and account
+        EXPECT_EQ(l.Vykon, c.ciziMeny);
+        EXPECT_FALSE(l.Stredisko || l.Zakazka);
+    }
 }
 
 } // namespace
