@@ -3,11 +3,11 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DBError.h"
 #include "platform/db/Session.h"
+#include "platform/file/OwnedTempFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include <functional>
 
@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orbela::db {
@@ -40,112 +39,10 @@ struct TBackup {
     ~TBackup() { if (b) sqlite3_backup_finish(b); }
 };
 
-// A copy is built under ".data.sqlite.<uuid>.tmp". Beside it, "<that>.owner"
-// carries an open-file-description lock for as long as the copy runs: the lock
-// vanishes with the process, so the next copy into the folder can tell the
-// leftovers of a killed copy from the files of a live one.
-const QString kOwnerSuffix = QStringLiteral(".owner");
-
-bool LockOwner(int fd)
-{
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// The temporary file of this copy with its owner lock. Removes the temporary
-// file (and a journal SQLite may have left beside it) unless the copy was put
-// into place, then the owner file, the lock last.
-struct TTemporaryFile {
-    QString path;
-    int ownerFd = -1;
-    bool keep = false;
-    ~TTemporaryFile()
-    {
-        if (!keep) {
-            QFile::remove(path);
-            QFile::remove(path + QStringLiteral("-journal"));
-        }
-        if (ownerFd >= 0) {
-            QFile::remove(path + kOwnerSuffix);
-            ::close(ownerFd);
-        }
-    }
-    // Picks a name in the folder and takes its owner lock; false when the
-    // owner file cannot be made.
-    bool Claim(const QString& folder)
-    {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            const QString name = QDir(folder).absoluteFilePath(
-                QStringLiteral(".%1.%2.tmp").arg(QLatin1String(kFolderFileName), QUuid::createUuid().toString(QUuid::Id128)));
-            const QByteArray owner = QFile::encodeName(name + kOwnerSuffix);
-            const int fd = ::open(owner.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd < 0)
-                continue;
-            // A cleaner may have taken the fresh file for a dead one and removed
-            // it before the lock: then the name is given up.
-            struct stat byFd {}, byName {};
-            if (LockOwner(fd) && ::fstat(fd, &byFd) == 0 && ::stat(owner.constData(), &byName) == 0
-                && byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev) {
-                path = name;
-                ownerFd = fd;
-                return true;
-            }
-            ::close(fd);
-        }
-        return false;
-    }
-};
-
-// Removes what killed copies left in the folder: temporary files whose owner
-// lock is free (or whose owner file is gone), their journals and owner files.
-// The files of a copy still running keep their lock and stay.
-void RemoveDeadCopies(const QString& folder)
-{
-    static const QRegularExpression tmpName(
-        QStringLiteral("^\\.%1\\.[0-9a-f]{32}\\.tmp$").arg(QRegularExpression::escape(QLatin1String(kFolderFileName))));
-    const QDir dir(folder);
-    QStringList seen;
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QString base = entry;
-        if (base.endsWith(kOwnerSuffix))
-            base.chop(kOwnerSuffix.size());
-        else if (base.endsWith(QLatin1String("-journal")))
-            base.chop(8);
-        if (!tmpName.match(base).hasMatch() || seen.contains(base))
-            continue;
-        seen << base;
-        const QString path = dir.absoluteFilePath(base);
-        const int fd = ::open(QFile::encodeName(path + kOwnerSuffix).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
-            // Every copy makes its owner file first and removes it last: with
-            // none, the copy is gone.
-            if (errno != ENOENT)
-                continue;
-        } else if (!LockOwner(fd)) {
-            ::close(fd); // a live copy
-            continue;
-        }
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
-        if (fd >= 0) {
-            QFile::remove(path + kOwnerSuffix);
-            ::close(fd);
-        }
-    }
-}
-
-void SyncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+// A copy is built under a temporary name of its own beside the target (see
+// OwnedTempFile.h), so the next copy into the folder removes what a killed one
+// left and never the files of a live one.
+const QString kTempBase = QLatin1String(kFolderFileName);
 
 int CountTables(sqlite3* db)
 {
@@ -190,15 +87,15 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
         Fail(QStringLiteral("Databázi %1 nelze otevřít: %2").arg(QDir::toNativeSeparators(sourceFile), source.Error()));
     sqlite3_busy_timeout(source.db, options.BusyTimeoutMs);
 
-    RemoveDeadCopies(targetDir);
-    TTemporaryFile temp;
-    if (!temp.Claim(targetDir))
+    file::RemoveDeadTempFiles(targetDir, kTempBase);
+    file::TOwnedTempFile temp;
+    if (!temp.Claim(targetDir, kTempBase))
         Fail(QStringLiteral("Kopii databáze ve složce %1 nelze vytvořit: %2")
                  .arg(QDir::toNativeSeparators(targetDir), QString::fromLocal8Bit(std::strerror(errno))));
     int tables = 0;
     {
         TConnection target;
-        if (sqlite3_open_v2(QFile::encodeName(temp.path).constData(), &target.db,
+        if (sqlite3_open_v2(QFile::encodeName(temp.Path()).constData(), &target.db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             Fail(QStringLiteral("Kopii databáze ve složce %1 nelze vytvořit: %2")
                      .arg(QDir::toNativeSeparators(targetDir), target.Error()));
@@ -231,7 +128,7 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
     // meanwhile): a hard link fails when the name is taken; where the file
     // system has no hard links (some network shares), a rename that refuses to
     // replace; where that is unknown too, a plain rename after a last look.
-    const QByteArray from = QFile::encodeName(temp.path), to = QFile::encodeName(targetFile);
+    const QByteArray from = QFile::encodeName(temp.Path()), to = QFile::encodeName(targetFile);
     int rc = ::link(from.constData(), to.constData());
     if (rc != 0 && errno != EEXIST) {
         rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
@@ -243,7 +140,7 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
             }
         }
         if (rc == 0)
-            temp.keep = true; // the temporary name is gone: it is the target now
+            temp.Keep(); // the temporary name is gone: it is the target now
     }
     if (rc != 0) {
         const int err = errno;
@@ -252,7 +149,7 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
         Fail(QStringLiteral("Kopii databáze nelze uložit do složky %1: %2")
                  .arg(QDir::toNativeSeparators(targetDir), QString::fromLocal8Bit(std::strerror(err))));
     }
-    SyncFolder(targetDir);
+    file::SyncFolder(targetDir);
     return tables; // the temporary name goes with `temp`
 }
 
@@ -352,12 +249,12 @@ bool MendIndexDamage(TDatabase& database)
     const QString folder = QFileInfo(database.FilePath()).absolutePath();
     const QString failure = QStringLiteral("Databázi ve složce %1 nelze opravit: %2").arg(QDir::toNativeSeparators(folder));
 
-    RemoveDeadCopies(folder);
-    TTemporaryFile temp;
-    if (!temp.Claim(folder))
+    file::RemoveDeadTempFiles(folder, kTempBase);
+    file::TOwnedTempFile temp;
+    if (!temp.Claim(folder, kTempBase))
         Fail(failure.arg(QString::fromLocal8Bit(std::strerror(errno))));
     auto open = [&](TConnection& c) {
-        if (sqlite3_open_v2(QFile::encodeName(temp.path).constData(), &c.db,
+        if (sqlite3_open_v2(QFile::encodeName(temp.Path()).constData(), &c.db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             Fail(failure.arg(c.Error()));
         // The tables' text columns sort by the program's collations.
