@@ -34,12 +34,22 @@ void TFirmFolderUse::Release() noexcept
 
 bool TFirmFolderUse::Take(const QString& localRoot, const QString& sharedRoot, QString& holder)
 {
+    return TakeGroups(true, localRoot, sharedRoot, holder);
+}
+
+bool TFirmFolderUse::TakeProgramData(const QString& localRoot, const QString& sharedRoot, QString& holder)
+{
+    return TakeGroups(false, localRoot, sharedRoot, holder);
+}
+
+bool TFirmFolderUse::TakeGroups(bool firmGroups, const QString& localRoot, const QString& sharedRoot, QString& holder)
+{
     static QAtomicInt counter;
     holder.clear();
     const size_t before = held_.size();
     auto* provider = dynamic_cast<db::locks::TFileLockProvider*>(session_.LockProvider());
     for (const schema::GroupInfo& g : schema::AllGroups()) {
-        if (!g.firmGroup)
+        if (g.firmGroup != firmGroups)
             continue;
         const QString root = g.folderSub == "L" ? localRoot : sharedRoot;
         if (root.isEmpty())

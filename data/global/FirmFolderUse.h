@@ -1,5 +1,5 @@
 #pragma once
-// Exclusive use of a firm's folders: before they are deleted, replaced or
+// Exclusive use of a firm's folders (or of the program data folders): before they are deleted, replaced or
 // moved, no other station may have a table of them open, and none may open
 // one until the use ends.
 //
@@ -33,10 +33,14 @@ public:
     // kept). False when refused: holder names who uses the firm (empty when
     // unknown), and nothing of this call is held.
     bool Take(const QString& localRoot, const QString& sharedRoot, QString& holder);
+    // The same for the program data folders (GDATA/L under the local, GDATA/S
+    // under the shared program-data root).
+    bool TakeProgramData(const QString& localRoot, const QString& sharedRoot, QString& holder);
     // Lets go of everything taken.
     void Release() noexcept;
 
 private:
+    bool TakeGroups(bool firmGroups, const QString& localRoot, const QString& sharedRoot, QString& holder);
     struct THeld;
     db::TSession& session_;
     std::vector<std::unique_ptr<THeld>> held_;

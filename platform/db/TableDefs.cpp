@@ -569,7 +569,14 @@ void WidenFields(TDatabase& db, const QString& tableName, const std::vector<std:
 
 void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)
 {
-    TTableDef def = ReadTableDef(from, tableName);
+    CopyTable(from, tableName, to, tableName);
+}
+
+void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QString& toName)
+{
+    TTableDef def = ReadTableDef(from, fromName);
+    const QString sourceName = def.TableName;
+    def.TableName = toName;
     to.EnsureAttached(true);
     QStringList cols{QStringLiteral("\"_rid\"")};
     for (const auto& f : def.FieldDefs)
@@ -578,19 +585,21 @@ void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)
     // transaction: after a crash the target holds its old rows or the new ones,
     // never an empty or missing table.
     Atomically(to, [&] {
-        if (TableExists(to, def.TableName))
-            DeleteTable(to, def.TableName);
+        if (TableExists(to, toName))
+            DeleteTable(to, toName);
         CreateTable(to, def);
-        to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %4.%2")
-                                 .arg(S(to), QuoteIdentifier(def.TableName), cols.join(", "), S(from)));
+        to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %4.%5")
+                                 .arg(S(to), QuoteIdentifier(def.TableName), cols.join(", "), S(from),
+                                      QuoteIdentifier(sourceName)));
         // Keep the sequence at the source's level, so no bookmark is reused (also
         // when the source's rows with the highest bookmarks were deleted).
         qint64 seq = 0;
         {
             TStmt st(to.Session(), QStringLiteral("SELECT max(coalesce((SELECT seq FROM %1.sqlite_sequence WHERE name=?1), 0),"
-                                                  " coalesce((SELECT seq FROM %2.sqlite_sequence WHERE name=?1), 0))")
+                                                  " coalesce((SELECT seq FROM %2.sqlite_sequence WHERE name=?2), 0))")
                                        .arg(S(to), S(from)));
             st.Bind(1, def.TableName);
+            st.Bind(2, sourceName);
             if (st.Step())
                 seq = st.Int64(0);
         }
@@ -598,7 +607,7 @@ void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)
         to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.sqlite_sequence(name, seq) VALUES(?, ?)").arg(S(to)),
                              {def.TableName, seq});
     });
-    to.Session().BumpTable(TableKey(to, tableName));
+    to.Session().BumpTable(TableKey(to, toName));
 }
 
 } // namespace orbela::db

@@ -133,6 +133,8 @@ void WidenFields(TDatabase& db, const QString& tableName, const std::vector<std:
 // Copies a table (definition, rows and _rid sequence) into another database,
 // replacing a table of that name there.
 void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName);
+// The same for a table that has another name in the source.
+void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QString& toName);
 
 // The SQLite name of an index of a table (unique within the file).
 QString IndexSqlName(const QString& tableName, const TIndexDef& index);

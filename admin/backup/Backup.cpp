@@ -1,0 +1,258 @@
+#include "admin/backup/Backup.h"
+
+#include "admin/backup/BackupFiles.h"
+#include "data/paths/Paths.h"
+#include "lib/sys/FSysFiles.h"
+#include "platform/db/Collation.h"
+#include "platform/db/Session.h"
+#include "platform/file/OwnedTempFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace orbela::admin::backup {
+
+namespace {
+
+void KillPoint(TBackupStep step)
+{
+    backup::KillPoint(int(step));
+}
+
+struct TBackupFile {
+    const TAreaFolder* Folder = nullptr;
+    QString Path;     // the file in its folder
+    QString Entry;    // its stored name
+    QString Snapshot; // a database's committed picture (empty for other files)
+};
+
+// A plain connection of our own, closed on every path.
+struct TConnection {
+    sqlite3* db = nullptr;
+    ~TConnection() { sqlite3_close_v2(db); }
+    QString Error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+};
+
+void Exec(sqlite3* db, const char* sql, const QString& what)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        throw TBackupError(QStringLiteral("%1: %2").arg(what, reason));
+    }
+}
+
+// Copies every database into its snapshot file from one read transaction
+// over all of them: the pictures are of one moment.
+void TakeSnapshots(std::vector<TBackupFile*>& databases)
+{
+    if (databases.empty())
+        return;
+    TConnection source;
+    if (sqlite3_open_v2(":memory:", &source.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        != SQLITE_OK)
+        throw TBackupError(QStringLiteral("Databázi nelze otevřít: %1").arg(source.Error()));
+    db::RegisterCzechCollations(source.db);
+    sqlite3_busy_timeout(source.db, 5000);
+    for (size_t i = 0; i < databases.size(); ++i) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QStringLiteral("ATTACH ?1 AS s%1").arg(i).toUtf8();
+        const QByteArray path = QFile::encodeName(databases[i]->Path);
+        int rc = sqlite3_prepare_v2(source.db, sql.constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, path.constData(), path.size(), SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw TBackupError(QStringLiteral("Databázi %1 nelze otevřít: %2")
+                                   .arg(QDir::toNativeSeparators(databases[i]->Path), source.Error()));
+    }
+    Exec(source.db, "BEGIN", QStringLiteral("Zálohu nelze začít"));
+    // The read transaction takes each file at its first read; a writer that
+    // commits to several files holds all of them until its commit ends.
+    for (size_t i = 0; i < databases.size(); ++i) {
+        const QByteArray sql = QStringLiteral("SELECT count(*) FROM s%1.sqlite_schema").arg(i).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(source.db, sql.constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW)
+            throw TBackupError(rc == SQLITE_BUSY
+                                   ? QStringLiteral("Databáze %1 je zaneprázdněna jiným uživatelem; zálohu zkuste znovu.")
+                                         .arg(QDir::toNativeSeparators(databases[i]->Path))
+                                   : QStringLiteral("Databázi %1 nelze číst: %2")
+                                         .arg(QDir::toNativeSeparators(databases[i]->Path), source.Error()));
+    }
+    for (size_t i = 0; i < databases.size(); ++i) {
+        KillPoint(TBackupStep::Snapshot);
+        TConnection target;
+        if (sqlite3_open_v2(QFile::encodeName(databases[i]->Snapshot).constData(), &target.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK)
+            throw TBackupError(QStringLiteral("Kopii databáze nelze vytvořit: %1").arg(target.Error()));
+        sqlite3_backup* b = sqlite3_backup_init(target.db, "main", source.db, QStringLiteral("s%1").arg(i).toUtf8().constData());
+        if (!b)
+            throw TBackupError(QStringLiteral("Kopii databáze nelze začít: %1").arg(target.Error()));
+        const int rc = sqlite3_backup_step(b, -1);
+        const int finish = sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE || finish != SQLITE_OK)
+            throw TBackupError(QStringLiteral("Kopie databáze %1 selhala: %2")
+                                   .arg(QDir::toNativeSeparators(databases[i]->Path),
+                                        QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+    }
+    Exec(source.db, "COMMIT", QStringLiteral("Zálohu nelze dokončit"));
+}
+
+// The finished archive at temp becomes the target: whole, or cut into
+// volumes (pieces after the first renamed first, the first file last).
+void PutInPlace(file::TOwnedTempFile& temp, const QString& target, const TBackupOptions& options)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString base = QFileInfo(target).fileName();
+    int pieces = 1;
+    if (options.Blocks) {
+        if (options.FirstBlock <= 0 || options.Block <= 0)
+            throw TBackupError(QStringLiteral("Velikost bloku musí být kladné číslo."));
+        QFile whole(temp.Path());
+        if (!whole.open(QIODevice::ReadWrite))
+            throw TBackupError(whole.errorString());
+        const qint64 size = whole.size();
+        qint64 offset = options.FirstBlock;
+        while (offset < size) {
+            ++pieces;
+            if (pieces > 999)
+                throw TBackupError(QStringLiteral("Archiv by měl více než 999 bloků; zvolte větší blok."));
+            file::TOwnedTempFile piece;
+            if (!piece.Claim(folder, base))
+                throw TBackupError(QStringLiteral("Blok archivu nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
+            QFile out(piece.Path());
+            if (!whole.seek(offset) || !out.open(QIODevice::WriteOnly))
+                throw TBackupError(out.errorString());
+            qint64 left = std::min(options.Block, size - offset);
+            while (left > 0) {
+                const QByteArray chunk = whole.read(std::min<qint64>(left, 1 << 20));
+                if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                    throw TBackupError(QStringLiteral("Blok archivu nelze zapsat: %1").arg(out.errorString()));
+                left -= chunk.size();
+            }
+            if (!out.flush() || ::fsync(out.handle()) != 0)
+                throw TBackupError(QStringLiteral("Blok archivu nelze zapsat: %1").arg(out.errorString()));
+            out.close();
+            KillPoint(TBackupStep::Piece);
+            RenameOnto(piece.Path(), zip::VolumeName(target, pieces));
+            piece.Keep();
+            offset += options.Block;
+        }
+        if (size > options.FirstBlock && !whole.resize(options.FirstBlock))
+            throw TBackupError(whole.errorString());
+    }
+    FsyncFile(temp.Path());
+    // Volumes of an earlier, longer set would be read after this one.
+    for (int n = pieces + 1; n <= 999 && QFileInfo::exists(zip::VolumeName(target, n)); ++n)
+        QFile::remove(zip::VolumeName(target, n));
+    KillPoint(TBackupStep::Rename);
+    RenameOnto(temp.Path(), target);
+    temp.Keep();
+    file::SyncFolder(folder);
+}
+
+} // namespace
+
+void SetBackupKillPoint(TBackupStep step, int occurrence)
+{
+    SetKillPoint(int(step), occurrence);
+}
+
+bool MakeBackup(const TAreaRoots& roots, const TBackupOptions& options, const TBackupProgress& progress,
+                QString& error)
+{
+    error.clear();
+    try {
+        const QString target = QFileInfo(options.Archive).absoluteFilePath();
+        const QString folder = QFileInfo(target).absolutePath();
+        const std::vector<TAreaFolder> folders =
+            AreaFolders(roots, options.FirmData, options.UserSettings, options.ProgramData);
+        for (const TAreaFolder& f : folders)
+            if (sys::SameDirectory(f.Folder, folder))
+                throw TBackupError(QStringLiteral("Zálohu nelze uložit do složky se zálohovanými daty."));
+        if (!QDir().mkpath(folder))
+            throw TBackupError(QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)));
+
+        std::vector<TBackupFile> files;
+        qint64 total = 0, databaseBytes = 0;
+        for (const TAreaFolder& f : folders) {
+            const QDir dir(f.Folder);
+            for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+                const QString path = dir.filePath(name);
+                if (!IsArchivedFile(f, path))
+                    continue;
+                files.push_back({&f, path, f.Stored + name, {}});
+                total += QFileInfo(path).size();
+                if (name == QLatin1String(db::kFolderFileName))
+                    databaseBytes += QFileInfo(path).size();
+            }
+        }
+        if (files.empty())
+            throw TBackupError(QStringLiteral("Ve vybraných oblastech nejsou žádné soubory k zálohování."));
+        const qint64 needMB = total / (1 << 20) + 1;
+        if (!HasFreeSpace(folder, needMB) || !HasFreeSpace(sys::GetTempDir(), databaseBytes / (1 << 20) + 1))
+            throw TBackupError(QStringLiteral("Na disku není dost místa pro zálohu (potřeba %1 MB).").arg(needMB));
+
+        TStagingFolder stage(QStringLiteral("zaloha"));
+        std::vector<TBackupFile*> databases;
+        for (TBackupFile& f : files)
+            if (QFileInfo(f.Path).fileName() == QLatin1String(db::kFolderFileName)) {
+                f.Snapshot = stage.File(QStringLiteral("%1.sqlite").arg(databases.size()));
+                databases.push_back(&f);
+            }
+        TakeSnapshots(databases);
+
+        const QString base = QFileInfo(target).fileName();
+        file::RemoveDeadTempFiles(folder, base);
+        file::TOwnedTempFile temp;
+        if (!temp.Claim(folder, base))
+            throw TBackupError(QStringLiteral("Archiv nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
+        {
+            zip::TZipWriter writer(temp.Path());
+            writer.SetComment(options.Comment);
+            writer.SetLevel(std::clamp(options.Level, 1, 9));
+            writer.SetCallbacks({[&](double fraction) {
+                                     KillPoint(TBackupStep::Compression);
+                                     if (progress.Percent)
+                                         progress.Percent(int(fraction * 100));
+                                 },
+                                 progress.Cancelled});
+            TArea last = TArea::None;
+            for (const TBackupFile& f : files) {
+                if (f.Folder->Area != last && progress.AreaStarted)
+                    progress.AreaStarted(f.Folder->Area);
+                last = f.Folder->Area;
+                const QDateTime time = QFileInfo(f.Path).lastModified();
+                writer.AddFile(f.Entry, f.Snapshot.isEmpty() ? f.Path : f.Snapshot, time);
+            }
+            writer.Commit();
+        }
+        PutInPlace(temp, target, options);
+        if (progress.Percent)
+            progress.Percent(100);
+        return true;
+    } catch (const zip::EZipError& e) {
+        error = e.Message();
+    } catch (const TBackupError& e) {
+        error = e.Message();
+    }
+    return false;
+}
+
+} // namespace orbela::admin::backup

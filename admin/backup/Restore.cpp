@@ -1,0 +1,452 @@
+#include "admin/backup/Restore.h"
+
+#include "admin/backup/BackupFiles.h"
+#include "data/global/FirmFolderUse.h"
+#include "data/paths/Paths.h"
+#include "data/schema/DatabaseTableStore.h"
+#include "data/schema/SchemaUpgrade.h"
+#include "lib/sys/FSysFiles.h"
+#include "platform/db/Collation.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
+#include "platform/file/OwnedTempFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace orbela::admin::backup {
+
+namespace {
+
+constexpr int kRestoreStepBase = 10;
+
+void KillPoint(TRestoreStep step)
+{
+    backup::KillPoint(kRestoreStepBase + int(step));
+}
+
+QString NativeName(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void Damaged(const QString& archive, const QString& why)
+{
+    throw TBackupError(QStringLiteral("Záloha %1 je poškozená: %2. Obnova nebyla provedena.").arg(NativeName(archive), why));
+}
+
+// The program's own tables of a database file, which a restore keeps apart
+// from the rows it replaces.
+bool IsInternalTable(const QString& name)
+{
+    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("_orbela_"), Qt::CaseInsensitive);
+}
+
+// A plain read-only connection that trusts nothing in the file's schema.
+struct TCheckConnection {
+    sqlite3* db = nullptr;
+    ~TCheckConnection() { sqlite3_close_v2(db); }
+    QString Error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    // Runs sql and hands each row to row; false with the engine's text in error.
+    bool Each(const QString& sql, const std::function<void(sqlite3_stmt*)>& row, QString& error)
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                row(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            error = Error();
+            return false;
+        }
+        return true;
+    }
+};
+
+QString Text(sqlite3_stmt* st, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+}
+
+// Why the staged database of a folder of the group is unfit (empty: fit).
+QString CheckStagedDatabase(const QString& file, schema::TableGroup group)
+{
+    TCheckConnection c;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+        return c.Error();
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    db::RegisterCzechCollations(c.db);
+    QString error;
+    QStringList check;
+    if (!c.Each(QStringLiteral("PRAGMA quick_check"), [&](sqlite3_stmt* st) { check << Text(st, 0); }, error))
+        return error;
+    if (check != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("kontrola databáze selhala (%1)").arg(check.mid(0, 3).join(QStringLiteral("; ")));
+
+    struct TObject {
+        QString Type, Name, Table;
+    };
+    std::vector<TObject> objects;
+    if (!c.Each(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_schema"),
+                [&](sqlite3_stmt* st) { objects.push_back({Text(st, 0), Text(st, 1), Text(st, 2)}); }, error))
+        return error;
+    QSet<QString> tables; // the tables of the file, in lower case
+    for (const TObject& o : objects) {
+        if (o.Type == QLatin1String("table")) {
+            if (IsInternalTable(o.Name)) {
+                tables.insert(o.Name.toLower());
+                continue;
+            }
+            if (!schema::FindTable(group, o.Name))
+                return QStringLiteral("obsahuje neznámou tabulku %1").arg(o.Name);
+            bool rid = false;
+            if (!c.Each(QStringLiteral("PRAGMA table_info(%1)").arg(db::QuoteIdentifier(o.Name)),
+                        [&](sqlite3_stmt* st) {
+                            if (Text(st, 1) == QLatin1String("_rid") && sqlite3_column_int(st, 5) == 1)
+                                rid = true;
+                        },
+                        error))
+                return error;
+            if (!rid)
+                return QStringLiteral("tabulka %1 nemá sloupec _rid").arg(o.Name);
+            tables.insert(o.Name.toLower());
+        } else if (o.Type != QLatin1String("index")) {
+            return QStringLiteral("obsahuje objekt %1 typu %2").arg(o.Name, o.Type);
+        }
+    }
+    for (const TObject& o : objects) {
+        if (o.Type != QLatin1String("index"))
+            continue;
+        if (!tables.contains(o.Table.toLower()))
+            return QStringLiteral("obsahuje neznámý index %1").arg(o.Name);
+        if (o.Name.startsWith(QLatin1String("sqlite_autoindex_")) || IsInternalTable(o.Table))
+            continue;
+        const db::TTableDef def = schema::ToTableDef(*schema::FindTable(group, o.Table));
+        bool known = false;
+        for (const db::TIndexDef& ix : def.IndexDefs)
+            known = known || db::IndexSqlName(def.TableName, ix).compare(o.Name, Qt::CaseInsensitive) == 0
+                    || db::IndexSqlName(o.Table, ix).compare(o.Name, Qt::CaseInsensitive) == 0;
+        if (!known)
+            return QStringLiteral("obsahuje neznámý index %1").arg(o.Name);
+    }
+    return {};
+}
+
+// A staged database: the entry, its folder in the staging area, its prefix
+// in the merged database.
+struct TStagedDatabase {
+    const TEntryInfo* Entry = nullptr;
+    QString Folder;
+    QString Prefix;
+    QStringList Tables;
+    QString Destination; // the destination folder
+};
+
+struct TStagedIni {
+    const TEntryInfo* Entry = nullptr;
+    QString File;
+    QString Destination;
+};
+
+// Datasets closed for the swap are reopened on every way out.
+struct TDataSetsClosed {
+    const TRestoreHooks& hooks;
+    bool closed = false;
+    void Close()
+    {
+        if (hooks.CloseDataSets)
+            hooks.CloseDataSets();
+        closed = true;
+    }
+    ~TDataSetsClosed()
+    {
+        if (closed && hooks.ReopenDataSets)
+            hooks.ReopenDataSets();
+    }
+};
+
+QStringList TablesOf(db::TSession& session, db::TDatabase& database)
+{
+    QStringList names;
+    db::TStmt st(session, QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type='table' ORDER BY name")
+                              .arg(db::QuoteIdentifier(database.SchemaName())));
+    while (st.Step())
+        if (!IsInternalTable(st.Text(0)))
+            names << st.Text(0);
+    return names;
+}
+
+// Brings each staged database to this program's version and copies its
+// tables into the merged database, prefixed by the folder.
+void MergeStaged(const QString& archive, std::vector<TStagedDatabase>& staged, const TStagingFolder& stage,
+                 const QString& mergedFolder)
+{
+    db::TSession session(stage.File(QStringLiteral("staging.sqlite")));
+    QDir().mkpath(mergedFolder);
+    db::TDatabase merged(session, QStringLiteral("Merged"), mergedFolder);
+    merged.EnsureAttached(true);
+    int n = 0;
+    for (TStagedDatabase& s : staged) {
+        db::TDatabase source(session, QStringLiteral("Staged%1").arg(++n), s.Folder);
+        source.EnsureAttached(false);
+        const schema::TableGroup group = *s.Entry->Group;
+        if (schema::StoredSchemaVersion(source) > schema::CurrentSchemaVersion(group))
+            throw TBackupError(QStringLiteral("Zálohu %1 zapsala novější verze programu. Obnova nebyla provedena.")
+                                   .arg(NativeName(archive)));
+        try {
+            schema::UpgradeGroup(group, source);
+        } catch (const schema::ESchemaUpgradeError& e) {
+            Damaged(archive, e.Reason());
+        }
+        s.Tables = TablesOf(session, source);
+        for (const QString& table : s.Tables)
+            db::CopyTable(source, table, merged, s.Prefix + table);
+        source.Close();
+    }
+    merged.Close();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TRestoreArchive::TRestoreArchive(const QString& path) : path_(path)
+{
+    try {
+        reader_ = std::make_unique<zip::TZipReader>(path);
+    } catch (const zip::EZipError& e) {
+        error_ = e.Message();
+        return;
+    }
+    if (reader_->Status() != zip::TZipReader::TOpen::Ok) {
+        error_ = QStringLiteral("Archiv %1 nelze číst: %2").arg(NativeName(path), reader_->StatusReason());
+        return;
+    }
+    SplitArchiveComment(reader_->Comment(), firma_, comment_);
+    if (reader_->Count() > kMaxEntries) {
+        refusal_ = QStringLiteral("Archiv %1 má příliš mnoho položek (%2). Obnova nebyla provedena.")
+                       .arg(NativeName(path))
+                       .arg(reader_->Count());
+        return;
+    }
+    try {
+        entries_ = ClassifyEntries(reader_->Entries());
+    } catch (const zip::EZipError& e) {
+        error_ = e.Message();
+        reader_.reset();
+        return;
+    }
+    for (const TEntryInfo& e : entries_)
+        if (e.Refused) {
+            refusal_ = QStringLiteral("Archiv %1 obsahuje nepřípustnou položku %2. Obnova nebyla provedena.")
+                           .arg(NativeName(path), e.Zip.Name);
+            break;
+        }
+}
+
+TRestoreArchive::~TRestoreArchive() = default;
+
+int TRestoreArchive::Count(TArea area) const
+{
+    int n = 0;
+    for (const TEntryInfo& e : entries_)
+        n += e.Area == area ? 1 : 0;
+    return n;
+}
+
+bool TRestoreChoice::Wanted(size_t index, const TEntryInfo& entry) const
+{
+    if (!entry.Restorable())
+        return false;
+    if (OnlyMarked)
+        return index < Marks.size() && Marks[index];
+    return Areas[int(entry.Area)];
+}
+
+bool HasForeignFirmData(const TRestoreArchive& archive, const TAreaRoots& roots, const TRestoreChoice& choice)
+{
+    if (archive.Firma() == roots.Firma)
+        return false;
+    for (size_t i = 0; i < archive.Entries().size(); ++i)
+        if (archive.Entries()[i].Area == TArea::FirmData && choice.Wanted(i, archive.Entries()[i]))
+            return true;
+    return false;
+}
+
+void SetRestoreKillPoint(TRestoreStep step, int occurrence)
+{
+    SetKillPoint(kRestoreStepBase + int(step), occurrence);
+}
+
+bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const TAreaRoots& roots,
+                    const TRestoreChoice& choice, const TRestoreHooks& hooks, QString& error)
+{
+    error.clear();
+    try {
+        if (!archive.Readable())
+            throw TBackupError(archive.Error());
+        if (!archive.Refusal().isEmpty())
+            throw TBackupError(archive.Refusal());
+        const zip::TZipReader& reader = *archive.Reader();
+
+        // What goes where. Firm data without an open firm are never extracted.
+        std::vector<const TEntryInfo*> wanted;
+        quint64 bytes = 0;
+        QStringList destinationRoots;
+        for (size_t i = 0; i < archive.Entries().size(); ++i) {
+            const TEntryInfo& e = archive.Entries()[i];
+            if (!choice.Wanted(i, e) || DestinationOf(e, roots).isEmpty())
+                continue;
+            wanted.push_back(&e);
+            bytes += e.Zip.Size;
+        }
+        if (wanted.empty())
+            throw TBackupError(QStringLiteral("V archivu nejsou vybrána žádná data k obnově."));
+        const qint64 needMB = qint64(bytes / (1u << 20)) + 1;
+        bool space = HasFreeSpace(sys::GetTempDir(), needMB);
+        for (const TEntryInfo* e : wanted)
+            space = space && HasFreeSpace(QFileInfo(DestinationOf(*e, roots)).absolutePath(), needMB);
+        if (!space)
+            throw TBackupError(QStringLiteral("Na disku není dost místa pro obnovu (potřeba %1 MB).").arg(needMB));
+
+        // 1. Stage and check.
+        TStagingFolder stage(QStringLiteral("obnova"));
+        std::vector<TStagedDatabase> databases;
+        std::vector<TStagedIni> inis;
+        quint64 done = 0;
+        TArea area = TArea::None;
+        for (const TEntryInfo* e : wanted) {
+            if (e->Area != area && hooks.AreaStarted)
+                hooks.AreaStarted(e->Area);
+            area = e->Area;
+            KillPoint(TRestoreStep::Staging);
+            const QString id = QString::number(databases.size() + inis.size());
+            QString file;
+            if (e->Group) {
+                TStagedDatabase s;
+                s.Entry = e;
+                s.Folder = stage.File(id);
+                s.Prefix = e->Folder + QLatin1Char('/');
+                s.Destination = QFileInfo(DestinationOf(*e, roots)).absolutePath();
+                QDir().mkpath(s.Folder);
+                file = QDir(s.Folder).filePath(QLatin1String(db::kFolderFileName));
+                databases.push_back(s);
+            } else {
+                file = stage.File(id + QStringLiteral(".ini"));
+                inis.push_back({e, file, DestinationOf(*e, roots)});
+            }
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly))
+                throw TBackupError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(NativeName(file), out.errorString()));
+            try {
+                reader.Extract(e->Zip.Index, out, e->Zip.Size, hooks.Cancelled);
+            } catch (const zip::EZipCancelled&) {
+                throw;
+            } catch (const zip::EZipError& x) {
+                QString why = x.Message();
+                if (why.endsWith(QLatin1Char('.')))
+                    why.chop(1);
+                Damaged(archive.Path(), why);
+            }
+            if (!out.flush())
+                throw TBackupError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(NativeName(file), out.errorString()));
+            done += e->Zip.Size;
+            if (hooks.Percent && bytes > 0)
+                hooks.Percent(int(done * 80 / bytes));
+        }
+        for (const TStagedDatabase& s : databases) {
+            const QString why = CheckStagedDatabase(QDir(s.Folder).filePath(QLatin1String(db::kFolderFileName)), *s.Entry->Group);
+            if (!why.isEmpty())
+                Damaged(archive.Path(), QStringLiteral("%1: %2").arg(s.Entry->Name, why));
+        }
+        const QString mergedFolder = stage.File(QStringLiteral("merged"));
+        if (!databases.empty())
+            MergeStaged(archive.Path(), databases, stage, mergedFolder);
+
+        // 2. Lock.
+        TDataSetsClosed closed{hooks};
+        closed.Close();
+        data::TFirmFolderUse use(session);
+        bool firm = false, program = false;
+        for (const TStagedDatabase& s : databases) {
+            firm = firm || s.Entry->Area == TArea::FirmData;
+            program = program || s.Entry->Area == TArea::ProgramData;
+        }
+        QString holder;
+        if (firm && !use.Take(roots.FirmLocal, roots.FirmShared, holder))
+            throw TBackupError(QStringLiteral("Data %1 právě používá jiný uživatel (%2). Obnova nebyla provedena.")
+                                   .arg(roots.Firma, holder));
+        if (program && !use.TakeProgramData(roots.PrgLocal, roots.PrgShared, holder))
+            throw TBackupError(QStringLiteral("Data %1 právě používá jiný uživatel (%2). Obnova nebyla provedena.")
+                                   .arg(QStringLiteral("programu"), holder));
+        KillPoint(TRestoreStep::Locking);
+
+        // 3. Swap: every table of every chosen folder in one transaction.
+        if (!databases.empty()) {
+            db::TDatabase staged(session, QStringLiteral("ZalObnovaZdroj"), mergedFolder, true);
+            std::vector<std::unique_ptr<db::TDatabase>> targets;
+            staged.EnsureAttached(false);
+            for (const TStagedDatabase& s : databases) {
+                if (!QDir().mkpath(s.Destination))
+                    throw TBackupError(QStringLiteral("Složku %1 nelze vytvořit.").arg(NativeName(s.Destination)));
+                targets.push_back(std::make_unique<db::TDatabase>(
+                    session, QStringLiteral("ZalObnovaCil%1").arg(targets.size() + 1), s.Destination));
+                targets.back()->EnsureAttached(true);
+            }
+            targets.front()->StartTransaction();
+            try {
+                for (size_t i = 0; i < databases.size(); ++i)
+                    for (const QString& table : databases[i].Tables)
+                        db::CopyTable(staged, databases[i].Prefix + table, *targets[i], table);
+            } catch (...) {
+                targets.front()->Rollback();
+                for (auto& t : targets)
+                    t->Close();
+                staged.Close();
+                throw;
+            }
+            targets.front()->Commit();
+            for (auto& t : targets)
+                t->Close();
+            staged.Close();
+        }
+        if (hooks.Percent)
+            hooks.Percent(95);
+
+        // 4. The settings files, each renamed into place.
+        for (const TStagedIni& ini : inis) {
+            const QString folder = QFileInfo(ini.Destination).absolutePath();
+            const QString base = QFileInfo(ini.Destination).fileName();
+            QDir().mkpath(folder);
+            file::RemoveDeadTempFiles(folder, base);
+            file::TOwnedTempFile temp;
+            if (!temp.Claim(folder, base) || !QFile::copy(ini.File, temp.Path()))
+                throw TBackupError(QStringLiteral("Soubor %1 nelze obnovit.").arg(NativeName(ini.Destination)));
+            FsyncFile(temp.Path());
+            KillPoint(TRestoreStep::IniRename);
+            RenameOnto(temp.Path(), ini.Destination);
+            temp.Keep();
+            file::SyncFolder(folder);
+        }
+        if (hooks.Percent)
+            hooks.Percent(100);
+        return true;
+    } catch (const zip::EZipError& e) {
+        error = e.Message();
+    } catch (const TBackupError& e) {
+        error = e.Message();
+    } catch (const db::EDatabaseError& e) {
+        error = QStringLiteral("Obnova nebyla provedena: %1").arg(e.Message());
+    }
+    return false;
+}
+
+} // namespace orbela::admin::backup
