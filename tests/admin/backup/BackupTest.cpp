@@ -1,0 +1,294 @@
+#include "BackupFixture.h"
+
+#include "platform/zip/Zip.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+using namespace orbela;
+using namespace orbela::test;
+using namespace orbela::admin::backup;
+
+namespace {
+
+QStringList EntryNames(const QString& path)
+{
+    QStringList names;
+    zip::TZipReader r(path);
+    for (const zip::TZipEntry& e : r.Entries())
+        names << e.Name;
+    return names;
+}
+
+// Whether path is a complete archive whose every entry reads back.
+bool CompleteArchive(const QString& path)
+{
+    try {
+        zip::TZipReader r(path);
+        if (r.Status() != zip::TZipReader::TOpen::Ok || r.Count() == 0)
+            return false;
+        for (const zip::TZipEntry& e : r.Entries())
+            r.ReadAll(e.Index, e.Size);
+        return true;
+    } catch (const zip::EZipError&) {
+        return false;
+    }
+}
+
+QStringList Leftovers(const QString& folder)
+{
+    return QDir(folder).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class Backup : public BackupFixture {};
+
+TEST_F(Backup, ArchiveHoldsEachAreaUnderItsStoredFolderAndLeavesOutLocksJournalsLinksAndSubfolders)
+{
+    const QString s = QDir(firmRoot).filePath("LDATA/S");
+    WriteBytes(QDir(s).filePath("poznamka.txt"), "text");
+    WriteBytes(QDir(s).filePath("data.sqlite-journal"), "");
+    WriteBytes(QDir(s).filePath(".skryty"), "x");
+    WriteBytes(QDir(s).filePath("data.sqlite.locks"), "");
+    QFile::link(QDir(s).filePath("poznamka.txt"), QDir(s).filePath("odkaz.txt"));
+    QDir().mkpath(QDir(s).filePath("Podslozka"));
+    WriteBytes(QDir(s).filePath("Podslozka/x.txt"), "x");
+    WriteBytes(QDir(roots.Shared).filePath("Poznamky.txt"), "not an ini");
+
+    TakeBackup(Options());
+    const QStringList names = EntryNames(archive);
+    EXPECT_EQ(names, (QStringList{"LDATA/S/data.sqlite", "LDATA/S/poznamka.txt", "CDATA/S/data.sqlite",
+                                  "KData/S/data.sqlite", "LDATA/L/data.sqlite", "Orbela.ini", "GDATA/S/data.sqlite",
+                                  "GDATA/L/data.sqlite"}));
+    zip::TZipReader r(archive);
+    EXPECT_EQ(r.Comment(), QStringLiteral("Demo\r\nZapsal Tester dne 15/12/2026 10:00:00. Obsahuje:"));
+
+    // User settings alone: the ini files at the top, nothing else.
+    TakeBackup(Options(false, true, false));
+    EXPECT_EQ(EntryNames(archive), QStringList{"Orbela.ini"});
+}
+
+TEST_F(Backup, CommentHeaderNamesTheUserTheMomentAndTheChosenAreas)
+{
+    const QDateTime when(QDate(2026, 12, 5), QTime(8, 7, 6));
+    EXPECT_EQ(CommentHeader("Novák", when, "Demo", true, true, true),
+              "Zapsal Novák dne 05/12/2026 08:07:06. Obsahuje:\r\ndata Demo, uživatelská nastavení, data programu.");
+    EXPECT_EQ(CommentHeader("Novák", when, "Demo", false, false, true),
+              "Zapsal Novák dne 05/12/2026 08:07:06. Obsahuje:\r\ndata programu.");
+    // The user's lines below the header stay; a memo of one line loses it.
+    EXPECT_EQ(ReplaceCommentHeader("a\r\nb\r\nmoje\npoznámka", "H1\r\nH2"), "H1\r\nH2\r\nmoje\r\npoznámka");
+    EXPECT_EQ(ReplaceCommentHeader("jen jedna", "H1\r\nH2"), "H1\r\nH2");
+    QString firma, text;
+    SplitArchiveComment("Demo\r\nH1\r\nH2", firma, text);
+    EXPECT_EQ(firma, "Demo");
+    EXPECT_EQ(text, "H1\r\nH2");
+}
+
+// A backup, a change, a restore: the areas restored are as backed up, the
+// others keep the change.
+TEST_F(Backup, RoundTripRestoresTheChosenAreasAsBackedUp)
+{
+    SharedFirm(QStringLiteral("Sdilena"), QStringLiteral("sdilena"), net);
+    const struct {
+        const char* what;
+        bool shared, firm, usr, prg;
+        int level;
+        bool blocks;
+    } cases[] = {
+        {"firm data", false, true, false, false, 3, false},
+        {"firm data with shared data", true, true, false, false, 9, false},
+        {"program data", false, false, false, true, 1, false},
+        {"user settings alone", false, false, true, false, 3, false},
+        {"everything in volumes", false, true, true, true, 6, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shared) {
+            firmRoot = Dir("sdilena");
+            roots = Roots(firmRoot, QDir(net).filePath("sdilena"), "Sdilena");
+        } else {
+            firmRoot = Dir("demo");
+            roots = Roots(firmRoot, firmRoot);
+        }
+        TBackupOptions o = Options(c.firm, c.usr, c.prg);
+        o.Level = c.level;
+        o.Blocks = c.blocks;
+        o.FirstBlock = 20000;
+        o.Block = 15000;
+        TakeBackup(o);
+        if (c.blocks) {
+            EXPECT_EQ(QFileInfo(archive).size(), 20000);
+            EXPECT_GT(zip::VolumeFiles(archive).size(), 2);
+        }
+        const TState before = State();
+        ChangeEverything();
+        const TState changed = State();
+        QString error;
+        ASSERT_TRUE(TakeRestore(Areas(true, true, true), error)) << error.toStdString();
+        const TState after = State();
+        for (const auto& [folder, digest] : after.Databases) {
+            const bool firmFolder = !folder.contains("GDATA");
+            const bool restored = firmFolder ? c.firm : c.prg;
+            EXPECT_EQ(digest, (restored ? before : changed).Databases.at(folder)) << folder.toStdString();
+        }
+        EXPECT_EQ(after.Ini, (c.usr ? before : changed).Ini);
+        EXPECT_TRUE(Leftovers(QFileInfo(archive).absolutePath()).isEmpty());
+        EXPECT_TRUE(dmG->Table("taUzivatele").Active()); // the datasets are open again
+    }
+}
+
+TEST_F(Backup, RefusesATargetInsideAnArchivedFolderOrWithoutSpaceAndKeepsTheOldArchive)
+{
+    WriteBytes(archive, "old");
+    const struct {
+        const char* what;
+        QString target;
+        qint64 freeMB;
+        const char* error;
+    } cases[] = {
+        {"firm folder", QDir(firmRoot).filePath("LDATA/S/z.zip"), 1000, "Zálohu nelze uložit do složky se zálohovanými daty."},
+        {"shared folder of the ini files", QDir(roots.Shared).filePath("z.zip"), 1000,
+         "Zálohu nelze uložit do složky se zálohovanými daty."},
+        {"no space", archive, 0, "Na disku není dost místa pro zálohu (potřeba "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data::SetDiskFreeSource([&](const QString&) { return c.freeMB; });
+        TBackupOptions o = Options();
+        o.Archive = c.target;
+        QString error;
+        EXPECT_FALSE(TakeBackup(o, &error));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.target) && c.target != archive);
+        EXPECT_EQ(ReadBytes(archive), QByteArray("old"));
+    }
+}
+
+// A kill at any step leaves the old archive byte for byte or a complete new
+// one; the next backup clears what the killed one left.
+TEST_F(Backup, KillAtAnyStepLeavesTheOldArchiveOrACompleteNewOne)
+{
+    const struct {
+        TBackupStep step;
+        int occurrence;
+        bool blocks;
+    } cases[] = {
+        {TBackupStep::Snapshot, 1, false}, {TBackupStep::Snapshot, 3, false}, {TBackupStep::Compression, 1, false},
+        {TBackupStep::Compression, 2, false}, {TBackupStep::Rename, 1, false}, {TBackupStep::Piece, 1, true},
+        {TBackupStep::Piece, 2, true},     {TBackupStep::Rename, 1, true},
+    };
+    const QString folder = QFileInfo(archive).absolutePath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("step %1 at %2, volumes %3").arg(int(c.step)).arg(c.occurrence).arg(c.blocks).toStdString());
+        TBackupOptions o = Options();
+        o.Blocks = c.blocks;
+        o.FirstBlock = 15000;
+        o.Block = 15000;
+        WriteBytes(archive, "old archive");
+        for (const QString& v : zip::VolumeFiles(archive).mid(1))
+            QFile::remove(v);
+        const int code = InChild([&] {
+            SetBackupKillPoint(c.step, c.occurrence);
+            QString error;
+            return MakeBackup(roots, o, {}, error) ? 0 : 2;
+        });
+        EXPECT_EQ(code, 77);
+        EXPECT_TRUE(ReadBytes(archive) == "old archive" || CompleteArchive(archive));
+        ASSERT_TRUE(TakeBackup(o));
+        EXPECT_TRUE(Leftovers(folder).isEmpty()) << Leftovers(folder).join(", ").toStdString();
+        EXPECT_TRUE(CompleteArchive(archive));
+    }
+}
+
+// A full disk (a file-size limit in a child) and a write failure of the zip
+// layer: the failure is reported and nothing partial stays under the name.
+TEST_F(Backup, AFullDiskOrAFailedWriteIsReportedAndLeavesNoPartialFile)
+{
+    for (bool blocks : {false, true}) {
+        SCOPED_TRACE(blocks);
+        TBackupOptions o = Options();
+        o.Blocks = blocks;
+        o.FirstBlock = 40000;
+        o.Block = 40000;
+        QFile::remove(archive);
+        for (const QString& v : zip::VolumeFiles(archive).mid(1))
+            QFile::remove(v);
+        const int code = InChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit {20000, 20000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QString error;
+            return MakeBackup(roots, o, {}, error) ? 0 : error.isEmpty() ? 3 : 2;
+        });
+        EXPECT_EQ(code, 2);
+        EXPECT_FALSE(QFileInfo::exists(archive));
+        EXPECT_FALSE(QFileInfo::exists(zip::VolumeName(archive, 2)));
+
+        zip::SetCommitFaultForTests(true);
+        QString error;
+        EXPECT_FALSE(TakeBackup(o, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(archive));
+        EXPECT_TRUE(Leftovers(QFileInfo(archive).absolutePath()).isEmpty());
+    }
+}
+
+// While another process saves a journal row and its cash document per
+// transaction (in two data files), every backup holds each row with its document.
+TEST_F(Backup, APictureOfOneMomentWhileAnotherProcessWrites)
+{
+    const QString ls = QDir(firmRoot).filePath("LDATA/S"), cs = QDir(firmRoot).filePath("CDATA/S");
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        try {
+        db::TSession s(tmp.file("writer.sqlite"));
+        db::TDatabase a(s, "A", ls), b(s, "B", cs);
+        const QString sa = db::QuoteIdentifier(a.EnsureAttached()), sb = db::QuoteIdentifier(b.EnsureAttached());
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        char ch;
+        for (int i = 1; i < 100000 && read(stop[0], &ch, 1) != 1; ++i) {
+            a.StartTransaction();
+            s.ExecSQL(QStringLiteral("INSERT INTO %1.LPokl(DoklCislo) VALUES(?)").arg(sa), {QString::number(i)});
+            s.ExecSQL(QStringLiteral("INSERT INTO %1.Cdenik(DoklCislo) VALUES(?)").arg(sb), {QString::number(i)});
+            a.Commit();
+            usleep(3000); // a user saving documents one after another
+        }
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    close(stop[0]);
+    QStringList counts;
+    for (int round = 0; round < 4; ++round) {
+        TakeBackup(Options(true, false, false));
+        zip::TZipReader r(archive);
+        TempDir out;
+        std::map<QString, qint64> rows;
+        for (const zip::TZipEntry& e : r.Entries()) {
+            if (!e.Name.endsWith("data.sqlite"))
+                continue;
+            const QString folder = out.file(QString(e.Name).replace('/', '_'));
+            QDir().mkpath(folder);
+            WriteBytes(folder + "/data.sqlite", r.ReadAll(e.Index, e.Size));
+            const QString table = e.Name.startsWith("LDATA/S") ? "LPokl" : e.Name.startsWith("CDATA/S") ? "Cdenik" : "";
+            if (!table.isEmpty())
+                rows[table] = OnFolder(folder, QStringLiteral("SELECT count(*) FROM %1.") + table).toLongLong();
+        }
+        EXPECT_EQ(rows["LPokl"], rows["Cdenik"]) << "round " << round;
+        counts << QString::number(rows["LPokl"]);
+    }
+    ASSERT_EQ(write(stop[1], "x", 1), 1);
+    close(stop[1]);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(counts.last(), "0") << counts.join(",").toStdString();
+}
