@@ -3,6 +3,8 @@
 #include "admin/ui/TfmFirmaPruvA.h"
 #include "admin/ui/TfmFirmy.h"
 #include "admin/ui/TfmUdrzba.h"
+#include "admin/ui/TfmZalArchivace.h"
+#include "admin/ui/TfmZalObnova.h"
 
 #include "shell/forms/FormRegistry.h"
 #include "shell/menus/MainCommands.h"
@@ -23,6 +25,8 @@ void RegisterAdminForms()
     shell::MainCommandHooks().ShowMaintenance = [] { ShowUdrzba(); };
     shell::MapCommands().Set(QStringLiteral("IdSprava"), QStringLiteral("ZavedeniNoveDomacnosti"),
                              [] { ShowFirmaPruvA(); });
+    shell::MainCommandHooks().ShowBackup = [] { ShowZalArchivace(); };
+    shell::MainCommandHooks().ShowRestore = [] { return ShowZalObnovaModal(); };
     FirstFirmCreatedHook() = [] {
         if (!shell::fmMain)
             return;

@@ -1,0 +1,199 @@
+// The backup and the restore wizards on a real data root with the firm "Demo"
+// open: the work runs on the worker run behind the wizard, its modal windows
+// answered by the scripted runner.
+#include "admin/backup/BackupFixture.h"
+
+#include "admin/ui/TfmZalArchivace.h"
+#include "admin/ui/TfmZalObnova.h"
+#include "platform/ui/ui/ModalRunner.h"
+#include "platform/zip/Zip.h"
+#include "shell/startup/MainOptions.h"
+#include "shell/startup/ProgramData.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+
+using namespace orbela;
+using namespace orbela::test;
+using admin::TfmZalArchivace;
+using admin::TfmZalArchivaceDetail;
+using admin::TfmZalObnova;
+using admin::TfmZalObnovaDetail;
+
+namespace {
+
+class BackupWindows : public BackupFixture {
+protected:
+    void SetUp() override
+    {
+        BackupFixture::SetUp();
+        shell::MainOptions.DirZaloh = tmp.file("zalohy");
+        ASSERT_TRUE(shell::OpenFirma("Demo", false));
+        roots = TAreaRoots::Current();
+    }
+    void TearDown() override
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
+        BackupFixture::TearDown();
+    }
+    template <class T>
+    void ExpectWindow(const QString& name, std::function<void(T&)> step)
+    {
+        modal.Expect([step = std::move(step)](QDialog& dialog) {
+            T* window = dynamic_cast<T*>(&dialog);
+            ASSERT_NE(window, nullptr);
+            step(*window);
+        }, name);
+    }
+    QString FirmName() { return OnFolder(QDir(firmRoot).filePath("LDATA/S"), "SELECT Nazev FROM %1.LFirma").toString(); }
+
+    ui::TScriptedModalRunner modal;
+};
+
+class Backup : public BackupWindows {};
+class Restore : public BackupWindows {};
+
+} // namespace
+
+TEST_F(Backup, WizardBacksUpTheChosenAreasOnTheWorkerAndClosesWithOK)
+{
+    ExpectWindow<TfmZalArchivace>("fmZalArchivace", [&](TfmZalArchivace& w) {
+        EXPECT_EQ(w.windowTitle(), "Zálohování");
+        EXPECT_EQ(w.cbZipName->currentText(), shell::MainOptions.GetDefaultBackupName());
+        EXPECT_TRUE(w.meZipComment->toPlainText().startsWith("Zapsal "));
+        EXPECT_TRUE(w.meZipComment->toPlainText().contains("data Demo, uživatelská nastavení, data programu."));
+        for (QCheckBox* ck : {w.ckDataFirmy, w.ckDataPrg, w.ckUsrIni})
+            ck->setChecked(false);
+        EXPECT_FALSE(w.bibDalsi->isEnabled());
+        w.ckDataFirmy->setChecked(true);
+        EXPECT_TRUE(w.bibDalsi->isEnabled());
+        EXPECT_TRUE(w.meZipComment->toPlainText().contains("Obsahuje:\ndata Demo."));
+        w.meZipComment->appendPlainText("moje poznámka");
+        w.cbZipName->setCurrentText(archive);
+        w.bibDalsi->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    admin::ShowZalArchivace();
+    zip::TZipReader r(archive);
+    ASSERT_EQ(r.Status(), zip::TZipReader::TOpen::Ok);
+    EXPECT_EQ(r.Count(), 4);
+    EXPECT_TRUE(r.Comment().startsWith("Demo\r\nZapsal "));
+    EXPECT_TRUE(r.Comment().endsWith("\r\nmoje poznámka"));
+    EXPECT_TRUE(dmG->Table("taUzivatele").Active());
+}
+
+TEST_F(Backup, AnExistingArchiveIsKeptOnNoAndTheDetailsSetLevelAndBlocks)
+{
+    WriteBytes(archive, "old");
+    ExpectWindow<TfmZalArchivace>("fmZalArchivace", [&](TfmZalArchivace& w) {
+        w.cbZipName->setCurrentText(archive);
+        boxes.Expect(ui::IDNO, "již existuje");
+        w.bibDalsi->click();
+        EXPECT_EQ(w.laZippedFile->text(), "Záloha nebyla provedena");
+        EXPECT_TRUE(w.bibDalsi->isEnabled());
+        EXPECT_EQ(ReadBytes(archive), QByteArray("old"));
+
+        ExpectWindow<TfmZalArchivaceDetail>("fmZalArchivaceDetail", [&](TfmZalArchivaceDetail& d) {
+            EXPECT_EQ(d.tbPackLevel->value(), 7); // level 3
+            EXPECT_FALSE(d.edFirstBlock->isEnabled());
+            d.tbPackLevel->setValue(1);
+            EXPECT_EQ(d.GetPackLevel(), 9);
+            d.ckBlocks->setChecked(true);
+            EXPECT_TRUE(d.edFirstBlock->isEnabled());
+            d.edFirstBlock->setText("20000");
+            d.edNextBlock->setText("abc");
+            boxes.Expect(ui::IDOK, "Hodnota abc není číslo");
+            d.accept();
+            EXPECT_EQ(d.result(), 0);
+            d.edNextBlock->setText("15000");
+            d.accept();
+        });
+        w.btDetaily->click();
+        EXPECT_EQ(w.Level, 9);
+        EXPECT_TRUE(w.Blocks);
+        EXPECT_EQ(w.Block, 15000);
+
+        boxes.Expect(ui::IDYES, "již existuje");
+        w.bibDalsi->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    admin::ShowZalArchivace();
+    EXPECT_EQ(QFileInfo(archive).size(), 20000);
+    EXPECT_TRUE(TRestoreArchive(archive).Readable());
+}
+
+TEST_F(Restore, WizardReadsTheArchiveAndRestoresTheChosenAreasOnTheWorker)
+{
+    TBackupOptions o = Options();
+    o.Comment = ArchiveComment("Demo", "Zapsal Tester\r\nmoje poznámka");
+    TakeBackup(o);
+    ChangeEverything();
+    ASSERT_EQ(FirmName(), "Změněno");
+    admin::THistZipName history; // the archive used last is read at once
+    history.Restore();
+    history.SetValue(archive);
+    history.Store();
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        EXPECT_EQ(w.windowTitle(), "Obnova");
+        EXPECT_EQ(w.cbZipName->currentText(), archive);
+        EXPECT_EQ(w.ckDataFirmy->text(), "d&ata (4)");
+        EXPECT_EQ(w.ckUsrIni->text(), "&uživatelská nastavení (1)");
+        EXPECT_EQ(w.ckDataPrg->text(), "data p&rogramu (2)");
+        EXPECT_EQ(w.ckCheckedOnly->text(), "jen o&značené soubory (0)");
+        EXPECT_EQ(w.meZipComment->toPlainText(), "Zapsal Tester\nmoje poznámka");
+        w.ckDataPrg->setChecked(false);
+        w.ckUsrIni->setChecked(false);
+        w.ckDataFirmy->setChecked(true);
+        w.bibDalsi->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(admin::ShowZalObnovaModal());
+    EXPECT_EQ(FirmName(), "Demo");
+    EXPECT_TRUE(ReadBytes(ini).contains("Stav=zmeneno\n"));
+    EXPECT_TRUE(dmG->Table("taUzivatele").Active());
+}
+
+TEST_F(Restore, AnotherFirmsDataAskFirstAndOnlyMarkedEntriesComeFromTheListing)
+{
+    TBackupOptions o = Options();
+    o.Comment = ArchiveComment("Jina", "Zapsal Tester");
+    TakeBackup(o);
+    ChangeEverything();
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        w.cbZipName->setCurrentText(archive);
+        w.ReadArchive(true);
+        EXPECT_TRUE(w.ckDataFirmy->isEnabled());
+        w.ckDataFirmy->setChecked(true);
+        boxes.Expect(ui::IDNO, "Záloha obsahuje data Jina.\nNyní je aktivní firma Demo.\nChcete přepsat data Demo?");
+        w.bibDalsi->click();
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_EQ(FirmName(), "Změněno");
+
+        ExpectWindow<TfmZalObnovaDetail>("fmZalObnovaDetail", [&](TfmZalObnovaDetail& d) {
+            ASSERT_EQ(d.lbFiles->topLevelItemCount(), 7);
+            for (int r = 0; r < d.lbFiles->topLevelItemCount(); ++r)
+                if (d.lbFiles->topLevelItem(r)->text(0) == "Orbela.ini")
+                    d.lbFiles->topLevelItem(r)->setCheckState(0, Qt::Checked);
+            d.lbFiles->sortItems(2, Qt::AscendingOrder); // the marks follow their entries
+            d.accept();
+        });
+        w.btDetaily->click();
+        EXPECT_EQ(w.ckCheckedOnly->text(), "jen o&značené soubory (1)");
+        w.ckCheckedOnly->setChecked(true);
+        EXPECT_FALSE(w.ckDataFirmy->isEnabled());
+        EXPECT_TRUE(w.bibDalsi->isEnabled());
+        w.bibDalsi->click(); // no firm data wanted: no question
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(admin::ShowZalObnovaModal());
+    EXPECT_EQ(FirmName(), "Změněno");
+    EXPECT_TRUE(ReadBytes(ini).startsWith("[Main]\nStav=puvodni\n"));
+}
