@@ -6,6 +6,8 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libsqlite3-dev libicu-dev libzip-dev libxlsxwriter-dev libsodium-dev
+  # the raw figures of the backup benchmarks
+  zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   xvfb xauth
   # the icon theme of the toolbar buttons where the desktop has none that holds them

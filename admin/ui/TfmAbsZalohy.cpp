@@ -60,7 +60,7 @@ TfmAbsZalohy::TfmAbsZalohy(QWidget* parent) : TfmAbsPruv(parent)
     bibNapoveda->hide();
     bibDalsi->setText(QStringLiteral("&OK"));
     paPicture->hide();
-    setFixedSize(QSize(480, 400));
+    setFixedSize(QSize(500, 460));
 
     auto* page = new QWidget(paMain);
     auto* l = new QVBoxLayout(page);
