@@ -35,7 +35,7 @@ int FieldCount(TRpItemKind k)
     case TRpItemKind::Text: return kCommon + 9;
     case TRpItemKind::Image: return kCommon + 2;
     case TRpItemKind::Bitmap: return kCommon + 4;
-    default: return kCommon + 5;
+    default: return kCommon + 6;
     }
 }
 
@@ -203,6 +203,7 @@ QByteArray TRpPage::ToCbor() const
             w.Bool(i.Filled);
             w.Int(i.BrushColor);
             w.Int(i.Radius);
+            w.Int(int(i.LineStyle) | int(i.FillStyle) << 8);
             break;
         }
     }
@@ -232,7 +233,9 @@ TRpPage TRpPage::FromCbor(const QByteArray& data)
         };
         TRpItem i;
         i.Kind = TRpItemKind(in(0, 0, int(TRpItemKind::Bitmap)));
-        if (a.size() != FieldCount(i.Kind))
+        // Shapes written before their line and fill styles have one field less.
+        const bool shape = i.Kind == TRpItemKind::Line || i.Kind == TRpItemKind::Rect || i.Kind == TRpItemKind::RoundRect;
+        if (a.size() != FieldCount(i.Kind) && !(shape && a.size() == FieldCount(i.Kind) - 1))
             throw bad();
         constexpr qint64 far = 10 * qint64(kRpMaxLength);
         i.X = TRpLength(in(1, -far, far));
@@ -277,6 +280,13 @@ TRpPage TRpPage::FromCbor(const QByteArray& data)
             i.Filled = a[k + 2].toBool();
             i.BrushColor = TRpColor(in(k + 3, 0, 0xFFFFFFFFll));
             i.Radius = TRpLength(in(k + 4, 0, kRpMaxLength));
+            if (a.size() > k + 5) {
+                const qint64 styles = in(k + 5, 0, 0xFFFF);
+                if ((styles & 0xFF) > int(TRpLineStyle::DashDotDot) || (styles >> 8) > int(TRpFillStyle::DiagCross))
+                    throw bad();
+                i.LineStyle = TRpLineStyle(styles & 0xFF);
+                i.FillStyle = TRpFillStyle(styles >> 8);
+            }
             break;
         }
         p.Items.push_back(std::move(i));

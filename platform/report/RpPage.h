@@ -17,6 +17,9 @@
 namespace orbela::report {
 
 enum class TRpItemKind { Text, Line, Rect, RoundRect, Image, Bitmap };
+// How a shape's pen and fill are drawn.
+enum class TRpLineStyle { Solid, Dash, Dot, DashDot, DashDotDot };
+enum class TRpFillStyle { Solid, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
 
 struct TRpItem {
     TRpItemKind Kind = TRpItemKind::Text;
@@ -39,6 +42,8 @@ struct TRpItem {
     bool Filled = false;
     TRpColor BrushColor = kRpWhite;
     TRpLength Radius = 0;
+    TRpLineStyle LineStyle = TRpLineStyle::Solid;
+    TRpFillStyle FillStyle = TRpFillStyle::Solid;
 
     // Image: an id in the report's image pool. Bitmap: 1 bit a pixel, rows padded
     // to whole bytes, most significant bit first, set bits drawn in PenColor.

@@ -59,21 +59,6 @@ const TRpProperty* TRpClassInfo::FindProperty(const QString& name) const
 
 namespace {
 
-template <class C, class T>
-TRpProperty Choice(const QString& name, T C::*m, QStringList words, T def)
-{
-    return {name, TRpPropertyType::Choice,
-            [m, words](const TRpElement& e) { return words.value(int(static_cast<const C&>(e).*m)); },
-            [m, words](TRpElement& e, const QString& v) {
-                const int i = words.indexOf(v.trimmed());
-                if (i < 0)
-                    return false;
-                static_cast<C&>(e).*m = T(i);
-                return true;
-            },
-            words.value(int(def)), false, words};
-}
-
 TRpProperty Always(TRpProperty p)
 {
     p.Always = true;
@@ -99,7 +84,7 @@ std::vector<TRpProperty> RpTextLookProperties()
 {
     using T = TRpTextElement;
     std::vector<TRpProperty> r;
-    r.push_back(Choice("alignment", &T::Alignment, {"left", "center", "right"}, TRpAlignment::Left));
+    r.push_back(prop::Choice("alignment", &T::Alignment, {"left", "center", "right"}, TRpAlignment::Left));
     r.push_back({"fontFamily", TRpPropertyType::Text,
                  [](const TRpElement& e) { const auto& o = static_cast<const T&>(e).FontFamily; return o ? *o : QString(); },
                  [](TRpElement& e, const QString& v) { static_cast<T&>(e).FontFamily = v; return !v.isEmpty(); }});
@@ -251,7 +236,7 @@ TRpElementRegistry::TRpElementRegistry()
         c.Create = [] { return std::make_unique<TRpShape>(); };
         c.Properties = RpBoxProperties();
         c.Properties.insert(c.Properties.begin() + 1,
-                            Always(Choice("shape", &TRpShape::Shape, {"rect", "hline", "vline", "roundRect"}, TRpShapeKind::Rectangle)));
+                            Always(prop::Choice("shape", &TRpShape::Shape, {"rect", "hline", "vline", "roundRect"}, TRpShapeKind::Rectangle)));
         c.Properties.push_back(prop::Int("penWidth", &TRpShape::PenWidth, 1, 0, 100));
         c.Properties.push_back({"penColor", TRpPropertyType::Color,
                                 [](const TRpElement& e) { return prop::ColorText(static_cast<const TRpShape&>(e).PenColor); },

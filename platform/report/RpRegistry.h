@@ -151,6 +151,21 @@ TRpProperty Int(const QString& name, int C::*m, int def, int min, int max)
             },
             QString::number(def)};
 }
+// An enumeration stored as one of its words (in the enumeration's order).
+template <class C, class T>
+TRpProperty Choice(const QString& name, T C::*m, QStringList words, T def)
+{
+    return {name, TRpPropertyType::Choice,
+            [m, words](const TRpElement& e) { return words.value(int(static_cast<const C&>(e).*m)); },
+            [m, words](TRpElement& e, const QString& v) {
+                const int i = words.indexOf(v.trimmed());
+                if (i < 0)
+                    return false;
+                static_cast<C&>(e).*m = T(i);
+                return true;
+            },
+            words.value(int(def)), false, words};
+}
 } // namespace prop
 
 } // namespace orbela::report

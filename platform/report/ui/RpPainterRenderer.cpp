@@ -15,6 +15,32 @@ namespace {
 
 QColor Color(TRpColor c) { return QColor::fromRgba(c); }
 
+Qt::PenStyle PenStyleOf(TRpLineStyle s)
+{
+    switch (s) {
+    case TRpLineStyle::Dash: return Qt::DashLine;
+    case TRpLineStyle::Dot: return Qt::DotLine;
+    case TRpLineStyle::DashDot: return Qt::DashDotLine;
+    case TRpLineStyle::DashDotDot: return Qt::DashDotDotLine;
+    case TRpLineStyle::Solid: break;
+    }
+    return Qt::SolidLine;
+}
+
+Qt::BrushStyle BrushStyleOf(TRpFillStyle s)
+{
+    switch (s) {
+    case TRpFillStyle::Horizontal: return Qt::HorPattern;
+    case TRpFillStyle::Vertical: return Qt::VerPattern;
+    case TRpFillStyle::FDiagonal: return Qt::FDiagPattern;
+    case TRpFillStyle::BDiagonal: return Qt::BDiagPattern;
+    case TRpFillStyle::Cross: return Qt::CrossPattern;
+    case TRpFillStyle::DiagCross: return Qt::DiagCrossPattern;
+    case TRpFillStyle::Solid: break;
+    }
+    return Qt::SolidPattern;
+}
+
 } // namespace
 
 const QImage& TRpPainterRenderer::Image(int id)
@@ -73,10 +99,10 @@ void TRpPainterRenderer::Paint(const TRpPage& page, QPainter& p, double scale)
         case TRpItemKind::Rect:
         case TRpItemKind::RoundRect: {
             if (i.PenWidth > 0)
-                p.setPen(QPen(Color(i.PenColor), std::max(i.PenWidth * k, 0.5), Qt::SolidLine, Qt::FlatCap));
+                p.setPen(QPen(Color(i.PenColor), std::max(i.PenWidth * k, 0.5), PenStyleOf(i.LineStyle), Qt::FlatCap));
             else
                 p.setPen(Qt::NoPen);
-            p.setBrush(i.Filled ? QBrush(Color(i.BrushColor)) : Qt::NoBrush);
+            p.setBrush(i.Filled ? QBrush(Color(i.BrushColor), BrushStyleOf(i.FillStyle)) : Qt::NoBrush);
             if (i.Kind == TRpItemKind::Line)
                 p.drawLine(QPointF(i.X * k, i.Y * k), QPointF((i.X + i.W) * k, (i.Y + i.H) * k));
             else if (i.Kind == TRpItemKind::Rect)

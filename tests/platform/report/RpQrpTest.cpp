@@ -5,6 +5,8 @@
 #include "platform/report/RpPreparedReport.h"
 #include "support/TempDir.h"
 
+#include <QCborArray>
+#include <QCborValue>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -42,6 +44,15 @@ protected:
             p.Items.push_back(Text(TRpBandKind::Detail, n, 1000, 2000, "Tržba za zboží"));
             p.Items.back().Value = 1234.5;
             p.Items.back().Format = "#,##0.00";
+            if (n == 3) {
+                TRpItem frame;
+                frame.Kind = TRpItemKind::RoundRect;
+                frame.PenWidth = 26;
+                frame.LineStyle = TRpLineStyle::DashDot;
+                frame.Filled = true;
+                frame.FillStyle = TRpFillStyle::Cross;
+                p.Items.push_back(frame);
+            }
             if (n == 2) {
                 TRpItem img;
                 img.Kind = TRpItemKind::Image;
@@ -98,6 +109,30 @@ TEST_F(RpQrp, ASavedReportReadsBackWithItsTitlePagesAndPictures)
     QFile a(tmp.file("r.qrp")), b(tmp.file("again.qrp"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+TEST_F(RpQrp, ShapesWrittenWithoutStylesReadAsSolid)
+{
+    TRpItem frame;
+    frame.Kind = TRpItemKind::Rect;
+    frame.PenWidth = 26;
+    frame.LineStyle = TRpLineStyle::Dot;
+    TRpPage p;
+    p.Items.push_back(frame);
+    QCborArray page = QCborValue::fromCbor(p.ToCbor()).toArray();
+    QCborArray items = page[3].toArray();
+    QCborArray item = items[0].toArray();
+    item.removeLast();   // the record as it was before shapes had styles
+    items[0] = item;
+    page[3] = items;
+    const TRpPage read = TRpPage::FromCbor(QCborValue(page).toCbor());
+    ASSERT_EQ(read.Items.size(), 1u);
+    EXPECT_EQ(read.Items[0].PenWidth, 26);
+    EXPECT_EQ(read.Items[0].LineStyle, TRpLineStyle::Solid);
+    item << 7 << 8;   // one field too many
+    items[0] = item;
+    page[3] = items;
+    EXPECT_THROW(TRpPage::FromCbor(QCborValue(page).toCbor()), ERpError);
 }
 
 TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
