@@ -14,12 +14,18 @@ void TReportDesignerDialogCore::ShowError(const QString& text)
     ui::MessageService().MessageBox(text, QStringLiteral("Sestava"), ui::MB_OK | ui::MB_ICONERROR);
 }
 
+bool TReportDesignerDialogCore::TemplateExists(const QString& path)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    ShowError(QStringLiteral("Soubor předlohy sestavy %1 nelze otevřít.").arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
 std::unique_ptr<TRpReport> TReportDesignerDialogCore::Load(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) {
-        ShowError(QStringLiteral("Soubor předlohy sestavy %1 nelze otevřít.").arg(QDir::toNativeSeparators(path)));
+    if (!TemplateExists(path))
         return nullptr;
-    }
     std::unique_ptr<TRpReport> report;
     try {
         report = TRpTemplateIO::Read(path);

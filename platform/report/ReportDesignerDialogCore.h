@@ -61,6 +61,8 @@ public:
 
 protected:
     static void ShowError(const QString& text);
+    // True when path is a file; else shows the dialog's message for a missing template.
+    static bool TemplateExists(const QString& path);
 
     TRpDatasetResolver* resolver_ = nullptr;
     std::shared_ptr<TRpPreparedReport> prepared_;

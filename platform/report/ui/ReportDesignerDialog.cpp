@@ -1,6 +1,10 @@
 #include "platform/report/ui/ReportDesignerDialog.h"
 
+#include "platform/report/RpTemplateIO.h"
+#include "platform/report/ui/RpDesigner.h"
 #include "platform/report/ui/RpPreview.h"
+#include "platform/ui/ui/ModalRunner.h"
+
 #include "platform/report/ui/RpPrintJob.h"
 
 namespace orbela::report {
@@ -36,6 +40,24 @@ bool TReportDesignerDialog::Print(const QString& path)
         return false;
     }
     return true;
+}
+
+bool TReportDesignerDialog::Design(const QString& path)
+{
+    if (!TemplateExists(path))
+        return false;
+    std::unique_ptr<TRpReport> report;
+    try {
+        // The after-load hook is not run here: the designer edits the template as
+        // stored and runs the hook only on the copies it previews.
+        report = TRpTemplateIO::Read(path);
+    } catch (const ERpError& e) {
+        ShowError(e.Message());
+        return false;
+    }
+    TRpDesigner designer(*this, std::move(report), path);
+    ui::RunModal(designer);
+    return designer.SavedOnce();
 }
 
 } // namespace orbela::report

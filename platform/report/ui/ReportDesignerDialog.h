@@ -21,6 +21,10 @@ public:
     bool Preview(const QString& path, bool modal = false) override;
     // Loads and prepares the template, then prints its pages. False as for Preview.
     bool Print(const QString& path) override;
+    // Opens the template in the designer (TRpDesigner) and returns when it is
+    // closed: true when a change was saved. A template that cannot be read gives
+    // the engine's message and no designer; nothing is written then.
+    bool Design(const QString& path) override;
 };
 
 } // namespace orbela::report
