@@ -130,21 +130,27 @@ void EmitRoundRect(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page
 {
     const auto& r = static_cast<const TFqrRoundRectEx&>(e);
     TRpItem outline = ShapeItem(TRpItemKind::RoundRect, r, ctx);
+    // The pen stays inside the element's box, so an open side can be covered whole.
+    const TRpLength inset = std::min(outline.PenWidth / 2, std::min(ctx.Width, ctx.Height) / 2);
+    outline.X += inset;
+    outline.Y += inset;
+    outline.W -= 2 * inset;
+    outline.H -= 2 * inset;
     const TRpLength halfCurve = RpPixels(std::max(0, r.Curve) / 2.0);
     outline.Radius = halfCurve;
     page.Items.push_back(outline);
     if (r.Style == TStyleRect::srBothLine)
         return;
-    // The open part: a band of half the curve covered by the brush without a pen,
-    // and the side lines drawn on through it.
-    const TRpLength band = std::min(halfCurve, ctx.Height);
+    // The open part: a band of half the curve (and the pen's edge) covered by the
+    // brush without a pen, and the side lines drawn on through it.
+    const TRpLength band = std::min(halfCurve + inset, ctx.Height);
     const TRpLength bandTop = r.Style == TStyleRect::srTopLine ? ctx.Y + ctx.Height - band : ctx.Y;
     TRpItem cover = ShapeItem(TRpItemKind::Rect, r, ctx);
     cover.Y = bandTop;
     cover.H = band;
     cover.PenWidth = 0;
     page.Items.push_back(cover);
-    for (const TRpLength x : {ctx.X, ctx.X + ctx.Width}) {
+    for (const TRpLength x : {ctx.X + inset, ctx.X + ctx.Width - inset}) {
         TRpItem side = ShapeItem(TRpItemKind::Line, r, ctx);
         side.Filled = false;
         side.X = x;

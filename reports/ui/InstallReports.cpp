@@ -6,6 +6,7 @@
 #include "reports/prepare/ReportAsk.h"
 #include "reports/prepare/ReportPrepare.h"
 #include "reports/statements/Vykaz.h"
+#include "reports/ui/AddonDialogs.h"
 #include "reports/ui/TfmKalkulacka.h"
 #include "reports/ui/TfmPreview.h"
 #include "shell/menus/MainCommands.h"
@@ -39,6 +40,7 @@ void InstallReports()
         return ok;
     };
     InstallPreview();
+    InstallAddonDesignerHooks();
     SetReportDesignerDialog(std::make_unique<report::TReportDesignerDialog>());
     ReportAsk().AskInteger = [](int& value, int min, int max, const QString& caption, const QString& text, int left,
                                 int top) { return shell::AskInteger(value, min, max, caption, text, left, top); };

@@ -86,17 +86,18 @@ TEST(RoundRectEx, OutlinesEmitARoundRectAndForAnOpenSideACoverAndTwoLines)
         TStyleRect style;
         const char* dump;
     };
-    // 100 x 50 px (26.46 x 13.23 mm) at 10, 10; curve 20 px (5.29 mm): bands of 2.65 mm.
+    // 100 x 50 px (26.46 x 13.23 mm) at 10, 10 with a pen of 1 px (0.26 mm) kept
+    // inside the box; curve 20 px (5.29 mm): the open band is 2.65 mm and the pen's half.
     const TCase cases[] = {
-        {TStyleRect::srBothLine, "1 summary#1 Ram roundRect 10,10 26.46x13.23\n"},
-        {TStyleRect::srTopLine, "1 summary#1 Ram roundRect 10,10 26.46x13.23\n"
-                                "1 summary#1 Ram rect 10,20.58 26.46x2.65\n"
-                                "1 summary#1 Ram line 10,20.58 0x2.65\n"
-                                "1 summary#1 Ram line 36.46,20.58 0x2.65\n"},
-        {TStyleRect::srBottomLine, "1 summary#1 Ram roundRect 10,10 26.46x13.23\n"
-                                   "1 summary#1 Ram rect 10,10 26.46x2.65\n"
-                                   "1 summary#1 Ram line 10,10 0x2.65\n"
-                                   "1 summary#1 Ram line 36.46,10 0x2.65\n"},
+        {TStyleRect::srBothLine, "1 summary#1 Ram roundRect 10.13,10.13 26.2x12.97\n"},
+        {TStyleRect::srTopLine, "1 summary#1 Ram roundRect 10.13,10.13 26.2x12.97\n"
+                                "1 summary#1 Ram rect 10,20.45 26.46x2.78\n"
+                                "1 summary#1 Ram line 10.13,20.45 0x2.78\n"
+                                "1 summary#1 Ram line 36.33,20.45 0x2.78\n"},
+        {TStyleRect::srBottomLine, "1 summary#1 Ram roundRect 10.13,10.13 26.2x12.97\n"
+                                   "1 summary#1 Ram rect 10,10 26.46x2.78\n"
+                                   "1 summary#1 Ram line 10.13,10 0x2.78\n"
+                                   "1 summary#1 Ram line 36.33,10 0x2.78\n"},
     };
     for (const TCase& c : cases) {
         TRpReport r;
