@@ -49,7 +49,7 @@ private:
     enum class TDrag { None, Move, Resize, BandHeight, Rubber };
     QPointF ToModel(const QPoint& p) const;
     const TBandPlace* BandAt(const QPoint& p) const;
-    TRpElement* ElementAt(const TBandPlace& place, const QPoint& p) const;
+    TRpElement* ElementAt(const QPoint& p, const TBandPlace** owner = nullptr) const;
     void Emit(const TBandPlace& place);
     void PaintRulers(QPainter& p, const QRect& clip);
 

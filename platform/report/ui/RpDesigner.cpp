@@ -474,12 +474,18 @@ const TRpDesignCanvas::TBandPlace* TRpDesignCanvas::BandAt(const QPoint& pt) con
     return nullptr;
 }
 
-TRpElement* TRpDesignCanvas::ElementAt(const TBandPlace& place, const QPoint& pt) const
+TRpElement* TRpDesignCanvas::ElementAt(const QPoint& pt, const TBandPlace** owner) const
 {
-    const auto& els = place.Band->Elements;
-    for (auto it = els.rbegin(); it != els.rend(); ++it)
-        if (ElementRect(*place.Band, **it).adjusted(-1, -1, 1, 1).contains(pt))
-            return it->get();
+    // Topmost first; an element may reach past its band's edge.
+    for (auto p = places_.rbegin(); p != places_.rend(); ++p) {
+        const auto& els = p->Band->Elements;
+        for (auto it = els.rbegin(); it != els.rend(); ++it)
+            if (ElementRect(*p->Band, **it).adjusted(-1, -1, 1, 1).contains(pt)) {
+                if (owner)
+                    *owner = &*p;
+                return it->get();
+            }
+    }
     return nullptr;
 }
 
@@ -490,6 +496,7 @@ void TRpDesignCanvas::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint pt = event->position().toPoint();
     pressAt_ = dragAt_ = pt;
+
     dragDx_ = dragDy_ = 0;
     drag_ = TDrag::None;
     const TBandPlace* place = BandAt(pt);
@@ -507,6 +514,19 @@ void TRpDesignCanvas::mousePressEvent(QMouseEvent* event)
             designer_.Select({e->Name});
         return;
     }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    // The resize handle of a selected element.
+    for (const TBandPlace& p : places_)
+        for (const auto& e : p.Band->Elements) {
+            if (!designer_.SelectedNames().contains(e->Name, Qt::CaseInsensitive))
+                continue;
+            const QRect rc = ElementRect(*p.Band, *e);
+            if (QRect(rc.bottomRight() - QPoint(4, 4), QSize(9, 9)).contains(pt)) {
+                drag_ = TDrag::Resize;
+                dragSnapshot_ = TRpTemplateIO::Write(designer_.Report());
+                return;
+            }
+        }
     // The band's lower edge sets its height.
     const int edge = ToPixels(0, place->BodyBottom, 1, 1).top();
     if (std::abs(pt.y() - edge) <= 3) {
@@ -515,19 +535,7 @@ void TRpDesignCanvas::mousePressEvent(QMouseEvent* event)
         dragSnapshot_ = TRpTemplateIO::Write(designer_.Report());
         return;
     }
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    // The resize handle of a selected element.
-    for (const auto& e : band.Elements) {
-        if (!designer_.SelectedNames().contains(e->Name, Qt::CaseInsensitive))
-            continue;
-        const QRect rc = ElementRect(band, *e);
-        if (QRect(rc.bottomRight() - QPoint(4, 4), QSize(9, 9)).contains(pt)) {
-            drag_ = TDrag::Resize;
-            dragSnapshot_ = TRpTemplateIO::Write(designer_.Report());
-            return;
-        }
-    }
-    if (TRpElement* e = ElementAt(*place, pt)) {
+    if (TRpElement* e = ElementAt(pt)) {
         QStringList sel = designer_.SelectedNames();
         if (shift) {
             if (sel.contains(e->Name, Qt::CaseInsensitive))
@@ -600,19 +608,20 @@ void TRpDesignCanvas::mouseReleaseEvent(QMouseEvent* event)
 void TRpDesignCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    const TBandPlace* place = BandAt(pt);
-    if (!place)
-        return;
-    if (TRpElement* e = ElementAt(*place, pt)) {
+    if (TRpElement* e = ElementAt(pt)) {
         designer_.Select({e->Name});
         designer_.EditElement(*e);
-    } else if (ToModel(pt).y() < place->BodyTop) {
+        return;
+    }
+    const TBandPlace* place = BandAt(pt);
+    if (place && ToModel(pt).y() < place->BodyTop) {
         designer_.EditBand(*place->Band);
     }
 }
 
 void TRpDesignCanvas::keyPressEvent(QKeyEvent* event)
 {
+
     const bool resize = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
     case Qt::Key_Left: designer_.MoveSelected(-kStep, 0, resize); break;
@@ -749,8 +758,9 @@ QStringList TRpDesigner::SelectedNames() const
 
 void TRpDesigner::Select(const QStringList& names)
 {
+    const QStringList wanted = names;   // names may be the selection itself
     selection_.clear();
-    for (const QString& n : names)
+    for (const QString& n : wanted)
         if (TRpElement* e = Find(n))
             selection_ << e->Name;
     for (const auto& b : report_->Bands)

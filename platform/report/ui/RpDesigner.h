@@ -102,6 +102,9 @@ public:
     TRpBand* CurrentBand() const;
     void SetCurrentBand(const QString& name);
 
+    // Closing: with unsaved changes it asks whether to save them (Storno stays).
+    void reject() override;
+
     // Commands.
     bool Save();
     bool CanUndo() const { return !undo_.empty(); }
@@ -140,7 +143,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     friend class TRpDesignCanvas;

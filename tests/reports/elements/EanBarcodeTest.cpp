@@ -32,6 +32,30 @@ QString Widened(const QString& modules, int k)
     return r;
 }
 
+// Each case may run a one-band report with one bar code element per row of "Zbozi".
+class EanBarcode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAddonElements();
+        report.DataSet = "Zbozi";
+        zbozi.AddRow({QVariant("4006381333931")});
+        zbozi.AddRow({QVariant("12345")});
+        resolver.Add(&zbozi);
+        detail = &report.AddBand(TRpBandKind::Detail, "Detail");
+        detail->Height = 3000;
+    }
+    std::vector<TRpPage> Run()
+    {
+        TRpFixedMeasurer m;
+        return RpGenerate(report, resolver, m);
+    }
+    TRpReport report;
+    TRpMemDataset zbozi{"Zbozi", {"EAN"}};
+    TRpDatasetResolver resolver;
+    TRpBand* detail = nullptr;
+};
+
 struct TEanCase {
     const char* what;
     QString text;
@@ -43,7 +67,7 @@ struct TEanCase {
     QString barRow;
 };
 
-TEST(EanBarcode, BitmapDumps)
+TEST_F(EanBarcode, BitmapDumps)
 {
     const TEanCase cases[] = {
         {"valid EAN-13", "4006381333931", 113, 1, false, false, 113, 113, 1, kGolden13},
@@ -78,7 +102,7 @@ TEST(EanBarcode, BitmapDumps)
     }
 }
 
-TEST(EanBarcode, TextBandUnderTheBars)
+TEST_F(EanBarcode, TextBandUnderTheBars)
 {
     const TEanBitmap b = MakeEanBitmap("4006381333931", 113, 79, true);
     ASSERT_EQ(b.Height, 79);
@@ -110,7 +134,7 @@ TEST(EanBarcode, TextBandUnderTheBars)
     EXPECT_NE(d0, d6);
 }
 
-TEST(EanBarcode, CheckDigit)
+TEST_F(EanBarcode, CheckDigit)
 {
     EXPECT_EQ(EanCheckDigit("400638133393", 13), "1");
     EXPECT_EQ(EanCheckDigit("4006381333931", 13), "1") << "the check digit itself is not counted";
@@ -119,31 +143,7 @@ TEST(EanBarcode, CheckDigit)
     EXPECT_EQ(EanCheckDigit("123", 9), "");
 }
 
-// A one-band report with one bar code element per row of "Zbozi".
-class EanBarcodeReport : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterAddonElements();
-        report.DataSet = "Zbozi";
-        zbozi.AddRow({QVariant("4006381333931")});
-        zbozi.AddRow({QVariant("12345")});
-        resolver.Add(&zbozi);
-        detail = &report.AddBand(TRpBandKind::Detail, "Detail");
-        detail->Height = 3000;
-    }
-    std::vector<TRpPage> Run()
-    {
-        TRpFixedMeasurer m;
-        return RpGenerate(report, resolver, m);
-    }
-    TRpReport report;
-    TRpMemDataset zbozi{"Zbozi", {"EAN"}};
-    TRpDatasetResolver resolver;
-    TRpBand* detail = nullptr;
-};
-
-TEST_F(EanBarcodeReport, TheDataBoundCodeReadsItsFieldOrShowsItsName)
+TEST_F(EanBarcode, TheDataBoundCodeReadsItsFieldOrShowsItsName)
 {
     auto& fed = detail->Add<TFqrDBBarCode>("Kod");
     fed.DataSet = "Zbozi";
@@ -164,7 +164,7 @@ TEST_F(EanBarcodeReport, TheDataBoundCodeReadsItsFieldOrShowsItsName)
     EXPECT_EQ(bars.BitsHeight, 79);
 }
 
-TEST_F(EanBarcodeReport, TheFixedCodeRoundTripsAndPrintsItsText)
+TEST_F(EanBarcode, TheFixedCodeRoundTripsAndPrintsItsText)
 {
     auto& code = detail->Add<TFqrBarCode>("Kod");
     code.Text = "96385074";
