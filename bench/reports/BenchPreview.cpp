@@ -4,6 +4,7 @@
 //   BM_PreviewPaging/raw|orbela    PgDn through 1,000 prepared pages in the preview control,
 //                                  against a plain QPainter loop drawing the same texts
 
+#include "BenchApplication.h"
 #include "platform/report/RpEnvironment.h"
 #include "platform/report/RpMeasurer.h"
 #include "platform/report/ui/RpPreview.h"
@@ -20,18 +21,7 @@ using namespace orbela::report;
 
 namespace {
 
-// The window benchmarks of this program share one offscreen application.
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "orbela_bench_reports";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using orbela::bench::EnsureApplication;
 
 QString SpoolDir()
 {
