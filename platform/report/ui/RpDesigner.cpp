@@ -340,7 +340,11 @@ void TRpDesignCanvas::Emit(const TBandPlace& place)
             ctx.Font = t->EffectiveFont(r.Font);
             ctx.Value = TRpValue::Text(text);
             ctx.LineHeight = measurer.LineHeight(ctx.Font);
+            // The lines cut to the box, so a long expression does not run over its neighbours.
             ctx.Lines = RpWrapText(text, e.Width, t->WordWrap, ctx.Font, measurer);
+            for (QString& line : ctx.Lines)
+                while (line.size() > 1 && measurer.TextWidth(line, ctx.Font) > e.Width)
+                    line.chop(std::max<qsizetype>(1, line.size() / 8));
         }
         info->Emit(e, ctx, page_);
     }
@@ -715,6 +719,7 @@ TRpDesigner::TRpDesigner(TReportDesignerDialogCore& owner, std::unique_ptr<TRpRe
     split->addWidget(grid_);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
+    split->setSizes({4000, 1000});
     layout->addWidget(split, 1);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lbStatus"));
