@@ -156,7 +156,11 @@ TEST_F(RpDesigner, AScenarioSavesExactlyItsChangesAndNoneOfTheAfterLoadHook)
 
         Trigger(d, "acSave");
         EXPECT_FALSE(d.Modified());
-        d.reject();   // nothing unsaved: no question
+        // A further change asks on closing; No keeps the file as saved.
+        QTest::keyClick(d.Canvas(), Qt::Key_Up);
+        EXPECT_TRUE(d.Modified());
+        messages.Expect(ui::IDNO, "byla změněna");
+        d.reject();
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_TRUE(saved);
