@@ -6,6 +6,8 @@
 // window computes it from the firm's type and options; the window applies it
 // by its controls' object names (agendas/ui/DocumentLayoutApply.h).
 
+#include "agendas/FirmOptions.h"
+
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -38,5 +40,32 @@ struct TDocumentLayout {
     // The control the focus moves to from a focused control, or empty.
     QString FocusMoveFrom(const QString& focused) const;
 };
+
+// What a document window's layout is computed from.
+struct TLayoutInput {
+    QString Type;    // "P", "J", "H"
+    QString Caption; // the window's caption for the firm's type
+    TFirmOptions Options;
+};
+
+// The firm now open (the ledger module's type, the firm record) and the
+// window's caption for it.
+TLayoutInput FirmLayoutInput(const QString& caption);
+
+// A document window with the VAT and currency tab set (the cash book, the
+// receivables and payables) by the firm's options: the household's currency
+// panel "paMena2" and the tab set show with foreign currencies, and then the
+// own-currency amount's label ("laCastkaVlastni") names the firm's currency
+// and the rate's ("laKurz") says whether it converts by ratio or through the
+// euro, the VAT total ("laCelkem") hides; the household's base width is set
+// again (householdWidth, the window at its base size resized); cost centres,
+// activities and jobs show as the firm keeps them, on the panel of its type
+// (household controls with the suffix "H").
+TDocumentLayout DocumentOptionsLayout(const TLayoutInput& in, int householdWidth);
+
+// The tab set's pages: tab 0 the VAT ("paDPH"), tab 1 the currency
+// ("paCiziMeny"), the label "laDPH" over them naming the page, and the focus
+// moved off the page that hides.
+TDocumentLayout DocumentTabLayout(int tab);
 
 } // namespace orbela::agendas

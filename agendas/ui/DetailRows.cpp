@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace orbela::agendas {
 
@@ -101,6 +102,31 @@ QWidget* TDetailRows::ControlFor(const db::TField* field) const
             first = e;
     }
     return first ? first : (Edits.isEmpty() ? nullptr : Edits.first());
+}
+
+lib::TFDBEdit* ShownDetailEdit(const QWidget& window, const QList<lib::TFDBEdit*>& edits, const db::TField* field)
+{
+    for (lib::TFDBEdit* e : edits)
+        if (e->isVisibleTo(&window) && (field ? e->Field() == field : e->isEnabled() && !e->ReadOnly()))
+            return e;
+    return nullptr;
+}
+
+QVBoxLayout* DetailColumn(QHBoxLayout* row)
+{
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    row->addLayout(column, 1);
+    return column;
+}
+
+QWidget* DetailPart(QWidget* parent, const char* name, QVBoxLayout* column)
+{
+    auto* part = new QWidget(parent);
+    part->setObjectName(QLatin1String(name));
+    column->addWidget(part);
+    return part;
 }
 
 } // namespace orbela::agendas

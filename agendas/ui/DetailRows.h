@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class QGridLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace orbela::db {
@@ -57,5 +59,13 @@ private:
     int column_ = 0;
     int rows_ = 0;
 };
+
+// Among a window's detail edits shown now: the edit of the field, or with no
+// field the first that takes input; nullptr when none.
+lib::TFDBEdit* ShownDetailEdit(const QWidget& window, const QList<lib::TFDBEdit*>& edits, const db::TField* field);
+
+// A column of a panel's row of columns, and a named part of the panel in it.
+QVBoxLayout* DetailColumn(QHBoxLayout* row);
+QWidget* DetailPart(QWidget* parent, const char* name, QVBoxLayout* column);
 
 } // namespace orbela::agendas

@@ -2,13 +2,9 @@
 
 #include "agendas/CashBalance.h"
 #include "agendas/CashLayout.h"
-#include "agendas/DocumentTemplate.h"
-#include "agendas/VatCalculator.h"
 #include "agendas/ui/DetailRows.h"
 #include "agendas/ui/DocumentLayoutApply.h"
 #include "agendas/ui/WindowTables.h"
-#include "data/global/ui/DataEditCompletion.h"
-#include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/PokladnaRules.h"
 #include "lib/ctrls/ui/FDBEdit.h"
@@ -22,10 +18,8 @@
 #include "platform/db/Table.h"
 #include "shell/forms/Openers.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace orbela::agendas {
@@ -46,27 +40,9 @@ bool Household()
     return ledger::dmL && ledger::dmL->IsDomaci();
 }
 
-// A column of the document's panel: its widgets one under another.
-QVBoxLayout* Column(QHBoxLayout* row)
-{
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    row->addLayout(column, 1);
-    return column;
-}
-
-QWidget* Part(QWidget* parent, const char* name, QVBoxLayout* column)
-{
-    auto* part = new QWidget(parent);
-    part->setObjectName(QLatin1String(name));
-    column->addWidget(part);
-    return part;
-}
-
 } // namespace
 
-TfmLPokladna::TfmLPokladna(QWidget* parent) : TSeriesWindow({kAgenda}, parent)
+TfmLPokladna::TfmLPokladna(QWidget* parent) : TDocumentWindow({kAgenda}, nullptr, parent)
 {
     setObjectName(QStringLiteral("fmLPokladna"));
     setWindowTitle(ledger::dmL && !ledger::dmL->NazevPokladna.isEmpty() ? ledger::dmL->NazevPokladna
@@ -92,7 +68,9 @@ TfmLPokladna::TfmLPokladna(QWidget* parent) : TSeriesWindow({kAgenda}, parent)
                                QStringLiteral("Text"), QStringLiteral("SmerPlatby"), QStringLiteral("Castka"),
                                QStringLiteral("Firma"), QStringLiteral("DokladS"), QStringLiteral("VarSym"),
                                QStringLiteral("Uctovano")});
-    WireEdits();
+    WireEdits({QStringLiteral("Sloupec"), QStringLiteral("DatumDPH"), QStringLiteral("TypDPH"), QStringLiteral("DPHz"),
+               QStringLiteral("DPHs"), QStringLiteral("SmerPlatby"), QStringLiteral("Text"), QStringLiteral("Datum"),
+               QStringLiteral("VarSym"), QStringLiteral("ParZnak"), QStringLiteral("Castka")});
     StatusBar1->SetHint(2, QStringLiteral("Konečný stav hotovosti v pokladně"));
 }
 
@@ -102,13 +80,10 @@ void TfmLPokladna::BuildDocumentPanel(db::TDataSource& source)
 {
     auto* row = new QHBoxLayout(paDoklad);
     row->setContentsMargins(4, 2, 4, 2);
-    auto rows = [&](QWidget* panel) -> TDetailRows& {
-        rows_.push_back(std::make_unique<TDetailRows>(*panel, source));
-        return *rows_.back();
-    };
+    auto rows = [&](QWidget* panel) -> TDetailRows& { return AddRows(*panel, source); };
 
-    QVBoxLayout* left = Column(row);
-    TDetailRows& a = rows(Part(paDoklad, "paHlavicka", left));
+    QVBoxLayout* left = DetailColumn(row);
+    TDetailRows& a = rows(DetailPart(paDoklad, "paHlavicka", left));
     a.Row(QStringLiteral("Dok&lad, SD"), {QStringLiteral("Doklad"), QStringLiteral("DokladS")});
     a.Row(QStringLiteral("Da&tum"), {QStringLiteral("Datum")});
     a.Row(QStringLiteral("D&ruh"), {QStringLiteral("Druh"), QStringLiteral("CaNazevDruhu")});
@@ -121,35 +96,16 @@ void TfmLPokladna::BuildDocumentPanel(db::TDataSource& source)
     a.Row(QStringLiteral("IČO, DIČ"), {QStringLiteral("FirmaICO"), QStringLiteral("FirmaDIC")});
     left->addStretch(1);
 
-    QVBoxLayout* middle = Column(row);
-    TabSetDPHCizi = new QTabBar(paDoklad);
-    TabSetDPHCizi->setObjectName(QStringLiteral("TabSetDPHCizi"));
-    TabSetDPHCizi->addTab(QStringLiteral("DP&H"));
-    TabSetDPHCizi->addTab(QStringLiteral("M&ěna"));
-    TabSetDPHCizi->setFocusPolicy(Qt::NoFocus);
-    middle->addWidget(TabSetDPHCizi);
-    laDPH = new lib::TFLabel(paDoklad);
-    laDPH->setObjectName(QStringLiteral("laDPH"));
-    laDPH->SetCaption(QStringLiteral(" DPH "));
-    middle->addWidget(laDPH);
-    paDPH = Part(paDoklad, "paDPH", middle);
-    TDetailRows& d = rows(paDPH);
-    d.Row(QStringLiteral("Dat&um DPH"), {QStringLiteral("DatumDPH")});
-    d.Row(QStringLiteral("T&yp"), {QStringLiteral("TypDPH"), QStringLiteral("CaNazevTypuDPH")});
-    d.Row(QStringLiteral("Základ, DPH"), {QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("CaOznDPHz")});
-    d.Row(QStringLiteral("Základ, DPH"), {QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("CaOznDPHs")});
-    d.Row(QStringLiteral("Bez daně"), {QStringLiteral("BezDane"), QStringLiteral("CaOznDPH0")});
-    d.Row(QStringLiteral("Celkem"), {QStringLiteral("CaCelkemV")})->setObjectName(QStringLiteral("laCelkem"));
-    paCiziMeny = Part(paDoklad, "paCiziMeny", middle);
-    TDetailRows& m = rows(paCiziMeny);
+    QVBoxLayout* middle = DetailColumn(row);
+    TDetailRows& m = BuildVatPage(paDoklad, middle, source);
     m.Row(QStringLiteral("Měna"), {QStringLiteral("CaMena")});
     m.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
     m.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
     m.Row(QStringLiteral("&Částka"), {QStringLiteral("CastkaVlastni")});
     middle->addStretch(1);
 
-    QVBoxLayout* right = Column(row);
-    TDetailRows& c = rows(Part(paDoklad, "paCastka", right));
+    QVBoxLayout* right = DetailColumn(row);
+    TDetailRows& c = rows(DetailPart(paDoklad, "paCastka", right));
     c.Row(QStringLiteral("Č&ástka"), {QStringLiteral("Castka")});
     c.Row(QStringLiteral("Var.sym."), {QStringLiteral("VarSym")});
     c.Row(QStringLiteral("Pár.znak"), {QStringLiteral("ParZnak")});
@@ -157,11 +113,11 @@ void TfmLPokladna::BuildDocumentPanel(db::TDataSource& source)
     c.Row(QStringLiteral("Stř."), {QStringLiteral("Stredisko")});
     c.Row(QStringLiteral("Výk."), {QStringLiteral("Vykon")});
     c.Row(QStringLiteral("Zak."), {QStringLiteral("Zakazka")});
-    paPU = Part(paDoklad, "paPU", right);
+    paPU = DetailPart(paDoklad, "paPU", right);
     TDetailRows& pu = rows(paPU);
     pu.Row(QStringLiteral("&MD"), {QStringLiteral("UcetMD")});
     pu.Row(QStringLiteral("&Dal"), {QStringLiteral("UcetD")});
-    paJU = Part(paDoklad, "paJU", right);
+    paJU = DetailPart(paDoklad, "paJU", right);
     rows(paJU).Row(QStringLiteral("Sloupe&c"), {QStringLiteral("Sloupec"), QStringLiteral("CaNazevSloupce")});
     right->addStretch(1);
 }
@@ -173,8 +129,7 @@ void TfmLPokladna::BuildHouseholdPanel(db::TDataSource& source)
     auto* main = new QWidget(paHotovost);
     main->setObjectName(QStringLiteral("paHotovostUdaje"));
     row->addWidget(main, 2);
-    household_ = std::make_unique<TDetailRows>(*main, source, QStringLiteral("H"));
-    TDetailRows& h = *household_;
+    TDetailRows& h = AddRows(*main, source, QStringLiteral("H"));
     h.Row(QStringLiteral("Dok&lad"), {QStringLiteral("Doklad")});
     h.Row(QStringLiteral("Da&tum"), {QStringLiteral("Datum")});
     h.Row(QStringLiteral("D&ruh"), {QStringLiteral("Druh"), QStringLiteral("CaNazevDruhu")});
@@ -190,41 +145,11 @@ void TfmLPokladna::BuildHouseholdPanel(db::TDataSource& source)
     paMena2 = new QWidget(paHotovost);
     paMena2->setObjectName(QStringLiteral("paMena2"));
     row->addWidget(paMena2, 1);
-    rows_.push_back(std::make_unique<TDetailRows>(*paMena2, source, QStringLiteral("H")));
-    TDetailRows& m = *rows_.back();
+    TDetailRows& m = AddRows(*paMena2, source, QStringLiteral("H"));
     m.Row(QStringLiteral("Měna"), {QStringLiteral("CaMena")});
     m.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
     m.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
     m.Row(QStringLiteral("&Částka"), {QStringLiteral("CastkaVlastni")});
-}
-
-void TfmLPokladna::WireEdits()
-{
-    static const QStringList suggested{
-        QStringLiteral("Sloupec"), QStringLiteral("DatumDPH"), QStringLiteral("TypDPH"), QStringLiteral("DPHz"),
-        QStringLiteral("DPHs"),    QStringLiteral("SmerPlatby"), QStringLiteral("Text"), QStringLiteral("Datum"),
-        QStringLiteral("VarSym"),  QStringLiteral("ParZnak"),  QStringLiteral("Castka")};
-    auto suggest = [this](db::TDataSet& ds, db::TField& f) { PokladnaDefaultValue(ds, f); };
-    auto enter = [this](QWidget* sender, QWidget*& next) {
-        const QString to = NextFocus(enterFocus_, sender->objectName(), [this](const QString& n) { return Shown(n); });
-        if (QWidget* w = to.isEmpty() ? nullptr : Control(to))
-            next = w;
-    };
-    QList<lib::TFDBEdit*> edits = household_->Edits;
-    for (const auto& r : rows_)
-        edits << r->Edits;
-    for (lib::TFDBEdit* e : edits) {
-        if (suggested.contains(e->DataField()))
-            e->OnDefaultValue = suggest;
-        e->OnKeyEnterPress = enter;
-        if (e->DataField() == QLatin1String("Text"))
-            connect(e, &QLineEdit::textEdited, this, [e] {
-                data::TDataEditCompletion completion(*e);
-                ledger::AutoCompleteTexty(&completion);
-            });
-    }
-    FDBGrid1->OnDefaultValue = suggest;
-    connect(TabSetDPHCizi, &QTabBar::currentChanged, this, [this](int tab) { ShowTab(tab); });
 }
 
 // --- the chain ------------------------------------------------------------------------------------
@@ -232,11 +157,11 @@ void TfmLPokladna::WireEdits()
 void TfmLPokladna::FormCreate()
 {
     BindMainSource(*this, CashSource());
-    TSeriesWindow::FormCreate();
+    TDocumentWindow::FormCreate();
     if (data::TNotifyEvents* hub = ledger::dmL->Notify(QStringLiteral("nePokladna")))
         AddHooks(*hub, data::kHookAll);
-    enterFocus_ = CashEnterFocus(ledger::dmL->taPokladna(), ledger::dmL->taAdresy());
-    pickFocus_ = CashPickFocus(ledger::dmL->taPokladna(), ledger::dmL->taAdresy(), Household());
+    EnterFocus = CashEnterFocus(ledger::dmL->taPokladna(), ledger::dmL->taAdresy());
+    PickFocus = CashPickFocus(ledger::dmL->taPokladna(), ledger::dmL->taAdresy(), Household());
     FirmChanged();
     ApplyFirmOptions();
     TabSetDPHCizi->setCurrentIndex(0);
@@ -248,66 +173,43 @@ void TfmLPokladna::FormCreate()
 void TfmLPokladna::FormDestroy()
 {
     going_ = true;
-    TSeriesWindow::FormDestroy();
-}
-
-void TfmLPokladna::ReadIni(const ini::TIniFile& ini)
-{
-    TSeriesWindow::ReadIni(ini);
-    LastDate.Read(ini, GetIniSection());
-}
-
-void TfmLPokladna::WriteIni(ini::TIniFile& ini)
-{
-    TSeriesWindow::WriteIni(ini);
-    LastDate.Write(ini, GetIniSection());
+    TDocumentWindow::FormDestroy();
 }
 
 void TfmLPokladna::FirmChanged()
 {
-    TSeriesWindow::FirmChanged();
+    TDocumentWindow::FirmChanged();
     ApplyDocumentLayout(*this, CashTypeLayout(CashLayoutInput()));
     if (ledger::dmL)
-        pickFocus_ = CashPickFocus(ledger::dmL->taPokladna(), ledger::dmL->taAdresy(), Household());
+        PickFocus = CashPickFocus(ledger::dmL->taPokladna(), ledger::dmL->taAdresy(), Household());
     Series->Fill();
 }
 
 void TfmLPokladna::ApplyFirmOptions()
 {
-    TSeriesWindow::ApplyFirmOptions();
+    TDocumentWindow::ApplyFirmOptions();
     const TCashLayoutInput in = CashLayoutInput();
     ApplyDocumentLayout(*this, CashOptionsLayout(in));
     if (!in.Options.PouzitCiziMeny && TabSetDPHCizi->currentIndex() != 0)
         TabSetDPHCizi->setCurrentIndex(0); // the hidden tab set leaves the VAT shown
 }
 
-void TfmLPokladna::ShowTab(int tab)
-{
-    ApplyDocumentLayout(*this, CashTabLayout(tab));
-}
-
-void TfmLPokladna::DataChange(db::TDataSource& sender, db::TField* field)
-{
-    TSeriesWindow::DataChange(sender, field);
-    LastDate.DataChange(field);
-}
-
 void TfmLPokladna::StateChange(db::TDataSource& sender)
 {
-    TSeriesWindow::StateChange(sender);
+    TDocumentWindow::StateChange(sender);
     if (sender.State() == db::TDataSetState::dsBrowse)
         ShowBalance();
 }
 
 void TfmLPokladna::AfterDelete(db::TDataSet& dataSet)
 {
-    TSeriesWindow::AfterDelete(dataSet);
+    TDocumentWindow::AfterDelete(dataSet);
     ShowBalance();
 }
 
 void TfmLPokladna::FormActivate()
 {
-    TSeriesWindow::FormActivate();
+    TDocumentWindow::FormActivate();
     ShowBalance();
 }
 
@@ -319,7 +221,7 @@ void TfmLPokladna::SeriesChanged()
 
 void TfmLPokladna::ShowFieldHint()
 {
-    TSeriesWindow::ShowFieldHint();
+    TDocumentWindow::ShowFieldHint();
     // Status panel 2 holds the balance.
     StatusBar1->SetText(2, balanceText_);
 }
@@ -376,97 +278,10 @@ void TfmLPokladna::ShowBalance()
     ShowRecordCount(MainDataSet());
 }
 
-// --- suggestions, focus, calculator, templates ------------------------------------------------
-
-void TfmLPokladna::PokladnaDefaultValue(db::TDataSet&, db::TField& field)
+void TfmLPokladna::RulesDefaultValue(db::TField& field, QVariant& value)
 {
-    QVariant value;
-    if (!LastDate.Suggest(field, value) && ledger::dmL)
+    if (ledger::dmL)
         ledger::dmL->taPokladnaDefaultValue(field, value);
-    if (value.isValid())
-        field.SetValue(value);
-}
-
-bool TfmLPokladna::StartPick()
-{
-    QWidget* focused = QApplication::focusWidget();
-    pickFrom_ = focused && isAncestorOf(focused) ? focused : nullptr;
-    return TSeriesWindow::StartPick();
-}
-
-void TfmLPokladna::CopyPickedValues()
-{
-    TSeriesWindow::CopyPickedValues();
-    // The control that asked for the pick (the list has the focus now).
-    QWidget* focused = pickFrom_;
-    const QString to = focused ? NextFocus(pickFocus_, focused->objectName(), [this](const QString& n) { return Shown(n); })
-                               : QString();
-    pickNext_ = to.isEmpty() ? nullptr : Control(to);
-}
-
-void TfmLPokladna::FocusControlField(QWidget* control, db::TField* field)
-{
-    if (QPointer<QWidget> next = pickNext_) {
-        pickNext_ = nullptr;
-        next->setFocus(Qt::OtherFocusReason);
-        // The window's frame gives the focus back to the asking control once
-        // its activation has ended: the choice is made again after it.
-        QMetaObject::invokeMethod(
-            this, [next] {
-                if (next && next->isVisible())
-                    next->setFocus(Qt::OtherFocusReason);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    TSeriesWindow::FocusControlField(control, field);
-}
-
-bool TfmLPokladna::CalculateField(db::TField* field)
-{
-    if (!field || !IsVatAmount(*field))
-        return TSeriesWindow::CalculateField(field);
-    const auto& show = shell::DataWindowServices().ShowKalkulackaDPH;
-    if (!show)
-        return false;
-    const TVatCalculator calculator = [&show](const TVatCalculatorCall& call, TVatCalculatorResult& r) {
-        return show(r.Reduced, r.Value, r.VatShown, call.Amount, call.Date, r.Base, r.Vat);
-    };
-    bool written = false;
-    lib::RunGuarded([&] { written = CalculateVat(*field, calculator); });
-    return written;
-}
-
-QWidget* TfmLPokladna::DetailControlFor(db::TField* field) const
-{
-    // The edits of the panel the firm's type shows; with no field the first
-    // that takes input.
-    QList<lib::TFDBEdit*> edits = household_->Edits;
-    for (const auto& r : rows_)
-        edits << r->Edits;
-    for (lib::TFDBEdit* e : edits)
-        if (e->isVisibleTo(this) && (field ? e->Field() == field : e->isEnabled() && !e->ReadOnly()))
-            return e;
-    return field ? TSeriesWindow::DetailControlFor(field) : nullptr;
-}
-
-void TfmLPokladna::InsertFromText(const QString& text)
-{
-    if (db::TDataSet* ds = MainDataSet(); ds && ds->Active())
-        InsertDocumentFromTemplate(*ds, text);
-}
-
-// --- helpers --------------------------------------------------------------------------------------
-
-QWidget* TfmLPokladna::Control(const QString& name) const
-{
-    return findChild<QWidget*>(name);
-}
-
-bool TfmLPokladna::Shown(const QString& name) const
-{
-    QWidget* w = Control(name);
-    return w && w->isVisibleTo(this) && w->isEnabled();
 }
 
 } // namespace orbela::agendas

@@ -496,7 +496,7 @@ TEST_F(CashLayout, TypeAndOptionsDecidePanelsCaptionsSizesAndFocusMoves)
     }
 
     // The tab set's pages.
-    const TDocumentLayout vat = CashTabLayout(0), currency = CashTabLayout(1);
+    const TDocumentLayout vat = DocumentTabLayout(0), currency = DocumentTabLayout(1);
     EXPECT_TRUE(*vat.ShownOf("paDPH") && !*vat.ShownOf("paCiziMeny") && *vat.ShownOf("fedCaNazevTypuDPH"));
     EXPECT_TRUE(!*currency.ShownOf("paDPH") && *currency.ShownOf("paCiziMeny") && !*currency.ShownOf("fedCaNazevTypuDPH"));
     EXPECT_EQ(vat.CaptionOf("laDPH"), " DPH ");

@@ -1,0 +1,211 @@
+#include "agendas/ui/DocumentWindow.h"
+
+#include "agendas/DocumentLayout.h"
+#include "agendas/DocumentTemplate.h"
+#include "agendas/VatCalculator.h"
+#include "agendas/ui/DetailRows.h"
+#include "agendas/ui/DocumentLayoutApply.h"
+#include "data/global/ui/DataEditCompletion.h"
+#include "ledger/modules/QaLSpolUtils.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FLabel.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "lib/utils/UtilsErrors.h"
+#include "platform/db/DataSet.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace orbela::agendas {
+
+TDocumentWindow::TDocumentWindow(const QStringList& agendas, TLastDate* sharedLastDate, QWidget* parent)
+    : TSeriesWindow(agendas, parent), lastDate_(sharedLastDate ? sharedLastDate : &ownLastDate_)
+{
+}
+
+TDocumentWindow::~TDocumentWindow() = default;
+
+// --- building ------------------------------------------------------------------------------------
+
+TDetailRows& TDocumentWindow::AddRows(QWidget& panel, db::TDataSource& source, const QString& suffix)
+{
+    rows_.push_back(std::make_unique<TDetailRows>(panel, source, suffix));
+    return *rows_.back();
+}
+
+TDetailRows& TDocumentWindow::BuildVatPage(QWidget* parent, QVBoxLayout* column, db::TDataSource& source)
+{
+    TabSetDPHCizi = new QTabBar(parent);
+    TabSetDPHCizi->setObjectName(QStringLiteral("TabSetDPHCizi"));
+    TabSetDPHCizi->addTab(QStringLiteral("DP&H"));
+    TabSetDPHCizi->addTab(QStringLiteral("M&ěna"));
+    TabSetDPHCizi->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(TabSetDPHCizi);
+    laDPH = new lib::TFLabel(parent);
+    laDPH->setObjectName(QStringLiteral("laDPH"));
+    laDPH->SetCaption(QStringLiteral(" DPH "));
+    column->addWidget(laDPH);
+    paDPH = DetailPart(parent, "paDPH", column);
+    TDetailRows& d = AddRows(*paDPH, source);
+    d.Row(QStringLiteral("Dat&um DPH"), {QStringLiteral("DatumDPH")});
+    d.Row(QStringLiteral("T&yp"), {QStringLiteral("TypDPH"), QStringLiteral("CaNazevTypuDPH")});
+    d.Row(QStringLiteral("Základ, DPH"), {QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("CaOznDPHz")});
+    d.Row(QStringLiteral("Základ, DPH"), {QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("CaOznDPHs")});
+    d.Row(QStringLiteral("Bez daně"), {QStringLiteral("BezDane"), QStringLiteral("CaOznDPH0")});
+    d.Row(QStringLiteral("Celkem"), {QStringLiteral("CaCelkemV")})->setObjectName(QStringLiteral("laCelkem"));
+    paCiziMeny = DetailPart(parent, "paCiziMeny", column);
+    return AddRows(*paCiziMeny, source);
+}
+
+void TDocumentWindow::WireEdits(const QStringList& suggested)
+{
+    auto suggest = [this](db::TDataSet&, db::TField& f) { DocumentDefaultValue(f); };
+    auto enter = [this](QWidget* sender, QWidget*& next) {
+        const QString to = NextFocus(EnterFocus, sender->objectName(), [this](const QString& n) { return Shown(n); });
+        if (QWidget* w = to.isEmpty() ? nullptr : Control(to))
+            next = w;
+    };
+    for (lib::TFDBEdit* e : Edits()) {
+        if (suggested.contains(e->DataField()))
+            e->OnDefaultValue = suggest;
+        e->OnKeyEnterPress = enter;
+        if (e->DataField() == QLatin1String("Text"))
+            connect(e, &QLineEdit::textEdited, this, [e] {
+                data::TDataEditCompletion completion(*e);
+                ledger::AutoCompleteTexty(&completion);
+            });
+    }
+    FDBGrid1->OnDefaultValue = suggest;
+    if (TabSetDPHCizi)
+        connect(TabSetDPHCizi, &QTabBar::currentChanged, this, [this](int tab) { ShowTab(tab); });
+}
+
+// --- the chain ------------------------------------------------------------------------------------
+
+void TDocumentWindow::ReadIni(const ini::TIniFile& ini)
+{
+    TSeriesWindow::ReadIni(ini);
+    lastDate_->Read(ini, GetIniSection());
+}
+
+void TDocumentWindow::WriteIni(ini::TIniFile& ini)
+{
+    TSeriesWindow::WriteIni(ini);
+    lastDate_->Write(ini, GetIniSection());
+}
+
+void TDocumentWindow::DataChange(db::TDataSource& sender, db::TField* field)
+{
+    TSeriesWindow::DataChange(sender, field);
+    lastDate_->DataChange(field);
+}
+
+void TDocumentWindow::ShowTab(int tab)
+{
+    ApplyDocumentLayout(*this, DocumentTabLayout(tab));
+}
+
+// --- suggestions, focus, calculator, templates ------------------------------------------------
+
+void TDocumentWindow::DocumentDefaultValue(db::TField& field)
+{
+    QVariant value;
+    if (!lastDate_->Suggest(field, value))
+        RulesDefaultValue(field, value);
+    if (value.isValid())
+        field.SetValue(value);
+}
+
+bool TDocumentWindow::StartPick()
+{
+    QWidget* focused = QApplication::focusWidget();
+    pickFrom_ = focused && isAncestorOf(focused) ? focused : nullptr;
+    return TSeriesWindow::StartPick();
+}
+
+void TDocumentWindow::CopyPickedValues()
+{
+    TSeriesWindow::CopyPickedValues();
+    // The control that asked for the pick (the list has the focus now).
+    QWidget* focused = pickFrom_;
+    const QString to = focused ? NextFocus(PickFocus, focused->objectName(), [this](const QString& n) { return Shown(n); })
+                               : QString();
+    pickNext_ = to.isEmpty() ? nullptr : Control(to);
+}
+
+void TDocumentWindow::FocusControlField(QWidget* control, db::TField* field)
+{
+    if (QPointer<QWidget> next = pickNext_) {
+        pickNext_ = nullptr;
+        next->setFocus(Qt::OtherFocusReason);
+        // The window's frame gives the focus back to the asking control once
+        // its activation has ended: the choice is made again after it.
+        QMetaObject::invokeMethod(
+            this, [next] {
+                if (next && next->isVisible())
+                    next->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    TSeriesWindow::FocusControlField(control, field);
+}
+
+bool TDocumentWindow::CalculateField(db::TField* field)
+{
+    if (!field || !IsVatAmount(*field))
+        return TSeriesWindow::CalculateField(field);
+    const auto& show = shell::DataWindowServices().ShowKalkulackaDPH;
+    if (!show)
+        return false;
+    const TVatCalculator calculator = [&show](const TVatCalculatorCall& call, TVatCalculatorResult& r) {
+        return show(r.Reduced, r.Value, r.VatShown, call.Amount, call.Date, r.Base, r.Vat);
+    };
+    bool written = false;
+    lib::RunGuarded([&] { written = CalculateVat(*field, calculator); });
+    return written;
+}
+
+QWidget* TDocumentWindow::DetailControlFor(db::TField* field) const
+{
+    // The edits of the panel the firm's type shows; with no field the first
+    // that takes input.
+    if (QWidget* e = ShownDetailEdit(*this, Edits(), field))
+        return e;
+    return field ? TSeriesWindow::DetailControlFor(field) : nullptr;
+}
+
+const QStringList& TDocumentWindow::TemplateKept() const
+{
+    return DocumentTemplateKept();
+}
+
+void TDocumentWindow::InsertFromText(const QString& text)
+{
+    if (db::TDataSet* ds = MainDataSet(); ds && ds->Active())
+        InsertDocumentFromTemplate(*ds, text, TemplateKept());
+}
+
+// --- helpers --------------------------------------------------------------------------------------
+
+QList<lib::TFDBEdit*> TDocumentWindow::Edits() const
+{
+    QList<lib::TFDBEdit*> edits;
+    for (const auto& r : rows_)
+        edits << r->Edits;
+    return edits;
+}
+
+QWidget* TDocumentWindow::Control(const QString& name) const
+{
+    return findChild<QWidget*>(name);
+}
+
+bool TDocumentWindow::Shown(const QString& name) const
+{
+    QWidget* w = Control(name);
+    return w && w->isVisibleTo(this) && w->isEnabled();
+}
+
+} // namespace orbela::agendas
