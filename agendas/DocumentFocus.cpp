@@ -68,4 +68,29 @@ TFocusTable CashPickFocus(db::TDataSet& cash, db::TTable& adresy, bool household
     };
 }
 
+TFocusTable ReceivablesEnterFocus(db::TDataSet& pz, db::TTable& adresy)
+{
+    const QString firma = QStringLiteral("Firma");
+    return {
+        {{QStringLiteral("fedFirma")}, PartnerFound(pz, adresy, firma, false),
+         {QStringLiteral("fedDatumDPH"), QStringLiteral("fedKurz")}},
+        {{QStringLiteral("fedFirmaH")}, PartnerFound(pz, adresy, firma, false), {QStringLiteral("fedCelkemVlastniH")}},
+        {{QStringLiteral("fedDatumDPH")}, FieldEmpty(pz, QStringLiteral("DatumDPH")), {QStringLiteral("fedCelkemVlastni")}},
+        {{QStringLiteral("fedDruh")}, FieldFilled(pz, QStringLiteral("Druh")), {QStringLiteral("fedText")}},
+        {{QStringLiteral("fedDruhH")}, FieldFilled(pz, QStringLiteral("Druh")), {QStringLiteral("fedTextH")}},
+    };
+}
+
+TFocusTable ReceivablesPickFocus(db::TDataSet& pz, db::TTable& adresy, bool household)
+{
+    const QStringList afterPartner = household ? QStringList{QStringLiteral("fedCelkemVlastniH")}
+                                               : QStringList{QStringLiteral("fedDatumDPH"), QStringLiteral("fedKurz")};
+    return {
+        {{QStringLiteral("fedFirma"), QStringLiteral("fedFirmaH")},
+         PartnerFound(pz, adresy, QStringLiteral("Firma"), false), afterPartner},
+        {{QStringLiteral("fedDruh")}, FieldFilled(pz, QStringLiteral("Druh")), {QStringLiteral("fedText")}},
+        {{QStringLiteral("fedDruhH")}, FieldFilled(pz, QStringLiteral("Druh")), {QStringLiteral("fedTextH")}},
+    };
+}
+
 } // namespace orbela::agendas

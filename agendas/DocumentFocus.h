@@ -45,4 +45,12 @@ std::function<bool()> FieldFilled(db::TDataSet& document, const QString& field);
 TFocusTable CashEnterFocus(db::TDataSet& cash, db::TTable& adresy);
 TFocusTable CashPickFocus(db::TDataSet& cash, db::TTable& adresy, bool household);
 
+// --- the receivables and payables ----------------------------------------------------------------
+// After Enter: a partner found in "Firma" to the VAT date (else the rate),
+// the household's to its total; an empty VAT date to the total; a kind in
+// "Druh" to the text of the same panel. After a pick: a partner found to the
+// household's total or the VAT date (else the rate); a kind to the text.
+TFocusTable ReceivablesEnterFocus(db::TDataSet& pz, db::TTable& adresy);
+TFocusTable ReceivablesPickFocus(db::TDataSet& pz, db::TTable& adresy, bool household);
+
 } // namespace orbela::agendas

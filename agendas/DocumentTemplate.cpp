@@ -12,6 +12,16 @@ const QStringList& DocumentTemplateKept()
     return kept;
 }
 
+const QStringList& ReceivablesTemplateKept()
+{
+    static const QStringList kept{QStringLiteral("DokladS"),      QStringLiteral("DoklSRada"),
+                                  QStringLiteral("DoklSCislo"),   QStringLiteral("Datum"),
+                                  QStringLiteral("DatumSpl"),     QStringLiteral("VarSym"),
+                                  QStringLiteral("ParovaciZnak"), QStringLiteral("Uhrazeno"),
+                                  QStringLiteral("UhrazVlastni"), QStringLiteral("UhrazenoVse")};
+    return kept;
+}
+
 void InsertDocumentFromTemplate(db::TDataSet& dataSet, const QString& text, const QStringList& kept)
 {
     shell::InsertTemplateText(dataSet, text,

@@ -18,6 +18,13 @@ namespace orbela::agendas {
 // The fields a document's template leaves alone.
 const QStringList& DocumentTemplateKept();
 
+// The fields a receivable's or payable's template leaves alone: its
+// designation with its series and number, its dates of issue and of payment,
+// its variable symbol and pairing mark, and everything paid of it (the paid
+// amounts and the fully-paid mark belong to the payments of the document
+// they were made for).
+const QStringList& ReceivablesTemplateKept();
+
 // Inserts a record into the dataset from the template text; every field that
 // can be modified and is not in kept (exact names, any case) takes the
 // template's value for its name, empty when the template has none. The record

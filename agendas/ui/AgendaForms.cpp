@@ -5,6 +5,8 @@
 #include "agendas/ui/TfmCUzavOp.h"
 #include "agendas/ui/TfmLCenik.h"
 #include "agendas/ui/TfmLCeny.h"
+#include "agendas/ui/TfmLIntDokl.h"
+#include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "shell/ui/FormCreators.h"
@@ -16,6 +18,8 @@ void RegisterAgendaForms()
     shell::RegisterFormClass<TfmCDenik>();
     shell::RegisterFormClass<TfmCUzavOp>();
     shell::RegisterFormClass<TfmLPokladna>();
+    shell::RegisterFormClass<TfmLPZ>();
+    shell::RegisterFormClass<TfmLIntDokl>();
     shell::RegisterFormClass<TfmLsysMsg>();
     RegisterCodeListForms();
     shell::RegisterFormClass<TfmLCenik>();

@@ -25,9 +25,12 @@ constexpr TFieldLookup kLookups[] = {
     {"", "Cesta", "TfmKcesty", "Cesta", "Kcesty.DB"},
     {"", "Spotreba", "TfmKTypySpotreb", "Spotreba", "KTypySP.DB"},
     // A cash document's designation from its series, the document it pays
-    // from the receivables and payables.
+    // from the receivables and payables, as a bank item's and a payment
+    // order item's.
     {"LPokl.DB", "Doklad", "TfmLDoklRady", "Rada", ""},
     {"LPokl.DB", "DokladS", "TfmLPZ", "DokladS", ""},
+    {"LBankap.DB", "DokladS", "TfmLPZ", "DokladS", ""},
+    {"LPrePrP.DB", "DokladS", "TfmLPZ", "DokladS", ""},
     {"", "KodBanky", "TfmGBanky", "Kod", "Gbanky.DB"},
     {"", "PravniForma", "TfmGPravFrm", "PravniForma", "GPravFrm.DB"},
     // A partner's and a person's town and postal code from the municipalities.

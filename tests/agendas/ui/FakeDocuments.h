@@ -1,9 +1,8 @@
 #pragma once
 // Stand-ins for the windows the agenda windows reach that the program does not
-// have yet: the bank statements (header and items, on pages), the internal
-// documents, each a document window with its series tree over the ledger
-// module's tables, and the kinds list; registered under the program's class
-// names.
+// have yet: the bank statements (header and items, on pages), a document
+// window with its series tree over the ledger module's tables, and the kinds
+// list; registered under the program's class names.
 
 #include "agendas/ui/PrimaryDocumentJump.h"
 #include "agendas/ui/SeriesTree.h"
@@ -42,12 +41,6 @@ public:
     int page = 0;
 };
 
-class TfmLIntDokl : public TFakeDocument {
-    Q_OBJECT
-public:
-    TfmLIntDokl() : TFakeDocument("fmLIntDokl", {"ID"}, {"IntDokl"}) {}
-};
-
 // The kinds of posting as a plain code list.
 class TfmLDruhy : public shell::TfmLAbs {
     Q_OBJECT
@@ -69,7 +62,6 @@ inline void RegisterFakeDocuments()
 {
     shell::RegisterFormClass<TfmLDruhy>();
     shell::RegisterFormClass<TfmLBanka>();
-    shell::RegisterFormClass<TfmLIntDokl>();
 }
 
 } // namespace orbela::test

@@ -6,6 +6,7 @@
 #include "FakeDocuments.h"
 
 #include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLIntDokl.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "shell/forms/Openers.h"
 
@@ -15,6 +16,7 @@ namespace orbela::test {
 namespace {
 
 using agendas::TfmCDenik;
+using agendas::TfmLIntDokl;
 using agendas::TfmLPokladna;
 
 class PrimaryDocument : public AgendaWindowFixture {
