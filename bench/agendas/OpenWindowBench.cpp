@@ -9,7 +9,10 @@
 // per row. The journal window opens on its first series ("b"), the cash book
 // on its first ("p") with the balance in its status bar; the messages window
 // in its mode for the current record, beside the journal window standing on
-// a row that has messages.
+// a row that has messages. The receivables and payables hold 1,000 or
+// 200,000 rows over the series c and z (the window opens on c, its first
+// series before the invoices' f), the internal documents 1,000 or 200,000
+// documents of the series d.
 //
 // BM_CashBookWindowSave/small|large: a receipt paying a receivable inserted
 // and saved through the shown cash book (its grid, status bar and balance
@@ -21,6 +24,8 @@
 #include "shell/LoggedIn.h"
 
 #include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLIntDokl.h"
+#include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "data/global/TableNames.h"
@@ -85,7 +90,8 @@ struct TFirm {
         exec(QStringLiteral("INSERT INTO %1(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej) VALUES "
                             "('b', 'Banka', 'B', '0001', 'CZK', 0, 0, 0), ('d', 'Interní', 'ID', '0001', 'CZK', 0, 0, 0), "
                             "('p', 'Pokladna', 'P', '%2', 'CZK', 0, 0, 0), ('pa', 'Pokladna A', 'P', '0001', 'CZK', 0, 0, 0), "
-                            "('f', 'Faktury', 'PF', '0002', 'CZK', 0, 0, 0)")
+                            "('f', 'Faktury', 'PF', '0002', 'CZK', 0, 0, 0), ('c', 'Pohledávky', 'PZ', '0001', 'CZK', 0, 0, 0), "
+                            "('z', 'Závazky', 'PZ', '0001', 'CZK', 0, 0, 0)")
                  .arg(Stored(modules.dmL->taDoklRady()))
                  .arg(std::max(cash / 2, rows / 4) + 1, 7, 10, QLatin1Char('0')));
         exec(QStringLiteral("DELETE FROM %1").arg(Stored(modules.dmL->taPZ())));
@@ -100,6 +106,21 @@ struct TFirm {
                               "Uctovano, Text) SELECT CASE i % 2 WHEN 0 THEN 'p' ELSE 'pa' END, printf('%07d', i / 2), "
                               "'', '2026-03-01', 'TR', 'P', 'PR', i % 1000, 'A', 'A', 'Doklad ' || i FROM n"));
         exec(QStringLiteral("UPDATE %1 SET Doklad = DoklRada || DoklCislo").arg(Stored(pokl)));
+        // Receivables and payables over c and z, internal documents of d.
+        lib::TFTable& pz = modules.dmL->taPZ();
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(cash) + QStringLiteral(") INSERT INTO ") + Stored(pz)
+             + QStringLiteral("(DoklSRada, DoklSCislo, DokladS, Agenda, Datum, DatumSpl, Druh, SmerPlatby, Text, Mena, "
+                              "Celkem, CelkemVlastni, Uhrazeno, UhrazVlastni, ZpusobUctovani) SELECT CASE i % 2 WHEN 0 "
+                              "THEN 'c' ELSE 'z' END, printf('%07d', i / 2), '', 'PZ', '2026-03-01', '2026-03-15', "
+                              "'TR', 'P', 'Pohledávka ' || i, 'CZK', i % 1000, i % 1000, 0, 0, 'A' FROM n"));
+        exec(QStringLiteral("UPDATE %1 SET DokladS = DoklSRada || DoklSCislo WHERE DokladS = ''").arg(Stored(pz)));
+        lib::TFTable& intDokl = modules.dmL->taIntDokl();
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(cash) + QStringLiteral(") INSERT INTO ") + Stored(intDokl)
+             + QStringLiteral("(DoklRada, DoklCislo, Doklad, Datum, Druh, SmerPlatby, Sloupec, Castka, ZpusobUctovani, "
+                              "Uctovano, Text) SELECT 'd', printf('%07d', i), 'd' || printf('%07d', i), '2026-03-01', "
+                              "'TR', 'P', 'PR', i % 1000, 'A', 'N', 'Doklad ' || i FROM n"));
         // Rows spread evenly over the series: row i of series i % 4.
         lib::TFTable& denik = modules.dmC->taDenik();
         exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
@@ -137,14 +158,14 @@ struct TFirm {
         }
         // The dictionary shows every field of both tables.
         lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
-        for (lib::TFTable* t : {&denik, &msg, &pokl})
+        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl})
             for (int i = 0; i < t->FieldCount(); ++i)
                 s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
                                          "VALUES (?, ?, '', ?, 1)")
                               .arg(Stored(fields)),
                           {data::TableFileName(*t), t->Fields(i).FieldName(), t->Fields(i).FieldName()});
         for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &modules.dmL->taDoklRady(), &modules.dmL->taDruhy(),
-                                &modules.dmL->taSloupce(), &modules.dmL->taMeny(), &modules.dmL->taPZ(), &pokl, &denik,
+                                &modules.dmL->taSloupce(), &modules.dmL->taMeny(), &pz, &pokl, &intDokl, &denik,
                                 &msg})
             t->Refresh();
         modules.dmL->FirmChanged();
@@ -244,6 +265,63 @@ void CashBookRaw(benchmark::State& state, int rows)
         balance.Step();
         benchmark::DoNotOptimize(n + count.Int64(0) + balance.Column(0).toDouble());
     }
+}
+
+void Receivables(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmLPZ>();
+    state.counters["documents"] = rows == kSmall ? kSmall : kLargeCash;
+}
+
+void InternalDocuments(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmLIntDokl>();
+    state.counters["documents"] = rows == kSmall ? kSmall : kLargeCash;
+}
+
+// The tree of the window's agendas, the first screen of its first series and
+// its count: the table's series field first in its order.
+void DocumentsRaw(benchmark::State& state, TFirm& f, lib::TFTable& table, const QString& agendas, const QString& rada,
+                  const QString& order)
+{
+    db::TSession& s = f.modules.session;
+    const QString stored = Stored(table);
+    const QString series = Stored(f.modules.dmL->taDoklRady());
+    const QString key = order.section(QLatin1Char(','), 0, 0);
+    for (auto _ : state) {
+        int n = 0;
+        db::TStmt tree(s, QStringLiteral("SELECT Rada, Nazev, Agenda FROM %1 WHERE Agenda IN (%2) ORDER BY Rada, _rid")
+                              .arg(series, agendas));
+        while (tree.Step())
+            ++n;
+        db::TStmt page(s, QStringLiteral("SELECT _rid, * FROM %1 WHERE %2 = ? ORDER BY %3, _rid LIMIT 50")
+                              .arg(stored, key, order));
+        page.Bind(1, rada);
+        while (page.Step())
+            ++n;
+        db::TStmt count(s, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(stored, key));
+        count.Bind(1, rada);
+        count.Step();
+        benchmark::DoNotOptimize(n + count.Int64(0));
+    }
+}
+
+void ReceivablesRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    DocumentsRaw(state, f, f.modules.dmL->taPZ(), QStringLiteral("'PZ', 'PF', 'VF'"), QStringLiteral("c"),
+                 QStringLiteral("DoklSRada, DoklSCislo"));
+}
+
+void InternalDocumentsRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    DocumentsRaw(state, f, f.modules.dmL->taIntDokl(), QStringLiteral("'ID'"), QStringLiteral("d"),
+                 QStringLiteral("DoklRada, DoklCislo"));
 }
 
 // A receipt paying the receivable f0001, typed into the shown cash book and
@@ -367,6 +445,8 @@ const bool registered = [] {
         Register("TfmCDenik", Journal, JournalRaw, size, rows);
         Register("TfmLsysMsg", Messages, MessagesRaw, size, rows);
         Register("TfmLPokladna", CashBook, CashBookRaw, size, rows);
+        Register("TfmLPZ", Receivables, ReceivablesRaw, size, rows);
+        Register("TfmLIntDokl", InternalDocuments, InternalDocumentsRaw, size, rows);
         benchmark::RegisterBenchmark(
             QStringLiteral("BM_CashBookWindowSave/%1").arg(QLatin1String(size)).toUtf8().constData(), CashBookSave,
             rows)
