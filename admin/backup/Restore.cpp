@@ -208,7 +208,7 @@ void MergeStaged(const QString& archive, std::vector<TStagedDatabase>& staged, c
         }
         s.Tables = TablesOf(session, source);
         for (const QString& table : s.Tables)
-            db::CopyTable(source, table, merged, s.Prefix + table);
+            db::CopyTable(source, table, merged, s.Prefix + table, db::TCopyIndexes::DefinitionOnly);
         source.Close();
     }
     merged.Close();

@@ -572,7 +572,7 @@ void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)
     CopyTable(from, tableName, to, tableName);
 }
 
-void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QString& toName)
+void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QString& toName, TCopyIndexes indexes)
 {
     TTableDef def = ReadTableDef(from, fromName);
     const QString sourceName = def.TableName;
@@ -583,14 +583,22 @@ void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QS
         cols << QuoteIdentifier(f.Name);
     // Dropping the old table, creating the new one and filling it are one
     // transaction: after a crash the target holds its old rows or the new ones,
-    // never an empty or missing table.
+    // never an empty or missing table. The indexes are built once the rows are
+    // in: sorting the whole table once is many times faster than keeping each
+    // index in order row by row.
+    TTableDef bare = def;
+    bare.IndexDefs = TIndexDefs();
     Atomically(to, [&] {
         if (TableExists(to, toName))
             DeleteTable(to, toName);
-        CreateTable(to, def);
+        CreateTable(to, bare);
         to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %4.%5")
                                  .arg(S(to), QuoteIdentifier(def.TableName), cols.join(", "), S(from),
                                       QuoteIdentifier(sourceName)));
+        if (indexes == TCopyIndexes::Build)
+            for (const auto& ix : def.IndexDefs)
+                to.Session().ExecSQL(IndexSql(to, def, ix));
+        StoreDef(to, def);
         // Keep the sequence at the source's level, so no bookmark is reused (also
         // when the source's rows with the highest bookmarks were deleted).
         qint64 seq = 0;

@@ -133,8 +133,12 @@ void WidenFields(TDatabase& db, const QString& tableName, const std::vector<std:
 // Copies a table (definition, rows and _rid sequence) into another database,
 // replacing a table of that name there.
 void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName);
-// The same for a table that has another name in the source.
-void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QString& toName);
+// The same for a table that has another name in the source. A copy that is
+// only read through once more (a staging file) may leave its indexes unbuilt:
+// the definition keeps them, and a copy from it builds them.
+enum class TCopyIndexes { Build, DefinitionOnly };
+void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QString& toName,
+               TCopyIndexes indexes = TCopyIndexes::Build);
 
 // The SQLite name of an index of a table (unique within the file).
 QString IndexSqlName(const QString& tableName, const TIndexDef& index);

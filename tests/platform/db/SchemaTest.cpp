@@ -203,6 +203,45 @@ TEST_F(SchemaTest, EmptyRepairAndCopyKeepRowsAndNeverReuseBookmarks)
     EXPECT_GT(c.CurrentRid(), maxRid);
 }
 
+// A staging copy leaves its indexes unbuilt; the copy made from it has every
+// index the definition names, in force and in order.
+TEST_F(SchemaTest, CopyThroughAStagingFileBuildsTheIndexesAtTheEnd)
+{
+    CreateTable(*db, PeopleDef());
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    AddPerson(t, 3, "Cyril");
+    AddPerson(t, 1, "adam");
+    AddPerson(t, 2, "Bára");
+    t.Close();
+
+    auto sqlIndexes = [&](TDatabase& d) {
+        TStmt st(*session, QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master WHERE type='index' AND tbl_name=?1"
+                                          " AND name NOT LIKE 'sqlite_%'")
+                               .arg(d.SchemaName()));
+        st.Bind(1, QStringLiteral("Osoby.DB"));
+        return st.Step() ? st.Int64(0) : -1;
+    };
+    TDatabase staging(*session, "Staging", Folder("staging"));
+    CopyTable(*db, "Osoby.DB", staging, "Osoby.DB", TCopyIndexes::DefinitionOnly);
+    EXPECT_EQ(sqlIndexes(staging), 0);
+    EXPECT_EQ(ReadTableDef(staging, "Osoby.DB").IndexDefs.Count(), 2);
+
+    TDatabase target(*session, "Cil", Folder("cil"));
+    CopyTable(staging, "Osoby.DB", target, "Osoby.DB");
+    EXPECT_EQ(sqlIndexes(target), 2);
+    TTable& c = OpenTable("Osoby.DB", &target);
+    c.Open();
+    EXPECT_EQ(c.RecordCount(), 3);
+    c.SetIndexName("Podle jména");
+    c.First();
+    EXPECT_EQ(c.FieldByName("Jmeno").AsString(), "adam");
+    c.Last();
+    EXPECT_EQ(c.FieldByName("Jmeno").AsString(), "Cyril");
+    c.SetIndexName("");
+    EXPECT_ANY_THROW(AddPerson(c, 2, "dvojník"));
+}
+
 TEST_F(SchemaTest, DefinitionReadInsideARolledBackTransactionIsForgotten)
 {
     CreateTable(*db, PeopleDef("Stala.DB"));
