@@ -80,9 +80,7 @@ bool LabelData(TReportRoutineArgs& args, bool blanks)
     }
     if (!session)
         return false;
-    static int serial = 0;
-    rec.WorkDatabase = std::make_unique<db::TDatabase>(
-        *session, QStringLiteral("OrbelaReportWork%1").arg(++serial), data::ProcessWorkDir(), true);
+    ReportWorkDatabase(rec);
     const QString tableName = QStringLiteral("_%1.DB").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     auto owned = std::make_unique<db::TTable>(*session);
     db::TTable& table = *owned;

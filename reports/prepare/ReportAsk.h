@@ -1,7 +1,7 @@
 #pragma once
 // The questions report preparation asks, answered by the windows (reports/ui
 // fills them at start-up; tests fill them with scripted answers). An unset
-// question is answered as cancelled.
+// question is answered as cancelled; an unset progress runs to its end.
 
 #include <QRect>
 #include <QString>
@@ -18,6 +18,10 @@ struct TReportAsk {
     // The screen rectangle of the report manager's button of the mode ("Nahled"
     // for 0, "Tisk" for 1) while the manager is open; an empty rectangle otherwise.
     std::function<QRect(int mode)> ManagerButton;
+    // Runs step (each call does a piece of the work and raises the position)
+    // under a progress dialog with the text until the position reaches max;
+    // false when the user stopped it. Unset: the steps run to the end unseen.
+    std::function<bool(const QString& text, const std::function<void(int& position)>& step, int max)> RunProgress;
 };
 
 TReportAsk& ReportAsk();

@@ -6,17 +6,12 @@
 
 namespace orbela::reports {
 
-namespace {
-
-QString Quoted(const QString& value)
+QString QuotedSql(const QString& value)
 {
     QString v = value;
     v.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
-
-
-} // namespace
 
 QString AndConditions(const QString& a, const QString& b)
 {
@@ -54,11 +49,11 @@ TPeriodCondition BuildPeriodCondition(const TDefinitionFile& definition, db::TDa
         QStringList f, s;
         if ((from || both) && !start.isEmpty()) {
             f << QStringLiteral("(%1>=%2)").arg(field, start);
-            s << QStringLiteral("(%1>=%2)").arg(field, Quoted(start));
+            s << QStringLiteral("(%1>=%2)").arg(field, QuotedSql(start));
         }
         if ((to || both) && !end.isEmpty()) {
             f << QStringLiteral("(%1<=%2)").arg(field, end);
-            s << QStringLiteral("(%1<=%2)").arg(field, Quoted(end));
+            s << QStringLiteral("(%1<=%2)").arg(field, QuotedSql(end));
         }
         if (!f.isEmpty()) {
             filters << f.join(QLatin1String("and"));

@@ -19,6 +19,9 @@ namespace orbela::reports {
 
 class TDefinitionFile;
 
+// A value as a quoted SQL string literal, an apostrophe inside doubled.
+QString QuotedSql(const QString& value);
+
 // "(a)and(b)"; the one that is not empty alone; empty when both are.
 QString AndConditions(const QString& a, const QString& b);
 

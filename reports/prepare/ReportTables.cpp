@@ -3,10 +3,13 @@
 #include "data/forms/FormRegistry.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
+#include "data/paths/Paths.h"
 #include "data/system/TdmLsys.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
+#include "platform/db/DBError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "reports/defs/ReportRec.h"
 
 #include <algorithm>
@@ -75,6 +78,19 @@ void DropWorkDatasetName(db::TDataSet& dataset)
 {
     auto& list = Held();
     list.erase(std::remove(list.begin(), list.end(), &dataset), list.end());
+}
+
+db::TDatabase& ReportWorkDatabase(TReportRec& rec)
+{
+    if (!rec.WorkDatabase) {
+        db::TSession* session = ReportSession();
+        if (!session)
+            throw db::EDatabaseError(QStringLiteral("Data sestavy nejsou připojena."));
+        static int serial = 0;
+        rec.WorkDatabase = std::make_unique<db::TDatabase>(
+            *session, QStringLiteral("OrbelaReportWork%1").arg(++serial), data::ProcessWorkDir(), true);
+    }
+    return *rec.WorkDatabase;
 }
 
 QString WorkNameHeldText()

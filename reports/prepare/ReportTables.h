@@ -46,6 +46,11 @@ db::TDataSet* FindWorkDataset(const QString& name);
 bool HoldWorkDatasetName(db::TDataSet& dataset);
 void DropWorkDatasetName(db::TDataSet& dataset);
 
+// The preparation's work database: the process's own work folder, where its
+// work tables are made (two users never meet there). Made on first use; it
+// goes with the preparation's release.
+db::TDatabase& ReportWorkDatabase(TReportRec& rec);
+
 // The message when a work dataset's name is held.
 QString WorkNameHeldText();
 

@@ -12,6 +12,9 @@
 #include "shell/menus/MainCommands.h"
 #include "shell/ui/TfmAsk.h"
 #include "shell/ui/TfmAbsMdiData.h"
+#include "shell/ui/TfmProgress.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ui/ModalRunner.h"
 
 namespace orbela::reports {
 
@@ -44,6 +47,11 @@ void InstallReports()
     SetReportDesignerDialog(std::make_unique<report::TReportDesignerDialog>());
     ReportAsk().AskInteger = [](int& value, int min, int max, const QString& caption, const QString& text, int left,
                                 int top) { return shell::AskInteger(value, min, max, caption, text, left, top); };
+    ReportAsk().RunProgress = [](const QString& text, const std::function<void(int&)>& step, int max) {
+        shell::TFormPtr<shell::TfmProgress> progress(shell::CreateForm(&shell::fmProgress));
+        progress->Prepare(QStringLiteral("Sestavy"), text, step, max);
+        return ui::RunModal(*progress) == ui::IDOK;
+    };
 }
 
 } // namespace orbela::reports

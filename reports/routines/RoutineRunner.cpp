@@ -1,0 +1,265 @@
+#include "reports/routines/RoutineTable.h"
+
+#include "data/forms/FormRegistry.h"
+#include "ledger/modules/TdmL.h"
+#include "lib/sys/FSysUtils.h"
+#include "lib/utils/DateUtils.h"
+#include "platform/db/Collation.h"
+#include "platform/db/Query.h"
+#include "platform/report/RpModel.h"
+#include "platform/ui/DialogService.h"
+#include "reports/defs/ReportRec.h"
+#include "reports/prepare/ReportConditions.h"
+#include "reports/prepare/ReportPrepare.h"
+#include "reports/prepare/ReportTables.h"
+#include "reports/routines/MonthTables.h"
+
+#include <algorithm>
+
+namespace orbela::reports {
+
+namespace {
+
+struct TSelectionWindow {
+    TSelectionSource Source;
+    const char* ClassName;
+    bool Series;           // the node's text is a series, split as a document designation
+    const char* Caption;   // the caption's line
+};
+
+const TSelectionWindow kSelectionWindows[] = {
+    {TSelectionSource::Cash, "TfmLPokladna", true, "Dokladová řada %1 "},
+    {TSelectionSource::Bank, "TfmLBanka", true, "Dokladová řada %1 "},
+    {TSelectionSource::InternalDocuments, "TfmLIntDokl", true, "Dokladová řada %1 "},
+    {TSelectionSource::PaymentOrders, "TfmLPrevPrik", true, "Dokladová řada %1 "},
+    {TSelectionSource::Journal, "TfmCDenik", true, "Dokladová řada %1 "},
+    {TSelectionSource::Receivables, "TfmLPZ", true, "Dokladová řada %1 "},
+    {TSelectionSource::MeterReadings, "TfmKSpotreby", false, "Spotřeba - %1 "},
+    {TSelectionSource::Vehicles, "TfmKJizdy", false, "Vozidlo - %1 "},
+};
+
+const TSelectionWindow* WindowOf(TSelectionSource source)
+{
+    for (const TSelectionWindow& w : kSelectionWindows)
+        if (w.Source == source)
+            return &w;
+    return nullptr;
+}
+
+// The key chosen in the window's tree; empty while the window is closed or
+// shows every node ("Vše").
+QString SelectionKey(const TSelectionWindow& window)
+{
+    const data::TFormEntry* form = data::FindForm(QString::fromLatin1(window.ClassName));
+    if (!form || !form->NavigatorSeries)
+        return QString();
+    const QString text = form->NavigatorSeries();
+    if (text.isEmpty() || text == QStringLiteral("Vše"))
+        return QString();
+    if (window.Series && ledger::dmL) {
+        QString rada, cislo;
+        if (ledger::dmL->SplitDoklad(text, rada, cislo) && !rada.isEmpty())
+            return rada;
+    }
+    return text;
+}
+
+// Each condition in parentheses, joined by "and"; empty ones left out.
+QString Where(const QStringList& conditions)
+{
+    QStringList parts;
+    for (const QString& c : conditions)
+        if (!c.trimmed().isEmpty())
+            parts << QLatin1Char('(') + c + QLatin1Char(')');
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" and "));
+}
+
+QString Statement(const TRoutineQuery& q, const QStringList& conditions)
+{
+    QString sql = QString::fromUtf8(q.Select) + Where(conditions);
+    if (q.Tail && *q.Tail)
+        sql += QLatin1Char(' ') + QString::fromUtf8(q.Tail);
+    return sql;
+}
+
+// The overviews' period: Datum from the start and up to the end, as typed.
+QString OverviewPeriodSql(const TReportConditions& c)
+{
+    QStringList parts;
+    if (!c.PeriodStart.isEmpty())
+        parts << QStringLiteral("Datum >= %1").arg(QuotedSql(c.PeriodStart));
+    if (!c.PeriodEnd.isEmpty())
+        parts << QStringLiteral("Datum <= %1").arg(QuotedSql(c.PeriodEnd));
+    return parts.join(QStringLiteral(" and "));
+}
+
+QString OverviewRangeAndPeriod(const TReportConditions& c)
+{
+    const QString period = OverviewPeriodSql(c);
+    switch (c.Range) {
+    case 1:
+    case 2:
+        return c.RangeSql;
+    case 3:
+        return AndConditions(c.RangeSql, period);
+    default:
+        return period;
+    }
+}
+
+// The title of an open-items report: its fixed condition and heading.
+struct TOpenItemsTitle {
+    const char* Title;
+    const char* Condition;
+    const char* Heading;
+};
+
+const TOpenItemsTitle kOpenItemsTitles[] = {
+    // Paid amounts are running totals of relative additions: compared in hundredths.
+    {"Nezaplacene", "ROUND(Z.Uhrazeno, 2) = 0", "Nezaplacené pohledávky a závazky"},
+    {"Po splatnosti", "Z.DatumSpl < :Dnes", "Pohledávky a závazky po splatnosti"},
+    // Items due soon have no period of their own: those due before today.
+    {"Splatné brzy", "Z.DatumSpl < :Dnes", "Pohledávky a závazky splatné brzy"},
+};
+
+const TOpenItemsTitle* OpenItemsTitleOf(const QString& title)
+{
+    for (const TOpenItemsTitle& t : kOpenItemsTitles)
+        if (title == QString::fromUtf8(t.Title))
+            return &t;
+    return nullptr;
+}
+
+// The column the user picks for the report; empty when cancelled.
+QString ChooseColumn()
+{
+    QStringList lines;
+    if (db::TSession* session = ReportSession()) {
+        db::TQuery q(*session);
+        q.SetSQL(QStringLiteral("SELECT Sloupec, Nazev FROM :ORBELALS:LSloupce"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            lines << q.Fields(0).AsString() + QStringLiteral(" - ") + q.Fields(1).AsString();
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const QString& a, const QString& b) { return db::CompareCzech(a, b, false) < 0; });
+    int index = -1;
+    if (ui::ShowMsgList(ColumnChoiceCaption(), lines, index) != ui::IDOK || index < 0 || index >= lines.size())
+        return QString();
+    const QString& line = lines[index];
+    const qsizetype dash = line.indexOf(QStringLiteral(" - "));
+    return dash < 0 ? line : line.left(dash);
+}
+
+void BindUsed(db::TQuery& query, const QVariantMap& params)
+{
+    const QString sql = query.SQL();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        if (sql.contains(QLatin1Char(':') + it.key(), Qt::CaseInsensitive))
+            query.ParamsByName[it.key()] = it.value();
+}
+
+} // namespace
+
+QString SelectionWindowClass(TSelectionSource source)
+{
+    const TSelectionWindow* w = WindowOf(source);
+    return w ? QString::fromLatin1(w->ClassName) : QString();
+}
+
+QString InterruptedPreparationText()
+{
+    return QStringLiteral("Byla přerušena příprava dat");
+}
+
+QString ColumnChoiceCaption()
+{
+    return QStringLiteral("Vyberte skupinu");
+}
+
+const TRoutineRow* FindRoutineRow(int number)
+{
+    for (const TRoutineRow& row : RoutineRows())
+        if (row.Number == number)
+            return &row;
+    return nullptr;
+}
+
+bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
+{
+    TReportRec& rec = args.Rec;
+    const TReportConditions& c = args.Conditions;
+    rec.AfterLoad = FirmLogoHook;
+
+    QString rangeAndPeriod = c.RangeAndPeriodSql;
+    if (row.OverviewPeriod) {
+        rangeAndPeriod = OverviewRangeAndPeriod(c);
+        args.Caption = QStringLiteral("Období od %1 do %2 (%3)").arg(c.PeriodStart, c.PeriodEnd, QStringLiteral("Datum"));
+    }
+
+    QVariantMap params;
+    QString selection;
+    if (const TSelectionWindow* window = WindowOf(row.Selection)) {
+        const QString key = SelectionKey(*window);
+        if (!key.isEmpty()) {
+            selection = QString::fromUtf8(row.SelectionField) + QStringLiteral(" = :Vyber");
+            params[QStringLiteral("Vyber")] = key;
+            args.Caption += QStringLiteral("\r\n") + QString::fromUtf8(window->Caption).arg(key);
+        }
+    }
+    params[QStringLiteral("Dnes")] = lib::CurrentDate();
+
+    QString stepCondition;
+    switch (row.Step) {
+    case TRoutineStep::OpenItemsTitle:
+        if (const TOpenItemsTitle* t = OpenItemsTitleOf(rec.GetTitle())) {
+            stepCondition = QString::fromUtf8(t->Condition);
+            const QString heading = QString::fromUtf8(t->Heading);
+            rec.AfterLoad = [heading](report::TRpReport& report) {
+                FirmLogoHook(report);
+                if (auto* label = report.Find<report::TRpLabel>(QStringLiteral("NazevSestavy")))
+                    label->Caption = heading;
+            };
+        }
+        break;
+    case TRoutineStep::ColumnChoice:
+        params[QStringLiteral("Sloupec")] = ChooseColumn();
+        break;
+    default:
+        break;
+    }
+
+    for (const TRoutineQuery& q : row.Queries) {
+        if (!q.Name)
+            continue;
+        db::TQuery* query = MakeAuxQuery(rec, QString::fromUtf8(q.Name));
+        if (!query)
+            return false;
+        if (row.Step == TRoutineStep::JournalMonthTable || row.Step == TRoutineStep::ConsumptionMonthTable) {
+            db::TDatabase& work = ReportWorkDatabase(rec);
+            query->SetDatabase(&work);
+            if (row.Step == TRoutineStep::JournalMonthTable)
+                BuildJournalMonthTable(work);
+            else
+                BuildConsumptionMonthTable(work);
+        }
+        const QStringList conditions{selection, rangeAndPeriod, QString::fromUtf8(q.Fixed), stepCondition};
+        QString sql;
+        const bool carryOver = row.Step == TRoutineStep::CashCarryOver && c.Range == 0 && !c.PeriodStart.isEmpty();
+        if (carryOver) {
+            const QString before = QStringLiteral("P.Datum < %1").arg(QuotedSql(c.PeriodStart));
+            sql = QString::fromUtf8(q.Select) + Where(conditions) + QStringLiteral(" UNION ALL ")
+                + Statement(row.CarryOver, {selection, before}) + QLatin1Char(' ') + QString::fromUtf8(row.UnionOrder);
+        } else {
+            sql = Statement(q, conditions);
+        }
+        query->SetSQL(sql);
+        BindUsed(*query, params);
+        query->Open();
+        rec.AdoptWorkDataset(*query);
+        args.DataSet = rec.DataSet;
+    }
+    return true;
+}
+
+} // namespace orbela::reports

@@ -1,0 +1,129 @@
+// The cash, bank, internal-document and payment-order reports: the series
+// chosen in the agenda window, the carry-over rows before the period, the
+// order of the cash list, and what a clash of work-query names or a refused
+// definition query does.
+
+#include "reports/routines/RoutinesFixture.h"
+
+namespace orbela::test {
+namespace {
+
+const QMarginsF kMargins(10, 10, 10, 10);
+
+class CashReports : public RoutinesFixture {
+protected:
+    struct Case {
+        const char* name;
+        int type;
+        int range;
+        const char* start;
+        const char* end;
+        const char* window;   // class of the fake window ("" closed)
+        const char* node;     // its chosen node
+        const char* query;
+        const char* fields;
+        const char* rows;
+        const char* caption;
+    };
+    void Check(const Case& c, const char* source)
+    {
+        SCOPED_TRACE(c.name);
+        if (*c.window)
+            Window(c.window, c.node);
+        auto& rec = TypeDefinition(c.type, source);
+        ASSERT_TRUE(rec.Prepare(0, c.range, c.start, c.end, 1, kMargins));
+        EXPECT_EQ(Rows(reports::FindWorkDataset(c.query), c.fields).toStdString(), c.rows);
+        EXPECT_EQ(Caption(rec).toStdString(), c.caption);
+        rec.Release();
+        windows.clear();
+    }
+};
+
+TEST_F(CashReports, DocumentsOfTheChosenSeriesRangeAndPeriod)
+{
+    const char* kPeriod = "Všechny záznamy|Období od 1.4.2026 do 30.6.2026 (Datum)";
+    const Case cases[] = {
+        {"series P: its rows and one carry-over row per direction", 2000, 0, "1.4.2026", "30.6.2026", "TfmLPokladna",
+         "P", "Pokladna", "Znacka,DoklRada,SmerPlatby,Datum,Doklad,CastkaVlastni",
+         "převod|P|P|||1000.00;|P|P|5.4.2026|P0003|500.00;převod|P|V|||300.00;|P|V|15.4.2026|P0004|200.00",
+         "Všechny záznamy|Období od 1.4.2026 do 30.6.2026 (Datum)|Dokladová řada P "},
+        {"window closed: every series; the series balancing to 0.00 before the period has no carry-over row",
+         2000, 0, "1.4.2026", "30.6.2026", "", "", "Pokladna", "Znacka,DoklRada,SmerPlatby,Datum,Doklad,CastkaVlastni",
+         "převod|P|P|||1000.00;|P|P|5.4.2026|P0003|500.00;převod|P|V|||300.00;|P|V|15.4.2026|P0004|200.00;"
+         "převod|PE|P|||100.00;|PE|P|1.5.2026|PE0003|60.00;převod|PE|V|||40.00;|R|V|20.4.2026|R0004|5.00",
+         kPeriod},
+        {"the node Vše is every series", 2001, 0, "1.4.2026", "30.6.2026", "TfmLPokladna", "Vše", "Pokladna",
+         "Znacka,DoklRada,Nazev,SmerPlatby,CastkaVlastni",
+         "převod|P|Pokladna|P|1000.00;|P|Pokladna|P|500.00;převod|P|Pokladna|V|300.00;|P|Pokladna|V|200.00;"
+         "převod|PE|Valuty|P|100.00;|PE|Valuty|P|60.00;převod|PE|Valuty|V|40.00;|R|Drobné|V|5.00",
+         kPeriod},
+        {"marked rows only, no carry-over", 2000, 2, "1.4.2026", "30.6.2026", "", "", "Pokladna",
+         "Znacka,Doklad,CastkaVlastni", "|P0003|500.00;|R0004|5.00", "Označené záznamy"},
+        {"without a start no carry-over, in the order of the key", 2000, 0, "", "30.4.2026", "", "", "Pokladna",
+         "Doklad",
+         "P0001;P0002;P0003;P0004;PE0001;PE0002;R0001;R0002;R0003;R0004",
+         "Všechny záznamy|Období od  do 30.4.2026 (Datum)"},
+        {"a series that begins like another", 2002, 0, "", "", "TfmLPokladna", "PE", "Pokladna", "Doklad,Nazev",
+         "PE0001|Valuty;PE0002|Valuty;PE0003|Valuty", "Všechny záznamy|Období od  do  (Datum)|Dokladová řada PE "},
+        {"documents with their series", 2002, 0, "1.4.2026", "30.6.2026", "", "", "Pokladna", "Doklad,Nazev",
+         "P0003|Pokladna;P0004|Pokladna;PE0003|Valuty;R0004|Drobné", kPeriod},
+        {"daily incomes", 2003, 0, "1.4.2026", "30.6.2026", "", "", "PokladnaPrijmyVyvojPV",
+         "Datum,SUM OF CastkaVlastni", "5.4.2026|500.00;1.5.2026|60.00", kPeriod},
+        {"daily expenses of series R", 2003, 0, "1.4.2026", "30.6.2026", "TfmLPokladna", "R", "PokladnaVydajeVyvojPV",
+         "Datum,SUM OF CastkaVlastni", "20.4.2026|5.00", "Všechny záznamy|Období od 1.4.2026 do 30.6.2026 (Datum)|Dokladová řada R "},
+    };
+    Mark(dmL->taPokladna(), "Doklad", {"P0003", "R0004"});
+    for (const Case& c : cases)
+        Check(c, "taPokladna");
+}
+
+TEST_F(CashReports, BankInternalDocumentsAndPaymentOrders)
+{
+    const char* kPeriod = "Všechny záznamy|Období od 1.4.2026 do 30.6.2026 (Datum)";
+    const Case cases[] = {
+        {"statements of the chosen series", 2100, 0, "1.4.2026", "30.6.2026", "TfmLBanka", "B", "Banka",
+         "DoklCislo,Datum,Nazev",
+         "0001|1.4.2026|Banka;0002|10.4.2026|Banka;0003|10.4.2026|Banka;0004|12.4.2026|Banka",
+         "Všechny záznamy|Období od 1.4.2026 do 30.6.2026 (Datum)|Dokladová řada B "},
+        {"a day with only an opening balance gives no trend row", 2101, 0, "1.4.2026", "30.6.2026", "", "",
+         "BankaVyvojG", "Datum,SUM OF CelkemKredit,SUM OF CelkemDebet,Zustatek",
+         "10.4.2026|500.00|200.00|300.00;12.4.2026|0.00|50.00|-50.00", kPeriod},
+        {"internal documents", 2200, 0, "1.4.2026", "30.6.2026", "TfmLIntDokl", "Vše", "IntDokl", "DoklCislo,Text",
+         "0001|Mzdy;0002|Odpisy", kPeriod},
+        {"payment orders keep a series missing from the list", 2300, 0, "", "", "", "", "PrevPrik",
+         "DoklRada,DoklCislo,Nazev", "PP|0001|Příkazy;PP|0002|Příkazy;XX|0001|",
+         "Všechny záznamy|Období od  do  (Datum)"},
+        {"payment orders of the chosen series", 2300, 0, "", "", "TfmLPrevPrik", "XX", "PrevPrik", "DoklCislo",
+         "0001", "Všechny záznamy|Období od  do  (Datum)|Dokladová řada XX "},
+    };
+    for (const Case& c : cases)
+        Check(c, c.type == 2100 || c.type == 2101 ? "taBanka" : "taNeni");
+}
+
+TEST_F(CashReports, ACashListUnderWayRefusesASecond)
+{
+    auto& first = TypeDefinition(2000, "taPokladna");
+    auto& second = TypeDefinition(2001, "taPokladna");
+    ASSERT_TRUE(first.Prepare(0, 0, "", "", 1, kMargins));
+    boxes.Expect(ui::IDOK, "Prosím vyčtejte až bude dokončena příprava sestavy.");
+    EXPECT_FALSE(second.Prepare(0, 0, "", "", 1, kMargins));
+    second.Release();
+    EXPECT_EQ(reports::FindWorkDataset("Pokladna"), first.DataSet);
+    first.Release();
+    EXPECT_EQ(reports::FindWorkDataset("Pokladna"), nullptr);
+}
+
+TEST_F(CashReports, ADefinitionQueryTheGuardRefusesChangesNothing)
+{
+    auto& rec = TypeDefinition(2000, "taPokladna", "Sestava",
+                               "[Data]\nZdroj=Q\n\n[Q]\nDELETE FROM :ORBELALS:LPokl\n");
+    boxes.Expect(ui::IDOK, "Sestava smí data jen číst.");
+    ASSERT_TRUE(rec.Prepare(0, 0, "", "", 1, kMargins));
+    EXPECT_EQ(reports::FindWorkDataset("Q"), nullptr);
+    EXPECT_EQ(Rows(rec.DataSet, "Doklad").count(';'), 10);
+    rec.Release();
+    EXPECT_EQ(OtherValue("SELECT count(*) FROM %1.LPokl").toInt(), 11);
+}
+
+} // namespace
+} // namespace orbela::test
