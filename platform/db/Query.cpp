@@ -182,7 +182,12 @@ void TQuery::MakeFields(const QStringList& names, const QStringList& declared, s
     ClearDataFields();
     for (int i = 0; i < names.size(); ++i) {
         int size = 0;
-        const QVariant first = rows_.empty() ? QVariant() : rows_.front().Values.value(i);
+        // A computed column takes the type of its first value that is not
+        // NULL: a difference that is NULL in the first row is still a number.
+        QVariant first;
+        for (const TRow& row : rows_)
+            if (first = row.Values.value(i); !first.isNull())
+                break;
         const TFieldType type = TypeOfColumn(declared.value(i), first, size);
         CreateDataField(names[i], type, size, false);
     }

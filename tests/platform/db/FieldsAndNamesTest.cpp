@@ -3,6 +3,8 @@
 // stored, read and shown.
 #include "DbFixture.h"
 
+#include "platform/db/Query.h"
+
 #include "platform/db/locks/FileLockProvider.h"
 #include "platform/db/locks/LockFile.h"
 
@@ -425,6 +427,39 @@ TEST_F(FieldsAndNames, DatesAndStampsShowAsDayMonthYear)
             EXPECT_EQ(f->DisplayText(), expected);
         }
         EXPECT_EQ(t.FieldByName("Datum").AsString(), c.date.toString(QStringLiteral("d.M.yyyy")));
+    }
+}
+
+// A computed column of a query takes the type of its first value that is not
+// NULL, in program and in report SQL alike.
+TEST_F(FieldsAndNames, AComputedColumnIsTypedByItsFirstValueThatIsNotNull)
+{
+    TTableDef d;
+    d.TableName = "Stavy.DB";
+    d.FieldDefs.Add("Poradi", TFieldType::ftInteger);
+    d.FieldDefs.Add("Poc", TFieldType::ftFloat);
+    d.FieldDefs.Add("Kon", TFieldType::ftFloat);
+    CreateTable(*db, d);
+    TTable& t = OpenTable("Stavy.DB");
+    t.Open();
+    t.Append();
+    t.FieldByName("Poradi").SetAsInteger(1);
+    t.Post();
+    t.Append();
+    t.FieldByName("Poradi").SetAsInteger(2);
+    t.FieldByName("Poc").SetAsFloat(1000);
+    t.FieldByName("Kon").SetAsFloat(1040.5);
+    t.Post();
+    for (const bool report : {false, true}) {
+        SCOPED_TRACE(report);
+        TQuery q(*session);
+        q.SetReportSql(report);
+        q.SetSQL("SELECT Kon - Poc AS Rozdil, Poradi * 2 AS Dvakrat FROM \"Stavy.DB\" ORDER BY Poradi");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("Rozdil").DataType(), TFieldType::ftFloat);
+        EXPECT_EQ(q.FieldByName("Dvakrat").DataType(), TFieldType::ftInteger);
+        q.Last();
+        EXPECT_EQ(q.FieldByName("Rozdil").AsFloat(), 40.5);
     }
 }
 
