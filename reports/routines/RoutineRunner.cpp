@@ -257,6 +257,10 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
         BindUsed(*query, params);
         query->Open();
         rec.AdoptWorkDataset(*query);
+        // Sums and amounts the tables lend no looks print in hundredths.
+        for (int i = 0; i < query->FieldCount(); ++i)
+            if (db::TField& f = query->Fields(i); f.DataType() == db::TFieldType::ftFloat && f.DisplayFormat.isEmpty())
+                f.DisplayFormat = QStringLiteral("#,##0.00");
         args.DataSet = rec.DataSet;
     }
     return true;

@@ -125,5 +125,11 @@ TEST_F(CashReports, ADefinitionQueryTheGuardRefusesChangesNothing)
     EXPECT_EQ(OtherValue("SELECT count(*) FROM %1.LPokl").toInt(), 11);
 }
 
+TEST_F(CashReports, TheDeliveredCashBookRunsToItsPages)
+{
+    auto& rec = Delivered("Ucetnictvi/Pokladna", "01SS@#@Pokladní kniha.txt");
+    ExpectGoldenPages(rec, 0, "1.4.2026", "30.6.2026", "PokladniKniha.txt");
+}
+
 } // namespace
 } // namespace orbela::test

@@ -276,5 +276,11 @@ TEST_F(JournalReports, EveryTypeRunsOnSqlite)
     }
 }
 
+TEST_F(JournalReports, TheDeliveredDailyTrendRunsToItsPages)
+{
+    auto& rec = Delivered("Ucetnictvi/PenezniDenik", "05SS@Vývoj příjmů a výdajů po dnech.txt");
+    ExpectGoldenPages(rec, 0, "1.1.2024", "31.3.2024", "DenikVyvoj.txt");
+}
+
 } // namespace
 } // namespace orbela::test

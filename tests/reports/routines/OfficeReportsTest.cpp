@@ -64,5 +64,11 @@ TEST_F(OfficeReports, ReadingsAndTripsOfTheChosenNode)
     }
 }
 
+TEST_F(OfficeReports, TheDeliveredReadingsRunToTheirPages)
+{
+    auto& rec = Delivered("Kancelar/Spotreby", "01SS@#@Spotřeby.txt");
+    ExpectGoldenPages(rec, 0, "", "", "Spotreby.txt");
+}
+
 } // namespace
 } // namespace orbela::test

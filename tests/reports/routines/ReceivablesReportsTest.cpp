@@ -58,5 +58,11 @@ TEST_F(ReceivablesReports, ItemsByTitlePartnerDateAndSettlement)
     }
 }
 
+TEST_F(ReceivablesReports, TheDeliveredUnpaidItemsRunToTheirPages)
+{
+    auto& rec = Delivered("Ucetnictvi/PohledavkyZavazky", "02SS@Nezaplacene.txt");
+    ExpectGoldenPages(rec, 0, "", "", "Nezaplacene.txt");
+}
+
 } // namespace
 } // namespace orbela::test

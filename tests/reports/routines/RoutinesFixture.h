@@ -17,8 +17,10 @@
 #include "reports/prepare/PrepareFixture.h"
 
 #include "ledger/modules/TdmC.h"
+#include "lib/utils/DateUtils.h"
 #include "office/modules/TdmK.h"
 #include "platform/db/Query.h"
+#include "platform/report/RpPage.h"
 #include "reports/prepare/ReportConditions.h"
 #include "reports/routines/RoutineTable.h"
 
@@ -203,6 +205,33 @@ protected:
         return rows.join(';');
     }
     static QString Caption(const reports::TReportRec& rec) { return QString(rec.Caption).replace("\r\n", "|"); }
+
+    // A delivered definition prepared and run to its pages on a fixed clock,
+    // compared with the golden dump of its pages (every item with its band,
+    // element, place and text). ORBELA_UPDATE_REPORT_GOLDENS=1 writes the
+    // golden anew.
+    void ExpectGoldenPages(reports::TReportRec& rec, int range, const QString& start, const QString& end,
+                           const QString& golden)
+    {
+        lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+        ASSERT_TRUE(rec.Prepare(0, range, start, end, 1, QMarginsF(10, 10, 10, 10)));
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+        QString dump;
+        for (int p = 0; p < prepared->PageCount(); ++p)
+            dump += prepared->Page(p)->Dump();
+        rec.Release();
+        const QString path = QStringLiteral(ORBELA_FIXTURES_DIR "/report/routines/") + golden;
+        if (qEnvironmentVariableIntValue("ORBELA_UPDATE_REPORT_GOLDENS") == 1) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(dump.toUtf8());
+        }
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(dump.toStdString(), QString::fromUtf8(in.readAll()).toStdString());
+    }
 
     std::unique_ptr<ledger::TdmC> dmC;
     std::unique_ptr<office::TdmK> dmK;
