@@ -97,6 +97,7 @@ TfmLIntDokl::TfmLIntDokl(QWidget* parent) : TSeriesWindow({QStringLiteral("ID")}
 
     resize(760, 520);
     DesignNavWidth = 140;
+    DefaultSplit = content->sizeHint().height() + 8;
     SetGridColumns(*FDBGrid1, {QStringLiteral("Doklad"), QStringLiteral("Datum"), QStringLiteral("Druh"),
                                QStringLiteral("Text"), QStringLiteral("SmerPlatby"), QStringLiteral("Castka"),
                                QStringLiteral("Firma"), QStringLiteral("DokladS"), QStringLiteral("VarSym"),

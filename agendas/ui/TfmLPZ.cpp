@@ -196,6 +196,13 @@ void TfmLPZ::ApplyFirmOptions()
         TabSetDPHCizi->setCurrentIndex(0); // the hidden tab set leaves the VAT shown
 }
 
+void TfmLPZ::FormActivate()
+{
+    TDocumentWindow::FormActivate();
+    if (db::TDataSet* ds = MainDataSet(); ds && ds->Active() && ds->State() == db::TDataSetState::dsBrowse)
+        lib::RunGuarded([ds] { ds->Refresh(); });
+}
+
 QString TfmLPZ::GetReportKey() const
 {
     if (!ledger::dmL || ledger::dmL->IsPodvojne())

@@ -41,6 +41,9 @@ public:
     shell::TfmAbs* OpenFormByClassName(const QString& className, bool& wasOpen, bool& known, bool open) override;
 
 protected:
+    // Other documents' saves move the paid amounts: the page is read again
+    // when the window comes to the front, unless a record is being edited.
+    void FormActivate() override;
     // The ledger module's suggestion of a receivables field.
     void RulesDefaultValue(db::TField& field, QVariant& value) override;
     const QStringList& TemplateKept() const override;

@@ -10,6 +10,7 @@
 
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
+#include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
 #include "shell/forms/Openers.h"
 
@@ -305,13 +306,14 @@ TEST_F(ReceivablesPick, TheCashBookPaysAReceivablePickedInTheWindowAndTheWindowS
     ASSERT_EQ(Pokl().State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
     EXPECT_EQ(Paid("f0001"), "1000 1000");
 
-    // The receivables window shows the payment.
+    // Brought to the front, the receivables window shows the payment on the
+    // record it stands on.
     keys->Key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(keys->Active(), list);
     EXPECT_FALSE(list->PickMode);
-    EXPECT_EQ(keys->GridRows({"DokladS", "UhrazVlastni"}).value(0).section('|', 0, 0), "f0001");
-    ASSERT_TRUE(PZ().Locate("DokladS", "f0001"));
+    EXPECT_EQ(PZ().FieldByName("DokladS").AsString(), "f0001");
     EXPECT_EQ(PZ().FieldByName("UhrazVlastni").AsFloat(), 1000);
+    EXPECT_EQ(list->findChild<lib::TFDBEdit*>("fedUhrazVlastni")->text(), "1000");
 }
 
 TEST_F(ReceivablesPick, AListOpenedForThePickClosesAfterItAndEscPicksNothing)
