@@ -183,7 +183,7 @@ void TRulesBinding::Bind()
         field(name).OnValidate = [this](db::TField& f) { Validate(f); };
     for (const auto& [name, handler] : rules_.FieldValidations) {
         const bool checked = rules_.ValidatedFields.contains(name, Qt::CaseInsensitive);
-        field(name).OnValidate = [this, handler, checked](db::TField& f) {
+        field(name).OnValidate = [this, handler = handler, checked](db::TField& f) {
             if (!checked) {
                 handler(f);
                 return;
@@ -211,7 +211,7 @@ void TRulesBinding::Bind()
         field(rules_.KeyGuard->KeyField).OnChange = [this](db::TField& f) { KeyChanged(f); };
     for (const auto& [name, handler] : rules_.FieldChanges) {
         const bool guarded = rules_.KeyGuard && rules_.KeyGuard->KeyField.compare(name, Qt::CaseInsensitive) == 0;
-        field(name).OnChange = [this, handler, guarded](db::TField& f) {
+        field(name).OnChange = [this, handler = handler, guarded](db::TField& f) {
             if (guarded)
                 KeyChanged(f);
             handler(f);
