@@ -1143,6 +1143,17 @@ bool TfmAbsDb::RunCalculator()
     const auto t = field->DataType();
     if (t != db::TFieldType::ftFloat && t != db::TFieldType::ftInteger && t != db::TFieldType::ftSmallint)
         return false;
+    // A number still being typed is the value the calculator starts from; one
+    // the field refuses stops it with the field's message.
+    if (auto* edit = dynamic_cast<lib::TFDBEdit*>(QApplication::focusWidget()); edit && edit->Field() == field) {
+        bool taken = false;
+        lib::RunGuarded([&] {
+            edit->UpdateData();
+            taken = true;
+        });
+        if (!taken)
+            return true;
+    }
     if (CalculateField(field)) {
         QWidget* control = nullptr;
         db::TField* next = nullptr;

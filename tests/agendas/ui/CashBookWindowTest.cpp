@@ -246,11 +246,12 @@ TEST_F(CashBookWindow, TheCalculatorSplitsTheFocusedAmountAndATemplateInsertsADo
     ASSERT_TRUE(w);
     ASSERT_TRUE(Tree(w).Select(2)); // "p"
     bool calculated = false;
+    double typed = 121;
     shell::DataWindowServices().ShowKalkulackaDPH = [&](bool& reduced, double&, bool& vatShown, double amount,
                                                         double, double& base, double& vat) {
         calculated = true;
         EXPECT_FALSE(reduced);
-        EXPECT_EQ(amount, 121);
+        EXPECT_EQ(amount, typed);
         reduced = true;
         vatShown = true;
         base = 110;
@@ -267,6 +268,17 @@ TEST_F(CashBookWindow, TheCalculatorSplitsTheFocusedAmountAndATemplateInsertsADo
     EXPECT_TRUE(calculated);
     for (auto [field, value] : {std::pair{"ZaklDPHs", 110.0}, {"DPHs", 11.0}, {"ZaklDPHz", 0.0}, {"DPHz", 0.0}})
         EXPECT_EQ(Pokl().FieldByName(field).AsFloat(), value) << field;
+    Pokl().Cancel();
+
+    // A number still being typed (no Enter yet) is what the calculator splits.
+    calculated = false;
+    typed = 242;
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    keys->Focus("fedZaklDPHz");
+    keys->Type("242");
+    ASSERT_TRUE(w->RunCalculator());
+    EXPECT_TRUE(calculated);
+    EXPECT_EQ(Pokl().FieldByName("ZaklDPHs").AsFloat(), 110.0);
     Pokl().Cancel();
 
     // A posted document's template: a new document of the series, not posted.
