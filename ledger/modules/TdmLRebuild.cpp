@@ -555,7 +555,10 @@ bool TdmL::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
                 }
                 if (statement)
                     statement->Soucty.Add(item, druhPS);
-                if (journal && item.AsString(QStringLiteral("ZpusobUctovani")) == kA)
+                // An item without a kind (an imported one not completed yet)
+                // is posted by its own save once it has one.
+                if (journal && item.AsString(QStringLiteral("ZpusobUctovani")) == kA
+                    && !item.AsString(QStringLiteral("Druh")).isEmpty())
                     journal->Append(BankaPDenikRadek(item, statement ? statement->Row : TRecordValues()));
             });
             if (!stopped && RebuildFault)

@@ -335,7 +335,9 @@ void SaveBanka(TdmL& m, const QVariantList& key, qint64 skipRid, db::TDataSet* i
 void RepostItem(TdmL& m, const TRecordValues& item, const QVariantList& oldKey, const db::TDataSet& h,
                 const TFirmValues& firm)
 {
-    if (item.AsString(QStringLiteral("ZpusobUctovani")) != QLatin1String("A"))
+    // An item without a kind (imported, not completed yet) has no journal row.
+    if (item.AsString(QStringLiteral("ZpusobUctovani")) != QLatin1String("A")
+        || item.AsString(QStringLiteral("Druh")).isEmpty())
         return;
     TDenikPosting p;
     p.Caption = NazevBanka();
@@ -794,6 +796,18 @@ void BankaPDokladSChange(TdmL& m, db::TField& dokladS)
 }
 
 } // namespace
+
+void SaveBankaFromItems(TdmL& m)
+{
+    const QVariantList key = TRecordValues::Current(m.taBanka()).Values(kDoklad);
+    try {
+        SaveBanka(m, key, 0, nullptr);
+    } catch (...) {
+        Copy().Settle();
+        throw;
+    }
+    Copy().Settle();
+}
 
 TTableRules BankaPRules(TdmL& m)
 {

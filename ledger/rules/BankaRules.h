@@ -65,4 +65,11 @@ TTableRules BankaRules(TdmL& module);
 // and delete.
 TTableRules BankaPRules(TdmL& module);
 
+// The current statement saved through its rules as an item's save saves it,
+// inside the caller's transaction: its sums from its stored items, the
+// series' totals moved by them and the series' next number raised by
+// compare-and-set (the import of a statement file, whose items are appended
+// without their rules).
+void SaveBankaFromItems(TdmL& module);
+
 } // namespace orbela::ledger

@@ -1,9 +1,13 @@
 #pragma once
 // The commands on cash documents, bank statements and their items, payment
 // orders and their items, receivables, rates and firm values, declined
-// questions and failed writes of a cash document.
+// questions and failed writes of a cash document, statement files imported
+// and their items completed.
 
 #include "ledger/rebuild/BooksModel.h"
+
+#include "agendas/AboWriter.h"
+#include "agendas/BankImport.h"
 
 namespace orbela::test::books {
 
@@ -298,6 +302,87 @@ struct DeleteItem : TCommand {
         });
     }
     void show(std::ostream& os) const override { os << "DeleteItem #" << Statement << "/" << Item; }
+};
+
+// A statement file of the bank imported into "b": its items come without a
+// kind and unposted (the model marks them "-", a kind no save accepts) until
+// the user completes them.
+struct ImportStatement : TCommand {
+    std::vector<std::pair<qint64, char>> Lines; // hundredths, accounting code
+
+    ImportStatement()
+    {
+        const int count = *Choice(4);
+        for (int i = 0; i < count; ++i)
+            Lines.emplace_back(*rc::gen::inRange(1, 30000000), *rc::gen::element('1', '2', '4', '5'));
+    }
+    void apply(TModel& m) const override
+    {
+        TStatementModel s{"b", m.Cislo("b"), {}};
+        for (size_t i = 0; i < Lines.size(); ++i)
+            s.Items.push_back({0, "-"});
+        m.Statements.push_back(std::move(s));
+        ++m.Next["b"];
+    }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        // The file's statement number is the last three digits of the
+        // series' next number, so that the import takes and raises it.
+        TAboWriter file;
+        file.Cislo = Q(m.Cislo("b").substr(1));
+        file.Datum = QStringLiteral("120326");
+        for (const auto& [castka, kod] : Lines) {
+            TAboWriterItem item;
+            item.Castka = castka;
+            item.Kod = kod;
+            file.Items.push_back(item);
+        }
+        MustSave(b, [&] {
+            const agendas::TBankImportResult r = agendas::ImportVypisBytes(file.Bytes(), QStringLiteral("vypis.gpc"),
+                                                                           QStringLiteral("b"), true);
+            RC_ASSERT(r.Error.toStdString() == std::string());
+            RC_ASSERT(r.Doklad.toStdString() == "b" + m.Cislo("b"));
+        });
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "ImportStatement";
+        for (const auto& [castka, kod] : Lines)
+            os << " " << castka << "/" << kod;
+    }
+};
+
+// An imported item completed: a kind typed and saved, which posts it.
+struct CompleteItem : TCommand {
+    size_t Statement = 0, Item = 0;
+    std::string Druh;
+    explicit CompleteItem(const TModel& m)
+        : Statement(AnyIndex(m.Statements.size())),
+          Item(AnyIndex(Statement < m.Statements.size() ? m.Statements[Statement].Items.size() : 0)), Druh(*Kind(m))
+    {
+    }
+    void checkPreconditions(const TModel& m) const override
+    {
+        RC_PRE(Statement < m.Statements.size());
+        RC_PRE(Item < m.Statements[Statement].Items.size());
+        RC_PRE(m.Statements[Statement].Items[Item].Druh == "-");
+        RC_PRE(m.LiveKind(Druh));
+    }
+    void apply(TModel& m) const override { m.Statements[Statement].Items[Item].Druh = Druh; }
+    void run(const TModel& m, TBooks& b) const override
+    {
+        MustSave(b, [&] {
+            RC_ASSERT(b.GoStatement(m.Statements[Statement]));
+            auto& t = b.Items();
+            t.First();
+            t.MoveBy(int(Item));
+            RC_ASSERT(t.FieldByName("Druh").AsString().isEmpty());
+            t.Edit();
+            t.FieldByName("Druh").SetAsString(Q(Druh));
+            t.Post();
+        });
+    }
+    void show(std::ostream& os) const override { os << "CompleteItem #" << Statement << "/" << Item << " " << Druh; }
 };
 
 // --- payment orders and their items ------------------------------------------------------------
@@ -644,6 +729,7 @@ struct FailedSave : TCommand {
 using CoreCommands = TCommandList<AddCash, AddCash, EditCash, DeleteCash, RenumberCash, AddStatement, AddItem, AddItem,
                                   EditItem, DeleteItem, TurnReceivable, ChangeCurrencyRate, ChangeStatementRate,
                                   ChangeFirmValue, DeleteSeries, DeclineSaveWithoutTotals, DeclineNextNumber, FailedSave,
-                                  AddOrder, AddOrderItem, AddOrderItem, EditOrderItem, DeleteOrderItem>;
+                                  AddOrder, AddOrderItem, AddOrderItem, EditOrderItem, DeleteOrderItem,
+                                  ImportStatement, CompleteItem, CompleteItem>;
 
 } // namespace orbela::test::books

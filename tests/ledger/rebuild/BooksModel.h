@@ -286,7 +286,7 @@ public:
                 ? std::string()
                 : rows(QStringLiteral("SELECT 'P', DoklRada, DoklCislo, 0, %1 FROM %2.LPokl WHERE ZpusobUctovani = 'A'"
                                       " UNION ALL SELECT 'B', DoklRada, DoklCislo, Klic, %1 FROM %2.LBankap"
-                                      " WHERE ZpusobUctovani = 'A' ORDER BY 1, 2, 3, 4")
+                                      " WHERE ZpusobUctovani = 'A' AND Druh <> '' ORDER BY 1, 2, 3, 4")
                            .arg(h("CastkaVlastni"), l),
                        {});
         RC_ASSERT(posted == postedSql);
