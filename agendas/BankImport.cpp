@@ -1,8 +1,11 @@
 #include "agendas/BankImport.h"
 
 #include "agendas/AboStatement.h"
+#include "agendas/RolledBack.h"
 #include "data/global/Modules.h"
+#include "data/modules/ModuleSeams.h"
 #include "data/system/TdmLsys.h"
+#include "platform/db/TableDefs.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/BankaRules.h"
@@ -47,18 +50,6 @@ QString ExistsText(const QString& doklad)
     return QStringLiteral("Doklad %1 již existuje, zkontrolujte nebo jej nejprve smažte").arg(doklad);
 }
 
-// The text a rule would have asked: its question's key carries it after the
-// key's own parts ("table.step:", "IncPristiCislo:series:"), none of which
-// holds a blank.
-QString QuestionText(const db::EDeferredQuestion& q)
-{
-    QString text = q.Key();
-    for (qsizetype colon = text.indexOf(u':'); colon >= 0 && !text.left(colon).contains(u' ');
-         colon = text.indexOf(u':'))
-        text = text.mid(colon + 1);
-    return text.isEmpty() ? QStringLiteral("Import výpisu byl přerušen.") : text;
-}
-
 bool IsKeyViolation(const db::EDatabaseError& e)
 {
     const auto* engine = dynamic_cast<const db::EDBEngineError*>(&e);
@@ -95,12 +86,10 @@ std::optional<QString> Existing(ledger::TdmL& m, const QString& rada, const QStr
 class TPreparedTables {
 public:
     TPreparedTables(lib::TFTable& header, lib::TFTable& items)
-        : header_(header), items_(items), headerEvents_(header), itemEvents_(items)
+        : header_(header), items_(items), headerEvents_(header), itemEvents_(items), positions_(header, items)
     {
         header_.DisableControls();
         items_.DisableControls();
-        headerMark_ = header_.IsEmpty() ? db::TBookmark() : header_.GetBookmark();
-        itemMark_ = items_.IsEmpty() ? db::TBookmark() : items_.GetBookmark();
         headerConfirm_ = ledger::DisableConfirm(header_);
         itemConfirm_ = ledger::DisableConfirm(items_);
         headerEvents_.DetachTable(lib::seAllDataSetHandlers);
@@ -123,30 +112,14 @@ public:
             headerEvents_.AttachTable();
     }
     // After a rollback: nothing half-typed, the cursors where they were.
-    void Restore()
-    {
-        for (lib::TFTable* t : {&items_, &header_})
-            if (t->State() == db::TDataSetState::dsInsert || t->State() == db::TDataSetState::dsEdit)
-                t->Cancel();
-        header_.Refresh();
-        try {
-            if (!headerMark_.isEmpty() && header_.BookmarkValid(headerMark_))
-                header_.GotoBookmark(headerMark_);
-            items_.Refresh();
-            if (!itemMark_.isEmpty() && items_.BookmarkValid(itemMark_))
-                items_.GotoBookmark(itemMark_);
-        } catch (const db::EDatabaseError&) {
-            // The former record is gone (another station deleted it): the
-            // cursor stays where the refresh left it.
-        }
-    }
+    void Restore() { positions_.Restore(); }
 
 private:
     lib::TFTable& header_;
     lib::TFTable& items_;
     lib::TStoreEvents headerEvents_;
     lib::TStoreEvents itemEvents_;
-    db::TBookmark headerMark_, itemMark_;
+    TDocumentPositions positions_;
     ledger::TConfirmFlags headerConfirm_, itemConfirm_;
 };
 
@@ -178,52 +151,71 @@ void AppendHeader(ledger::TdmL& m, const ledger::TFirmValues& firm, const TAboSt
     h.Post();
 }
 
-// One item, appended raw to the new header (its detail); a key another
+// The items, appended raw to the new header by one prepared insert each
+// (the items' grid is not walked for each of them): "Klic" from the key
+// counter, the own-currency amount at the statement's rate as the amount's
+// own reaction gives it, the audit stamp as a save writes it. A key another
 // station took meanwhile gives the next key above every stored one.
-void AppendItem(ledger::TdmL& m, const TAboItem& item, const QString& rada, const QString& cislo,
-                const QString& zpusob)
-{
-    lib::TFTable& t = m.taBankaP();
-    t.Append();
-    auto set = [&t](const char* name, const QString& value) {
-        ledger::SetFieldText(t.FieldByName(QLatin1String(name)), value);
-    };
-    set("DoklRada", rada);
-    set("DoklCislo", cislo);
-    t.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKey(QStringLiteral("LBankap.DB")));
-    set("ZpusobUctovani", zpusob);
-    set("Uctovano", QStringLiteral("N"));
-    set("BaUcet", item.BaUcet);
-    set("SmerPlatby", item.SmerPlatby);
-    set("VarSym", item.VarSym);
-    set("KodBanky", item.KodBanky);
-    set("KonSym", item.KonSym);
-    set("SpecSym", item.SpecSym);
-    set("Text", item.Nazev);
-    set("MenaCizi", item.MenaCizi);
-    if (item.DatumSpl.isValid())
-        t.FieldByName(QStringLiteral("DatumSpl")).SetValue(item.DatumSpl);
-    if (item.DatumOdepsani.isValid())
-        t.FieldByName(QStringLiteral("DatumOdepsani")).SetValue(item.DatumOdepsani);
-    // Last: its own-currency amount follows it at the statement's rate.
-    t.FieldByName(QStringLiteral("Castka")).SetAsFloat(ledger::FromHundredths(item.Castka));
-    for (int attempt = 0;; ++attempt) {
+class TItemWriter {
+public:
+    TItemWriter(ledger::TdmL& m, const QString& rada, const QString& cislo, const QString& zpusob)
+        : m_(m), items_(m.taBankaP()), rada_(rada), cislo_(cislo), zpusob_(zpusob),
+          session_(items_.Database()->Session()), from_(ledger::StoredTableName(items_)),
+          mena_(ledger::MenaRady(m, rada))
+    {
+        const lib::TFTable& h = m.taBanka();
+        kurz_ = h.FieldByName(QStringLiteral("Kurz")).AsFloat();
+        kurzMn_ = h.FieldByName(QStringLiteral("KurzMn")).AsFloat();
+        uzivatel_ = data::CurrentUserUID ? data::CurrentUserUID() : QString();
+        zmeneno_ = lib::DateTimeToQDateTime(lib::Now()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    void Write(const TAboItem& item)
+    {
+        const double castka = ledger::FromHundredths(item.Castka);
+        double vlastni = 0;
+        QString chyba;
+        if (!m_.PrepocetMeny(mena_, kurzMn_, kurz_, castka, vlastni, chyba))
+            throw db::EDatabaseError(chyba);
+        auto date = [](const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); };
+        QVariantList values{rada_,        cislo_,       qint64(0),    item.BaUcet, castka,
+                            vlastni,      item.SmerPlatby, item.VarSym, item.KodBanky, item.KonSym,
+                            item.SpecSym, item.Nazev,   item.MenaCizi, zpusob_,    QStringLiteral("N"),
+                            date(item.DatumSpl), date(item.DatumOdepsani), uzivatel_, zmeneno_};
+        values[2] = data::dmLsys->NextKey(QStringLiteral("LBankap.DB"));
+        session_.BeforeWrite();
+        session_.BumpTable(db::TableKey(*items_.Database(), items_.TableName()));
+        const QString sql = QStringLiteral("INSERT INTO %1(DoklRada, DoklCislo, Klic, BaUcet, Castka, CastkaVlastni, "
+                                              "SmerPlatby, VarSym, KodBanky, KonSym, SpecSym, Text, MenaCizi, "
+                                              "ZpusobUctovani, Uctovano, DatumSpl, DatumOdepsani, Uzivatel, Zmeneno) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                .arg(from_);
         try {
-            t.Post();
-            return;
+            db::TStmt st(session_, sql);
+            st.BindAll(values);
+            st.Run();
         } catch (const db::EDatabaseError& e) {
-            const bool taken = IsKeyViolation(e) && t.State() == db::TDataSetState::dsInsert
-                               && ledger::ReadByKey(t, {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"),
-                                                        QStringLiteral("Klic")},
-                                                    TRecordValues::Current(t).Values({QStringLiteral("DoklRada"),
-                                                                                      QStringLiteral("DoklCislo"),
-                                                                                      QStringLiteral("Klic")}));
-            if (!taken || attempt > 0)
+            if (!IsKeyViolation(e)
+                || !ledger::ReadByKey(items_, {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"),
+                                               QStringLiteral("Klic")},
+                                      {rada_, cislo_, values[2]}))
                 throw;
-            t.FieldByName(QStringLiteral("Klic")).SetValue(data::dmLsys->NextKeyAbove(t));
+            values[2] = data::dmLsys->NextKeyAbove(items_);
+            db::TStmt again(session_, sql);
+            again.BindAll(values);
+            again.Run();
         }
     }
-}
+
+private:
+    ledger::TdmL& m_;
+    lib::TFTable& items_;
+    QString rada_, cislo_, zpusob_;
+    db::TSession& session_;
+    QString from_;
+    QString mena_;
+    double kurz_ = 1, kurzMn_ = 1;
+    QString uzivatel_, zmeneno_;
+};
 
 } // namespace
 
@@ -285,6 +277,7 @@ TBankImportResult Import(const TAboStatement& st, const QString& fileName, const
     db::TDatabase& database = *h.Database();
     QString failure;
     bool existing = false;
+    ForgetRulesErrors();
     database.StartTransaction();
     try {
         // The number read fresh: the series' next number with its last three
@@ -312,8 +305,9 @@ TBankImportResult Import(const TAboStatement& st, const QString& fileName, const
             }
         }
         if (!existing) {
+            TItemWriter writer(m, rada, cislo, zpusob);
             for (const TAboItem& item : st.Items)
-                AppendItem(m, item, rada, cislo, zpusob);
+                writer.Write(item);
             // The statement's one save through its rules: its sums from the
             // stored items, the series' totals, the series' next number.
             prepared.AttachHeader();
@@ -325,10 +319,15 @@ TBankImportResult Import(const TAboStatement& st, const QString& fileName, const
             database.Commit();
     } catch (const db::EDeferredQuestion& q) {
         database.Rollback();
-        failure = QuestionText(q);
+        failure = RulesQuestionText(q);
+        if (failure.isEmpty())
+            failure = QStringLiteral("Import výpisu byl přerušen.");
     } catch (const db::EAbort&) {
         database.Rollback();
-        failure = QStringLiteral("Import výpisu byl přerušen.");
+        // A value the rules refused as it was set: their errors.
+        failure = RulesErrorsText();
+        if (failure.isEmpty())
+            failure = QStringLiteral("Import výpisu byl přerušen.");
     } catch (const std::exception& e) {
         database.Rollback();
         failure = QString::fromUtf8(e.what());

@@ -3,6 +3,7 @@
 #include "agendas/ui/CodeListWindows.h"
 #include "agendas/ui/TfmCDenik.h"
 #include "agendas/ui/TfmCUzavOp.h"
+#include "agendas/ui/TfmLBanka.h"
 #include "agendas/ui/TfmLCenik.h"
 #include "agendas/ui/TfmLCeny.h"
 #include "agendas/ui/TfmLIntDokl.h"
@@ -17,6 +18,7 @@ void RegisterAgendaForms()
 {
     shell::RegisterFormClass<TfmCDenik>();
     shell::RegisterFormClass<TfmCUzavOp>();
+    shell::RegisterFormClass<TfmLBanka>();
     shell::RegisterFormClass<TfmLPokladna>();
     shell::RegisterFormClass<TfmLPZ>();
     shell::RegisterFormClass<TfmLIntDokl>();

@@ -1,6 +1,6 @@
 #include "agendas/ui/TfmLPokladna.h"
 
-#include "agendas/CashBalance.h"
+#include "agendas/ui/BalancePanel.h"
 #include "agendas/CashLayout.h"
 #include "agendas/ui/DetailRows.h"
 #include "agendas/ui/DocumentLayoutApply.h"
@@ -72,6 +72,8 @@ TfmLPokladna::TfmLPokladna(QWidget* parent) : TDocumentWindow({kAgenda}, nullptr
                QStringLiteral("DPHs"), QStringLiteral("SmerPlatby"), QStringLiteral("Text"), QStringLiteral("Datum"),
                QStringLiteral("VarSym"), QStringLiteral("ParZnak"), QStringLiteral("Castka")});
     StatusBar1->SetHint(2, QStringLiteral("Konečný stav hotovosti v pokladně"));
+    balance_ = std::make_unique<TBalancePanel>(*this, *Series, kAgenda);
+    balance_->AfterShow = [this] { ShowRecordCount(MainDataSet()); };
 }
 
 TfmLPokladna::~TfmLPokladna() = default;
@@ -223,7 +225,7 @@ void TfmLPokladna::ShowFieldHint()
 {
     TDocumentWindow::ShowFieldHint();
     // Status panel 2 holds the balance.
-    StatusBar1->SetText(2, balanceText_);
+    StatusBar1->SetText(2, balance_->Text());
 }
 
 QString TfmLPokladna::GetReportKey() const
@@ -248,34 +250,13 @@ shell::TfmAbs* TfmLPokladna::OpenFormByClassName(const QString& className, bool&
 
 void TfmLPokladna::ShowBalance()
 {
-    if (going_ || building_)
-        return;
-    db::TTable* series = NavTable();
-    // Totals read inside a save that may still roll back are never shown:
-    // the showing waits for the outermost transaction to end.
-    if (ledger::dmL && ledger::dmL->Session().InTransaction()) {
-        if (*balancePending_)
-            return;
-        *balancePending_ = true;
-        QPointer<TfmLPokladna> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, pending = balancePending_] {
-                *pending = false;
-                if (self)
-                    self->ShowBalance();
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    std::optional<qint64> balance;
-    lib::RunGuarded([&] {
-        if (series)
-            balance = SeriesBalance(*series, kAgenda, Series->SelectedNode(), Series->SelectedSeries());
-    });
-    balanceText_ = balance ? CashBalanceText(*balance) : QString();
-    StatusBar1->SetText(2, balanceText_);
-    ShowRecordCount(MainDataSet());
+    balance_->Off = going_ || building_;
+    balance_->Show();
+}
+
+QString TfmLPokladna::BalanceText() const
+{
+    return balance_->Text();
 }
 
 void TfmLPokladna::RulesDefaultValue(db::TField& field, QVariant& value)

@@ -16,6 +16,8 @@ class QGroupBox;
 
 namespace orbela::agendas {
 
+class TBalancePanel;
+
 class TfmLPokladna : public TDocumentWindow {
     Q_OBJECT
 public:
@@ -44,7 +46,7 @@ public:
     // The balance of the chosen node in status panel 2, read now; while a
     // transaction is open, once it has ended.
     void ShowBalance();
-    QString BalanceText() const { return balanceText_; }
+    QString BalanceText() const;
 
 protected:
     void SeriesChanged() override;
@@ -56,8 +58,7 @@ private:
     void BuildDocumentPanel(db::TDataSource& source);
     void BuildHouseholdPanel(db::TDataSource& source);
 
-    QString balanceText_;
-    std::shared_ptr<bool> balancePending_ = std::make_shared<bool>(false);
+    std::unique_ptr<TBalancePanel> balance_;
     bool building_ = true;
     bool going_ = false;
 };

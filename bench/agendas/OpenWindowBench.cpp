@@ -14,6 +14,15 @@
 // series before the invoices' f), the internal documents 1,000 or 200,000
 // documents of the series d.
 //
+// The bank statements window opens on the series "b" of 1,000 or 100,000
+// statements of two items each, with its balance.
+//
+// BM_ImportGpc/orbela: a statement file of 10,000 items imported into "b" of
+// the large firm through the program's import (read, checked, written in one
+// transaction, the statement saved through its rules), beside /raw: the same
+// file read by the same reader and the same rows, sums and series totals
+// written by hand-written SQLite in one transaction.
+//
 // BM_CashBookWindowSave/small|large: a receipt paying a receivable inserted
 // and saved through the shown cash book (its grid, status bar and balance
 // live), to be read beside BM_CashSave (bench/pokladna), the same save made
@@ -23,7 +32,10 @@
 #include "ledger/BenchFirms.h"
 #include "shell/LoggedIn.h"
 
+#include "agendas/AboStatement.h"
+#include "agendas/BankImport.h"
 #include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLBanka.h"
 #include "agendas/ui/TfmLIntDokl.h"
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
@@ -55,6 +67,8 @@ constexpr int kSmall = 1000;
 constexpr int kLarge = 1000000;
 constexpr int kLargeMessages = 200000;
 constexpr int kLargeCash = 200000;
+constexpr int kLargeBank = 100000;
+constexpr int kImportItems = 10000;
 const char* const kSeries[] = {"b", "d", "p", "pa"};
 
 QString Stored(db::TTable& t)
@@ -94,6 +108,26 @@ struct TFirm {
                             "('z', 'Závazky', 'PZ', '0001', 'CZK', 0, 0, 0)")
                  .arg(Stored(modules.dmL->taDoklRady()))
                  .arg(std::max(cash / 2, rows / 4) + 1, 7, 10, QLatin1Char('0')));
+        // The bank statements of "b", two items each, their sums and the series' totals.
+        const int statements = rows == kSmall ? kSmall : kLargeBank;
+        lib::TFTable& banka = modules.dmL->taBanka();
+        lib::TFTable& polozky = modules.dmL->taBankaP();
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(statements) + QStringLiteral(") INSERT INTO ") + Stored(banka)
+             + QStringLiteral("(DoklRada, DoklCislo, Doklad, Datum, Kurz, KurzMn, ZaznamPS, CelkemKredit, CelkemDebet, "
+                              "PocetPolozek, Poznamka) SELECT 'b', printf('%07d', i), 'b' || printf('%07d', i), "
+                              "'2026-03-01', 1, 1, 0, 100, 40, 2, 'Výpis ' || i FROM n"));
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(statements * 2) + QStringLiteral(") INSERT INTO ") + Stored(polozky)
+             + QStringLiteral("(DoklRada, DoklCislo, Klic, Druh, SmerPlatby, Sloupec, Castka, CastkaVlastni, "
+                              "ZpusobUctovani, Uctovano, Text) SELECT 'b', printf('%07d', i / 2), i, 'TR', "
+                              "CASE i % 2 WHEN 0 THEN 'P' ELSE 'V' END, 'PR', CASE i % 2 WHEN 0 THEN 100 ELSE 40 END, "
+                              "CASE i % 2 WHEN 0 THEN 100 ELSE 40 END, 'N', 'N', 'Položka ' || i FROM n"));
+        exec(QStringLiteral("UPDATE %1 SET PristiCislo = '%2', Prijem = %3, Vydej = %4 WHERE Rada = 'b'")
+                 .arg(Stored(modules.dmL->taDoklRady()))
+                 .arg(statements, 7, 10, QLatin1Char('0'))
+                 .arg(statements * 100)
+                 .arg(statements * 40));
         exec(QStringLiteral("DELETE FROM %1").arg(Stored(modules.dmL->taPZ())));
         exec(QStringLiteral("INSERT INTO %1(DoklSRada, DoklSCislo, DokladS, Text, Druh, SmerPlatby, Mena, Celkem, "
                             "Uhrazeno, UhrazVlastni) VALUES ('f', '0001', 'f0001', 'Pohledávka', 'TR', 'P', 'CZK', 1e9, "
@@ -158,7 +192,7 @@ struct TFirm {
         }
         // The dictionary shows every field of both tables.
         lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
-        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl})
+        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl, &banka, &polozky})
             for (int i = 0; i < t->FieldCount(); ++i)
                 s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
                                          "VALUES (?, ?, '', ?, 1)")
@@ -166,7 +200,7 @@ struct TFirm {
                           {data::TableFileName(*t), t->Fields(i).FieldName(), t->Fields(i).FieldName()});
         for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &modules.dmL->taDoklRady(), &modules.dmL->taDruhy(),
                                 &modules.dmL->taSloupce(), &modules.dmL->taMeny(), &pz, &pokl, &intDokl, &denik,
-                                &msg})
+                                &msg, &banka, &polozky})
             t->Refresh();
         modules.dmL->FirmChanged();
         for (int i = 0; i < shell::TUser::kRightCount; ++i)
@@ -324,6 +358,143 @@ void InternalDocumentsRaw(benchmark::State& state, int rows)
                  QStringLiteral("DoklRada, DoklCislo"));
 }
 
+void BankStatements(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmLBanka>();
+    state.counters["statements"] = rows == kSmall ? kSmall : kLargeBank;
+}
+
+// The tree's bank series, the first screen of the first one, its count and
+// its balance.
+void BankStatementsRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    db::TSession& s = f.modules.session;
+    const QString banka = Stored(f.modules.dmL->taBanka());
+    const QString series = Stored(f.modules.dmL->taDoklRady());
+    for (auto _ : state) {
+        int n = 0;
+        db::TStmt tree(s, QStringLiteral("SELECT Rada, Nazev, Agenda FROM %1 WHERE Agenda = 'B' ORDER BY Rada, _rid")
+                              .arg(series));
+        while (tree.Step())
+            ++n;
+        db::TStmt page(s, QStringLiteral("SELECT _rid, * FROM %1 WHERE DoklRada = ? ORDER BY DoklRada, DoklCislo, "
+                                         "_rid LIMIT 50")
+                              .arg(banka));
+        page.Bind(1, QStringLiteral("b"));
+        while (page.Step())
+            ++n;
+        db::TStmt count(s, QStringLiteral("SELECT count(*) FROM %1 WHERE DoklRada = ?").arg(banka));
+        count.Bind(1, QStringLiteral("b"));
+        count.Step();
+        db::TStmt balance(s, QStringLiteral("SELECT PS + Prijem - Vydej FROM %1 WHERE Rada = ?").arg(series));
+        balance.Bind(1, QStringLiteral("b"));
+        balance.Step();
+        benchmark::DoNotOptimize(n + count.Int64(0) + balance.Column(0).toDouble());
+    }
+}
+
+// A statement file of kImportItems items, its statement number and date
+// taken from the run (each import is a statement of its own).
+QByteArray ImportFile(int run)
+{
+    auto digits = [](qint64 v, int width) { return QByteArray::number(v).rightJustified(width, '0'); };
+    const QDate date = QDate(2026, 1, 1).addDays(run % 360);
+    const QByteArray ddmmyy = date.toString(QStringLiteral("ddMMyy")).toLatin1();
+    QByteArray header = "074" + digits(190000000123LL, 16) + QByteArray("Ukazkova firma").leftJustified(20, ' ')
+                        + "010126";
+    header = header.leftJustified(105, '0') + digits(run % 1000, 3) + ddmmyy;
+    QByteArray out = header + "\r\n";
+    for (int i = 0; i < kImportItems; ++i)
+        out += "075" + digits(190000000123LL, 16) + digits(1234567899, 16) + digits(0, 13) + digits(100 + i % 900, 12)
+               + (i % 3 ? "2" : "1") + digits(i, 10) + "00" + "0800" + "0308" + digits(0, 10) + "000000"
+               + QByteArray("Odberatel").leftJustified(20, ' ') + "0" + "0203" + "000000" + "\r\n";
+    return out;
+}
+
+// The large firm, "b" chosen as the window would have it, the tables open.
+TFirm& ImportFirm()
+{
+    TFirm& f = Firm(kLarge);
+    f.modules.dmL->taBanka().Last();
+    return f;
+}
+
+void ImportGpc(benchmark::State& state)
+{
+    ImportFirm();
+    static int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray file = ImportFile(++run);
+        state.ResumeTiming();
+        const agendas::TBankImportResult r =
+            agendas::ImportVypisBytes(file, QStringLiteral("vypis.gpc"), QStringLiteral("b"), true);
+        if (!r.Ok) {
+            state.SkipWithError(r.Error.toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["items"] = kImportItems;
+}
+
+void ImportGpcRaw(benchmark::State& state)
+{
+    TFirm& f = ImportFirm();
+    db::TSession& s = f.modules.session;
+    const QString banka = Stored(f.modules.dmL->taBanka());
+    const QString polozky = Stored(f.modules.dmL->taBankaP());
+    const QString series = Stored(f.modules.dmL->taDoklRady());
+    static int run = 500;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray file = ImportFile(++run);
+        state.ResumeTiming();
+        const agendas::TAboReadResult read = agendas::ReadAboStatement(file, QStringLiteral("vypis.gpc"));
+        const agendas::TAboStatement& st = *read.Statement;
+        db::TDatabase& database = *f.modules.dmL->taBanka().Database();
+        database.StartTransaction();
+        s.BeforeWrite();
+        const QString cislo = QStringLiteral("9") + QString::number(run).rightJustified(6, u'0');
+        db::TStmt head(s, QStringLiteral("INSERT INTO %1(DoklRada, DoklCislo, Doklad, Datum, Kurz, KurzMn, ZaznamPS, "
+                                         "CelkemKredit, CelkemDebet, PocetPolozek, Poznamka) VALUES ('b', ?, ?, ?, 1, 1, "
+                                         "0, 0, 0, 0, ?)")
+                              .arg(banka));
+        head.BindAll({cislo, QStringLiteral("b") + cislo, st.Datum.toString(Qt::ISODate), QStringLiteral("vypis.gpc")});
+        head.Run();
+        db::TStmt item(s, QStringLiteral("INSERT INTO %1(DoklRada, DoklCislo, Klic, BaUcet, Castka, CastkaVlastni, "
+                                         "SmerPlatby, VarSym, KodBanky, KonSym, SpecSym, Text, MenaCizi, ZpusobUctovani, "
+                                         "Uctovano) VALUES ('b', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', 'N')")
+                              .arg(polozky));
+        qint64 klic = qint64(run) * kImportItems * 10;
+        for (const agendas::TAboItem& i : st.Items) {
+            const double castka = double(i.Castka) / 100;
+            item.BindAll({cislo, ++klic, i.BaUcet, castka, castka, i.SmerPlatby, i.VarSym, i.KodBanky, i.KonSym,
+                          i.SpecSym, i.Nazev, i.MenaCizi});
+            item.Run();
+            item.Reset();
+        }
+        db::TStmt sums(s, QStringLiteral("UPDATE %1 SET PocetPolozek = (SELECT count(*) FROM %2 WHERE DoklRada = 'b' AND "
+                                         "DoklCislo = ?1), CelkemKredit = (SELECT coalesce(sum(Castka), 0) FROM %2 WHERE "
+                                         "DoklRada = 'b' AND DoklCislo = ?1 AND SmerPlatby = 'P'), CelkemDebet = (SELECT "
+                                         "coalesce(sum(Castka), 0) FROM %2 WHERE DoklRada = 'b' AND DoklCislo = ?1 AND "
+                                         "SmerPlatby = 'V') WHERE DoklRada = 'b' AND DoklCislo = ?1")
+                              .arg(banka, polozky));
+        sums.BindAll({cislo});
+        sums.Run();
+        db::TStmt totals(s, QStringLiteral("UPDATE %1 SET Prijem = Prijem + (SELECT CelkemKredit FROM %2 WHERE DoklRada = "
+                                           "'b' AND DoklCislo = ?1), Vydej = Vydej + (SELECT CelkemDebet FROM %2 WHERE "
+                                           "DoklRada = 'b' AND DoklCislo = ?1) WHERE Rada = 'b'")
+                                .arg(series, banka));
+        totals.BindAll({cislo});
+        totals.Run();
+        database.Commit();
+    }
+    state.counters["items"] = kImportItems;
+}
+
 // A receipt paying the receivable f0001, typed into the shown cash book and
 // saved by its command, as BM_CashSave saves it without a window.
 void CashBookSave(benchmark::State& state, int rows)
@@ -447,11 +618,20 @@ const bool registered = [] {
         Register("TfmLPokladna", CashBook, CashBookRaw, size, rows);
         Register("TfmLPZ", Receivables, ReceivablesRaw, size, rows);
         Register("TfmLIntDokl", InternalDocuments, InternalDocumentsRaw, size, rows);
+        Register("TfmLBanka", BankStatements, BankStatementsRaw, size, rows);
         benchmark::RegisterBenchmark(
             QStringLiteral("BM_CashBookWindowSave/%1").arg(QLatin1String(size)).toUtf8().constData(), CashBookSave,
             rows)
             ->Unit(benchmark::kMicrosecond);
     }
+    using TImport = void (*)(benchmark::State&);
+    for (auto [suffix, run] : {std::pair<const char*, TImport>{"orbela", ImportGpc}, std::pair<const char*, TImport>{"raw", ImportGpcRaw}})
+        benchmark::RegisterBenchmark(QStringLiteral("BM_ImportGpc/%1").arg(QLatin1String(suffix)).toUtf8().constData(), run)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->Repetitions(3)
+            ->ComputeStatistics("min", Least)
+            ->ReportAggregatesOnly(true);
     return true;
 }();
 

@@ -5,7 +5,9 @@
 #include "AgendaWindowFixture.h"
 #include "FakeDocuments.h"
 
+#include "agendas/ui/ItemsTabs.h"
 #include "agendas/ui/TfmCDenik.h"
+#include "agendas/ui/TfmLBanka.h"
 #include "agendas/ui/TfmLIntDokl.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "shell/forms/Openers.h"
@@ -77,10 +79,10 @@ TEST_F(PrimaryDocument, OpensTheDocumentWindowOfTheRowsAgendaOnItsRecords)
         {"P", "p", "0001", {}, "TfmLPokladna", [&] { return Current(Pokl(), "Doklad"); }, "p0001"},
         {"B", "b", "0001", secondItem, "TfmLBanka",
          [&] {
-             auto* bank = Window<TfmLBanka>("TfmLBanka");
+             auto* bank = Window<agendas::TfmLBanka>("TfmLBanka");
              return QStringLiteral("%1 %2 page %3")
                  .arg(Current(Banka(), "Doklad"), Current(Items(), "Klic"))
-                 .arg(bank ? bank->page : -1);
+                 .arg(bank ? bank->Tabs->Tab() : -1);
          },
          QStringLiteral("b0001 %1 page 1").arg(secondItem)},
         {"ID", "d", "0001", {}, "TfmLIntDokl", [&] { return Current(dmL->taIntDokl(), "Doklad"); }, "d0001"},

@@ -1,0 +1,50 @@
+#include "agendas/ui/BalancePanel.h"
+
+#include "agendas/CashBalance.h"
+#include "agendas/ui/SeriesTree.h"
+#include "ledger/modules/TdmL.h"
+#include "lib/table/ui/KeyMap.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "shell/ui/TfmAbsDbNvg.h"
+
+#include <QMetaObject>
+
+namespace orbela::agendas {
+
+TBalancePanel::TBalancePanel(shell::TfmAbsDbNvg& window, TSeriesTree& tree, QString agenda)
+    : window_(&window), tree_(tree), agenda_(std::move(agenda))
+{
+}
+
+void TBalancePanel::Show()
+{
+    shell::TfmAbsDbNvg* window = window_;
+    if (Off || !window)
+        return;
+    if (ledger::dmL && ledger::dmL->Session().InTransaction()) {
+        if (*pending_)
+            return;
+        *pending_ = true;
+        QMetaObject::invokeMethod(
+            window,
+            [this, pending = pending_, window = window_] {
+                *pending = false;
+                if (window)
+                    Show();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    std::optional<qint64> balance;
+    lib::RunGuarded([&] {
+        if (db::TTable* series = window->NavTable())
+            balance = SeriesBalance(*series, agenda_, tree_.SelectedNode(), tree_.SelectedSeries());
+    });
+    text_ = balance ? CashBalanceText(*balance) : QString();
+    window->StatusBar1->SetText(2, text_);
+    if (AfterShow)
+        AfterShow();
+}
+
+} // namespace orbela::agendas
