@@ -376,7 +376,10 @@ struct FailedStatementDelete : TCommand {
         // The writes its items' deletes make.
         bool posted = false, pays = false, moves = false;
         for (items.First(); !items.Eof(); items.Next()) {
-            posted = posted || (m.Type != "P" && items.FieldByName("ZpusobUctovani").AsString() == "A");
+            // An imported item without a kind has no journal row yet.
+            posted = posted
+                     || (m.Type != "P" && items.FieldByName("ZpusobUctovani").AsString() == "A"
+                         && !items.FieldByName("Druh").AsString().isEmpty());
             moves = moves || MovesTotals(items);
             pays = pays || (MovesTotals(items) && PaysExisting(b, items));
         }
