@@ -33,23 +33,9 @@ public:
                                                   .arg(QDir::toNativeSeparators(database.Folder()), shown));
 }
 
-data::TdmAbsSL* ModuleOf(int module)
-{
-    data::TdmAbs* m = nullptr;
-    switch (module) {
-    case kModuleG: m = data::dmG; break;
-    case kModuleL: m = data::dmLModule; break;
-    case kModuleUC: m = data::dmCModule; break;
-    case kModuleK: m = data::dmKModule; break;
-    default: break;
-    }
-    return dynamic_cast<data::TdmAbsSL*>(m);
-}
-
-// The folders the index phase repairs for a module, local before shared.
 std::vector<std::pair<schema::TableGroup, db::TDatabase*>> FoldersOf(int module)
 {
-    data::TdmAbsSL* m = ModuleOf(module);
+    data::TdmAbsSL* m = RunModuleOf(module);
     if (!m)
         return {};
     switch (module) {
@@ -151,7 +137,7 @@ TRegenDBThread::TRegenDBThread(db::TSession& session, IProgressDisplay& display,
     if (actions & kActionAditivniVazby)
         AddPhase({QStringLiteral("Probíhá přepočet a kontroly"), true, [](int module) {
                       std::vector<TRunStep> steps;
-                      if (data::TdmAbs* m = ModuleOf(module))
+                      if (data::TdmAbs* m = RunModuleOf(module))
                           steps.push_back({QString(), [m](const data::TProgressCallback& tables,
                                                           const data::TProgressCallback& records) {
                                                return m->RebuildAditivniVazby(tables, records);

@@ -2,6 +2,7 @@
 
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
+#include "data/modules/SharedLocalModule.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/db/DBError.h"
 #include "platform/db/Session.h"
@@ -13,6 +14,19 @@
 #include <QThread>
 
 namespace orbela::admin {
+
+data::TdmAbsSL* RunModuleOf(int module)
+{
+    data::TdmAbs* m = nullptr;
+    switch (module) {
+    case kModuleG: m = data::dmG; break;
+    case kModuleL: m = data::dmLModule; break;
+    case kModuleUC: m = data::dmCModule; break;
+    case kModuleK: m = data::dmKModule; break;
+    default: break;
+    }
+    return dynamic_cast<data::TdmAbsSL*>(m);
+}
 
 TRunTexts ImportTexts()
 {
@@ -157,36 +171,37 @@ void TIeDBThread::Execute()
 {
     session_.TakeOwnership();
     try {
-        [&] {
+        RunWalk([&] {
             for (const TPlannedPhase& phase : plan_) {
                 if (stop_)
-                    return;
+                    return false;
                 if (!phase.Caption.isEmpty())
                     OnGui([&] { StartPhase(phase); });
                 for (const TPlannedStep& planned : phase.Steps) {
                     if (stop_)
-                        return;
+                        return false;
                     currentModule_ = planned.Module;
                     OnGui([&] {
                         prefix_ = planned.Step.Prefix;
                         MarkModuleStarted();
                     });
                     if (stop_)
-                        return;
+                        return false;
                     const bool completed = planned.Step.Work(
                         [this](int i, int n, const QString& text) { return TableProgress(i, n, text); },
                         [this](int i, int n, const QString& text) { return RecordProgress(i, n, text); });
                     if (stop_)
-                        return;
+                        return false;
                     if (!completed) {
                         // The work has told the user why (its own box).
                         failed_ = true;
-                        return;
+                        return false;
                     }
                     OnGui([&] { MarkModuleDone(); });
                 }
             }
-        }();
+            return true;
+        });
     } catch (const db::EAbort&) {
         // A silent abort: whoever raised it has shown its message.
         failed_ = true;
@@ -208,6 +223,7 @@ void TIeDBThread::WorkerEnded()
         return; // ended already (the destructor may have served it)
     worker_.join();
     session_.TakeOwnership();
+    AfterWork();
     if (!error_.isEmpty())
         sys::ErrorBox(QString(), error_);
     Finish();

@@ -62,6 +62,9 @@ class QObject;
 namespace orbela::db {
 class TSession;
 }
+namespace orbela::data {
+class TdmAbsSL;
+}
 
 namespace orbela::admin {
 
@@ -99,6 +102,10 @@ public:
     // Storno and OK enabled; an enabled OK takes the focus.
     virtual void SetButtons(bool stornoEnabled, bool okEnabled) = 0;
 };
+
+// The program's data module of a module bit (dmG, dmL, dmC, dmK); nullptr
+// for another bit or a module that is not there.
+data::TdmAbsSL* RunModuleOf(int module);
 
 // A kind of run's own texts.
 struct TRunTexts {
@@ -169,6 +176,14 @@ public:
 
 protected:
     const TRunTexts& Texts() const { return texts_; }
+    // On the worker: runs the walk over the steps (which answers whether every
+    // step completed without a stop). A kind of run may frame it, as the
+    // import does with its one transaction; an exception leaves through it.
+    virtual void RunWalk(const std::function<bool()>& walk) { walk(); }
+    // On the GUI thread once the worker has ended, before the error of the
+    // work and the end text are shown.
+    virtual void AfterWork() {}
+    db::TSession& Session() const { return session_; }
 
 private:
     struct TPlannedStep {

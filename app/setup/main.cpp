@@ -152,7 +152,8 @@ bool CopyDeliveredReports(const QString& root, QString* error)
 
 // Prepares data folders from nothing (a tool for installation and tests, not a
 // feature of the program):
-//   orbela-setup <data-root>                        folder layout, the field dictionary, the program map's pictures,
+//   orbela-setup <data-root>                        folder layout, the field dictionary, the import catalog's
+//                                                   layouts (replaced by the delivered ones), the program map's pictures,
 //                                                   the delivered reports (missing ones only),
 //                                                   program-wide tables and, when no firm is
 //                                                   registered, a demo firm
@@ -192,6 +193,8 @@ int main(int argc, char** argv)
         firmFolder = args.at(1);
     }
     if (!orbela::schema::SetupDataRoot(root, &error) || !orbela::schema::CompleteDeliveredDictionary(root, &error)
+        || !orbela::schema::LoadDeliveredImportCatalog(
+            root, QCoreApplication::applicationDirPath() + QStringLiteral("/Import"), &error)
         || !CopyMapPictures(root, &error)
         || !CopyDeliveredReports(root, &error)) {
         err << error << "\n";

@@ -5,8 +5,10 @@
 #include "data/schema/FieldDictionary.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/db/Session.h"
+#include "platform/db/text/TextTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -102,6 +104,47 @@ bool CompleteDeliveredDictionary(const QString& dataRoot, QString* error)
                                 Group(TableGroup::GL).RelativeFolder());
     return OnFolderDatabase(folder, QStringLiteral("SetupDictionary"), error, [](db::TDatabase& database) {
         CompleteFieldDictionary(database);
+        return QString();
+    });
+}
+
+bool LoadDeliveredImportCatalog(const QString& dataRoot, const QString& sourceFolder, QString* error)
+{
+    const QString tables = Join(sourceFolder, QStringLiteral("GZieTbls.TXT"));
+    const QString fields = Join(sourceFolder, QStringLiteral("GZieFlds.TXT"));
+    if (!QFileInfo::exists(tables) || !QFileInfo::exists(fields))
+        return true;
+    const QString folder = Join(Join(sys::NormalizePath(dataRoot), QStringLiteral("DATAPRG")),
+                                Group(TableGroup::GL).RelativeFolder());
+    return OnFolderDatabase(folder, QStringLiteral("SetupImportCatalog"), error, [&](db::TDatabase& database) {
+        const QString schema = db::QuoteIdentifier(database.EnsureAttached());
+        std::vector<std::pair<QString, db::text::TTextTable>> loads;
+        try {
+            loads.emplace_back(QStringLiteral("GZieTbls"), db::text::ReadTextTable(tables));
+            loads.emplace_back(QStringLiteral("GZieFlds"), db::text::ReadTextTable(fields));
+        } catch (const db::text::ETextTableError& e) {
+            return e.Message();
+        }
+        database.StartTransaction();
+        try {
+            for (const auto& [table, text] : loads) {
+                database.ExecSQL(QStringLiteral("DELETE FROM %1.%2").arg(schema, db::QuoteIdentifier(table)));
+                QStringList names, marks;
+                for (const db::text::TTextField& f : text.Schema.Fields) {
+                    names << db::QuoteIdentifier(f.Name);
+                    marks << QStringLiteral("?");
+                }
+                const QString insert = QStringLiteral("INSERT INTO %1.%2(%3) VALUES (%4)")
+                                           .arg(schema, db::QuoteIdentifier(table), names.join(QLatin1Char(',')),
+                                                marks.join(QLatin1Char(',')));
+                for (const QVariantList& row : text.Rows)
+                    database.ExecSQL(insert, row);
+            }
+            database.Commit();
+        } catch (...) {
+            database.Rollback();
+            throw;
+        }
         return QString();
     });
 }

@@ -33,6 +33,11 @@ bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallba
 // installation runs it after SetupDataRoot.
 bool CompleteDeliveredDictionary(const QString& dataRoot, QString* error);
 
+// Replaces the import catalog's rows ("GZieTbls.DB", "GZieFlds.DB" of the
+// program data) with the text tables GZieTbls and GZieFlds of sourceFolder,
+// both or neither. Without the files there is nothing to load.
+bool LoadDeliveredImportCatalog(const QString& dataRoot, const QString& sourceFolder, QString* error);
+
 // The module folders of a firm root with all their tables (LL, LS, CS, KS).
 bool SetupFirmRoot(const QString& firmRoot, QString* error, const ProgressCallback& progress = {});
 

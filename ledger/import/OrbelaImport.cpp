@@ -156,4 +156,12 @@ void ImportOrbelaAgenda(TdmL& dmL, const QString& catalogFolder, int version, co
     }
 }
 
+void TdmL::ImportOrbela(const QString& catalog, int version, const QString& installationFolder,
+                        const QString& firmFolder, const QString& serverFirmFolder, quint8 flag,
+                        const data::TProgressCallback& tables, const data::TProgressCallback& records)
+{
+    ImportOrbelaAgenda(*this, catalog, version, installationFolder, firmFolder, serverFirmFolder, flag, tables,
+                       records);
+}
+
 } // namespace orbela::ledger

@@ -6,6 +6,7 @@
 #include "ledger/import/ImportTexts.h"
 #include "ledger/modules/TdmL.h"
 #include "lib/table/FTable.h"
+#include "lib/utils/DateUtils.h"
 
 #include <stdexcept>
 
@@ -37,6 +38,24 @@ bool TImportSource::Yes(const QString& field) const
 {
     const data::TBrixField* f = fields_.value(field);
     return f && f->IsNotEmpty();
+}
+
+double TImportSource::Date(const QString& field) const
+{
+    const data::TBrixField* f = fields_.value(field);
+    if (!f)
+        return 0;
+    const double v = f->AsFloat();
+    return v <= data::TBrixFieldD::DayNumberToDateTime(0) ? 0 : v;
+}
+
+void SetImportDate(lib::TFTable& target, const QString& field, double value)
+{
+    db::TField& f = target.FieldByName(field);
+    if (value == 0)
+        f.Clear();
+    else
+        f.SetAsDateTime(lib::DateTimeToQDateTime(value));
 }
 
 void SetImportText(lib::TFTable& target, const QString& field, const QString& value)

@@ -32,6 +32,9 @@ public:
     QString RawText(const QString& field) const;
     double Float(const QString& field) const;
     bool Yes(const QString& field) const;
+    // A date field's value (days since 30 December 1899); 0 for the older
+    // programs' empty date, a stored day number of 0 (or below).
+    double Date(const QString& field) const;
     bool Has(const QString& field) const { return fields_.contains(field); }
     data::TBrixField* Field(const QString& field) const { return fields_.value(field); }
     // Finds the reader's field by its name; false when the layout lacks it.
@@ -85,11 +88,33 @@ bool ImportGADRESY(TdmL& dmL, data::TBrixData& reader, int step, const data::TPr
 bool ImportGADRUCT(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
                    int& notTransferred);
 
+// The table routines of a firm of the other program.
+bool ImportADRESY(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                  int& notTransferred);
+bool ImportCISDRUH(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                   int& notTransferred);
+bool ImportCISDOKL(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                   int& notTransferred);
+bool ImportCISVYKON(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                    int& notTransferred);
+// Receivables and payables: the partner's values copied from the address
+// book, the direction and VAT type from the kind's column (both read once).
+bool ImportPOHLZAV(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                   int& notTransferred);
+
+// Sets a date field; 0 leaves it empty.
+void SetImportDate(lib::TFTable& target, const QString& field, double value);
+
 // The tables of a firm of the older DOS versions, announced (9) and imported
 // one after another through the per-table runner; catalogFolder holds the
 // installation's catalog.
 void ImportOrbelaAgenda(TdmL& dmL, const QString& catalogFolder, int version, const QString& installationFolder,
                         const QString& firmFolder, const QString& serverFirmFolder, quint8 flag,
                         const data::TProgressCallback& tables, const data::TProgressCallback& records);
+// The tables of a firm of the other program, announced (5) and imported one
+// after another; catalogFolder holds the installation's catalog of version.
+void ImportRofaAgenda(TdmL& dmL, const QString& catalogFolder, int version, const QString& installationFolder,
+                      const QString& adr01Folder, const QString& firmSubfolder, quint8 flag,
+                      const data::TProgressCallback& tables, const data::TProgressCallback& records);
 
 } // namespace orbela::ledger

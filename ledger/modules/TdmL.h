@@ -144,6 +144,16 @@ public:
     // A failure injected after a walk, before the commit (tests): 1 the cash,
     // 2 the items, 3 the statements, 4 the masters written.
     std::function<void(int walk)> RebuildFault;
+    // The agenda import of a firm of the older DOS versions (the firm record,
+    // account classes, chart of accounts, address book) and of the other
+    // program (addresses, kinds, series, performance codes, receivables and
+    // payables); catalog is the folder of the installation's catalog.
+    void ImportOrbela(const QString& catalog, int version, const QString& installationFolder,
+                      const QString& firmFolder, const QString& serverFirmFolder, quint8 flag,
+                      const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
+    void ImportRofa(const QString& catalog, int version, const QString& installationFolder,
+                    const QString& adr01Folder, const QString& firmSubfolder, quint8 flag,
+                    const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
 
     // The rules bound to a table of the module (nullptr for one without).
     TRulesBinding* Rules(const lib::TFTable& table) const;

@@ -8,6 +8,7 @@
 // dying: it writes a byte to gPauseOut and goes on after a byte on gPauseIn.
 
 #include <sqlite3.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,10 @@ namespace orbela::test {
 inline int gWrites = 0;
 inline int gKillAt = -1;
 inline int gPauseOut = -1, gPauseIn = -1;
+// At write gKillAt the process takes SIGKILL instead of exiting.
+inline bool gKillBySignal = false;
+// What RunShimmed answers for a child that SIGKILL ended.
+inline constexpr int kKilledBySignal = 137;
 inline sqlite3_vfs gShim;
 inline sqlite3_vfs* gShimReal = nullptr;
 
@@ -35,6 +40,8 @@ inline void AtWrite()
 {
     if (++gWrites != gKillAt)
         return;
+    if (gKillBySignal)
+        ::kill(::getpid(), SIGKILL);
     if (gPauseOut < 0)
         _exit(77); // the power goes out before this write reaches the disk
     char c = 'p';
@@ -97,7 +104,7 @@ inline void RegisterShim(bool asDefault = false)
 
 // Runs body in a child process over the shim, stopped at write killAt (-1:
 // never; counted from the start of body). Returns 10 + the writes done (at most
-// 200), 77 when killed, 1 when body failed.
+// 200), 77 when killed (kKilledBySignal with gKillBySignal), 1 when body failed.
 inline int RunShimmed(int killAt, bool asDefault, const std::function<void()>& body)
 {
     pid_t pid = fork();
@@ -116,6 +123,8 @@ inline int RunShimmed(int killAt, bool asDefault, const std::function<void()>& b
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return kKilledBySignal;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

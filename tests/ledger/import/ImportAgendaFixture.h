@@ -112,6 +112,11 @@ protected:
     // announced into `announced` (a stop after table `stopAfter`), imported.
     void PrepareOrbelaFirm();
     void ImportOrbela();
+    // A firm of the other program (RofaImportTest.cpp): the catalog rows of
+    // its five tables and the installation's catalog, then its files.
+    void PrepareRofaFirm();
+    void WriteRofaSources();
+    void ImportRofa();
 
     QString install, firm;
     ImportBoxes collected;
