@@ -49,7 +49,7 @@ bool RunTable(std::unique_ptr<TBrixData> reader, const TImportTableRoutine& rout
             session.RollbackSavepoint(savepoint, true);
             const auto* brix = dynamic_cast<const EBrixError*>(&e);
             ImportErrorBox(QStringLiteral("Chyba při importu ") + file + QLatin1Char('\n') +
-                           (brix ? brix->Message() : QString::fromUtf8(e.what())));
+                           (brix ? brix->Message() : ErrorMessageOf(e)));
             notTransferred = 0;
             result = false;
         }

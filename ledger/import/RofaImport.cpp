@@ -6,6 +6,7 @@
 #include "data/import/QGBrixData.h"
 #include "ledger/import/ImportTexts.h"
 #include "ledger/modules/TdmL.h"
+#include "ledger/rules/ReadBeside.h"
 #include "lib/table/FTable.h"
 #include "platform/db/Session.h"
 
@@ -44,14 +45,17 @@ void SetCopied(lib::TFTable& t, const QString& field, const QString& value)
 }
 
 // Rows of a target table by its key, read once.
-QHash<QString, QStringList> ReadByKey(lib::TFTable& table, const QString& key, const QStringList& columns)
+QHash<QString, QStringList> ReadRows(lib::TFTable& table, const QString& key, const QStringList& columns)
 {
     QHash<QString, QStringList> out;
+    const QString from = StoredTableName(table);
+    if (from.isEmpty())
+        return out;
     QStringList quoted;
     for (const QString& c : columns)
         quoted << QLatin1Char('"') + c + QLatin1Char('"');
     db::TStmt st(table.Database()->Session(), QStringLiteral("SELECT \"%1\", %2 FROM %3")
-                                                   .arg(key, quoted.join(QLatin1Char(',')), table.QualifiedName()));
+                                                   .arg(key, quoted.join(QLatin1Char(',')), from));
     while (st.Step()) {
         QStringList row;
         for (int i = 0; i < columns.size(); ++i)
@@ -189,17 +193,19 @@ bool ImportPOHLZAV(TdmL& dmL, data::TBrixData& reader, int step, const data::TPr
     lib::TFTable& t = dmL.taPZ();
     // Read once: the kinds' columns, the partners' values and the firm's way
     // of accounting (the target's own lookups would locate per record).
-    const QHash<QString, QStringList> columns = ReadByKey(dmL.taDruhy(), S("Druh"), {S("Sloupec")});
+    const QHash<QString, QStringList> columns = ReadRows(dmL.taDruhy(), S("Druh"), {S("Sloupec")});
     static const QStringList kAddress = Names({"BaUcet", "KodBanky", "SpecSym", "Nazev", "Titul", "KrestniJmeno",
                                                "Prijmeni", "ZaPrijmenim", "Ulice", "Misto", "PSC", "Stat", "ICO", "DIC"});
-    const QHash<QString, QStringList> addresses = ReadByKey(dmL.taAdresy(), S("Firma"), kAddress);
+    const QHash<QString, QStringList> addresses = ReadRows(dmL.taAdresy(), S("Firma"), kAddress);
     QString zpusob;
     {
         lib::TFTable& firma = dmL.taFirma();
-        db::TStmt st(firma.Database()->Session(),
-                     QStringLiteral("SELECT \"ImplZpusobUctovani\" FROM %1 LIMIT 1").arg(firma.QualifiedName()));
-        if (st.Step())
-            zpusob = st.Text(0);
+        if (const QString from = StoredTableName(firma); !from.isEmpty()) {
+            db::TStmt st(firma.Database()->Session(),
+                         QStringLiteral("SELECT \"ImplZpusobUctovani\" FROM %1 LIMIT 1").arg(from));
+            if (st.Step())
+                zpusob = st.Text(0);
+        }
     }
 
     TTableImport course;

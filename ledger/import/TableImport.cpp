@@ -83,7 +83,7 @@ QString ErrorText(const std::exception& e)
 {
     if (const auto* b = dynamic_cast<const data::EBrixError*>(&e))
         return b->Message();
-    return QString::fromUtf8(e.what());
+    return data::ErrorMessageOf(e);
 }
 
 } // namespace

@@ -3,93 +3,12 @@
 // firm's type), the account classes and the address book from real files, the
 // tables that stay closed skipped, and a stop that ends every later table at
 // its announcement.
-#include "ImportAgendaFixture.h"
+#include "ImportAgendaFirms.h"
 
-#include <map>
+#include <QDirIterator>
 
 using namespace orbela;
 using namespace orbela::test;
-
-namespace {
-
-struct Col {
-    const char* typ;
-    const char* name;
-    int size;
-};
-
-// A layout of the columns one after another behind the deletion byte.
-struct SeqLayout {
-    std::vector<CatalogField> fields;
-    std::map<QString, int> at;
-    int length = 1;
-    SeqLayout(std::initializer_list<Col> cols)
-    {
-        for (const Col& c : cols) {
-            CatalogField f{c.typ, QString::fromUtf8(c.name), length};
-            if (QString(c.typ) == "A")
-                f.Size = c.size;
-            if (QString(c.typ) == "F")
-                f.L1 = 3;
-            fields.push_back(f);
-            at[f.Name] = length;
-            length += c.size;
-        }
-    }
-    int operator[](const char* name) const { return at.at(QString::fromUtf8(name)); }
-};
-
-const SeqLayout kShrpar{{"A", "Firma", 40},     {"A", "Oddělení", 30},  {"A", "Ulice", 20},     {"A", "PSČ", 6},
-                        {"A", "Místo", 30},     {"A", "Telefon", 20},   {"A", "Fax", 20},       {"A", "IČO", 10},
-                        {"A", "DIČ", 14},       {"A", "Účet", 24},      {"A", "SpecSym", 10},   {"B", "PlátceDPH", 1},
-                        {"A", "TypOrg", 1},     {"B", "S", 1},          {"B", "V", 1},          {"B", "Z", 1},
-                        {"A", "Měna", 3},       {"B", "ZaokDPH", 1},    {"A", "PrefVarSym", 4}, {"A", "PrefKonSym", 4},
-                        {"A", "ČísOrgOSSZ", 12}};
-const SeqLayout kAdresy{{"A", "ZkrFy", 5},     {"A", "Firma", 50},     {"A", "Oddělení", 30}, {"A", "Jméno", 40},
-                        {"A", "Ulice", 20},    {"A", "PSČ", 6},        {"A", "Místo", 30},    {"A", "Stát", 4},
-                        {"A", "Telefon", 20},  {"A", "Fax", 20},       {"A", "IČO", 10},      {"A", "DIČ", 14},
-                        {"B", "Plát_DPH", 1},  {"A", "Účet", 24},      {"A", "Spec_Sym", 10}, {"A", "Kód", 10},
-                        {"A", "TypSlevy", 5},  {"F", "Splatnost", 2},  {"A", "Poznámka", 40}};
-
-} // namespace
-
-void ImportAgenda::PrepareOrbelaFirm()
-{
-    {
-        AddCatalogTable(*dmG, "Orbela5", "GSHRPAR", true, kShrpar.fields);
-        AddCatalogTable(*dmG, "Orbela5", "GADRESY", true, kAdresy.fields);
-        std::vector<CatalogEntry> entries;
-        for (const char* t : {"GSHRPAR", "GUCTTR", "GROZVRH", "UVYKR", "UVYKV", "UVYKC", "UVYKD", "GADRESY", "GADRUCT"})
-            entries.push_back({t, "05", QStringLiteral("C:\\UCTO\\FIRMA1\\%1.DAT").arg(t)});
-        WriteCatalogFile(install + "/S.CAT", entries);
-        // Tables without a file here: skipped with a log line.
-        for (const char* t : {"UVYKR", "UVYKV", "UVYKC", "UVYKD", "GADRUCT"})
-            AddCatalogTable(*dmG, "Orbela5", t, true, {{"A", "Kód", 1, 5}});
-
-        BrixFileWriter shrpar(kShrpar.length);
-        shrpar.Add().A(kShrpar["Firma"], "Beta s.r.o.   ", 40).A(kShrpar["Ulice"], "Dlouhá 5", 20)
-            .A(kShrpar["IČO"], "12345678", 10).A(kShrpar["Účet"], "19-123/0800", 24).B(kShrpar["PlátceDPH"], 1)
-            .A(kShrpar["TypOrg"], "R", 1).B(kShrpar["V"], 1).A(kShrpar["Měna"], "Kč", 3)
-            .A(kShrpar["ČísOrgOSSZ"], "  4711 ", 12);
-        shrpar.Save(firm + "/GSHRPAR.DAT");
-        WriteTridy({{"0", "Dlouhodobý majetek", "A"}});
-        BrixFileWriter adresy(kAdresy.length);
-        adresy.Add().A(kAdresy["ZkrFy"], "AB", 5).A(kAdresy["Firma"], "Alfa a.s.", 50)
-            .A(kAdresy["Jméno"], "Ing.Jan Novák, CSc.", 40).A(kAdresy["Účet"], "123456789/0800", 24)
-            .F(kAdresy["Splatnost"], 14, 2).A(kAdresy["Poznámka"], "Poznámka, která je delší než třicet znaků", 40);
-        adresy.Add().A(kAdresy["ZkrFy"], "CD", 5).A(kAdresy["Firma"], QString(45, u'n'), 50);
-        adresy.Save(firm + "/GADRESY.DAT");
-        tables = [this](int i, int n, const QString& text) {
-            announced << QStringLiteral("%1/%2 %3").arg(i).arg(n).arg(QFileInfo(text).fileName());
-            return stopAfter < 0 || i <= stopAfter;
-        };
-    }
-}
-
-void ImportAgenda::ImportOrbela()
-{
-    ledger::ImportOrbelaAgenda(*dmL, install, 5, install, firm, tmp.file("server"), 1, tables, records);
-}
 
 TEST_F(ImportAgenda, AnOlderFirmsRecordClassesAndAddressesAreImportedAndClosedTablesSkipped)
 {
@@ -120,4 +39,78 @@ TEST_F(ImportAgenda, AStopEndsEveryLaterTableOfAnOlderFirmAtItsAnnouncement)
     EXPECT_EQ(TridyRows(), QStringList{"9|Podrozvahové|O"});
     EXPECT_EQ(Rows("SELECT Firma FROM %1.LAdresy"), adresyBefore);
     EXPECT_TRUE(collected.texts.isEmpty());
+}
+
+// A damaged or hostile file in place of a source table: the table is skipped
+// with its log line and keeps its rows from before, the other tables are
+// imported, and no file of the installation or outside it changes.
+TEST_F(ImportAgenda, AHostileFileInPlaceOfASourceTableIsSkippedAndTheOthersAreImported)
+{
+    PrepareOrbelaFirm();
+    const auto header = [](qint32 count, int length) { return LittleEndian(count, 4) + LittleEndian(length, 2); };
+    const QString outside = tmp.file("outside.dat");
+    BrixFileWriter::SaveBytes(outside, header(1, 33) + QByteArray(33, 'x'));
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> make;
+        // Shorter records than the layout's fields: refused with the
+        // conversion box instead of the log line.
+        bool refused = false;
+    };
+    const auto bytes = [](const QByteArray& b) { return [b](const QString& f) { BrixFileWriter::SaveBytes(f, b); }; };
+    const Case cases[] = {
+        {"count -2147483648", bytes(header(std::numeric_limits<qint32>::min(), 33) + QByteArray(66, 'x'))},
+        {"count x length beyond 32 bits", bytes(header(65538, 65535) + QByteArray(65534, '\0'))},
+        {"one byte too many", bytes(header(2, 33) + QByteArray(67, 'x'))},
+        {"one byte too few", bytes(header(2, 33) + QByteArray(65, 'x'))},
+        {"record length 0", bytes(header(1000000, 0))},
+        {"shorter records", bytes(header(1, 20) + QByteArray(20, 'x')), true},
+        {"longer records", bytes(header(1, 40) + QByteArray(40, 'x'))},
+        {"short header", bytes(QByteArray("\x01\x00\x00", 3))},
+        {"empty file", bytes(QByteArray())},
+        {"a folder", [](const QString& f) { QDir().mkpath(f); }},
+        {"a link out of the installation", [&](const QString& f) { QFile::link(outside, f); }},
+    };
+    const auto files = [&] {
+        QStringList out;
+        for (const QString& root : {install, tmp.file("outside.dat")}) {
+            QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+            if (QFileInfo(root).isFile())
+                out << root + " " + QString::number(qHash(QFileInfo(root).size()));
+            while (it.hasNext()) {
+                const QString f = it.next();
+                QFile file(f);
+                file.open(QIODevice::ReadOnly);
+                out << f + " " + QString::number(qHash(file.readAll()));
+            }
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(firm + "/GUCTTR.DAT");
+        QDir(firm + "/GUCTTR.DAT").removeRecursively();
+        c.make(firm + "/GUCTTR.DAT");
+        Other("DELETE FROM %1.Ltridy");
+        Other("INSERT INTO %1.Ltridy(Trida, Nazev, TypUctu) VALUES ('9', 'Podrozvahové', 'O')");
+        Other("DELETE FROM %1.LAdresy");
+        collected.texts.clear();
+        announced.clear();
+        QFile::remove(data::ImportLogFile());
+        const QStringList before = files();
+        ImportOrbela();
+        EXPECT_EQ(TridyRows(), QStringList{"9|Podrozvahové|O"});
+        EXPECT_EQ(Rows("SELECT Firma FROM %1.LAdresy"), QStringList{"AB"});
+        EXPECT_EQ(announced, QStringList({"0/9 ", "1/9 GSHRPAR.DAT", "8/9 GADRESY.DAT"}));
+        const QString adresy = "Při importu " + firm + "/GADRESY.DAT nebylo přeneseno 1 záznamů";
+        if (c.refused) {
+            ASSERT_EQ(collected.texts.size(), 2);
+            EXPECT_TRUE(collected.texts[0].startsWith("Chyba při převodu dat z GUCTTR.DAT.\n"));
+            EXPECT_EQ(collected.texts[1], adresy);
+        } else {
+            EXPECT_TRUE(ImportBoxes::Log().split('\n').filter("Tabulka GUCTTR (GUCTTR.DAT) nebyla otevřena").size() >= 1);
+            EXPECT_EQ(collected.texts, QStringList{adresy});
+        }
+        EXPECT_EQ(files(), before);
+    }
 }
