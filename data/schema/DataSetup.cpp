@@ -125,6 +125,35 @@ bool LoadDeliveredImportCatalog(const QString& dataRoot, const QString& sourceFo
         } catch (const db::text::ETextTableError& e) {
             return e.Message();
         }
+        // Rows as texts, in order, to see whether the delivered ones are there
+        // already (a second run then writes nothing).
+        const auto joined = [](const QVariantList& row) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << v.toString();
+            return cells.join(QChar(0x1f));
+        };
+        bool same = true;
+        for (const auto& [table, text] : loads) {
+            QStringList names, stored, delivered;
+            for (const db::text::TTextField& f : text.Schema.Fields)
+                names << db::QuoteIdentifier(f.Name);
+            db::TStmt st(database.Session(), QStringLiteral("SELECT %1 FROM %2.%3")
+                                                  .arg(names.join(QLatin1Char(',')), schema, db::QuoteIdentifier(table)));
+            while (st.Step()) {
+                QVariantList row;
+                for (int i = 0; i < names.size(); ++i)
+                    row << st.Column(i);
+                stored << joined(row);
+            }
+            for (const QVariantList& row : text.Rows)
+                delivered << joined(row);
+            stored.sort();
+            delivered.sort();
+            same = same && stored == delivered;
+        }
+        if (same)
+            return QString();
         database.StartTransaction();
         try {
             for (const auto& [table, text] : loads) {
