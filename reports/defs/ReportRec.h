@@ -69,7 +69,9 @@ struct TReportPrintSettings {
     int Range = 4;              // "RozsahTisku"
 };
 
-class TReportRec {
+// Held by its group through a shared pointer, so that a preview can hold it
+// weakly (a rescan of the group frees it).
+class TReportRec : public std::enable_shared_from_this<TReportRec> {
 public:
     // groupPath: the group's folder under ReportsDir ("GSeznamy", "Ucetni/Pokladna").
     TReportRec(QString groupPath, const QString& fileName);

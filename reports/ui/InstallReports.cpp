@@ -3,12 +3,16 @@
 #include "platform/report/ui/ReportDesignerDialog.h"
 #include "platform/report/ui/RpQtMeasurer.h"
 #include "reports/defs/InstallReportsCore.h"
+#include "reports/groups/DefaultReport.h"
+#include "reports/groups/ReportGroups.h"
 #include "reports/prepare/ReportAsk.h"
 #include "reports/prepare/ReportPrepare.h"
 #include "reports/statements/Vykaz.h"
 #include "reports/ui/AddonDialogs.h"
+#include "reports/ui/GridTranscript.h"
 #include "reports/ui/TfmKalkulacka.h"
 #include "reports/ui/TfmPreview.h"
+#include "shell/common/ReportServices.h"
 #include "shell/menus/MainCommands.h"
 #include "shell/ui/TfmAsk.h"
 #include "shell/ui/TfmAbsMdiData.h"
@@ -45,6 +49,18 @@ void InstallReports()
     InstallPreview();
     InstallAddonDesignerHooks();
     SetReportDesignerDialog(std::make_unique<report::TReportDesignerDialog>());
+    // The report groups, the windows' default reports and transcripts.
+    shell::ReportServices().BuildReportGroups = BuildReportGroups;
+    shell::DataWindowServices().HasDefaultReport = HasDefaultReport;
+    shell::DataWindowServices().PrintDefaultReport = PrintDefaultReport;
+    shell::DataWindowServices().PrintGridTranscript = PrintGridTranscript;
+    ReportRunHooks().SetPreviewReport = [](TReportRec& record) {
+        const std::weak_ptr<TReportRec> held = record.weak_from_this();
+        SetPreviewReport({held, [held] {
+                              if (const auto r = held.lock())
+                                  r->ReleaseTables();
+                          }});
+    };
     ReportAsk().AskInteger = [](int& value, int min, int max, const QString& caption, const QString& text, int left,
                                 int top) { return shell::AskInteger(value, min, max, caption, text, left, top); };
     ReportAsk().RunProgress = [](const QString& text, const std::function<void(int&)>& step, int max) {

@@ -448,18 +448,19 @@ void TFDBGrid::ColumnsChanged()
 
 void TFDBGrid::ApplyColumnWidths()
 {
-    const QFontMetrics fm(font());
     for (int i = 0; i < ColumnCount(); ++i) {
         const TColumn& c = columns_[size_t(i)];
-        int w = c.Width;
-        if (w < 0) {
-            db::TField* f = ColumnField(i);
-            const int chars = f ? std::max(f->DisplayWidth(), int(f->DisplayLabel().size())) : 10;
-            w = fm.horizontalAdvance(QLatin1Char('0')) * std::clamp(chars, 2, 40) + 4;
-        }
-        horizontalHeader()->resizeSection(i, w);
+        horizontalHeader()->resizeSection(i, c.Width < 0 ? DefaultColumnWidth(i) : c.Width);
         setColumnHidden(i, !c.Visible);
     }
+}
+
+int TFDBGrid::DefaultColumnWidth(int dataCol) const
+{
+    const QFontMetrics fm(font());
+    db::TField* f = ColumnField(dataCol);
+    const int chars = f ? std::max(f->DisplayWidth(), int(f->DisplayLabel().size())) : 10;
+    return fm.horizontalAdvance(QLatin1Char('0')) * std::clamp(chars, 2, 40) + 4;
 }
 
 db::TField* TFDBGrid::ColumnField(int dataCol) const

@@ -143,6 +143,9 @@ public:
     void ColumnsChanged();
     int ColumnCount() const { return int(columns_.size()); }
     db::TField* ColumnField(int dataCol) const;
+    // The width of a column without a width of its own: its field's display
+    // width (or its label's, if longer) in digits of the grid's font.
+    int DefaultColumnWidth(int dataCol) const;
     QString ColumnTitle(int dataCol) const;
     bool ColumnTabStop(int dataCol) const;
     int SelectedIndex() const;
