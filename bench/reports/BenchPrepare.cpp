@@ -5,6 +5,10 @@
 //   BM_PrepareMarked/10000|plain  the marked records (10,000 of 100,000 rows of a two-field key)
 //                                 prepared by filter and run, against the same report over an
 //                                 unfiltered table of 10,000 rows
+//   BM_TranscriptMarked/raw|orbela  the grid transcript of the same unfiltered 10,000 rows, against
+//                                 the transcript of the 10,000 marked of 100,000, run to the last page
+//   BM_BuildReportGroups/raw|orbela  listing the folders of the group tree with 500 definitions,
+//                                 against building the tree and reading them
 
 #include "ledger/BenchFirms.h"
 
@@ -18,6 +22,8 @@
 #include "reports/defs/InstallReportsCore.h"
 #include "reports/defs/ReportRec.h"
 #include "reports/prepare/ReportPrepare.h"
+#include "reports/groups/DefaultReport.h"
+#include "reports/groups/ReportGroups.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -173,6 +179,66 @@ void BM_PrepareMarked_marks(benchmark::State& state) { PrepareMarked(state, true
 void BM_PrepareMarked_plain(benchmark::State& state) { PrepareMarked(state, false); }
 BENCHMARK(BM_PrepareMarked_marks)->Name("BM_PrepareMarked/10000")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareMarked_plain)->Name("BM_PrepareMarked/plain")->Unit(benchmark::kMillisecond);
+
+void TranscriptMarked(benchmark::State& state, bool marks)
+{
+    auto& b = Bench();
+    lib::TFTable& table = marks ? *b.marked : *b.plain;
+    const std::vector<reports::TGridColumn> columns{{QStringLiteral("DoklSRada"), 1}, {QStringLiteral("DoklSCislo"), 1},
+                                                    {QStringLiteral("Text"), 1.5}, {QStringLiteral("Celkem"), 1}};
+    for (auto _ : state) {
+        reports::PrintTranscript(table, columns, QStringLiteral("Faktury"), true);
+        const auto prepared = reports::ReportDesignerDialog1().Prepared();
+        benchmark::DoNotOptimize(prepared ? prepared->PageCount() : 0);
+    }
+}
+void BM_TranscriptMarked_raw(benchmark::State& state) { TranscriptMarked(state, false); }
+void BM_TranscriptMarked_orbela(benchmark::State& state) { TranscriptMarked(state, true); }
+BENCHMARK(BM_TranscriptMarked_raw)->Name("BM_TranscriptMarked/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranscriptMarked_orbela)->Name("BM_TranscriptMarked/orbela")->Unit(benchmark::kMillisecond);
+
+// 500 definitions spread over the folders of the group tree.
+QStringList GroupFolders()
+{
+    static QStringList folders;
+    if (!folders.isEmpty())
+        return folders;
+    reports::BuildReportGroups();
+    std::vector<const reports::TReportGroup*> groups{&reports::ReportGroups()};
+    for (size_t i = 0; i < groups.size(); ++i)
+        for (const auto& g : groups[i]->Groups)
+            groups.push_back(g.get());
+    for (const reports::TReportGroup* g : groups)
+        folders << g->GetFolder();
+    for (int i = 0; i < 500; ++i)
+        Write(folders.at(i % folders.size())
+                  + QStringLiteral("/%1SS@%2Sestava číslo %1.txt")
+                        .arg(i, 3, 10, QChar('0'))
+                        .arg(i % 5 ? QString() : QStringLiteral("#@")),
+              QStringLiteral("[Nastaveni]\n"));
+    return folders;
+}
+
+void BuildReportGroups(benchmark::State& state, bool raw)
+{
+    Bench();
+    const QStringList folders = GroupFolders();
+    for (auto _ : state) {
+        if (raw) {
+            int n = 0;
+            for (const QString& f : folders)
+                n += int(QDir(f).entryList(QDir::Files, QDir::Name).size());
+            benchmark::DoNotOptimize(n);
+        } else {
+            reports::BuildReportGroups();
+            benchmark::DoNotOptimize(reports::ReportGroups().Groups.size());
+        }
+    }
+}
+void BM_BuildReportGroups_raw(benchmark::State& state) { BuildReportGroups(state, true); }
+void BM_BuildReportGroups_orbela(benchmark::State& state) { BuildReportGroups(state, false); }
+BENCHMARK(BM_BuildReportGroups_raw)->Name("BM_BuildReportGroups/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildReportGroups_orbela)->Name("BM_BuildReportGroups/orbela")->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace orbela::bench

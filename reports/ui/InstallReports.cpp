@@ -12,6 +12,7 @@
 #include "reports/ui/GridTranscript.h"
 #include "reports/ui/TfmKalkulacka.h"
 #include "reports/ui/TfmPreview.h"
+#include "reports/ui/TfmSestavy.h"
 #include "shell/common/ReportServices.h"
 #include "shell/menus/MainCommands.h"
 #include "shell/ui/TfmAsk.h"
@@ -54,6 +55,8 @@ void InstallReports()
     shell::DataWindowServices().HasDefaultReport = HasDefaultReport;
     shell::DataWindowServices().PrintDefaultReport = PrintDefaultReport;
     shell::DataWindowServices().PrintGridTranscript = PrintGridTranscript;
+    RegisterReportManager();
+    ReportAsk().ManagerButton = [](int mode) { return ManagerButtonRect(mode); };
     ReportRunHooks().SetPreviewReport = [](TReportRec& record) {
         const std::weak_ptr<TReportRec> held = record.weak_from_this();
         SetPreviewReport({held, [held] {
