@@ -383,19 +383,8 @@ protected:
 TEST_F(CashTemplate, TheNewDocumentKeepsItsDesignationDateSeriesNumberAndPostedMark)
 {
     // The cash book shows the series "p": new documents take its next number.
-    data::TFormEntry window;
-    window.ClassName = ledger::kPokladnaFormClass;
-    window.NavigatorSeries = [] { return QStringLiteral("p"); };
-    data::TFormPublication published(window);
-    db::TTable series(*session);
-    series.SetDatabase(&dmL->dbS());
-    series.SetTableName("Ldoklady.DB");
-    series.Open();
-    ASSERT_TRUE(series.Locate("Rada", "p"));
-    db::TDataSource seriesSource(&series);
-    Pokl().SetMasterFields("Rada");
-    Pokl().SetMasterSource(&seriesSource);
-    auto unlink = qScopeGuard([&] { Pokl().SetMasterSource(nullptr); });
+    const TSeriesWindowStub window(*session, dmL->dbS(), Pokl(), ledger::kPokladnaFormClass, "p");
+    ASSERT_TRUE(window.Found());
     Add("p0001", "NA", 123.5);
     ASSERT_TRUE(Go("p0001"));
     ASSERT_EQ(Pokl().FieldByName("Uctovano").AsString(), "A");

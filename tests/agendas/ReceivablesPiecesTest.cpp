@@ -203,19 +203,8 @@ protected:
 TEST_F(ReceivablesTemplate, APaidReceivablesTemplateMakesANewUnpaidOneOfItsOwn)
 {
     // The receivables window shows the series "z": new records take its next number.
-    data::TFormEntry window;
-    window.ClassName = ledger::kPZFormClass;
-    window.NavigatorSeries = [] { return QStringLiteral("z"); };
-    data::TFormPublication published(window);
-    db::TTable series(*session);
-    series.SetDatabase(&dmL->dbS());
-    series.SetTableName("Ldoklady.DB");
-    series.Open();
-    ASSERT_TRUE(series.Locate("Rada", "z"));
-    db::TDataSource seriesSource(&series);
-    PZ().SetMasterFields("Rada");
-    PZ().SetMasterSource(&seriesSource);
-    auto unlink = qScopeGuard([&] { PZ().SetMasterSource(nullptr); });
+    const TSeriesWindowStub window(*session, dmL->dbS(), PZ(), ledger::kPZFormClass, "z");
+    ASSERT_TRUE(window.Found());
     Other("INSERT INTO %1.LAdresy(Firma, Nazev) VALUES ('00001', 'Alfa')");
     dmL->taAdresy().Refresh();
 

@@ -6,6 +6,7 @@
 // module, and helpers that read every table a cash document touches.
 
 #include "ledger/codelists/CodeListsFixture.h"
+#include "data/forms/FormRegistry.h"
 
 #include "ledger/modules/TdmC.h"
 #include "ledger/rules/DenikPosting.h"
@@ -19,6 +20,41 @@ namespace orbela::test {
 
 class CashFixture : public CodeListsFixture {
 protected:
+    // A document window of the class published over a series, its documents
+    // following the series' row as they do under the window's tree.
+    class TSeriesWindowStub {
+    public:
+        TSeriesWindowStub(db::TSession& session, db::TDatabase& seriesDb, db::TTable& documents,
+                          const QString& formClass, const QString& series)
+            : documents_(documents), published_(Entry(formClass, series)), series_(session)
+        {
+            series_.SetDatabase(&seriesDb);
+            series_.SetTableName("Ldoklady.DB");
+            series_.Open();
+            found_ = series_.Locate("Rada", series);
+            documents_.SetMasterFields("Rada");
+            documents_.SetMasterSource(&source_);
+        }
+        ~TSeriesWindowStub() { documents_.SetMasterSource(nullptr); }
+        TSeriesWindowStub(const TSeriesWindowStub&) = delete;
+        TSeriesWindowStub& operator=(const TSeriesWindowStub&) = delete;
+        bool Found() const { return found_; }
+
+    private:
+        static data::TFormEntry Entry(const QString& formClass, const QString& series)
+        {
+            data::TFormEntry e;
+            e.ClassName = formClass;
+            e.NavigatorSeries = [series] { return series; };
+            return e;
+        }
+        db::TTable& documents_;
+        data::TFormPublication published_;
+        db::TTable series_;
+        db::TDataSource source_{&series_};
+        bool found_ = false;
+    };
+
     void SetUp() override
     {
         // A locked file is reported after a short wait.
