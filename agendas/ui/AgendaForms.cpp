@@ -9,6 +9,7 @@
 #include "agendas/ui/TfmLIntDokl.h"
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
+#include "agendas/ui/TfmLPrevPrik.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "shell/ui/FormCreators.h"
 
@@ -22,6 +23,7 @@ void RegisterAgendaForms()
     shell::RegisterFormClass<TfmLPokladna>();
     shell::RegisterFormClass<TfmLPZ>();
     shell::RegisterFormClass<TfmLIntDokl>();
+    shell::RegisterFormClass<TfmLPrevPrik>();
     shell::RegisterFormClass<TfmLsysMsg>();
     RegisterCodeListForms();
     shell::RegisterFormClass<TfmLCenik>();

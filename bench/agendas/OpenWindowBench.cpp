@@ -15,7 +15,8 @@
 // documents of the series d.
 //
 // The bank statements window opens on the series "b" of 1,000 or 100,000
-// statements of two items each, with its balance.
+// statements of two items each, with its balance; the payment orders window
+// on the series "pp" of as many orders of two items each.
 //
 // BM_ImportGpc/orbela: a statement file of 10,000 items imported into "b" of
 // the large firm through the program's import (read, checked, written in one
@@ -39,6 +40,7 @@
 #include "agendas/ui/TfmLIntDokl.h"
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
+#include "agendas/ui/TfmLPrevPrik.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "data/global/TableNames.h"
 #include "ledger/rules/ReadBeside.h"
@@ -123,6 +125,24 @@ struct TFirm {
                               "ZpusobUctovani, Uctovano, Text) SELECT 'b', printf('%07d', i / 2), i, 'TR', "
                               "CASE i % 2 WHEN 0 THEN 'P' ELSE 'V' END, 'PR', CASE i % 2 WHEN 0 THEN 100 ELSE 40 END, "
                               "CASE i % 2 WHEN 0 THEN 100 ELSE 40 END, 'N', 'N', 'Položka ' || i FROM n"));
+        // The payment orders of "pp", as many as the statements, two items each.
+        lib::TFTable& prikazy = modules.dmL->taPrevPrik();
+        lib::TFTable& prikazyP = modules.dmL->taPrevPrikP();
+        exec(QStringLiteral("INSERT INTO %1(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej) VALUES "
+                            "('pp', 'Příkazy', 'PP', '%2', 'CZK', 0, 0, 0)")
+                 .arg(Stored(modules.dmL->taDoklRady()))
+                 .arg(statements, 7, 10, QLatin1Char('0')));
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(statements) + QStringLiteral(") INSERT INTO ") + Stored(prikazy)
+             + QStringLiteral("(DoklRada, DoklCislo, Doklad, Datum, DatumSpl, NazevUctu, BaUcet, KodBanky, Mena, Celkem, "
+                              "PocetPolozek, KonSym, ProVnitPotreby) SELECT 'pp', printf('%07d', i), 'pp' || "
+                              "printf('%07d', i), '2026-03-01', '2026-03-15', 'A', '2000145399', '0800', 'CZK', 140, 2, "
+                              "'0308', 'Příkaz ' || i FROM n"));
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(statements * 2) + QStringLiteral(") INSERT INTO ") + Stored(prikazyP)
+             + QStringLiteral("(DoklRada, DoklCislo, Klic, BaUcet, KodBanky, Castka, VarSym, KonSym) SELECT 'pp', "
+                              "printf('%07d', i / 2), i, '1234567899', '0100', CASE i % 2 WHEN 0 THEN 100 ELSE 40 END, "
+                              "i, '0308' FROM n"));
         exec(QStringLiteral("UPDATE %1 SET PristiCislo = '%2', Prijem = %3, Vydej = %4 WHERE Rada = 'b'")
                  .arg(Stored(modules.dmL->taDoklRady()))
                  .arg(statements, 7, 10, QLatin1Char('0'))
@@ -192,7 +212,7 @@ struct TFirm {
         }
         // The dictionary shows every field of both tables.
         lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
-        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl, &banka, &polozky})
+        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl, &banka, &polozky, &prikazy, &prikazyP})
             for (int i = 0; i < t->FieldCount(); ++i)
                 s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
                                          "VALUES (?, ?, '', ?, 1)")
@@ -200,7 +220,7 @@ struct TFirm {
                           {data::TableFileName(*t), t->Fields(i).FieldName(), t->Fields(i).FieldName()});
         for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &modules.dmL->taDoklRady(), &modules.dmL->taDruhy(),
                                 &modules.dmL->taSloupce(), &modules.dmL->taMeny(), &pz, &pokl, &intDokl, &denik,
-                                &msg, &banka, &polozky})
+                                &msg, &banka, &polozky, &prikazy, &prikazyP})
             t->Refresh();
         modules.dmL->FirmChanged();
         for (int i = 0; i < shell::TUser::kRightCount; ++i)
@@ -394,6 +414,22 @@ void BankStatementsRaw(benchmark::State& state, int rows)
         balance.Step();
         benchmark::DoNotOptimize(n + count.Int64(0) + balance.Column(0).toDouble());
     }
+}
+
+void PaymentOrders(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmLPrevPrik>();
+    state.counters["orders"] = rows == kSmall ? kSmall : kLargeBank;
+}
+
+// The tree's order series, the first screen of the first one and its count.
+void PaymentOrdersRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    DocumentsRaw(state, f, f.modules.dmL->taPrevPrik(), QStringLiteral("'PP'"), QStringLiteral("pp"),
+                 QStringLiteral("DoklRada, DoklCislo"));
 }
 
 // A statement file of kImportItems items, its statement number and date
@@ -619,6 +655,7 @@ const bool registered = [] {
         Register("TfmLPZ", Receivables, ReceivablesRaw, size, rows);
         Register("TfmLIntDokl", InternalDocuments, InternalDocumentsRaw, size, rows);
         Register("TfmLBanka", BankStatements, BankStatementsRaw, size, rows);
+        Register("TfmLPrevPrik", PaymentOrders, PaymentOrdersRaw, size, rows);
         benchmark::RegisterBenchmark(
             QStringLiteral("BM_CashBookWindowSave/%1").arg(QLatin1String(size)).toUtf8().constData(), CashBookSave,
             rows)
