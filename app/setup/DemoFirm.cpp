@@ -125,12 +125,16 @@ bool FillDemoFirm(QString* error)
             {"taFirmaUct", "NazevUctu, BaUcet, KodBanky, Hlavni, ZkrNazev, DoklRada",
              {{"BEZ", "19-2000145399", "0800", 1, "Běžný účet", "B"}}},
         });
-        // The VAT rates by the date they apply from, when the program data
-        // have none yet.
+        // The VAT rates by the date they apply from and the banks of the firm's
+        // accounts, each row kept when the program data have it already.
         Write(*data::dmG, {
             {"taDph", "DatumDPH, SazbaDPHz, SazbaDPHs, OznDPHz, OznDPHs, OznDPH0, ZkrDPHz, ZkrDPHs, ZkrDPH0",
              {{"2013-01-01", 21.0, 15.0, "21%", "15%", "0%", "Z", "S", "0"},
               {"2024-01-01", 21.0, 12.0, "21%", "12%", "0%", "Z", "S", "0"}}},
+            {"taBanky", "Kod, Zkratka, Nazev",
+             {{"0100", "KB", "Komerční banka, a.s."},
+              {"0300", "ČSOB", "Československá obchodní banka, a. s."},
+              {"0800", "ČS", "Česká spořitelna, a.s."}}},
         });
         office::TdmK& k = *office::dmK;
         Write(k, {
