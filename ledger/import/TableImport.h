@@ -102,6 +102,13 @@ bool ImportCISVYKON(TdmL& dmL, data::TBrixData& reader, int step, const data::TP
 bool ImportPOHLZAV(TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
                    int& notTransferred);
 
+// The other program's cash journal: the single-entry journal with, for every
+// row, its cash document, bank statement item or internal document, each row's
+// writes in one savepoint.
+class TdmC;
+bool ImportDENIK(TdmC& dmC, TdmL& dmL, data::TBrixData& reader, int step, const data::TProgressCallback& records,
+                 int& notTransferred);
+
 // Sets a date field; 0 leaves it empty.
 void SetImportDate(lib::TFTable& target, const QString& field, double value);
 

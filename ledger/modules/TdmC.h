@@ -70,6 +70,11 @@ public:
     // Sums every journal row into the columns' "Obrat" and "PS" and the kinds'
     // "Obrat" from scratch; all or nothing (a cancel or failure keeps the old totals).
     bool RebuildAditivniVazby(const data::TProgressCallback& overall, const data::TProgressCallback& detail) override;
+    // The cash journal of a firm of the other program, with the documents its
+    // rows would have come from (ledger/import/DenikImport.cpp).
+    void ImportRofa(const QString& catalog, int version, const QString& installationFolder,
+                    const QString& adr01Folder, const QString& firmSubfolder, quint8 flag,
+                    const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
     // The same without progress, after the firm's tracked period changed.
     void RecalcSledovaneObdobi();
     // The same inside the caller's transaction (the firm record's save), for the
