@@ -60,6 +60,20 @@ public:
     void SetButtons(bool, bool) override {}
 };
 
+// The delivered import catalog of the source tree: beside this file, or two
+// folders above the benchmark program in the build folder.
+QString DeliveredCatalog()
+{
+    for (const QString& base : {QFileInfo(QStringLiteral(__FILE__)).absolutePath(),
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/../../bench/import")}) {
+        const QString folder = base + QStringLiteral("/../../data/delivered/Import");
+        if (QFileInfo::exists(folder + QStringLiteral("/GZieTbls.TXT")))
+            return folder;
+    }
+    Fail(QStringLiteral("the delivered import catalog is not found"));
+    return QString();
+}
+
 QString Code(int i) { return QStringLiteral("A%1").arg(i, 4, 36, QLatin1Char('0')).toUpper(); }
 
 // The data root with the delivered catalog, one firm and an installation of
@@ -75,9 +89,7 @@ public:
         data::InitPaths(run_ + "/prg", root_);
         QString error;
         if (!schema::SetupDataRoot(root_, &error)
-            || !schema::LoadDeliveredImportCatalog(
-                root_, QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/delivered/Import"),
-                &error)
+            || !schema::LoadDeliveredImportCatalog(root_, DeliveredCatalog(), &error)
             || !schema::SetupEmptyFirm(root_, QStringLiteral("ALFA"), &error, &firm_))
             Fail(error);
         data::SetSessionNetDir(root_);

@@ -1,12 +1,14 @@
 // The ledger module's import hooks run through the import run, as the data
 // transfer runs them: the tables announced and counted on the progress
-// display, the boxes of the tables listed after the run, and a Storno in the
-// last table that leaves every table of the firm as it was.
+// display, the boxes of the tables listed after the run, a Storno in the last
+// table that leaves every table of the firm as it was, and the cash journal's
+// import killed at any write.
 #include "admin/run/RecordingDisplay.h"
-#include "ledger/import/ImportAgendaFirms.h"
+#include "ledger/import/ImportDenikFixture.h"
 
 #include "admin/run/ImportRun.h"
 #include "platform/ui/ScriptedMessageService.h"
+#include "support/CrashShim.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -64,4 +66,80 @@ TEST_F(ImportAgenda, TheOtherProgramsFirmGoesThroughTheRunAllOrNothing)
                                      : QStringList{}));
     }
     EXPECT_TRUE(lists.Verify()) << lists.Report().toStdString();
+}
+
+// The cash journal's import in a child process of its own session, killed at
+// one write after another: the journal and its documents hold what the firm's
+// creation left or the whole import, never a part of it.
+TEST_F(ImportDenik, AKilledJournalImportLeavesTheTemplateOrTheWholeImport)
+{
+    std::vector<Row> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back(i % 3 == 0 ? Row{"B/1", "B", "TR", "AB", 100 + i, false}
+                                  : Row{"", "H", i % 2 ? "TR" : "NA", "AB", 1000 + i, i % 4 == 1});
+    std::vector<QByteArray> cash;
+    for (int i = 1; i <= 40; ++i)
+        cash.push_back(QStringLiteral("P/%1").arg(i).toUtf8());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].doklad[0] == 0)
+            rows[i].doklad = cash[i].constData();
+    WriteDenik(rows);
+    const auto state = [&] {
+        return Rows("SELECT (SELECT count(*) || ':' || total(Celkem) FROM %1.Cdenik)").value(0) + " "
+               + Rows("SELECT (SELECT count(*) || ':' || total(Castka) FROM %1.LPokl) || ' ' || (SELECT count(*) FROM"
+                      " %1.LBanka) || ' ' || (SELECT count(*) || ':' || total(Castka) FROM %1.LBankap)")
+                     .value(0);
+    };
+    const auto clear = [&] {
+        for (const char* t : {"LPokl", "LBanka", "LBankap"})
+            Other(QStringLiteral("DELETE FROM %1.") + t);
+        session->ExecSQL("DELETE FROM " + dmC->taDenik().QualifiedName());
+    };
+    const QString before = state();
+    const QString firm = firmRoot, folder = install;
+    auto child = [&] {
+        ui::SetDialogService(nullptr);
+        ui::SetMessageService(nullptr);
+        db::TSessionOptions o;
+        o.Vfs = "crashshim";
+        db::TSession s(tmp.file("child.sqlite"), o);
+        auto g = data::CreateDataModule<data::TdmG>(s);
+        auto lsys = data::CreateDataModule<data::TdmLsys>(s);
+        auto l = data::CreateDataModule<ledger::TdmL>(s);
+        auto c = data::CreateDataModule<ledger::TdmC>(s);
+        QString error;
+        if (!lsys->ConnectData(firm, firm, error) || !l->ConnectData(firm, firm, error)
+            || !c->ConnectData(firm, firm, error))
+            throw std::runtime_error(error.toStdString());
+        TRecordingDisplay shown(s);
+        admin::TImportRun run(s, shown, {'U', folder, 99, folder, folder, QString(), 1});
+        run.SetDataHooks({}, {});
+        run.Start(1 << admin::kModuleUC);
+        run.Wait();
+        if (!run.Committed())
+            throw std::runtime_error("not committed");
+    };
+    ASSERT_GE(RunShimmed(-1, false, child), 10);
+    const QString imported = state();
+    ASSERT_NE(imported, before);
+    EXPECT_TRUE(imported.startsWith("40:")) << imported.toStdString();
+    clear();
+    ASSERT_EQ(state(), before);
+    gKillBySignal = true;
+    int killed = 0;
+    for (int k = 1; k < 2000; k += (k < 30 ? 1 : 13)) {
+        SCOPED_TRACE(k);
+        const int code = RunShimmed(k, false, child);
+        const QString now = state();
+        if (code != kKilledBySignal) {
+            EXPECT_EQ(now, imported);
+            break;
+        }
+        ++killed;
+        EXPECT_TRUE(now == before || now == imported) << now.toStdString();
+        if (now == imported)
+            clear();
+    }
+    gKillBySignal = false;
+    EXPECT_GT(killed, 3);
 }
