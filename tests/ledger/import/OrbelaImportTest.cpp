@@ -29,6 +29,22 @@ TEST_F(ImportAgenda, AnOlderFirmsRecordClassesAndAddressesAreImportedAndClosedTa
     EXPECT_TRUE(ImportBoxes::Log().contains("Tabulka GROZVRH (GROZVRH.DAT) nebyla otevřena"));
 }
 
+// A firm cannot be opened without its settings record: a source without a
+// live record leaves the one the firm's creation wrote.
+TEST_F(ImportAgenda, AFirmRecordSourceWithoutALiveRecordLeavesTheFirmsOwnRecord)
+{
+    PrepareOrbelaFirm();
+    const QString query = QStringLiteral("SELECT Nazev, ICO, TypOrganizace FROM %1.LFirma");
+    const QStringList before = Rows(query);
+    ASSERT_EQ(before.size(), 1);
+    BrixFileWriter(kShrpar.length).Save(firm + "/GSHRPAR.DAT");
+    ImportOrbela();
+    EXPECT_EQ(Rows(query), before);
+    EXPECT_FALSE(ImportBoxes::Log().contains("Typ organizace ve zdroji"));
+    EXPECT_TRUE(ImportBoxes::Log().contains("Import parametrů firmy\nOK\n"));
+    EXPECT_EQ(TridyRows(), QStringList{"0|Dlouhodobý majetek|A"});
+}
+
 TEST_F(ImportAgenda, AStopEndsEveryLaterTableOfAnOlderFirmAtItsAnnouncement)
 {
     PrepareOrbelaFirm();
