@@ -503,10 +503,29 @@ bool TfmPreview::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+bool IsPrintKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_P && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+} // namespace
+
+// Ctrl+P prints the preview: inside the main window its report manager has the
+// same key, and two shortcuts of one key would both be refused.
+bool TfmPreview::FormClaimsKey(const QKeyEvent* event) const
+{
+    return IsPrintKey(event);
+}
+
 bool TfmPreview::FormKeyDown(QKeyEvent* event)
 {
     if (cbZoom->view()->isVisible())
         return false;   // the dropped-down list answers its own keys
+    if (IsPrintKey(event)) {
+        if (acPrint->isEnabled())
+            acPrint->trigger();
+        return true;
+    }
     // The page box and the zoom box keep their own Enter and keypad keys.
     if ((sePage->hasFocus() || cbZoom->hasFocus()) && event->modifiers() & Qt::KeypadModifier)
         return TfmAbsMdi::FormKeyDown(event);

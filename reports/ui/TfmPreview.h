@@ -100,6 +100,7 @@ public:
     bool CanClose() override;
     bool LastCloseAccepted() const override { return lastCloseAccepted_; }
     bool FormKeyDown(QKeyEvent* event) override;
+    bool FormClaimsKey(const QKeyEvent* event) const override;
     void ReadIni(const ini::TIniFile& ini) override;
     void WriteIni(ini::TIniFile& ini) override;
 

@@ -473,6 +473,21 @@ TEST_F(ReportPreview, PrintingClosesTheWindowAndAClosePrintingIsRefusedOnce)
     }
 }
 
+// Inside the main window, whose report manager has the same key, Ctrl+P in
+// the preview prints it.
+TEST_F(ReportPreview, CtrlPInsideTheMainWindowPrintsThePreview)
+{
+    TfmPreview::PrintOutputFile() = tmp.file("keys.pdf");
+    QPointer<TfmPreview> w(&Small(3));
+    ASSERT_TRUE(shell::fmMain);
+    shell::fmMain->show();
+    w->QRPreview1->setFocus();
+    QTest::keyClick(w->QRPreview1, Qt::Key_P, Qt::ControlModifier);
+    Gone();
+    EXPECT_FALSE(w);
+    EXPECT_TRUE(QFile::exists(tmp.file("keys.pdf")));
+}
+
 TEST_F(ReportPreview, OldSpoolsAreSweptFromTheProcessFolderOnly)
 {
     QDir().mkpath(data::ProcessTempDir());
