@@ -143,6 +143,7 @@ TfmSestavy::TfmSestavy(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
     TreeView1->setHeaderHidden(true);
     TreeView1->setToolTip(QStringLiteral("Seznam sestav.\r\nZákladní sestava je tučně."));
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    TreeView1->setMinimumWidth(220);   // the report titles stay readable beside the settings
     TreeView1->installEventFilter(this);
     laObsah = Buddy(QStringLiteral("O&bsah"), TreeView1, this);
     left->addWidget(laObsah);
@@ -327,7 +328,7 @@ TfmSestavy::TfmSestavy(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
     }
     LoadPrinterPage();
     BuildTree();
-    resize(640, 440);
+    resize(800, 460);
 }
 
 TfmSestavy::~TfmSestavy()
