@@ -1,4 +1,5 @@
 #include "shell/ui/TfmAbsDb.h"
+
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/modules/DataModule.h"
@@ -43,6 +44,7 @@
 #include <QTabBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace orbela::shell {
 
@@ -395,7 +397,14 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent)
     Commands = new TAgendaCommands(*this);
 }
 
-TfmAbsDb::~TfmAbsDb() = default;
+// The commands watch the status bar and the fast search box with event
+// filters that read this window; they go before the widgets are destroyed, so
+// no event of a child being deleted reaches them after this window's part of
+// the object is gone.
+TfmAbsDb::~TfmAbsDb()
+{
+    delete std::exchange(Commands, nullptr);
+}
 
 // --- creation and destruction ------------------------------------------------------------------
 
