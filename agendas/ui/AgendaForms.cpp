@@ -10,6 +10,8 @@
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLPrevPrik.h"
+#include "agendas/ui/TfmLPrijateDokl.h"
+#include "agendas/ui/TfmLVydaneDokl.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "shell/ui/FormCreators.h"
 
@@ -24,6 +26,8 @@ void RegisterAgendaForms()
     shell::RegisterFormClass<TfmLPZ>();
     shell::RegisterFormClass<TfmLIntDokl>();
     shell::RegisterFormClass<TfmLPrevPrik>();
+    shell::RegisterFormClass<TfmLPrijateDokl>();
+    shell::RegisterFormClass<TfmLVydaneDokl>();
     shell::RegisterFormClass<TfmLsysMsg>();
     RegisterCodeListForms();
     shell::RegisterFormClass<TfmLCenik>();

@@ -112,6 +112,15 @@ lib::TFDBEdit* ShownDetailEdit(const QWidget& window, const QList<lib::TFDBEdit*
     return nullptr;
 }
 
+lib::TFDBEdit* ShownDetailEdit(const QWidget& window, const std::vector<std::unique_ptr<TDetailRows>>& rows,
+                               const db::TField* field)
+{
+    QList<lib::TFDBEdit*> edits;
+    for (const auto& r : rows)
+        edits << r->Edits;
+    return ShownDetailEdit(window, edits, field);
+}
+
 QVBoxLayout* DetailColumn(QHBoxLayout* row)
 {
     auto* column = new QVBoxLayout;

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -63,6 +66,9 @@ private:
 // Among a window's detail edits shown now: the edit of the field, or with no
 // field the first that takes input; nullptr when none.
 lib::TFDBEdit* ShownDetailEdit(const QWidget& window, const QList<lib::TFDBEdit*>& edits, const db::TField* field);
+// The same among the edits of the window's rows.
+lib::TFDBEdit* ShownDetailEdit(const QWidget& window, const std::vector<std::unique_ptr<TDetailRows>>& rows,
+                               const db::TField* field);
 
 // A column of a panel's row of columns, and a named part of the panel in it.
 QVBoxLayout* DetailColumn(QHBoxLayout* row);

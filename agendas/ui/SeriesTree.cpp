@@ -63,12 +63,15 @@ TSeriesTree* TSeriesTree::Of(QObject* window)
 void TSeriesTree::Create()
 {
     db::TTable& navig = NavigTable();
-    if (spec_.Database)
-        navig.SetDatabase(spec_.Database());
-    else if (ledger::dmL)
-        navig.SetDatabase(&ledger::dmL->dbS());
-    navig.SetTableName(spec_.TableName);
-    navig.Open();
+    if (!spec_.SeriesTable) {
+        if (spec_.Database)
+            navig.SetDatabase(spec_.Database());
+        else if (ledger::dmL)
+            navig.SetDatabase(&ledger::dmL->dbS());
+        navig.SetTableName(spec_.TableName);
+    }
+    if (!navig.Active())
+        navig.Open();
     Fill();
 }
 
@@ -90,7 +93,7 @@ void TSeriesTree::Destroy()
     publication_.reset();
     // The main table belongs to a data module and outlives the navigator
     // table it is linked to.
-    if (db::TTable* main = MainTable(); main && main->MasterSource() == window_.NavDataSource())
+    if (db::TTable* main = MainTable(); main && main->MasterSource() == &NavigSource())
         lib::RunGuarded([&] {
             if (InEdit(*main))
                 main->Cancel();
@@ -132,8 +135,8 @@ void TSeriesTree::Publish()
     entry.Refresh.emplace_back(QStringLiteral("RefreshNavigator"), [this] { Fill(); });
     for (const auto& extra : ExtraRefresh)
         entry.Refresh.push_back(extra);
-    if (db::TTable* nav = window_.NavTable())
-        entry.Tables.emplace_back(nav->Name, nav);
+    db::TTable& nav = NavigTable();
+    entry.Tables.emplace_back(nav.Name, &nav);
     publication_ = std::make_unique<data::TFormPublication>(std::move(entry));
 }
 
@@ -172,7 +175,9 @@ bool TSeriesTree::Select(int node)
     if (node == selected_)
         return true;
     bool allowed = false;
-    lib::RunGuarded([&] { allowed = ledger::NavigRadyChanging(*this, node); });
+    lib::RunGuarded([&] {
+        allowed = spec_.Changing ? spec_.Changing(*this, node) : ledger::NavigRadyChanging(*this, node);
+    });
     if (!allowed) {
         SelectNode(selected_); // the tree shows the node it keeps
         return false;
@@ -281,12 +286,12 @@ void TSeriesTree::SelectNode(int node)
 
 db::TTable& TSeriesTree::NavigTable()
 {
-    return *window_.NavTable();
+    return spec_.SeriesTable ? spec_.SeriesTable() : *window_.NavTable();
 }
 
 db::TDataSource& TSeriesTree::NavigSource()
 {
-    return *window_.NavDataSource();
+    return spec_.SeriesSource ? spec_.SeriesSource() : *window_.NavDataSource();
 }
 
 db::TTable* TSeriesTree::MainTable()

@@ -36,7 +36,9 @@ class QTreeWidgetItem;
 
 namespace orbela::db {
 class TDatabase;
-}
+class TDataSource;
+class TTable;
+} // namespace orbela::db
 namespace orbela::ini {
 class TIniFile;
 }
@@ -58,6 +60,14 @@ struct TNavigSpec {
     std::function<db::TDatabase*()> Database;
     // F12 in the tree: the code list of the masters.
     std::function<void()> OpenList;
+    // A window whose own rules link its main table to the series (the
+    // invoices, whose root lists only the window's agenda): the series table
+    // the tree stands on in place of the window's own (open, or opened by the
+    // tree), and the answer to the tree's OnChanging in place of the ledger's
+    // series link.
+    std::function<db::TTable&()> SeriesTable;
+    std::function<db::TDataSource&()> SeriesSource;
+    std::function<bool(ledger::INavigRadyWindow& tree, int node)> Changing;
 
     // The series of the agendas, as the document windows show them.
     static TNavigSpec Series(QStringList agendas);

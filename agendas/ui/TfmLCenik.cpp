@@ -26,13 +26,6 @@ namespace orbela::agendas {
 
 namespace {
 
-ledger::TdmL& Module()
-{
-    if (!ledger::dmL)
-        throw lib::EInternalError(QStringLiteral("Datový modul účetnictví neexistuje"));
-    return *ledger::dmL;
-}
-
 // A box beside the edits that is bound to no field: read-only and empty.
 QLineEdit* UnboundBox(QWidget* parent, const QString& name)
 {
@@ -55,7 +48,7 @@ TfmLCenik::TfmLCenik(QWidget* parent) : TfmLAbsD(parent)
 {
     setObjectName(QStringLiteral("fmLCenik"));
     setWindowTitle(QStringLiteral("Ceníkové položky "));
-    db::TDataSource& source = Module().DataSource(QStringLiteral("Cenik"));
+    db::TDataSource& source = LedgerModule().DataSource(QStringLiteral("Cenik"));
 
     QWidget* content = ScrollBox1->widget();
     auto* layout = new QVBoxLayout(content);
@@ -198,7 +191,7 @@ TfmLCenik::~TfmLCenik() = default;
 
 void TfmLCenik::FormCreate()
 {
-    ledger::TdmL& module = Module();
+    ledger::TdmL& module = LedgerModule();
     BindMainSource(*this, module.DataSource(QStringLiteral("Cenik")));
     db::TDataSource& prices = module.DataSource(QStringLiteral("CenikC"));
     DataSources.AddDataSource(&prices);
@@ -328,7 +321,7 @@ void TfmLCenik::CenikDefaultValue(db::TDataSet& dataSet, db::TField& field)
     (void)dataSet;
     QVariant value = LastValues().Value(field.FieldName());
     if (!value.isValid()) {
-        Module().taCenikDefaultValue(field, value);
+        LedgerModule().taCenikDefaultValue(field, value);
         if (value == field.Value())
             return;
     }

@@ -129,11 +129,8 @@ QString TfmLIntDokl::GetReportKey() const
 
 QWidget* TfmLIntDokl::DetailControlFor(db::TField* field) const
 {
-    // With no field the first edit that takes input.
-    QList<lib::TFDBEdit*> edits;
-    for (const auto& r : rows_)
-        edits << r->Edits;
-    if (QWidget* e = ShownDetailEdit(*this, edits, field))
+    // The edits of the panels shown; with no field the first that takes input.
+    if (QWidget* e = ShownDetailEdit(*this, rows_, field))
         return e;
     return field ? TSeriesWindow::DetailControlFor(field) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "data/global/TableNames.h"
 #include "ledger/modules/TdmC.h"
+#include "ledger/modules/TdmL.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/UtilsErrors.h"
@@ -40,6 +41,13 @@ void SetGridColumns(lib::TFDBGrid& grid, const QStringList& fields)
         columns.push_back(c);
     }
     grid.SetColumns(columns);
+}
+
+ledger::TdmL& LedgerModule()
+{
+    if (!ledger::dmL)
+        throw lib::EInternalError(QStringLiteral("Datový modul účetnictví neexistuje"));
+    return *ledger::dmL;
 }
 
 db::TDataSource& BooksSource(const QString& componentName)

@@ -8,6 +8,9 @@ namespace orbela::db {
 class TDataSource;
 class TTable;
 } // namespace orbela::db
+namespace orbela::ledger {
+class TdmL;
+}
 namespace orbela::lib {
 class TFDBGrid;
 }
@@ -26,6 +29,8 @@ db::TTable* WindowTable(const shell::TfmAbsDb& window, const QString& tableName)
 void BindMainSource(shell::TfmAbsDb& window, db::TDataSource& source);
 // The grid's columns: the fields, each with its own label and width.
 void SetGridColumns(lib::TFDBGrid& grid, const QStringList& fields);
+// The ledger module; an internal error without it.
+ledger::TdmL& LedgerModule();
 // A data source of the single-entry books module by its table's component
 // name ("taCdenik"); an internal error without the module.
 db::TDataSource& BooksSource(const QString& componentName);

@@ -33,6 +33,8 @@ constexpr TFieldLookup kLookups[] = {
     {"LPrePrP.DB", "DokladS", "TfmLPZ", "DokladS", ""},
     {"", "KodBanky", "TfmGBanky", "Kod", "Gbanky.DB"},
     {"", "PravniForma", "TfmGPravFrm", "PravniForma", "GPravFrm.DB"},
+    // An invoice item's stock item from the price list.
+    {"Lpzp.DB", "PolozkaSkladu", "TfmLCenik", "PolozkaSkladu", ""},
     // A partner's and a person's town and postal code from the municipalities.
     {"LAdresy.DB", "Misto", "TfmGObce", "Obec", ""},
     {"LAdresy.DB", "PSC", "TfmGObce", "PSC", ""},

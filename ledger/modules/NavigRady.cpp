@@ -100,6 +100,10 @@ void NavigShowRada(INavigRadyWindow& window)
     db::TTable* main = window.MainTable();
     if (!main)
         return;
+    // A link to another master (the invoices' own agenda) goes first: the
+    // series' key is no field of that master.
+    if (main->MasterSource() && main->MasterSource() != &window.NavigSource())
+        main->SetMasterSource(nullptr);
     // The details' first key field is their master's key: the primary order.
     main->SetIndexName(QString());
     main->SetMasterFields(window.NavigKeyField());

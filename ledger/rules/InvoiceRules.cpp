@@ -1095,6 +1095,10 @@ TTableRules InvoiceItemRules(TdmL& m, TInvoice& inv)
     };
     if (issued)
         r.FieldChanges.emplace_back(QStringLiteral("CarovyKod"), [&m](db::TField& f) {
+            // No bar code names no item: the save filling an empty code (and
+            // a code cleared) leaves the item chosen from the price list.
+            if (f.AsString().isEmpty())
+                return;
             db::TDataSet& ds = f.DataSet();
             const auto row = CenikRow(m, {QStringLiteral("Sklad"), QStringLiteral("CarovyKod")},
                                       {FieldText(ds, "Sklad"), f.AsString()});

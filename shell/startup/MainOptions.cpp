@@ -191,6 +191,7 @@ void TMainOptions::ApplyConfirmFlags()
 {
     if (data::dmG)
         data::dmG->SetConfirmFlagsAll(ConfPost, ConfDel);
+    Run(Hooks.ConfirmFlagsChanged);
     SaveSettings();
 }
 

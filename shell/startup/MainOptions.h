@@ -78,6 +78,8 @@ struct TMainOptionsHooks {
     // The data windows re-apply the thousands separator / pass the interface
     // mode to their data controls; the "Ostatní" menu is refreshed.
     std::function<void()> SepThousandChanged;
+    // The windows that own tables give them the confirmation flags.
+    std::function<void()> ConfirmFlagsChanged;
     std::function<void()> InterfaceModeChanged;
     std::function<void()> RefreshOstatniMenu;
     // A pick from a code list ended: every code-list window forgets it.

@@ -149,6 +149,14 @@ public:
     virtual void FocusFirstField();
     virtual void FocusGridColumn(db::TField* field);
     virtual void ApplyThousandsSeparator();
+    // The program's confirmation flags for saving and deleting: a window
+    // that owns its tables gives them to those (the data modules' tables
+    // take them from their modules).
+    virtual void SetConfirmFlags(bool confirmPost, bool confirmDelete)
+    {
+        (void)confirmPost;
+        (void)confirmDelete;
+    }
 
     // --- replaced operations --------------------------------------------------------------------
     void FormCreate() override;

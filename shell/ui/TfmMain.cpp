@@ -123,6 +123,11 @@ void TfmMain::InstallHooks()
                 if (auto* agenda = dynamic_cast<TfmAbsDb*>(form))
                     agenda->ApplyThousandsSeparator();
     };
+    options.ConfirmFlagsChanged = [this] {
+        for (TfmAbs* form : MdiForms())
+            if (auto* agenda = dynamic_cast<TfmAbsDb*>(form))
+                agenda->SetConfirmFlags(MainOptions.ConfPost, MainOptions.ConfDel);
+    };
     options.InterfaceModeChanged = [this] {
         for (TfmAbs* form : MdiForms())
             if (IsFormClass(form->Form(), kTfmAbsDb))
@@ -157,6 +162,7 @@ void TfmMain::RemoveHooks()
     options.LoadBkgPicture = nullptr;
     options.ResetPick = nullptr;
     options.SepThousandChanged = nullptr;
+    options.ConfirmFlagsChanged = nullptr;
     options.InterfaceModeChanged = nullptr;
     RestoreHooks() = {};
 }

@@ -48,6 +48,14 @@ protected:
                                                         &Banka(), &Items(), &dmL->taIntDokl(), &dmL->taCenik(),
                                                         &dmL->taCenikC(), &dmL->taCeny()});
     }
+    // The dictionary picks the field of the table from the window (F12).
+    void Lookup(const QString& table, const QString& field, const QString& form, const QString& fields)
+    {
+        session->ExecSQL(QStringLiteral("UPDATE %1 SET LKForm = ?, LKFields = ? WHERE \"Table\" = ? AND \"Field\" = ?")
+                             .arg(ledger::StoredTableName(dmG->Table("taFields"))),
+                         {form, fields, table, field});
+        dmG->Table("taFields").Refresh();
+    }
     // A journal row as a document's rules write it.
     void JournalRow(const QString& rada, const QString& cislo, const QString& agenda, const QString& druh,
                     double celkem, qint64 klic = 0)

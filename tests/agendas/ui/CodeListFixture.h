@@ -52,12 +52,6 @@ protected:
                          values);
         fields.Refresh();
     }
-    void Lookup(const QString& table, const QString& field, const QString& form, const QString& lookupFields)
-    {
-        session->ExecSQL(QStringLiteral("UPDATE %1 SET LKForm = ?, LKFields = ? WHERE \"Table\" = ? AND \"Field\" = ?")
-                             .arg(ledger::StoredTableName(dmG->Table("taFields"))),
-                         {form, lookupFields, table, field});
-    }
     // Opens the window of the class through its registered creator.
     shell::TfmAbsDb* OpenWindow(const QString& className)
     {

@@ -54,13 +54,6 @@ protected:
         Lookup("Lpz.DB", "Firma", "TfmLAdresy", "Firma");
         Lookup("LPokl.DB", "DokladS", "TfmLPZ", "DokladS");
     }
-    void Lookup(const char* table, const char* field, const char* form, const char* fields)
-    {
-        session->ExecSQL(QStringLiteral("UPDATE %1 SET LKForm = ?, LKFields = ? WHERE \"Table\" = ? AND \"Field\" = ?")
-                             .arg(ledger::StoredTableName(dmG->Table("taFields"))),
-                         {form, fields, table, field});
-        dmG->Table("taFields").Refresh();
-    }
     // The organisation type changed in the firm record, as the firm
     // settings change it.
     void Retype(const QString& type)

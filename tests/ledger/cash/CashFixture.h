@@ -111,6 +111,15 @@ protected:
             return dmL->taPZ();
         return dmC->taDenik();
     }
+    // The VAT rates in the program data from 2020 on: basic "Z" 21 %, reduced
+    // "S" 12 %, zero "N".
+    void AddVatRates()
+    {
+        session->ExecSQL(QStringLiteral("INSERT INTO %1(DatumDPH, SazbaDPHz, SazbaDPHs, OznDPHz, OznDPHs, OznDPH0,"
+                                        " ZkrDPHz, ZkrDPHs, ZkrDPH0) VALUES ('2020-01-01', 21, 12, '21%', '12%', '0%',"
+                                        " 'Z', 'S', 'N')")
+                             .arg(ledger::StoredTableName(dmG->Table("taDph"))));
+    }
     // Before Open: the bank list and the labels the payment orders' checks name.
     void AddPaymentOrderLists()
     {

@@ -76,10 +76,7 @@ protected:
     {
         locks = std::make_unique<db::locks::TFileLockProvider>("Jan");
         session->SetLockProvider(locks.get());
-        session->ExecSQL(QStringLiteral("INSERT INTO %1(DatumDPH, SazbaDPHz, SazbaDPHs, OznDPHz, OznDPHs, OznDPH0,"
-                                        " ZkrDPHz, ZkrDPHs, ZkrDPH0) VALUES ('2020-01-01', 21, 12, '21%', '12%', '0%',"
-                                        " 'Z', 'S', 'N')")
-                             .arg(ledger::StoredTableName(dmG->Table("taDph"))));
+        AddVatRates();
         Open(type);
         Other("UPDATE %1.LFirma SET PlatDPH = 1, ImplKonSym = '0308', ZaokCelkem = -2, ZpracovavaneObdobiOd = NULL,"
               " ZpracovavaneObdobiDo = NULL");

@@ -1,0 +1,120 @@
+// The issued invoices window driven by keys on a single-entry firm: opened by
+// Ctrl+K, an invoice without items whose typed VAT table gives the total
+// rounded to the firm's order, the customer's and the recipient's pages, and
+// the first saved item that makes both totals the items' own.
+
+#include "InvoiceWindowFixture.h"
+
+#include "agendas/ui/TfmLVydaneDokl.h"
+
+#include <QTabBar>
+
+namespace orbela::test {
+namespace {
+
+using agendas::kEditable;
+using agendas::kReadOnly;
+using agendas::TfmLVydaneDokl;
+using db::TDataSetState;
+
+class IssuedInvoicesWindow : public InvoiceWindowFixture {
+protected:
+    TfmLVydaneDokl* OpenByKeys()
+    {
+        keys->Key(Qt::Key_K, Qt::ControlModifier);
+        return dynamic_cast<TfmLVydaneDokl*>(keys->WaitActive("TfmLVydaneDokl"));
+    }
+    // Replaces the text of the edit of the field and leaves it.
+    void TypeInto(const QString& field, const QString& text, const QString& next)
+    {
+        keys->Focus("fed" + field);
+        keys->Key(Qt::Key_A, Qt::ControlModifier);
+        keys->Type(text);
+        keys->Focus("fed" + next);
+    }
+};
+
+TEST_F(IssuedInvoicesWindow, WithoutItemsTheTypedVatTableGivesTheRoundedTotalAndTheFirstItemTakesIt)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Firm("J");
+    const qint64 version = SharedDataVersion();
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(keys->Caption(), "Vystavené faktury");
+    EXPECT_EQ(w->GetReportKey(), "VydaneFaktury");
+    EXPECT_EQ(SharedDataVersion(), version) << "opening writes nothing";
+    EXPECT_EQ(Nodes(*w), QStringList({"Vše", "vs ... Vystavené"}));
+    EXPECT_TRUE(w->findChild<QWidget*>("laStredisko")->isVisibleTo(w)) << "single-entry books name the centre";
+    EXPECT_FALSE(w->findChild<QWidget*>("fedZpusobUctovani")->isVisibleTo(w));
+    EXPECT_FALSE(w->paMena->isEnabled()) << "no foreign currencies";
+
+    // A new invoice of the series: the firm's account and the due days.
+    ASSERT_EQ(Tree(w).SelectedSeries(), "vs");
+    keys->Focus("fedDokladS");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& h = w->Header();
+    ASSERT_EQ(h.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(h.FieldByName("DokladS").AsString(), "vs0001");
+    EXPECT_EQ(h.FieldByName("DatumSpl").AsDate(), QDate(2026, 3, 28));
+    EXPECT_EQ(h.FieldByName("BaUcet").AsString(), "19-2000145399");
+    EXPECT_EQ(State(*w, "Celkem"), kEditable);
+    EXPECT_EQ(State(*w, "CelkemVlastni"), kEditable);
+    EXPECT_EQ(State(*w, "Zalohy"), kReadOnly);
+
+    // The VAT table typed: the total is its sum in whole crowns.
+    keys->Focus("fedDruh");
+    keys->Type("TR");
+    TypeInto("DatumDPH", "1.3.2026", "ZaklDPHz");
+    EXPECT_EQ(VatTableState(*w), kEditable);
+    TypeInto("ZaklDPHz", "100,40", "DPHz");
+    TypeInto("DPHz", "21,08", "BezDane");
+    EXPECT_EQ(h.FieldByName("Celkem").AsFloat(), 121);
+    EXPECT_EQ(h.FieldByName("CelkemVlastni").AsFloat(), 121);
+    // A total typed by hand stays.
+    TypeInto("Celkem", "122", "Text");
+    EXPECT_EQ(h.FieldByName("Celkem").AsFloat(), 122);
+
+    // The customer's and the recipient's pages: the focus leaves the page that hides.
+    keys->Focus("fedFirmaNazev");
+    w->TabSet2->setCurrentIndex(1);
+    EXPECT_TRUE(w->paPrijemce->isVisibleTo(w));
+    EXPECT_FALSE(w->paOdberatel->isVisibleTo(w));
+    EXPECT_EQ(Focused(), "fedPrijemce");
+    w->TabSet2->setCurrentIndex(0);
+    EXPECT_EQ(Focused(), "fedFirma");
+    keys->Type("00001");
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(h.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    EXPECT_EQ(Value("SELECT Celkem || ' ' || ZaklDPHz || ' ' || FirmaNazev FROM %1.Lpz WHERE DokladS = 'vs0001'")
+                  .toString(),
+              "122.0 100.4 Beta");
+
+    // The first saved item: the totals are the recapitulation's, no longer typed.
+    keys->Key(Qt::Key_P, Qt::AltModifier);
+    ASSERT_EQ(w->Tabs->Tab(), 1);
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& p = w->Items();
+    ASSERT_EQ(p.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(State(*w, "Celkem"), kEditable) << "until the item is saved";
+    p.FieldByName("PolozkaSkladu").SetAsString("SROUB");
+    EXPECT_EQ(p.FieldByName("ZkrDPH").AsString(), "Z") << "the price list's sales rate";
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(p.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    EXPECT_EQ(h.FieldByName("PocetPolozek").AsInteger(), 1);
+    EXPECT_EQ(Value("SELECT PolozkaSkladu || ' ' || Text FROM %1.Lpzp").toString(), "SROUB Šroub");
+    EXPECT_EQ(h.FieldByName("Celkem").AsFloat(), 12) << "10 and its 2.10 of VAT in whole crowns";
+    EXPECT_EQ(State(*w, "Celkem"), kReadOnly);
+    EXPECT_EQ(State(*w, "CelkemVlastni"), kReadOnly);
+    EXPECT_EQ(VatTableState(*w), kReadOnly);
+
+    // A double click on the list opens the items.
+    keys->Key(Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(w->Tabs->Tab(), 0);
+    emit w->FDBGrid1->doubleClicked(w->FDBGrid1->currentIndex());
+    EXPECT_EQ(w->Tabs->Tab(), 1);
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+} // namespace
+} // namespace orbela::test
