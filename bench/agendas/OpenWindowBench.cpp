@@ -18,6 +18,12 @@
 // statements of two items each, with its balance; the payment orders window
 // on the series "pp" of as many orders of two items each.
 //
+// The received and the issued invoices: 500 (small) or 100,000 (large) of
+// each, of the series pf and vs, five items each, beside the receivables in
+// the same table; each window opens on its one series with the first
+// invoice's items. The price list holds 1,000 or 200,000 items of the one
+// warehouse, each with a price of its own price type.
+//
 // BM_ImportGpc/orbela: a statement file of 10,000 items imported into "b" of
 // the large firm through the program's import (read, checked, written in one
 // transaction, the statement saved through its rules), beside /raw: the same
@@ -37,10 +43,13 @@
 #include "agendas/BankImport.h"
 #include "agendas/ui/TfmCDenik.h"
 #include "agendas/ui/TfmLBanka.h"
+#include "agendas/ui/TfmLCenik.h"
 #include "agendas/ui/TfmLIntDokl.h"
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLPrevPrik.h"
+#include "agendas/ui/TfmLPrijateDokl.h"
+#include "agendas/ui/TfmLVydaneDokl.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "data/global/TableNames.h"
 #include "ledger/rules/ReadBeside.h"
@@ -59,6 +68,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <functional>
 #include <memory>
 
 using namespace orbela;
@@ -71,6 +81,9 @@ constexpr int kLargeMessages = 200000;
 constexpr int kLargeCash = 200000;
 constexpr int kLargeBank = 100000;
 constexpr int kImportItems = 10000;
+constexpr int kLargeInvoices = 100000; // of each agenda
+constexpr int kInvoiceItems = 5;
+constexpr int kLargeCenik = 200000;
 const char* const kSeries[] = {"b", "d", "p", "pa"};
 
 QString Stored(db::TTable& t)
@@ -169,6 +182,39 @@ struct TFirm {
                               "THEN 'c' ELSE 'z' END, printf('%07d', i / 2), '', 'PZ', '2026-03-01', '2026-03-15', "
                               "'TR', 'P', 'Pohledávka ' || i, 'CZK', i % 1000, i % 1000, 0, 0, 'A' FROM n"));
         exec(QStringLiteral("UPDATE %1 SET DokladS = DoklSRada || DoklSCislo WHERE DokladS = ''").arg(Stored(pz)));
+        // Received and issued invoices of pf and vs with their items.
+        const int invoices = rows == kSmall ? kSmall / 2 : kLargeInvoices;
+        lib::TFTable& pzp = modules.dmL->taPZP();
+        exec(QStringLiteral("INSERT INTO %1(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej, TypDokladu) "
+                            "VALUES ('pf', 'Přijaté', 'PF', '%2', 'CZK', 0, 0, 0, 'F'), "
+                            "('vs', 'Vystavené', 'VF', '%2', 'CZK', 0, 0, 0, 'F')")
+                 .arg(Stored(modules.dmL->taDoklRady()))
+                 .arg(invoices, 7, 10, QLatin1Char('0')));
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(invoices * 2) + QStringLiteral(") INSERT INTO ") + Stored(pz)
+             + QStringLiteral("(DoklSRada, DoklSCislo, DokladS, Agenda, TypDokladu, Datum, DatumSpl, DatumDPH, Druh, "
+                              "SmerPlatby, Text, Mena, Kurz, KurzMn, ZaklDPHz, DPHz, Celkem, CelkemVlastni, Uhrazeno, "
+                              "UhrazVlastni, PocetPolozek, ZpusobUctovani) SELECT CASE i % 2 WHEN 0 THEN 'pf' ELSE 'vs' "
+                              "END, printf('%07d', i / 2), '', CASE i % 2 WHEN 0 THEN 'PF' ELSE 'VF' END, 'F', "
+                              "'2026-03-01', '2026-03-15', '2026-03-01', 'TR', CASE i % 2 WHEN 0 THEN 'V' ELSE 'P' END, "
+                              "'Faktura ' || i, 'CZK', 1, 1, 50, 10.5, 60.5, 60.5, 0, 0, 5, 'A' FROM n"));
+        exec(QStringLiteral("UPDATE %1 SET DokladS = DoklSRada || DoklSCislo WHERE DokladS = ''").arg(Stored(pz)));
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(invoices * 2 * kInvoiceItems) + QStringLiteral(") INSERT INTO ") + Stored(pzp)
+             + QStringLiteral("(DoklSRada, DoklSCislo, Klic, Sklad, PolozkaSkladu, Text, Mnozstvi, Jednotka, "
+                              "ZaklJednVJedn, JednCena, ZkrDPH) SELECT CASE (i / 5) % 2 WHEN 0 THEN 'pf' ELSE 'vs' END, "
+                              "printf('%07d', i / 10), i, '00000', '', 'Položka ' || i, 1, 'ks', 1, 10, 'Z' FROM n"));
+        // The price list of the one warehouse, a price of each item.
+        const int cenik = rows == kSmall ? kSmall : kLargeCenik;
+        lib::TFTable& cenikT = modules.dmL->taCenik();
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(cenik) + QStringLiteral(") INSERT INTO ") + Stored(cenikT)
+             + QStringLiteral("(Sklad, PolozkaSkladu, Nazev, Jednotka, SazbaDPHp, ProdejniCena, NakupniCena) SELECT "
+                              "'00000', printf('P%07d', i), 'Zboží ' || i, 'ks', 'Z', 10 + i % 100, 8 FROM n"));
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+             + QString::number(cenik) + QStringLiteral(") INSERT INTO ") + Stored(modules.dmL->taCenikC())
+             + QStringLiteral("(Sklad, PolozkaSkladu, TypCeny, Cena) SELECT '00000', printf('P%07d', i), 'VO', "
+                              "9 + i % 100 FROM n"));
         lib::TFTable& intDokl = modules.dmL->taIntDokl();
         exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
              + QString::number(cash) + QStringLiteral(") INSERT INTO ") + Stored(intDokl)
@@ -212,7 +258,8 @@ struct TFirm {
         }
         // The dictionary shows every field of both tables.
         lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
-        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl, &banka, &polozky, &prikazy, &prikazyP})
+        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl, &banka, &polozky, &prikazy, &prikazyP, &pzp,
+                                &cenikT, &modules.dmL->taCenikC()})
             for (int i = 0; i < t->FieldCount(); ++i)
                 s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
                                          "VALUES (?, ?, '', ?, 1)")
@@ -220,7 +267,8 @@ struct TFirm {
                           {data::TableFileName(*t), t->Fields(i).FieldName(), t->Fields(i).FieldName()});
         for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &modules.dmL->taDoklRady(), &modules.dmL->taDruhy(),
                                 &modules.dmL->taSloupce(), &modules.dmL->taMeny(), &pz, &pokl, &intDokl, &denik,
-                                &msg, &banka, &polozky, &prikazy, &prikazyP})
+                                &msg, &banka, &polozky, &prikazy, &prikazyP, &pzp, &cenikT,
+                                &modules.dmL->taCenikC()})
             t->Refresh();
         modules.dmL->FirmChanged();
         for (int i = 0; i < shell::TUser::kRightCount; ++i)
@@ -339,8 +387,9 @@ void InternalDocuments(benchmark::State& state, int rows)
 
 // The tree of the window's agendas, the first screen of its first series and
 // its count: the table's series field first in its order.
+// more: what else the window reads of its first screen (the rows it read).
 void DocumentsRaw(benchmark::State& state, TFirm& f, lib::TFTable& table, const QString& agendas, const QString& rada,
-                  const QString& order)
+                  const QString& order, const std::function<int()>& more = nullptr)
 {
     db::TSession& s = f.modules.session;
     const QString stored = Stored(table);
@@ -360,6 +409,8 @@ void DocumentsRaw(benchmark::State& state, TFirm& f, lib::TFTable& table, const 
         db::TStmt count(s, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(stored, key));
         count.Bind(1, rada);
         count.Step();
+        if (more)
+            n += more();
         benchmark::DoNotOptimize(n + count.Int64(0));
     }
 }
@@ -376,6 +427,78 @@ void InternalDocumentsRaw(benchmark::State& state, int rows)
     TFirm& f = Firm(rows);
     DocumentsRaw(state, f, f.modules.dmL->taIntDokl(), QStringLiteral("'ID'"), QStringLiteral("d"),
                  QStringLiteral("DoklRada, DoklCislo"));
+}
+
+template <class T>
+void Invoices(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<T>();
+    state.counters["invoices"] = rows == kSmall ? kSmall / 2 : kLargeInvoices;
+}
+
+// The tree of the agenda's series, the first screen of its series, its count
+// and the first invoice's items.
+void InvoicesRaw(benchmark::State& state, int rows, const char* agenda, const char* rada)
+{
+    TFirm& f = Firm(rows);
+    db::TSession& s = f.modules.session;
+    const QString items = Stored(f.modules.dmL->taPZP());
+    DocumentsRaw(state, f, f.modules.dmL->taPZ(), QStringLiteral("'%1'").arg(QLatin1String(agenda)),
+                 QLatin1String(rada), QStringLiteral("DoklSRada, DoklSCislo"), [&] {
+                     int n = 0;
+                     db::TStmt page(s, QStringLiteral("SELECT _rid, * FROM %1 WHERE DoklSRada = ? AND DoklSCislo = ? "
+                                                      "ORDER BY DoklSRada, DoklSCislo, Klic, _rid LIMIT 50")
+                                           .arg(items));
+                     page.BindAll({QLatin1String(rada), QStringLiteral("0000000")});
+                     while (page.Step())
+                         ++n;
+                     return n;
+                 });
+}
+
+void ReceivedInvoicesRaw(benchmark::State& state, int rows)
+{
+    InvoicesRaw(state, rows, "PF", "pf");
+}
+
+void IssuedInvoicesRaw(benchmark::State& state, int rows)
+{
+    InvoicesRaw(state, rows, "VF", "vs");
+}
+
+void PriceList(benchmark::State& state, int rows)
+{
+    Firm(rows);
+    for (auto _ : state)
+        OpenOnce<agendas::TfmLCenik>();
+    state.counters["items"] = rows == kSmall ? kSmall : kLargeCenik;
+}
+
+// The first screen of the price list in its key order, its count and the
+// first item's prices.
+void PriceListRaw(benchmark::State& state, int rows)
+{
+    TFirm& f = Firm(rows);
+    db::TSession& s = f.modules.session;
+    const QString cenik = Stored(f.modules.dmL->taCenik());
+    const QString ceny = Stored(f.modules.dmL->taCenikC());
+    for (auto _ : state) {
+        int n = 0;
+        db::TStmt page(s, QStringLiteral("SELECT _rid, * FROM %1 ORDER BY Sklad, PolozkaSkladu, _rid LIMIT 50").arg(cenik));
+        while (page.Step())
+            ++n;
+        db::TStmt count(s, QStringLiteral("SELECT count(*) FROM %1").arg(cenik));
+        count.Step();
+        db::TStmt prices(s, QStringLiteral("SELECT _rid, * FROM %1 WHERE Sklad = '00000' AND PolozkaSkladu = ? "
+                                           "ORDER BY Sklad, PolozkaSkladu, TypCeny, _rid LIMIT 50")
+                                .arg(ceny));
+        prices.Bind(1, QStringLiteral("P0000000"));
+        while (prices.Step())
+            ++n;
+        benchmark::DoNotOptimize(n + count.Int64(0));
+    }
 }
 
 void BankStatements(benchmark::State& state, int rows)
@@ -656,6 +779,9 @@ const bool registered = [] {
         Register("TfmLIntDokl", InternalDocuments, InternalDocumentsRaw, size, rows);
         Register("TfmLBanka", BankStatements, BankStatementsRaw, size, rows);
         Register("TfmLPrevPrik", PaymentOrders, PaymentOrdersRaw, size, rows);
+        Register("TfmLPrijateDokl", Invoices<agendas::TfmLPrijateDokl>, ReceivedInvoicesRaw, size, rows);
+        Register("TfmLVydaneDokl", Invoices<agendas::TfmLVydaneDokl>, IssuedInvoicesRaw, size, rows);
+        Register("TfmLCenik", PriceList, PriceListRaw, size, rows);
         benchmark::RegisterBenchmark(
             QStringLiteral("BM_CashBookWindowSave/%1").arg(QLatin1String(size)).toUtf8().constData(), CashBookSave,
             rows)
