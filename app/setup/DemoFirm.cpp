@@ -124,6 +124,13 @@ bool FillDemoFirm(QString* error)
               {"NOVAK", "Jan Novák", "Polní 3", "370 01", "České Budějovice", "CZ", "", "", 0, 1, 0, 14}}},
             {"taFirmaUct", "NazevUctu, BaUcet, KodBanky, Hlavni, ZkrNazev, DoklRada",
              {{"BEZ", "19-2000145399", "0800", 1, "Běžný účet", "B"}}},
+            // The price list the invoices' items are taken from, with the
+            // packing units an item may be sold in.
+            {"taCenik", "Sklad, PolozkaSkladu, Nazev, Jednotka, Jednotka1, MnozstviJ1, Jednotka2, MnozstviJ2, "
+                        "SazbaDPHn, SazbaDPHp, NakupniCena, ProdejniCena",
+             {{"00000", "SROUB-M6", "Šroub M6", "ks", "bal", 100, "kar", 1000, "Z", "Z", 1.2, 2.0},
+              {"00000", "PAPIR-A4", "Papír A4, 500 listů", "bal", "kar", 5, "", 0, "Z", "Z", 95.0, 129.0},
+              {"00000", "KNIHA", "Účetnictví v kostce", "ks", "", 0, "", 0, "S", "S", 250.0, 349.0}}},
         });
         // The VAT rates by the date they apply from and the banks of the firm's
         // accounts, each row kept when the program data have it already.

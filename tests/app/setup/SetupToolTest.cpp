@@ -106,6 +106,7 @@ TEST(SetupTool, PreparesADemoRootWithAFirmAndASecondRunChangesNothing)
     const QString ledger = first.value(QStringLiteral("DATA/DEMO/LDATA/S/data.sqlite"));
     EXPECT_TRUE(ledger.contains(QStringLiteral("|P|Pokladna|0001|"))) << "the demo firm has a cash series";
     EXPECT_TRUE(ledger.contains(QStringLiteral("|TR|Tržby za zboží|"))) << "and kinds to book under";
+    EXPECT_TRUE(ledger.contains(QStringLiteral("|00000|SROUB-M6|"))) << "and a price list for invoice items";
     EXPECT_TRUE(first.value(QStringLiteral("DATAPRG/GDATA/L/data.sqlite"))
                     .contains(QStringLiteral("|LPokl.DB|Druh||")))
         << "the field dictionary describes the firm's tables";
