@@ -52,6 +52,7 @@
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "agendas/ui/TfmLsysMsg.h"
 #include "data/global/TableNames.h"
+#include "data/schema/Schema.h"
 #include "ledger/rules/ReadBeside.h"
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
@@ -258,17 +259,25 @@ struct TFirm {
         }
         // The dictionary shows every field of both tables.
         lib::TFTable& fields = modules.dmG->Table(QStringLiteral("taFields"));
-        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl, &banka, &polozky, &prikazy, &prikazyP, &pzp,
-                                &cenikT, &modules.dmL->taCenikC()})
+        for (lib::TFTable* t : {&denik, &msg, &pokl, &pz, &intDokl, &banka, &polozky, &prikazy, &prikazyP, &cenikT,
+                                &modules.dmL->taCenikC()})
             for (int i = 0; i < t->FieldCount(); ++i)
                 s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
                                          "VALUES (?, ?, '', ?, 1)")
                               .arg(Stored(fields)),
                           {data::TableFileName(*t), t->Fields(i).FieldName(), t->Fields(i).FieldName()});
+        // The invoices' items, a detail the module keeps closed, by the schema.
+        if (const schema::TableDef* def = schema::FindTable(schema::TableGroup::LS, std::string_view("Lpzp.DB")))
+            for (const schema::FieldDef& fd : def->fields) {
+                const QString name = QString::fromLatin1(fd.name.data(), qsizetype(fd.name.size()));
+                s.ExecSQL(QStringLiteral("INSERT INTO %1(\"Table\", \"Field\", ProUcto, DisplayLabel, Visible) "
+                                         "VALUES ('Lpzp.DB', ?, '', ?, 1)")
+                              .arg(Stored(fields)),
+                          {name, name});
+            }
         for (lib::TFTable* t : {&fields, &modules.dmL->taFirma(), &modules.dmL->taDoklRady(), &modules.dmL->taDruhy(),
                                 &modules.dmL->taSloupce(), &modules.dmL->taMeny(), &pz, &pokl, &intDokl, &denik,
-                                &msg, &banka, &polozky, &prikazy, &prikazyP, &pzp, &cenikT,
-                                &modules.dmL->taCenikC()})
+                                &msg, &banka, &polozky, &prikazy, &prikazyP, &cenikT, &modules.dmL->taCenikC()})
             t->Refresh();
         modules.dmL->FirmChanged();
         for (int i = 0; i < shell::TUser::kRightCount; ++i)
