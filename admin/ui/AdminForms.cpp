@@ -2,6 +2,7 @@
 #include "admin/ui/TfmFirmaNastaveni.h"
 #include "admin/ui/TfmFirmaPruvA.h"
 #include "admin/ui/TfmFirmy.h"
+#include "admin/ui/TfmImportPruv.h"
 #include "admin/ui/TfmUdrzba.h"
 #include "admin/ui/TfmZalArchivace.h"
 #include "admin/ui/TfmZalObnova.h"
@@ -27,6 +28,7 @@ void RegisterAdminForms()
                              [] { ShowFirmaPruvA(); });
     shell::MainCommandHooks().ShowBackup = [] { ShowZalArchivace(); };
     shell::MainCommandHooks().ShowRestore = [] { return ShowZalObnovaModal(); };
+    shell::MainCommandHooks().ShowImportPruv = [](int kind) { return ShowImportPruv(kind); };
     FirstFirmCreatedHook() = [] {
         if (!shell::fmMain)
             return;

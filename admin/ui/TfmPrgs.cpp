@@ -255,6 +255,11 @@ void TfmPrgsImport::Start(quint8 modules, std::vector<TRunPhase> phases)
     StartRun(std::move(run), modules);
 }
 
+void TfmPrgsImport::StartImport(quint8 modules, const TImportParams& params)
+{
+    StartRun(std::make_unique<TImportRun>(data::dmG->Session(), *this, params), modules);
+}
+
 TfmPrgsRebuild::TfmPrgsRebuild()
     : TfmPrgsAbs(QStringLiteral("fmPrgsRebuild"), QStringLiteral("Údržba dat"), MaintenanceTexts(),
                  QStringLiteral("Tabulka"))

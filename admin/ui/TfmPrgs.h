@@ -7,6 +7,7 @@
 // once the run has ended and the data are open again, so it outlives the
 // worker. Storno (also Esc while the run goes) asks the run to stop.
 
+#include "admin/run/ImportRun.h"
 #include "admin/run/WorkerRun.h"
 #include "shell/ui/TfmAbs.h"
 
@@ -81,6 +82,9 @@ public:
     TfmPrgsImport();
     // Starts the import's run: its phases are the import's steps.
     void Start(quint8 modules, std::vector<TRunPhase> phases);
+    // Starts the import of one firm: the hooks of the program's modules of the
+    // set, in one transaction (ImportRun.h).
+    void StartImport(quint8 modules, const TImportParams& params);
 };
 
 class TfmPrgsRebuild : public TfmPrgsAbs {

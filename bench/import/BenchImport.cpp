@@ -10,6 +10,7 @@
 // system's temporary folder and is removed at the end.
 
 #include "BenchCommon.h"
+#include "ImportBenchCommon.h"
 
 #include "admin/run/ImportRun.h"
 #include "data/global/TdmG.h"
@@ -36,43 +37,6 @@ using namespace orbela;
 namespace {
 
 constexpr int kRows = 100000;
-
-void Fail(const QString& what)
-{
-    std::fprintf(stderr, "BenchImport: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-class TNoDisplay final : public admin::IProgressDisplay {
-public:
-    void SetModuleEnabled(int, bool) override {}
-    void SetModuleCaption(int, const QString&, bool) override {}
-    void SetModuleTick(int, bool) override {}
-    void SetGroupCaption(const QString&) override {}
-    void SetRecordRowVisible(bool) override {}
-    void SetTableMaximum(int) override {}
-    void SetTablePosition(int) override {}
-    void SetTableCounter(const QString&) override {}
-    void SetRecordMaximum(int) override {}
-    void SetRecordPosition(int) override {}
-    void SetRecordCounter(const QString&, const QString&) override {}
-    void SetText(const QString&) override {}
-    void SetButtons(bool, bool) override {}
-};
-
-// The delivered import catalog of the source tree: beside this file, or two
-// folders above the benchmark program in the build folder.
-QString DeliveredCatalog()
-{
-    for (const QString& base : {QFileInfo(QStringLiteral(__FILE__)).absolutePath(),
-                                QCoreApplication::applicationDirPath() + QStringLiteral("/../../bench/import")}) {
-        const QString folder = base + QStringLiteral("/../../data/delivered/Import");
-        if (QFileInfo::exists(folder + QStringLiteral("/GZieTbls.TXT")))
-            return folder;
-    }
-    Fail(QStringLiteral("the delivered import catalog is not found"));
-    return QString();
-}
 
 QString Code(int i) { return QStringLiteral("A%1").arg(i, 4, 36, QLatin1Char('0')).toUpper(); }
 
@@ -110,15 +74,7 @@ public:
         for (const char* t : {"ADRESY", "CISDRUH", "CISDOKL", "CISVYKON", "POHLZAV"})
             entries.push_back({t, "03", QStringLiteral("C:\\ROFA99\\%1.DAT").arg(t)});
         test::WriteCatalogFile(install_ + "/ROFA99.CAT", entries);
-        auto layout = [&](const char* table) {
-            data::TBrixData r(install_, "X", true);
-            if (!g.BuildBrixLayout(r, QStringLiteral("Rofa99"), QString::fromLatin1(table)))
-                Fail(QStringLiteral("no layout of %1").arg(table));
-            std::map<QString, int> at;
-            for (int i = 0; i < r.Fields().Count(); ++i)
-                at[r.Fields().Items(i)->Name()] = int(r.Fields().Items(i)->Offset());
-            return std::make_pair(at, int(r.LayoutSize()));
-        };
+        auto layout = [&](const char* table) { return RofaLayout(g, install_, table); };
         const auto [a, alen] = layout("ADRESY");
         test::BrixFileWriter adresy(alen);
         const auto [p, plen] = layout("POHLZAV");
@@ -175,19 +131,7 @@ void BM_ImportAgendaOrbela(benchmark::State& state)
         Fail(error.isEmpty() ? QStringLiteral("the import catalog does not open") : error);
     l->FirmChanged();
     env.WriteSources(*g);
-    for (db::TDatabase* d : session.Databases())
-        if (d->IsAttached())
-            session.ExecSQL(QStringLiteral("PRAGMA \"%1\".synchronous=OFF").arg(d->SchemaName()));
-    data::StartImportLog(QStringLiteral("Průběh importu bench.txt"));
-    for (auto _ : state) {
-        TNoDisplay display;
-        admin::TImportRun run(session, display, {'U', env.Install(), 99, env.Install(), env.Install(), QString(), 1});
-        run.SetDataHooks({}, {});
-        run.Start(1 << admin::kModuleL);
-        run.Wait();
-        if (!run.Committed())
-            state.SkipWithError("the import was not committed");
-    }
+    RunImports(state, session, env.Install(), admin::kModuleL);
     db::TStmt st(session, QStringLiteral("SELECT count(*) FROM \"%1\".Lpz").arg(l->dbS().EnsureAttached()));
     if (!st.Step() || st.Int64(0) != kRows)
         state.SkipWithError("the receivables differ from the source");
@@ -204,19 +148,8 @@ void BM_ImportAgendaRaw(benchmark::State& state)
         g->OpenImportCatalog();
         env.WriteSources(*g);
     }
-    sqlite3* dbh = nullptr;
-    sqlite3_open_v2((env.Firm() + "/LDATA/S/" + db::kFolderFileName).toUtf8().constData(), &dbh,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    db::RegisterCzechCollations(dbh);
-    for (const char* sql : {"PRAGMA journal_mode=TRUNCATE", "PRAGMA synchronous=OFF"})
-        sqlite3_exec(dbh, sql, nullptr, nullptr, nullptr);
-    auto prepare = [dbh](const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v3(dbh, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-        if (!st)
-            Fail(QStringLiteral("prepare failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(dbh))));
-        return st;
-    };
+    sqlite3* dbh = OpenFirmFile(env.Firm(), {});
+    auto prepare = [dbh](const char* sql) { return Prepare(dbh, sql); };
     sqlite3_stmt* adresa = prepare("INSERT INTO LAdresy(Firma, Nazev, Titul, KrestniJmeno, Prijmeni, Ulice, Misto, ICO, "
                                    "BaUcet, KodBanky, PlatDPH, Dodavatel, Odberatel, OznamPovin) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0)");
@@ -257,6 +190,18 @@ void BM_ImportAgendaRaw(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // "--rows=N": the rows of the cash journal's benchmark (1,000,000 unless given).
+    int denikRows = 1000000;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith("--rows=")) {
+            denikRows = QByteArray(argv[i]).mid(7).toInt();
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    }
+    RegisterDenikBenchmarks(denikRows);
     benchmark::RegisterBenchmark("BM_ImportAgenda/orbela", BM_ImportAgendaOrbela)
         ->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
     benchmark::RegisterBenchmark("BM_ImportAgenda/raw", BM_ImportAgendaRaw)

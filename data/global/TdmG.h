@@ -117,7 +117,10 @@ public:
     bool CreateFirma(const QString& localRoot, const QString& sharedRoot, const QString& name,
                      const QString& orgType);
     bool CreateFirmaFolder(const QString& templateRoot, const QString& folder, int which, bool ask, bool& keep);
-    bool NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType);
+    // Creates, connects and registers a new firm. When it refuses, *reason (when
+    // given) says why: the name kept, the disk space, the folder.
+    bool NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType,
+                  QString* reason = nullptr);
 
     // --- copying tables ----------------------------------------------------------------------------------
     static QString TableBaseName(const db::TTable* table);

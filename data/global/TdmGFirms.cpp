@@ -296,8 +296,16 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
     return false;
 }
 
-bool TdmG::NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType)
+bool TdmG::NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType,
+                    QString* reason)
 {
+    const auto refused = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (reason)
+        reason->clear();
     QString oldName;
     {
         QString f, r;
@@ -307,17 +315,18 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
                 QStringLiteral("Firma %1 již existuje.\nFirma musí mít jednoznačný název.\nChcete smazat firmu %1?").arg(name),
                 sys::AppCaption(QString()), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
             if (answer != ui::IDYES)
-                return false;
+                return refused(QStringLiteral("Firma %1 již je v seznamu firem a zůstala zachována.").arg(name));
             oldName = name;
         }
     }
     if (!IsFirmFolderName(folder)) {
         sys::ErrorBox(QString(), QStringLiteral("Název složky firmy \"%1\" není platný.").arg(folder));
-        return false;
+        return refused(QStringLiteral("Název složky firmy \"%1\" není platný.").arg(folder));
     }
     if (!CheckDiskSpace(root, 30, true, true))
-        return false;
+        return refused(QStringLiteral("Na disku %1 není dost místa.").arg(root));
     const QString firmFolder = QDir(root).filePath(folder);
+    const QString folderRefused = QStringLiteral("Složku %1 nelze připravit pro data firmy.").arg(firmFolder);
     replacedFirm_ = oldName;
     struct TReset {
         QString& s;
@@ -325,10 +334,10 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
     } reset{replacedFirm_};
     bool keep = false;
     if (!CreateFirmaFolder(CommonPicturesDir(), firmFolder, 0, true, keep))
-        return false;
+        return refused(folderRefused);
     const bool firmKeep = keep;
     if (!CreateFirmaFolder(CommonPicturesDir(), firmFolder, 1, false, keep))
-        return false;
+        return refused(folderRefused);
     if (!firmKeep) {
         // The organisation type's templates overlay the common ones. A table that
         // fails is reported; the firm is built with all the others.
@@ -345,8 +354,10 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
     if (firmName.isEmpty())
         firmName = folder;
     if (!CreateFirma(firmFolder, firmFolder, firmName, orgType))
-        return false;
-    return RegisterUcFirma(oldName, firmName, folder, false, root);
+        return refused(QStringLiteral("Data firmy ve složce %1 se nepodařilo připojit.").arg(firmFolder));
+    if (!RegisterUcFirma(oldName, firmName, folder, false, root))
+        return refused(QStringLiteral("Firmu %1 se nepodařilo zapsat do seznamu firem.").arg(firmName));
+    return true;
 }
 
 // --- copying tables ---------------------------------------------------------------------------------------

@@ -24,8 +24,9 @@ struct TMainCommandHooks {
     std::function<void()> ShowKalkulacka;
     // The about box, modal.
     std::function<void()> ShowAbout;
-    // The import wizard of the given kind (2: the other accounting program).
-    std::function<void(int kind)> ShowImportPruv;
+    // The import wizard of the given kind (1: the older DOS versions, 2: the
+    // other accounting program), modal; answers whether it ended with OK.
+    std::function<bool(int kind)> ShowImportPruv;
     // The plug-ins refresh their menu items after a rebuild of the menus.
     std::function<void()> RefreshPlugins;
     // Opens the file with the desktop's default program; false when none

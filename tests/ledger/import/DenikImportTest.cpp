@@ -65,3 +65,27 @@ TEST_F(ImportDenik, ARefusedJournalRowLeavesNoDocument)
     EXPECT_TRUE(log.contains("přeneseno záznamů: 2\nnepřeneseno: 2\n")) << log.toStdString();
     EXPECT_EQ(collected.texts, QStringList{"Při importu " + install + "/DENIK.DAT nebylo přeneseno 2 záznamů"});
 }
+
+// A row whose tax date is the stored zero writes none of the VAT values it
+// carries, neither to its journal row nor to its document.
+TEST_F(ImportDenik, VatValuesUnderAZeroTaxDateAreNotWritten)
+{
+    struct Case {
+        const char* what;
+        Row row;
+        const char* document;
+    };
+    const Case cases[] = {
+        {"a cash row", {"P/8", "H", "TR", "AB", 2085, false, true}, "LPokl"},
+        {"an internal row", {"Z9", "Z", "NA", "AB", 2085, false, true}, "LIntdokl"},
+    };
+    const QString vat = "SELECT ifnull(TypDPH, '') || '|' || ifnull(DatumDPH, '') || '|' || (ifnull(ZaklDPHz, 0)"
+                        " + ifnull(DPHz, 0) + ifnull(ZaklDPHs, 0) + ifnull(DPHs, 0) + ifnull(BezDane, 0)) FROM %1.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteDenik({c.row});
+        Import();
+        EXPECT_EQ(Rows(vat + "Cdenik"), QStringList{"||0.0"});
+        EXPECT_EQ(Rows(vat + c.document), QStringList{"||0.0"});
+    }
+}

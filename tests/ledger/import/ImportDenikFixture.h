@@ -21,6 +21,7 @@ struct Row {
     const char* firma;
     qint64 celkem; // hundredths
     bool dph;
+    bool vatWithoutDate = false; // VAT values under a tax date of zero
 };
 
 } // namespace importfirms
@@ -60,6 +61,9 @@ protected:
             if (r.dph)
                 rec.R(kDenik["DatumDPH"], Day(2026, 3, 2)).F(kDenik["BezDaneZ"], r.celkem * 100 / 121, 6)
                     .F(kDenik["DphZ"], r.celkem - r.celkem * 100 / 121, 6);
+            if (r.vatWithoutDate)
+                rec.R(kDenik["DatumDPH"], 0).F(kDenik["BezDaneZ"], 1000, 6).F(kDenik["DphZ"], 210, 6)
+                    .F(kDenik["BezDaneS"], 500, 6).F(kDenik["DphS"], 75, 6).F(kDenik["BezDane0"], 300, 6);
         }
         w.Save(install + "/DENIK.DAT");
     }
