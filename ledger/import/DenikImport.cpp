@@ -20,6 +20,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace orbela::ledger {
 
 namespace {
@@ -264,6 +266,11 @@ bool ImportDENIK(TdmC& dmC, TdmL& dmL, data::TBrixData& reader, int step, const 
             throw data::EBrixDataError(QStringLiteral("Nebyly nalezeny definice údajů pro %1").arg(reader.FileName()));
     const auto [prefVS, prefKS] = Prefixes();
     data::TdmLsys* sys = data::dmLsys;
+    // The import run closes every dataset; the bank items' key counter is
+    // open while the journal is read.
+    std::optional<data::TOpenFor> counter;
+    if (sys)
+        counter.emplace(*sys, sys->TableByName(QStringLiteral("taKlice")));
 
     db::TSession& session = dmL.Session();
     const int total = static_cast<int>(std::min<qint64>(reader.RecordCount(), std::numeric_limits<int>::max()));

@@ -190,7 +190,7 @@ TEST_F(ImportWizard, AHostileFirmListLeadsNothingOutOfItsFolders)
     EXPECT_EQ(runs[0].params.Folder3 + "|" + runs[1].params.Folder3, "{DATA}|CTRL");
     EXPECT_EQ(runs[0].modules, (1 << admin::kModuleL) | (1 << admin::kModuleUC));
     EXPECT_EQ(Partners("Data"), "Partner {DATA}");
-    EXPECT_EQ(JournalRows("Data"), 1);
+    EXPECT_EQ(JournalRows("Data"), 2);
     EXPECT_TRUE(QFileInfo(LogPath("Řídicí\x01znak/x")).isFile());
     EXPECT_EQ(QFileInfo(LogPath("Řídicí\x01znak/x")).fileName(), "Průběh importu Řídicí_znak_x.txt");
     EXPECT_EQ(Partners("Stará"), "");

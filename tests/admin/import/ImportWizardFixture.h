@@ -96,8 +96,12 @@ protected:
             adresy.Add().A(kRofaAdresy["Cislo"], "A1", 5).A(kRofaAdresy["Firma"], "Partner " + f.Dir, 30);
             adresy.Save(dir + "/ADRESY.DAT");
             BrixFileWriter denik(kDenik.length);
+            // An internal row, and a bank row whose item takes the next key
+            // of the items' counter while the run has closed the data.
             denik.Add().R(kDenik["Datum"], Day(2026, 3, 1)).A(kDenik["Doklad"], "ID1", 30)
                 .A(kDenik["Text"], "Řádek", 30).A(kDenik["Plat"], "C", 1).F(kDenik["Celkem"], 100, 6);
+            denik.Add().R(kDenik["Datum"], Day(2026, 3, 2)).A(kDenik["Doklad"], "B/1", 30)
+                .A(kDenik["Text"], "Výpis", 30).A(kDenik["Plat"], "B", 1).F(kDenik["Celkem"], 200, 6);
             denik.Save(dir + "/DENIK.DAT");
         }
     }
@@ -140,7 +144,7 @@ protected:
             return "<not registered>";
         return OnFolder(QDir(root).filePath(folder + "/LDATA/S"), "SELECT group_concat(Nazev) FROM %1.LAdresy").toString();
     }
-    // The journal rows of a registered firm (one per firm in its fixture).
+    // The journal rows of a registered firm (two per firm in its fixture).
     int JournalRows(const QString& firmName)
     {
         QString folder, root;

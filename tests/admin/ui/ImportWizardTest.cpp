@@ -157,7 +157,7 @@ TEST_F(ImportWizard, TheOtherProgramsFirmsAreTransferredEndToEnd)
     EXPECT_EQ(Read(script + ".args").trimmed(), data::UtilsDir() + "/u99o2000.rdb");
     EXPECT_EQ(Partners("Anna s.r.o."), "Partner ANNA");
     EXPECT_EQ(Partners("Beta"), "Partner BETA");
-    EXPECT_EQ(JournalRows("Beta"), 1);
+    EXPECT_EQ(JournalRows("Beta"), 2);
     EXPECT_FALSE(Registered("Vlastní firma"));
     EXPECT_EQ(shell::Firma(), "Anna s.r.o.");
     EXPECT_EQ(dmL->taFirma().FieldByName("TypOrganizace").AsString(), "J");
