@@ -23,7 +23,7 @@ using namespace orbela::data;
 using db::TDataSetState;
 using lib::TFTable;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/QtPrinters.h"
 
 using namespace orbela::data;
 using orbela::ini::TIniFile;

@@ -7,7 +7,7 @@
 #include <climits>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/QtPrinters.h"
 
 using namespace orbela::data;
 namespace ui = orbela::ui;

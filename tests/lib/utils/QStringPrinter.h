@@ -1,16 +1,4 @@
 #pragma once
 // Readable QString and QByteArray values in failure messages of these tests.
 
-#include <QByteArray>
-#include <QString>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QByteArray& b, std::ostream* os)
-{
-    *os << "bytes " << b.toHex(' ').toStdString();
-}
+#include "support/QtPrinters.h"

@@ -8,7 +8,6 @@
 namespace orbela::test {
 namespace {
 
-const QMarginsF kMargins(10, 10, 10, 10);
 
 class CashReports : public RoutinesFixture {
 protected:

@@ -10,7 +10,6 @@
 namespace orbela::test {
 namespace {
 
-const QMarginsF kMargins(10, 10, 10, 10);
 
 class JournalReports : public RoutinesFixture {
 protected:

@@ -7,7 +7,6 @@
 namespace orbela::test {
 namespace {
 
-const QMarginsF kMargins(10, 10, 10, 10);
 
 class OfficeReports : public RoutinesFixture {};
 

@@ -9,7 +9,6 @@
 namespace orbela::test {
 namespace {
 
-const QMarginsF kMargins(10, 10, 10, 10);
 
 class ReceivablesReports : public RoutinesFixture {};
 

@@ -26,6 +26,9 @@
 
 namespace orbela::test {
 
+// The page margins every routine test prepares its report with.
+inline const QMarginsF kMargins(10, 10, 10, 10);
+
 class RoutinesFixture : public PrepareFixture {
 protected:
     void SetUp() override

@@ -23,7 +23,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/QtPrinters.h"
 
 namespace orbela::test {
 namespace {

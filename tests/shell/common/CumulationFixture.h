@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+#include "support/QtPrinters.h"
 
 namespace orbela::shell::test {
 

@@ -17,10 +17,7 @@ using namespace orbela;
 using namespace orbela::shell;
 using orbela::ini::TIniFile;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "{\"" << l.join("\", \"").toStdString() << "\"}"; }
-QT_END_NAMESPACE
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -17,14 +17,12 @@ using namespace orbela;
 using namespace orbela::shell;
 using orbela::ini::TIniFile;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "support/QtPrinters.h"
 
 namespace {
 
 // Records what start-up asks of its windows.
-class TFakeUi : public IStartupUi {
+class TFakeStartupUi : public IStartupUi {
 public:
     QStringList calls;
     int advances = 0;
@@ -101,7 +99,7 @@ protected:
     QString root, program;
     ui::TScriptedMessageService script;
     TStartupSeams seams;
-    TFakeUi fake;
+    TFakeStartupUi fake;
     QStringList diskChecks;
     QString sessionNet, sessionPrivate;
 };

@@ -20,7 +20,7 @@
 using namespace orbela;
 using namespace orbela::shell;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/QtPrinters.h"
 
 // Two agenda windows, as far as the start-up state cares: MDI children with
 // their class names.
