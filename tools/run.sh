@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/setup.sh"
 build=${ORBELA_BUILD_DIR:-$here/build}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELA_DEBUG_INFO=OFF -DORBELA_UNITY=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target orbela orbela-setup
 root=${1:-${XDG_DATA_HOME:-$HOME/.local/share}/Orbela}
 "$build/app/orbela-setup" "$root"

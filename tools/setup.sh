@@ -4,6 +4,8 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config
+  # the fast linker of the build
+  lld
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libsqlite3-dev libicu-dev libzip-dev libxlsxwriter-dev libsodium-dev
   # the raw figures of the backup benchmarks

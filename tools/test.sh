@@ -5,7 +5,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/setup.sh"
 build=${ORBELA_BUILD_DIR:-$here/build}
 jobs=$(nproc)
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELA_DEBUG_INFO=OFF -DORBELA_UNITY=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure --no-tests=error
