@@ -20,7 +20,7 @@ namespace {
 using agendas::TfmLBanka;
 using db::TDataSetState;
 
-const QString kNbsp = QString(QChar(0x00A0));
+const QString kBankNbsp = QString(QChar(0x00A0));
 const QString kFixture = QStringLiteral(ORBELA_FIXTURES_DIR "/abo/vypis-005.gpc");
 
 class BankWindow : public AgendaWindowFixture {
@@ -94,7 +94,7 @@ TEST_F(BankWindow, TheMainRoadByKeys)
     EXPECT_EQ(Banka().FieldByName("Doklad").AsString(), "b0005");
     EXPECT_EQ(keys->GridRows({"Doklad", "PocetPolozek"}), QStringList({"b0005|2"}));
     // The balance rose by the credit less the debit.
-    EXPECT_EQ(Status2(), Balance(" 1" + kNbsp + "000,00"));
+    EXPECT_EQ(Status2(), Balance(" 1" + kBankNbsp + "000,00"));
     EXPECT_EQ(w->ImportDir, QFileInfo(kFixture).path());
 
     // Alt+P shows the items.
@@ -116,7 +116,7 @@ TEST_F(BankWindow, TheMainRoadByKeys)
     ASSERT_EQ(Items().State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
     EXPECT_EQ(Items().FieldByName("Druh").AsString(), "TR");
     EXPECT_EQ(Items().FieldByName("Uctovano").AsString(), "A");
-    EXPECT_EQ(Status2(), Balance(" 1" + kNbsp + "000,00"));
+    EXPECT_EQ(Status2(), Balance(" 1" + kBankNbsp + "000,00"));
 
     // Alt+S back to the statements; the journal shows the posted item.
     keys->Key(Qt::Key_S, Qt::AltModifier);

@@ -24,7 +24,7 @@ namespace {
 using agendas::TfmLPokladna;
 using db::TDataSetState;
 
-const QString kNbsp = QString(QChar(0x00A0));
+const QString kCashNbsp = QString(QChar(0x00A0));
 
 class CashBookWindow : public AgendaWindowFixture {
 protected:
@@ -164,7 +164,7 @@ TEST_F(CashBookWindow, OpravitInTheDiscrepancyDialogLeavesTheRecordInEditOnTheNa
     TfmLPokladna* w = OpenByKeys();
     ASSERT_TRUE(w);
     ASSERT_TRUE(Tree(w).Select(2)); // "p"
-    EXPECT_EQ(Status2(), Balance(" 1" + kNbsp + "000,00"));
+    EXPECT_EQ(Status2(), Balance(" 1" + kCashNbsp + "000,00"));
     keys->Focus("fedCastka");
     keys->Key(Qt::Key_N, Qt::ControlModifier);
     keys->Focus("fedDatum");
@@ -176,11 +176,11 @@ TEST_F(CashBookWindow, OpravitInTheDiscrepancyDialogLeavesTheRecordInEditOnTheNa
     EXPECT_EQ(Pokl().State(), TDataSetState::dsInsert);
     EXPECT_EQ(Focused(), "fedDruh");
     EXPECT_EQ(Pokl().FieldByName("Castka").AsFloat(), 80) << "nothing typed is lost";
-    EXPECT_EQ(Status2(), Balance(" 1" + kNbsp + "000,00"));
+    EXPECT_EQ(Status2(), Balance(" 1" + kCashNbsp + "000,00"));
     keys->Type("TR");
     keys->Key(Qt::Key_F9);
     EXPECT_EQ(Pokl().State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(Status2(), Balance(" 1" + kNbsp + "080,00"));
+    EXPECT_EQ(Status2(), Balance(" 1" + kCashNbsp + "080,00"));
 }
 
 TEST_F(CashBookWindow, AHouseholdKeepsItsCashOnThePanelHotovost)

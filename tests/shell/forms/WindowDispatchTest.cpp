@@ -13,7 +13,7 @@ using namespace orbela::shell;
 namespace {
 
 // Every class of the dispatch tables, and windows that are in none of them.
-const QStringList kClasses = {
+const QStringList kDispatchClasses = {
     "TfmLAdresy",  "TfmLDoklRady",    "TfmLDruhy",    "TfmLMeny",      "TfmLPZ",         "TfmLSDph",
     "TfmLStred",   "TfmLVykony",      "TfmLZakazky",  "TfmGTexty",     "TfmLRozvrh",     "TfmLSloupce",
     "TfmLAlgoritmy", "TfmLTridy",     "TfmLCeny",     "TfmLFirmaUct",  "TfmGObce",       "TfmGKalendar",
@@ -65,7 +65,7 @@ TEST_F(WindowDispatch, ProgramWideDispatchByClassName)
         FormRegistry().Clear();
         owner = std::make_unique<QObject>();
         Open(c.alreadyOpen);
-        Register(kClasses);
+        Register(kDispatchClasses);
         bool wasOpen = !c.wasOpen, known = !c.known;
         QObject* form = OpenFormByClassName(QString::fromLatin1(c.name), wasOpen, c.open, known);
         EXPECT_EQ(form, c.answer ? Instance(QString::fromLatin1(c.answer)) : nullptr);
@@ -80,7 +80,7 @@ TEST_F(WindowDispatch, ProgramWideDispatchByClassName)
 
 TEST_F(WindowDispatch, EachGroupFallsBackAsItsTableSays)
 {
-    Register(kClasses);
+    Register(kDispatchClasses);
     using TDispatcher = QObject* (*)(const QString&, bool&, bool, bool&);
     struct Case {
         const char* what;
