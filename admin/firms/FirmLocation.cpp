@@ -108,8 +108,8 @@ bool Inside(const QString& path, const QStringList& folders)
 // database copied as one committed picture, and every other file of the part
 // (the firm's logo at the root among them) copied beside. A file outside the
 // module folders belongs to the shared part when both parts lie in one folder,
-// else to the part whose folder holds it. The new folders and other firms'
-// folders met on the way are passed over.
+// else to the part whose folder holds it. New folders and other firms'
+// folders lying inside are passed over.
 void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const QString& firm, TMade& made)
 {
     const QStringList sources = PartFolders(m.From, m.Shared), targets = PartFolders(m.To, m.Shared);
@@ -121,8 +121,12 @@ void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const 
             db::CopyFolderDatabase(sources[i], targets[i]);
     }
     const bool takesLoose = m.Shared || !oneOldFolder;
-    // Another firm's folder lying inside this one's stays where it is.
+    // A new folder or another firm's folder lying inside this one's is not
+    // part of it.
     QStringList nested;
+    for (const QString& dir : skip)
+        if (FolderHolds(m.From, dir) && !sys::SameDirectory(m.From, dir))
+            nested << dir;
     for (const TFirmRow& row : ReadFirmList())
         if (row.Name != firm)
             for (const QString& dir : {data::dmG->FirmaLocalDir(row.Name), data::dmG->FirmaSharedDir(row.Name)})
@@ -136,7 +140,7 @@ void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const 
             if (info.isSymLink())
                 continue; // never followed, never carried
             if (info.isDir()) {
-                if (Inside(path, skip) || Inside(path, others) || Inside(path, nested))
+                if (Inside(path, others) || Inside(path, nested))
                     continue;
                 walk(path);
                 continue;

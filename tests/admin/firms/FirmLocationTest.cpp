@@ -290,12 +290,9 @@ TEST_F(FirmLocation, EachKindOfFirmOpensWithItsDataAfterARenameOrAMove)
                      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) ")
                          + QLatin1String(f.fill));
         OnFolder(QDir(root).filePath("LDATA/L"), "INSERT INTO %1.LMsg DEFAULT VALUES");
-        const QByteArray logo("BM logo of the firm");
-        {
-            QFile file(QDir(root).filePath("logo.bmp"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(logo);
-        }
+        const QByteArray logo("BM logo of the firm"), note("a note kept beside the tables");
+        WriteBytes(QDir(root).filePath("logo.bmp"), logo);
+        WriteBytes(QDir(root).filePath("LDATA/S/poznamka.txt"), note);
         ASSERT_TRUE(shell::OpenFirma("Alfa", false));
         const auto before = tables("Alfa");
         QString name = "Alfa";
@@ -314,6 +311,7 @@ TEST_F(FirmLocation, EachKindOfFirmOpensWithItsDataAfterARenameOrAMove)
             EXPECT_EQ(tables(name), before);
             EXPECT_EQ(dmL->GetTypOrganizace(), kind);
             EXPECT_EQ(ReadBytes(QDir(admin::SharedDirOf(Where(name))).filePath("logo.bmp")), logo);
+            EXPECT_EQ(ReadBytes(QDir(admin::SharedDirOf(Where(name))).filePath("LDATA/S/poznamka.txt")), note);
             for (const QString& old : {oldLocal, oldShared})
                 if (!sys::SameDirectory(old, admin::LocalDirOf(Where(name))) && !sys::SameDirectory(old, admin::SharedDirOf(Where(name))))
                     EXPECT_FALSE(QFileInfo::exists(old)) << old.toStdString();
