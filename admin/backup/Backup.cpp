@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace orbela::admin::backup {
 
@@ -114,13 +115,59 @@ void TakeSnapshots(std::vector<TBackupFile*>& databases)
     Exec(source.db, "COMMIT", QStringLiteral("Zálohu nelze dokončit"));
 }
 
-// The finished archive at temp becomes the target: whole, or cut into
-// volumes (pieces after the first renamed first, the first file last).
-void PutInPlace(file::TOwnedTempFile& temp, const QString& target, const TBackupOptions& options)
+// The replacement of a volume set is recorded in a journal beside the
+// archive before any file of the old set is touched: its first line is the
+// number of pieces, then the temporary name of each piece after the first
+// and last that of the first file. Once the journal is in place the new set
+// is complete under its temporary names, and whoever finds the journal
+// (this backup, the next one, a restore) finishes the renames; before it,
+// the old set is untouched.
+QString JournalOf(const QString& target)
+{
+    const QFileInfo info(target);
+    return QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".volumes"));
+}
+
+// A name the journal may give: a temporary file of this archive in its folder.
+bool IsTempOf(const QString& name, const QString& base)
+{
+    return !name.contains(QLatin1Char('/')) && name.startsWith(QLatin1Char('.') + base + QLatin1Char('.'))
+           && name.endsWith(QLatin1String(".tmp"));
+}
+
+void WriteJournal(const QString& target, const QStringList& temps)
+{
+    const QString journal = JournalOf(target);
+    const QString folder = QFileInfo(target).absolutePath();
+    file::TOwnedTempFile temp;
+    if (!temp.Claim(folder, QFileInfo(journal).fileName()))
+        throw TBackupError(QStringLiteral("Archiv nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
+    QFile out(temp.Path());
+    QStringList names;
+    for (const QString& t : temps)
+        names << QFileInfo(t).fileName();
+    const QByteArray text = (QString::number(temps.size()) + QLatin1Char('\n') + names.join(QLatin1Char('\n'))
+                             + QLatin1Char('\n'))
+                                .toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush())
+        throw TBackupError(QStringLiteral("Archiv nelze zapsat: %1").arg(out.errorString()));
+    out.close();
+    FsyncFile(temp.Path());
+    KillPoint(TBackupStep::Journal);
+    RenameOnto(temp.Path(), journal);
+    temp.Keep();
+    file::SyncFolder(folder);
+}
+
+// Builds the pieces of the finished archive at temp under temporary names:
+// the first file is temp itself, cut to the first block. Gives every piece's
+// temporary name, the first file's last.
+QStringList CutIntoPieces(file::TOwnedTempFile& temp, const QString& target, const TBackupOptions& options,
+                          std::vector<std::unique_ptr<file::TOwnedTempFile>>& pieces)
 {
     const QString folder = QFileInfo(target).absolutePath();
     const QString base = QFileInfo(target).fileName();
-    int pieces = 1;
+    QStringList names;
     if (options.Blocks) {
         if (options.FirstBlock <= 0 || options.Block <= 0)
             throw TBackupError(QStringLiteral("Velikost bloku musí být kladné číslo."));
@@ -128,12 +175,11 @@ void PutInPlace(file::TOwnedTempFile& temp, const QString& target, const TBackup
         if (!whole.open(QIODevice::ReadWrite))
             throw TBackupError(whole.errorString());
         const qint64 size = whole.size();
-        qint64 offset = options.FirstBlock;
-        while (offset < size) {
-            ++pieces;
-            if (pieces > 999)
+        for (qint64 offset = options.FirstBlock; offset < size; offset += options.Block) {
+            if (pieces.size() + 2 > 999)
                 throw TBackupError(QStringLiteral("Archiv by měl více než 999 bloků; zvolte větší blok."));
-            file::TOwnedTempFile piece;
+            pieces.push_back(std::make_unique<file::TOwnedTempFile>());
+            file::TOwnedTempFile& piece = *pieces.back();
             if (!piece.Claim(folder, base))
                 throw TBackupError(QStringLiteral("Blok archivu nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
             QFile out(piece.Path());
@@ -150,24 +196,70 @@ void PutInPlace(file::TOwnedTempFile& temp, const QString& target, const TBackup
                 throw TBackupError(QStringLiteral("Blok archivu nelze zapsat: %1").arg(out.errorString()));
             out.close();
             KillPoint(TBackupStep::Piece);
-            RenameOnto(piece.Path(), zip::VolumeName(target, pieces));
-            piece.Keep();
-            offset += options.Block;
+            names << piece.Path();
         }
         if (size > options.FirstBlock && !whole.resize(options.FirstBlock))
             throw TBackupError(whole.errorString());
     }
     FsyncFile(temp.Path());
-    // Volumes of an earlier, longer set would be read after this one.
-    for (int n = pieces + 1; n <= 999 && QFileInfo::exists(zip::VolumeName(target, n)); ++n)
-        QFile::remove(zip::VolumeName(target, n));
-    KillPoint(TBackupStep::Rename);
-    RenameOnto(temp.Path(), target);
-    temp.Keep();
-    file::SyncFolder(folder);
+    names << temp.Path();
+    return names;
 }
 
 } // namespace
+
+bool CompleteVolumeSet(const QString& archive, QString* error)
+{
+    const QString target = QFileInfo(archive).absoluteFilePath();
+    const QString journal = JournalOf(target);
+    if (!QFileInfo::exists(journal))
+        return true;
+    try {
+        const QString folder = QFileInfo(target).absolutePath();
+        const QString base = QFileInfo(target).fileName();
+        QFile in(journal);
+        if (!in.open(QIODevice::ReadOnly))
+            throw TBackupError(QStringLiteral("Soubor %1 nelze číst.").arg(QDir::toNativeSeparators(journal)));
+        const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        in.close();
+        bool numeric = false;
+        const int count = lines.isEmpty() ? 0 : lines.first().toInt(&numeric);
+        bool valid = numeric && count >= 1 && count <= 999 && lines.size() == count + 1;
+        for (int i = 1; valid && i < lines.size(); ++i)
+            valid = IsTempOf(lines[i], base);
+        if (valid) {
+            // The pieces first, the first file last: a piece whose temporary
+            // file is gone was renamed already.
+            for (int n = 2; n <= count; ++n) {
+                const QString temp = QDir(folder).filePath(lines[n - 1]);
+                if (QFileInfo::exists(temp)) {
+                    KillPoint(TBackupStep::Rename);
+                    RenameOnto(temp, zip::VolumeName(target, n));
+                }
+            }
+            const QString first = QDir(folder).filePath(lines[count]);
+            if (QFileInfo::exists(first)) {
+                KillPoint(TBackupStep::Rename);
+                RenameOnto(first, target);
+            }
+            // No piece of an older, longer set stays beside the new one.
+            for (int n = count + 1; n <= 999 && QFileInfo::exists(zip::VolumeName(target, n)); ++n) {
+                KillPoint(TBackupStep::Rename);
+                QFile::remove(zip::VolumeName(target, n));
+            }
+            file::SyncFolder(folder);
+        }
+        // A journal that names no file of this archive is nobody's: it goes.
+        QFile::remove(journal);
+        file::SyncFolder(folder);
+        return true;
+    } catch (const TBackupError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
 
 void SetBackupKillPoint(TBackupStep step, int occurrence)
 {
@@ -219,7 +311,13 @@ bool MakeBackup(const TAreaRoots& roots, const TBackupOptions& options, const TB
         TakeSnapshots(databases);
 
         const QString base = QFileInfo(target).fileName();
+        // A set a killed backup left complete under temporary names is put in
+        // place first: its files are not a dead backup's leftovers.
+        QString unfinished;
+        if (!CompleteVolumeSet(target, &unfinished))
+            throw TBackupError(unfinished);
         file::RemoveDeadTempFiles(folder, base);
+        file::RemoveDeadTempFiles(folder, QFileInfo(JournalOf(target)).fileName());
         file::TOwnedTempFile temp;
         if (!temp.Claim(folder, base))
             throw TBackupError(QStringLiteral("Archiv nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
@@ -243,7 +341,15 @@ bool MakeBackup(const TAreaRoots& roots, const TBackupOptions& options, const TB
             }
             writer.Commit();
         }
-        PutInPlace(temp, target, options);
+        std::vector<std::unique_ptr<file::TOwnedTempFile>> pieces;
+        const QStringList names = CutIntoPieces(temp, target, options, pieces);
+        // The commit point: from here on the new set is the archive.
+        WriteJournal(target, names);
+        temp.Keep();
+        for (auto& piece : pieces)
+            piece->Keep();
+        if (!CompleteVolumeSet(target, &unfinished))
+            throw TBackupError(unfinished);
         if (progress.Percent)
             progress.Percent(100);
         return true;

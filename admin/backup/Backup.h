@@ -15,8 +15,13 @@
 //
 // Volumes: with a first block size and a block size, the finished archive is
 // cut into the file itself (the first block's bytes), then ".002", ".003" …
-// (a block each), every piece under a temporary name first and renamed, the
-// first file last. TZipReader reads them back as one archive.
+// (a block each). TZipReader reads them back as one archive, so a set must
+// never mix pieces of two backups: every piece is first written under a
+// temporary name, then a journal naming them is put beside the archive (the
+// commit point), and only then are they renamed into place, the first file
+// last, and the pieces of an older, longer set removed. A kill before the
+// journal leaves the old set whole; after it, CompleteVolumeSet (run by the
+// next backup and by every restore's reading) finishes the new set.
 
 #include "admin/backup/BackupAreas.h"
 
@@ -49,8 +54,13 @@ struct TBackupProgress {
 bool MakeBackup(const TAreaRoots& roots, const TBackupOptions& options, const TBackupProgress& progress,
                 QString& error);
 
+// Finishes the replacement of the archive's volume set that a journal beside
+// it records (see above); nothing to do without one. False with the reason
+// when a rename fails (the journal then stays for the next try).
+bool CompleteVolumeSet(const QString& archive, QString* error = nullptr);
+
 // Test-only fault points: the process ends (_exit(77)) at the named step.
-enum class TBackupStep { Snapshot, Compression, Piece, Rename };
+enum class TBackupStep { Snapshot, Compression, Piece, Rename, Journal };
 void SetBackupKillPoint(TBackupStep step, int occurrence);
 
 } // namespace orbela::admin::backup

@@ -1,7 +1,10 @@
 #include "admin/backup/Restore.h"
 
+#include "admin/backup/Backup.h"
+
 #include "admin/backup/BackupFiles.h"
 #include "data/global/FirmFolderUse.h"
+#include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
 #include "data/schema/DatabaseTableStore.h"
 #include "data/schema/SchemaUpgrade.h"
@@ -220,6 +223,11 @@ void MergeStaged(const QString& archive, std::vector<TStagedDatabase>& staged, c
 
 TRestoreArchive::TRestoreArchive(const QString& path) : path_(path)
 {
+    // A volume set whose replacement a killed backup left half done is
+    // finished first: its pieces are read as one set only when they are of
+    // one backup. Where that cannot be done (a read-only medium), the files
+    // are read as they are.
+    CompleteVolumeSet(path);
     try {
         reader_ = std::make_unique<zip::TZipReader>(path);
     } catch (const zip::EZipError& e) {
@@ -285,6 +293,66 @@ void SetRestoreKillPoint(TRestoreStep step, int occurrence)
 {
     SetKillPoint(kRestoreStepBase + int(step), occurrence);
 }
+
+namespace {
+
+// The station log's rows of this station are its own record of its logons,
+// not data of the moment the archive was made: a restore keeps them, so that
+// the next logon of this station finds its own last logon, not the backup's.
+struct TStationRows {
+    QStringList Columns;
+    std::vector<QVariantList> Rows;
+};
+
+bool IsStationLog(const TStagedDatabase& s, const QString& table)
+{
+    return s.Entry->Area == TArea::ProgramData && table.compare(QLatin1String("GLogSt"), Qt::CaseInsensitive) == 0;
+}
+
+TStationRows ReadStationRows(db::TSession& session, db::TDatabase& target, const QString& table)
+{
+    TStationRows kept;
+    if (!db::TableExists(target, table))
+        return kept;
+    const QString qualified = QStringLiteral("\"%1\".%2").arg(target.SchemaName(), db::QuoteIdentifier(table));
+    db::TStmt st(session, QStringLiteral("SELECT * FROM %1 WHERE SID = ?").arg(qualified));
+    st.Bind(1, data::StationId);
+    for (int c = 0; c < sqlite3_column_count(st.Handle()); ++c)
+        kept.Columns << QString::fromUtf8(sqlite3_column_name(st.Handle(), c));
+    while (st.Step()) {
+        QVariantList row;
+        for (int c = 0; c < st.ColumnCount(); ++c)
+            row << st.Column(c);
+        kept.Rows.push_back(row);
+    }
+    return kept;
+}
+
+void PutStationRowsBack(db::TSession& session, db::TDatabase& target, const QString& table, const TStationRows& kept)
+{
+    const QString qualified = QStringLiteral("\"%1\".%2").arg(target.SchemaName(), db::QuoteIdentifier(table));
+    session.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE SID = ?").arg(qualified), {data::StationId});
+    // The bookmarks are the restored table's own: the kept rows get new ones.
+    QStringList columns, marks;
+    QList<int> taken;
+    const db::TTableDef def = db::ReadTableDef(target, table);
+    for (int c = 0; c < kept.Columns.size(); ++c)
+        if (kept.Columns[c] != QLatin1String("_rid") && def.FieldDefs.IndexOf(kept.Columns[c]) >= 0) {
+            columns << db::QuoteIdentifier(kept.Columns[c]);
+            marks << QStringLiteral("?");
+            taken << c;
+        }
+    for (const QVariantList& row : kept.Rows) {
+        QVariantList values;
+        for (int c : taken)
+            values << row[c];
+        session.ExecSQL(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                            .arg(qualified, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                        values);
+    }
+}
+
+} // namespace
 
 bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const TAreaRoots& roots,
                     const TRestoreChoice& choice, const TRestoreHooks& hooks, QString& error)
@@ -404,8 +472,15 @@ bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const
             targets.front()->StartTransaction();
             try {
                 for (size_t i = 0; i < databases.size(); ++i)
-                    for (const QString& table : databases[i].Tables)
+                    for (const QString& table : databases[i].Tables) {
+                        const bool stationLog = IsStationLog(databases[i], table);
+                        TStationRows kept;
+                        if (stationLog)
+                            kept = ReadStationRows(session, *targets[i], table);
                         db::CopyTable(staged, databases[i].Prefix + table, *targets[i], table);
+                        if (stationLog)
+                            PutStationRowsBack(session, *targets[i], table, kept);
+                    }
             } catch (...) {
                 targets.front()->Rollback();
                 for (auto& t : targets)

@@ -44,16 +44,7 @@ bool CheckRootFolder(const QString& text, QString& root)
 
 QString FirmOfFolder(const QString& folder, const QString& exceptFirm)
 {
-    if (!data::dmG)
-        return {};
-    for (const TFirmRow& row : ReadFirmList()) {
-        if (row.Name == exceptFirm)
-            continue;
-        for (const QString& dir : {data::dmG->FirmaLocalDir(row.Name), data::dmG->FirmaSharedDir(row.Name)})
-            if (!dir.isEmpty() && (FolderHolds(folder, dir) || FolderHolds(dir, folder)))
-                return row.Name;
-    }
-    return {};
+    return data::dmG ? data::dmG->FirmOfFolder(folder, exceptFirm) : QString();
 }
 
 bool FolderHolds(const QString& outer, const QString& inner)

@@ -10,6 +10,7 @@
 // only under their exclusive use (data/global/FirmFolderUse.h).
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -81,14 +82,29 @@ struct TNewFirm {
 QString FolderNameOf(const TNewFirm& firm);
 // The typed root while sharing, else DataDir.
 QString SharedRootOf(const TNewFirm& firm);
+// Why "&Další >>" may not leave the page: a name taken (ignoring case), a
+// folder name that is not one folder, a folder a registered firm uses; empty
+// when nothing is to be said.
+QString PageRefusal(int page, const TNewFirm& firm);
 // Whether "&Další >>" may leave the page (0 name and kind, 1 sharing, 2
-// initial data). The name must be new (ignoring case) and give one folder name.
+// initial data). The name must be new (ignoring case) and give one folder
+// name that no registered firm uses.
 bool MayLeavePage(int page, const TNewFirm& firm);
-// Creates the firm's folders from the templates and writes its first
-// settings record through a database of its own: nothing is connected, the
-// current firm stays. False after the error was shown.
-bool CreateNewFirmData(const TNewFirm& firm);
-// Registers the firm and opens it. True when it is the first firm of the list.
-bool FinishNewFirm(const TNewFirm& firm);
+// The folders a new firm's creation made (new, or emptied and filled anew),
+// removed again when the wizard does not finish.
+struct TNewFirmMade {
+    QStringList Folders;
+};
+// Creates the firm's folders from the templates: nothing is connected, the
+// current firm stays. A folder a registered firm uses is refused with its
+// name. False after the error was shown; what was made is removed then.
+bool CreateNewFirmData(const TNewFirm& firm, TNewFirmMade& made);
+// Removes what CreateNewFirmData made (a cancelled wizard writes nothing).
+void UndoNewFirmData(TNewFirmMade& made);
+// Writes the firm's first settings record through a database of its own,
+// registers the firm (refused, with its reason shown, when another station
+// registered the name meanwhile; what was made is then removed) and opens
+// it. first: it is the first firm of the list.
+bool FinishNewFirm(const TNewFirm& firm, TNewFirmMade& made, bool& first);
 
 } // namespace orbela::admin

@@ -7,6 +7,7 @@
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "data/paths/Paths.h"
+#include "data/schema/DataSetup.h"
 #include "data/schema/Schema.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
@@ -17,20 +18,34 @@
 #include "shell/startup/ProgramData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace orbela::admin {
 
 namespace {
 
-// The module folders of one part (local: "L", shared: "S") of a firm folder.
+// The module folders of one part (local: "L", shared: "S") of a firm folder:
+// every folder a firm module connects to, whether or not it holds tables yet.
 QStringList PartFolders(const QString& root, bool shared)
 {
     QStringList folders;
-    for (const schema::GroupInfo& g : schema::AllGroups())
-        if (g.firmGroup && (g.folderSub == "S") == shared)
-            folders << QDir(root).filePath(g.RelativeFolder());
+    for (const QString& sub : schema::FirmModuleFolders())
+        if (sub.endsWith(QLatin1String("/S")) == shared)
+            folders << QDir(root).filePath(sub);
     return folders;
+}
+
+// Files that are no part of a firm's data: a database's own file, journal and
+// lock file (the database travels as one committed picture), the lock files of
+// running programs and the temporary files of a builder.
+bool IsCarriedFile(const QString& name)
+{
+    if (name.startsWith(QLatin1String(db::kFolderFileName)) || name.endsWith(QLatin1String(".lck"), Qt::CaseInsensitive))
+        return false;
+    return !(name.startsWith(QLatin1Char('.')) && name.contains(QLatin1String(".tmp")));
 }
 
 bool HoldsDatabase(const QString& folder)
@@ -51,6 +66,100 @@ struct TMove {
     bool Shared = false;
     QString From, To;
 };
+
+// What a move made, undone when a later step fails.
+struct TMade {
+    QStringList Folders; // made by the move, with all in them
+    QStringList Files;   // copied into folders that were there before
+    void Undo() const
+    {
+        for (const QString& f : Files)
+            QFile::remove(f);
+        for (auto it = Folders.crbegin(); it != Folders.crend(); ++it)
+            sys::DeleteDirectory(*it);
+    }
+};
+
+// Makes folder, recording the outermost folder that was missing.
+void MakeFolder(const QString& folder, TMade& made)
+{
+    QString outermost;
+    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+        outermost = f;
+        if (QFileInfo(f).path() == f)
+            break;
+    }
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)));
+    if (!outermost.isEmpty())
+        made.Folders << outermost;
+}
+
+bool Inside(const QString& path, const QStringList& folders)
+{
+    for (const QString& f : folders)
+        if (FolderHolds(f, path))
+            return true;
+    return false;
+}
+
+// Moves one part: every module folder it has is made at the target (each
+// module connects to its folder whether it holds tables or not), each
+// database copied as one committed picture, and every other file of the part
+// (the firm's logo at the root among them) copied beside. A file outside the
+// module folders belongs to the shared part when both parts lie in one folder,
+// else to the part whose folder holds it. New folders and other firms'
+// folders lying inside are passed over.
+void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const QString& firm, TMade& made)
+{
+    const QStringList sources = PartFolders(m.From, m.Shared), targets = PartFolders(m.To, m.Shared);
+    const QStringList others = PartFolders(m.From, !m.Shared);
+    MakeFolder(m.To, made);
+    for (int i = 0; i < sources.size(); ++i) {
+        MakeFolder(targets[i], made);
+        if (HoldsDatabase(sources[i]))
+            db::CopyFolderDatabase(sources[i], targets[i]);
+    }
+    const bool takesLoose = m.Shared || !oneOldFolder;
+    // A new folder or another firm's folder lying inside this one's is not
+    // part of it.
+    QStringList nested;
+    for (const QString& dir : skip)
+        if (FolderHolds(m.From, dir) && !sys::SameDirectory(m.From, dir))
+            nested << dir;
+    for (const TFirmRow& row : ReadFirmList())
+        if (row.Name != firm)
+            for (const QString& dir : {data::dmG->FirmaLocalDir(row.Name), data::dmG->FirmaSharedDir(row.Name)})
+                if (!dir.isEmpty() && FolderHolds(m.From, dir) && !sys::SameDirectory(m.From, dir))
+                    nested << dir;
+    std::function<void(const QString&)> walk = [&](const QString& folder) {
+        const QDir dir(folder);
+        for (const QFileInfo& info :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString path = info.absoluteFilePath();
+            if (info.isSymLink())
+                continue; // never followed, never carried
+            if (info.isDir()) {
+                if (Inside(path, others) || Inside(path, nested))
+                    continue;
+                walk(path);
+                continue;
+            }
+            if (!info.isFile() || !IsCarriedFile(info.fileName()))
+                continue;
+            if (!takesLoose && !Inside(path, sources))
+                continue;
+            const QString target = QDir(m.To).filePath(QDir(m.From).relativeFilePath(path));
+            MakeFolder(QFileInfo(target).path(), made);
+            if (!Inside(target, made.Folders))
+                made.Files << target;
+            QFile::remove(target);
+            if (!QFile::copy(path, target))
+                throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Soubor %1 nelze zkopírovat.").arg(QDir::toNativeSeparators(path)));
+        }
+    };
+    walk(m.From);
+}
 
 } // namespace
 
@@ -156,39 +265,33 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
     if (current)
         shell::CloseFirma();
 
-    // Every module folder of each moved part, one committed picture each.
-    QStringList copied;
+    // Every module folder of each moved part, and every other file of it.
+    TMade made;
+    const bool oneOldFolder = sys::SameDirectory(oldLocal, oldShared);
     for (const TMove& m : moves) {
-        const QStringList sources = PartFolders(m.From, m.Shared), targets = PartFolders(m.To, m.Shared);
-        for (int i = 0; i < sources.size(); ++i) {
-            if (!HoldsDatabase(sources[i]))
-                continue;
-            try {
-                db::CopyFolderDatabase(sources[i], targets[i]);
-                copied << targets[i];
-            } catch (const std::exception&) {
-                for (const QString& done : copied)
-                    sys::DeleteDirectory(done);
-                sys::ErrorBox(context, QStringLiteral("Při kopírování dat ") + from.Name + QLatin1Char('\n')
-                                           + QStringLiteral("z  ") + m.From + QLatin1Char('\n') + QStringLiteral("do ")
-                                           + m.To + QLatin1Char('\n') + QStringLiteral("došlo k chybě"));
-                return false;
-            }
+        try {
+            MovePart(m, oneOldFolder, {newLocal, newShared}, from.Name, made);
+        } catch (const std::exception&) {
+            made.Undo();
+            sys::ErrorBox(context, QStringLiteral("Při kopírování dat ") + from.Name + QLatin1Char('\n')
+                                       + QStringLiteral("z  ") + m.From + QLatin1Char('\n') + QStringLiteral("do ")
+                                       + m.To + QLatin1Char('\n') + QStringLiteral("došlo k chybě"));
+            return false;
         }
     }
 
     // The commit point: from here on the list names the new folders.
     bool registered = false;
+    QString taken;
     try {
         registered = data::dmG->RegisterUcFirma(from.Name, target.Name, target.Folder, target.Shared,
-                                                target.Shared ? target.Root : data::DataDir());
+                                                target.Shared ? target.Root : data::DataDir(), &taken);
     } catch (const std::exception&) {
         registered = false;
     }
     if (!registered) {
-        for (const QString& done : copied)
-            sys::DeleteDirectory(done);
-        sys::ErrorBox(context, QStringLiteral("Při aktualizaci údajů o ") + from.Name + QStringLiteral(" došlo k chybě"));
+        made.Undo();
+        sys::ErrorBox(context, taken.isEmpty() ? QStringLiteral("Při aktualizaci údajů o ") + from.Name + QStringLiteral(" došlo k chybě") : taken);
         return false;
     }
     if (current)

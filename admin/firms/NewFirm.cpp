@@ -2,6 +2,7 @@
 // settings record, and its registration.
 #include "admin/firms/FirmAdmin.h"
 
+#include "data/global/FirmFolderUse.h"
 #include "data/global/FirmNames.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
@@ -17,6 +18,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFileInfo>
 
 namespace orbela::admin {
 
@@ -82,16 +84,32 @@ QString SharedRootOf(const TNewFirm& firm)
     return firm.Share ? QDir::cleanPath(sys::NormalizePath(firm.RootText.trimmed())) : data::DataDir();
 }
 
+QString PageRefusal(int page, const TNewFirm& firm)
+{
+    if (page != 0 || !data::dmG || firm.Name.isEmpty())
+        return {};
+    QString folder, root;
+    bool shared = false;
+    if (data::dmG->FindUcFirma(firm.Name, folder, root, shared))
+        return QStringLiteral("Firma %1 již existuje.\nFirma musí mít jednoznačný název.").arg(firm.Name);
+    const QString folderName = FolderNameOf(firm);
+    if (folderName.isEmpty())
+        return {};
+    if (!data::IsFirmFolderName(folderName))
+        return QStringLiteral("Název složky firmy \"%1\" není platný.\nV názvu složky se nesmí vyskytovat žádný z "
+                              "následujících znaků / \\ : * ? \" < > |")
+            .arg(folderName);
+    const QString local = QDir(data::DataDir()).filePath(folderName);
+    const QString owner = data::dmG->FirmOfFolder(local, QString());
+    return owner.isEmpty() ? QString() : data::FolderOfOtherFirmText(local, owner);
+}
+
 bool MayLeavePage(int page, const TNewFirm& firm)
 {
     switch (page) {
-    case 0: {
-        if (firm.Kind.isEmpty() || firm.Name.isEmpty() || !data::IsFirmFolderName(FolderNameOf(firm)))
-            return false;
-        QString folder, root;
-        bool shared = false;
-        return !(data::dmG && data::dmG->FindUcFirma(firm.Name, folder, root, shared));
-    }
+    case 0:
+        return !firm.Kind.isEmpty() && !firm.Name.isEmpty() && data::IsFirmFolderName(FolderNameOf(firm))
+               && PageRefusal(0, firm).isEmpty();
     case 1:
         return !firm.Share || !firm.RootText.trimmed().isEmpty();
     default:
@@ -99,11 +117,13 @@ bool MayLeavePage(int page, const TNewFirm& firm)
     }
 }
 
-bool CreateNewFirmData(const TNewFirm& firm)
+bool CreateNewFirmData(const TNewFirm& firm, TNewFirmMade& made)
 {
+    made = {};
     if (!data::dmG)
         return false;
-    auto fail = [] {
+    auto fail = [&made] {
+        UndoNewFirmData(made);
         sys::ErrorBox(QString(), kConnectFailed);
         return false;
     };
@@ -114,46 +134,88 @@ bool CreateNewFirmData(const TNewFirm& firm)
     const QString dataDir = data::DataDir();
     const QString sharedRoot = SharedRootOf(firm);
     const bool oneRoot = sys::SameDirectory(sharedRoot, dataDir);
+    const QString local = QDir(dataDir).filePath(folderName);
+    const QString shared = oneRoot ? local : QDir(sharedRoot).filePath(folderName);
+    // A folder a registered firm (of any station) uses is not the new firm's:
+    // neither asked about nor written.
+    for (const QString& folder : {local, shared}) {
+        const QString owner = data::dmG->FirmOfFolder(folder, QString());
+        if (!owner.isEmpty()) {
+            sys::ErrorBox(QString(), data::FolderOfOtherFirmText(folder, owner));
+            return false;
+        }
+    }
     if (!data::CheckDiskSpace(dataDir, 30, true, true))
         return fail();
     if (!oneRoot && !data::CheckDiskSpace(sharedRoot, 30, true, true))
         return fail();
 
-    const QString local = QDir(dataDir).filePath(folderName);
+    // Each folder the creation makes (new, or emptied and filled anew) is
+    // recorded before it is made, so that a failure halfway removes it too.
     bool kept = false;
+    if (!QFileInfo::exists(local))
+        made.Folders << local;
     if (!data::dmG->CreateFirmaFolder(templateRoot, local, 0, true, kept))
         return fail();
     const bool localKept = kept;
+    if (!localKept && !made.Folders.contains(local))
+        made.Folders << local;
     if (!localKept && !firm.Sample)
         data::dmG->CopyFirmaTables(data::NewPicturesDir(firm.Kind), local, 0, false);
 
-    const QString shared = oneRoot ? local : QDir(sharedRoot).filePath(folderName);
+    if (!oneRoot && !QFileInfo::exists(shared))
+        made.Folders << shared;
     if (!data::dmG->CreateFirmaFolder(templateRoot, shared, 1, !oneRoot, kept))
         return fail();
     // In one folder the shared part was filled with the local one; apart, when
     // it was missing or the user chose to overwrite it. A kept part is left alone.
     const bool sharedFilled = oneRoot ? !localKept : !kept;
+    if (!oneRoot && !kept && !made.Folders.contains(shared))
+        made.Folders << shared;
     if (sharedFilled && !firm.Sample)
         data::dmG->CopyFirmaTables(data::NewPicturesDir(firm.Kind), shared, 1, false);
+    return true;
+}
 
+void UndoNewFirmData(TNewFirmMade& made)
+{
+    if (!data::dmG)
+        return;
+    for (const QString& folder : made.Folders)
+        if (QFileInfo(folder).isDir() && data::dmG->MayDeleteFirmFolder(folder, QString()))
+            sys::DeleteDirectory(folder);
+    made = {};
+}
+
+bool FinishNewFirm(const TNewFirm& firm, TNewFirmMade& made, bool& first)
+{
+    first = false;
+    if (!data::dmG)
+        return false;
+    // Registered first: a name another station registered meanwhile is
+    // refused before anything is written. The first settings record is
+    // written only now, so a wizard cancelled before this step has written
+    // nothing into any folder.
+    QString taken;
+    if (!data::dmG->RegisterUcFirma(QString(), firm.Name, FolderNameOf(firm), firm.Share, SharedRootOf(firm), &taken)) {
+        sys::ErrorBox(QString(), taken.isEmpty() ? kConnectFailed : taken);
+        UndoNewFirmData(made);
+        return false;
+    }
     try {
-        WriteFirstSettings(shared, firm.Name, firm.Kind);
+        WriteFirstSettings(QDir(SharedRootOf(firm)).filePath(FolderNameOf(firm)), firm.Name, firm.Kind);
     } catch (const std::exception& e) {
         const auto* dbError = dynamic_cast<const db::EDatabaseError*>(&e);
         sys::ErrorBox(QString(), QStringLiteral("Došlo k chybě při připojení dat\n%1")
                                      .arg(dbError ? dbError->Message() : QString::fromUtf8(e.what())));
-        return fail();
-    }
-    return true;
-}
-
-bool FinishNewFirm(const TNewFirm& firm)
-{
-    if (!data::dmG)
+        data::dmG->DeleteUcFirma(firm.Name);
+        UndoNewFirmData(made);
         return false;
-    data::dmG->RegisterUcFirma(QString(), firm.Name, FolderNameOf(firm), firm.Share, SharedRootOf(firm));
+    }
+    made = {}; // the firm's now
     shell::OpenFirma(firm.Name, false);
-    return data::dmG->CountUcFirmy() == 1;
+    first = data::dmG->CountUcFirmy() == 1;
+    return true;
 }
 
 } // namespace orbela::admin

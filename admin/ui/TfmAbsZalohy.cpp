@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -113,6 +114,8 @@ TfmAbsZalohy::TfmAbsZalohy(QWidget* parent) : TfmAbsPruv(parent)
 
     connect(btProchazet, &QPushButton::clicked, this, [this] { BrowseZipName(); });
     connect(cbZipName, QOverload<int>::of(&QComboBox::activated), this, [this](int) { ZipNameChanged(); });
+    connect(cbZipName, &QComboBox::editTextChanged, this, [this] { ZipNameEdited(); });
+    connect(cbZipName->lineEdit(), &QLineEdit::editingFinished, this, [this] { ZipNameCommitted(); });
 }
 
 TfmAbsZalohy::~TfmAbsZalohy() = default;

@@ -60,6 +60,10 @@ public:
     bool BrowseZipName();
     // A name chosen from the list moves to the top of the history.
     virtual void ZipNameChanged();
+    // The name was typed, picked or browsed: text changed (every keystroke),
+    // committed when the typing ended (Enter or leaving the field).
+    virtual void ZipNameEdited() {}
+    virtual void ZipNameCommitted() {}
     THistZipName& History() { return history_; }
 
     // The area boxes: the wizard decides what a click does.

@@ -1,4 +1,6 @@
 #include "admin/ui/TfmFirmaNastaveni.h"
+
+#include "platform/ui/MessageService.h"
 #include "admin/ui/FirmaPages.h"
 
 #include "data/global/Modules.h"
@@ -143,8 +145,8 @@ void TfmFirmaNastaveni::FormCreate()
 void TfmFirmaNastaveni::FormDestroy()
 {
     FreePage();
-    // A record a check refused at the closing is not left pending in its
-    // module with no window to finish it.
+    // A record still pending here (the window went without its closing, as
+    // with the program) is not left in its module with no window to finish it.
     for (db::TDataSet* ds : std::as_const(touched_))
         if (IsEditing(ds))
             lib::RunGuarded([ds] { ds->Cancel(); });
@@ -410,6 +412,24 @@ void TfmFirmaNastaveni::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
         SavePage();
+        // A record the save could not write (a check refused it, or the file
+        // did) stays the user's: the window asks as the other windows do,
+        // and stays open with the record in edit unless told to drop it.
+        QList<db::TDataSet*> pending;
+        for (db::TDataSet* ds : std::as_const(touched_))
+            if (IsEditing(ds))
+                pending << ds;
+        if (!pending.isEmpty()) {
+            const int answer = ui::MessageService().MessageBox(
+                QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy."), windowTitle(),
+                ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+            if (answer != ui::IDYES) {
+                event->ignore();
+                return;
+            }
+            for (db::TDataSet* ds : pending)
+                lib::RunGuarded([ds] { ds->Cancel(); });
+        }
         closing_ = true;
     }
     TfmAbsMdiData::closeEvent(event);

@@ -80,7 +80,7 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget* parent) : TfmAbsPruv(parent)
     auto* lk = new QHBoxLayout(rgUcetnictvi);
     rbJednoduche = Named(new QRadioButton(QStringLiteral("j&ednoduché"), rgUcetnictvi), "rbJednoduche");
     rbPodvojne = Named(new QRadioButton(QStringLiteral("&podvojné"), rgUcetnictvi), "rbPodvojne");
-    rbDomaci = Named(new QRadioButton(QStringLiteral("&domácí"), rgUcetnictvi), "rbDomaci");
+    rbDomaci = Named(new QRadioButton(QStringLiteral("do&mácí"), rgUcetnictvi), "rbDomaci");
     auto* kinds = new QButtonGroup(this);
     for (QRadioButton* rb : {rbJednoduche, rbPodvojne, rbDomaci}) {
         lk->addWidget(rb);
@@ -96,6 +96,8 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget* parent) : TfmAbsPruv(parent)
     folderRow->addWidget(ckNazevSlozky);
     folderRow->addWidget(edNazevSlozky, 1);
     l0->addLayout(folderRow);
+    laDuvod = WrappedLabel(page0, "laDuvod");
+    l0->addWidget(laDuvod);
     l0->addStretch();
     paMain->addWidget(page0);
 
@@ -130,6 +132,8 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget* parent) : TfmAbsPruv(parent)
     rbZUkazkoveFirmy = Named(new QRadioButton(QStringLiteral("&převzít data z příkladu"), rgPocatecni), "rbZUkazkoveFirmy");
     for (QRadioButton* rb : {rbNovaFirma, rbZJineFirmy, rbZUkazkoveFirmy})
         li->addWidget(rb);
+    // No example firm is delivered with the program: the choice is not offered.
+    rbZUkazkoveFirmy->hide();
     l2->addWidget(rgPocatecni);
     l2->addStretch();
     paMain->addWidget(page2);
@@ -250,6 +254,7 @@ void TfmFirmaPruvA::UpdatePage()
         if (!ckNazevSlozky->isChecked() && edNazevSlozky->text() != edNazevFirmy->text())
             edNazevSlozky->setText(edNazevFirmy->text());
         bibDalsi->setEnabled(MayLeavePage(kPageName, Input()));
+        laDuvod->setText(PageRefusal(kPageName, Input()));
         break;
     case kPageSharing:
         btProchazet->setEnabled(ckSdiletData->isChecked());
@@ -309,7 +314,7 @@ void TfmFirmaPruvA::NextPage()
         bool created = false;
         {
             sys::TWaitCursor busy;
-            created = CreateNewFirmData(Input());
+            created = CreateNewFirmData(Input(), made_);
         }
         if (created)
             PageIndex = kPageFinish;
@@ -319,7 +324,7 @@ void TfmFirmaPruvA::NextPage()
         bool first = false;
         try {
             sys::TWaitCursor busy;
-            first = FinishNewFirm(Input());
+            FinishNewFirm(Input(), made_, first);
         } catch (const std::exception& e) {
             sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
         }
@@ -332,6 +337,13 @@ void TfmFirmaPruvA::NextPage()
         TfmAbsPruv::NextPage();
         break;
     }
+}
+
+void TfmFirmaPruvA::done(int result)
+{
+    // Whatever way the wizard ends unfinished, what it made goes.
+    UndoNewFirmData(made_);
+    TfmAbsPruv::done(result);
 }
 
 void TfmFirmaPruvA::PrevPage()

@@ -2,8 +2,9 @@
 // The new-firm wizard "Zavedení firmy": the name and kind of bookkeeping, the
 // folder, the sharing of the data, the initial data; then the firm's folders
 // are built and, on "D&okončit", the firm is registered and opened. Until
-// then the current firm and its windows stay as they were; Storno leaves the
-// new folders on disk and nothing registered.
+// then the current firm and its windows stay as they were; Storno (at any
+// page, also Esc or the close box) removes the folders the wizard made and
+// leaves nothing registered or written.
 
 #include "admin/firms/FirmAdmin.h"
 #include "data/params/QParametr.h"
@@ -39,6 +40,7 @@ public:
     QRadioButton* rbDomaci;
     QCheckBox* ckNazevSlozky;
     QLineEdit* edNazevSlozky;
+    QLabel* laDuvod; // why "&Další >>" cannot leave the first page
     QLabel* laNazevFirmyPopis;
     QLabel* laNazevSlozkyPopis;
     QCheckBox* ckSdiletData;
@@ -62,11 +64,13 @@ public:
     void EnterPage() override;
     void Start() override;
     void SaveSettings() override;
+    void done(int result) override;
 
 private:
     void Browse();
     void FillRootHistory();
     TParDirKoren root_;
+    TNewFirmMade made_;
 };
 
 // Runs the wizard modally.

@@ -323,10 +323,9 @@ void TfmImportPruv::Search()
         held[i]->setEnabled(enabled[i]);
     searching_ = false;
     lbLRootDirs->clear();
-    if (stopSearch_) {
-        done(ui::IDCANCEL);
-        return;
-    }
+    if (stopSearch_)
+        return; // Storno stopped the search only: the wizard stays
+
     if (markers == 0) {
         ui::MessageService().MessageBox(
             QStringLiteral("Na disku %1: nebyl program %2 nalezen.").arg(root, KindTitle(kind_)), windowTitle(),

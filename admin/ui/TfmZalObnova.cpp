@@ -104,6 +104,27 @@ void TfmZalObnova::ZipNameChanged()
     ReadOrOffer(false);
 }
 
+void TfmZalObnova::ZipNameEdited()
+{
+    if (archive_ && !ShowsNamedArchive()) {
+        ClearInfo();
+        laZippedFile->clear();
+    }
+    if (!archive_)
+        btNacist->setEnabled(QFileInfo(cbZipName->currentText()).isFile());
+}
+
+void TfmZalObnova::ZipNameCommitted()
+{
+    if (!ShowsNamedArchive())
+        ReadOrOffer(false);
+}
+
+bool TfmZalObnova::ShowsNamedArchive() const
+{
+    return archive_ && archive_->Path() == cbZipName->currentText();
+}
+
 void TfmZalObnova::ClearInfo()
 {
     archive_.reset();
@@ -202,8 +223,12 @@ TRestoreChoice TfmZalObnova::Choice() const
 
 void TfmZalObnova::NextPage()
 {
-    if (!archive_)
+    // Only the archive whose contents are shown is restored: a name typed
+    // since is read first and shown, and nothing is restored yet.
+    if (!ShowsNamedArchive()) {
+        ReadOrOffer(false);
         return;
+    }
     const TAreaRoots roots = TAreaRoots::Current();
     if (HasForeignFirmData(*archive_, roots, Choice())
         && sys::QuestionBox(windowTitle(),
@@ -251,10 +276,10 @@ bool TfmZalObnova::DoRestore()
             return false;
         },
         kNotDone, true);
-    // The restored firm list and the connection agree again: the current
-    // firm is opened anew.
+    // The restored firm list may place the open firm elsewhere: the firm is
+    // closed and opened anew from it, so that the list and the connection agree.
     if (ok && programData && shell::IsFirmaOpen())
-        shell::OpenFirma(shell::Firma(), false);
+        shell::ReopenFirma();
     return ok;
 }
 

@@ -27,6 +27,12 @@ public:
     void FormCreate() override;
     void AreaClicked() override { UpdateOK(); }
     void ZipNameChanged() override;
+    // Whatever was shown of another archive goes at the first change of the
+    // name; the named archive is read when the typing ends.
+    void ZipNameEdited() override;
+    void ZipNameCommitted() override;
+    // Whether the archive shown is the one the field names.
+    bool ShowsNamedArchive() const;
     // "&OK": the restore; closes with OK when it is done.
     void NextPage() override;
 

@@ -89,4 +89,9 @@ QString FirmInUseNotDeletedText(const QString& firm, const QString& holder)
     return QStringLiteral("Data firmy %1 právě používá jiný uživatel (%2). Složky nebyly smazány.").arg(firm, holder);
 }
 
+QString FolderOfOtherFirmText(const QString& folder, const QString& firm)
+{
+    return QStringLiteral("Složku %1 používá firma %2.\nNová firma musí mít vlastní složku.").arg(folder, firm);
+}
+
 } // namespace orbela::data

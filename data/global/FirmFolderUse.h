@@ -49,5 +49,7 @@ private:
 // The information shown when a firm's folders are in use by another station
 // and are therefore not deleted.
 QString FirmInUseNotDeletedText(const QString& firm, const QString& holder);
+// The refusal of a new firm's folder that a registered firm uses.
+QString FolderOfOtherFirmText(const QString& folder, const QString& firm);
 
 } // namespace orbela::data

@@ -290,8 +290,15 @@ bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QSt
         if (firmRootsKnown_) {
             for (TdmAbs* m : modules) {
                 QString ignored;
-                if (!m->ConnectData(firmLocalRoot_, firmSharedRoot_, ignored))
+                if (!m->ConnectData(firmLocalRoot_, firmSharedRoot_, ignored)) {
+                    // Half connected is no firm: none is, and none is recorded.
+                    for (TdmAbs* d : modules)
+                        d->DisconnectData();
+                    firmRootsKnown_ = false;
+                    firmLocalRoot_.clear();
+                    firmSharedRoot_.clear();
                     break;
+                }
             }
         }
         return false;

@@ -88,6 +88,9 @@ public:
     bool ConnectFirma(const QString& localRoot, const QString& sharedRoot, QString& error,
                       const QString& firmName = QString());
     void DisconnectFirma();
+    // Whether every firm module is connected to a firm's folders: after a
+    // refused ConnectFirma, whether the previous firm was connected again.
+    bool FirmConnected() const { return firmRootsKnown_; }
     // Binds the module's tables to this module's guards and stamp.
     void HookSysEvents(TdmAbs& module);
     // Closes every dataset of the modules (dmK, dmC, dmL, dmLsys, then this one;
@@ -102,9 +105,13 @@ public:
 
     // --- firm list ----------------------------------------------------------------------------------
     bool FindUcFirma(const QString& name, QString& folder, QString& root, bool& shared);
-    // False (and the list unchanged) for a folder that is not one folder name.
+    // Replaces the row of oldName (none when empty) by a row of name. False
+    // (and the list unchanged) for a folder that is not one folder name, and
+    // for a name that another row holds in any case: checked and written in
+    // one transaction, so a firm another station registered meanwhile keeps
+    // its row (*reason, when given, then says so).
     bool RegisterUcFirma(const QString& oldName, const QString& name, const QString& folder, bool shared,
-                         const QString& root);
+                         const QString& root, QString* reason = nullptr);
     int CountUcFirmy();
     void DeleteUcFirma(const QString& name);
     QString FirmaLocalDir(const QString& name);
@@ -112,6 +119,9 @@ public:
     // Whether a firm folder may be deleted: it is no folder that another registered
     // firm (not `exceptFirm`) resolves to, and it does not contain the data root.
     bool MayDeleteFirmFolder(const QString& folder, const QString& exceptFirm);
+    // The first registered firm (not exceptFirm) whose local or shared folder
+    // is folder, holds it or lies inside it; empty when none.
+    QString FirmOfFolder(const QString& folder, const QString& exceptFirm);
 
     // --- new firms ------------------------------------------------------------------------------------
     bool CreateFirma(const QString& localRoot, const QString& sharedRoot, const QString& name,

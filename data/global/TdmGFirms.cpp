@@ -107,8 +107,10 @@ bool TdmG::FindUcFirma(const QString& name, QString& folder, QString& root, bool
 }
 
 bool TdmG::RegisterUcFirma(const QString& oldName, const QString& name, const QString& folder, bool shared,
-                           const QString& root)
+                           const QString& root, QString* reason)
 {
+    if (reason)
+        reason->clear();
     if (name.isEmpty() || !IsFirmFolderName(folder.isEmpty() ? name : folder))
         return false;
     auto& t = TableByName(QStringLiteral("taUcFirmy"));
@@ -117,10 +119,19 @@ bool TdmG::RegisterUcFirma(const QString& oldName, const QString& name, const QS
     db::TDatabase& database = *t.Database();
     database.StartTransaction();
     try {
-        // The old row and any row of the same name in another case give way.
-        for (const QString& n : {oldName, name})
-            while (!n.isEmpty() && t.Locate(QStringLiteral("Nazev"), n, db::loCaseInsensitive))
-                t.Delete();
+        // The old row gives way; a row of the new name (in any case) that is
+        // not the old one belongs to a firm registered meanwhile and stays.
+        // The look and the write are in one transaction: another station
+        // cannot register between them.
+        while (!oldName.isEmpty() && t.Locate(QStringLiteral("Nazev"), oldName, db::loCaseInsensitive))
+            t.Delete();
+        if (t.Locate(QStringLiteral("Nazev"), name, db::loCaseInsensitive)) {
+            const QString taken = t.FieldByName(QStringLiteral("Nazev")).AsString();
+            database.Rollback();
+            if (reason)
+                *reason = QStringLiteral("Firma %1 již existuje.\nFirma musí mít jednoznačný název.").arg(taken);
+            return false;
+        }
         t.Append();
         t.FieldByName(QStringLiteral("Nazev")).SetAsString(name);
         t.FieldByName(QStringLiteral("Adresar")).SetAsString(folder);
@@ -203,6 +214,25 @@ bool TdmG::MayDeleteFirmFolder(const QString& folder, const QString& exceptFirm)
     return true;
 }
 
+QString TdmG::FirmOfFolder(const QString& folder, const QString& exceptFirm)
+{
+    if (folder.isEmpty())
+        return {};
+    auto& t = TableByName(QStringLiteral("taUcFirmy"));
+    TOpenFor open(*this, t);
+    std::vector<QString> names;
+    for (t.First(); !t.Eof(); t.Next())
+        names.push_back(t.FieldByName(QStringLiteral("Nazev")).AsString());
+    for (const QString& n : names) {
+        if (n.compare(exceptFirm, Qt::CaseInsensitive) == 0)
+            continue;
+        for (const QString& dir : {FirmaLocalDir(n), FirmaSharedDir(n)})
+            if (!dir.isEmpty() && (Contains(folder, dir) || Contains(dir, folder)))
+                return n;
+    }
+    return {};
+}
+
 // --- new firms -----------------------------------------------------------------------------------------
 
 bool TdmG::CreateFirma(const QString& localRoot, const QString& sharedRoot, const QString& name,
@@ -251,7 +281,7 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
             QStringLiteral("Složka %1\njiž existuje. Chcete ji přepsat nebo ponechat?\n\nAno, data budou smazána a "
                            "nahrazena novými\nNe, data zůstanou zachována\nStorno, návrat beze změny")
                 .arg(folder),
-            sys::AppCaption(QString()), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+            sys::AppCaption(QString()), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
         if (answer == ui::IDCANCEL)
             return false;
         if (answer == ui::IDYES) {
@@ -326,6 +356,14 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
     if (!CheckDiskSpace(root, 30, true, true))
         return refused(QStringLiteral("Na disku %1 není dost místa.").arg(root));
     const QString firmFolder = QDir(root).filePath(folder);
+    // Another firm's folder (of any station) is never taken over: nothing of
+    // that firm is written.
+    const QString owner = FirmOfFolder(firmFolder, oldName);
+    if (!owner.isEmpty()) {
+        const QString text = FolderOfOtherFirmText(firmFolder, owner);
+        sys::ErrorBox(QString(), text);
+        return refused(text);
+    }
     const QString folderRefused = QStringLiteral("Složku %1 nelze připravit pro data firmy.").arg(firmFolder);
     replacedFirm_ = oldName;
     struct TReset {
@@ -355,8 +393,9 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
         firmName = folder;
     if (!CreateFirma(firmFolder, firmFolder, firmName, orgType))
         return refused(QStringLiteral("Data firmy ve složce %1 se nepodařilo připojit.").arg(firmFolder));
-    if (!RegisterUcFirma(oldName, firmName, folder, false, root))
-        return refused(QStringLiteral("Firmu %1 se nepodařilo zapsat do seznamu firem.").arg(firmName));
+    QString taken;
+    if (!RegisterUcFirma(oldName, firmName, folder, false, root, &taken))
+        return refused(taken.isEmpty() ? QStringLiteral("Firmu %1 se nepodařilo zapsat do seznamu firem.").arg(firmName) : taken);
     return true;
 }
 

@@ -119,15 +119,18 @@ TBrixFieldF::TBrixFieldF(TBrixData& Reader, qint64 Offset, const QString& Name, 
 
 double TBrixFieldF::AsFloat() const
 {
-    static constexpr double scale[16] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                         1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+    // Divided by an exact power of ten, not multiplied by an inexact tenth
+    // power: the result is the double nearest the stored decimal (57 with two
+    // decimals is 0.57, not 0.5700000000000001).
+    static constexpr double power[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const unsigned char* d = Data();
     // Sign-extend the big-endian bytes into 64 bits.
     quint64 u = (d[0] & 0x80) ? ~quint64(0) : 0;
     for (int i = 0; i < size_; ++i)
         u = (u << 8) | d[i];
     const qint64 v = static_cast<qint64>(u);
-    return static_cast<double>(v) * scale[decimals_];
+    return static_cast<double>(v) / power[decimals_];
 }
 
 QString TBrixFieldF::AsString() const { return lib::FloatToStr(AsFloat()); }

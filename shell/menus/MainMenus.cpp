@@ -93,6 +93,8 @@ std::vector<TMenuDesign> BuildDesign()
         Item(1, "miTisk", "&Tisk", "Alt+F6", "Vytisknout základní sestavu aktivního okna"),
         Sep(1, "miSouborSep2"),
         Menu(1, "miImport", "&Import", "Import dat z jiných programů"),
+        Item(2, "miImportOrbela5", "&Orbela 5, 6 ...", "",
+             "Otevřít dialog pro převod dat ze starších verzí Orbela 5, 6 pro DOS"),
         Item(2, "miImportRofa", "&ROFA'98, 99 ...", "",
              "Otevřít dialog pro převod dat z jednoduchého účetnictví ROFA'98, 99"),
         Sep(1, "miImportSep"),

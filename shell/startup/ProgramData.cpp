@@ -224,6 +224,10 @@ bool ClosePreviews()
 {
     return FirmaHooks().ClosePreviews ? FirmaHooks().ClosePreviews() : true;
 }
+bool CloseDbForms()
+{
+    return FirmaHooks().CloseAllDbForms ? FirmaHooks().CloseAllDbForms() : true;
+}
 void ShowFirmManager()
 {
     if (FirmaHooks().ShowFirmManager)
@@ -254,6 +258,11 @@ bool OpenFirma(const QString& code, bool showManager)
     }
     if (!ClosePreviews())
         return IsFirmaOpen();
+    // The data windows work on the open firm's tables: they are closed (each
+    // asking about its unsaved record) before the connection moves. One that
+    // stays open keeps its firm open and unchanged.
+    if (IsFirmaOpen() && !CloseDbForms())
+        return IsFirmaOpen();
     // A folder of the list that is not one folder name (edited by hand, or from
     // an older list) would lead out of the firms' root: it is refused, not joined.
     const QString local = data::dmG->FirmaLocalDir(code);
@@ -267,14 +276,25 @@ bool OpenFirma(const QString& code, bool showManager)
         SetFirma(code);
     } else {
         sys::ErrorBox(QString(), QStringLiteral("Chyba při připojování dat %1\n%2").arg(code, error));
-        // A failed connection puts the firm modules back on the previous firm:
-        // its windows and modules go too, so that nothing works on a firm the
-        // program no longer records as open.
-        CloseFirma();
+        // A refused change leaves the previous firm open when its modules
+        // are connected to it again; otherwise its windows and modules go
+        // too, so that nothing works on a firm the program no longer
+        // records as open.
+        if (!IsFirmaOpen() || !data::dmG->FirmConnected())
+            CloseFirma();
         if (showManager)
             ShowFirmManager();
     }
     return IsFirmaOpen();
+}
+
+bool ReopenFirma()
+{
+    const QString code = g_firma;
+    if (code.isEmpty() || !ClosePreviews())
+        return IsFirmaOpen();
+    CloseFirma();
+    return OpenFirma(code, false);
 }
 
 void SetFirma(const QString& code)
@@ -294,8 +314,7 @@ void SetFirma(const QString& code)
 
 void CloseFirma()
 {
-    if (FirmaHooks().CloseAllDbForms)
-        FirmaHooks().CloseAllDbForms();
+    CloseDbForms();
     if (data::dmG)
         data::dmG->DisconnectFirma();
     SetFirma(QString());

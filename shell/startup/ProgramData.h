@@ -104,6 +104,10 @@ bool OpenFirma(const QString& code, bool showManager);
 void SetFirma(const QString& code);
 // TfmMain.CloseFirma: disconnects the firm modules and records no firm.
 void CloseFirma();
+// Closes the open firm and opens it again by its name from the firm list as
+// it is now (after the list was replaced, e.g. by a restore of the program
+// data). Answers IsFirmaOpen(); nothing happens without an open firm.
+bool ReopenFirma();
 
 // Hooks of the windows: the main window's own reaction to a firm change (its
 // caption and menus), the firm manager, and the closing of previews and data
@@ -112,7 +116,9 @@ struct TFirmaHooks {
     std::function<void()> FirmChanged;
     std::function<void()> ShowFirmManager;
     std::function<bool()> ClosePreviews;
-    std::function<void()> CloseAllDbForms;
+    // Closes the data windows, each asking about its unsaved record as the
+    // close of the program does; false when one stayed open.
+    std::function<bool()> CloseAllDbForms;
 };
 TFirmaHooks& FirmaHooks();
 

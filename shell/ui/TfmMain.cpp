@@ -102,7 +102,7 @@ void TfmMain::InstallHooks()
     };
     FirmaHooks().ShowFirmManager = [this] { ShowFirmManager(); };
     FirmaHooks().ClosePreviews = [this] { return ClosePreviews(); };
-    FirmaHooks().CloseAllDbForms = [this] { CloseAllDbForms(); };
+    FirmaHooks().CloseAllDbForms = [this] { return CloseAllDbForms(); };
     WindowHooks().UpdateMenus = [this] { UpdateMenus(); };
     WindowHooks().UpdateStatusBar = [this] { UpdateStatusBar(); };
     WindowHooks().AfterCreateAll = [this] { AfterCreate(); };
@@ -221,9 +221,9 @@ bool TfmMain::ClosePreviews()
     return allClosed;
 }
 
-void TfmMain::CloseAllDbForms()
+bool TfmMain::CloseAllDbForms()
 {
-    CloseMdiChildren(kTfmAbsDb);
+    return CloseMdiChildren(kTfmAbsDb);
 }
 
 // --- the MDI children --------------------------------------------------------------------------
@@ -273,15 +273,17 @@ int TfmMain::CountOpenDbForms() const
     return CountMdiChildren(kTfmAbsDb);
 }
 
-void TfmMain::CloseMdiChildren(const QString& className)
+bool TfmMain::CloseMdiChildren(const QString& className)
 {
     QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         if (sub->widget() && IsFormClass(sub->widget(), className))
             subs << sub;
+    bool all = true;
     for (auto it = subs.crbegin(); it != subs.crend(); ++it)
-        if (*it)
-            (*it)->close();
+        if (*it && !(*it)->close())
+            all = false;
+    return all;
 }
 
 bool TfmMain::AnyBlocksRestore() const

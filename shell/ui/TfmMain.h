@@ -59,8 +59,9 @@ public:
     static void SetFirmManagerOpener(std::function<void()> opener);
     // Closes the report previews; true when none is left (or one is closing).
     bool ClosePreviews();
-    // Closes every MDI child that is a data window, from the last to the first.
-    void CloseAllDbForms();
+    // Closes every MDI child that is a data window, from the last to the
+    // first, each asking as its own close does; false when one stayed open.
+    bool CloseAllDbForms();
 
     // --- the MDI children ---------------------------------------------------------------------
     // The active child's window, or nullptr; ActiveDbForm only a data window.
@@ -71,8 +72,9 @@ public:
     // Children of that class or a descendant (by class name).
     int CountMdiChildren(const QString& className) const;
     int CountOpenDbForms() const;
-    // Closes the children of that class, from the last to the first.
-    void CloseMdiChildren(const QString& className);
+    // Closes the children of that class, from the last to the first; false
+    // when one refused.
+    bool CloseMdiChildren(const QString& className);
     bool AnyBlocksRestore() const;
     // ApplyFirmOptions of every window.
     void BroadcastFirmOptions();

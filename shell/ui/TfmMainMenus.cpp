@@ -118,10 +118,13 @@ void TfmMain::BindCommands()
     bind("miSestavy", &TfmMain::ShowReports);
     childReport("miNahled", false);
     childReport("miTisk", true);
-    connect(menus_->Action(QStringLiteral("miImportRofa")), &QAction::triggered, this, [] {
-        if (MainCommandHooks().ShowImportPruv)
-            TMainMenuBar::RunCommand([] { MainCommandHooks().ShowImportPruv(2); });
-    });
+    // The data transfer of each older program, by its kind (1 the older DOS
+    // versions, 2 the other program).
+    for (const auto& [name, kind] : {std::pair{"miImportOrbela5", 1}, std::pair{"miImportRofa", 2}})
+        connect(menus_->Action(QLatin1String(name)), &QAction::triggered, this, [kind] {
+            if (MainCommandHooks().ShowImportPruv)
+                TMainMenuBar::RunCommand([kind] { MainCommandHooks().ShowImportPruv(kind); });
+        });
     connect(menus_->Action(QStringLiteral("miKonec")), &QAction::triggered, this, &QWidget::close);
     // "&Kancelář", "Os&tatní"
     bind("miKalkulacka", &TfmMain::ShowCalculator);

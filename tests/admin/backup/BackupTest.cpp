@@ -205,6 +205,97 @@ TEST_F(Backup, KillAtAnyStepLeavesTheOldArchiveOrACompleteNewOne)
     }
 }
 
+// A volume backup over an existing, longer set, killed at every step: the
+// archive then restores as the old set or as the new one, never as a mix;
+// the finished new set leaves no piece of the old one beside it.
+TEST_F(Backup, AKilledVolumeBackupLeavesTheOldSetOrTheNewOneAndAShorterSetReplacesItWhole)
+{
+    const QString folder = QFileInfo(archive).absolutePath();
+    TBackupOptions old = Options(true, false, false);
+    old.Blocks = true;
+    old.FirstBlock = 6000;
+    old.Block = 6000;
+    old.Comment = ArchiveComment("Demo", "stará sada");
+    TakeBackup(old);
+    std::map<QString, QByteArray> oldSet;
+    for (const QString& f : zip::VolumeFiles(archive))
+        oldSet[f] = ReadBytes(f);
+    ASSERT_GE(oldSet.size(), 4u);
+    OnFolder(QDir(firmRoot).filePath("LDATA/S"), "UPDATE %1.LFirma SET Nazev='Nová'");
+    TBackupOptions fresh = old;
+    fresh.FirstBlock = 9000;
+    fresh.Block = 9000;
+    fresh.Comment = ArchiveComment("Demo", "nová sada");
+
+    const struct {
+        TBackupStep step;
+        int occurrence;
+    } kills[] = {
+        {TBackupStep::Piece, 1}, {TBackupStep::Piece, 2}, {TBackupStep::Journal, 1}, {TBackupStep::Rename, 1},
+        {TBackupStep::Rename, 2}, {TBackupStep::Rename, 3}, {TBackupStep::Rename, 4}, {TBackupStep::Rename, 5},
+        {TBackupStep::Rename, 99}, // not reached: the backup completes
+    };
+    int newSets = 0;
+    for (const auto& k : kills) {
+        SCOPED_TRACE(QStringLiteral("step %1 at %2").arg(int(k.step)).arg(k.occurrence).toStdString());
+        sys::DeleteDirectory(folder);
+        QDir().mkpath(folder);
+        for (const auto& [file, bytes] : oldSet)
+            WriteBytes(file, bytes);
+        OnFolder(QDir(firmRoot).filePath("LDATA/S"), "UPDATE %1.LFirma SET Nazev='Nová'");
+        const int code = InChild([&] {
+            SetBackupKillPoint(k.step, k.occurrence);
+            QString error;
+            return MakeBackup(roots, fresh, {}, error) ? 0 : 2;
+        });
+        EXPECT_TRUE(code == 77 || (code == 0 && k.occurrence == 99)) << code;
+        OnFolder(QDir(firmRoot).filePath("LDATA/S"), "UPDATE %1.LFirma SET Nazev='Změněno'");
+        TRestoreArchive read(archive);
+        ASSERT_TRUE(read.Readable()) << read.Error().toStdString();
+        const bool isNew = read.Comment() == "nová sada";
+        EXPECT_TRUE(isNew || read.Comment() == "stará sada") << read.Comment().toStdString();
+        newSets += isNew;
+        QString error;
+        ASSERT_TRUE(RestoreArchive(*session, read, roots, Areas(true, false, false), hooks, error)) << error.toStdString();
+        EXPECT_EQ(MarkOf(firmRoot), isNew ? "Nová" : "Demo");
+        EXPECT_TRUE(CompleteArchive(archive));
+        if (isNew) {
+            // Whole: exactly the new set's pieces, no journal left.
+            EXPECT_FALSE(QFileInfo::exists(zip::VolumeName(archive, int(zip::VolumeFiles(archive).size()) + 1)));
+            EXPECT_LT(zip::VolumeFiles(archive).size(), oldSet.size());
+        }
+        // The next backup clears what the killed one left.
+        ASSERT_TRUE(TakeBackup(fresh));
+        EXPECT_TRUE(Leftovers(folder).isEmpty()) << Leftovers(folder).join(", ").toStdString();
+        EXPECT_LT(zip::VolumeFiles(archive).size(), oldSet.size());
+        EXPECT_FALSE(QFileInfo::exists(zip::VolumeName(archive, int(oldSet.size()))));
+        EXPECT_EQ(TRestoreArchive(archive).Comment(), "nová sada");
+    }
+    EXPECT_GE(newSets, 4); // the kills after the journal end in the new set
+}
+
+// The station log's rows of this station are its own record of its logons:
+// a restore of the program data keeps them (the next logon then finds its
+// own last logon), while the other stations' rows come from the archive.
+TEST_F(Backup, ARestoreOfProgramDataKeepsThisStationsOwnLogRows)
+{
+    const QString gs = QDir(roots.PrgShared).filePath("GDATA/S");
+    auto logon = [&](const char* sid) {
+        return OnFolder(gs, QStringLiteral("SELECT CasPrihlaseni || '|' || UID FROM %1.GLogSt WHERE SID = '") + sid + "'")
+            .toString();
+    };
+    OnFolder(gs, "INSERT INTO %1.GLogSt(SID, CasPrihlaseni, UID) VALUES('01', '2026-12-01 08:00:00.000', 'AA'), "
+                 "('02', '2026-12-01 09:00:00.000', 'BB')");
+    TakeBackup(Options(false, false, true));
+    OnFolder(gs, "UPDATE %1.GLogSt SET CasPrihlaseni = '2026-12-15 10:00:00.000', UID = 'CC' WHERE SID = '01'");
+    OnFolder(gs, "UPDATE %1.GLogSt SET CasPrihlaseni = '2026-12-15 11:00:00.000' WHERE SID = '02'");
+    QString error;
+    ASSERT_TRUE(TakeRestore(Areas(false, false, true), error)) << error.toStdString();
+    EXPECT_EQ(logon("01"), "2026-12-15 10:00:00.000|CC");
+    EXPECT_EQ(logon("02"), "2026-12-01 09:00:00.000|BB");
+    EXPECT_EQ(OnFolder(gs, "SELECT count(*) FROM %1.GLogSt WHERE SID = '01'").toInt(), 1);
+}
+
 // A full disk (a file-size limit in a child) and a write failure of the zip
 // layer: the failure is reported and nothing partial stays under the name.
 TEST_F(Backup, AFullDiskOrAFailedWriteIsReportedAndLeavesNoPartialFile)

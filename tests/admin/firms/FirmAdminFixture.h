@@ -17,8 +17,16 @@
 #include "shell/startup/ProgramData.h"
 #include "shell/user/User.h"
 
+#include "platform/db/Collation.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
 
 namespace orbela::test {
 
@@ -128,6 +136,52 @@ public:
         file->OpenTable(table);
         other.push_back(std::move(file));
     }
+    // Table name -> digest of its rows in bookmark order (and its sequence).
+    static std::map<std::string, std::string> Digest(const QString& folder)
+    {
+        std::map<std::string, std::string> result;
+        const QString file = QDir(folder).filePath(QStringLiteral("data.sqlite"));
+        if (!QFile::exists(file))
+            return result;
+        sqlite3* db = nullptr;
+        // Read-write: a hot journal a killed process left is rolled back first.
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            result["<unreadable>"] = "";
+            return result;
+        }
+        db::RegisterCzechCollations(db);
+        QStringList tables;
+        auto each = [&](const QString& sql, const std::function<void(sqlite3_stmt*)>& row) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    row(st);
+            sqlite3_finalize(st);
+        };
+        each(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE '\\_orbela%' ESCAPE '\\'"),
+             [&](sqlite3_stmt* st) { tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
+        for (const QString& t : tables) {
+            QCryptographicHash h(QCryptographicHash::Sha1);
+            // A sequence that never rose says no more than a missing one.
+            const QString sql = t == QLatin1String("sqlite_sequence")
+                                    ? QStringLiteral("SELECT name, seq FROM sqlite_sequence WHERE seq > 0 ORDER BY name")
+                                    : QStringLiteral("SELECT * FROM \"%1\" ORDER BY _rid").arg(t);
+            each(sql, [&](sqlite3_stmt* st) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const int n = sqlite3_column_bytes(st, c);
+                    const void* p = sqlite3_column_blob(st, c);
+                    h.addData(QByteArrayView(static_cast<const char*>(p), p ? n : 0));
+                    h.addData("|");
+                }
+                h.addData("\n");
+            });
+            result[t.toStdString()] = h.result().toHex().left(12).toStdString();
+        }
+        sqlite3_close(db);
+        return result;
+    }
+
     QString Dir(const QString& folder) const { return QDir(data::DataDir()).filePath(folder); }
     bool Registered(const QString& name)
     {

@@ -4,6 +4,7 @@
 #include "admin/firms/FirmAdmin.h"
 #include "admin/firms/FirmAdminFixture.h"
 #include "support/CrashShim.h"
+#include "support/ZipCraft.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -237,4 +238,83 @@ TEST_F(FirmLocation, AKillAtAnyWriteLeavesTheOldFoldersOrCompleteNewOnes)
             break;
     }
     EXPECT_GT(killed, 10);
+}
+
+// Each kind of firm renamed (its folder bears its name), given its data's
+// shared part under a network root and taking it back: every folder its
+// modules connect to is there, every file is carried (the logo at the shared
+// folder's root among them), the firm opens with the same tables, the old
+// folder is gone after Yes, and the open firm is open again afterwards.
+TEST_F(FirmLocation, EachKindOfFirmOpensWithItsDataAfterARenameOrAMove)
+{
+    const QString kinds[] = {"P", "J", "H"};
+    // The digest of every module folder of the firm as it is registered,
+    // by the folder's place inside the firm's local or shared folder.
+    auto tables = [&](const QString& name) {
+        std::map<QString, std::map<std::string, std::string>> all;
+        const admin::TFirmLocation l = Where(name);
+        for (const QString& sub : schema::FirmModuleFolders())
+            all[sub] = Digest(QDir(sub.endsWith("/S") ? admin::SharedDirOf(l) : admin::LocalDirOf(l)).filePath(sub));
+        return all;
+    };
+    struct TStep {
+        const char* what;
+        std::function<admin::TFirmLocation(FirmLocation&)> to;
+        std::vector<const char*> oldFolders; // the old folders offered for deletion
+    };
+    const TStep steps[] = {
+        {"renamed: the folder of its name moves", [](FirmLocation&) { return Local("Alfa Nova", "Alfa Nova"); }, {"/Alfa\ns"}},
+        {"shared under the root", [](FirmLocation& t) { return Shared("Alfa Nova", "Alfa Nova", t.net); }, {}},
+        {"moved and shared elsewhere",
+         [](FirmLocation& t) {
+             QDir().mkpath(QDir(t.tmp.file("net2")).path());
+             return Shared("Alfa Nova", "ALFA2", t.tmp.file("net2"));
+         },
+         {"DATA/Alfa Nova\ns", "net/Alfa Nova\ns"}},
+        {"back to one folder", [](FirmLocation&) { return Local("Alfa", "Alfa"); }, {"DATA/ALFA2\ns", "net2/ALFA2\ns"}},
+    };
+    for (const QString& kind : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        shell::CloseFirma();
+        for (const admin::TFirmRow& row : admin::ReadFirmList())
+            dmG->DeleteUcFirma(row.Name);
+        sys::DeleteDirectory(data::DataDir());
+        sys::DeleteDirectory(net);
+        sys::DeleteDirectory(tmp.file("net2"));
+        QDir().mkpath(data::DataDir());
+        QDir().mkpath(net);
+        const QString root = Firm("Alfa", "Alfa");
+        OnFolder(QDir(root).filePath("LDATA/S"), "UPDATE %1.LFirma SET TypOrganizace='" + kind + "'");
+        for (const TFilled& f : kFilled)
+            OnFolder(QDir(root).filePath(f.folder),
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) ")
+                         + QLatin1String(f.fill));
+        OnFolder(QDir(root).filePath("LDATA/L"), "INSERT INTO %1.LMsg DEFAULT VALUES");
+        const QByteArray logo("BM logo of the firm"), note("a note kept beside the tables");
+        WriteBytes(QDir(root).filePath("logo.bmp"), logo);
+        WriteBytes(QDir(root).filePath("LDATA/S/poznamka.txt"), note);
+        ASSERT_TRUE(shell::OpenFirma("Alfa", false));
+        const auto before = tables("Alfa");
+        QString name = "Alfa";
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(step.what);
+            const admin::TFirmLocation to = step.to(*this);
+            const QString oldLocal = admin::LocalDirOf(Where(name)), oldShared = admin::SharedDirOf(Where(name));
+            for (const char* question : step.oldFolders)
+                boxes.Expect(ui::IDYES, question);
+            ASSERT_TRUE(admin::RelocateFirm(Where(name), to, "Vlastnosti firmy"));
+            EXPECT_EQ(boxes.Pending(), 0u);
+            name = to.Name;
+            EXPECT_EQ(shell::Firma(), name); // the open firm is open again
+            shell::CloseFirma();
+            ASSERT_TRUE(shell::OpenFirma(name, false));
+            EXPECT_EQ(tables(name), before);
+            EXPECT_EQ(dmL->GetTypOrganizace(), kind);
+            EXPECT_EQ(ReadBytes(QDir(admin::SharedDirOf(Where(name))).filePath("logo.bmp")), logo);
+            EXPECT_EQ(ReadBytes(QDir(admin::SharedDirOf(Where(name))).filePath("LDATA/S/poznamka.txt")), note);
+            for (const QString& old : {oldLocal, oldShared})
+                if (!sys::SameDirectory(old, admin::LocalDirOf(Where(name))) && !sys::SameDirectory(old, admin::SharedDirOf(Where(name))))
+                    EXPECT_FALSE(QFileInfo::exists(old)) << old.toStdString();
+        }
+    }
 }

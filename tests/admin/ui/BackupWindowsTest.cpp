@@ -3,6 +3,7 @@
 // answered by the scripted runner.
 #include "admin/backup/BackupFixture.h"
 
+#include "admin/firms/FirmAdmin.h"
 #include "admin/ui/TfmZalArchivace.h"
 #include "admin/ui/TfmZalObnova.h"
 #include "platform/ui/ui/ModalRunner.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace orbela;
@@ -196,4 +198,92 @@ TEST_F(Restore, AnotherFirmsDataAskFirstAndOnlyMarkedEntriesComeFromTheListing)
     EXPECT_TRUE(admin::ShowZalObnovaModal());
     EXPECT_EQ(FirmName(), "Změněno");
     EXPECT_TRUE(ReadBytes(ini).startsWith("[Main]\nStav=puvodni\n"));
+}
+
+// The archive restored is the one the field names: a name typed over the one
+// read before clears what was shown, leaving the field reads it, and OK
+// restores only the archive whose contents are shown.
+TEST_F(Restore, AnArchiveTypedIntoTheFieldIsReadAndRestoredNotTheOneReadBefore)
+{
+    const QString archiveA = archive, archiveB = tmp.file("zalohy/Druha.zip");
+    TBackupOptions a = Options(true, false, false);
+    a.Comment = ArchiveComment("Demo", "archiv A");
+    TakeBackup(a);
+    OnFolder(QDir(firmRoot).filePath("LDATA/S"), "UPDATE %1.LFirma SET Nazev='Béčko'");
+    TBackupOptions b = Options(true, false, false);
+    b.Archive = archiveB;
+    b.Comment = ArchiveComment("Demo", "archiv B");
+    TakeBackup(b);
+    ChangeEverything();
+    admin::THistZipName history;
+    history.Restore();
+    history.SetValue(archiveA);
+    history.Store();
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        ASSERT_EQ(w.meZipComment->toPlainText(), "archiv A");
+        QLineEdit* field = w.cbZipName->lineEdit();
+        QApplication::setActiveWindow(&w);
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, archiveB);
+        // Typed, not yet left: nothing of A is shown and OK cannot restore it.
+        EXPECT_EQ(w.meZipComment->toPlainText(), "");
+        EXPECT_FALSE(w.bibDalsi->isEnabled());
+        EXPECT_EQ(w.ckDataFirmy->text(), "d&ata (0)");
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(w.meZipComment->toPlainText(), "archiv B");
+        w.ckDataFirmy->setChecked(true);
+        w.ckDataPrg->setChecked(false);
+        w.ckUsrIni->setChecked(false);
+        ASSERT_TRUE(w.bibDalsi->isEnabled());
+        w.bibDalsi->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(admin::ShowZalObnovaModal());
+    EXPECT_EQ(FirmName(), "Béčko");
+
+    // OK with a name typed and the field not left: the named archive is read
+    // and shown, nothing is restored until OK is pressed over it.
+    ChangeEverything(); // the users' ini too: the history again
+    history.SetValue(archiveA);
+    history.Store();
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        ASSERT_EQ(w.meZipComment->toPlainText(), "archiv A");
+        w.ckDataFirmy->setChecked(true);
+        w.cbZipName->setEditText(archiveB);
+        w.NextPage();
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_EQ(FirmName(), "Změněno");
+        EXPECT_EQ(w.meZipComment->toPlainText(), "archiv B");
+        w.reject();
+    });
+    admin::ShowZalObnovaModal();
+}
+
+// A restore of the program data may place the open firm elsewhere: the firm
+// is closed and opened again from the restored list, so that the list and the
+// connection name the same folders.
+TEST_F(Restore, AfterProgramDataTheOpenFirmIsOpenedAgainFromTheRestoredList)
+{
+    TakeBackup(Options(false, false, true));
+    admin::THistZipName history;
+    history.Restore();
+    history.SetValue(archive);
+    history.Store();
+    ASSERT_TRUE(admin::RelocateFirm({"Demo", "demo", QString(), false}, {"Demo", "demo", net, true}, "x"));
+    auto* module = dynamic_cast<data::TdmAbsSL*>(dmL.get());
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module->dbS().Folder().startsWith(QDir(net).filePath("demo")));
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        w.ckDataFirmy->setChecked(false);
+        w.ckUsrIni->setChecked(false);
+        w.ckDataPrg->setChecked(true);
+        w.bibDalsi->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(admin::ShowZalObnovaModal());
+    EXPECT_EQ(shell::Firma(), "Demo");
+    EXPECT_EQ(dmG->FirmaSharedDir("Demo"), Dir("demo"));
+    EXPECT_TRUE(module->dbS().Folder().startsWith(Dir("demo"))) << module->dbS().Folder().toStdString();
 }

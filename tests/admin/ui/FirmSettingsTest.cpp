@@ -273,6 +273,36 @@ TEST_F(FirmSettings, AnotherWindowActivatedOrTheClosingSavesThePageOnce)
     other->Free();
 }
 
+// A record the closing cannot save stays the user's: the window asks as the
+// other windows do; No keeps it open with the typing, Yes drops it.
+TEST_F(FirmSettings, ClosingWithARecordThatCannotBeSavedAsksAndKeepsItOnNo)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    const QString before = StoredFirma("Telefon");
+    Firma().Edit();
+    Firma().FieldByName("Telefon").SetAsString("602 000 333");
+    FirmaWritesFail(true);
+    const int question = ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2;
+    boxes.Expect(ui::IDOK, "Chyba při ukládání změn v nastavení firmy:\n");
+    boxes.Expect(ui::IDNO, "Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy.", question);
+    w->Close();
+    TKeyDriver::Settle();
+    ASSERT_TRUE(admin::fmFirmaNastaveni);
+    EXPECT_EQ(Firma().State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(Firma().FieldByName("Telefon").AsString(), "602 000 333");
+
+    boxes.Expect(ui::IDOK, "Chyba při ukládání změn v nastavení firmy:\n");
+    boxes.Expect(ui::IDYES, "Máte rozpracovaný záznam. Opravdu skončit?", question);
+    w->Close();
+    TKeyDriver::Settle();
+    EXPECT_FALSE(admin::fmFirmaNastaveni);
+    EXPECT_EQ(Firma().State(), db::TDataSetState::dsBrowse);
+    FirmaWritesFail(false);
+    EXPECT_EQ(StoredFirma("Telefon"), before);
+    EXPECT_EQ(boxes.Pending(), 0u);
+}
+
 TEST_F(FirmSettings, TheNavigatorFollowsTheFocusedCodeListButNotTheFirmRecord)
 {
     Firm("J");

@@ -167,14 +167,16 @@ TEST_F(NewFirmWizard, TheFirstFirmIsBuiltRegisteredOpenedAndBringsUpTheToolbars)
         w.bibDalsi->click();
         EXPECT_EQ(w.paMain->currentIndex(), 2);
         EXPECT_FALSE(w.rbZJineFirmy->isEnabled());
+        EXPECT_FALSE(w.rbZUkazkoveFirmy->isVisibleTo(&w)); // no example firm is delivered
         EXPECT_TRUE(w.rbNovaFirma->isChecked());
         w.bibDalsi->click();
         ASSERT_EQ(w.paMain->currentIndex(), 4);
         EXPECT_EQ(w.bibDalsi->text(), QStringLiteral("D&okončit"));
-        // Built, not yet registered nor opened.
+        // Built, not yet registered, opened nor its record written.
         EXPECT_FALSE(Registered("Nová firma s.r.o."));
         EXPECT_EQ(shell::Firma(), QString());
-        EXPECT_EQ(MarkOf(Dir("NOVA")), "Nová firma s.r.o.");
+        EXPECT_TRUE(QFileInfo::exists(Dir("NOVA/LDATA/S/data.sqlite")));
+        EXPECT_EQ(MarkOf(Dir("NOVA")), "");
         w.bibDalsi->click();
     });
     admin::ShowFirmaPruvA();
@@ -184,6 +186,7 @@ TEST_F(NewFirmWizard, TheFirstFirmIsBuiltRegisteredOpenedAndBringsUpTheToolbars)
     EXPECT_EQ(folder, "NOVA");
     EXPECT_FALSE(shared);
     EXPECT_EQ(shell::Firma(), "Nová firma s.r.o.");
+    EXPECT_EQ(MarkOf(Dir("NOVA")), "Nová firma s.r.o.");
     EXPECT_EQ(dmL->taFirma().FieldByName("TypOrganizace").AsString(), "P");
     EXPECT_EQ(dmL->taFirma().FieldByName("DodatekObJmena").AsString(), "s.r.o.");
     EXPECT_EQ(toolbarsShown, 1);
@@ -230,7 +233,85 @@ TEST_F(NewFirmWizard, StornoLeavesThePreviousFirmCurrentAndItsWindowsUntouched)
         EXPECT_EQ(firmChanges, 0);
         EXPECT_FALSE(Registered(name));
         EXPECT_EQ(toolbarsShown, 0);
+        // What the wizard made is gone; a folder that was there before stays.
+        EXPECT_EQ(QFileInfo::exists(Dir(name)), c.failFirst);
     }
+}
+
+// A folder a registered firm uses is refused with that firm's name, whether
+// the name gives it (page 0) or the network root does (page 2); an existing
+// folder of no firm is asked about with No as the default, and kept untouched
+// until "D&okončit".
+TEST_F(NewFirmWizard, ANewFirmNeverTakesAnotherFirmsFolderAndAStornoWritesNothing)
+{
+    Firm("Alfa", "ALFA");
+    QDir().mkpath(QDir(net).filePath("H"));
+    SharedFirm("Vnořená", "V", QDir(net).filePath("H"));
+    QString error;
+    ASSERT_TRUE(schema::SetupEmptyFirm(dataRoot, "STARA", &error)) << error.toStdString();
+    Mark(Dir("STARA"), "Stará");
+    ASSERT_TRUE(shell::OpenFirma("Alfa", false));
+    const QStringList foldersBefore = QDir(data::DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+
+    ExpectWindow<TfmFirmaPruvA>("fmFirmaPruvA", [&](TfmFirmaPruvA& w) {
+        struct TPage0 {
+            const char* name;
+            const char* folder;
+            const char* why;
+        };
+        const TPage0 refused[] = {
+            {"Beta", "ALFA", "ALFA používá firma Alfa.\nNová firma musí mít vlastní složku."},
+            {"alfa", nullptr, "Firma alfa již existuje.\nFirma musí mít jednoznačný název."},
+            {"Beta", "a/b", "Název složky firmy \"a/b\" není platný."},
+        };
+        for (const TPage0& c : refused) {
+            SCOPED_TRACE(c.name);
+            w.Start();
+            Name(w, c.name, w.rbPodvojne);
+            if (c.folder) {
+                w.ckNazevSlozky->click();
+                w.edNazevSlozky->setText(c.folder);
+            }
+            EXPECT_FALSE(w.bibDalsi->isEnabled());
+            EXPECT_TRUE(w.laDuvod->text().contains(QString::fromUtf8(c.why))) << w.laDuvod->text().toStdString();
+        }
+        // The shared folder under the root holds another firm's shared folder.
+        w.Start();
+        Name(w, "Beta", w.rbPodvojne);
+        w.ckNazevSlozky->click();
+        w.edNazevSlozky->setText("H");
+        EXPECT_EQ(w.laDuvod->text(), "");
+        w.bibDalsi->click();
+        w.ckSdiletData->click();
+        w.cbDirSitKoren->setCurrentText(net);
+        w.bibDalsi->click();
+        boxes.Expect(ui::IDOK, "/net/H používá firma Vnořená.");
+        w.bibDalsi->click();
+        EXPECT_EQ(w.paMain->currentIndex(), 2);
+        w.bibStorno->click();
+    });
+    admin::ShowFirmaPruvA();
+
+    // An existing folder of no firm: No (the default) keeps it; Storno on the
+    // last page leaves it as it was.
+    ExpectWindow<TfmFirmaPruvA>("fmFirmaPruvA", [&](TfmFirmaPruvA& w) {
+        Name(w, "Nova", w.rbJednoduche);
+        w.ckNazevSlozky->click();
+        w.edNazevSlozky->setText("STARA");
+        w.bibDalsi->click();
+        w.bibDalsi->click();
+        boxes.Expect(ui::IDNO, "STARA\njiž existuje. Chcete ji přepsat nebo ponechat?",
+                     ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+        w.bibDalsi->click();
+        ASSERT_EQ(w.paMain->currentIndex(), 4);
+        w.bibStorno->click();
+    });
+    admin::ShowFirmaPruvA();
+    EXPECT_EQ(MarkOf(Dir("STARA")), "Stará");
+    EXPECT_EQ(MarkOf(Dir("ALFA")), "Alfa");
+    EXPECT_EQ(shell::Firma(), "Alfa");
+    EXPECT_EQ(admin::ReadFirmList().size(), 2u);
+    EXPECT_EQ(QDir(data::DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), foldersBefore);
 }
 
 TEST_F(NewFirmWizard, SharingNeedsAnExistingRootAndPutsTheSharedPartUnderIt)

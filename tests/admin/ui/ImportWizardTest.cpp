@@ -17,6 +17,7 @@
 #include "shell/ui/TfmAbsMdi.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -237,6 +238,16 @@ TEST_F(ImportWizard, TheSearchFindsAnInstallationToPick)
         EXPECT_EQ(w.cbDirLRoot->currentText(), disk + "/programy/ROFA99/");
         EXPECT_TRUE(w.bibDalsi->isEnabled());
         EXPECT_EQ(w.cbDirLRoot->itemText(0), disk + "/programy/ROFA99/");
+
+        // Storno while the search walks stops the search, not the wizard.
+        QTimer::singleShot(0, &w, [&w] { w.bibStorno->click(); });
+        w.btVyhledat->click();
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.lbLRootDirs->count(), 0);
+        EXPECT_TRUE(w.btVyhledat->isEnabled());
+        EXPECT_EQ(w.cbDirLRoot->currentText(), disk + "/programy/ROFA99/");
+        w.bibStorno->click(); // now it closes the wizard
     });
     EXPECT_FALSE(admin::ShowImportPruv(admin::kImportRofa));
 }

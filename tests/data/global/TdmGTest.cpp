@@ -81,8 +81,15 @@ TEST_F(TdmGTest, FirmListFindsAndRegistersIgnoringCaseAndDeletesExactly)
     EXPECT_EQ(dmG->FirmaSharedDir("Firma A"), data::DataDir() + "/Firma A");
     EXPECT_EQ(dmG->FirmaLocalDir("Gama"), QString());
 
-    // Registering again in another case replaces the row: no two rows differ in case only.
-    EXPECT_TRUE(dmG->RegisterUcFirma("", "FIRMA A", "FA", false, ""));
+    // A name another row holds in any case is refused: the row stays as it was.
+    QString reason;
+    EXPECT_FALSE(dmG->RegisterUcFirma("", "FIRMA A", "FA", false, "", &reason));
+    EXPECT_EQ(reason, "Firma Firma A již existuje.\nFirma musí mít jednoznačný název.");
+    ASSERT_TRUE(dmG->FindUcFirma("FIRMA A", folder, root, shared));
+    EXPECT_EQ(folder, "Firma A");
+    // Re-registered through its old name, the firm may take another case: no
+    // two rows differ in case only.
+    EXPECT_TRUE(dmG->RegisterUcFirma("Firma A", "FIRMA A", "FA", false, ""));
     EXPECT_EQ(dmG->CountUcFirmy(), 2);
     ASSERT_TRUE(dmG->FindUcFirma("Firma A", folder, root, shared));
     EXPECT_EQ(folder, "FA");

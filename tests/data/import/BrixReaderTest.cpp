@@ -213,6 +213,22 @@ TEST(BrixReader, FFieldsAreSignedBigEndianWithImpliedDecimals)
     }
 }
 
+// The stored decimal is read as the double nearest to it, as an amount typed
+// in is: no trace of the scaling is left for a sum to carry.
+TEST(BrixReader, FFieldsReadTheNearestDoubleOfTheStoredDecimal)
+{
+    for (const int stored : {57, 29, 1005, 12345, 7, -57, 99999}) {
+        SCOPED_TRACE(stored);
+        TempDir dir;
+        const quint32 u = quint32(stored);
+        auto r = OneRecord(dir, Bytes({int((u >> 16) & 0xFF), int((u >> 8) & 0xFF), int(u & 0xFF)}));
+        auto* f = r->Fields().Add<TBrixFieldF>(0, "F", 4, 2);
+        OpenAtFirst(*r);
+        ASSERT_EQ(f->Size(), 3);
+        EXPECT_EQ(f->AsFloat(), stored / 100.0);
+    }
+}
+
 TEST(BrixReader, FFieldsScaleByEveryDecimalCountAndWriteTheGeneralFormat)
 {
     for (int decimals = 0; decimals <= 15; ++decimals) {

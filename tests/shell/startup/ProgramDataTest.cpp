@@ -11,6 +11,7 @@
 #include "data/paths/Paths.h"
 #include "data/schema/DataSetup.h"
 #include "data/system/TdmLsys.h"
+#include "platform/db/Table.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Session.h"
@@ -389,7 +390,10 @@ protected:
         program.CreateDataModules({});
         FirmaHooks().FirmChanged = [] { g_log << "caption " + Firma(); };
         FirmaHooks().ShowFirmManager = [] { g_log << "manager"; };
-        FirmaHooks().CloseAllDbForms = [] { g_log << "close data windows"; };
+        FirmaHooks().CloseAllDbForms = [] {
+            g_log << "close data windows";
+            return true;
+        };
     }
     void TearDown() override
     {
@@ -455,7 +459,7 @@ TEST_F(FirmOpening, OpeningSwitchingAndClosingTellModulesAndMainWindow)
     EXPECT_EQ(g_log.last(), QStringLiteral("caption "));
 }
 
-TEST_F(FirmOpening, AFailedConnectionClosesTheOpenFirmAndRefusingPreviewsChangeNothing)
+TEST_F(FirmOpening, AFailedChangeKeepsTheOpenFirmAndRefusingWindowsChangeNothing)
 {
     ASSERT_TRUE(OpenFirma("Alfa", false));
     ASSERT_TRUE(data::dmLModule->IsConnected());
@@ -470,20 +474,55 @@ TEST_F(FirmOpening, AFailedConnectionClosesTheOpenFirmAndRefusingPreviewsChangeN
     EXPECT_EQ(g_log, QStringList{"previews"});
     EXPECT_EQ(Firma(), QStringLiteral("Alfa"));
     EXPECT_TRUE(data::dmLModule->IsConnected());
-
-    // Beta's folder was never made: the modules fall back to Alfa, which
-    // the program then closes with its windows, so that nothing works on
-    // a firm no longer recorded as open.
     FirmaHooks().ClosePreviews = nullptr;
+
+    // A data window that stays open (its unsaved record kept) keeps its firm.
+    g_log.clear();
+    FirmaHooks().CloseAllDbForms = [] {
+        g_log << "close data windows";
+        return false;
+    };
+    EXPECT_TRUE(OpenFirma("Beta", false));
+    EXPECT_EQ(g_log, QStringList{"close data windows"});
+    EXPECT_EQ(Firma(), QStringLiteral("Alfa"));
+    EXPECT_TRUE(data::dmLModule->IsConnected());
+    FirmaHooks().CloseAllDbForms = [] {
+        g_log << "close data windows";
+        return true;
+    };
+
+    // Beta's folder was never made: the data windows were closed first, the
+    // modules go back to Alfa, and Alfa stays open and working.
     g_log.clear();
     boxes.Expect(ui::IDOK, "Chyba při připojování dat Beta\n", ui::MB_OK | ui::MB_ICONHAND);
-    EXPECT_FALSE(OpenFirma("Beta", false));
-    EXPECT_EQ(Firma(), QString());
-    EXPECT_FALSE(data::dmLModule->IsConnected());
-    EXPECT_FALSE(data::dmKModule->IsConnected());
-    EXPECT_FALSE(data::dmLsys->IsConnected());
-    EXPECT_EQ(g_log, (QStringList{"close data windows", "FirmChanged TdmL", "FirmChanged TdmC", "FirmChanged TdmK",
-                                  "caption "}));
+    EXPECT_TRUE(OpenFirma("Beta", false));
+    EXPECT_EQ(Firma(), QStringLiteral("Alfa"));
+    EXPECT_TRUE(data::dmLModule->IsConnected());
+    EXPECT_TRUE(data::dmKModule->IsConnected());
+    EXPECT_TRUE(data::dmLsys->IsConnected());
+    EXPECT_TRUE(data::dmLsys->dbS().Folder().contains("/ALFA/"));
+    EXPECT_EQ(g_log, QStringList{"close data windows"});
+}
+
+// A table a data window holds open on the firm's files: the change of firm
+// closes the window first, so the connection can move.
+TEST_F(FirmOpening, AChangeOfFirmClosesTheDataWindowsBeforeTheConnectionMoves)
+{
+    QString error;
+    ASSERT_TRUE(schema::SetupEmptyFirm(root, "BETA", &error)) << error.toStdString();
+    ASSERT_TRUE(OpenFirma("Alfa", false));
+    auto window = std::make_unique<db::TTable>(program.Session());
+    window->SetDatabase(&data::dmLsys->dbS());
+    window->SetTableName("LFirma");
+    window->Open();
+    FirmaHooks().CloseAllDbForms = [&] {
+        window->Close();
+        return true;
+    };
+    EXPECT_TRUE(OpenFirma("Beta", false));
+    EXPECT_EQ(Firma(), QStringLiteral("Beta"));
+    EXPECT_FALSE(window->Active());
+    EXPECT_TRUE(data::dmLsys->dbS().Folder().contains("/BETA/"));
 }
 
 TEST_F(FirmOpening, FirmFoldersAndTheDefaultBackupName)

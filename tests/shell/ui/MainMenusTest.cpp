@@ -194,3 +194,21 @@ TEST_F(MainMenus, TheWindowMenuListsTheOpenWindowsAndActivatesThePickedOne)
 }
 
 } // namespace
+
+// The "&Import" submenu offers the data transfer of the older DOS versions and
+// of the other program, each running the wizard of its kind.
+TEST_F(MainMenus, TheImportSubmenuRunsTheTransferOfEachOlderProgram)
+{
+    Create();
+    QList<int> kinds;
+    MainCommandHooks().ShowImportPruv = [&](int kind) {
+        kinds << kind;
+        return false;
+    };
+    EXPECT_EQ(Action("miImportOrbela5")->text(), "&Orbela 5, 6 ...");
+    for (const char* item : {"miImportOrbela5", "miImportRofa"}) {
+        Action(item)->trigger();
+        ProcessEvents();
+    }
+    EXPECT_EQ(kinds, (QList<int>{1, 2}));
+}

@@ -333,7 +333,10 @@ TEST_F(User, UserOfOtherFirmsClosesTheOpenFirmAtLogon)
 {
     AddUser("Jan", "JN", "heslo", "Alfa\r\nGama");
     QStringList closed;
-    FirmaHooks().CloseAllDbForms = [&] { closed << "closed"; };
+    FirmaHooks().CloseAllDbForms = [&] {
+        closed << "closed";
+        return true;
+    };
 
     // At start-up no firm is open: no box.
     EXPECT_TRUE(CurrentUser.Login("Jan", "heslo"));
