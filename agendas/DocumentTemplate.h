@@ -69,7 +69,9 @@ struct TItemsTemplate {
 // each saved through its table's rules (the header first, then every item,
 // which posts it and sums it into the header): all of it, or nothing. A
 // refusal or a question of the rules rolls everything back; its text is
-// answered (empty on success). The new document is current afterwards.
+// answered (empty on success). The new document is current afterwards. A
+// header or item in edit is saved before, as its own save would (a refusal
+// there raises as that save does, and the template is not inserted).
 QString InsertDocumentWithItems(lib::TFTable& header, lib::TFTable& items, const QString& text,
                                 const TItemsTemplate& how);
 
