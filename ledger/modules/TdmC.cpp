@@ -54,10 +54,23 @@ void TdmC::Create()
     // live in the ledger module's columns and kinds.
     if (dmL)
         denikRules_ = std::make_unique<TRulesBinding>(*this, taDenik(), ledger::DenikRules(*this, *dmL));
-    // The closing operations have no rules but the next number on a duplicate.
+    // The closing operations have no rules but their designation, split into
+    // its series and number as every document's is (a series missing from
+    // the list is refused), and the next number on a duplicate.
+    lib::TFTable& uzavOp = taUzavOp();
+    db::TField& doklad = uzavOp.FindField(QStringLiteral("Doklad"))
+                             ? *uzavOp.FindField(QStringLiteral("Doklad"))
+                             : uzavOp.AddDataField(QStringLiteral("Doklad"), db::TFieldType::ftUnknown);
+    doklad.OnValidate = [](db::TField& f) {
+        if (!dmL)
+            return;
+        db::TDataSet& ds = f.DataSet();
+        dmL->SplitDokladFields(f, QStringLiteral("Uzávěrkové operace"), ds.FieldByName(QStringLiteral("DoklRada")),
+                               ds.FieldByName(QStringLiteral("DoklCislo")));
+    };
     TDuplicateNumber duplicate;
     duplicate.Caption = [] { return QStringLiteral("Uzávěrkové operace"); };
-    HookDuplicateNumber(*this, taUzavOp(), duplicate);
+    HookDuplicateNumber(*this, uzavOp, duplicate);
 }
 
 void TdmC::OpenTables()
