@@ -129,7 +129,7 @@ bool FillDemoFirm(QString* error)
         Write(l, {
             {"taMeny", "Mena, Nazev, Kurz, Mnozstvi, Stat, NazevStatu, EMU",
              {{"Kč", "Koruna česká", 1.0, 1, "CZ", "Česká republika", 0},
-              {"EUR", "Euro", 25.0, 1, "EU", "Evropská unie", 1}, {"USD", "Americký dolar", 23.0, 1, "US", "USA", 0}}},
+              {"EUR", "Euro", 25.0, 1, "EU", "Evropská unie", 0}, {"USD", "Americký dolar", 23.0, 1, "US", "USA", 0}}},
             {"taSloupce", "Sloupec, Nazev, Typ, Obrat, PS, Rozpocet",
              {{"01", "Prodej zboží", "P", 0, 0, 0},
               {"02", "Prodej služeb", "P", 0, 0, 0},

@@ -7,6 +7,7 @@
 #include "data/paths/Paths.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
+#include "lib/table/FTable.h"
 #include "office/modules/TdmK.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/startup/ProgramData.h"
@@ -198,6 +199,7 @@ TEST(SetupTool, TheProgramStartsOnTheDemoRootWithTheDemoFirmOpen)
     seams.RestoreWindows = nullptr; // no window of the last run to reopen here
 
     QString firma, ledgerFolder, booksBefore, booksAfter;
+    QStringList currencyErrors;
     bool loggedIn = false, rebuilt = false;
     const QString firmData = root + QStringLiteral("/DATA/DEMO/");
     const auto books = [&firmData] {
@@ -216,6 +218,15 @@ TEST(SetupTool, TheProgramStartsOnTheDemoRootWithTheDemoFirmOpen)
             booksBefore = books();
             rebuilt = ledger::dmL->RebuildAditivniVazby({}, {}) && ledger::dmC->RebuildAditivniVazby({}, {});
             booksAfter = books();
+            // Every delivered currency passes its checks (its rate can be changed).
+            lib::TFTable& meny = ledger::dmL->taMeny();
+            if (!meny.Active())
+                meny.Open();
+            for (meny.First(); !meny.Eof(); meny.Next()) {
+                data::TMsgList errors;
+                ledger::dmL->taMenyCheckErrs(errors, nullptr);
+                currencyErrors << errors.Texts();
+            }
         }
         shell::SaveStartUpAndLogout({}, QString(), shell::Firma(), seams);
     };
@@ -235,6 +246,7 @@ TEST(SetupTool, TheProgramStartsOnTheDemoRootWithTheDemoFirmOpen)
     // the opening-balance kind, which the rebuild sums as the saves did.
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(booksAfter, booksBefore);
+    EXPECT_EQ(currencyErrors, QStringList());
     const QString ledgerFile = firmData + QStringLiteral("LDATA/S/data.sqlite");
     EXPECT_EQ(Scalar(ledgerFile, "SELECT PS || ' ' || Prijem || ' ' || Vydej FROM Ldoklady WHERE Rada COLLATE BINARY = 'P'"),
               "10000.0 0.0 0.0");
