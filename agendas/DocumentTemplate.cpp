@@ -27,7 +27,9 @@ const QStringList& ReceivablesTemplateKept()
                                   QStringLiteral("DoklSCislo"),   QStringLiteral("Datum"),
                                   QStringLiteral("DatumSpl"),     QStringLiteral("VarSym"),
                                   QStringLiteral("ParovaciZnak"), QStringLiteral("Uhrazeno"),
-                                  QStringLiteral("UhrazVlastni"), QStringLiteral("UhrazenoVse")};
+                                  QStringLiteral("UhrazVlastni"), QStringLiteral("UhrazenoVse"),
+                                  QStringLiteral("PocetZauctovan"), QStringLiteral("Zalohy"), QStringLiteral("ZalohyVlastni"),
+                                  QStringLiteral("DatumPoslUhr")};
     return kept;
 }
 

@@ -22,9 +22,9 @@ const QStringList& DocumentTemplateKept();
 
 // The fields a receivable's or payable's template leaves alone: its
 // designation with its series and number, its dates of issue and of payment,
-// its variable symbol and pairing mark, and everything paid of it (the paid
-// amounts and the fully-paid mark belong to the payments of the document
-// they were made for).
+// its variable symbol and pairing mark, and everything paid or posted of it
+// (the paid amounts, advances, date of the last payment, fully-paid mark and
+// count of posted payments belong to the document they were made for).
 const QStringList& ReceivablesTemplateKept();
 
 // Inserts a record into the dataset from the template text; every field that
