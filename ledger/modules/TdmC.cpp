@@ -11,6 +11,7 @@
 #include "ledger/rules/DenikRules.h"
 #include "ledger/rules/DuplicateNumber.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/table/FTable.h"
 #include "ledger/rules/Totals.h"
@@ -67,6 +68,16 @@ void TdmC::Create()
         db::TDataSet& ds = f.DataSet();
         dmL->SplitDokladFields(f, QStringLiteral("Uzávěrkové operace"), ds.FieldByName(QStringLiteral("DoklRada")),
                                ds.FieldByName(QStringLiteral("DoklCislo")));
+    };
+    // The kind's name beside its code.
+    uzavOp.AddCalcField(QStringLiteral("CaNazevDruhu"), db::TFieldType::ftString, 30);
+    uzavOp.OnCalcFields = [](db::TDataSet& ds) {
+        const QString druh = ds.FieldByName(QStringLiteral("Druh")).AsString();
+        const auto row = druh.isEmpty() || !dmL
+                             ? std::nullopt
+                             : dmL->Reads().ByKey(dmL->taDruhy(), QStringLiteral("Druh"), druh);
+        ds.FieldByName(QStringLiteral("CaNazevDruhu"))
+            .SetAsString(row ? row->AsString(QStringLiteral("Nazev")) : QString());
     };
     TDuplicateNumber duplicate;
     duplicate.Caption = [] { return QStringLiteral("Uzávěrkové operace"); };
