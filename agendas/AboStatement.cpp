@@ -80,6 +80,8 @@ std::optional<QDate> Date(const QByteArray& bytes)
     return date;
 }
 
+// The direction of an item's accounting code; empty for a code the format
+// does not have (such an item would count as neither credit nor debit).
 QString SmerPlatby(char code)
 {
     switch (code) {
@@ -90,7 +92,7 @@ QString SmerPlatby(char code)
     case '5':
         return QStringLiteral("V");
     default:
-        return text::ToUnicode(QByteArray(1, code), kCodePage);
+        return {};
     }
 }
 
@@ -199,10 +201,13 @@ std::optional<TRefusal> ReadItem(const QByteArray& line, int lineNo, TAboItem& i
     const std::optional<QDate> datumSpl = Date(due);
     if (!datumSpl)
         return TRefusal{lineNo, QStringLiteral("chybné datum %1").arg(text::ToUnicode(due, kCodePage))};
+    item.SmerPlatby = SmerPlatby(line.at(60));
+    if (item.SmerPlatby.isEmpty())
+        return TRefusal{lineNo, QStringLiteral("neznámý kód účtování %1")
+                                    .arg(text::ToUnicode(QByteArray(1, line.at(60)), kCodePage))};
     item.Line = lineNo;
     item.BaUcet = WithoutLeadingZeros(counter);
     item.Castka = amount.toLongLong();
-    item.SmerPlatby = SmerPlatby(line.at(60));
     item.VarSym = WithoutLeadingZeros(vs);
     item.KodBanky = QString::fromLatin1(bank.trimmed());
     item.KonSym = QString::fromLatin1(ks.trimmed());
@@ -317,11 +322,19 @@ QString AboAccountText(const QString& account16)
 
 bool AboAccountMatches(const QString& account16, const QString& baUcet)
 {
+    if (account16 == ledger::FormatUcetABO(baUcet))
+        return true;
+    // The digits without the dash, zeros in front, name this account only
+    // where the number after the dash has all its ten digits: "19-123" so
+    // written is account 19123.
+    const qsizetype dash = baUcet.indexOf(u'-');
+    if (dash >= 0 && baUcet.size() - dash - 1 != 10)
+        return false;
     QString plain = baUcet;
     plain.remove(u'-');
     if (plain.size() < 16)
         plain = QString(16 - plain.size(), u'0') + plain;
-    return account16 == plain || account16 == ledger::FormatUcetABO(baUcet);
+    return account16 == plain;
 }
 
 } // namespace orbela::agendas

@@ -27,7 +27,9 @@ const QStringList& ReceivablesTemplateKept()
                                   QStringLiteral("DoklSCislo"),   QStringLiteral("Datum"),
                                   QStringLiteral("DatumSpl"),     QStringLiteral("VarSym"),
                                   QStringLiteral("ParovaciZnak"), QStringLiteral("Uhrazeno"),
-                                  QStringLiteral("UhrazVlastni"), QStringLiteral("UhrazenoVse")};
+                                  QStringLiteral("UhrazVlastni"), QStringLiteral("UhrazenoVse"),
+                                  QStringLiteral("PocetZauctovan"), QStringLiteral("Zalohy"), QStringLiteral("ZalohyVlastni"),
+                                  QStringLiteral("DatumPoslUhr")};
     return kept;
 }
 
@@ -131,6 +133,12 @@ QString InsertDocumentWithItems(lib::TFTable& header, lib::TFTable& items, const
                                 const TItemsTemplate& how)
 {
     const TTemplateLines t = ParseTemplate(text);
+    // A record the user has in edit is saved first, as its own save does it,
+    // outside the template's transaction: the template's rollback must never
+    // take it along. A save refused there raises as that save does, with the
+    // record still in edit as the user left it.
+    items.CheckBrowseMode();
+    header.CheckBrowseMode();
     TDocumentPositions positions(header, items);
     db::TDatabase& database = *header.Database();
     QString failure;

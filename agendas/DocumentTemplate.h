@@ -22,9 +22,9 @@ const QStringList& DocumentTemplateKept();
 
 // The fields a receivable's or payable's template leaves alone: its
 // designation with its series and number, its dates of issue and of payment,
-// its variable symbol and pairing mark, and everything paid of it (the paid
-// amounts and the fully-paid mark belong to the payments of the document
-// they were made for).
+// its variable symbol and pairing mark, and everything paid or posted of it
+// (the paid amounts, advances, date of the last payment, fully-paid mark and
+// count of posted payments belong to the document they were made for).
 const QStringList& ReceivablesTemplateKept();
 
 // Inserts a record into the dataset from the template text; every field that
@@ -69,7 +69,9 @@ struct TItemsTemplate {
 // each saved through its table's rules (the header first, then every item,
 // which posts it and sums it into the header): all of it, or nothing. A
 // refusal or a question of the rules rolls everything back; its text is
-// answered (empty on success). The new document is current afterwards.
+// answered (empty on success). The new document is current afterwards. A
+// header or item in edit is saved before, as its own save would (a refusal
+// there raises as that save does, and the template is not inserted).
 QString InsertDocumentWithItems(lib::TFTable& header, lib::TFTable& items, const QString& text,
                                 const TItemsTemplate& how);
 

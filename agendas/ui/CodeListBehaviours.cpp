@@ -17,6 +17,7 @@
 #include "shell/user/User.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -136,14 +137,32 @@ void TfmLDoklRady::FirmChanged()
 {
     TCodeListWindow::FirmChanged();
     const QString typ = ledger::dmL ? ledger::dmL->GetTypOrganizace() : QString();
+    QWidget* focused = QApplication::focusWidget();
+    auto edit = [this](const char* field) { return findChild<QWidget*>(QStringLiteral("fed") + QLatin1String(field)); };
+    auto hasFocus = [&](const char* field) {
+        QWidget* e = edit(field);
+        return e && focused && (e == focused || e->isAncestorOf(focused));
+    };
+    const bool onUcet = hasFocus("Ucet");
+    const bool onTyp = hasFocus("TypDokladu") || hasFocus("CaNazevTypuDokladu");
     auto show = [this](const char* field, bool visible) {
         for (const QString& prefix : {QStringLiteral("fed"), QStringLiteral("la")})
             if (auto* w = findChild<QWidget*>(prefix + QLatin1String(field)))
                 w->setVisible(visible);
     };
-    show("Ucet", typ == QLatin1String("P"));
-    show("TypDokladu", typ != QLatin1String("H"));
-    show("CaNazevTypuDokladu", typ != QLatin1String("H"));
+    const bool ucet = typ == QLatin1String("P"), typDokladu = typ != QLatin1String("H");
+    show("Ucet", ucet);
+    show("TypDokladu", typDokladu);
+    show("CaNazevTypuDokladu", typDokladu);
+    // The focus leaves a control hidden now: from the account to the type,
+    // from the type to the agenda.
+    QWidget* to = nullptr;
+    if (onUcet && !ucet)
+        to = edit(typDokladu ? "TypDokladu" : "Agenda");
+    else if (onTyp && !typDokladu)
+        to = edit("Agenda");
+    if (to)
+        to->setFocus();
 }
 
 void TfmLDoklRady::AfterScroll(db::TDataSet& dataSet)

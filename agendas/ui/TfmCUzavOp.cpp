@@ -14,7 +14,7 @@ TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TSeriesWindow({QStringLiteral("ID")}, 
     rows_ = std::make_unique<TDetailRows>(*ScrollBox1->widget(), source);
     rows_->Row(QStringLiteral("Dok&lad"), {QStringLiteral("Doklad")});
     rows_->Row(QStringLiteral("Datum"), {QStringLiteral("Datum")});
-    rows_->Row(QStringLiteral("D&ruh"), {QStringLiteral("Druh")});
+    rows_->Row(QStringLiteral("D&ruh"), {QStringLiteral("Druh"), QStringLiteral("CaNazevDruhu")});
     rows_->Row(QStringLiteral("Te&xt"), {QStringLiteral("Text")});
     rows_->Row(QStringLiteral("&Částka"), {QStringLiteral("Castka")});
     DefaultSplit = ScrollBox1->widget()->sizeHint().height() + 8;

@@ -62,6 +62,44 @@ QString Iso(const QDate& d)
     return d.toString(Qt::ISODate);
 }
 
+lib::TFTable& Opened(lib::TFTable& table)
+{
+    if (!table.Active())
+        table.Open();
+    return table;
+}
+
+// The opening balances of the cash box and of the account: documents of the
+// firm's opening-balance kind, saved through their tables' rules, so that the
+// series' balances are their sums as every save and the maintenance's
+// rebuild make them.
+void PostOpeningBalances(ledger::TdmL& l, const QDate& day)
+{
+    lib::TFTable& pokladna = Opened(l.taPokladna());
+    if (pokladna.IsEmpty()) {
+        pokladna.Insert();
+        pokladna.FieldByName(QStringLiteral("Doklad")).SetAsString(QStringLiteral("P0001"));
+        pokladna.FieldByName(QStringLiteral("Datum")).SetValue(day);
+        pokladna.FieldByName(QStringLiteral("Druh")).SetAsString(QStringLiteral("PS"));
+        pokladna.FieldByName(QStringLiteral("Text")).SetAsString(QStringLiteral("Počáteční stav pokladny"));
+        pokladna.FieldByName(QStringLiteral("Castka")).SetAsFloat(10000);
+        pokladna.Post();
+    }
+    lib::TFTable& banka = Opened(l.taBanka());
+    if (banka.IsEmpty()) {
+        banka.Insert();
+        banka.FieldByName(QStringLiteral("Doklad")).SetAsString(QStringLiteral("B0001"));
+        banka.FieldByName(QStringLiteral("Datum")).SetValue(day);
+        banka.Post();
+        lib::TFTable& polozky = Opened(l.taBankaP());
+        polozky.Insert();
+        polozky.FieldByName(QStringLiteral("Druh")).SetAsString(QStringLiteral("PS"));
+        polozky.FieldByName(QStringLiteral("Text")).SetAsString(QStringLiteral("Počáteční stav účtu"));
+        polozky.FieldByName(QStringLiteral("Castka")).SetAsFloat(50000);
+        polozky.Post();
+    }
+}
+
 } // namespace
 
 bool FillDemoFirm(QString* error)
@@ -91,7 +129,7 @@ bool FillDemoFirm(QString* error)
         Write(l, {
             {"taMeny", "Mena, Nazev, Kurz, Mnozstvi, Stat, NazevStatu, EMU",
              {{"Kč", "Koruna česká", 1.0, 1, "CZ", "Česká republika", 0},
-              {"EUR", "Euro", 25.0, 1, "EU", "Evropská unie", 1}, {"USD", "Americký dolar", 23.0, 1, "US", "USA", 0}}},
+              {"EUR", "Euro", 25.0, 1, "EU", "Evropská unie", 0}, {"USD", "Americký dolar", 23.0, 1, "US", "USA", 0}}},
             {"taSloupce", "Sloupec, Nazev, Typ, Obrat, PS, Rozpocet",
              {{"01", "Prodej zboží", "P", 0, 0, 0},
               {"02", "Prodej služeb", "P", 0, 0, 0},
@@ -110,9 +148,9 @@ bool FillDemoFirm(QString* error)
               {"RE", "Provozní režie", "P", "12", "V", 0, 0},
               {"PR", "Převod peněz", "", "20", "V", 0, 0}}},
             {"taDoklRady", "Rada, Nazev, PristiCislo, Agenda, TypDokladu, Mena, PS, Prijem, Vydej",
-             {{"P", "Pokladna", "0001", "P", "", "Kč", 10000.0, 0, 0},
+             {{"P", "Pokladna", "0001", "P", "", "Kč", 0, 0, 0},
               {"PE", "Pokladna v eurech", "0001", "P", "", "EUR", 0, 0, 0},
-              {"B", "Běžný účet", "0001", "B", "", "Kč", 50000.0, 0, 0},
+              {"B", "Běžný účet", "0001", "B", "", "Kč", 0, 0, 0},
               {"PP", "Příkazy k úhradě", "0001", "PP", "", "Kč", 0, 0, 0},
               {"PZ", "Pohledávky a závazky", "0001", "PZ", "", "Kč", 0, 0, 0},
               {"ID", "Interní doklady", "0001", "ID", "", "Kč", 0, 0, 0},
@@ -143,6 +181,7 @@ bool FillDemoFirm(QString* error)
               {"0300", "ČSOB", "Československá obchodní banka, a. s."},
               {"0800", "ČS", "Česká spořitelna, a.s."}}},
         });
+        PostOpeningBalances(l, QDate(year, 1, 1));
         office::TdmK& k = *office::dmK;
         Write(k, {
             {"taTypySP", "Spotreba, Nazev, Sazba, SazbaSnizena, Jednotka, Pausal, Zaloha, CelkemZalohy, Celkem, "

@@ -1,6 +1,7 @@
 // The field dictionary and the handlers of the global module's own tables.
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
+#include "data/schema/FieldDictionary.h"
 #include "data/global/TableNames.h"
 #include "data/global/TextCompletion.h"
 #include "data/system/TdmLsys.h"
@@ -46,6 +47,7 @@ void DeleteDetails(lib::TFTable& detail)
 TdmG::TDictRow TdmG::FieldRow(const QString& table, const QString& field)
 {
     TDictRow row;
+    row.ReadOnly = schema::ProgramKeptField(table, field);
     auto& fields = TableByName(QStringLiteral("taFields"));
     if (!fields.Active() || table.isEmpty())
         return row;
@@ -67,7 +69,7 @@ TdmG::TDictRow TdmG::FieldRow(const QString& table, const QString& field)
             row.Found = true;
             row.DisplayLabel = st.Text(0);
             row.ShortHint = st.Text(1);
-            row.ReadOnly = !st.IsNull(2) && st.Int64(2) != 0;
+            row.ReadOnly = (!st.IsNull(2) && st.Int64(2) != 0) || schema::ProgramKeptField(table, field);
             row.LKForm = st.Text(3);
             row.LKFields = st.Text(4);
             return row;
@@ -175,7 +177,7 @@ bool TdmG::GetFieldVisibility(const QString& table, const QString& field, const 
         const QString proUcto = st.Text(1);
         const bool meant = proUcto.isEmpty() || (!typOrganizace.isEmpty() && proUcto.contains(typOrganizace));
         allowed = !st.IsNull(0) && st.Int64(0) != 0 && meant;
-        readOnly = !st.IsNull(2) && st.Int64(2) != 0;
+        readOnly = (!st.IsNull(2) && st.Int64(2) != 0) || schema::ProgramKeptField(table, field);
         return true;
     }
     return false;

@@ -39,6 +39,15 @@ const TFieldLookup* FindFieldLookup(const QString& table, const QString& field)
     return general;
 }
 
+bool ProgramKeptField(const QString& table, const QString& field)
+{
+    static const char* const kept[][2] = {{"Ldoklady.DB", "PS"}, {"Ldoklady.DB", "Prijem"}, {"Ldoklady.DB", "Vydej"}};
+    for (const auto& k : kept)
+        if (Same(k[0], table) && Same(k[1], field))
+            return true;
+    return false;
+}
+
 int CompleteFieldDictionary(db::TDatabase& programLocal)
 {
     db::TSession& session = programLocal.Session();

@@ -31,6 +31,12 @@ std::span<const TFieldLookup> FieldLookups();
 // The lookup of a field of a table: nullptr when it has none.
 const TFieldLookup* FindFieldLookup(const QString& table, const QString& field);
 
+// Whether the program keeps the field by itself (a series' opening balance
+// and turnovers, which the saves sum and the maintenance rebuilds from the
+// documents): it is shown read-only whatever the dictionary's row says, as a
+// value typed there would be lost.
+bool ProgramKeptField(const QString& table, const QString& field);
+
 // Adds the missing general rows of every table of every group to the
 // dictionary table of the program data's local database (the group GL),
 // in one transaction. Returns the number of rows added; throws the database

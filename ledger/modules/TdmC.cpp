@@ -11,6 +11,7 @@
 #include "ledger/rules/DenikRules.h"
 #include "ledger/rules/DuplicateNumber.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/table/FTable.h"
 #include "ledger/rules/Totals.h"
@@ -54,10 +55,33 @@ void TdmC::Create()
     // live in the ledger module's columns and kinds.
     if (dmL)
         denikRules_ = std::make_unique<TRulesBinding>(*this, taDenik(), ledger::DenikRules(*this, *dmL));
-    // The closing operations have no rules but the next number on a duplicate.
+    // The closing operations have no rules but their designation, split into
+    // its series and number as every document's is (a series missing from
+    // the list is refused), and the next number on a duplicate.
+    lib::TFTable& uzavOp = taUzavOp();
+    db::TField& doklad = uzavOp.FindField(QStringLiteral("Doklad"))
+                             ? *uzavOp.FindField(QStringLiteral("Doklad"))
+                             : uzavOp.AddDataField(QStringLiteral("Doklad"), db::TFieldType::ftUnknown);
+    doklad.OnValidate = [](db::TField& f) {
+        if (!dmL)
+            return;
+        db::TDataSet& ds = f.DataSet();
+        dmL->SplitDokladFields(f, QStringLiteral("Uzávěrkové operace"), ds.FieldByName(QStringLiteral("DoklRada")),
+                               ds.FieldByName(QStringLiteral("DoklCislo")));
+    };
+    // The kind's name beside its code.
+    uzavOp.AddCalcField(QStringLiteral("CaNazevDruhu"), db::TFieldType::ftString, 30);
+    uzavOp.OnCalcFields = [](db::TDataSet& ds) {
+        const QString druh = ds.FieldByName(QStringLiteral("Druh")).AsString();
+        const auto row = druh.isEmpty() || !dmL
+                             ? std::nullopt
+                             : dmL->Reads().ByKey(dmL->taDruhy(), QStringLiteral("Druh"), druh);
+        ds.FieldByName(QStringLiteral("CaNazevDruhu"))
+            .SetAsString(row ? row->AsString(QStringLiteral("Nazev")) : QString());
+    };
     TDuplicateNumber duplicate;
     duplicate.Caption = [] { return QStringLiteral("Uzávěrkové operace"); };
-    HookDuplicateNumber(*this, taUzavOp(), duplicate);
+    HookDuplicateNumber(*this, uzavOp, duplicate);
 }
 
 void TdmC::OpenTables()

@@ -279,6 +279,9 @@ TTableRules JizdyRules(TdmK& m)
     r.RequiredFields = {QStringLiteral("Vozidlo")};
     r.ValidatedFields = {QStringLiteral("Vozidlo")};
     r.ValidatesNow = WhileWindowOpen(kJizdyFormClass);
+    // The warnings are checked only without errors (a reading below the start
+    // is not also a difference to the distance).
+    r.MsgsCascade = true;
     r.Checks = {
         {TMsgKind::mkError, QStringLiteral("Vozidlo"),
          [&m](const TCheckContext& c) {
@@ -387,10 +390,16 @@ TTableRules JizdyRules(TdmK& m)
         const QString name = field.FieldName();
         auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
         auto num = [&](const char* n) { return ds.FieldByName(QLatin1String(n)).AsInteger(); };
-        if (is("KonStavTachometru"))
-            value = num("PocStavTachometru") + num("Vzdalenost");
-        else if (is("Vzdalenost"))
-            value = num("KonStavTachometru") - num("PocStavTachometru");
+        // A reading or distance is suggested from the other one typed; from
+        // an empty one there is no suggestion.
+        auto empty = [&](const char* n) { return ds.FieldByName(QLatin1String(n)).IsNull(); };
+        if (is("KonStavTachometru")) {
+            if (!empty("Vzdalenost"))
+                value = num("PocStavTachometru") + num("Vzdalenost");
+        } else if (is("Vzdalenost")) {
+            if (!empty("KonStavTachometru"))
+                value = num("KonStavTachometru") - num("PocStavTachometru");
+        }
         else if (is("PocStavTachometru")) {
             if (auto v = ledger::ReadByKey(Table(m, "taAuta"), {QStringLiteral("Vozidlo")},
                                            {ds.FieldByName(QStringLiteral("Vozidlo")).AsString()}))

@@ -3,6 +3,7 @@
 #include "platform/db/Session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace orbela::db {
@@ -566,11 +567,43 @@ const QVariant& TDataSet::StoredValue(int i) const
     return const_cast<TRow&>(cur_).At(i);
 }
 
+namespace {
+
+// A number of a data field is finite, and one kept at fixed decimals (an
+// amount of money at 2) has at most 15 significant digits, which a double
+// holds exactly and its sums keep at those decimals: at 2 decimals that is
+// up to 9 999 999 999 999,99 either way.
+void CheckNumberRange(const TField& field, double value)
+{
+    const int decimals = field.Decimals;
+    constexpr int kDigits = 15;
+    if (decimals >= 0 && decimals < kDigits) {
+        const double limit = std::pow(10.0, kDigits - decimals);
+        if (std::isfinite(value) && std::fabs(value) < limit)
+            return;
+        const QString max = FormatNumber(limit - std::pow(10.0, -decimals),
+                                         decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, u'0')
+                                                      : QStringLiteral("#,##0"));
+        throw EDatabaseError(QStringLiteral("Hodnota pole %1 musí být v rozsahu od -%2 do %2.")
+                                 .arg(field.DisplayLabel(), max));
+    }
+    if (!std::isfinite(value))
+        throw EDatabaseError(QStringLiteral("Hodnota pole %1 není platné číslo.").arg(field.DisplayLabel()));
+}
+
+} // namespace
+
 void TDataSet::SetStoredValue(TField& field, const QVariant& given)
 {
     QVariant stored = given;
-    if (field.Decimals >= 0 && field.DataType() == TFieldType::ftFloat && stored.typeId() == QMetaType::Double)
+    const bool number = field.DataType() == TFieldType::ftFloat && stored.typeId() == QMetaType::Double;
+    if (number && !field.Calculated())
+        CheckNumberRange(field, stored.toDouble());
+    if (field.Decimals >= 0 && number)
         stored = DoRoundValue(field, stored.toDouble());
+    // The rounding may carry the last allowed value over the range.
+    if (number && !field.Calculated())
+        CheckNumberRange(field, stored.toDouble());
     if (field.Calculated()) {
         if (state_ != TDataSetState::dsCalc && state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit)
             throw EDatabaseError(QStringLiteral("Počítané pole %1 lze nastavit jen při výpočtu.").arg(field.FieldName()));

@@ -1,4 +1,5 @@
 #include "shell/ui/TfmAbs.h"
+#include "shell/ui/LiveForms.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ui/MessageService.h"
@@ -29,6 +30,13 @@ QList<TfmAbs*>& Registry()
 {
     static QList<TfmAbs*> forms;
     return forms;
+}
+
+// A window leaves the list of forms when it is destroyed, before any of its
+// parts goes: no walk over the list reaches it any more.
+void Unregister(TfmAbs& form)
+{
+    Registry().removeAll(&form);
 }
 
 } // namespace
@@ -94,8 +102,10 @@ protected:
             return !owner_.showHint_; // no hint display: no tool tip
         case QEvent::DeferredDelete:
             // Closed with delete-on-close or deleteLater: the settings go first.
-            if (watched == owner_.Frame() || watched == owner_.form_)
+            if (watched == owner_.Frame() || watched == owner_.form_) {
                 owner_.FormDestroy();
+                Unregister(owner_);
+            }
             return false;
         default:
             return false;
@@ -199,7 +209,7 @@ TfmAbs::TfmAbs(QWidget* form) : form_(form)
 TfmAbs::~TfmAbs()
 {
     preview_.reset(); // no event reaches a half-destroyed window
-    Registry().removeOne(this);
+    Unregister(*this);
 }
 
 QString TfmAbs::Name() const
@@ -243,6 +253,7 @@ void TfmAbs::Close()
 void TfmAbs::Free()
 {
     FormDestroy();
+    Unregister(*this);
     delete Frame();
 }
 
@@ -397,6 +408,11 @@ TfmAbs* AsForm(QObject* object)
 QList<TfmAbs*> Forms()
 {
     return Registry();
+}
+
+bool IsLiveForm(const TfmAbs* form)
+{
+    return form && Registry().contains(const_cast<TfmAbs*>(form));
 }
 
 void ShowConstructionError(const QString& className, const char* step, const QString& name, const QString& message)

@@ -99,6 +99,35 @@ int ColumnOfField(const lib::TFDBGrid& grid, const db::TField* field)
     return -1;
 }
 
+// The record a pick was started from, kept with the asking window: its
+// state and its row.
+const char* const kPickTarget = "orbelaPickTarget";
+
+// Whether the asking window's target dataset still stands on the record the
+// pick was started from: the picked values go into that record only.
+bool PickTargetHolds(const TfmAbsMdiData& window)
+{
+    const db::TDataSet* target = window.PickTargetDataSet;
+    const QVariantList started = window.property(kPickTarget).toList();
+    if (!target || !target->Active() || started.size() != 2)
+        return false;
+    const auto was = db::TDataSetState(started[0].toInt());
+    const qint64 rid = started[1].toLongLong();
+    const auto now = target->State();
+    const qint64 current = db::TDataSet::BookmarkRid(target->GetBookmark());
+    // A new record still in insert (a cancel ends it), an edited one still in
+    // edit on its row.
+    if (was == db::TDataSetState::dsInsert)
+        return now == was;
+    if (was == db::TDataSetState::dsEdit)
+        return now == was && current == rid;
+    // A stored row still current (an edit begun on it meanwhile is its own),
+    // or a table still empty (the pick's edit starts its first record).
+    if (now == db::TDataSetState::dsInsert)
+        return false;
+    return rid == 0 ? target->IsEmpty() : current == rid;
+}
+
 } // namespace
 
 TfmAbsMdiData::TfmAbsMdiData(QWidget* parent) : QWidget(parent), TfmAbsMdi(this) {}
@@ -131,7 +160,9 @@ void TfmAbsMdiData::SubWindowActivated(QMdiSubWindow* sub)
 void TfmAbsMdiData::FormActivate()
 {
     if (MainOptions.PickReturning && !MainOptions.PickStarting) {
-        if (Picked) {
+        // A record left meanwhile (cancelled, saved, another one current)
+        // takes nothing: the picked values belong to the record asked from.
+        if (Picked && PickTargetHolds(*this)) {
             QWidget* control = nullptr;
             db::TField* field = nullptr;
             GetActiveField(control, field);
@@ -495,6 +526,9 @@ TfmAbsMdiData* TfmAbsMdiData::OpenLookupForm()
     QString lkForm, lkFields;
     if (!data::dmG->GetLookupInfo(*field, lkForm, lkFields) || lkForm.isEmpty())
         return nullptr;
+    // The record asked from, taken before the list opens and takes the focus.
+    const db::TDataSet& asking = field->DataSet();
+    const QVariantList target{int(asking.State()), db::TDataSet::BookmarkRid(asking.GetBookmark())};
     bool wasOpen = false, known = false;
     TfmAbsMdiData* list = dynamic_cast<TfmAbsMdiData*>(OpenFormByClassName(lkForm, wasOpen, known, true));
     if (!list)
@@ -505,6 +539,7 @@ TfmAbsMdiData* TfmAbsMdiData::OpenLookupForm()
     PickLocateFields = lkFields;
     PickTargetFields = field->FieldName();
     PickTargetDataSet = &field->DataSet();
+    setProperty(kPickTarget, target);
     PickSourceFields = lkFields;
     // Document series: the field "Doklad…" is filled with the next designation
     // of the series in "Dokl…Rada" beside it.

@@ -1,4 +1,5 @@
 #include "shell/ui/TfmMain.h"
+#include "shell/ui/LiveForms.h"
 #include "data/global/Modules.h"
 #include "data/paths/Globals.h"
 #include "lib/ctrls/ui/FMainStatusBar.h"
@@ -95,9 +96,12 @@ void TfmMain::InstallHooks()
     FirmaHooks().FirmChanged = [this] {
         Firma = shell::Firma();
         RefreshCaption();
-        for (TfmAbs* form : Forms())
+        // A window's answer may free another (a box runs the deletes of the
+        // windows the firm's close closed): each is asked only while it lives.
+        ForEachLiveForm(Forms(), [](TfmAbs* form) {
             if (!IsClosed(form))
                 form->FirmChanged();
+        });
         UpdateMenus();
     };
     FirmaHooks().ShowFirmManager = [this] { ShowFirmManager(); };
@@ -113,9 +117,10 @@ void TfmMain::InstallHooks()
     options.LoadBkgPicture = [this](const QString& file) { return mdi_->LoadPicture(file); };
     // The data windows are found by the class test by name, as the program names them.
     options.ResetPick = [] {
-        for (TfmAbsMdiData* form : DataForms())
+        ForEachLiveForm(DataForms(), [](TfmAbsMdiData* form) {
             if (IsFormClass(form, QStringLiteral("TfmAbsMdiData")))
                 form->ResetPick();
+        });
     };
     options.SepThousandChanged = [this] {
         for (TfmAbs* form : MdiForms())
@@ -296,8 +301,7 @@ bool TfmMain::AnyBlocksRestore() const
 
 void TfmMain::BroadcastFirmOptions()
 {
-    for (TfmAbs* form : Forms())
-        form->ApplyFirmOptions();
+    ForEachLiveForm(Forms(), [](TfmAbs* form) { form->ApplyFirmOptions(); });
 }
 
 void TfmMain::RootColorChanged(TRootColor which, TColor color)
@@ -410,9 +414,10 @@ void TfmMain::WriteIni(ini::TIniFile& ini)
 void TfmMain::AfterCreate()
 {
     // After a logon every child applies the (new) user's rights again.
-    for (TfmAbs* form : MdiForms())
+    ForEachLiveForm(MdiForms(), [](TfmAbs* form) {
         if (dynamic_cast<TfmAbsMdi*>(form))
             form->AfterCreate();
+    });
 }
 
 void TfmMain::FirmChanged()
@@ -486,7 +491,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     // one that says no keeps the program open (with the children asked
     // before it as their answers left them).
     for (TfmAbs* form : MdiForms())
-        if (!IsClosed(form) && !form->CanClose()) {
+        if (IsLiveForm(form) && !IsClosed(form) && !form->CanClose()) {
             event->ignore();
             return;
         }

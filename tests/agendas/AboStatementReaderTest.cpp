@@ -84,7 +84,7 @@ TEST_F(AboStatementReader, FieldsOfItems)
     } cases[] = {
         {"code 4 is income", {.Kod = '4'}, "P", "Kč"},
         {"code 5 is expense", {.Kod = '5'}, "V", "Kč"},
-        {"another code is kept", {.Kod = '3'}, "3", "Kč"},
+        {"code 1 is expense", {.Kod = '1'}, "V", "Kč"},
         {"euro", {.Mena = QStringLiteral("0978")}, "P", "978"},
         {"dollar", {.Mena = QStringLiteral("0840")}, "P", "840"},
     };
@@ -159,6 +159,7 @@ TEST_F(AboStatementReader, RefusesWhatIsNoReadableStatement)
         {"amount with a sign", header + "\r\n" + with(item, 49, "-") + "\r\n", line2.arg("částka není číslo")},
         {"due date 32.1.", header + "\r\n" + with(item, 123, "320126") + "\r\n", line2.arg("chybné datum 320126")},
         {"unknown currency", header + "\r\n" + with(item, 119, "EUR ") + "\r\n", line2.arg("neznámý kód měny EUR ")},
+        {"unknown accounting code", header + "\r\n" + with(item, 61, "3") + "\r\n", line2.arg("neznámý kód účtování 3")},
         {"variable symbol with letters", header + "\r\n" + with(item, 62, "X") + "\r\n",
          line2.arg("variabilní symbol není číslo")},
         {"a second header", header + "\r\n" + header + "\r\n", line2.arg("druhá hlavička výpisu")},
@@ -227,7 +228,7 @@ TEST_F(AboStatementReader, AccountsOfTheSeries)
         const char* stored;
         bool same;
     } cases[] = {
-        {"0000000000019123", "19-123", true},        // dashes removed, zeros in front
+        {"0000000000019123", "19-123", false},       // that is account 19123
         {"0000190000000123", "19-123", true},        // the form banks write
         {"0000002000145399", "2000145399", true},
         {"0000192000145399", "19-2000145399", true},

@@ -183,11 +183,11 @@ TEST_F(BankImport, RefusalsAndSkipsLeaveTheBooksAsTheyWere)
         {"the same file again, by a mask", {}, file, "b", false, {}, true},
         {"the same date and number under another prefix", [this] { SetPristi("b", "1001"); }, file, "b", true, exists,
          false},
-        {"19-123 padded whole, another statement", {}, [&] {
+        {"19-123 padded whole is account 19123", {}, [&] {
              partsForm.Cislo = "006";
              return partsForm.Bytes();
          }(),
-         "b", true, {}, false},
+         "b", true, "Soubor obsahuje výpis z účtu 19123, ale zpracovávané řadě dokladů odpovídá účet 19-123", false},
         {"no account row for the series", {}, file, "c", true, {}, false},
         {"a long file name", [this] { SetPristi("c", "0010"); }, [&] {
              TAboWriter w;
@@ -218,7 +218,7 @@ TEST_F(BankImport, RefusalsAndSkipsLeaveTheBooksAsTheyWere)
     EXPECT_EQ(Value("SELECT Poznamka FROM %1.LBanka WHERE Doklad = 'c0007'").toString(),
               "vypis-z-uctu-z úč:190000000123");
     EXPECT_EQ(Value("SELECT Doklad FROM %1.LBanka WHERE DoklRada = 'b' ORDER BY Doklad").toString(), "b0005");
-    EXPECT_EQ(Value("SELECT count(*) FROM %1.LBanka").toInt(), 5);
+    EXPECT_EQ(Value("SELECT count(*) FROM %1.LBanka").toInt(), 4);
     // Nothing waits in the tables: the statement in edit was the user's.
     EXPECT_EQ(Banka().State(), db::TDataSetState::dsBrowse);
 }

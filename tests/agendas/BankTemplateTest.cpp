@@ -64,5 +64,57 @@ TEST_F(BankTemplate, TheStatementAndItsItemsAreSavedThroughTheirRulesOrNotAtAll)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 
+TEST_F(BankTemplate, ARecordInEditIsSavedFirstAndOutlivesTheTemplate)
+{
+    Open("J");
+    NewStatement("b0001");
+    AddItem("NA", 100);
+    const QString text = agendas::DocumentWithItemsText(Banka(), Items());
+    QString refused = text;
+    refused.replace("@1Druh=NA", "@1Druh=XX");
+    struct Case {
+        const char* what;
+        bool item; // else the statement's note
+        bool refusedTemplate;
+        const char* doklad; // of the template's statement
+    } cases[] = {
+        {"note, refused template", false, true, "b0002"},
+        {"item, refused template", true, true, "b0002"},
+        {"item, whole template", true, false, "b0002"},
+        {"note, whole template", false, false, "b0003"},
+    };
+    double castka = 100;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Banka().Locate("Doklad", "b0001"));
+        const QString note = QStringLiteral("poznámka %1").arg(++n);
+        if (c.item) {
+            ASSERT_TRUE(GoItem(castka));
+            castka += 50;
+            Items().Edit();
+            Items().FieldByName("Castka").SetAsFloat(castka);
+        } else {
+            Banka().Edit();
+            Banka().FieldByName("Poznamka").SetAsString(note);
+        }
+        const QString failure
+            = agendas::InsertDocumentWithItems(Banka(), Items(), c.refusedTemplate ? refused : text, How(c.doklad));
+        EXPECT_EQ(failure.contains("XX"), c.refusedTemplate) << failure.toStdString();
+        // The edit is stored, whatever became of the template.
+        if (c.item)
+            EXPECT_EQ(Num("SELECT Castka FROM %1.LBankap WHERE DoklCislo = '0001'"), castka);
+        else
+            EXPECT_EQ(Value("SELECT Poznamka FROM %1.LBanka WHERE Doklad = 'b0001'").toString(), note);
+        EXPECT_EQ(Value("SELECT count(*) FROM %1.LBanka WHERE Doklad = ?", {c.doklad}).toInt(),
+                  c.refusedTemplate ? 0 : 1);
+        EXPECT_EQ(Banka().State(), db::TDataSetState::dsBrowse);
+        EXPECT_EQ(Items().State(), db::TDataSetState::dsBrowse);
+    }
+    EXPECT_EQ(Sums("b0001"), "1 0 200 0");
+    EXPECT_EQ(Totals(), Rebuilt());
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 } // namespace
 } // namespace orbela::test

@@ -222,14 +222,24 @@ TEST_F(ReceivablesTemplate, APaidReceivablesTemplateMakesANewUnpaidOneOfItsOwn)
     PZ().Post(); // its save marks it fully paid
     ASSERT_EQ(Paid("z0001"), "500 500");
     ASSERT_TRUE(PZ().FieldByName("UhrazenoVse").AsBoolean());
+    Other("UPDATE %1.Lpz SET Zalohy = 100, ZalohyVlastni = 100, PocetZauctovan = 2, DatumPoslUhr = '2026-03-20'"
+          " WHERE DokladS = 'z0001'");
+    PZ().Refresh();
+    ASSERT_TRUE(GoPZ("z0001"));
     const QString text = shell::RecordTemplateText(PZ());
 
-    // What a new record of the series has of itself.
+    // What a new record of the series has of itself: its designation and
+    // dates, and nothing paid or posted.
     PZ().Insert();
     const QStringList skipped = ReceivablesTemplateKept();
     QVariantList own;
     for (const QString& f : skipped)
         own << PZ().FieldByName(f).Value();
+    const QStringList paidOrPosted{"PocetZauctovan", "Zalohy",   "ZalohyVlastni",
+                                   "DatumPoslUhr",   "Uhrazeno", "UhrazenoVse"};
+    QVariantList fresh;
+    for (const QString& f : paidOrPosted)
+        fresh << PZ().FieldByName(f).Value();
     PZ().Cancel();
 
     InsertDocumentFromTemplate(PZ(), text, skipped);
@@ -237,7 +247,9 @@ TEST_F(ReceivablesTemplate, APaidReceivablesTemplateMakesANewUnpaidOneOfItsOwn)
     for (int i = 0; i < skipped.size(); ++i)
         EXPECT_EQ(PZ().FieldByName(skipped[i]).Value(), own[i]) << skipped[i].toStdString();
     EXPECT_EQ(PZ().FieldByName("DokladS").AsString(), "z0002");
-    EXPECT_FALSE(PZ().FieldByName("UhrazenoVse").AsBoolean());
+    for (int i = 0; i < paidOrPosted.size(); ++i)
+        EXPECT_EQ(PZ().FieldByName(paidOrPosted[i]).Value().toString(), fresh[i].toString())
+            << paidOrPosted[i].toStdString();
     // The template's own values.
     EXPECT_EQ(PZ().FieldByName("Druh").AsString(), "TR");
     EXPECT_EQ(PZ().FieldByName("Text").AsString(), "Nájem");

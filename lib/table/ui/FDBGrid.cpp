@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -28,6 +29,15 @@
 namespace orbela::lib {
 
 namespace {
+
+// The window a widget is part of: its MDI child's frame, else its top level.
+const QWidget* OwnWindow(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (qobject_cast<const QMdiSubWindow*>(p) || p->isWindow())
+            return p;
+    return nullptr;
+}
 
 // Positions of the scroll bar when the position is not known without reading.
 constexpr int kUnknownSpan = 100;
@@ -1150,6 +1160,12 @@ void TFDBGrid::focusOutEvent(QFocusEvent* event)
         return;
     QWidget* to = QApplication::focusWidget();
     if (to && (to == this || isAncestorOf(to)))
+        return;
+    // Nor is the focus going to another window of the program (another MDI
+    // child, such as the code list a cell's pick opened; the window being
+    // left clears its focus first): the new record waits there for what is
+    // picked into it.
+    if (!to || OwnWindow(to) != OwnWindow(this))
         return;
     RunGuarded([&] { DeactivateCheckBox(); });
     viewport()->update();

@@ -177,6 +177,19 @@ TEST_F(SeriesWindow, TheDocumentTypeIsEditableOnlyForNoAgendaAndTheInvoices)
     }
 }
 
+TEST_F(SeriesWindow, TheBalancesTheSavesSumAreShownReadOnly)
+{
+    OpenCodeLists("J");
+    auto* w = OpenWindow("TfmLDoklRady");
+    ASSERT_TRUE(w);
+    for (const auto& [name, readOnly] : {std::pair{"fedPS", true}, std::pair{"fedNazev", false}}) {
+        SCOPED_TRACE(name);
+        auto* edit = w->findChild<lib::TFDBEdit*>(name);
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->ReadOnly(), readOnly);
+    }
+}
+
 TEST_F(SeriesWindow, TheAccountAndTheTypeShowByOrganisationType)
 {
     OpenCodeLists("P");
@@ -198,6 +211,39 @@ TEST_F(SeriesWindow, TheAccountAndTheTypeShowByOrganisationType)
             EXPECT_EQ(w->findChild<QWidget*>(name)->isVisibleTo(w), visible) << name;
     }
     EXPECT_EQ(w->findChild<lib::TFLabel*>("laUcet")->Caption(), "Účet");
+}
+
+TEST_F(SeriesWindow, TheFocusLeavesAControlTheFirmsTypeHides)
+{
+    OpenCodeLists("P");
+    auto* w = OpenWindow("TfmLDoklRady");
+    ASSERT_TRUE(w);
+    w->SetViewMode(shell::vmSplit);
+    const auto firmType = [&](const char* type) {
+        Other("UPDATE %1.LFirma SET TypOrganizace = ?", {type});
+        dmL->taFirma().Refresh();
+        dmL->FirmChanged();
+        w->FirmChanged();
+    };
+    struct Case {
+        const char* from;
+        const char* focused;
+        const char* to;
+        const char* focusedAfter;
+    } cases[] = {
+        {"P", "fedUcet", "J", "fedTypDokladu"},
+        {"P", "fedUcet", "H", "fedAgenda"},
+        {"J", "fedTypDokladu", "H", "fedAgenda"},
+        {"P", "fedNazev", "H", "fedNazev"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focused) + " " + c.to);
+        firmType(c.from);
+        w->findChild<QWidget*>(c.focused)->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w->findChild<QWidget*>(c.focused));
+        firmType(c.to);
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget*>(c.focusedAfter));
+    }
 }
 
 TEST_F(SeriesWindow, ANewCashSeriesAppearsInTheJournalsTreeOnceTheWindowIsLeft)

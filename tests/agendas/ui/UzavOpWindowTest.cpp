@@ -4,6 +4,7 @@
 #include "AgendaWindowFixture.h"
 
 #include "agendas/ui/TfmCUzavOp.h"
+#include "lib/table/MarkedRows.h"
 #include "shell/forms/Openers.h"
 
 namespace orbela::test {
@@ -32,6 +33,16 @@ TEST_F(UzavOpWindow, ShowsTheOperationsOfTheInternalSeriesAndIsNoClassToDispatch
     EXPECT_EQ(keys->GridRows({"Doklad", "Text"}), QStringList{"d0001|Odpis"});
     ASSERT_TRUE(Tree(w).Select(2));
     EXPECT_EQ(keys->GridRows({"Doklad", "Text"}), QStringList{"u0001|Rozdíl"});
+    // The kind's name beside its code in the detail.
+    bool nameShown = false;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (auto* data = dynamic_cast<lib::IDataControl*>(c); data && data->Field()
+                                                                 && data->Field()->FieldName() == "CaNazevDruhu")
+            nameShown = c->isVisibleTo(w);
+    EXPECT_TRUE(nameShown);
+    const QString tr = dmL->taDruhy().Lookup("Druh", "TR", "Nazev").toString();
+    ASSERT_FALSE(tr.isEmpty());
+    EXPECT_EQ(dmC->taUzavOp().FieldByName("CaNazevDruhu").AsString(), tr);
     ASSERT_TRUE(Tree(w).SelectRoot());
     EXPECT_EQ(keys->GridRows({"Doklad"}), QStringList({"d0001", "u0001"}));
     EXPECT_TRUE(shell::OpenCUzavOp()); // open already: brought forward

@@ -7,6 +7,7 @@
 #include "data/paths/Paths.h"
 #include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
+#include "lib/table/FTable.h"
 #include "office/modules/TdmK.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/startup/ProgramData.h"
@@ -74,6 +75,20 @@ QString DumpDatabase(const QString& file)
     return out;
 }
 
+// One value of a query on a database file.
+QString Scalar(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString value;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
 QMap<QString, QString> DumpRoot(const QString& root)
 {
     QMap<QString, QString> dumps;
@@ -102,7 +117,7 @@ TEST(SetupTool, PreparesADemoRootWithAFirmAndASecondRunChangesNothing)
     EXPECT_TRUE(first.value(QStringLiteral("DATAPRG/GDATA/L/data.sqlite")).contains(QStringLiteral("|DEMO|")))
         << "the demo firm is registered in the firm list";
     const QString ledger = first.value(QStringLiteral("DATA/DEMO/LDATA/S/data.sqlite"));
-    EXPECT_TRUE(ledger.contains(QStringLiteral("|P|Pokladna|0001|"))) << "the demo firm has a cash series";
+    EXPECT_TRUE(ledger.contains(QStringLiteral("|P|Pokladna|0002|"))) << "the demo firm has a cash series";
     EXPECT_TRUE(ledger.contains(QStringLiteral("|TR|Tržby za zboží|"))) << "and kinds to book under";
     EXPECT_TRUE(ledger.contains(QStringLiteral("|00000|SROUB-M6|"))) << "and a price list for invoice items";
     EXPECT_TRUE(first.value(QStringLiteral("DATAPRG/GDATA/L/data.sqlite"))
@@ -181,14 +196,36 @@ TEST(SetupTool, TheProgramStartsOnTheDemoRootWithTheDemoFirmOpen)
     seams.CheckDiskSpace = [](const QString&, int) { return true; };
     seams.RestoreWindows = nullptr; // no window of the last run to reopen here
 
-    QString firma, ledgerFolder;
-    bool loggedIn = false;
+    QString firma, ledgerFolder, booksBefore, booksAfter;
+    QStringList currencyErrors;
+    bool loggedIn = false, rebuilt = false;
+    const QString firmData = root + QStringLiteral("/DATA/DEMO/");
+    const auto books = [&firmData] {
+        return DumpDatabase(firmData + QStringLiteral("LDATA/S/data.sqlite")) + QStringLiteral("\n--\n")
+               + DumpDatabase(firmData + QStringLiteral("CDATA/S/data.sqlite"));
+    };
     THeadlessUi headless;
     headless.duringLoop = [&] {
         loggedIn = shell::CurrentUser.LoggedIn();
         firma = shell::Firma();
         if (ledger::dmL && ledger::dmL->IsConnected())
             ledgerFolder = QFileInfo(ledger::dmL->dbS().Folder()).canonicalFilePath();
+        // The maintenance's rebuild of the running totals finds them all as
+        // the demo firm has them.
+        if (ledger::dmL && ledger::dmC) {
+            booksBefore = books();
+            rebuilt = ledger::dmL->RebuildAditivniVazby({}, {}) && ledger::dmC->RebuildAditivniVazby({}, {});
+            booksAfter = books();
+            // Every delivered currency passes its checks (its rate can be changed).
+            lib::TFTable& meny = ledger::dmL->taMeny();
+            if (!meny.Active())
+                meny.Open();
+            for (meny.First(); !meny.Eof(); meny.Next()) {
+                data::TMsgList errors;
+                ledger::dmL->taMenyCheckErrs(errors, nullptr);
+                currencyErrors << errors.Texts();
+            }
+        }
         shell::SaveStartUpAndLogout({}, QString(), shell::Firma(), seams);
     };
     EXPECT_EQ(shell::RunStartup(headless, seams), 0);
@@ -202,6 +239,17 @@ TEST(SetupTool, TheProgramStartsOnTheDemoRootWithTheDemoFirmOpen)
     EXPECT_TRUE(loggedIn);
     EXPECT_EQ(firma, QStringLiteral("Ukázková firma s.r.o."));
     EXPECT_EQ(ledgerFolder, QFileInfo(root + QStringLiteral("/DATA/DEMO/LDATA/S")).canonicalFilePath());
+
+    // The opening balances of the cash box and the account are documents of
+    // the opening-balance kind, which the rebuild sums as the saves did.
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(booksAfter, booksBefore);
+    EXPECT_EQ(currencyErrors, QStringList());
+    const QString ledgerFile = firmData + QStringLiteral("LDATA/S/data.sqlite");
+    EXPECT_EQ(Scalar(ledgerFile, "SELECT PS || ' ' || Prijem || ' ' || Vydej FROM Ldoklady WHERE Rada COLLATE BINARY = 'P'"),
+              "10000.0 0.0 0.0");
+    EXPECT_EQ(Scalar(ledgerFile, "SELECT PS || ' ' || Prijem || ' ' || Vydej FROM Ldoklady WHERE Rada COLLATE BINARY = 'B'"),
+              "50000.0 0.0 0.0");
 }
 
 } // namespace

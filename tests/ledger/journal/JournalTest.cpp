@@ -247,6 +247,38 @@ TEST_F(Journal, ADuplicateNumberOffersTheNextOneAndKeepsTheRowInEdit)
 // The data maintenance runs the rebuild on its worker, which owns the
 // connection meanwhile: the totals come out the same, and the busy cursor is
 // left to the user interface's thread.
+TEST_F(Journal, AClosingOperationsDesignationIsSplitIntoItsSeriesAndNumber)
+{
+    Open();
+    auto& u = dmC->taUzavOp();
+    u.Open();
+    const auto operation = [&u](const QString& doklad) {
+        u.Insert();
+        u.FieldByName("Doklad").SetAsString(doklad);
+        u.FieldByName("Datum").SetValue(Day(31, 12, 2026));
+        u.FieldByName("Castka").SetAsFloat(10);
+    };
+    for (const char* doklad : {"PD0001", "PD0002"}) {
+        operation(doklad);
+        u.Post();
+    }
+    db::TStmt st(*session, "SELECT group_concat(DoklRada || '|' || DoklCislo || '|' || Doklad, ', ') FROM "
+                               + ledger::StoredTableName(u));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Column(0).toString(), "PD|0001|PD0001, PD|0002|PD0002");
+
+    // A series missing from the list is refused and the parts stay as they were.
+    operation("PD0003");
+    dialogs.ExpectCheck(ui::IDCANCEL);
+    EXPECT_THROW(u.FieldByName("Doklad").SetAsString("XY0001"), db::EAbort);
+    ASSERT_EQ(dialogs.Lists().size(), 1u);
+    EXPECT_EQ(dialogs.Lists().back().caption, "Nesrovnalosti - Uzávěrkové operace");
+    EXPECT_EQ(u.FieldByName("Doklad").AsString(), "PD0003");
+    EXPECT_EQ(u.FieldByName("DoklCislo").AsString(), "0003");
+    u.Cancel();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 TEST_F(Journal, TheRebuildRunsOnTheMaintenanceWorker)
 {
     Open();

@@ -2,6 +2,9 @@
 
 #include "office/rules/OfficeFixture.h"
 
+#include "data/paths/Globals.h"
+#include "ledger/rules/RulesBinding.h"
+
 namespace orbela::test {
 
 class OfficeFields : public OfficeFixture {};
@@ -60,6 +63,35 @@ TEST_F(OfficeFields, ATripFollowsItsVehicleRouteAndDistance)
     EXPECT_EQ(Jizdy().FieldByName("Vozidlo").AsString(), "V1");
     Jizdy().Cancel();
     EXPECT_EQ(VehicleTotals("V1"), "326 0 0 1326");
+}
+
+TEST_F(OfficeFields, ATripsReadingsAreSuggestedOnlyFromValuesAndAnErrorComesAlone)
+{
+    Vehicle("V1", 1000);
+    ledger::TRulesBinding& rules = *dmK->Rules(Jizdy());
+    const auto suggested = [&](const char* name) {
+        db::TField& f = Jizdy().FieldByName(name);
+        QVariant v = f.Value();
+        rules.DefaultValue(f, v);
+        return v;
+    };
+    Jizdy().Insert();
+    Jizdy().FieldByName("Vozidlo").SetAsString("V1");
+    ASSERT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 1000);
+    // An empty end reading or distance suggests nothing for the other.
+    EXPECT_TRUE(suggested("Vzdalenost").isNull());
+    EXPECT_TRUE(suggested("KonStavTachometru").isNull());
+    Jizdy().FieldByName("KonStavTachometru").SetAsInteger(1150);
+    EXPECT_EQ(suggested("Vzdalenost").toLongLong(), 150);
+
+    // An end below the start is an error, listed without the warnings.
+    Jizdy().FieldByName("Vzdalenost").SetAsInteger(150);
+    Jizdy().FieldByName("KonStavTachometru").SetAsInteger(900);
+    data::TMsgList errors, warnings, tips;
+    EXPECT_TRUE(rules.Msgs(errors, warnings, tips, nullptr));
+    EXPECT_EQ(errors.Count(), 1) << errors.Texts().join(" / ").toStdString();
+    EXPECT_EQ(warnings.Count(), 0) << warnings.Texts().join(" / ").toStdString();
+    Jizdy().Cancel();
 }
 
 TEST_F(OfficeFields, AReadingTakesItsTypesRatesAndLastReadings)

@@ -9,6 +9,7 @@
 #include "platform/db/locks/LockFile.h"
 
 #include <functional>
+#include <limits>
 
 using namespace orbela::db;
 using namespace orbela::db::test;
@@ -478,4 +479,52 @@ TEST(StoredNumbers, ATypedNumberReadsWithAPointOrTheCzechCommaNeverWithACommaAsG
         EXPECT_DOUBLE_EQ(TField::ToStored(TFieldType::ftFloat, QString::fromUtf8(c.text)).toDouble(), c.value) << c.text;
     for (const char* bad : {"1,2,3", "abc", "1.2.3"})
         EXPECT_THROW(TField::ToStored(TFieldType::ftFloat, QString::fromLatin1(bad)), EDatabaseError) << bad;
+}
+
+// A number field takes only finite numbers, and one kept at fixed decimals
+// (an amount of money) only what its decimals leave of fifteen digits: a
+// refused value names the range and leaves the field and the row as they were.
+TEST_F(FieldsAndNames, ANumberBeyondTheFieldsRangeIsRefusedWithTheRange)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    TField& castka = t.FieldByName("Castka");
+    const struct {
+        int decimals;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {2, "9999999999999.99", true},   {2, "-9999999999999,99", true}, {2, "1e308", false},
+        {2, "10000000000000", false},    {2, "-1e13", false},            {-1, "1e308", true},
+        {-1, "-1e300", true},            {0, "999999999999999", true},   {0, "1e15", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        castka.Decimals = c.decimals;
+        t.First();
+        t.Edit();
+        castka.SetAsFloat(12.5);
+        if (c.accepted) {
+            castka.SetText(QString::fromLatin1(c.text));
+            EXPECT_DOUBLE_EQ(castka.AsFloat(), TField::ToStored(TFieldType::ftFloat, QString::fromLatin1(c.text)).toDouble());
+        } else {
+            try {
+                castka.SetText(QString::fromLatin1(c.text));
+                ADD_FAILURE() << "accepted";
+            } catch (const EDatabaseError& e) {
+                const QString range = c.decimals == 2 ? "od -9 999 999 999 999,99 do 9 999 999 999 999,99"
+                                                      : "od -999 999 999 999 999 do 999 999 999 999 999";
+                EXPECT_TRUE(QString(e.Message()).replace(QChar(0xA0), u' ').contains(range)) << e.Message().toStdString();
+            }
+            EXPECT_EQ(castka.AsFloat(), 12.5);
+        }
+        t.Cancel();
+    }
+    // Nothing that is no finite number, whatever the decimals.
+    castka.Decimals = -1;
+    t.Edit();
+    for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(castka.SetAsFloat(bad), EDatabaseError);
+    t.Cancel();
 }

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
+
 using namespace orbela;
 using namespace orbela::shell;
 using lib::TColor;
@@ -48,6 +50,13 @@ public:
     }
     bool closeByEsc = true;
     QLineEdit* edit;
+    // A freed window's memory is scribbled over (as an allocator may reuse
+    // it), so that reaching a freed window fails at once instead of by luck.
+    static void operator delete(void* p, std::size_t size)
+    {
+        std::memset(p, 0xA5, size);
+        ::operator delete(p);
+    }
 };
 class TfmLFaktury : public TfmAbsDb {
     Q_OBJECT
@@ -59,6 +68,20 @@ class TfmMapa : public QWidget, public TfmAbsMdi {
 public:
     TfmMapa() : QWidget(nullptr), TfmAbsMdi(this) { setObjectName("fmMapa"); }
     void FirmChanged() override { g_calls << "fmMapa FirmChanged"; }
+};
+// A window whose firm reaction frees others: it closes its own helper
+// window, or answers a box, whose loop runs the deletes of closed windows.
+class TfmDotaz : public QWidget, public TfmAbsMdi {
+    Q_OBJECT
+public:
+    TfmDotaz() : QWidget(nullptr), TfmAbsMdi(this) { setObjectName("fmDotaz"); }
+    void FirmChanged() override
+    {
+        g_calls << "fmDotaz FirmChanged";
+        if (onFirm)
+            onFirm();
+    }
+    std::function<void()> onFirm;
 };
 class TfmVolby : public QDialog, public TfmAbs {
     Q_OBJECT
@@ -314,6 +337,32 @@ TEST_F(MainWindow, FirmChangesReachEveryWindowAndClosingTheFirmClosesTheDataWind
     EXPECT_EQ(fmMain->CountOpenDbForms(), 0);
     EXPECT_EQ(fmMain->CountMdiChildren("TfmMapa"), 1);
     EXPECT_EQ(fmMain->windowTitle(), sys::ApplicationTitle());
+}
+
+TEST_F(MainWindow, AWindowFreedWhileTheFirmChangesIsReachedNoMore)
+{
+    Create();
+    auto* asking = CreateForm<TfmDotaz>(); // first in the list of forms
+    Show(asking);
+    auto* a = CreateForm<TfmLFaktury>();
+    auto* b = CreateForm<TfmAbsDb>("fmLBanka");
+    Show(a);
+    Show(b);
+
+    // Freed at once by the answer of a window before it.
+    asking->onFirm = [b] { b->Free(); };
+    g_calls.clear();
+    SetFirma("ALFA");
+    EXPECT_EQ(g_calls, (QStringList{"fmDotaz FirmChanged", "fmLFaktury FirmChanged " + fmMain->windowTitle()}));
+    EXPECT_FALSE(Forms().contains(static_cast<TfmAbs*>(b)));
+
+    // Closed with the firm and freed by the box the first window answers.
+    asking->onFirm = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    g_calls.clear();
+    CloseFirma();
+    EXPECT_EQ(g_calls, (QStringList{"fmLFaktury closed", "fmDotaz FirmChanged"}));
+    EXPECT_EQ(fmMain->CountOpenDbForms(), 0);
+    EXPECT_EQ(Forms().size(), 2) << "the main window and the asking one";
 }
 
 TEST_F(MainWindow, AfterALogonEveryChildAppliesItsRightsAgain)

@@ -93,6 +93,52 @@ TEST_F(PickProtocol, EnterAndEscFromTheCodeListOpenedOrFoundOpen)
     }
 }
 
+TEST_F(PickProtocol, APickFillsTheNewRowItWasStartedFromAndNothingOnceThatRowIsGone)
+{
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool rowGone; // the new row cancelled while the list is open
+    } cases[] = {
+        {"F12", Qt::Key_F12, Qt::NoModifier, false},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, false},
+        {"F12, row gone", Qt::Key_F12, Qt::NoModifier, true},
+        {"Ctrl+Tab, row gone", Qt::Key_Tab, Qt::ControlModifier, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfmPolozky* asking = AskingWindow(); // on item 1
+        items->Insert();                     // an empty new row above it
+        FocusGridColumn(asking, "Kod");
+        Key(c.key, c.mods);
+        TfmKody* list = OpenList();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(items->State(), db::TDataSetState::dsInsert) << "the new row waits for the pick";
+        codes->Locate("Kod", "K3");
+        if (c.rowGone)
+            items->Cancel();
+        list->FDBGrid1->setFocus();
+        EnterNotice(list);
+
+        EXPECT_EQ(ActiveForm(), asking);
+        if (c.rowGone) {
+            EXPECT_EQ(items->State(), db::TDataSetState::dsBrowse);
+            EXPECT_EQ(items->FieldByName("Cislo").AsInteger(), 1);
+            EXPECT_EQ(items->FieldByName("Kod").AsString(), "K1");
+        } else {
+            EXPECT_EQ(items->State(), db::TDataSetState::dsInsert);
+            EXPECT_TRUE(items->FieldByName("Cislo").IsNull());
+            EXPECT_EQ(items->FieldByName("Kod").AsString(), "K3");
+            items->Cancel();
+        }
+        EXPECT_EQ(items->Lookup("Cislo", 1, "Kod").toString(), "K1");
+        for (shell::TfmAbsMdiData* f : shell::DataForms())
+            f->Free();
+        Flush();
+    }
+}
+
 TEST_F(PickProtocol, ADetailEditGoesOnToTheNextDataControl)
 {
     TfmPolozky* asking = AskingWindow();
