@@ -589,6 +589,13 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& given)
     cur_.Unpack();
     const qsizetype at = qsizetype(field.index_);
     const QVariant old = cur_.Values[at];
+    if (old.isNull() == stored.isNull() && (old.isNull() || old == stored)) {
+        // The value the field holds, set again, is no change: no validation,
+        // no change reaction, the record not modified by it; the controls
+        // show it as it is kept.
+        DataEvent(TDataEvent::deFieldChange, &field);
+        return;
+    }
     cur_.Values[at] = stored;
     if (field.OnValidate) {
         // The validation may read the record again (a cancel, refresh or move,
