@@ -739,8 +739,9 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
         {QStringLiteral("Uhrazeno"), [](db::TField& f) { VlastniChange(f, "UhrazVlastni"); }},
         {QStringLiteral("Mena"), [&m](db::TField& f) { MenaChange(m, f); }},
         // The paid amount in the own currency is the payments' own, each at
-        // its own rate: a new rate leaves it.
+        // its own rate: a new rate, or a new quantity it is quoted for, leaves it.
         {QStringLiteral("Kurz"), [](db::TField& f) { SetVlastni(f.DataSet()); }},
+        {QStringLiteral("KurzMn"), [](db::TField& f) { SetVlastni(f.DataSet()); }},
         {QStringLiteral("DatumDPH"), [&inv](db::TField& f) { DatumDPHChange(inv, f); }},
         {QStringLiteral("DovozVyvoz"), [&inv](db::TField& f) { DovozVyvozChange(inv, f); }},
         {QStringLiteral("CenySDPH"),

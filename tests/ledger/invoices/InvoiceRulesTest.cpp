@@ -396,6 +396,16 @@ TEST_F(InvoiceRules, TheCurrencyGivesTheRateAndTheOwnAmountsFollowButNotThePaidO
     H().FieldByName("Kurz").SetAsFloat(26);
     EXPECT_EQ(H().FieldByName("CelkemVlastni").AsFloat(), 26000);
     EXPECT_EQ(H().FieldByName("ZalohyVlastni").AsFloat(), 2600);
+    // So does a new quantity the rate is quoted for, 0 counting as 1.
+    const struct {
+        int kurzMn;
+        double celkemVlastni, zalohyVlastni;
+    } quantities[] = {{100, 260, 26}, {0, 26000, 2600}, {10, 2600, 260}};
+    for (const auto& q : quantities) {
+        H().FieldByName("KurzMn").SetAsInteger(q.kurzMn);
+        EXPECT_EQ(H().FieldByName("CelkemVlastni").AsFloat(), q.celkemVlastni) << q.kurzMn;
+        EXPECT_EQ(H().FieldByName("ZalohyVlastni").AsFloat(), q.zalohyVlastni) << q.kurzMn;
+    }
     H().Post();
     EXPECT_EQ(Paid("pf0001"), paid);
     EXPECT_EQ(Paid("pf0001"), RebuiltPaid("pf0001"));
