@@ -1047,7 +1047,8 @@ void PolozkaSkladuChange(TdmL& m, bool issued, db::TField& polozka)
 
 // A unit of the item's price-list row: the price of the base unit taken back
 // and multiplied by the new unit's base units, in the extended type (12 x 10
-// and back gives 10).
+// and back gives 10). Any factor converts both ways, one below 1 (a half
+// unit) as well as one above.
 void JednotkaChange(TdmL& m, db::TField& jednotka)
 {
     db::TDataSet& ds = jednotka.DataSet();
@@ -1057,7 +1058,7 @@ void JednotkaChange(TdmL& m, db::TField& jednotka)
         return;
     long double cena = Amount(ds, "JednCena");
     const long double faktor = Amount(ds, "ZaklJednVJedn");
-    if (faktor > 1)
+    if (faktor > 0)
         cena /= faktor;
     const QString unit = jednotka.AsString();
     long double nova = 1;

@@ -343,6 +343,23 @@ TEST_F(InvoiceRules, APackingUnitOfThePriceListMultipliesThePriceAndTheBaseUnitT
         EXPECT_EQ(P().FieldByName("JednCena").AsFloat(), c.price) << c.unit;
     }
     P().Post();
+    // Any factor converts both ways, one below 1 as well.
+    Other("INSERT INTO %1.LCenik(Sklad, PolozkaSkladu, Nazev, Jednotka, Jednotka1, MnozstviJ1, Jednotka2, MnozstviJ2,"
+          " SazbaDPHp, ProdejniCena, Ucet) VALUES ('00000', 'LAK', 'Lak', 'l', 'pul', 0.5, 'ml', 0.001, 'Z', 10,"
+          " '504000')");
+    dmL->taCenik().Refresh();
+    FillItem(1, 1);
+    P().FieldByName("PolozkaSkladu").SetAsString("LAK");
+    const Case fractions[] = {{"pul", 0.5, 5}, {"l", 1, 10}, {"ml", 0.001, 0.01}, {"pul", 0.5, 5}, {"ml", 0.001, 0.01},
+                              {"l", 1, 10}};
+    for (const Case& c : fractions) {
+        P().FieldByName("Jednotka").SetAsString(c.unit);
+        EXPECT_EQ(P().FieldByName("ZaklJednVJedn").AsFloat(), c.factor) << c.unit;
+        EXPECT_EQ(P().FieldByName("JednCena").AsFloat(), c.price) << c.unit;
+    }
+    P().Cancel();
+    P().First();
+
     // The picker offers the three units of the item's row; the chosen one is set.
     ui::TScriptedDialogService dialogs;
     dialogs.ExpectList(ui::IDOK, 2);
