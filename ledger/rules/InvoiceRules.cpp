@@ -9,6 +9,7 @@
 
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
+#include "data/modules/ModuleSeams.h"
 #include "data/schema/Schema.h"
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/NavigRady.h"
@@ -1178,6 +1179,13 @@ TTableRules InvoiceItemRules(TdmL& m, TInvoice& inv)
         SaveDocumentWithoutItem(inv.doc_, inv.Header(), ds, kDoklad, notFound);
     };
     r.WriteFailed = [&inv] { inv.doc_.Copy.RestoreAfterRollback(inv.Header()); };
+    // A key met taken as the item's row is written (the save's own look for
+    // a lagging key counter came before it) is reported as every table
+    // reports it, after the rollback of the whole save.
+    r.PostError = [](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
+        if (data::KeyViolationHandler)
+            data::KeyViolationHandler(ds, e, action);
+    };
     // The item's save or delete has ended with its recapitulation: the flag
     // goes, and nothing of it is put back by a later one.
     r.AfterPost = [&inv](db::TDataSet&) {

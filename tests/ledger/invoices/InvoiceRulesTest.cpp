@@ -7,6 +7,7 @@
 #include "data/schema/SchemaUpgrade.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/db/TableDefs.h"
+#include "shell/common/KeyViolation.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -306,6 +307,54 @@ TEST_F(InvoiceRules, ATypedVatTableGivesTheTotalOfANewInvoiceAsOfASavedOne)
         H().Post();
         EXPECT_EQ(Sums(doklad), "1000.00 0.00 0.00 0.00 50.00 | 0.00 0 1050.00");
     }
+}
+
+// An item's key another station took: found stored before the write, the
+// item takes the next free key; met at the write itself, the key's message
+// as every table gives it, and nothing saved.
+TEST_F(InvoiceRules, AnItemWhoseKeyAnotherStationTookIsSavedUnderTheNextKeyOrRefusedWithTheKeysMessage)
+{
+    struct THandler {
+        THandler() { data::KeyViolationHandler = shell::KeyViolationHandler; } // as the program installs it
+        ~THandler() { data::KeyViolationHandler = nullptr; }
+    } handler;
+    OpenInvoices(ledger::TInvoiceOptions::Prijate());
+    AddInvoice("pf");
+    AddItem(1, 100);
+    FillItem(2, 50);
+    const qint64 klic = P().FieldByName("Klic").AsInteger();
+    // Another station, its key counter behind, saved an item of the invoice
+    // under the same key meanwhile.
+    Other("INSERT INTO %1.Lpzp(DoklSRada, DoklSCislo, Klic, Sklad, Text, Mnozstvi, JednCena, ZaklJednVJedn)"
+          " VALUES ('pf', '0001', ?, '00000', 'Jinde', 1, 30, 1)",
+          {klic});
+    P().Post();
+    EXPECT_EQ(P().State(), db::TDataSetState::dsBrowse);
+    EXPECT_GT(P().FieldByName("Klic").AsInteger(), klic);
+    // The invoice adds all three, its own two and the other station's.
+    EXPECT_EQ(Sums("pf0001"), "0.00 0.00 0.00 0.00 0.00 | 0.00 3 230.00");
+
+    // The key taken only as the item's row is written.
+    const QString before = InvoiceSnapshot();
+    FillItem(4, 10);
+    // (A trigger of the file itself: a trigger writes only into its own file.)
+    const QString schema = ledger::StoredTableName(P()).section('.', 0, 0);
+    session->ExecSQL(QStringLiteral("CREATE TRIGGER %1.taken BEFORE INSERT ON Lpzp WHEN NEW.Klic = %2 BEGIN"
+                                    " INSERT INTO Lpzp(DoklSRada, DoklSCislo, Klic, Sklad, PolozkaSkladu)"
+                                    " VALUES (NEW.DoklSRada, NEW.DoklSCislo, NEW.Klic, NEW.Sklad, NEW.PolozkaSkladu);"
+                                    " END")
+                         .arg(schema)
+                         .arg(P().FieldByName("Klic").AsInteger()));
+    dialogs.ExpectCheck(ui::IDOK);
+    EXPECT_EQ(Outcome([this] { P().Post(); }), "abort");
+    session->ExecSQL(QStringLiteral("DROP TRIGGER %1.taken").arg(schema));
+    ASSERT_FALSE(dialogs.Lists().empty());
+    EXPECT_EQ(dialogs.Lists().back().errors, QStringList{shell::KeyViolationText()});
+    EXPECT_TRUE(dialogs.Lists().back().caption.startsWith("Nesrovnalosti - "));
+    EXPECT_EQ(P().State(), db::TDataSetState::dsInsert);
+    P().Cancel();
+    EXPECT_EQ(InvoiceSnapshot(), before);
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
 TEST_F(InvoiceRules, DeletingTheLastItemLeavesAnEmptyTableAndTheInvoiceCanTakeATypedOne)
