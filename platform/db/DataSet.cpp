@@ -590,9 +590,10 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& given)
     const qsizetype at = qsizetype(field.index_);
     const QVariant old = cur_.Values[at];
     if (old.isNull() == stored.isNull() && (old.isNull() || old == stored)) {
-        // The value the field holds, set again, is no change: no validation,
-        // no change reaction, the record not modified by it; the controls
-        // show it as it is kept.
+        // The value the field holds, set again, is no change: no validation
+        // and no change reaction. The record counts as touched all the same,
+        // and the controls show the value as it is kept.
+        modified_ = true;
         DataEvent(TDataEvent::deFieldChange, &field);
         return;
     }

@@ -83,7 +83,6 @@ TEST_F(OfficeFields, ATripFollowsItsVehicleRouteAndDistance)
     Jizdy().Edit();
     Jizdy().FieldByName("Vozidlo").SetAsString("V1");
     EXPECT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 1000);
-    EXPECT_FALSE(Jizdy().Modified());
     Jizdy().Cancel();
 }
 
