@@ -9,6 +9,7 @@
 
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
+#include "data/modules/ModuleSeams.h"
 #include "data/schema/Schema.h"
 #include "data/system/TdmLsys.h"
 #include "ledger/modules/NavigRady.h"
@@ -93,19 +94,26 @@ std::optional<double> SazbaOf(const TSazby& s, const QString& zkr)
     return std::nullopt;
 }
 
-// An item's total: quantity x price, less its discount on an issued invoice.
-long double ItemCelkem(const TRecordValues& item, bool issued)
+// An item's total as the item shows it: quantity x price, less its discount
+// on an issued invoice, in hundredths.
+qint64 ItemCelkem(const TRecordValues& item, bool issued)
 {
-    const long double c = item.AsFloat(QStringLiteral("Mnozstvi")) * item.AsFloat(QStringLiteral("JednCena"));
-    if (!issued)
-        return c;
-    return (1.0L - item.AsFloat(QStringLiteral("ProcSlevy")) / 100.0L) * c;
+    long double c = item.AsFloat(QStringLiteral("Mnozstvi")) * item.AsFloat(QStringLiteral("JednCena"));
+    if (issued)
+        c *= 1.0L - item.AsFloat(QStringLiteral("ProcSlevy")) / 100.0L;
+    return ToHundredths(c);
 }
 
 // The VAT of an amount: contained in it with prices including VAT, else on it.
 double DPH(long double amount, double sazba, bool cenySDPH)
 {
     return cenySDPH ? DPHZCelkemFirma(double(amount), sazba) : DPHZeZakladuFirma(double(amount), sazba);
+}
+
+// An item's VAT as the item shows it, from its total, in hundredths.
+qint64 ItemDPH(qint64 celkem, double sazba, bool cenySDPH)
+{
+    return ToHundredths(DPH(FromHundredths(celkem), sazba, cenySDPH));
 }
 
 // The firm's order of the issued invoices' total ("ZaokCelkem").
@@ -125,12 +133,17 @@ long double CelkemTabDPH(const db::TDataSet& ds)
 
 // --- the recapitulation -------------------------------------------------------------------------------
 
+// The recapitulation in hundredths: every sum adds the amounts its items show.
 struct TRekapitulace {
-    long double ZaklDPHz = 0, DPHz = 0, ZaklDPHs = 0, DPHs = 0, BezDane = 0, Zalohy = 0, Neoznacene = 0;
+    qint64 ZaklDPHz = 0, DPHz = 0, ZaklDPHs = 0, DPHs = 0, BezDane = 0, Zalohy = 0, Neoznacene = 0;
     qint64 Pocet = 0;
 };
 
 // The invoice's VAT table, advances and count from its items, in item order.
+// An item the VAT table does not take (no abbreviation, no VAT date, an
+// import or export, an abbreviation of no rate) counts into the total at its
+// own amount, so that the total never leaves out an item; an advance counts
+// in the advances only.
 TRekapitulace Rekapitulace(const db::TDataSet& header, const TFirmValues& firm, bool issued,
                            const std::function<void(const std::function<void(const TRecordValues&)>&)>& items)
 {
@@ -141,38 +154,39 @@ TRekapitulace Rekapitulace(const db::TDataSet& header, const TFirmValues& firm, 
     const bool zPolozek = firm.Record.AsBoolean(QStringLiteral("PocitatDPHZPol"));
     items([&](const TRecordValues& item) {
         ++r.Pocet;
-        const long double celkem = ItemCelkem(item, issued);
+        const qint64 celkem = ItemCelkem(item, issued);
         const QString zkr = item.AsString(QStringLiteral("ZkrDPH"));
         const bool zaloha = item.AsBoolean(QStringLiteral("Zaloha"));
-        if (vat && !zkr.isEmpty()) {
-            if (zkr == sazby.ZkrZ) {
-                r.ZaklDPHz += celkem;
-                if (zPolozek)
-                    r.DPHz += DPH(celkem, sazby.SazbaZ, cenySDPH);
-            } else if (zkr == sazby.ZkrS) {
-                r.ZaklDPHs += celkem;
-                if (zPolozek)
-                    r.DPHs += DPH(celkem, sazby.SazbaS, cenySDPH);
-            } else if (zkr == sazby.Zkr0) {
-                r.BezDane += celkem;
-            }
+        bool vTabulce = vat && !zkr.isEmpty();
+        if (vTabulce && zkr == sazby.ZkrZ) {
+            r.ZaklDPHz += celkem;
+            if (zPolozek)
+                r.DPHz += ItemDPH(celkem, sazby.SazbaZ, cenySDPH);
+        } else if (vTabulce && zkr == sazby.ZkrS) {
+            r.ZaklDPHs += celkem;
+            if (zPolozek)
+                r.DPHs += ItemDPH(celkem, sazby.SazbaS, cenySDPH);
+        } else if (vTabulce && zkr == sazby.Zkr0) {
+            r.BezDane += celkem;
+        } else {
+            vTabulce = false;
         }
-        if (!zaloha && zkr.isEmpty())
-            r.Neoznacene += celkem;
         if (zaloha)
             r.Zalohy += celkem;
+        else if (!vTabulce)
+            r.Neoznacene += celkem;
     });
     if (vat) {
         // The VAT of each rate computed once from the rate's total.
         if (!zPolozek) {
-            r.DPHs = DPH(r.ZaklDPHs, sazby.SazbaS, cenySDPH);
-            r.DPHz = DPH(r.ZaklDPHz, sazby.SazbaZ, cenySDPH);
+            r.DPHs = ToHundredths(DPH(FromHundredths(r.ZaklDPHs), sazby.SazbaS, cenySDPH));
+            r.DPHz = ToHundredths(DPH(FromHundredths(r.ZaklDPHz), sazby.SazbaZ, cenySDPH));
         }
         // With prices including VAT the bases still hold them: the base is
         // the gross less the VAT as it is kept.
         if (cenySDPH) {
-            r.ZaklDPHz -= FromHundredths(ToHundredths(r.DPHz));
-            r.ZaklDPHs -= FromHundredths(ToHundredths(r.DPHs));
+            r.ZaklDPHz -= r.DPHz;
+            r.ZaklDPHs -= r.DPHs;
         }
     }
     return r;
@@ -380,8 +394,8 @@ void SetRekapitulace(TInvoice& inv, db::TDataSet& h, const TItemInFlight& inFlig
     });
     lib::TStoreEvents quiet(h);
     quiet.Detach(lib::seOnValidate | lib::seOnChange);
-    auto set = [&h](const char* name, long double value) {
-        h.FieldByName(QLatin1String(name)).SetAsFloat(FromHundredths(ToHundredths(value)));
+    auto set = [&h](const char* name, qint64 hundredths) {
+        h.FieldByName(QLatin1String(name)).SetAsFloat(FromHundredths(hundredths));
     };
     set("ZaklDPHz", r.ZaklDPHz);
     set("DPHz", r.DPHz);
@@ -390,11 +404,11 @@ void SetRekapitulace(TInvoice& inv, db::TDataSet& h, const TItemInFlight& inFlig
     set("BezDane", r.BezDane);
     set("Zalohy", r.Zalohy);
     h.FieldByName(QStringLiteral("PocetPolozek")).SetAsInteger(int(r.Pocet));
-    // Items with a VAT abbreviation count into the total only through the
-    // VAT table; the table's parts as they are kept.
-    long double celkem = CelkemTabDPH(h) + r.Neoznacene;
+    // Items with a VAT abbreviation count into the total through the VAT
+    // table, the others at their own amounts.
+    qint64 celkem = r.ZaklDPHz + r.DPHz + r.ZaklDPHs + r.DPHs + r.BezDane + r.Neoznacene;
     if (issued)
-        celkem = lib::RoundEx(ZaokCelkem(firm), celkem);
+        celkem = ToHundredths(lib::RoundEx(ZaokCelkem(firm), FromHundredths(celkem)));
     set("Celkem", celkem);
     SetVlastni(h);
 }
@@ -726,8 +740,9 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
         {QStringLiteral("Uhrazeno"), [](db::TField& f) { VlastniChange(f, "UhrazVlastni"); }},
         {QStringLiteral("Mena"), [&m](db::TField& f) { MenaChange(m, f); }},
         // The paid amount in the own currency is the payments' own, each at
-        // its own rate: a new rate leaves it.
+        // its own rate: a new rate, or a new quantity it is quoted for, leaves it.
         {QStringLiteral("Kurz"), [](db::TField& f) { SetVlastni(f.DataSet()); }},
+        {QStringLiteral("KurzMn"), [](db::TField& f) { SetVlastni(f.DataSet()); }},
         {QStringLiteral("DatumDPH"), [&inv](db::TField& f) { DatumDPHChange(inv, f); }},
         {QStringLiteral("DovozVyvoz"), [&inv](db::TField& f) { DovozVyvozChange(inv, f); }},
         {QStringLiteral("CenySDPH"),
@@ -750,9 +765,12 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
                 db::TDataSet& ds = f.DataSet();
                 if (ds.FieldByName(QStringLiteral("PocetPolozek")).AsInteger() > 0)
                     return;
-                // An empty part filled with 0 by the save is not typed.
+                // An empty part of a stored invoice filled with 0 by the save is
+                // not typed. A new invoice's parts start at 0 (its new record),
+                // so there every value is typed, as in an edit.
                 const TRulesBinding* b = TRulesBinding::Of(ds);
-                const bool wasEmpty = !b || b->OldValues().IsEmpty() || b->OldValues().IsNull(f.FieldName());
+                const bool wasEmpty = ds.State() != db::TDataSetState::dsInsert
+                                      && (!b || b->OldValues().IsEmpty() || b->OldValues().IsNull(f.FieldName()));
                 if (wasEmpty && f.AsFloat() == 0)
                     return;
                 ds.FieldByName(QStringLiteral("Celkem"))
@@ -1030,7 +1048,8 @@ void PolozkaSkladuChange(TdmL& m, bool issued, db::TField& polozka)
 
 // A unit of the item's price-list row: the price of the base unit taken back
 // and multiplied by the new unit's base units, in the extended type (12 x 10
-// and back gives 10).
+// and back gives 10). Any factor converts both ways, one below 1 (a half
+// unit) as well as one above.
 void JednotkaChange(TdmL& m, db::TField& jednotka)
 {
     db::TDataSet& ds = jednotka.DataSet();
@@ -1040,7 +1059,7 @@ void JednotkaChange(TdmL& m, db::TField& jednotka)
         return;
     long double cena = Amount(ds, "JednCena");
     const long double faktor = Amount(ds, "ZaklJednVJedn");
-    if (faktor > 1)
+    if (faktor > 0)
         cena /= faktor;
     const QString unit = jednotka.AsString();
     long double nova = 1;
@@ -1057,11 +1076,11 @@ void ItemCalcFields(TInvoice& inv, db::TDataSet& ds)
     const lib::TFTable& h = inv.Header();
     const TSazby s = h.Active() ? SazbyOf(h) : TSazby{};
     const auto sazba = SazbaOf(s, FieldText(ds, "ZkrDPH"));
-    const long double celkem = ItemCelkem(TRecordValues::Current(ds), inv.Options().Issued);
+    const qint64 celkem = ItemCelkem(TRecordValues::Current(ds), inv.Options().Issued);
     const bool cenySDPH = h.Active() && h.FieldByName(QStringLiteral("CenySDPH")).AsBoolean();
     ds.FieldByName(QStringLiteral("CaSazbaDPH")).SetValue(sazba ? QVariant(*sazba) : QVariant());
-    ds.FieldByName(QStringLiteral("CaCelkem")).SetAsFloat(double(celkem));
-    ds.FieldByName(QStringLiteral("CaDPH")).SetAsFloat(DPH(celkem, sazba.value_or(0), cenySDPH));
+    ds.FieldByName(QStringLiteral("CaCelkem")).SetAsFloat(FromHundredths(celkem));
+    ds.FieldByName(QStringLiteral("CaDPH")).SetAsFloat(FromHundredths(ItemDPH(celkem, sazba.value_or(0), cenySDPH)));
 }
 
 } // namespace
@@ -1160,6 +1179,13 @@ TTableRules InvoiceItemRules(TdmL& m, TInvoice& inv)
         SaveDocumentWithoutItem(inv.doc_, inv.Header(), ds, kDoklad, notFound);
     };
     r.WriteFailed = [&inv] { inv.doc_.Copy.RestoreAfterRollback(inv.Header()); };
+    // A key met taken as the item's row is written (the save's own look for
+    // a lagging key counter came before it) is reported as every table
+    // reports it, after the rollback of the whole save.
+    r.PostError = [](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
+        if (data::KeyViolationHandler)
+            data::KeyViolationHandler(ds, e, action);
+    };
     // The item's save or delete has ended with its recapitulation: the flag
     // goes, and nothing of it is put back by a later one.
     r.AfterPost = [&inv](db::TDataSet&) {

@@ -299,7 +299,8 @@ bool TRulesBinding::RunChecks(TMsgKind kind, data::TMsgList& list, db::TField* f
     for (const TCheck& check : rules_.Checks) {
         if (check.Kind != kind || !check.Test)
             continue;
-        if (field && check.Field.compare(field->FieldName(), Qt::CaseInsensitive) != 0)
+        const QString& gate = check.Gate.isEmpty() ? check.Field : check.Gate;
+        if (field && gate.compare(field->FieldName(), Qt::CaseInsensitive) != 0)
             continue;
         const QString text = check.Test(context);
         if (!text.isEmpty())

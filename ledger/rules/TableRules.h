@@ -85,6 +85,9 @@ struct TCheck {
     QString Field;
     // The line's text when the record fails the case; an empty text when it passes.
     std::function<QString(const TCheckContext&)> Test;
+    // The field whose validation runs the case when it is not the line's own
+    // field (a finding about one field checked as another is typed).
+    QString Gate = {};
 };
 
 // One running total a detail table adds into a master table.

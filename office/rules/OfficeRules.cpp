@@ -196,17 +196,20 @@ void SetQuietly(db::TField& field, const QVariant& value)
 }
 
 // An edited record's master changed from the one its edit began with: the
-// user confirms it, No puts the old master back.
-void ConfirmMasterChange(db::TField& field, const QString& caption, const QString& question)
+// user confirms it, No puts the old master back. False when declined: the
+// change's own consequences are then not to follow.
+bool ConfirmMasterChange(db::TField& field, const QString& caption, const QString& question)
 {
     const ledger::TRulesBinding* b = ledger::TRulesBinding::Of(field.DataSet());
     if (!b || field.DataSet().State() != db::TDataSetState::dsEdit || b->OldValues().IsEmpty())
-        return;
+        return true;
     const QVariant old = b->OldValues().Value(field.FieldName());
     if (old.toString() == field.AsString())
-        return;
-    if (sys::WarningBox(caption, question, sys::MB_YESNO) != sys::IDYES)
-        SetQuietly(field, old);
+        return true;
+    if (sys::WarningBox(caption, question, sys::MB_YESNO) == sys::IDYES)
+        return true;
+    SetQuietly(field, old);
+    return false;
 }
 
 QVariant Num(long double v) { return double(v); }
@@ -300,6 +303,7 @@ TTableRules JizdyRules(TdmK& m)
                             "koncový stav tachometru.")
                         : QString();
          }},
+        // About the driver, checked with the vehicle.
         {TMsgKind::mkWarning, QStringLiteral("Ridic"),
          [](const TCheckContext& c) {
              const QString ridic = c.Field(QStringLiteral("Ridic")).AsString();
@@ -307,7 +311,8 @@ TTableRules JizdyRules(TdmK& m)
                  || ledger::ReadByKey(ledger::dmL->taAdresy(), {QStringLiteral("Firma")}, {ridic}))
                  return QString();
              return S("V adresáři firem nebo osob neexistuje řidič %1. Vyberte řidiče z adresáře firem.").arg(ridic);
-         }},
+         },
+         QStringLiteral("Vozidlo")},
         {TMsgKind::mkWarning, QStringLiteral("Vzdalenost"),
          [](const TCheckContext& c) {
              const qint64 ujeto = c.Field(QStringLiteral("KonStavTachometru")).AsInteger()
@@ -354,10 +359,13 @@ TTableRules JizdyRules(TdmK& m)
         {QStringLiteral("Vozidlo"),
          [&m](db::TField& field) {
              db::TDataSet& ds = field.DataSet();
+             // Asked first: declined, the trip keeps its vehicle and the
+             // start reading it had.
+             if (!ConfirmMasterChange(field, S("Kniha jízd"), S("Chcete změnit vozidlo ?")))
+                 return;
              if (auto v = ledger::ReadByKey(Table(m, "taAuta"), {QStringLiteral("Vozidlo")}, {field.AsString()}))
                  SetQuietly(ds.FieldByName(QStringLiteral("PocStavTachometru")),
                             std::max(v->AsInteger(QStringLiteral("KonStavTach")), v->AsInteger(QStringLiteral("PocStavKm"))));
-             ConfirmMasterChange(field, S("Kniha jízd"), S("Chcete změnit vozidlo ?"));
          }},
         {QStringLiteral("Cesta"),
          [&m](db::TField& field) {
@@ -380,7 +388,14 @@ TTableRules JizdyRules(TdmK& m)
     };
     r.WritesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { SaveHighest(m, TripsHighest(), ds); };
     r.DeletesAfterTotals = [&m](db::TDataSet& ds, const TFirmValues&) { DeleteHighest(m, TripsHighest(), ds); };
-    r.NewRecord = [](db::TDataSet& ds) { NewKeyed(ds, "Kjizdy.DB"); };
+    r.NewRecord = [](db::TDataSet& ds) {
+        NewKeyed(ds, "Kjizdy.DB");
+        // A household's trips are private, a single-entry firm's business
+        // ones; a double-entry firm's are left as they are.
+        const QString typ = ledger::TRulesBinding::ReadFirm().TypOrganizace();
+        if (typ == QLatin1String("H") || typ == QLatin1String("J"))
+            SetQuietly(ds.FieldByName(QStringLiteral("Soukrome")), typ == QLatin1String("H"));
+    };
     r.PostError = [&m](db::TDataSet& ds, db::EDatabaseError& e, db::TDataAction& action) {
         ledger::RetryOnTakenKey(Table(m, "taJizdy"), kRowKey, ds, e, action);
     };

@@ -622,6 +622,14 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& given)
     cur_.Unpack();
     const qsizetype at = qsizetype(field.index_);
     const QVariant old = cur_.Values[at];
+    if (old.isNull() == stored.isNull() && (old.isNull() || old == stored)) {
+        // The value the field holds, set again, is no change: no validation
+        // and no change reaction. The record counts as touched all the same,
+        // and the controls show the value as it is kept.
+        modified_ = true;
+        DataEvent(TDataEvent::deFieldChange, &field);
+        return;
+    }
     cur_.Values[at] = stored;
     if (field.OnValidate) {
         // The validation may read the record again (a cancel, refresh or move,

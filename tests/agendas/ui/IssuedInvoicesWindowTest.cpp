@@ -116,5 +116,51 @@ TEST_F(IssuedInvoicesWindow, WithoutItemsTheTypedVatTableGivesTheRoundedTotalAnd
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
+// Three items typed into the grid, each 1 x 33,33 less 5 %: each shows
+// 31,66 and the invoice shows and stores their sum, 94,98.
+TEST_F(IssuedInvoicesWindow, DiscountedItemsTypedInTheGridGiveTheSumOfWhatTheyShow)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Firm("J");
+    Other("UPDATE %1.LFirma SET ZaokCelkem = -2");
+    dmL->taFirma().Refresh();
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    keys->Focus("fedDokladS");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& h = w->Header();
+    ASSERT_EQ(h.State(), TDataSetState::dsInsert);
+    keys->Focus("fedDruh");
+    keys->Type("TR");
+    keys->Focus("fedFirma");
+    keys->Type("00001");
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(h.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+
+    keys->Key(Qt::Key_P, Qt::AltModifier);
+    ASSERT_EQ(w->Tabs->Tab(), 1);
+    lib::TFTable& p = w->Items();
+    for (int i = 0; i < 3; ++i) {
+        ItemColumn(*w, "Text");
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(p.State(), TDataSetState::dsInsert) << i << " " << dialogs.Report().toStdString();
+        for (const auto& [field, text] : {std::pair{"Text", "Lak"}, {"JednCena", "33,33"}, {"ProcSlevy", "5"}}) {
+            ItemColumn(*w, field);
+            const QString typed = QString::fromUtf8(text);
+            keys->Type(typed.left(1)); // the first key opens the cell's editor
+            keys->Type(typed.mid(1));
+        }
+        keys->Key(Qt::Key_F9);
+        ASSERT_EQ(p.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    }
+    QStringList shown;
+    for (p.First(); !p.Eof(); p.Next())
+        shown << p.FieldByName("Text").AsString() + "|" + p.FieldByName("CaCelkem").DisplayText();
+    EXPECT_EQ(shown, QStringList({"Lak|31,66", "Lak|31,66", "Lak|31,66"}));
+    EXPECT_EQ(w->Edit("Celkem")->text(), "94,98");
+    EXPECT_EQ(Value("SELECT Celkem || ' ' || PocetPolozek FROM %1.Lpz WHERE DokladS = 'vs0001'").toString(), "94.98 3");
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
 } // namespace
 } // namespace orbela::test

@@ -5,7 +5,7 @@
 // declined and failed saves, the VAT date set and emptied, the import flag,
 // prices with VAT and the firm computing VAT from the items; after every
 // command the stored header is compared with this test's own recomputation
-// from the stored items.
+// from the stored items, each item at hundredths as it shows itself.
 //
 // The seed of a failing case is printed; RC_PARAMS="reproduce=..." replays it.
 #include "ledger/invoices/InvoiceFixture.h"
@@ -46,12 +46,13 @@ public:
         const bool vat = h.value(0).toInt() == 1 && h.value(1).toInt() != 1;
         const bool ceny = h.value(2).toInt() == 1;
         auto cents = [](long double v) { return qint64(lib::RoundEx(0, v * 100)); };
-        // Each rate's VAT: on the base, or contained in a gross price.
-        auto vatOf = [ceny](long double amount, long double rate) -> long double {
-            const long double a = double(amount);
-            return double(ceny ? a * lib::RoundEx(-4, rate / (rate + 100)) : a * (rate / 100));
+        // Each rate's VAT: on the base, or contained in a gross price, in hundredths.
+        auto vatOf = [ceny](qint64 amount, long double rate) -> qint64 {
+            const long double a = ledger::FromHundredths(amount);
+            return ledger::ToHundredths(double(ceny ? a * lib::RoundEx(-4, rate / (rate + 100)) : a * (rate / 100)));
         };
-        long double z = 0, dz = 0, s = 0, ds = 0, n = 0, zal = 0, plain = 0;
+        // Each item as it shows itself, at hundredths; the sums add those.
+        qint64 z = 0, dz = 0, s = 0, ds = 0, n = 0, zal = 0, plain = 0;
         qint64 count = 0;
         db::TStmt st(*other->session,
                      QStringLiteral("SELECT Mnozstvi, JednCena, ZkrDPH, Zaloha FROM \"%1\".Lpzp WHERE DoklSRada = 'pf'"
@@ -60,9 +61,10 @@ public:
         st.Bind(1, Doklad.mid(2));
         while (st.Step()) {
             ++count;
-            const long double c = static_cast<long double>(st.Column(0).toDouble()) * st.Column(1).toDouble();
+            const qint64 c = ledger::ToHundredths(static_cast<long double>(st.Column(0).toDouble()) * st.Column(1).toDouble());
             const QString zkr = st.Column(2).toString();
             const bool zaloha = st.Column(3).toInt() == 1;
+            const bool inTable = vat && (zkr == "Z" || zkr == "S" || zkr == "N");
             if (vat && zkr == "Z") {
                 z += c;
                 dz += zPolozek ? vatOf(c, 21) : 0;
@@ -72,9 +74,10 @@ public:
             } else if (vat && zkr == "N") {
                 n += c;
             }
+            // An item the VAT table does not take counts at its own amount.
             if (zaloha)
                 zal += c;
-            else if (zkr.isEmpty())
+            else if (!inTable)
                 plain += c;
         }
         if (vat && !zPolozek) {
@@ -82,13 +85,12 @@ public:
             ds = vatOf(s, 12);
         }
         if (vat && ceny) {
-            z -= cents(dz) / 100.0L;
-            s -= cents(ds) / 100.0L;
+            z -= dz;
+            s -= ds;
         }
-        const qint64 tab = cents(z) + cents(dz) + cents(s) + cents(ds) + cents(n);
+        const qint64 total = z + dz + s + ds + n + plain;
         std::ostringstream recomputed, stored;
-        recomputed << cents(z) << ' ' << cents(dz) << ' ' << cents(s) << ' ' << cents(ds) << ' ' << cents(n) << " | "
-                   << cents(zal) << ' ' << count << ' ' << cents(tab / 100.0L + plain);
+        recomputed << z << ' ' << dz << ' ' << s << ' ' << ds << ' ' << n << " | " << zal << ' ' << count << ' ' << total;
         for (int i = 3; i <= 10; ++i)
             stored << (i == 9 ? h.value(i).toLongLong() : cents(h.value(i).toDouble())) << (i == 7 ? " | " : i < 10 ? " " : "");
         return {stored.str(), recomputed.str()};

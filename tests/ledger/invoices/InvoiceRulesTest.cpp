@@ -7,6 +7,7 @@
 #include "data/schema/SchemaUpgrade.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/db/TableDefs.h"
+#include "shell/common/KeyViolation.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -181,12 +182,12 @@ TEST_F(InvoiceRules, TheItemsGiveTheVatTableAdvancesCountAndTotal)
          "30.15 6.40 0.00 0.00 0.00 | 0.00 3 36.55"},
         {"an advance counts in the advances only", "DPHNahoru = 0", true, false,
          {{1, 100, "", true}, {1, 200, "Z", false}}, {}, "200.00 42.00 0.00 0.00 0.00 | 100.00 2 242.00"},
-        {"a VAT date emptied: an item with an abbreviation adds nothing", "", true, false,
+        {"a VAT date emptied: an item with an abbreviation counts at its own amount", "", true, false,
          {{1, 100, "Z", false}, {1, 50, "", false}}, header("DatumDPH", QVariant()),
-         "0.00 0.00 0.00 0.00 0.00 | 0.00 2 50.00"},
-        {"the import flag empties the VAT date and its table", "", true, false,
+         "0.00 0.00 0.00 0.00 0.00 | 0.00 2 150.00"},
+        {"the import flag empties the VAT date and its table, the items still count", "", true, false,
          {{1, 100, "Z", false}, {1, 50, "", false}}, header("DovozVyvoz", true),
-         "0.00 0.00 0.00 0.00 0.00 | 0.00 2 50.00"},
+         "0.00 0.00 0.00 0.00 0.00 | 0.00 2 150.00"},
         {"prices with VAT switched on an invoice with items", "", true, false,
          {{1, 121, "Z", false}, {1, 121, "Z", false}}, header("CenySDPH", true),
          "199.99 42.01 0.00 0.00 0.00 | 0.00 2 242.00"},
@@ -220,6 +221,140 @@ TEST_F(InvoiceRules, TheItemsGiveTheVatTableAdvancesCountAndTotal)
     ASSERT_TRUE(GoInvoice("pf0008"));
     EXPECT_TRUE(H().FieldByName("DatumDPH").IsNull());
     EXPECT_TRUE(H().FieldByName("DovozVyvoz").AsBoolean());
+}
+
+// What an item shows is what the invoice adds: each item's total and VAT at
+// hundredths, the header's sums of them.
+TEST_F(InvoiceRules, EachItemShowsItsAmountsInHundredthsAndTheInvoiceAddsWhatTheyShow)
+{
+    struct Item {
+        double mnozstvi, cena, sleva;
+        const char* zkr;
+    };
+    struct Case {
+        const char* what;
+        ledger::TInvoiceOptions options;
+        const char* rada;
+        const char* firm;
+        std::vector<Item> items;
+        const char* shown; // each item's "CaCelkem/CaDPH"
+        const char* sums;  // ZaklDPHz DPHz ZaklDPHs DPHs BezDane | Zalohy Pocet Celkem
+    };
+    const Item sleva{1, 33.33, 5, ""}, pulHaleru{1, 2.5, 0, "Z"}, zbytek{1, 10.004, 0, "Z"};
+    const Case cases[] = {
+        {"a discount leaving parts of a hundredth", ledger::TInvoiceOptions::Vydane(), "vf", "PocitatDPHZPol = 0",
+         {sleva, sleva, sleva}, "31.66/0.00 31.66/0.00 31.66/0.00", "0.00 0.00 0.00 0.00 0.00 | 0.00 3 94.98"},
+        {"VAT from the items, each half a hundredth over", ledger::TInvoiceOptions::Prijate(), "pf",
+         "PocitatDPHZPol = 1, DPHNahoru = 0", {pulHaleru, pulHaleru}, "2.50/0.53 2.50/0.53",
+         "5.00 1.06 0.00 0.00 0.00 | 0.00 2 6.06"},
+        {"VAT of the rate's base, the base what the items show", ledger::TInvoiceOptions::Prijate(), "pf",
+         "PocitatDPHZPol = 0, DPHNahoru = 0", {zbytek, zbytek, zbytek}, "10.00/2.10 10.00/2.10 10.00/2.10",
+         "30.00 6.30 0.00 0.00 0.00 | 0.00 3 36.30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!inv)
+            OpenInvoices(c.options);
+        else
+            Bind(c.options);
+        Other(QStringLiteral("UPDATE %1.LFirma SET ") + QString::fromLatin1(c.firm));
+        AddInvoice(c.rada);
+        const QString doklad = F("DokladS");
+        for (const Item& i : c.items) {
+            FillItem(i.mnozstvi, i.cena, QString::fromLatin1(i.zkr));
+            if (i.sleva != 0)
+                P().FieldByName("ProcSlevy").SetAsFloat(i.sleva);
+            P().Post();
+        }
+        QStringList shown;
+        for (P().First(); !P().Eof(); P().Next())
+            shown << QStringLiteral("%1/%2").arg(P().FieldByName("CaCelkem").AsFloat(), 0, 'f', 2)
+                         .arg(P().FieldByName("CaDPH").AsFloat(), 0, 'f', 2);
+        EXPECT_EQ(shown.join(' '), c.shown);
+        // Shown at hundredths exactly, not only formatted so.
+        EXPECT_EQ(P().FieldByName("CaCelkem").AsFloat(),
+                  ledger::FromHundredths(ledger::ToHundredths(P().FieldByName("CaCelkem").AsFloat())));
+        EXPECT_EQ(Sums(doklad), c.sums);
+    }
+}
+
+// A typed VAT table gives the total of an invoice without items, every value
+// typed counting, 0 and an emptied part too, in a new invoice as in a saved one.
+TEST_F(InvoiceRules, ATypedVatTableGivesTheTotalOfANewInvoiceAsOfASavedOne)
+{
+    OpenInvoices(ledger::TInvoiceOptions::Vydane());
+    AddInvoice("vf");
+    struct Step {
+        const char* field;
+        QVariant value;
+        double celkem;
+    };
+    const Step steps[] = {{"ZaklDPHz", 1000, 1000}, {"DPHz", 210, 1210},      {"DPHz", 0, 1000},
+                          {"DPHz", 210, 1210},      {"DPHz", QVariant(), 1000}, {"BezDane", 50, 1050}};
+    for (const bool inserting : {true, false}) {
+        SCOPED_TRACE(inserting ? "a new invoice" : "a saved one");
+        if (inserting) {
+            NewInvoice("vf");
+        } else {
+            ASSERT_TRUE(GoInvoice("vf0001"));
+            H().Edit();
+        }
+        for (const Step& s : steps) {
+            H().FieldByName(QLatin1String(s.field)).SetValue(s.value);
+            EXPECT_EQ(H().FieldByName("Celkem").AsFloat(), s.celkem) << s.field << " " << s.value.toString().toStdString();
+        }
+        const QString doklad = F("DokladS");
+        H().Post();
+        EXPECT_EQ(Sums(doklad), "1000.00 0.00 0.00 0.00 50.00 | 0.00 0 1050.00");
+    }
+}
+
+// An item's key another station took: found stored before the write, the
+// item takes the next free key; met at the write itself, the key's message
+// as every table gives it, and nothing saved.
+TEST_F(InvoiceRules, AnItemWhoseKeyAnotherStationTookIsSavedUnderTheNextKeyOrRefusedWithTheKeysMessage)
+{
+    struct THandler {
+        THandler() { data::KeyViolationHandler = shell::KeyViolationHandler; } // as the program installs it
+        ~THandler() { data::KeyViolationHandler = nullptr; }
+    } handler;
+    OpenInvoices(ledger::TInvoiceOptions::Prijate());
+    AddInvoice("pf");
+    AddItem(1, 100);
+    FillItem(2, 50);
+    const qint64 klic = P().FieldByName("Klic").AsInteger();
+    // Another station, its key counter behind, saved an item of the invoice
+    // under the same key meanwhile.
+    Other("INSERT INTO %1.Lpzp(DoklSRada, DoklSCislo, Klic, Sklad, Text, Mnozstvi, JednCena, ZaklJednVJedn)"
+          " VALUES ('pf', '0001', ?, '00000', 'Jinde', 1, 30, 1)",
+          {klic});
+    P().Post();
+    EXPECT_EQ(P().State(), db::TDataSetState::dsBrowse);
+    EXPECT_GT(P().FieldByName("Klic").AsInteger(), klic);
+    // The invoice adds all three, its own two and the other station's.
+    EXPECT_EQ(Sums("pf0001"), "0.00 0.00 0.00 0.00 0.00 | 0.00 3 230.00");
+
+    // The key taken only as the item's row is written.
+    const QString before = InvoiceSnapshot();
+    FillItem(4, 10);
+    // (A trigger of the file itself: a trigger writes only into its own file.)
+    const QString schema = ledger::StoredTableName(P()).section('.', 0, 0);
+    session->ExecSQL(QStringLiteral("CREATE TRIGGER %1.taken BEFORE INSERT ON Lpzp WHEN NEW.Klic = %2 BEGIN"
+                                    " INSERT INTO Lpzp(DoklSRada, DoklSCislo, Klic, Sklad, PolozkaSkladu)"
+                                    " VALUES (NEW.DoklSRada, NEW.DoklSCislo, NEW.Klic, NEW.Sklad, NEW.PolozkaSkladu);"
+                                    " END")
+                         .arg(schema)
+                         .arg(P().FieldByName("Klic").AsInteger()));
+    dialogs.ExpectCheck(ui::IDOK);
+    EXPECT_EQ(Outcome([this] { P().Post(); }), "abort");
+    session->ExecSQL(QStringLiteral("DROP TRIGGER %1.taken").arg(schema));
+    ASSERT_FALSE(dialogs.Lists().empty());
+    EXPECT_EQ(dialogs.Lists().back().errors, QStringList{shell::KeyViolationText()});
+    EXPECT_TRUE(dialogs.Lists().back().caption.startsWith("Nesrovnalosti - "));
+    EXPECT_EQ(P().State(), db::TDataSetState::dsInsert);
+    P().Cancel();
+    EXPECT_EQ(InvoiceSnapshot(), before);
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
 TEST_F(InvoiceRules, DeletingTheLastItemLeavesAnEmptyTableAndTheInvoiceCanTakeATypedOne)
@@ -257,6 +392,22 @@ TEST_F(InvoiceRules, APackingUnitOfThePriceListMultipliesThePriceAndTheBaseUnitT
         EXPECT_EQ(P().FieldByName("JednCena").AsFloat(), c.price) << c.unit;
     }
     P().Post();
+    // Any factor converts both ways, one below 1 as well.
+    Other("INSERT INTO %1.LCenik(Sklad, PolozkaSkladu, Nazev, Jednotka, Jednotka1, MnozstviJ1, Jednotka2, MnozstviJ2,"
+          " SazbaDPHp, ProdejniCena, Ucet) VALUES ('00000', 'LAK', 'Lak', 'l', 'pul', 0.5, 'ml', 0.001, 'Z', 10,"
+          " '504000')");
+    dmL->taCenik().Refresh();
+    FillItem(1, 1);
+    P().FieldByName("PolozkaSkladu").SetAsString("LAK");
+    const Case fractions[] = {{"pul", 0.5, 5}, {"l", 1, 10}, {"ml", 0.001, 0.01}, {"pul", 0.5, 5}, {"ml", 0.001, 0.01},
+                              {"l", 1, 10}};
+    for (const Case& c : fractions) {
+        P().FieldByName("Jednotka").SetAsString(c.unit);
+        EXPECT_EQ(P().FieldByName("ZaklJednVJedn").AsFloat(), c.factor) << c.unit;
+        EXPECT_EQ(P().FieldByName("JednCena").AsFloat(), c.price) << c.unit;
+    }
+    P().Cancel();
+    P().First();
 
     // The picker offers the three units of the item's row; the chosen one is set.
     ui::TScriptedDialogService dialogs;
@@ -311,6 +462,16 @@ TEST_F(InvoiceRules, TheCurrencyGivesTheRateAndTheOwnAmountsFollowButNotThePaidO
     H().FieldByName("Kurz").SetAsFloat(26);
     EXPECT_EQ(H().FieldByName("CelkemVlastni").AsFloat(), 26000);
     EXPECT_EQ(H().FieldByName("ZalohyVlastni").AsFloat(), 2600);
+    // So does a new quantity the rate is quoted for, 0 counting as 1.
+    const struct {
+        int kurzMn;
+        double celkemVlastni, zalohyVlastni;
+    } quantities[] = {{100, 260, 26}, {0, 26000, 2600}, {10, 2600, 260}};
+    for (const auto& q : quantities) {
+        H().FieldByName("KurzMn").SetAsInteger(q.kurzMn);
+        EXPECT_EQ(H().FieldByName("CelkemVlastni").AsFloat(), q.celkemVlastni) << q.kurzMn;
+        EXPECT_EQ(H().FieldByName("ZalohyVlastni").AsFloat(), q.zalohyVlastni) << q.kurzMn;
+    }
     H().Post();
     EXPECT_EQ(Paid("pf0001"), paid);
     EXPECT_EQ(Paid("pf0001"), RebuiltPaid("pf0001"));

@@ -193,7 +193,7 @@ TEST_F(ReceivablesRules, AmountsInTheOwnCurrency)
     };
     const Case cases[] = {
         {"a rate of 25 for 100 units", 25, 100, 200, 50},
-        {"a quantity of 0 counts as 1", 25, 0, 200, 5000},
+        {"a quantity of 0 counts as 1", 25, 0, 300, 7500},
         {"a rate of 25.3 for one unit", 25.3, 1, 10, 253},
     };
     for (const Case& c : cases) {

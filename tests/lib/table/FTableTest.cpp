@@ -142,7 +142,7 @@ TEST_F(FTableTest, AMoneyFieldKeepsHundredthsHoweverItIsSet)
         {"negative half cent", [](db::TField& f) { f.SetAsFloat(-0.005); }, -0.01},
         {"below a half cent", [](db::TField& f) { f.SetAsFloat(0.0049); }, 0.0},
         {"at a rate", [](db::TField& f) { f.SetAsFloat(0.001 * 25.3); }, 0.03},
-        {"cleared", [](db::TField& f) { f.Clear(); }, QVariant()},
+        {"cleared", [](db::TField& f) { f.SetAsFloat(5); f.Clear(); }, QVariant()},
     };
     int cislo = 0;
     for (const auto& c : cases) {

@@ -7,7 +7,20 @@
 
 namespace orbela::test {
 
-class OfficeFields : public OfficeFixture {};
+class OfficeFields : public OfficeFixture {
+protected:
+    // The record's data fields as they are now, without the audit stamp.
+    static std::string Record(const lib::TFTable& t)
+    {
+        QStringList values;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            const db::TField& f = t.Fields(i);
+            if (f.FieldKind() == db::TFieldKind::fkData && f.FieldName() != "Zmeneno" && f.FieldName() != "Uzivatel")
+                values << f.FieldName() + "=" + f.AsString();
+        }
+        return values.join(' ').toStdString();
+    }
+};
 
 TEST_F(OfficeFields, TripsShowConsumptionAndFuelPrice)
 {
@@ -55,14 +68,41 @@ TEST_F(OfficeFields, ATripFollowsItsVehicleRouteAndDistance)
     Jizdy().Post();
     EXPECT_EQ(VehicleTotals("V1"), "326 0 0 1326");
 
-    // An edited trip moved to another vehicle: No keeps its vehicle.
+    // An edited trip moved to another vehicle: No leaves the trip exactly as
+    // it was, and it saves as it was, without a question.
     GoTrip(1326);
     Jizdy().Edit();
+    const std::string before = Record(Jizdy());
     boxes.Expect(ui::IDNO, "Chcete změnit vozidlo ?");
     Jizdy().FieldByName("Vozidlo").SetAsString("V2");
-    EXPECT_EQ(Jizdy().FieldByName("Vozidlo").AsString(), "V1");
-    Jizdy().Cancel();
+    EXPECT_EQ(Record(Jizdy()), before);
+    Jizdy().Post();
+    EXPECT_EQ(Record(Jizdy()), before);
     EXPECT_EQ(VehicleTotals("V1"), "326 0 0 1326");
+    EXPECT_EQ(VehicleTotals("V2"), "0 0 0 5000");
+
+    // Its own vehicle typed again on an older trip leaves its start alone.
+    GoTrip(1120);
+    Jizdy().Edit();
+    Jizdy().FieldByName("Vozidlo").SetAsString("V1");
+    EXPECT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 1000);
+    Jizdy().Cancel();
+}
+
+TEST_F(OfficeFields, ANewTripIsPrivateInAHouseholdAndABusinessOneInASingleEntryFirm)
+{
+    // The firm's type → "Soukrome" of a new trip ("" left empty).
+    const struct {
+        const char* typ;
+        const char* soukrome;
+    } cases[] = {{"J", "False"}, {"H", "True"}, {"P", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typ);
+        Other("UPDATE %1.LFirma SET TypOrganizace = ?", {QString::fromLatin1(c.typ)});
+        Jizdy().Insert();
+        EXPECT_EQ(Jizdy().FieldByName("Soukrome").AsString(), c.soukrome);
+        Jizdy().Cancel();
+    }
 }
 
 TEST_F(OfficeFields, ATripsReadingsAreSuggestedOnlyFromValuesAndAnErrorComesAlone)

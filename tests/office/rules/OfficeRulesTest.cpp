@@ -6,6 +6,7 @@
 
 #include "data/forms/FormRegistry.h"
 #include "data/system/TdmLsys.h"
+#include "ledger/rules/RulesBinding.h"
 #include "lib/table/StoreEvents.h"
 #include "shell/common/Kumulace.h"
 
@@ -353,6 +354,36 @@ TEST_F(OfficeRules, ATripShowsItsDriversFullName)
         EXPECT_EQ(Jizdy().FieldByName("CaJmenoRidice").AsString(), c.shown);
         Jizdy().Cancel();
     }
+}
+
+// The warning about an unknown driver is checked with the vehicle, as the
+// vehicle is typed, and for the whole trip.
+TEST_F(OfficeRules, AnUnknownDriverIsReportedWithTheVehicle)
+{
+    Vehicle("V1", 0);
+    Jizdy().Insert();
+    SetTrip(Jizdy(), {"V1", kIn, 10, 0});
+    Jizdy().FieldByName("Ridic").SetAsString("NIKDO");
+    const QString text =
+        QString::fromUtf8("V adresáři firem nebo osob neexistuje řidič NIKDO. Vyberte řidiče z adresáře firem.");
+    ledger::TRulesBinding* rules = ledger::TRulesBinding::Of(Jizdy());
+    ASSERT_TRUE(rules);
+    // The field checked → the warnings found
+    const struct {
+        const char* field;
+        QStringList warnings;
+    } cases[] = {{"Vozidlo", {text}}, {"Ridic", {}}, {nullptr, {text}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field ? c.field : "the whole trip");
+        data::TMsgList warnings;
+        rules->CheckWarns(warnings, c.field ? &Jizdy().FieldByName(c.field) : nullptr);
+        EXPECT_EQ(warnings.Texts(), c.warnings);
+        // Attached to the driver's field.
+        if (!warnings.IsEmpty()) {
+            EXPECT_EQ(warnings.At(0).field, &Jizdy().FieldByName("Ridic"));
+        }
+    }
+    Jizdy().Cancel();
 }
 
 TEST_F(OfficeRules, AFailedWriteOfASaveOrDeleteLeavesTheTotalsAndRowsAsTheyWere)

@@ -512,3 +512,49 @@ TEST_F(DataSetEvents, FocusControlGoesToTheFirstControlOfTheField)
     EXPECT_EQ(jmeno2.focused, 1);
     t->EnableControls();
 }
+
+TEST_F(DataSetEvents, AValueSetAgainIsNoChangeAndAnotherOneIs)
+{
+    Fill(1);
+    t->Edit();
+    t->FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+    t->Post();
+    // Each field set to the value it holds, then to another: "validations
+    // changes modified" after each (a set touches the record either way).
+    struct Case {
+        const char* field;
+        QVariant same, other;
+    };
+    const Case cases[] = {
+        {"Jmeno", QStringLiteral("P1"), QStringLiteral("P2")},
+        {"Cislo", 1, 2},
+        {"Castka", 0.0, 0.5},
+        {"Datum", QDate(2026, 3, 1), QDate(2026, 3, 2)},
+        // An empty field emptied again.
+        {"Castka", QVariant(), 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TField& f = t->FieldByName(c.field);
+        int validations = 0, changes = 0;
+        f.OnValidate = [&](TField&) { ++validations; };
+        f.OnChange = [&](TField&) { ++changes; };
+        t->Edit();
+        if (!c.same.isValid()) {
+            f.Clear();
+            validations = changes = 0;
+            t->Post();
+            t->Edit();
+        }
+        auto seen = [&] { return QStringLiteral("%1 %2 %3").arg(validations).arg(changes).arg(int(t->Modified())); };
+        f.SetValue(c.same);
+        EXPECT_EQ(seen(), "0 0 1");
+        f.SetValue(c.other);
+        EXPECT_EQ(seen(), "1 1 1");
+        f.SetValue(c.other);
+        EXPECT_EQ(seen(), "1 1 1");
+        t->Cancel();
+        f.OnValidate = nullptr;
+        f.OnChange = nullptr;
+    }
+}
