@@ -340,9 +340,9 @@ void OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QStr
         for (const QString& line : def.ReadSectionValues(name + QStringLiteral("Parametry"))) {
             const auto [param, kind] = SplitKeyLine(line);
             if (kind.compare(QLatin1String("Od"), Qt::CaseInsensitive) == 0)
-                query->ParamsByName[param] = lib::DateTimeToQDate(lib::StrToDate(cond.PeriodStart));
+                query->ParamsByName[param] = cond.PeriodStart.isValid() ? QVariant(cond.PeriodStart) : QVariant();
             else if (kind.compare(QLatin1String("Do"), Qt::CaseInsensitive) == 0)
-                query->ParamsByName[param] = lib::DateTimeToQDate(lib::StrToDate(cond.PeriodEnd));
+                query->ParamsByName[param] = cond.PeriodEnd.isValid() ? QVariant(cond.PeriodEnd) : QVariant();
         }
         query->Open();
         db::TQuery& q = *query;
@@ -373,7 +373,10 @@ bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const 
         SmallHeight = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Vyska"), 0);
         SmallWidth = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Sirka"), 0);
         SmallPosition = smallPosition;
-        const TReportConditions cond = BuildReportConditions(def, source, range, periodStart, periodEnd);
+        // The period fields' texts are read as dates once, here, for every kind
+        // of report; a text that is no date refuses the report.
+        const TReportConditions cond =
+            BuildReportConditions(def, source, range, ReadReportPeriod(periodStart, periodEnd));
         TemplatePath = GetTemplatePath();
 
         for (const QString& section : def.Sections()) {
