@@ -160,7 +160,13 @@ public:
     void ReleaseTables();      // filters restored, controls enabled again
     void FreeWorkDatasets();
     void SaveFilters();
+    // Each saved table back to its filter and to the record it stood on.
     void RestoreFilters();
+    // The report's filter on a table it reads through (its source or the
+    // dataset it runs over). A table with a pending edit or insert is refused
+    // with the message the other commands give (EDatabaseError), so that the
+    // report never posts the edit nor asks about it.
+    void FilterSource(db::TDataSet& dataset, const QString& filter);
     // For a grid transcript.
     void SetCaptionAndMargins(const QString& caption, const QMarginsF& margins);
     // The designer dialog's after-load hook.
@@ -185,6 +191,7 @@ public:
         db::TTable* Table = nullptr;
         QString Filter;
         bool Filtered = false;
+        QByteArray Bookmark;   // the record it stood on (empty: none)
     };
     std::vector<std::unique_ptr<db::TDataSet>> WorkDatasets;
     std::vector<TUsedTable> UsedTables;

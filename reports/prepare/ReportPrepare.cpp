@@ -113,8 +113,11 @@ void TReportRec::SaveFilters()
 {
     SavedFilters.clear();
     for (const TUsedTable& u : UsedTables)
-        if (db::TTable* t = TableOf(u))
-            SavedFilters.push_back({u.Name, u.Table, t->Filter(), t->Filtered()});
+        if (db::TTable* t = TableOf(u)) {
+            const bool positioned = t->Active() && t->State() == db::TDataSetState::dsBrowse && !t->IsEmpty();
+            SavedFilters.push_back({u.Name, u.Table, t->Filter(), t->Filtered(),
+                                    positioned ? t->GetBookmark() : QByteArray()});
+        }
 }
 
 void TReportRec::RestoreFilters()
@@ -122,16 +125,42 @@ void TReportRec::RestoreFilters()
     // Last first: a table used twice ends with what it had before the first use.
     for (auto it = SavedFilters.rbegin(); it != SavedFilters.rend(); ++it) {
         db::TTable* t = it->Table ? it->Table : FindTableComponent(it->Name);
-        if (!t || (t->Filter() == it->Filter && t->Filtered() == it->Filtered))
+        if (!t)
             continue;
+        if (t->Filter() != it->Filter || t->Filtered() != it->Filtered) {
+            try {
+                t->SwitchFilter(it->Filter, it->Filtered);
+            } catch (const std::exception& e) {
+                // The filter it had was accepted before; a table that cannot take it
+                // again goes unfiltered rather than stay with the report's filter.
+                t->SwitchFilter(QString(), false);
+            }
+        }
+        // The window stands again on the record it stood on, wherever the
+        // report's filter and run left it.
         try {
-            t->SwitchFilter(it->Filter, it->Filtered);
-        } catch (const std::exception& e) {
-            // The filter it had was accepted before; a table that cannot take it
-            // again goes unfiltered rather than stay with the report's filter.
-            t->SwitchFilter(QString(), false);
+            if (!it->Bookmark.isEmpty() && t->Active() && t->State() == db::TDataSetState::dsBrowse
+                && t->BookmarkValid(it->Bookmark) && t->GetBookmark() != it->Bookmark)
+                t->GotoBookmark(it->Bookmark);
+        } catch (const std::exception&) {
+            // A record deleted meanwhile: the table stays where it is.
         }
     }
+}
+
+void TReportRec::FilterSource(db::TDataSet& dataset, const QString& filter)
+{
+    const db::TDataSetState state = dataset.State();
+    if (state == db::TDataSetState::dsEdit || state == db::TDataSetState::dsInsert) {
+        const data::TFormEntry* form = nullptr;
+        FindTableComponent(dataset.Name, &form);
+        const QString caption = form && form->Caption ? form->Caption() : QString();
+        throw db::EDatabaseError(
+            (caption.isEmpty() ? QStringLiteral("Ve formuláři je neuložený záznam.")
+                               : QStringLiteral("Ve formuláři %1 je neuložený záznam.").arg(caption))
+            + QStringLiteral("\nZáznam uložte nebo zrušte editaci. Potom můžete pokračovat."));
+    }
+    dataset.SwitchFilter(filter, true);
 }
 
 void TReportRec::ReleaseTables()
@@ -414,7 +443,7 @@ bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const 
                 return false;
         } else if (DataSet && range != 1) {
             const QString filter = range == 2 ? cond.RangeFilter : AndConditions(cond.RangeFilter, cond.Period.Filter);
-            DataSet->SwitchFilter(filter, true);
+            FilterSource(*DataSet, filter);
         }
         Margins = m;
         OwnTemplate = !TemplatePath.isEmpty();
