@@ -61,6 +61,15 @@ QString DefinitionUpdateErrorText(const QString& oldPath);
 // The message for a template that cannot be opened.
 QString TemplateOpenErrorText(const QString& path);
 
+// The copies a report prints: "Kopii" of a definition is held within them, as
+// the manager's copy count is.
+constexpr int kMaxReportCopies = 999;
+int BoundedCopies(int copies);
+
+// The smaller form's height and width ("MensiA4Vyska", "MensiA4Sirka") in mm
+// are held within 0 and this; the page itself bounds them once it is known.
+constexpr int kMaxSmallFormMm = 1000;
+
 // The print settings a definition gives.
 struct TReportPrintSettings {
     QString PrinterName;
@@ -126,8 +135,10 @@ public:
 
     // currentPrinter: the program's current printer.
     TReportPrintSettings GetPrintSettings(const QString& currentPrinter) const;
-    // What the manager writes when its selection leaves the report.
-    bool WritePrintChoices(int copies, bool useDefaultPrinter, const QString& printer);
+    // What the manager writes when its selection leaves the report: only the
+    // choices that differ from the stored ones. False with the reason in
+    // *error when they cannot be written (the definition gone among others).
+    bool WritePrintChoices(int copies, bool useDefaultPrinter, const QString& printer, QString* error = nullptr);
 
     // Puts "#" in front of the flags (on) or removes every "#" (off) and renames
     // the file; nothing when the flag is already so. A failed rename (another

@@ -308,9 +308,10 @@ void TReportRec::AfterReportLoaded(report::TRpReport& report)
     auto& page = report.Page;
     if (SmallFormat) {
         if (report::TRpBand* detail = report.DetailBand())
-            detail->Height = Mm(SmallHeight);
+            detail->Height = std::min(Mm(SmallHeight), page.Height());
         const report::TRpLength width = page.Width(), length = page.Height();
-        const report::TRpLength h = Mm(SmallHeight), w = Mm(SmallWidth);
+        // The smaller form lies on the page: never taller or wider than it.
+        const report::TRpLength h = std::min(Mm(SmallHeight), length), w = std::min(Mm(SmallWidth), width);
         const auto rest = [](report::TRpLength v) { return std::max<report::TRpLength>(0, v); };
         switch (SmallPosition) {
         case 1:
@@ -399,8 +400,8 @@ bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const 
         MarginsFromTemplate = def.ReadBool(kNastaveni, QStringLiteral("OkrajeZPredlohy"), false);
         lib::TFTable* source = FindTableComponent(def.ReadString(kNastaveni, QStringLiteral("ZdrojOznacenychZaznamu")));
         SmallFormat = !def.ReadBool(kNastaveni, QStringLiteral("A4"), true);
-        SmallHeight = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Vyska"), 0);
-        SmallWidth = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Sirka"), 0);
+        SmallHeight = std::clamp(def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Vyska"), 0), 0, kMaxSmallFormMm);
+        SmallWidth = std::clamp(def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Sirka"), 0), 0, kMaxSmallFormMm);
         SmallPosition = smallPosition;
         // The period fields' texts are read as dates once, here, for every kind
         // of report; a text that is no date refuses the report.

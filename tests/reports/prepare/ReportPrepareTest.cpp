@@ -197,6 +197,10 @@ TEST_F(ReportPrepare, AfterLoadSetsCaptionMarginsAndTheSmallFormat)
         {"small, right top", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=150\n", 1, "60 0 0 198", "99"},
         {"small, right centre", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=210\n", 2, "0 99 0 99", "99"},
         {"small, left bottom", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=150\n", 3, "0 198 60 0", "99"},
+        // sizes beyond the page are cut to it, negative ones are none
+        {"small, taller than any page", "A4=0\nMensiA4Vyska=99999999\nMensiA4Sirka=150\n", 1, "60 0 0 0", "297"},
+        {"small, wider than the page", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=5000\n", 1, "0 0 0 198", "99"},
+        {"small, negative sizes", "A4=0\nMensiA4Vyska=-5\nMensiA4Sirka=-7\n", 3, "0 297 210 0", "0"},
     };
     int n = 0;
     for (const Case& c : cases) {
