@@ -311,11 +311,11 @@ void BoundedPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return next < argc ? reinterpret_cast<const char*>(sqlite3_value_text(argv[next++])) : nullptr;
     };
     // A width or precision from digits, held just past the limit.
-    const auto digits = [&](std::string& spec) {
+    const auto digits = [&](std::string& conversion) {
         qint64 v = 0;
         while (*p >= '0' && *p <= '9') {
             v = std::min<qint64>(v * 10 + (*p - '0'), limit + 1);
-            spec += *p++;
+            conversion += *p++;
         }
         return v;
     };
@@ -334,34 +334,34 @@ void BoundedPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_str_append(out, "%", 1);
             break;
         }
-        std::string spec = "%";
+        std::string conversion = "%";
         while (*p && std::strchr("-+ #!0,", *p))
-            spec += *p++;
+            conversion += *p++;
         qint64 width = 0, precision = 0;
         if (*p == '*') {
             ++p;
             int w = int(intArg());   // the built-in takes an int
             if (w < 0) {
-                spec += '-';
+                conversion += '-';
                 w = w >= -2147483647 ? -w : 0;
             }
             width = w;
-            spec += std::to_string(w);
+            conversion += std::to_string(w);
         } else {
-            width = digits(spec);
+            width = digits(conversion);
         }
         if (*p == '.') {
             ++p;
-            spec += '.';
+            conversion += '.';
             if (*p == '*') {
                 ++p;
                 int n = int(intArg());
                 if (n < 0)
                     n = n >= -2147483647 ? -n : 0;
                 precision = n;
-                spec += std::to_string(n);
+                conversion += std::to_string(n);
             } else {
-                precision = digits(spec);
+                precision = digits(conversion);
             }
         }
         if (width > limit || precision > limit) {
@@ -376,29 +376,29 @@ void BoundedPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         ++p;
         switch (c) {
         case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'p': case 'r':
-            sqlite3_str_appendf(out, (spec + "ll" + c).c_str(), intArg());
+            sqlite3_str_appendf(out, (conversion + "ll" + c).c_str(), intArg());
             break;
         case 'f': case 'e': case 'E': case 'g': case 'G':
-            sqlite3_str_appendf(out, (spec + c).c_str(), doubleArg());
+            sqlite3_str_appendf(out, (conversion + c).c_str(), doubleArg());
             break;
         case 's': case 'z':   // 'z' would free the text it is given
-            sqlite3_str_appendf(out, (spec + 's').c_str(), textArg());
+            sqlite3_str_appendf(out, (conversion + 's').c_str(), textArg());
             break;
         case 'q': case 'Q': case 'w':
-            sqlite3_str_appendf(out, (spec + c).c_str(), textArg());
+            sqlite3_str_appendf(out, (conversion + c).c_str(), textArg());
             break;
         case 'c': {
             // The first character of the text, by its code point.
             const char* t = textArg();
             const QString first = t ? QString::fromUtf8(t, qMin<qsizetype>(4, qsizetype(std::strlen(t)))) : QString();
             const unsigned code = first.isEmpty() ? 0u : unsigned(first.toUcs4().front());
-            sqlite3_str_appendf(out, (spec + 'c').c_str(), code);
+            sqlite3_str_appendf(out, (conversion + 'c').c_str(), code);
             break;
         }
         case 'n':
             break;
         case '%':
-            sqlite3_str_appendf(out, (spec + '%').c_str());
+            sqlite3_str_appendf(out, (conversion + '%').c_str());
             break;
         default:
             // As the built-in: an unknown conversion ends the text.
