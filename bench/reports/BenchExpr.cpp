@@ -46,7 +46,7 @@ public:
     void CheckAccount(const QString&) override {}
     void CheckRange(const QString&, const QString&, QStringList&) override {}
     QString AccountType(const QString&) override { return {}; }
-    double Balance(const QString&) override { return 0; }
+    double Balance(const QString&, bool) override { return 0; }
     double RowValue(const QString&, const QString& row, bool) override { return Lookup(row); }
     double RowRangeValue(const QString&, const QString&, const QString&, bool) override { return 0; }
     void AddReference(const QString&, const QString&, bool, QStringList&) override {}

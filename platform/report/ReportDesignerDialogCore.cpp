@@ -9,6 +9,19 @@
 
 namespace orbela::report {
 
+namespace {
+
+// The message of any error a template, a hook or a dataset may raise (each
+// error of the program carries its text as UTF-8).
+QString MessageOf(const std::exception& e)
+{
+    if (const auto* r = dynamic_cast<const ERpError*>(&e))
+        return r->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
 void TReportDesignerDialogCore::ShowError(const QString& text)
 {
     ui::MessageService().MessageBox(text, QStringLiteral("Sestava"), ui::MB_OK | ui::MB_ICONERROR);
@@ -29,10 +42,12 @@ std::unique_ptr<TRpReport> TReportDesignerDialogCore::Load(const QString& path)
     std::unique_ptr<TRpReport> report;
     try {
         report = TRpTemplateIO::Read(path);
+        // The after-load hook may read the database: none of its errors may
+        // leave the event handler that loads the template.
         if (OnAfterLoad)
             OnAfterLoad(*report);
-    } catch (const ERpError& e) {
-        ShowError(e.Message());
+    } catch (const std::exception& e) {
+        ShowError(MessageOf(e));
         return nullptr;
     }
     return report;
@@ -48,8 +63,8 @@ std::shared_ptr<TRpPreparedReport> TReportDesignerDialogCore::Run(const QString&
     try {
         prepared->Prepare(*report, resolver_ ? *resolver_ : none, RpTextMeasurer());
         prepared->RunToEnd();
-    } catch (const ERpError& e) {
-        ShowError(e.Message());
+    } catch (const std::exception& e) {
+        ShowError(MessageOf(e));
         return nullptr;
     }
     prepared_ = prepared;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace orbela::report {
@@ -84,10 +85,9 @@ struct TRowItem {
     TRpLength X;
     const TRpItem* Item;
 };
-using TRows = std::vector<std::vector<TRowItem>>;
 
 template <class Fn>
-void ForEachRow(TRpPreparedReport& report, Fn&& fn)
+void ForEachBandRow(TRpPreparedReport& report, Fn&& fn)
 {
     bool headerDone = false;
     for (int n = 0; n < report.PageCount(); ++n) {
@@ -122,9 +122,93 @@ void ForEachRow(TRpPreparedReport& report, Fn&& fn)
     }
 }
 
+// The columns of the report's table: the text elements of its detail band
+// (without one, of its column header), each spanning every box it printed in,
+// left to right. A field that printed nothing in a row still has its column.
+struct TColumn {
+    QString Element;
+    TRpLength Left = 0, Right = 0;
+};
+
+std::vector<TColumn> TableColumns(TRpPreparedReport& report)
+{
+    for (const TRpBandKind kind : {TRpBandKind::Detail, TRpBandKind::ColumnHeader}) {
+        std::vector<TColumn> columns;
+        for (int n = 0; n < report.PageCount(); ++n)
+            for (const TRpItem& i : report.Page(n)->Items) {
+                if (i.Kind != TRpItemKind::Text || i.Band != kind)
+                    continue;
+                // An element without a name is told apart by where it stands.
+                const auto same = [&](const TColumn& c) {
+                    return i.Element.isEmpty() ? c.Element.isEmpty() && c.Left <= i.X && i.X <= c.Right
+                                               : c.Element == i.Element;
+                };
+                const auto it = std::find_if(columns.begin(), columns.end(), same);
+                if (it == columns.end()) {
+                    columns.push_back({i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0)});
+                } else {
+                    it->Left = std::min(it->Left, i.X);
+                    it->Right = std::max(it->Right, i.X + std::max<TRpLength>(i.W, 0));
+                }
+            }
+        if (!columns.empty()) {
+            std::stable_sort(columns.begin(), columns.end(),
+                             [](const TColumn& a, const TColumn& b) { return a.Left < b.Left; });
+            return columns;
+        }
+    }
+    return {};
+}
+
+// The column an item stands in: its own element's column, else the one its
+// box overlaps most, else the nearest.
+size_t ColumnOf(const std::vector<TColumn>& columns, const TRpItem& i)
+{
+    if (!i.Element.isEmpty())
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (columns[k].Element == i.Element)
+                return k;
+    const TRpLength left = i.X, right = i.X + std::max<TRpLength>(i.W, 0);
+    size_t best = 0;
+    TRpLength bestOverlap = -1, bestDistance = std::numeric_limits<TRpLength>::max();
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const TRpLength overlap = std::min(right, columns[k].Right) - std::max(left, columns[k].Left);
+        const TRpLength distance = std::abs((left + right) - (columns[k].Left + columns[k].Right));
+        if (overlap > bestOverlap || (overlap == bestOverlap && overlap <= 0 && distance < bestDistance)) {
+            best = k;
+            bestOverlap = std::max<TRpLength>(overlap, 0);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Each band instance as a row with one cell for every column of the table,
+// empty where the page shows nothing there; several texts in one column share
+// its cell. A report without a table keeps each row's texts side by side.
+template <class Fn>
+void ForEachRow(TRpPreparedReport& report, Fn&& fn)
+{
+    const std::vector<TColumn> columns = TableColumns(report);
+    ForEachBandRow(report, [&](const std::vector<TRowItem>& row) {
+        std::vector<std::vector<const TRpItem*>> cells(columns.empty() ? row.size() : columns.size());
+        for (size_t k = 0; k < row.size(); ++k)
+            cells[columns.empty() ? k : ColumnOf(columns, *row[k].Item)].push_back(row[k].Item);
+        fn(cells);
+    });
+}
+
 QString CellText(const TRpItem& i)
 {
     return QString(i.Text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString CellText(const std::vector<const TRpItem*>& cell)
+{
+    QStringList texts;
+    for (const TRpItem* i : cell)
+        texts << CellText(*i);
+    return texts.join(QLatin1Char(' '));
 }
 
 bool IsNumberValue(const QVariant& v)
@@ -186,10 +270,10 @@ void RpExportText(TRpPreparedReport& report, const QString& path)
 void RpExportCsv(TRpPreparedReport& report, const QString& path)
 {
     QByteArray out;
-    ForEachRow(report, [&](const std::vector<TRowItem>& row) {
+    ForEachRow(report, [&](const std::vector<std::vector<const TRpItem*>>& row) {
         QStringList cells;
-        for (const TRowItem& c : row) {
-            QString t = CellText(*c.Item);
+        for (const auto& c : row) {
+            QString t = CellText(c);
             if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\r'))
                 || t.startsWith(QLatin1Char(' ')) || t.endsWith(QLatin1Char(' ')))
                 t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -311,14 +395,13 @@ void RpExportXlsx(TRpPreparedReport& report, const QString& path)
         book.NewBook(work.path());
         book.MoveActiveCell = xlsx::TMoveActiveCell::Right;
         int row = 1;
-        ForEachRow(report, [&](const std::vector<TRowItem>& cells) {
+        ForEachRow(report, [&](const std::vector<std::vector<const TRpItem*>>& cells) {
             book.GotoCell(row, 1);
-            for (const TRowItem& c : cells) {
-                const TRpItem& i = *c.Item;
-                if (IsNumberValue(i.Value))
-                    book.WriteNumber(i.Value.toDouble(), RpSpreadsheetFormat(i.Format));
+            for (const auto& c : cells) {
+                if (c.size() == 1 && IsNumberValue(c.front()->Value))
+                    book.WriteNumber(c.front()->Value.toDouble(), RpSpreadsheetFormat(c.front()->Format));
                 else
-                    book.WriteText(CellText(i));
+                    book.WriteText(CellText(c));   // an empty cell stays empty
             }
             ++row;
         });

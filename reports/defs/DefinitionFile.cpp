@@ -240,6 +240,9 @@ bool TDefinitionFile::WriteString(const QString& section, const QString& key, co
     if (!lock.tryLock(lockTimeoutMs_))
         return fail(QStringLiteral("Soubor %1 je uzamčen jiným procesem.").arg(QDir::toNativeSeparators(path_)));
 
+    // A definition another station deleted or renamed stays gone.
+    if (!QFileInfo::exists(path_))
+        return fail(QStringLiteral("Soubor %1 neexistuje.").arg(QDir::toNativeSeparators(path_)));
     // What is on disk now, so a key another process wrote since we read stays.
     QByteArray bytes;
     QString reason;

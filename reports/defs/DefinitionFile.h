@@ -54,7 +54,8 @@ public:
     // Replaces the first "Key=" line of the section, or adds one at the end of
     // the section (the section at the end of the file when there is none). Line
     // breaks in the value become blanks. False, with the reason in *error, when
-    // the file is unreadable, locked or cannot be replaced.
+    // the file is unreadable, locked or cannot be replaced, or when it no longer
+    // exists: a definition deleted or renamed meanwhile is not created again.
     bool WriteString(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
     bool WriteInteger(const QString& section, const QString& key, int value, QString* error = nullptr);
     bool WriteBool(const QString& section, const QString& key, bool value, QString* error = nullptr);

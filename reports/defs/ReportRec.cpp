@@ -252,6 +252,11 @@ bool TReportRec::SetTemplateName(const QString& name)
     return File().WriteString(kNastaveni, QStringLiteral("Predloha"), name);
 }
 
+int BoundedCopies(int copies)
+{
+    return std::clamp(copies, 1, kMaxReportCopies);
+}
+
 TReportPrintSettings TReportRec::GetPrintSettings(const QString& currentPrinter) const
 {
     const TDefinitionFile& f = File();
@@ -262,18 +267,27 @@ TReportPrintSettings TReportRec::GetPrintSettings(const QString& currentPrinter)
         s.PrinterName = f.ReadString(kNastaveni, QStringLiteral("Tiskarna"), currentPrinter);
     if (s.PrinterName.isEmpty())
         s.PrinterName = currentPrinter;
-    s.Copies = f.ReadInteger(kNastaveni, QStringLiteral("Kopii"), 1);
+    s.Copies = BoundedCopies(f.ReadInteger(kNastaveni, QStringLiteral("Kopii"), 1));
     s.MarkedRowsSource = f.ReadString(kNastaveni, QStringLiteral("ZdrojOznacenychZaznamu"));
     s.Range = f.ReadInteger(kNastaveni, QStringLiteral("RozsahTisku"), 4);
     return s;
 }
 
-bool TReportRec::WritePrintChoices(int copies, bool useDefaultPrinter, const QString& printer)
+bool TReportRec::WritePrintChoices(int copies, bool useDefaultPrinter, const QString& printer, QString* error)
 {
     TDefinitionFile& f = File();
-    return f.WriteInteger(kNastaveni, QStringLiteral("Kopii"), copies)
-        && f.WriteBool(kNastaveni, QStringLiteral("PouzitVychoziTiskarnu"), useDefaultPrinter)
-        && f.WriteString(kNastaveni, QStringLiteral("Tiskarna"), useDefaultPrinter ? QString() : printer);
+    const QString name = useDefaultPrinter ? QString() : printer;
+    // A choice equal to what the definition gives already is not written.
+    if (f.ReadInteger(kNastaveni, QStringLiteral("Kopii"), 1) != copies
+        && !f.WriteInteger(kNastaveni, QStringLiteral("Kopii"), copies, error))
+        return false;
+    if (f.ReadBool(kNastaveni, QStringLiteral("PouzitVychoziTiskarnu"), true) != useDefaultPrinter
+        && !f.WriteBool(kNastaveni, QStringLiteral("PouzitVychoziTiskarnu"), useDefaultPrinter, error))
+        return false;
+    if (f.ReadString(kNastaveni, QStringLiteral("Tiskarna")) != name
+        && !f.WriteString(kNastaveni, QStringLiteral("Tiskarna"), name, error))
+        return false;
+    return true;
 }
 
 bool TReportRec::Rename(const TReportFileName& to)

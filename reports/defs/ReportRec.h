@@ -61,6 +61,15 @@ QString DefinitionUpdateErrorText(const QString& oldPath);
 // The message for a template that cannot be opened.
 QString TemplateOpenErrorText(const QString& path);
 
+// The copies a report prints: "Kopii" of a definition is held within them, as
+// the manager's copy count is.
+constexpr int kMaxReportCopies = 999;
+int BoundedCopies(int copies);
+
+// The smaller form's height and width ("MensiA4Vyska", "MensiA4Sirka") in mm
+// are held within 0 and this; the page itself bounds them once it is known.
+constexpr int kMaxSmallFormMm = 1000;
+
 // The print settings a definition gives.
 struct TReportPrintSettings {
     QString PrinterName;
@@ -126,8 +135,10 @@ public:
 
     // currentPrinter: the program's current printer.
     TReportPrintSettings GetPrintSettings(const QString& currentPrinter) const;
-    // What the manager writes when its selection leaves the report.
-    bool WritePrintChoices(int copies, bool useDefaultPrinter, const QString& printer);
+    // What the manager writes when its selection leaves the report: only the
+    // choices that differ from the stored ones. False with the reason in
+    // *error when they cannot be written (the definition gone among others).
+    bool WritePrintChoices(int copies, bool useDefaultPrinter, const QString& printer, QString* error = nullptr);
 
     // Puts "#" in front of the flags (on) or removes every "#" (off) and renames
     // the file; nothing when the flag is already so. A failed rename (another
@@ -160,7 +171,13 @@ public:
     void ReleaseTables();      // filters restored, controls enabled again
     void FreeWorkDatasets();
     void SaveFilters();
+    // Each saved table back to its filter and to the record it stood on.
     void RestoreFilters();
+    // The report's filter on a table it reads through (its source or the
+    // dataset it runs over). A table with a pending edit or insert is refused
+    // with the message the other commands give (EDatabaseError), so that the
+    // report never posts the edit nor asks about it.
+    void FilterSource(db::TDataSet& dataset, const QString& filter);
     // For a grid transcript.
     void SetCaptionAndMargins(const QString& caption, const QMarginsF& margins);
     // The designer dialog's after-load hook.
@@ -185,6 +202,7 @@ public:
         db::TTable* Table = nullptr;
         QString Filter;
         bool Filtered = false;
+        QByteArray Bookmark;   // the record it stood on (empty: none)
     };
     std::vector<std::unique_ptr<db::TDataSet>> WorkDatasets;
     std::vector<TUsedTable> UsedTables;

@@ -150,8 +150,9 @@ TFunction FunctionOf(const QString& name)
     return TFunction::fnNone;
 }
 
-// TYPUCTU, AKTZUST, PASZUST: the account's type letter and balance.
-TExprValue AccountFunction(TFunction f, const TExprValue& number)
+// TYPUCTU, AKTZUST, PASZUST: the account's type letter and balance (in
+// thousands when account values are).
+TExprValue AccountFunction(TFunction f, const TExprValue& number, bool thousands)
 {
     IStatementContext* context = CurrentStatement();
     const QString account = ValueAsText(number);
@@ -159,10 +160,10 @@ TExprValue AccountFunction(TFunction f, const TExprValue& number)
     if (f == TFunction::TYPUCTU)
         return TExprValue::String(type);
     const bool match = type == QLatin1String(f == TFunction::AKTZUST ? "A" : "P");
-    return TExprValue::Float(match ? context->Balance(account) : 0.0);
+    return TExprValue::Float(match ? context->Balance(account, thousands) : 0.0);
 }
 
-TExprValue CallFunction(const QString& name, const TArguments& a)
+TExprValue CallFunction(const QString& name, const TArguments& a, bool thousands)
 {
     const TFunction f = FunctionOf(name);
     if (f == TFunction::fnNone || a.isEmpty())
@@ -179,7 +180,7 @@ TExprValue CallFunction(const QString& name, const TArguments& a)
     case TFunction::TYPUCTU:
     case TFunction::AKTZUST:
     case TFunction::PASZUST:
-        return AccountFunction(f, a[0]);
+        return AccountFunction(f, a[0], thousands);
     case TFunction::ABS: {
         const auto x = ValueAsFloat(a[0]);
         return x ? TExprValue::Float(std::fabs(*x)) : TExprValue{};
@@ -368,7 +369,7 @@ TExprValue EvaluateNode(const TEvalNode* node, bool thousands)
         if (a)
             arguments.append(EvaluateNode(a, thousands));
         try {
-            return CallFunction(node->Left->Token.Text, arguments);
+            return CallFunction(node->Left->Token.Text, arguments, thousands);
         } catch (const std::exception&) {
             return {};
         }
@@ -401,6 +402,14 @@ struct TCheck {
     [[noreturn]] static void Undefined(const QString& name)
     {
         throw EExprError(QStringLiteral("Nedefinovaný symbol %1.").arg(name));
+    }
+
+    // An argument may also be a text or date literal, which some functions take.
+    void Argument(const TEvalNode* node)
+    {
+        if (node && (node->Kind() == K::tkString || node->Kind() == K::tkDate || node->Kind() == K::tkTime))
+            return;
+        Node(node);
     }
 
     bool Split(const TEvalNode& node, TRowReference& ref) const
@@ -483,10 +492,15 @@ struct TCheck {
             return;
         }
         case K::tkOpen:
-            // The arguments are not walked: references inside them are
-            // neither checked nor registered.
             if (!left || left->Kind() != K::tkIdentifier || !IsFunctionName(left->Token.Text))
                 throw EExprError(QStringLiteral("Neznámý název funkce %1.").arg(left ? left->Token.Text : QString()));
+            // A reference inside an argument is a reference like any other:
+            // checked, and a dependency of the row.
+            for (const TEvalNode* a = right; a;) {
+                const bool more = a->Kind() == K::tkComma;
+                Argument(more ? a->Left.get() : a);
+                a = more ? a->Right.get() : nullptr;
+            }
             return;
         default:
             Broken();

@@ -69,9 +69,10 @@ public:
     virtual void CheckAccount(const QString& symbol) = 0;
     virtual void CheckRange(const QString& symbol, const QString& upper, QStringList& warnings) = 0;
     // The type letter and the balance of the account whose number, read as an
-    // integer, equals the given one; empty and 0 when there is none.
+    // integer, equals the given one; empty and 0 when there is none. The
+    // balance in thousands when asked, as an account symbol's value.
     virtual QString AccountType(const QString& number) = 0;
-    virtual double Balance(const QString& number) = 0;
+    virtual double Balance(const QString& number, bool thousands) = 0;
 
     // --- the rows --------------------------------------------------------------------------
     virtual double RowValue(const QString& statementId, const QString& row, bool previous) = 0;

@@ -76,7 +76,7 @@ TManagerControls ManagerControls(const TReportRec* report, const TMarkedSource& 
     c.Kopii = Mark(def, "fseKopii");
     c.DatumOd = Mark(def, "DatumOd");
     c.DatumDo = Mark(def, "DatumDo");
-    c.Copies = def.ReadInteger(kNastaveni, QStringLiteral("Kopii"), 1);
+    c.Copies = BoundedCopies(def.ReadInteger(kNastaveni, QStringLiteral("Kopii"), 1));
     c.UseDefaultPrinter = def.ReadBool(kNastaveni, QStringLiteral("PouzitVychoziTiskarnu"), true);
     c.Printer = def.ReadString(kNastaveni, QStringLiteral("Tiskarna"), currentPrinter);
     if (c.Printer.isEmpty())

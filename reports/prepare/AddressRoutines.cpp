@@ -140,9 +140,9 @@ bool SourceTableData(TReportRoutineArgs& args)
         args.DataSetNames << ds->Name;
     const TReportConditions& c = args.Conditions;
     if (c.Range == 2)
-        ds->SwitchFilter(c.RangeFilter, true);
+        rec.FilterSource(*ds, c.RangeFilter);
     else if (c.Range != 1)
-        ds->SwitchFilter(AndConditions(c.RangeFilter, c.Period.Filter), true);
+        rec.FilterSource(*ds, AndConditions(c.RangeFilter, c.Period.Filter));
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/db/DataSet.h"
 #include "reports/builder/RecordRange.h"
 #include "reports/defs/DefinitionFile.h"
+#include "lib/utils/DateUtils.h"
+#include "lib/utils/UtilsErrors.h"
 
 namespace orbela::reports {
 
@@ -33,9 +35,38 @@ QString ApplyRangeMacro(const QString& text, const QString& condition)
     return s;
 }
 
-TPeriodCondition BuildPeriodCondition(const TDefinitionFile& definition, db::TDataSet* source, const QString& start,
-                                      const QString& end)
+QDate ReadPeriodDate(const QString& text)
 {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return {};
+    // A date field takes only digits and separators; here a pasted or stored
+    // text may hold anything else, and that is no date.
+    for (const QChar ch : typed)
+        if (!ch.isDigit() && !ch.isSpace() && !QStringLiteral(".,-/*+").contains(ch))
+            throw lib::EConvertError(QStringLiteral("'%1' není platné datum").arg(text));
+    return lib::TextToDateVar(typed, lib::Today()).toDate();
+}
+
+TReportPeriod ReadReportPeriod(const QString& start, const QString& end)
+{
+    TReportPeriod p{ReadPeriodDate(start), ReadPeriodDate(end)};
+    if (p.Start.isValid() && p.End.isValid() && p.End < p.Start)
+        throw lib::EConvertError(QStringLiteral("Konec období %1 je před jeho začátkem %2.")
+                                     .arg(PeriodText(p.End), PeriodText(p.Start)));
+    return p;
+}
+
+QString PeriodText(const QDate& date)
+{
+    return date.isValid() ? lib::DateToStr(lib::QDateToDateTime(date)) : QString();
+}
+
+TPeriodCondition BuildPeriodCondition(const TDefinitionFile& definition, db::TDataSet* source,
+                                      const TReportPeriod& period)
+{
+    const QString start = PeriodText(period.Start), end = PeriodText(period.End);
+    const auto iso = [](const QDate& d) { return QuotedSql(d.toString(Qt::ISODate)); };
     TPeriodCondition c;
     const QStringList keys = definition.ReadSectionValues(QStringLiteral("Obdobi"));
     QStringList filters, sqls;
@@ -49,11 +80,11 @@ TPeriodCondition BuildPeriodCondition(const TDefinitionFile& definition, db::TDa
         QStringList f, s;
         if ((from || both) && !start.isEmpty()) {
             f << QStringLiteral("(%1>=%2)").arg(field, start);
-            s << QStringLiteral("(%1>=%2)").arg(field, QuotedSql(start));
+            s << QStringLiteral("(%1>=%2)").arg(field, iso(period.Start));
         }
         if ((to || both) && !end.isEmpty()) {
             f << QStringLiteral("(%1<=%2)").arg(field, end);
-            s << QStringLiteral("(%1<=%2)").arg(field, QuotedSql(end));
+            s << QStringLiteral("(%1<=%2)").arg(field, iso(period.End));
         }
         if (!f.isEmpty()) {
             filters << f.join(QLatin1String("and"));
@@ -77,13 +108,13 @@ TPeriodCondition BuildPeriodCondition(const TDefinitionFile& definition, db::TDa
 }
 
 TReportConditions BuildReportConditions(const TDefinitionFile& definition, db::TDataSet* source, int range,
-                                        const QString& start, const QString& end)
+                                        const TReportPeriod& period)
 {
     TReportConditions c;
     c.Range = range;
-    c.PeriodStart = start;
-    c.PeriodEnd = end;
-    c.Period = BuildPeriodCondition(definition, source, start, end);
+    c.PeriodStart = period.Start;
+    c.PeriodEnd = period.End;
+    c.Period = BuildPeriodCondition(definition, source, period);
     TRecordRangeTexts texts;
     if (source) {
         texts = RecordRangeTexts(*source, range);

@@ -113,8 +113,11 @@ void TReportRec::SaveFilters()
 {
     SavedFilters.clear();
     for (const TUsedTable& u : UsedTables)
-        if (db::TTable* t = TableOf(u))
-            SavedFilters.push_back({u.Name, u.Table, t->Filter(), t->Filtered()});
+        if (db::TTable* t = TableOf(u)) {
+            const bool positioned = t->Active() && t->State() == db::TDataSetState::dsBrowse && !t->IsEmpty();
+            SavedFilters.push_back({u.Name, u.Table, t->Filter(), t->Filtered(),
+                                    positioned ? t->GetBookmark() : QByteArray()});
+        }
 }
 
 void TReportRec::RestoreFilters()
@@ -122,16 +125,42 @@ void TReportRec::RestoreFilters()
     // Last first: a table used twice ends with what it had before the first use.
     for (auto it = SavedFilters.rbegin(); it != SavedFilters.rend(); ++it) {
         db::TTable* t = it->Table ? it->Table : FindTableComponent(it->Name);
-        if (!t || (t->Filter() == it->Filter && t->Filtered() == it->Filtered))
+        if (!t)
             continue;
+        if (t->Filter() != it->Filter || t->Filtered() != it->Filtered) {
+            try {
+                t->SwitchFilter(it->Filter, it->Filtered);
+            } catch (const std::exception& e) {
+                // The filter it had was accepted before; a table that cannot take it
+                // again goes unfiltered rather than stay with the report's filter.
+                t->SwitchFilter(QString(), false);
+            }
+        }
+        // The window stands again on the record it stood on, wherever the
+        // report's filter and run left it.
         try {
-            t->SwitchFilter(it->Filter, it->Filtered);
-        } catch (const std::exception& e) {
-            // The filter it had was accepted before; a table that cannot take it
-            // again goes unfiltered rather than stay with the report's filter.
-            t->SwitchFilter(QString(), false);
+            if (!it->Bookmark.isEmpty() && t->Active() && t->State() == db::TDataSetState::dsBrowse
+                && t->BookmarkValid(it->Bookmark) && t->GetBookmark() != it->Bookmark)
+                t->GotoBookmark(it->Bookmark);
+        } catch (const std::exception&) {
+            // A record deleted meanwhile: the table stays where it is.
         }
     }
+}
+
+void TReportRec::FilterSource(db::TDataSet& dataset, const QString& filter)
+{
+    const db::TDataSetState state = dataset.State();
+    if (state == db::TDataSetState::dsEdit || state == db::TDataSetState::dsInsert) {
+        const data::TFormEntry* form = nullptr;
+        FindTableComponent(dataset.Name, &form);
+        const QString caption = form && form->Caption ? form->Caption() : QString();
+        throw db::EDatabaseError(
+            (caption.isEmpty() ? QStringLiteral("Ve formuláři je neuložený záznam.")
+                               : QStringLiteral("Ve formuláři %1 je neuložený záznam.").arg(caption))
+            + QStringLiteral("\nZáznam uložte nebo zrušte editaci. Potom můžete pokračovat."));
+    }
+    dataset.SwitchFilter(filter, true);
 }
 
 void TReportRec::ReleaseTables()
@@ -279,9 +308,10 @@ void TReportRec::AfterReportLoaded(report::TRpReport& report)
     auto& page = report.Page;
     if (SmallFormat) {
         if (report::TRpBand* detail = report.DetailBand())
-            detail->Height = Mm(SmallHeight);
+            detail->Height = std::min(Mm(SmallHeight), page.Height());
         const report::TRpLength width = page.Width(), length = page.Height();
-        const report::TRpLength h = Mm(SmallHeight), w = Mm(SmallWidth);
+        // The smaller form lies on the page: never taller or wider than it.
+        const report::TRpLength h = std::min(Mm(SmallHeight), length), w = std::min(Mm(SmallWidth), width);
         const auto rest = [](report::TRpLength v) { return std::max<report::TRpLength>(0, v); };
         switch (SmallPosition) {
         case 1:
@@ -340,9 +370,9 @@ void OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QStr
         for (const QString& line : def.ReadSectionValues(name + QStringLiteral("Parametry"))) {
             const auto [param, kind] = SplitKeyLine(line);
             if (kind.compare(QLatin1String("Od"), Qt::CaseInsensitive) == 0)
-                query->ParamsByName[param] = lib::DateTimeToQDate(lib::StrToDate(cond.PeriodStart));
+                query->ParamsByName[param] = cond.PeriodStart.isValid() ? QVariant(cond.PeriodStart) : QVariant();
             else if (kind.compare(QLatin1String("Do"), Qt::CaseInsensitive) == 0)
-                query->ParamsByName[param] = lib::DateTimeToQDate(lib::StrToDate(cond.PeriodEnd));
+                query->ParamsByName[param] = cond.PeriodEnd.isValid() ? QVariant(cond.PeriodEnd) : QVariant();
         }
         query->Open();
         db::TQuery& q = *query;
@@ -370,10 +400,13 @@ bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const 
         MarginsFromTemplate = def.ReadBool(kNastaveni, QStringLiteral("OkrajeZPredlohy"), false);
         lib::TFTable* source = FindTableComponent(def.ReadString(kNastaveni, QStringLiteral("ZdrojOznacenychZaznamu")));
         SmallFormat = !def.ReadBool(kNastaveni, QStringLiteral("A4"), true);
-        SmallHeight = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Vyska"), 0);
-        SmallWidth = def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Sirka"), 0);
+        SmallHeight = std::clamp(def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Vyska"), 0), 0, kMaxSmallFormMm);
+        SmallWidth = std::clamp(def.ReadInteger(kNastaveni, QStringLiteral("MensiA4Sirka"), 0), 0, kMaxSmallFormMm);
         SmallPosition = smallPosition;
-        const TReportConditions cond = BuildReportConditions(def, source, range, periodStart, periodEnd);
+        // The period fields' texts are read as dates once, here, for every kind
+        // of report; a text that is no date refuses the report.
+        const TReportConditions cond =
+            BuildReportConditions(def, source, range, ReadReportPeriod(periodStart, periodEnd));
         TemplatePath = GetTemplatePath();
 
         for (const QString& section : def.Sections()) {
@@ -411,7 +444,7 @@ bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const 
                 return false;
         } else if (DataSet && range != 1) {
             const QString filter = range == 2 ? cond.RangeFilter : AndConditions(cond.RangeFilter, cond.Period.Filter);
-            DataSet->SwitchFilter(filter, true);
+            FilterSource(*DataSet, filter);
         }
         Margins = m;
         OwnTemplate = !TemplatePath.isEmpty();

@@ -82,14 +82,19 @@ QString Statement(const TRoutineQuery& q, const QStringList& conditions)
     return sql;
 }
 
-// The overviews' period: Datum from the start and up to the end, as typed.
+QString IsoDateSql(const QDate& date)
+{
+    return QuotedSql(date.toString(Qt::ISODate));
+}
+
+// The overviews' period: Datum from the start and up to the end.
 QString OverviewPeriodSql(const TReportConditions& c)
 {
     QStringList parts;
-    if (!c.PeriodStart.isEmpty())
-        parts << QStringLiteral("Datum >= %1").arg(QuotedSql(c.PeriodStart));
-    if (!c.PeriodEnd.isEmpty())
-        parts << QStringLiteral("Datum <= %1").arg(QuotedSql(c.PeriodEnd));
+    if (c.PeriodStart.isValid())
+        parts << QStringLiteral("Datum >= %1").arg(IsoDateSql(c.PeriodStart));
+    if (c.PeriodEnd.isValid())
+        parts << QStringLiteral("Datum <= %1").arg(IsoDateSql(c.PeriodEnd));
     return parts.join(QStringLiteral(" and "));
 }
 
@@ -194,7 +199,7 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
     QString rangeAndPeriod = c.RangeAndPeriodSql;
     if (row.OverviewPeriod) {
         rangeAndPeriod = OverviewRangeAndPeriod(c);
-        args.Caption = QStringLiteral("Období od %1 do %2 (%3)").arg(c.PeriodStart, c.PeriodEnd, QStringLiteral("Datum"));
+        args.Caption = QStringLiteral("Období od %1 do %2 (%3)").arg(PeriodText(c.PeriodStart), PeriodText(c.PeriodEnd), QStringLiteral("Datum"));
     }
 
     QVariantMap params;
@@ -245,9 +250,9 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
         }
         const QStringList conditions{selection, rangeAndPeriod, QString::fromUtf8(q.Fixed), stepCondition};
         QString sql;
-        const bool carryOver = row.Step == TRoutineStep::CashCarryOver && c.Range == 0 && !c.PeriodStart.isEmpty();
+        const bool carryOver = row.Step == TRoutineStep::CashCarryOver && c.Range == 0 && c.PeriodStart.isValid();
         if (carryOver) {
-            const QString before = QStringLiteral("P.Datum < %1").arg(QuotedSql(c.PeriodStart));
+            const QString before = QStringLiteral("P.Datum < %1").arg(IsoDateSql(c.PeriodStart));
             sql = QString::fromUtf8(q.Select) + Where(conditions) + QStringLiteral(" UNION ALL ")
                 + Statement(row.CarryOver, {selection, before}) + QLatin1Char(' ') + QString::fromUtf8(row.UnionOrder);
         } else {

@@ -269,10 +269,10 @@ QString TUcRozvrh::AccountType(const QString& number) const
     return account ? Calculated(*account).Typ : QString();
 }
 
-double TUcRozvrh::Balance(const QString& number) const
+double TUcRozvrh::Balance(const QString& number, bool thousands) const
 {
     const TUcRozvrhRec* account = FindByInteger(number);
-    return account ? double(ValueOf(*account, TKind::U)) : 0;
+    return account ? InThousands(ValueOf(*account, TKind::U), thousands) : 0;
 }
 
 } // namespace orbela::reports

@@ -69,9 +69,10 @@ public:
     void CheckAccount(const QString& symbol) const;
     void CheckRange(const QString& symbol, const QString& upper, QStringList& warnings) const;
     // The first account whose number, read as an integer, equals the given one:
-    // its type letter (empty when none) and its balance (0 when none).
+    // its type letter (empty when none) and its balance (0 when none), in
+    // thousands when asked.
     QString AccountType(const QString& number) const;
-    double Balance(const QString& number) const;
+    double Balance(const QString& number, bool thousands) const;
 
 private:
     enum class TKind { None, PM, PD, P, OM, OD, O, UM, UD, U, UA, UP };

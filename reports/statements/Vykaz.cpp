@@ -177,9 +177,9 @@ QString TVykaz::AccountType(const QString& number)
     return chart_.AccountType(number);
 }
 
-double TVykaz::Balance(const QString& number)
+double TVykaz::Balance(const QString& number, bool thousands)
 {
-    return chart_.Balance(number);
+    return chart_.Balance(number, thousands);
 }
 
 // --- the rows --------------------------------------------------------------------------------------------------

@@ -92,7 +92,7 @@ public:
     void CheckAccount(const QString& symbol) override;
     void CheckRange(const QString& symbol, const QString& upper, QStringList& warnings) override;
     QString AccountType(const QString& number) override;
-    double Balance(const QString& number) override;
+    double Balance(const QString& number, bool thousands) override;
     double RowValue(const QString& statementId, const QString& row, bool previous) override;
     double RowRangeValue(const QString& statementId, const QString& row, const QString& upper,
                          bool previous) override;

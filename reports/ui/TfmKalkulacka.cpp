@@ -340,25 +340,41 @@ int TfmKalkulacka::SelectedRow() const
     return std::max(0, sgDPH->currentRow());
 }
 
-double TfmKalkulacka::ResultValue() const
+std::optional<double> TfmKalkulacka::ResultValue()
 {
     double v = 0;
-    return KalkulackaValueOfText(cbExpr->currentText(), v) ? v : 0;
+    const QString text = cbExpr->currentText();
+    if (KalkulackaValueOfText(text, v))
+        return v;
+    // An expression whose error was shown gives nothing again without a
+    // second box; one typed without "=" is evaluated now.
+    if (text == failedText_ || !EvaluateTyped())
+        return std::nullopt;
+    return value_;
 }
 
 // --- evaluating ---------------------------------------------------------------------------------
 
 void TfmKalkulacka::btCalcExprClick()
 {
+    EvaluateTyped();
+}
+
+bool TfmKalkulacka::EvaluateTyped()
+{
     const QString typed = cbExpr->currentText();
     // A decimal comma becomes a point, so commas cannot separate arguments.
     QString text = typed;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     TExprValue result;
-    if (!EvaluateExpression(text, result))
-        return;
+    if (!EvaluateExpression(text, result)) {
+        failedText_ = typed;   // the parser has shown where
+        return false;
+    }
+    failedText_.clear();
     hist_.AddHistory(typed);
     const std::optional<double> number = ValueAsFloat(result);
+    bool computed = false;
     if (result.IsEmpty()) {
         // A failed computation (1/0, an unknown name) has no value: the
         // value stays rather than become 0.
@@ -367,9 +383,11 @@ void TfmKalkulacka::btCalcExprClick()
         sys::ErrorBox(QString(), QStringLiteral("'%1' není platné číslo").arg(ValueAsText(result)));
     } else {
         value_ = *number;
+        computed = true;
     }
     FillExprList();
     FillGrid();
+    return computed;
 }
 
 void TfmKalkulacka::edDatumDPHExit()
@@ -431,7 +449,10 @@ bool ShowKalkulacka(double& value, double startValue)
     form->Open(startValue, 0, false, false);
     if (ui::RunModal(*form) != ui::IDOK)
         return false;
-    value = form->ResultValue();
+    const std::optional<double> result = form->ResultValue();
+    if (!result)
+        return false;   // the field keeps its value
+    value = *result;
     return true;
 }
 
@@ -443,7 +464,10 @@ bool ShowKalkulackaDPH(bool& snizena, double& value, bool& dphShown, double amou
     form->Open(amount, datumDPH, snizena, slovensko);
     if (ui::RunModal(*form) != ui::IDOK)
         return false;
-    value = form->ResultValue();
+    const std::optional<double> result = form->ResultValue();
+    if (!result)
+        return false;
+    value = *result;
     dphShown = form->DphShown();
     const int row = form->SelectedRow();
     if (row >= 1 && size_t(row) <= form->Radky().size()) {

@@ -9,6 +9,7 @@
 #include "shell/ui/TfmAbs.h"
 
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -56,9 +57,10 @@ public:
     // Opening: the start value, the VAT date (ignored in plain mode, which
     // takes today), the rate asked for and the layout.
     void Open(double value, lib::TDateTime datumDPH, bool snizena, bool slovensko);
-    // What OK gives: the expression field's text read as a number, 0 when it
-    // is none.
-    double ResultValue() const;
+    // What OK gives: the expression field's text read as a number, else what
+    // the typed expression gives as if "=" had been pressed; none when it
+    // cannot be computed (its error box shown, now or when it was evaluated).
+    std::optional<double> ResultValue();
 
     // --- handlers --------------------------------------------------------------------------
     void FormCreate() override;
@@ -74,6 +76,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Evaluates the expression field: true when it gave the new value.
+    bool EvaluateTyped();
     void SetDphShown(bool shown);
     void FillExprList();
     void ReadSazby();
@@ -84,6 +88,7 @@ private:
     TMode mode_;
     bool firmOpen_;
     double value_ = 0;
+    QString failedText_;   // the text whose evaluation last failed in the parser
     lib::TDateTime datumDPH_ = 0;
     bool slovensko_ = false;
     bool dphShown_ = false;

@@ -1,11 +1,13 @@
 #include "reports/ui/TfmSestavy.h"
 
+#include "lib/ctrls/ui/FEdit.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "reports/groups/ReportGroups.h"
 #include "reports/groups/ReportManager.h"
+#include "reports/prepare/ReportConditions.h"
 #include "reports/ui/TfmVlastnostiObalky.h"
 #include "shell/ui/FormCreators.h"
 #include "shell/ui/TfmAbsMdiData.h"
@@ -165,10 +167,12 @@ TfmSestavy::TfmSestavy(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* sestava = new QWidget;
     auto* sl = new QGridLayout(sestava);
-    DatumOd = new QLineEdit(sestava);
+    DatumOd = new lib::TFEdit(sestava);
     DatumOd->setObjectName(QStringLiteral("DatumOd"));
-    DatumDo = new QLineEdit(sestava);
+    DatumDo = new lib::TFEdit(sestava);
     DatumDo->setObjectName(QStringLiteral("DatumDo"));
+    for (lib::TFEdit* e : {DatumOd, DatumDo})
+        e->SetEditValueType(lib::TEditValueType::evtDate);
     sl->addWidget(Buddy(QStringLiteral("&Období od"), DatumOd, sestava), 0, 0);
     sl->addWidget(DatumOd, 0, 1);
     sl->addWidget(Buddy(QStringLiteral("&do"), DatumDo, sestava), 0, 2);
@@ -192,7 +196,7 @@ TfmSestavy::TfmSestavy(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
         });
     }
     sl->addWidget(rozsah, 1, 0, 1, 4);
-    fseKopii = Spin("fseKopii", 999, sestava);
+    fseKopii = Spin("fseKopii", kMaxReportCopies, sestava);
     fseKopii->setMinimum(1);
     sl->addWidget(Buddy(QStringLiteral("Počet &kopií"), fseKopii, sestava), 2, 0);
     sl->addWidget(fseKopii, 2, 1);
@@ -309,7 +313,7 @@ TfmSestavy::TfmSestavy(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
         connect(s, &QSpinBox::valueChanged, this, [this] { SavePrinterPage(); });
     connect(OvladacUmiKopie, &QCheckBox::toggled, this, [this] { SavePrinterPage(); });
     connect(btVlastnosti, &QPushButton::clicked, this, [this] { ShowPrinterProperties(); });
-    for (QLineEdit* e : {DatumOd, DatumDo})
+    for (lib::TFEdit* e : {DatumOd, DatumDo})
         connect(e, &QLineEdit::editingFinished, this, [this] { StorePeriod(); });
 
     QString from, to;
@@ -537,7 +541,9 @@ void TfmSestavy::ShowPrintChoices(const TReportRec& report)
 void TfmSestavy::SaveReportSettings(TReportRec& report)
 {
     const bool useDefault = rbVychoziTiskarna->isChecked() || cbRepTiskarny->currentIndex() < 0;
-    report.WritePrintChoices(fseKopii->value(), useDefault, cbRepTiskarny->currentText());
+    QString error;
+    if (!report.WritePrintChoices(fseKopii->value(), useDefault, cbRepTiskarny->currentText(), &error))
+        sys::ErrorBox(QString(), error);
 }
 
 void TfmSestavy::RunSelected(bool preview)
@@ -699,6 +705,16 @@ void TfmSestavy::ShowPrinterProperties()
 
 void TfmSestavy::StorePeriod()
 {
+    // A typed date is stored completed ("1.4." as the date it means today); a
+    // text that is no date is stored as it stands and refused when a report runs.
+    for (lib::TFEdit* e : {DatumOd, DatumDo}) {
+        try {
+            const QDate d = ReadPeriodDate(e->text());
+            if (d.isValid() && PeriodText(d) != e->text())
+                e->setText(PeriodText(d));
+        } catch (const std::exception&) {
+        }
+    }
     shell::MainOptions.SetPrintRange(DatumOd->text(), DatumDo->text());
 }
 

@@ -28,6 +28,10 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace orbela::lib {
+class TFEdit;
+}
+
 namespace orbela::reports {
 
 class TReportGroup;
@@ -46,7 +50,7 @@ public:
     QPushButton *Nahled, *Tisk, *btZavrit, *btVice;
     QTabWidget* PageControl1;
     // "S&estava"
-    QLineEdit *DatumOd, *DatumDo;
+    lib::TFEdit *DatumOd, *DatumDo;   // date edits
     QRadioButton *rbAktualni, *rbOznacene, *rbVsechny, *rbPodleFiltru;
     QSpinBox* fseKopii;
     QRadioButton *rbVychoziTiskarna, *rbJinaTiskarna;

@@ -1,9 +1,59 @@
 #include "shell/common/GridExport.h"
 #include "data/paths/Paths.h"
 #include "lib/table/FTable.h"
+#include "lib/utils/DateUtils.h"
 #include "platform/db/Field.h"
+#include "platform/report/RpExport.h"
 
 namespace orbela::shell {
+
+namespace {
+
+// A date or time display format (Qt letters) as a spreadsheet's: the month is
+// "m" there, as the minutes after an hour are.
+QString SpreadsheetDateFormat(const QString& displayFormat, const char* fallback)
+{
+    if (displayFormat.isEmpty())
+        return QString::fromLatin1(fallback);
+    QString f = displayFormat;
+    return f.replace(QLatin1Char('M'), QLatin1Char('m'));
+}
+
+// One field's value as a cell: numbers and dates as numbers with the field's
+// format (a date is its day number, which is what a spreadsheet counts), every
+// other value as text, never read as a formula; an empty value leaves the cell
+// empty.
+void WriteCell(xlsx::TAdvExcel& client, const db::TField& f)
+{
+    if (f.IsNull()) {
+        client.WriteText(QString());
+        return;
+    }
+    switch (f.DataType()) {
+    case db::TFieldType::ftFloat:
+    case db::TFieldType::ftInteger:
+    case db::TFieldType::ftSmallint:
+    case db::TFieldType::ftAutoInc:
+        client.WriteNumber(f.AsFloat(), report::RpSpreadsheetFormat(f.DisplayFormat));
+        return;
+    case db::TFieldType::ftDate:
+        client.WriteNumber(lib::QDateToDateTime(f.AsDate()), SpreadsheetDateFormat(f.DisplayFormat, "d.m.yyyy"));
+        return;
+    case db::TFieldType::ftDateTime:
+        client.WriteNumber(lib::QDateTimeToDateTime(f.AsDateTime()),
+                           SpreadsheetDateFormat(f.DisplayFormat, "d.m.yyyy h:mm:ss"));
+        return;
+    case db::TFieldType::ftTime:
+        client.WriteNumber(f.AsDateTime().time().msecsSinceStartOfDay() / 86400000.0,
+                           SpreadsheetDateFormat(f.DisplayFormat, "h:mm:ss"));
+        return;
+    default:
+        client.WriteText(f.AsString());
+        return;
+    }
+}
+
+} // namespace
 
 TGridExport::TGridExport(lib::TFTable& table, QList<db::TField*> fields, xlsx::TAdvExcel& client)
     : table_(table), fields_(std::move(fields)), client_(client)
@@ -47,7 +97,7 @@ bool TGridExport::Step(int& position)
     if (client_.Row() > client_.MaxRows)
         return false;
     for (db::TField* f : fields_)
-        client_.WriteText(f->AsString());
+        WriteCell(client_, *f);
     table_.NextMarkedOrAll();
     client_.MoveCursor(1, -int(fields_.size()));
     ++position;

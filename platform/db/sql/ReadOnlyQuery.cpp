@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QTime>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -288,6 +289,138 @@ void BoundedMatch(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, r == 0 ? 1 : 0);
 }
 
+// printf and format. The built-in pads a value or repeats a character as often
+// as a width or precision asks, in one call (printf('%.*c', 2000000000, 'x')
+// runs for seconds and is only cut at the length limit at its end). This one
+// refuses a width or precision beyond the length limit before anything is
+// formatted, and formats each conversion by SQLite's own formatter with the
+// argument the built-in would take, so results are the built-in's.
+void BoundedPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 1)
+        return;
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!p)
+        return;
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const qint64 limit = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+    int next = 1;
+    const auto intArg = [&]() -> sqlite3_int64 { return next < argc ? sqlite3_value_int64(argv[next++]) : 0; };
+    const auto doubleArg = [&]() -> double { return next < argc ? sqlite3_value_double(argv[next++]) : 0.0; };
+    const auto textArg = [&]() -> const char* {
+        return next < argc ? reinterpret_cast<const char*>(sqlite3_value_text(argv[next++])) : nullptr;
+    };
+    // A width or precision from digits, held just past the limit.
+    const auto digits = [&](std::string& conversion) {
+        qint64 v = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = std::min<qint64>(v * 10 + (*p - '0'), limit + 1);
+            conversion += *p++;
+        }
+        return v;
+    };
+    sqlite3_str* out = sqlite3_str_new(db);
+    bool tooBig = false;
+    while (*p && !tooBig) {
+        const char* percent = std::strchr(p, '%');
+        if (!percent) {
+            sqlite3_str_appendall(out, p);
+            break;
+        }
+        if (percent > p)   // nothing appended stays NULL, as with the built-in
+            sqlite3_str_append(out, p, int(percent - p));
+        p = percent + 1;
+        if (!*p) {
+            sqlite3_str_append(out, "%", 1);
+            break;
+        }
+        std::string conversion = "%";
+        while (*p && std::strchr("-+ #!0,", *p))
+            conversion += *p++;
+        qint64 width = 0, precision = 0;
+        if (*p == '*') {
+            ++p;
+            int w = int(intArg());   // the built-in takes an int
+            if (w < 0) {
+                conversion += '-';
+                w = w >= -2147483647 ? -w : 0;
+            }
+            width = w;
+            conversion += std::to_string(w);
+        } else {
+            width = digits(conversion);
+        }
+        if (*p == '.') {
+            ++p;
+            conversion += '.';
+            if (*p == '*') {
+                ++p;
+                int n = int(intArg());
+                if (n < 0)
+                    n = n >= -2147483647 ? -n : 0;
+                precision = n;
+                conversion += std::to_string(n);
+            } else {
+                precision = digits(conversion);
+            }
+        }
+        if (width > limit || precision > limit) {
+            tooBig = true;
+            break;
+        }
+        while (*p == 'l')
+            ++p;
+        const char c = *p;
+        if (!c)
+            break;
+        ++p;
+        switch (c) {
+        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'p': case 'r':
+            sqlite3_str_appendf(out, (conversion + "ll" + c).c_str(), intArg());
+            break;
+        case 'f': case 'e': case 'E': case 'g': case 'G':
+            sqlite3_str_appendf(out, (conversion + c).c_str(), doubleArg());
+            break;
+        case 's': case 'z':   // 'z' would free the text it is given
+            sqlite3_str_appendf(out, (conversion + 's').c_str(), textArg());
+            break;
+        case 'q': case 'Q': case 'w':
+            sqlite3_str_appendf(out, (conversion + c).c_str(), textArg());
+            break;
+        case 'c': {
+            // The first character of the text, by its code point.
+            const char* t = textArg();
+            const QString first = t ? QString::fromUtf8(t, qMin<qsizetype>(4, qsizetype(std::strlen(t)))) : QString();
+            const unsigned code = first.isEmpty() ? 0u : unsigned(first.toUcs4().front());
+            sqlite3_str_appendf(out, (conversion + 'c').c_str(), code);
+            break;
+        }
+        case 'n':
+            break;
+        case '%':
+            sqlite3_str_appendf(out, (conversion + '%').c_str());
+            break;
+        default:
+            // As the built-in: an unknown conversion ends the text.
+            p = "";
+            break;
+        }
+        tooBig = sqlite3_str_errcode(out) == SQLITE_TOOBIG || sqlite3_str_length(out) > limit;
+    }
+    const int error = sqlite3_str_errcode(out);
+    const int n = sqlite3_str_length(out);
+    char* text = sqlite3_str_finish(out);
+    if (tooBig || error == SQLITE_TOOBIG) {
+        sqlite3_free(text);
+        sqlite3_result_error_toobig(ctx);
+    } else if (error == SQLITE_NOMEM) {
+        sqlite3_free(text);
+        sqlite3_result_error_nomem(ctx);
+    } else if (text) {
+        sqlite3_result_text64(ctx, text, sqlite3_uint64(n), sqlite3_free, SQLITE_UTF8);
+    }
+}
+
 struct TBoundedFunction {
     const char* name;
     int args;
@@ -304,6 +437,8 @@ const TBoundedFunction kBoundedFunctions[] = {
     {"like", 2, BoundedMatch<false>, 0},
     {"like", 3, BoundedMatch<false>, 0},
     {"glob", 2, BoundedMatch<true>, 0},
+    {"printf", -1, BoundedPrintf, 0},
+    {"format", -1, BoundedPrintf, 0},
 };
 
 // The connections that have the bounded functions. A marker function's

@@ -396,6 +396,47 @@ TEST_F(SqlTest, OneFunctionCallOnMegabytesOfTextStopsWithinTheTimeLimit)
     EXPECT_EQ(sqlite3_limit(db->handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1), 50000);
 }
 
+// printf and format of report SQL refuse a width or precision beyond the length
+// limit before they format, and otherwise give what SQLite's own give.
+TEST_F(SqlTest, PrintfOfReportSqlIsBoundedAndGivesTheBuiltInsResults)
+{
+    TTestDb builtIn(tmp.file("plain.sqlite"));   // a connection that never ran report SQL
+    const char* formats[] = {
+        "printf('%d|%5.2f|%-6s|%06.1f|%x|%X|%o|%+d|% d', 42, 3.14159, 'ab', -2.5, 255, 255, 8, 7, 7)",
+        "printf('%c|%.3c|%5c|%-3c|', 'žluť', 'x', 'y', 'z')",
+        "printf('%q|%Q|%Q|%w|%%|%5%|%s', 'it''s', NULL, 'a', 'a\"b', NULL)",
+        "printf('%*d|%-*d|%.*s|%*.*f', 5, 42, -4, 7, 2, 'abcdef', 8, 3, 2.5)",
+        "format('%s and %s, %d', 'a')",
+        "printf('%lld %llu %i', 9007199254740993, 5, '12abc')",
+        "printf('%e|%E|%g|%G|%!.3g|%#x|%.0f', 12345.678, 0.5, 1e20, 1e-7, 1.5, 255, 2.5)",
+        "printf('%,d|%z|%n|%r|%5r|abc%', 1234567, 'dyn', 3, 22)",
+        "printf('%5.2s|%.20s|%.0s|', 'abcdef', 'ab', 'xyz')",
+        "printf('%T and the rest', 1)",
+        "printf('')",
+        "printf(NULL)",
+        "length(printf('%.*c', 1000, 'x')) || length(printf('%1000s', ''))",
+    };
+    for (const char* f : formats) {
+        SCOPED_TRACE(f);
+        const QString sql = QStringLiteral("SELECT ") + QString::fromUtf8(f);
+        const QVariantList expected = builtIn.column(sql);
+        ASSERT_EQ(expected.size(), 1);
+        EXPECT_EQ(Flatten(RunReadOnlyQuery(db->handle(), sql)),
+                  expected[0].isNull() ? QStringLiteral("NULL") : expected[0].toString());
+    }
+
+    TReadOnlyOptions limited;
+    limited.TimeLimitMs = 1000;
+    for (const char* sql : {"SELECT printf('%.*c', 2000000000, 'x')", "SELECT format('%2000000000d', 1)",
+                            "SELECT printf('%*s', 2000000000, 'x')", "SELECT printf('%.9999999999f', 1.5)"}) {
+        SCOPED_TRACE(sql);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(RunReadOnlyQuery(db->handle(), QString::fromUtf8(sql), {}, limited), ESqlError);
+        // A bound on a runaway (seconds before), not a measure of speed.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
 } // namespace
 
 namespace {

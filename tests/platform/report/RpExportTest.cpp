@@ -185,6 +185,129 @@ TEST_F(RpExport, XlsxKeepsNumbersWithTheirFormatAndTextsAsStrings)
     EXPECT_TRUE(QDir(tmp.file("spool")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
+// A cash list whose amounts stand in two columns, each row filling one of them,
+// and totals under them: every exported row keeps a cell for every column.
+class RpExportEmptyCells : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RpSetSpoolDir(tmp.file("spool"));
+        report.SetTitle("Pokladní kniha");
+        TRpPage p;
+        p.Number = 1;
+        p.Width = 16000;
+        p.Height = 4000;
+        const struct {
+            const char* Element;
+            const char* Title;
+            TRpLength X, W;
+        } columns[] = {{"Datum", "Datum", 0, 2400},     {"Doklad", "Doklad", 2400, 1600}, {"Text", "Text", 4000, 5000},
+                       {"Prijem", "Příjem", 9000, 3000}, {"Vydaj", "Výdaj", 12000, 3000}};
+        for (const auto& c : columns)
+            Add(p, TRpBandKind::ColumnHeader, 1, "", c.X, c.W, 0, c.Title, TRpAlignment::Left);
+        const struct {
+            const char* Cells[5];   // "" prints nothing
+            double Amount;
+        } rows[] = {
+            {{"1.12.2026", "P0001", "Tržba", "17 186,10", ""}, 17186.10},
+            {{"7.12.2026", "P0002", "Nákup zboží – šrouby", "", "2 500,00"}, 2500},
+            {{"9.12.2026", "P0003", "", "", "7 000,00"}, 7000},
+        };
+        int instance = 0;
+        for (const auto& r : rows) {
+            ++instance;
+            for (int k = 0; k < 5; ++k) {
+                if (!*r.Cells[k])
+                    continue;
+                TRpItem& i = Add(p, TRpBandKind::Detail, instance, columns[k].Element, columns[k].X, columns[k].W,
+                                 instance * 400, r.Cells[k], k >= 3 ? TRpAlignment::Right : TRpAlignment::Left);
+                if (k >= 3) {
+                    i.Value = r.Amount;
+                    i.Format = "#,##0.00";
+                }
+            }
+        }
+        // The totals: a label across the first three columns, the sums under theirs.
+        Add(p, TRpBandKind::GroupFooter, 1, "CelkemText", 0, 4000, 1800, "Celkem za řadu P", TRpAlignment::Left);
+        Add(p, TRpBandKind::GroupFooter, 1, "Zaznamu", 4400, 3000, 1800, "Záznamů: 3", TRpAlignment::Left);
+        TRpItem& in = Add(p, TRpBandKind::GroupFooter, 1, "SumaPrijem", 9000, 3000, 1800, "17 186,10",
+                          TRpAlignment::Right);
+        in.Value = 17186.10;
+        in.Format = "#,##0.00";
+        TRpItem& out = Add(p, TRpBandKind::GroupFooter, 1, "SumaVydaj", 12000, 3000, 1800, "9 500,00",
+                           TRpAlignment::Right);
+        out.Value = 9500.0;
+        out.Format = "#,##0.00";
+        report.AddPage(p);
+    }
+
+    static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, const char* element, TRpLength x, TRpLength w,
+                        TRpLength y, const QString& text, TRpAlignment align)
+    {
+        TRpItem i;
+        i.Band = band;
+        i.Instance = instance;
+        i.Element = element;
+        i.X = x;
+        i.Y = y;
+        i.W = w;
+        i.H = 400;
+        i.LineHeight = 400;
+        i.Text = text;
+        i.Alignment = align;
+        i.Font.Size = 8;
+        p.Items.push_back(i);
+        return p.Items.back();
+    }
+
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The export beside its golden file (rewritten with ORBELA_UPDATE_REPORT_GOLDENS=1).
+    static void ExpectGolden(const QByteArray& got, const QString& name)
+    {
+        const QString golden = QStringLiteral(ORBELA_FIXTURES_DIR "/report/export/") + name;
+        if (qEnvironmentVariableIntValue("ORBELA_UPDATE_REPORT_GOLDENS") == 1) {
+            QFile f(golden);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << golden.toStdString();
+            f.write(got);
+        }
+        EXPECT_EQ(got.toStdString(), ReadFile(golden).toStdString()) << name.toStdString();
+    }
+
+    orbela::test::TempDir tmp;
+    TRpPreparedReport report;
+};
+
+TEST_F(RpExportEmptyCells, EachValueStandsUnderItsTitleInEveryExport)
+{
+    RpExportCsv(report, tmp.file("r.csv"));
+    ExpectGolden(ReadFile(tmp.file("r.csv")), "EmptyCells.csv");
+    RpExportText(report, tmp.file("r.txt"));
+    ExpectGolden(ReadFile(tmp.file("r.txt")), "EmptyCells.txt");
+    RpExportHtml(report, tmp.file("r.html"));
+    ExpectGolden(ReadFile(tmp.file("r.html")), "EmptyCells.html");
+
+    // The workbook read back: a line per row, each cell as its text, a number
+    // cell with its format in brackets.
+    RpExportXlsx(report, tmp.file("r.xlsx"));
+    const auto sheet = orbela::test::ReadXlsxSheet(tmp.file("r.xlsx"));
+    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+    QString cells;
+    for (int r = 1; r <= sheet.RowCount(); ++r) {
+        QStringList line;
+        for (int c = 1; c <= 5; ++c) {
+            const auto* cell = sheet.Cell(r, c);
+            line << (!cell ? QString() : cell->Type.isEmpty() ? cell->Text + " [" + cell->NumberFormat + "]" : cell->Text);
+        }
+        cells += line.join(';') + '\n';
+    }
+    ExpectGolden(cells.toUtf8(), "EmptyCells.xlsx.txt");
+}
+
 TEST(RpExportFormat, MasksBecomeSpreadsheetFormats)
 {
     const struct {

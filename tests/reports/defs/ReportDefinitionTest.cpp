@@ -1,6 +1,7 @@
 // A report's identity in its file name, the renames of the default flag, and
 // the template a definition names.
 
+#include "reports/defs/DefinitionFile.h"
 #include "reports/defs/ReportFiles.h"
 #include "reports/defs/ReportRec.h"
 
@@ -96,6 +97,32 @@ TEST_F(ReportDefinition, SetDefaultRenamesTheFile)
 
     ASSERT_TRUE(rec.SetStateLetter('X'));
     EXPECT_EQ(rec.GetFileName(), QStringLiteral("01SX@#H@Kniha.txt"));
+}
+
+TEST_F(ReportDefinition, CopiesStayWithinTheManagersBounds)
+{
+    const struct {
+        const char* kopii;
+        int copies;
+    } cases[] = {{"3", 3}, {"999", 999}, {"1000", 999}, {"2000000000", 999}, {"0", 1}, {"-5", 1}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kopii);
+        const QString name = QString("%1SS@Kopie.txt").arg(++n, 2, 10, QChar('0'));
+        Put("G/" + name, QString("[Nastaveni]\nKopii=%1\n").arg(c.kopii).toUtf8());
+        EXPECT_EQ(TReportRec("G", name).GetPrintSettings("P").Copies, c.copies);
+    }
+}
+
+TEST_F(ReportDefinition, AWriteNeverCreatesAVanishedDefinition)
+{
+    const QString path = Put("G/01SS@Pryc.txt", "[Nastaveni]\nKopii=2\n");
+    TDefinitionFile file(path);
+    QFile::remove(path);
+    QString error;
+    EXPECT_FALSE(file.WriteString("Nastaveni", "Kopii", "3", &error));
+    EXPECT_EQ(error, QString("Soubor %1 neexistuje.").arg(QDir::toNativeSeparators(path)));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(ReportDefinition, SetDefaultOntoAnExistingNameKeepsBothFiles)

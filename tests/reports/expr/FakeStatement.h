@@ -44,7 +44,7 @@ public:
     {
         return number == "311" ? "A" : number == "321" ? "P" : QString();
     }
-    double Balance(const QString& number) override { return number == "311" ? 50 : number == "321" ? 60 : 0; }
+    double Balance(const QString& number, bool) override { return number == "311" ? 50 : number == "321" ? 60 : 0; }
 
     static QString Key(const QString& id, const QString& row, bool previous)
     {

@@ -5,6 +5,8 @@
 
 #include "platform/db/Query.h"
 #include "reports/defs/DefinitionFile.h"
+#include "lib/utils/DateUtils.h"
+#include "lib/utils/UtilsErrors.h"
 #include "reports/prepare/ReportConditions.h"
 
 namespace orbela::test {
@@ -12,6 +14,11 @@ namespace {
 
 using reports::AndConditions;
 using reports::ApplyRangeMacro;
+
+reports::TReportPeriod Period(const char* start, const char* end)
+{
+    return {QDate::fromString(start, "d.M.yyyy"), QDate::fromString(end, "d.M.yyyy")};
+}
 
 class ReportConditions : public PrepareFixture {
 protected:
@@ -48,44 +55,68 @@ TEST_F(ReportConditions, PeriodKeysGiveFilterSqlAndCaption)
         const char* caption;
     };
     const Case cases[] = {
-        {"Datum=Od", "1.1.2026", "31.1.2026", "(Datum>=1.1.2026)", "(Datum>='1.1.2026')",
+        {"Datum=Od", "1.1.2026", "31.1.2026", "(Datum>=1.1.2026)", "(Datum>='2026-01-01')",
          "Období od 1.1.2026 (Datum)"},
-        {"Datum=Do", "1.1.2026", "31.1.2026", "(Datum<=31.1.2026)", "(Datum<='31.1.2026')",
+        {"Datum=Do", "1.1.2026", "31.1.2026", "(Datum<=31.1.2026)", "(Datum<='2026-01-31')",
          "Období do 31.1.2026 (Datum)"},
         {"Datum=OdDo", "1.1.2026", "31.1.2026", "(Datum>=1.1.2026)and(Datum<=31.1.2026)",
-         "(Datum>='1.1.2026')and(Datum<='31.1.2026')", "Období od 1.1.2026 do 31.1.2026 (Datum)"},
-        {"Datum=OdDo", "", "31.1.2026", "(Datum<=31.1.2026)", "(Datum<='31.1.2026')", "Období od  do 31.1.2026 (Datum)"},
+         "(Datum>='2026-01-01')and(Datum<='2026-01-31')", "Období od 1.1.2026 do 31.1.2026 (Datum)"},
+        {"Datum=OdDo", "", "31.1.2026", "(Datum<=31.1.2026)", "(Datum<='2026-01-31')", "Období od  do 31.1.2026 (Datum)"},
         {"Datum=OdDo", "", "", "", "", "Období od  do  (Datum)"},
         // A key that is no field of the source: only the caption.
         {"Vystaveno=Od", "1.1.2026", "", "", "", "Období od 1.1.2026 (Vystaveno)"},
         // Several keys: joined without blanks, the caption is the filter.
         {"Datum=Od\nVystaveno=Do\nDatumSpl=Do", "1.1.2026", "31.1.2026", "(Datum>=1.1.2026)and(DatumSpl<=31.1.2026)",
-         "(Datum>='1.1.2026')and(DatumSpl<='31.1.2026')", "(Datum>=1.1.2026)and(DatumSpl<=31.1.2026)"},
-        // A typed apostrophe stays inside its literal.
-        {"Datum=Od", "1.1.2026') OR (1=1", "", "(Datum>=1.1.2026') OR (1=1)", "(Datum>='1.1.2026'') OR (1=1')",
-         "Období od 1.1.2026') OR (1=1 (Datum)"},
+         "(Datum>='2026-01-01')and(DatumSpl<='2026-01-31')", "(Datum>=1.1.2026)and(DatumSpl<=31.1.2026)"},
         {"", "1.1.2026", "31.1.2026", "", "", ""},
     };
     auto& source = OpenInvoiceWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.obdobi);
-        const auto p = reports::BuildPeriodCondition(Obdobi(c.obdobi), &source, c.start, c.end);
+        const auto p = reports::BuildPeriodCondition(Obdobi(c.obdobi), &source, Period(c.start, c.end));
         EXPECT_EQ(p.Filter, QString(c.filter));
         EXPECT_EQ(p.SqlCondition, QString(c.sql));
         EXPECT_EQ(p.Caption, QString(c.caption));
     }
     // Without a source table nothing contributes.
-    const auto none = reports::BuildPeriodCondition(Obdobi("Datum=Od"), nullptr, "1.1.2026", "");
+    const auto none = reports::BuildPeriodCondition(Obdobi("Datum=Od"), nullptr, Period("1.1.2026", ""));
     EXPECT_EQ(none.Filter + none.SqlCondition, QString());
     EXPECT_EQ(none.Caption, QString("Období od 1.1.2026 (Datum)"));
 }
 
-TEST_F(ReportConditions, ApostropheInThePeriodSelectsNothingElse)
+TEST_F(ReportConditions, PeriodFieldsAreReadAsTypedDatesOrRefused)
 {
-    Invoice("001", "2026-01-05", 10);
-    OpenInvoiceWindow();
-    const auto p = reports::BuildPeriodCondition(Obdobi("Datum=Od"), invoices.get(), "x') OR ('1'='1", "");
-    EXPECT_EQ(Selected(p.SqlCondition), QStringList());
+    lib::SetClock([] { return QDateTime(QDate(2026, 8, 20), QTime(9, 0)); });
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* period;   // "start|end" as the program writes them, or the refusal
+    };
+    const Case cases[] = {
+        {"1.4.2026", "30.6.2026", "1.4.2026|30.6.2026"},
+        {"1.4.26", "30.6.26", "1.4.2026|30.6.2026"},
+        {"1.4.", "30.6.", "1.4.2026|30.6.2026"},
+        {" 5.4.26 ", "10.4.26", "5.4.2026|10.4.2026"},
+        {"", "31.12.26", "|31.12.2026"},
+        {"1.1.2026", "  ", "1.1.2026|"},
+        {"abc", "30.6.2026", "'abc' není platné datum"},
+        {"1.1.2026') OR (1=1", "", "'1.1.2026') OR (1=1' není platné datum"},
+        {"x') OR ('1'='1", "", "'x') OR ('1'='1' není platné datum"},
+        {"1.4.2026", "31.2.2026", "'31.2.2026' není platné datum"},
+        {"30.6.26", "1.4.26", "Konec období 1.4.2026 je před jeho začátkem 30.6.2026."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        QString got;
+        try {
+            const auto p = reports::ReadReportPeriod(c.start, c.end);
+            got = reports::PeriodText(p.Start) + "|" + reports::PeriodText(p.End);
+        } catch (const lib::EConvertError& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got.toStdString(), c.period);
+    }
+    lib::SetClock({});
 }
 
 TEST_F(ReportConditions, RangesSelectTheirRecordsAndNameThem)
@@ -115,7 +146,7 @@ TEST_F(ReportConditions, RangesSelectTheirRecordsAndNameThem)
     Obdobi("Datum=OdDo");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
-        const auto r = reports::BuildReportConditions(*definition, &t, c.range, "1.1.2026", "31.1.2026");
+        const auto r = reports::BuildReportConditions(*definition, &t, c.range, Period("1.1.2026", "31.1.2026"));
         EXPECT_EQ(r.Caption, QString::fromUtf8(c.caption).replace("%1", QString::fromUtf8(period)));
         EXPECT_EQ(Selected(r.RangeAndPeriodSql).join(' '), QString(c.rows));
         EXPECT_EQ(Selected(r.RangeSql).join(' '), QString(c.filterRows) == "-" ? "001 002 003 004" : c.filterRows);

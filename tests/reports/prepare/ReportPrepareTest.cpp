@@ -104,6 +104,53 @@ TEST_F(ReportPrepare, DataSectionsGiveTheDatasetNamesAndQueries)
     EXPECT_EQ(OtherValue("SELECT count(*) FROM %1.LAdresy").toInt(), 3);
 }
 
+TEST_F(ReportPrepare, WithoutATypeAShortPeriodSelectsTheRowsOfItsDates)
+{
+    lib::SetClock([] { return QDateTime(QDate(2026, 8, 20), QTime(9, 0)); });
+    Invoice("001", "2026-03-31", 10);
+    Invoice("002", "2026-04-05", 20);
+    Invoice("003", "2026-04-20", 30);
+    Invoice("004", "2026-06-30", 40);
+    Invoice("005", "2026-07-01", 50);
+    auto& t = OpenInvoiceWindow();
+    // The window's table filtered, and a definition query through its range macro.
+    auto& table = Definition("01SS@Faktury.txt", "[Nastaveni]\nZdrojOznacenychZaznamu=taFaktury\n\n[Obdobi]\nDatum=OdDo\n\n"
+                                               "[Data]\nTabulky=taFaktury\n");
+    auto& query = Definition("02SS@Dotaz.txt", "[Nastaveni]\nZdrojOznacenychZaznamu=taFaktury\n\n[Obdobi]\nDatum=OdDo\n\n"
+                                               "[Data]\nZdroj=Q\n\n[Q]\nSELECT DoklSCislo FROM :ORBELALS:Lpz"
+                                               " %%WhereRozsah ORDER BY DoklSCislo\n");
+    const struct {
+        const char* start;
+        const char* end;
+        const char* rows;
+    } cases[] = {
+        {"1.4.2026", "30.6.2026", "002 003 004"},
+        {"1.4.26", "30.6.26", "002 003 004"},
+        {"1.4.", "30.6.", "002 003 004"},
+        {"5.4.26", "10.4.26", "002"},
+        {"", "5.4.26", "001 002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " - " + c.end);
+        ASSERT_TRUE(table.Prepare(0, 0, c.start, c.end, 1, kMargins));
+        EXPECT_EQ(Column(t, "DoklSCislo").join(' '), QString(c.rows));
+        table.Release();
+        ASSERT_TRUE(query.Prepare(0, 0, c.start, c.end, 1, kMargins));
+        ASSERT_TRUE(query.DataSet);
+        EXPECT_EQ(Column(*query.DataSet, "DoklSCislo").join(' '), QString(c.rows));
+        query.Release();
+    }
+    // A text that is no date refuses both alike, and the table keeps its rows.
+    for (reports::TReportRec* rec : {&table, &query}) {
+        boxes.Expect(ui::IDOK, "'1.4.x' není platné datum");
+        EXPECT_FALSE(rec->Prepare(0, 0, "1.4.x", "", 1, kMargins));
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        rec->Release();
+    }
+    EXPECT_EQ(Column(t, "DoklSCislo").join(' '), QString("001 002 003 004 005"));
+    lib::SetClock({});
+}
+
 TEST_F(ReportPrepare, WithoutATypeTheDatasetIsFilteredByRangeAndPeriod)
 {
     struct Case {
@@ -150,6 +197,10 @@ TEST_F(ReportPrepare, AfterLoadSetsCaptionMarginsAndTheSmallFormat)
         {"small, right top", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=150\n", 1, "60 0 0 198", "99"},
         {"small, right centre", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=210\n", 2, "0 99 0 99", "99"},
         {"small, left bottom", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=150\n", 3, "0 198 60 0", "99"},
+        // sizes beyond the page are cut to it, negative ones are none
+        {"small, taller than any page", "A4=0\nMensiA4Vyska=99999999\nMensiA4Sirka=150\n", 1, "60 0 0 0", "297"},
+        {"small, wider than the page", "A4=0\nMensiA4Vyska=99\nMensiA4Sirka=5000\n", 1, "0 0 0 198", "99"},
+        {"small, negative sizes", "A4=0\nMensiA4Vyska=-5\nMensiA4Sirka=-7\n", 3, "0 297 210 0", "0"},
     };
     int n = 0;
     for (const Case& c : cases) {

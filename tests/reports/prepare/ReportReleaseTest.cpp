@@ -94,6 +94,54 @@ TEST_F(ReportRelease, EveryOutcomeGivesTheTablesBack)
     }
 }
 
+TEST_F(ReportRelease, TheWindowKeepsItsRecordAndItsPendingEdit)
+{
+    Invoice("003", "2026-02-01", 250);
+    const char* definitions[] = {
+        "[Nastaveni]\nZdrojOznacenychZaznamu=taFaktury\n\n[Obdobi]\nDatum=OdDo\n\n[Data]\nTabulky=taFaktury\n",
+        "[Nastaveni]\nTyp=2\nZdrojOznacenychZaznamu=taFaktury\n\n[Obdobi]\nDatum=OdDo\n\n[Data]\nTabulky=taFaktury\n",
+    };
+    auto& t = OpenInvoiceWindow();
+    int n = 0;
+    for (const char* definition : definitions) {
+        SCOPED_TRACE(definition);
+        auto& rec = Definition(QString("%1SS@Sestava.txt").arg(++n), definition);
+        // The window on a record outside the report's period: it stands there afterwards.
+        for (const int range : {0, 3}) {
+            ASSERT_TRUE(t.Locate("DoklSCislo", "003"));
+            {
+                reports::TReportRelease release(rec);
+                ASSERT_TRUE(rec.Prepare(0, range, "1.1.2026", "31.1.2026", 1, QMarginsF()));
+                auto& dialog = reports::ReportDesignerDialog1();
+                const auto r = dialog.Load(rec.TemplatePath);
+                ASSERT_TRUE(r);
+                report::TRpPreparedReport prepared;
+                prepared.Prepare(*r, *dialog.Resolver(), report::RpTextMeasurer());
+                prepared.RunToEnd();
+                EXPECT_EQ(prepared.PageCount(), 1);
+            }
+            EXPECT_EQ(t.FieldByName("DoklSCislo").AsString(), QString("003")) << range;
+            EXPECT_EQ(State(t), "|0|0");
+        }
+
+        // An unsaved edit in the window: the report is refused and the edit stays, unposted and unasked.
+        t.Edit();
+        t.FieldByName("Celkem").SetAsFloat(999);
+        boxes.Expect(ui::IDOK, "Ve formuláři je neuložený záznam.\nZáznam uložte nebo zrušte editaci. Potom můžete "
+                               "pokračovat.");
+        {
+            reports::TReportRelease release(rec);
+            EXPECT_FALSE(rec.Prepare(0, 0, "1.1.2026", "31.1.2026", 1, QMarginsF()));
+        }
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(t.State(), db::TDataSetState::dsEdit);
+        EXPECT_EQ(t.FieldByName("Celkem").AsFloat(), 999);
+        EXPECT_EQ(t.FieldByName("DoklSCislo").AsString(), QString("003"));
+        EXPECT_EQ(OtherValue("SELECT Celkem FROM %1.Lpz WHERE DoklSCislo = '003'").toDouble(), 250);
+        t.Cancel();
+    }
+}
+
 TEST_F(ReportRelease, AHeldWorkQueryNameWarnsAndLeavesNothingOpen)
 {
     const char* list = "[Nastaveni]\nTyp=1\n\n[Data]\nTabulky=taAdresy\n";

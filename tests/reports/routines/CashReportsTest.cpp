@@ -8,6 +8,7 @@
 namespace orbela::test {
 namespace {
 
+const char* const kFields = "Znacka,DoklRada,SmerPlatby,Datum,Doklad,CastkaVlastni";
 
 class CashReports : public RoutinesFixture {
 protected:
@@ -97,6 +98,41 @@ TEST_F(CashReports, BankInternalDocumentsAndPaymentOrders)
     };
     for (const Case& c : cases)
         Check(c, c.type == 2100 || c.type == 2101 ? "taBanka" : "taNeni");
+}
+
+TEST_F(CashReports, APeriodTypedShortSelectsTheRowsOfItsDates)
+{
+    lib::SetClock([] { return QDateTime(QDate(2026, 8, 20), QTime(9, 0)); });
+    const char* kQuarter = "převod|P|P|||1000.00;|P|P|5.4.2026|P0003|500.00;převod|P|V|||300.00;|P|V|15.4.2026|P0004|"
+                           "200.00;převod|PE|P|||100.00;|PE|P|1.5.2026|PE0003|60.00;převod|PE|V|||40.00;|R|V|20.4.2026|"
+                           "R0004|5.00";
+    const char* kQuarterCaption = "Všechny záznamy|Období od 1.4.2026 do 30.6.2026 (Datum)";
+    const Case cases[] = {
+        {"the full dates", 2000, 0, "1.4.2026", "30.6.2026", "", "", "Pokladna", kFields, kQuarter, kQuarterCaption},
+        {"a two-digit year", 2000, 0, "1.4.26", "30.6.26", "", "", "Pokladna", kFields, kQuarter, kQuarterCaption},
+        {"day and month in this year", 2000, 0, "1.4.", "30.6.", "", "", "Pokladna", kFields, kQuarter,
+         kQuarterCaption},
+        {"a short period: its one row and the balances before it", 2000, 0, "5.4.26", "10.4.26", "", "", "Pokladna",
+         kFields,
+         "převod|P|P|||1000.00;|P|P|5.4.2026|P0003|500.00;převod|P|V|||300.00;převod|PE|P|||100.00;převod|PE|V|||"
+         "40.00",
+         "Všechny záznamy|Období od 5.4.2026 do 10.4.2026 (Datum)"},
+    };
+    for (const Case& c : cases)
+        Check(c, "taPokladna");
+
+    // A text that is no date refuses the report with the reason.
+    for (const auto& [start, end, box] :
+         {std::tuple{"1.4.2026", "x", "'x' není platné datum"},
+          std::tuple{"30.6.26", "1.4.26", "Konec období 1.4.2026 je před jeho začátkem 30.6.2026."}}) {
+        auto& rec = TypeDefinition(2000, "taPokladna");
+        boxes.Expect(ui::IDOK, box);
+        EXPECT_FALSE(rec.Prepare(0, 0, start, end, 1, kMargins));
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(reports::FindWorkDataset("Pokladna"), nullptr);
+        rec.Release();
+    }
+    lib::SetClock({});
 }
 
 TEST_F(CashReports, ACashListUnderWayRefusesASecond)

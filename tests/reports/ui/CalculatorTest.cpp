@@ -85,22 +85,27 @@ TEST_F(Calculator, TypedExpressionsShowTheirValueAndOkTakesTheShownNumber)
         bool evaluate;     // Enter after typing
         QString box;       // part of the one box it shows
         const char* shown; // the field's text afterwards
-        double result;     // what OK gives, starting at 7
+        double result;     // what OK gives, starting at 7; -1: nothing, the field keeps its value
     } cases[] = {
         {"1000+800/2", true, "", "1400", 1400},
         {"1400*1,21", true, "", "1694", 1694},
         {"1,5*2", true, "", "3", 3},
         {"0,1+0,2", true, "", "0,3", 0.3},
         {"MAX(1,2)", true, "", "1,2", 1.2},
-        {"1 +", true, "Nalezen symbol: <konec>", "1 +", 0},
+        // the parser's box once, on Enter; OK then gives nothing
+        {"1 +", true, "Nalezen symbol: <konec>", "1 +", -1},
         {"'abc'", true, "'abc' není platné číslo", "7", 7},
         {"1/0", true, "Výraz nelze vyhodnotit.", "7", 7},
         {"ABC", true, "Výraz nelze vyhodnotit.", "7", 7},
         {"123,5", false, "", "123,5", 123.5},
-        {"2*3", false, "", "2*3", 0},
+        // typed without "=": OK evaluates it, and an error is shown then
+        {"2*3", false, "", "2*3", 6},
+        {"1400*1,21", false, "", "1400*1,21", 1694},
+        {"1 +", false, "Nalezen symbol: <konec>", "1 +", -1},
+        {"1/0", false, "Výraz nelze vyhodnotit.", "1/0", -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + (c.evaluate ? " =" : ""));
         if (!c.box.isEmpty())
             messages.Expect(ui::IDOK, c.box);
         QString shown;
@@ -116,7 +121,8 @@ TEST_F(Calculator, TypedExpressionsShowTheirValueAndOkTakesTheShownNumber)
             },
             "fmKalkulacka");
         double value = -1;
-        EXPECT_TRUE(reports::ShowKalkulacka(value, 7));
+        EXPECT_EQ(reports::ShowKalkulacka(value, 7), c.result != -1);
+        EXPECT_TRUE(messages.Verify()) << messages.Report().toStdString();
         EXPECT_EQ(shown, c.shown);
         EXPECT_DOUBLE_EQ(value, c.result);
     }

@@ -6,12 +6,15 @@
 
 #include "reports/groups/GroupsFixture.h"
 
+#include "lib/utils/DateUtils.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "lib/ctrls/ui/FEdit.h"
 #include "reports/ui/TfmSestavy.h"
 #include "reports/ui/TfmVlastnostiObalky.h"
 #include "shell/ui/TfmAbsMdi.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -139,6 +142,61 @@ TEST_F(ReportManager, LeavingAReportWritesItsPrintChoicesAndNothingElse)
     EXPECT_EQ(a.ReadString("Nastaveni", "PouzitVychoziTiskarnu"), "1");
     EXPECT_EQ(a.ReadString("Nastaveni", "Tiskarna"), "");
     EXPECT_EQ(a.ReadRawSection("Q"), QStringList({"SELECT Nazev", "FROM :ORBELALS:LAdresy"}));
+}
+
+TEST_F(ReportManager, AReportDeletedElsewhereIsNotWrittenBackAndAFailedWriteIsShown)
+{
+    const QString a = data::ReportsDir() + "/Ucetnictvi/Banka/01SS@A.txt";
+    Write("Ucetnictvi/Banka/01SS@A.txt", "[Nastaveni]\nKopii=2\n");
+    Write("Ucetnictvi/Banka/02SS@B.txt", "[Nastaveni]\n");
+    Write("Ucetnictvi/Banka/03SS@C.txt", "[Nastaveni]\n");
+    TfmSestavy& w = Open();
+    // Another station deletes the report shown: leaving it unchanged writes nothing.
+    w.TreeView1->setCurrentItem(Item("A"));
+    QFile::remove(a);
+    w.TreeView1->setCurrentItem(Item("B"));
+    EXPECT_FALSE(QFile::exists(a));
+    // A choice changed on a report gone cannot be kept: the user is told, nothing is created.
+    w.TreeView1->setCurrentItem(Item("A"));
+    w.fseKopii->setValue(5);
+    boxes.Expect(ui::IDOK, QString("Soubor %1 neexistuje.").arg(QDir::toNativeSeparators(a)));
+    w.TreeView1->setCurrentItem(Item("C"));
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_FALSE(QFile::exists(a));
+    // Unchanged choices leave the file as it is.
+    const QString bPath = data::ReportsDir() + "/Ucetnictvi/Banka/02SS@B.txt";
+    const QByteArray b = Read(bPath);
+    const QDateTime written = QFileInfo(bPath).lastModified();
+    w.TreeView1->setCurrentItem(Item("B"));
+    w.TreeView1->setCurrentItem(Item("C"));
+    EXPECT_EQ(Read(bPath), b);
+    EXPECT_EQ(QFileInfo(bPath).lastModified(), written);
+}
+
+TEST_F(ReportManager, ThePeriodFieldsCompleteATypedDateAndKeepIt)
+{
+    lib::SetClock([] { return QDateTime(QDate(2026, 8, 20), QTime(9, 0)); });
+    TfmSestavy& w = Open();
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        const char* shown;
+    } cases[] = {{w.DatumOd, "1.4.26", "1.4.2026"}, {w.DatumDo, "30.6.", "30.6.2026"}};
+    for (const auto& c : cases) {
+        c.edit->setFocus();
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, c.typed);
+        QTest::keyClick(c.edit, Qt::Key_Tab);
+        EXPECT_EQ(c.edit->text(), c.shown);
+    }
+    QString from, to;
+    shell::MainOptions.GetPrintRange(from, to);
+    EXPECT_EQ(from, "1.4.2026");
+    EXPECT_EQ(to, "30.6.2026");
+    lib::SetClock({});
 }
 
 TEST_F(ReportManager, ThePrinterPageWritesEachChangeAtOnceAndNothingWhileLoading)

@@ -111,6 +111,45 @@ TEST_F(GridExport, MarkedRecordsOrAllGiveTheHeaderAndOneRowEach)
     EXPECT_FALSE(items->ControlsDisabled());
 }
 
+TEST_F(GridExport, NumbersAndDatesArriveAsNumberCellsWithTheFieldsFormat)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    items->FieldByName("Castka").DisplayFormat = "#,##0.00";
+    const QStringList fields = ColumnFields(w);
+    const int castka = ColumnOf(fields, "Castka");
+    const int datum = ColumnOf(fields, "Datum");
+    const int nazev = ColumnOf(fields, "Nazev");
+    ASSERT_GT(castka, 0);
+    ASSERT_GT(datum, 0);
+    ASSERT_TRUE(items->Locate("Cislo", 4, {}));
+    items->MarkedRows().SetCurrentMarked(true);
+    modal.Expect(RunProgress(), "fmProgress");
+    Export(w, book);
+    const auto sheet = ReadXlsxSheet(book);
+    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+    const struct {
+        int column;
+        const char* type;     // "": a number cell
+        QString text;
+        const char* format;
+    } cells[] = {
+        {castka, "", "1.48", "#,##0.00"},
+        // 14.2.2020 is day 43875 of a spreadsheet's count
+        {datum, "", "43875", "d.m.yyyy"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(fields[c.column - 1].toStdString());
+        const TXlsxCell* cell = sheet.Cell(2, c.column);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->Type, c.type);
+        EXPECT_EQ(cell->Text, c.text);
+        EXPECT_EQ(cell->NumberFormat, c.format);
+    }
+    const TXlsxCell* text = sheet.Cell(2, nazev);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->Type == "inlineStr" || text->Type == "s") << text->Type.toStdString();
+}
+
 TEST_F(GridExport, TheProposedNameIsTheTableInTheExportFolder)
 {
     auto* w = OpenWindow<TfmKlice>(dsKlice);

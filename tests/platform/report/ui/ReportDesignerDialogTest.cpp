@@ -4,6 +4,7 @@
 #include "platform/report/RpEnvironment.h"
 #include "platform/report/RpMeasurer.h"
 #include "platform/report/RpTemplateIO.h"
+#include "platform/db/DBError.h"
 #include "platform/report/ui/ReportDesignerDialog.h"
 #include "platform/report/ui/RpPreview.h"
 #include "platform/ui/ScriptedMessageService.h"
@@ -71,6 +72,18 @@ TEST_F(ReportDesignerDialogTest, AMissingTemplateGivesItsMessage)
     messages.Expect(orbela::ui::IDOK, "nelze otevřít");
     EXPECT_FALSE(dialog.Print(missing));
     EXPECT_EQ(loads, 0);
+}
+
+TEST_F(ReportDesignerDialogTest, AnyErrorOfTheAfterLoadHookIsShownAndNothingRuns)
+{
+    // A hook that reads the database fails as the database does; another as anything may.
+    dialog.OnAfterLoad = [](TRpReport&) { throw orbela::db::EDatabaseError("Tabulka Firma je uzamčena."); };
+    messages.Expect(orbela::ui::IDOK, "Tabulka Firma je uzamčena.");
+    EXPECT_FALSE(dialog.Preview(tmp.file("Seznam.qr2")));
+    dialog.OnAfterLoad = [](TRpReport&) { throw std::runtime_error("Nedostatek paměti."); };
+    messages.Expect(orbela::ui::IDOK, "Nedostatek paměti.");
+    EXPECT_FALSE(dialog.Print(tmp.file("Seznam.qr2")));
+    EXPECT_EQ(dialog.Prepared(), nullptr);
 }
 
 } // namespace
