@@ -264,8 +264,8 @@ TEST_F(FirmModules, ANewFirmNeverOverwritesTheFolderOfAnotherFirm)
     QString error;
     ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
     ASSERT_TRUE(dmG->NewFirma("Alfa", data::DataDir(), "SPOL", "P"));
-    boxes.Expect(ui::IDYES, "již existuje. Chcete ji přepsat");
-    boxes.Expect(ui::IDOK, "nelze smazat");
+    // The folder is refused with the firm that uses it, before any question over it.
+    boxes.Expect(ui::IDOK, QStringLiteral("používá firma Alfa"));
     EXPECT_FALSE(dmG->NewFirma("Beta", data::DataDir(), "SPOL", "P"));
     EXPECT_EQ(dmG->CountUcFirmy(), 1);
     boxes.Expect(ui::IDOK, QStringLiteral("není platný"));
