@@ -197,21 +197,9 @@ bool TdmG::MayDeleteFirmFolder(const QString& folder, const QString& exceptFirm)
             for (db::TDatabase* d : {&sl->dbS(), &sl->dbL()})
                 if (d->IsAttached() && !d->Folder().isEmpty() && Contains(folder, d->Folder()))
                     return false;
-    auto& t = TableByName(QStringLiteral("taUcFirmy"));
-    TOpenFor open(*this, t);
-    std::vector<QString> names;
-    for (t.First(); !t.Eof(); t.Next())
-        names.push_back(t.FieldByName(QStringLiteral("Nazev")).AsString());
-    for (const QString& n : names) {
-        if (n == exceptFirm)
-            continue;
-        // Neither another firm's folder, nor one that holds it (deleting the
-        // outer folder deletes the inner one's data), nor one inside it.
-        for (const QString& dir : {FirmaLocalDir(n), FirmaSharedDir(n)})
-            if (!dir.isEmpty() && (Contains(folder, dir) || Contains(dir, folder)))
-                return false;
-    }
-    return true;
+    // Neither another firm's folder, nor one that holds it (deleting the outer
+    // folder deletes the inner one's data), nor one inside it.
+    return FirmOfFolder(folder, exceptFirm).isEmpty();
 }
 
 QString TdmG::FirmOfFolder(const QString& folder, const QString& exceptFirm)
