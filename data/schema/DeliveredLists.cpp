@@ -62,8 +62,8 @@ QString StoredValue(const FieldDef& field, const QString& text, QVariant* value)
     return {};
 }
 
-// One table's rows joined from its lists by the table's key (the key's stored
-// values as texts), each with its fields' stored values.
+// One row of a table joined from its lists: the stored values of its key and
+// of every field the lists give.
 struct TJoinedRow {
     QVariantList Key;
     QMap<QString, QVariant> Values; // by the table's field name
@@ -125,13 +125,14 @@ QString ReadDeliveredList(const QString& fileName, TableGroup group, TDeliveredL
             cells << QString();
         if (cells.size() > list->Fields.size())
             return fail(QStringLiteral("řádek má %1 hodnot, údajů je %2").arg(cells.size()).arg(list->Fields.size()));
+        QVariantList values;
         for (int f = 0; f < cells.size(); ++f) {
-            QVariant value;
-            const QString bad = StoredValue(*list->Table->FindField(list->Fields.at(f).toStdString()), cells.at(f), &value);
+            const QString bad =
+                StoredValue(*list->Table->FindField(list->Fields.at(f).toStdString()), cells.at(f), &values.emplace_back());
             if (!bad.isEmpty())
                 return fail(bad);
         }
-        list->Rows.push_back(cells);
+        list->Rows.push_back(values);
         list->Lines.push_back(lineNo);
     }
     if (!list->Table || list->Fields.isEmpty())
@@ -165,7 +166,7 @@ QString LoadDeliveredLists(db::TDatabase& database, const std::vector<TDelivered
         for (size_t r = 0; r < list.Rows.size(); ++r) {
             QMap<QString, QVariant> values;
             for (int f = 0; f < list.Fields.size(); ++f)
-                StoredValue(*table.FindField(list.Fields.at(f).toStdString()), list.Rows[r].at(f), &values[list.Fields.at(f)]);
+                values.insert(list.Fields.at(f), list.Rows[r].at(f));
             QVariantList key;
             for (std::string_view k : keyFields)
                 key << values.value(Name(k));
@@ -176,8 +177,10 @@ QString LoadDeliveredLists(db::TDatabase& database, const std::vector<TDelivered
             }
             // Two lists may give different fields of one row, never two values of one field.
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                if (it.value().isNull())
+                    continue;
                 const QVariant given = same->Values.value(it.key());
-                if (same->Values.contains(it.key()) && given != it.value())
+                if (!given.isNull() && given != it.value())
                     return QStringLiteral("Seznam %1, řádek %2: údaj %3 má v jiném řádku téhož klíče hodnotu „%4“.")
                         .arg(QFileInfo(list.FileName).fileName())
                         .arg(list.Lines[r])

@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <vector>
 
 namespace orbela::db {
@@ -34,7 +35,7 @@ struct TDeliveredList {
     QString FileName;
     const TableDef* Table = nullptr;
     QStringList Fields;                 // as the table names them
-    std::vector<QStringList> Rows;      // texts, one per field
+    std::vector<QVariantList> Rows;     // stored values, one per field (null: none given)
     std::vector<int> Lines;             // the file's line of each row
 };
 
