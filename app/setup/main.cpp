@@ -155,6 +155,7 @@ bool CopyDeliveredReports(const QString& root, QString* error)
 //   orbela-setup <data-root>                        folder layout, the field dictionary, the import catalog's
 //                                                   layouts (replaced by the delivered ones), the program map's pictures,
 //                                                   the delivered reports (missing ones only),
+//                                                   the delivered program-wide lists (missing rows only),
 //                                                   program-wide tables and, when no firm is
 //                                                   registered, a demo firm
 //   orbela-setup <data-root> --empty-firm <folder>  also a firm's module folders and tables
@@ -195,6 +196,8 @@ int main(int argc, char** argv)
     if (!orbela::schema::SetupDataRoot(root, &error) || !orbela::schema::CompleteDeliveredDictionary(root, &error)
         || !orbela::schema::LoadDeliveredImportCatalog(
             root, QCoreApplication::applicationDirPath() + QStringLiteral("/Import"), &error)
+        || !orbela::schema::CompleteDeliveredLists(
+            root, QCoreApplication::applicationDirPath() + QStringLiteral("/Seznamy"), &error)
         || !CopyMapPictures(root, &error)
         || !CopyDeliveredReports(root, &error)) {
         err << error << "\n";

@@ -2,6 +2,7 @@
 
 #include "data/paths/Paths.h"
 #include "data/schema/DatabaseTableStore.h"
+#include "data/schema/DeliveredLists.h"
 #include "data/schema/FieldDictionary.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/db/Session.h"
@@ -106,6 +107,20 @@ bool CompleteDeliveredDictionary(const QString& dataRoot, QString* error)
         CompleteFieldDictionary(database);
         return QString();
     });
+}
+
+bool CompleteDeliveredLists(const QString& dataRoot, const QString& sourceFolder, QString* error)
+{
+    if (!QDir(sourceFolder).exists())
+        return true;
+    std::vector<TDeliveredList> lists;
+    const QString failure = ReadDeliveredListFolder(sourceFolder, TableGroup::GL, &lists);
+    if (!failure.isEmpty())
+        return Fail(error, failure);
+    const QString folder = Join(Join(sys::NormalizePath(dataRoot), QStringLiteral("DATAPRG")),
+                                Group(TableGroup::GL).RelativeFolder());
+    return OnFolderDatabase(folder, QStringLiteral("SetupLists"), error,
+                            [&lists](db::TDatabase& database) { return LoadDeliveredLists(database, lists); });
 }
 
 bool LoadDeliveredImportCatalog(const QString& dataRoot, const QString& sourceFolder, QString* error)

@@ -33,6 +33,13 @@ bool SetupDataRoot(const QString& dataRoot, QString* error, const ProgressCallba
 // installation runs it after SetupDataRoot.
 bool CompleteDeliveredDictionary(const QString& dataRoot, QString* error);
 
+// The delivered program-wide lists (DeliveredLists.h), every "*.txt" of
+// sourceFolder, loaded into the data root's program data: the rows whose key a
+// table lacks are added, the rows it has stay as they are. Without the folder
+// there is nothing to load. The program's installation runs it after
+// SetupDataRoot.
+bool CompleteDeliveredLists(const QString& dataRoot, const QString& sourceFolder, QString* error);
+
 // Replaces the import catalog's rows ("GZieTbls.DB", "GZieFlds.DB" of the
 // program data) with the text tables GZieTbls and GZieFlds of sourceFolder,
 // both or neither. Without the files there is nothing to load.

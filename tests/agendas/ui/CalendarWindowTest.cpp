@@ -6,6 +6,7 @@
 #include "CodeListFixture.h"
 
 #include "agendas/ui/TfmGKalendar.h"
+#include "data/schema/DeliveredLists.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "shell/forms/Openers.h"
@@ -99,6 +100,55 @@ TEST_F(CalendarWindow, APickForAnEmptyDateStandsOnTodayAndDaysOffAreColoured)
         w->GridCalcCellColor(*w->FDBGrid1, 0, 0, state);
         EXPECT_EQ(state.Brush, c.brush);
     }
+}
+
+// The lists delivered with the program give the year its holidays, name days
+// and deadlines: Christmas is marked, the weekend after it too, and a deadline
+// on a day off waits for the next working day.
+TEST_F(CalendarWindow, TheDeliveredListsMarkChristmasAndCarryADeadlineOverTheHolidays)
+{
+    OpenCodeLists("J");
+    lib::TFTable& svatky = dmG->Table("taSvatky");
+    session->ExecSQL("DELETE FROM " + ledger::StoredTableName(svatky));
+    std::vector<schema::TDeliveredList> lists;
+    ASSERT_EQ(schema::ReadDeliveredListFolder(ORBELA_SOURCE_DIR "/data/delivered/Seznamy", schema::TableGroup::GL,
+                                              &lists),
+              QString());
+    ASSERT_EQ(schema::LoadDeliveredLists(*svatky.Database(), lists), QString());
+    svatky.Refresh();
+    session->ExecSQL("DELETE FROM " + ledger::StoredTableName(Kal()));
+    Kal().Refresh();
+    auto* w = dynamic_cast<TfmGKalendar*>(OpenWindow("TfmGKalendar"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->NovyRok());
+
+    const QColor plain(1, 2, 3), weekend(240, 240, 240), holiday(192, 220, 192);
+    struct Case {
+        int day;
+        QColor brush;
+        const char* name;
+    };
+    const Case cases[] = {
+        {23, plain, "Vlasta"},           // a Wednesday
+        {24, holiday, "Adam a Eva"},
+        {25, holiday, "Boží hod vánoční"},
+        {26, holiday, "Štěpán"},         // a Saturday, a holiday first
+        {27, weekend, "Žaneta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        ASSERT_TRUE(Kal().Locate("Datum", QDate(2026, 12, c.day)));
+        lib::TCellPaintState state;
+        state.Brush = plain;
+        w->GridCalcCellColor(*w->FDBGrid1, 0, 0, state);
+        EXPECT_EQ(state.Brush, c.brush);
+        EXPECT_EQ(Kal().FieldByName("Jmeno").AsString(), QString::fromUtf8(c.name));
+    }
+    // The VAT deadline of Friday 25 December waits over the weekend for Monday.
+    ASSERT_TRUE(Kal().Locate("Datum", QDate(2026, 12, 25)));
+    EXPECT_EQ(Kal().FieldByName("Dan").AsString(), QString());
+    ASSERT_TRUE(Kal().Locate("Datum", QDate(2026, 12, 28)));
+    EXPECT_EQ(Kal().FieldByName("Dan").AsString(), QStringLiteral("DPH, KH, SH, spotř.;"));
 }
 
 TEST_F(CalendarWindow, TheRemindersOfTheDayOpenItOnTheirMarkedRow)

@@ -9,6 +9,7 @@
 #include "ledger/modules/TdmL.h"
 #include "lib/table/FTable.h"
 #include "office/modules/TdmK.h"
+#include "platform/db/Collation.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/startup/Startup.h"
@@ -82,7 +83,8 @@ QString Scalar(const QString& file, const char* sql)
     QString value;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        && (orbela::db::RegisterCzechCollations(db), sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+        && sqlite3_step(st) == SQLITE_ROW)
         value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -126,6 +128,52 @@ TEST(SetupTool, PreparesADemoRootWithAFirmAndASecondRunChangesNothing)
 
     ASSERT_EQ(RunSetup({root}, &err), 0) << err.toStdString();
     EXPECT_EQ(DumpRoot(root), first);
+}
+
+// A fresh root holds the program-wide lists, and a second run adds no row
+// twice and keeps what the user changed in them.
+TEST(SetupTool, AFreshRootHoldsTheProgramWideListsAndASecondRunKeepsTheUsersChanges)
+{
+    orbela::test::TempDir tmp;
+    const QString root = tmp.file(QStringLiteral("root"));
+    QString err;
+    ASSERT_EQ(RunSetup({root}, &err), 0) << err.toStdString();
+    const QString program = root + QStringLiteral("/DATAPRG/GDATA/L/data.sqlite");
+    struct Fact {
+        const char* sql;
+        const char* value;
+    };
+    const Fact facts[] = {
+        {"SELECT group_concat(Den || ':' || Svatek, ' ') FROM (SELECT Den, Svatek FROM GSvatky WHERE Mesic = 12 "
+         "AND Den BETWEEN 23 AND 27 ORDER BY Den)",
+         "23:0 24:1 25:1 26:1 27:0"},
+        {"SELECT count(*) FROM GSvatky WHERE Svatek", "11"},
+        {"SELECT Jmeno FROM GSvatky WHERE Mesic = 3 AND Den = 19", "Josef"},
+        {"SELECT count(*) FROM GSvatky WHERE Jmeno <> ''", "366"},
+        {"SELECT Dan FROM GSvatky WHERE Mesic = 1 AND Den = 25", "DPH, KH, SH, spotř.;"},
+        {"SELECT Nazev FROM Gbanky WHERE Kod = '2010'", "Fio banka, a.s."},
+        {"SELECT Nazev FROM GFinUrad WHERE CisloFU = 461", "FÚ pro Jihomoravský kraj"},
+        {"SELECT Nazev FROM GPravFrm WHERE PravniForma = '112'", "Společnost s ručením omezeným"},
+        {"SELECT count(*) > 0 FROM Gtexty", "1"},
+        {"SELECT count(*) FROM Gobce", "0"},
+    };
+    for (const Fact& f : facts)
+        EXPECT_EQ(Scalar(program, f.sql), QString::fromUtf8(f.value)) << f.sql;
+
+    // The user renames a bank and adds a text.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(program.toUtf8().constData(), &db), SQLITE_OK);
+    orbela::db::RegisterCzechCollations(db);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE Gbanky SET Nazev = 'Naše banka' WHERE Kod = '2010';"
+                           "INSERT INTO Gtexty(Stanice, Klic, Text) VALUES ('01', 1, 'Vlastní text');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QString before = DumpDatabase(program);
+    ASSERT_EQ(RunSetup({root}, &err), 0) << err.toStdString();
+    EXPECT_EQ(DumpDatabase(program), before);
+    EXPECT_EQ(Scalar(program, "SELECT Nazev FROM Gbanky WHERE Kod = '2010'"), QStringLiteral("Naše banka"));
 }
 
 TEST(SetupTool, RefusesBadArgumentsAndAFirmFolderOutsideTheRoot)
