@@ -1117,6 +1117,11 @@ void TfmAbsDb::LinkAsLookup(TfmAbsMdiData* caller)
 {
     TfmAbsMdiData::LinkAsLookup(caller);
     SetPickMode(true);
+    // The user moves and picks in the list's grid: the window brought to the
+    // front leaves the focus on its first panel, or on its frame when it was
+    // open already, where PgDn, the arrows, Enter and Esc reach no control.
+    if (FDBGrid1->isEnabled() && FDBGrid1->isVisibleTo(this))
+        FDBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmAbsDb::ResetPick()

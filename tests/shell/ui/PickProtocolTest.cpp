@@ -139,6 +139,42 @@ TEST_F(PickProtocol, APickFillsTheNewRowItWasStartedFromAndNothingOnceThatRowIsG
     }
 }
 
+// The code list of a pick takes the keys in its grid, whether it was opened
+// for the pick or found open (where Qt leaves the focus on the window's frame
+// or its first panel): PgDn, the arrows and Enter move and pick there. A pick
+// left with Esc gives the asking window back as it was: the new row the pick
+// was started from still waits, and input goes on in its cell.
+TEST_F(PickProtocol, TheCodeListTakesTheKeysInItsGridAndEscKeepsTheNewRow)
+{
+    for (const bool listOpenBefore : {false, true}) {
+        SCOPED_TRACE(listOpenBefore ? "open list" : "closed list");
+        if (listOpenBefore)
+            OpenWindow<TfmKody>(dsCodes);
+        TfmPolozky* asking = AskingWindow();
+        Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(items->State(), db::TDataSetState::dsInsert);
+        FocusGridColumn(asking, "Kod");
+        Key(Qt::Key_F12);
+        TfmKody* list = OpenList();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(ActiveForm(), list);
+        EXPECT_EQ(QApplication::focusWidget(), list->FDBGrid1);
+        Key(Qt::Key_Escape);
+        Flush();
+
+        EXPECT_EQ(ActiveForm(), asking);
+        EXPECT_FALSE(MainOptions.PickActive);
+        EXPECT_EQ(items->State(), db::TDataSetState::dsInsert) << "the new row is kept";
+        EXPECT_EQ(QApplication::focusWidget(), asking->FDBGrid1);
+        EXPECT_EQ(asking->FDBGrid1->SelectedField()->FieldName(), "Kod");
+        items->Cancel();
+        EXPECT_EQ(items->Lookup("Cislo", 1, "Kod").toString(), "K1");
+        for (shell::TfmAbsMdiData* f : shell::DataForms())
+            f->Free();
+        Flush();
+    }
+}
+
 TEST_F(PickProtocol, ADetailEditGoesOnToTheNextDataControl)
 {
     TfmPolozky* asking = AskingWindow();
