@@ -1,4 +1,5 @@
 #include "DemoFirm.h"
+#include "ExampleFirms.h"
 #include "SetupModules.h"
 
 #include "data/global/Modules.h"
@@ -124,7 +125,7 @@ bool CopyDeliveredReports(const QString& root, QString* error)
 //                                                   program-wide tables and, when no firm is
 //                                                   registered, a demo firm
 //   orbela-setup <data-root> --empty-firm <folder>  also a firm's module folders and tables
-//   orbela-setup --templates <program-dir>          the new-firm template folders
+//   orbela-setup --templates <program-dir>          the new-firm template folders and the example firms
 // Running it again repairs and completes what is there; no rows are lost.
 int main(int argc, char** argv)
 {
@@ -142,7 +143,8 @@ int main(int argc, char** argv)
     if (!args.isEmpty() && args.first() == QLatin1String("--templates")) {
         if (args.size() != 2)
             return usage();
-        if (!orbela::schema::GenerateNewFirmTemplates(args.at(1), &error)) {
+        if (!orbela::schema::GenerateNewFirmTemplates(args.at(1), &error)
+            || !orbela::setup::MakeExampleFirms(args.at(1), &error)) {
             err << error << "\n";
             return 1;
         }
