@@ -145,6 +145,11 @@ bool CreateNewFirmData(const TNewFirm& firm, TNewFirmMade& made)
             return false;
         }
     }
+    // An example that is not there would give a firm without tables.
+    if (firm.Sample && !QFileInfo(data::ModuleDataFolder(templateRoot, QStringLiteral("LDATA"), true)).isDir()) {
+        sys::ErrorBox(QString(), QStringLiteral("Data příkladu nelze nalézt ve složce %1.").arg(templateRoot));
+        return fail();
+    }
     if (!data::CheckDiskSpace(dataDir, 30, true, true))
         return fail();
     if (!oneRoot && !data::CheckDiskSpace(sharedRoot, 30, true, true))

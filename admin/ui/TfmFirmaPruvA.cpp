@@ -132,8 +132,6 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget* parent) : TfmAbsPruv(parent)
     rbZUkazkoveFirmy = Named(new QRadioButton(QStringLiteral("&převzít data z příkladu"), rgPocatecni), "rbZUkazkoveFirmy");
     for (QRadioButton* rb : {rbNovaFirma, rbZJineFirmy, rbZUkazkoveFirmy})
         li->addWidget(rb);
-    // No example firm is delivered with the program: the choice is not offered.
-    rbZUkazkoveFirmy->hide();
     l2->addWidget(rgPocatecni);
     l2->addStretch();
     paMain->addWidget(page2);

@@ -155,6 +155,9 @@ void TfmZalObnova::ReadArchive(bool force)
         return;
     ClearInfo();
     laZippedFile->clear();
+    // No name yet is nothing to read and nothing to complain about.
+    if (name.trimmed().isEmpty())
+        return;
     archive_ = std::make_unique<TRestoreArchive>(name);
     if (archive_->Incomplete() && zip::VolumeFiles(name).size() > 1
         && sys::InfoBox(windowTitle(),

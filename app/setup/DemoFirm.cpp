@@ -15,16 +15,6 @@
 
 namespace orbela::setup {
 
-namespace {
-
-struct TRows {
-    const char* table;   // component name in its module
-    const char* columns; // "Agenda, Nazev"
-    QList<QVariantList> rows;
-};
-
-// The rows go in through the table's own file, in one transaction of its
-// database; a row whose key is already there is left as it is.
 void Write(data::TdmAbs& module, const QList<TRows>& sets)
 {
     db::TDatabase* database = nullptr;
@@ -56,6 +46,8 @@ void Write(data::TdmAbs& module, const QList<TRows>& sets)
         throw;
     }
 }
+
+namespace {
 
 QString Iso(const QDate& d)
 {

@@ -6,9 +6,25 @@
 // its default posting way; and the VAT rates when the program data have none.
 // Written into the firm that is connected now, in one transaction per module.
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
+
+namespace orbela::data {
+class TdmAbs;
+}
 
 namespace orbela::setup {
+
+struct TRows {
+    const char* table;   // component name in its module
+    const char* columns; // "Agenda, Nazev"
+    QList<QVariantList> rows;
+};
+
+// The rows go in through the table's own file, in one transaction of its
+// database; a row whose key is already there is left as it is.
+void Write(data::TdmAbs& module, const QList<TRows>& sets);
 
 bool FillDemoFirm(QString* error);
 

@@ -1,4 +1,6 @@
 #include "DemoFirm.h"
+#include "ExampleFirms.h"
+#include "SetupModules.h"
 
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
@@ -35,35 +37,7 @@ bool EnsureDemoFirm(const QString& root, QString* error)
 {
     const QString name = QStringLiteral("Ukázková firma s.r.o.");
     const QString folder = QStringLiteral("DEMO");
-    data::InitPaths(QCoreApplication::applicationDirPath(), root);
-    struct TFinalize {
-        ~TFinalize()
-        {
-            data::FinalizePaths();
-            data::ResetGlobals();
-        }
-    } finalize;
-    const shell::TSessionFolders folders = shell::ReadSessionFolders(ini::TIniFile(data::SystemIniFile()));
-    data::SetSessionNetDir(folders.netFileDir);
-    data::SessionOpened = true;
-    shell::TProgramData programData;
-    programData.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<ledger::TdmL>(s);
-                               }});
-    programData.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<ledger::TdmC>(s);
-                               }});
-    programData.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<office::TdmK>(s);
-                               }});
-    try {
-        programData.OpenSession(folders.netFileDir, QString());
-        if (!programData.CreateGlobalModule()) {
-            *error = QStringLiteral("Tabulku uživatelů nelze otevřít: %1").arg(programData.GlobalConnectError());
-            return false;
-        }
-        programData.CreateDataModules({});
-        data::TdmG& g = *data::dmG;
+    return setup::WithDataModules(QCoreApplication::applicationDirPath(), root, error, [&](data::TdmG& g) {
         if (g.CountUcFirmy() > 0)
             return true;
         if (!schema::SetupEmptyFirm(root, folder, error))
@@ -105,14 +79,7 @@ bool EnsureDemoFirm(const QString& root, QString* error)
             }
         }
         return true;
-    } catch (const db::EDatabaseError& e) {
-        *error = e.Message();
-    } catch (const db::EDBInternalError& e) {
-        *error = e.Message();
-    } catch (const std::exception& e) {
-        *error = QString::fromUtf8(e.what());
-    }
-    return false;
+    });
 }
 
 // The program map's pictures, drawn by the build into MAPA beside this tool,
@@ -159,7 +126,7 @@ bool CopyDeliveredReports(const QString& root, QString* error)
 //                                                   program-wide tables and, when no firm is
 //                                                   registered, a demo firm
 //   orbela-setup <data-root> --empty-firm <folder>  also a firm's module folders and tables
-//   orbela-setup --templates <program-dir>          the new-firm template folders
+//   orbela-setup --templates <program-dir>          the new-firm template folders and the example firms
 // Running it again repairs and completes what is there; no rows are lost.
 int main(int argc, char** argv)
 {
@@ -177,7 +144,8 @@ int main(int argc, char** argv)
     if (!args.isEmpty() && args.first() == QLatin1String("--templates")) {
         if (args.size() != 2)
             return usage();
-        if (!orbela::schema::GenerateNewFirmTemplates(args.at(1), &error)) {
+        if (!orbela::schema::GenerateNewFirmTemplates(args.at(1), &error)
+            || !orbela::setup::MakeExampleFirms(args.at(1), &error)) {
             err << error << "\n";
             return 1;
         }

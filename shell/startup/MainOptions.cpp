@@ -412,9 +412,17 @@ QString TMainOptions::GetDefaultBackupName() const
 {
     QString folder, root;
     bool shared = false;
-    if (!FindFirma(Firma(), folder, root, shared) || !data::IsFirmFolderName(folder))
-        folder.clear(); // a folder that is not one name never leads out of DirZaloh
-    return sys::WithBackslash(DirZaloh) + folder + QLatin1Char(' ')
+    QString base;
+    if (FindFirma(Firma(), folder, root, shared)) {
+        // The archive bears the firm's name; a name that cannot stand in a
+        // file name gives way to the firm's folder, and a folder that is not
+        // one name to nothing, so the archive never leads out of DirZaloh.
+        if (sys::IsValidFileName(Firma()))
+            base = Firma();
+        else if (data::IsFirmFolderName(folder))
+            base = folder;
+    }
+    return sys::WithBackslash(DirZaloh) + base + QLatin1Char(' ')
            + lib::CurrentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".zip");
 }
 

@@ -185,9 +185,10 @@ public:
     // The same for the current firm.
     static QString GetFirmaLocalDir();
     static QString GetFirmaSharedDir();
-    // DirZaloh, "/", the current firm's folder, a blank, yymmdd of today and
-    // ".zip"; without the folder (and with the message) when the firm is not
-    // in the firm list.
+    // DirZaloh, "/", the current firm's name (its folder when the name holds
+    // a character a file name cannot), a blank, yymmdd of today and ".zip";
+    // without either (and with the message) when the firm is not in the firm
+    // list.
     QString GetDefaultBackupName() const;
 
 private:

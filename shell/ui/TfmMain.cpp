@@ -288,6 +288,11 @@ bool TfmMain::CloseMdiChildren(const QString& className)
     for (auto it = subs.crbegin(); it != subs.crend(); ++it)
         if (*it && !(*it)->close())
             all = false;
+    // A closed child is freed by its deferred deletion, and only then lets go
+    // of its tables: freed now, so that a firm's connection can move at once
+    // (also from a handler or a modal window, where the event loop would
+    // free it only afterwards).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return all;
 }
 

@@ -4,6 +4,7 @@
 #include "admin/firms/FirmAdmin.h"
 #include "admin/firms/FirmAdminFixture.h"
 
+#include "data/paths/Paths.h"
 #include "data/schema/DataSetup.h"
 
 using namespace orbela;
@@ -94,4 +95,41 @@ TEST_F(NewFirmRegistration, ANameRegisteredMeanwhileByAnotherStationIsRefusedAnd
     EXPECT_EQ(reason, "Firma ZETA již existuje.\nFirma musí mít jednoznačný název.");
     EXPECT_EQ(FolderOf("Epsilon"), "EPS");
     EXPECT_EQ(FolderOf("ZETA"), "Z");
+}
+
+// A new firm from an example that is not there, or whose copy fails after a
+// part was made, leaves nothing behind: no folder, locally or under the
+// network root, and no row of the firm list.
+TEST_F(NewFirmRegistration, AFirmFromAnExampleThatFailsLeavesNothingBehind)
+{
+    admin::TNewFirm firm;
+    firm.Name = "Omega";
+    firm.Kind = "P";
+    firm.Sample = true;
+    firm.Share = true;
+    firm.RootText = net;
+    const auto nothingLeft = [&] {
+        EXPECT_FALSE(QFileInfo::exists(Dir("Omega")));
+        EXPECT_FALSE(QFileInfo::exists(QDir(net).filePath("Omega")));
+        EXPECT_FALSE(Registered("Omega"));
+    };
+    admin::TNewFirmMade made;
+    boxes.Expect(ui::IDOK, "Data příkladu nelze nalézt ve složce");
+    boxes.Expect(ui::IDOK, "Chyba při připojení k datům firmy.");
+    EXPECT_FALSE(admin::CreateNewFirmData(firm, made));
+    nothingLeft();
+
+    // The example's local part copies, its shared part cannot be read.
+    QString error;
+    const QString example = data::SamplePicturesDir("P");
+    ASSERT_TRUE(schema::SetupFirmRoot(example, &error)) << error.toStdString();
+    QFile broken(QDir(example).filePath("CDATA/S/data.sqlite"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    boxes.Expect(ui::IDOK, "Šablonu firmy se nepodařilo zkopírovat");
+    boxes.Expect(ui::IDOK, "Chyba při připojení k datům firmy.");
+    EXPECT_FALSE(admin::CreateNewFirmData(firm, made));
+    EXPECT_TRUE(made.Folders.isEmpty());
+    nothingLeft();
 }

@@ -261,6 +261,39 @@ TEST_F(Restore, AnArchiveTypedIntoTheFieldIsReadAndRestoredNotTheOneReadBefore)
     admin::ShowZalObnovaModal();
 }
 
+// While the name field is empty the wizard says nothing about a file; a name
+// that is not there is still reported.
+TEST_F(Restore, AnEmptyNameSaysNothingAndAMissingFileIsReported)
+{
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        ASSERT_EQ(w.cbZipName->currentText(), ""); // no archive used yet
+        EXPECT_EQ(w.laZippedFile->text(), "");
+        EXPECT_FALSE(w.btNacist->isEnabled());
+        EXPECT_FALSE(w.bibDalsi->isEnabled());
+
+        QLineEdit* field = w.cbZipName->lineEdit();
+        QApplication::setActiveWindow(&w);
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        const QString missing = tmp.file("zalohy/Nic.zip");
+        QTest::keyClicks(field, missing);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_TRUE(w.laZippedFile->text().contains("neexistuje")) << w.laZippedFile->text().toStdString();
+
+        // Emptied again: what was said about the file goes, nothing is said.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(w.laZippedFile->text(), "");
+        w.NextPage(); // OK over an empty name reads nothing
+        EXPECT_EQ(w.laZippedFile->text(), "");
+        EXPECT_EQ(w.result(), 0);
+        w.reject();
+    });
+    admin::ShowZalObnovaModal();
+}
+
 // A restore of the program data may place the open firm elsewhere: the firm
 // is closed and opened again from the restored list, so that the list and the
 // connection name the same folders.

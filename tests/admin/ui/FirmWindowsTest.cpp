@@ -167,7 +167,8 @@ TEST_F(NewFirmWizard, TheFirstFirmIsBuiltRegisteredOpenedAndBringsUpTheToolbars)
         w.bibDalsi->click();
         EXPECT_EQ(w.paMain->currentIndex(), 2);
         EXPECT_FALSE(w.rbZJineFirmy->isEnabled());
-        EXPECT_FALSE(w.rbZUkazkoveFirmy->isVisibleTo(&w)); // no example firm is delivered
+        EXPECT_TRUE(w.rbZUkazkoveFirmy->isVisibleTo(&w));
+        EXPECT_TRUE(w.rbZUkazkoveFirmy->isEnabled());
         EXPECT_TRUE(w.rbNovaFirma->isChecked());
         w.bibDalsi->click();
         ASSERT_EQ(w.paMain->currentIndex(), 4);

@@ -31,14 +31,16 @@ namespace {
 
 const QString kSetup = QStringLiteral(ORBELA_BINARY_DIR "/app/orbela-setup");
 
-int RunSetup(const QStringList& args, QString* errorText = nullptr)
+// The tool's exit code; output: all it wrote, to either channel.
+int RunSetup(const QStringList& args, QString* output = nullptr)
 {
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(kSetup, args);
     if (!p.waitForFinished(120000))
         return -1;
-    if (errorText)
-        *errorText = QString::fromUtf8(p.readAllStandardError());
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -108,6 +110,7 @@ TEST(SetupTool, PreparesADemoRootWithAFirmAndASecondRunChangesNothing)
     const QString root = tmp.file(QStringLiteral("root"));
     QString err;
     ASSERT_EQ(RunSetup({root}, &err), 0) << err.toStdString();
+    EXPECT_EQ(err, QString()) << "a setup asks nothing and prints no question";
 
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/DATAPRG/GDATA/S/data.sqlite")));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/DATAPRG/GDATA/L/data.sqlite")));

@@ -532,9 +532,25 @@ TEST_F(FirmOpening, FirmFoldersAndTheDefaultBackupName)
     TMainOptions options;
     options.DirZaloh = tmp.file("zalohy");
     SetFirma("Novák");
-    EXPECT_EQ(options.GetDefaultBackupName(), tmp.file("zalohy") + "/NOVAK 240315.zip");
     EXPECT_EQ(TMainOptions::GetFirmaLocalDir(), data::DataDir() + "/NOVAK");
     EXPECT_EQ(TMainOptions::GetFirmaSharedDirOf("Alfa"), data::DataDir() + "/ALFA");
+
+    // The archive bears the firm's name; the folder only stands in for a name
+    // that cannot be part of a file name.
+    ASSERT_TRUE(data::dmG->RegisterUcFirma("", "Dvořák a/s", "DVORAK", false, data::DataDir()));
+    ASSERT_TRUE(data::dmG->RegisterUcFirma("", "Svoboda: \"Stavby\"", "SVOBODA", false, data::DataDir()));
+    const struct {
+        const char* firm;
+        const char* archive;
+    } cases[] = {
+        {"Novák", "/Novák 240315.zip"},
+        {"Dvořák a/s", "/DVORAK 240315.zip"},
+        {"Svoboda: \"Stavby\"", "/SVOBODA 240315.zip"},
+    };
+    for (const auto& c : cases) {
+        SetFirma(QString::fromUtf8(c.firm));
+        EXPECT_EQ(options.GetDefaultBackupName(), tmp.file("zalohy") + QString::fromUtf8(c.archive)) << c.firm;
+    }
 
     SetFirma("Nikdo");
     for (int i = 0; i < 3; ++i)

@@ -339,6 +339,26 @@ TEST_F(MainWindow, FirmChangesReachEveryWindowAndClosingTheFirmClosesTheDataWind
     EXPECT_EQ(fmMain->windowTitle(), sys::ApplicationTitle());
 }
 
+// The data windows hold the firm's tables until they are freed: closing them
+// for a change of firm frees them before it returns, so that the connection
+// can move right after (no event loop runs in between).
+TEST_F(MainWindow, ClosingTheDataWindowsFreesThemBeforeItReturns)
+{
+    Create();
+    QPointer<TfmAbsDb> a = CreateForm<TfmLFaktury>();
+    QPointer<TfmAbsDb> b = CreateForm<TfmAbsDb>("fmLBanka");
+    QPointer<TfmMapa> map = CreateForm<TfmMapa>();
+    Show(a);
+    Show(b);
+    Show(map);
+    g_calls.clear();
+    EXPECT_TRUE(fmMain->CloseAllDbForms());
+    EXPECT_EQ(g_calls, (QStringList{"fmLBanka closed", "fmLFaktury closed"}));
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    EXPECT_FALSE(map.isNull()) << "a window of no data stays";
+}
+
 TEST_F(MainWindow, AWindowFreedWhileTheFirmChangesIsReachedNoMore)
 {
     Create();

@@ -1,0 +1,62 @@
+#include "SetupModules.h"
+
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
+#include "data/modules/DataModule.h"
+#include "data/paths/Globals.h"
+#include "data/paths/Paths.h"
+#include "ledger/modules/TdmC.h"
+#include "ledger/modules/TdmL.h"
+#include "office/modules/TdmK.h"
+#include "platform/db/DBError.h"
+#include "platform/ini/IniFile.h"
+#include "shell/startup/ProgramData.h"
+
+namespace orbela::setup {
+
+bool WithDataModules(const QString& programDir, const QString& root, QString* error,
+                     const std::function<bool(data::TdmG&)>& work)
+{
+    data::InitPaths(programDir, root);
+    struct TFinalize {
+        ~TFinalize()
+        {
+            data::FinalizePaths();
+            data::ResetGlobals();
+        }
+    } finalize;
+    const shell::TSessionFolders folders = shell::ReadSessionFolders(ini::TIniFile(data::SystemIniFile()));
+    data::SetSessionNetDir(folders.netFileDir);
+    data::SessionOpened = true;
+    shell::TProgramData programData;
+    programData.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<ledger::TdmL>(s);
+                               }});
+    programData.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<ledger::TdmC>(s);
+                               }});
+    programData.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
+                                   return data::CreateDataModule<office::TdmK>(s);
+                               }});
+    try {
+        programData.OpenSession(folders.netFileDir, QString());
+        if (!programData.CreateGlobalModule()) {
+            *error = QStringLiteral("Tabulku uživatelů nelze otevřít: %1").arg(programData.GlobalConnectError());
+            return false;
+        }
+        programData.CreateDataModules({});
+        data::TdmG& g = *data::dmG;
+        g.SetConfirmFlags(false, false);
+        g.SetConfirmFlagsAll(false, false);
+        return work(g);
+    } catch (const db::EDatabaseError& e) {
+        *error = e.Message();
+    } catch (const db::EDBInternalError& e) {
+        *error = e.Message();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+} // namespace orbela::setup
