@@ -197,33 +197,67 @@ void TdmG::SetConfirmFlags(bool confirmPost, bool confirmDelete)
 
 QVariant TdmG::VatField(lib::TDateTime date, const QString& field)
 {
+    return VatFields(date, {field}).value(0);
+}
+
+QVariantList TdmG::VatFields(lib::TDateTime date, const QStringList& fields)
+{
     auto& dph = TableByName(QStringLiteral("taDph"));
-    if (!dph.Active())
-        return {};
+    QVariantList values;
+    if (!dph.Active()) {
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            values.append(QVariant());
+        return values;
+    }
     const QVariant day = db::TField::ToStored(db::TFieldType::ftDate, lib::DateTimeToQDate(date));
     const QString from = dph.QualifiedName();
+    QStringList columns;
+    for (const QString& f : fields)
+        columns << db::QuoteIdentifier(f);
+    const QString select = columns.join(QStringLiteral(", "));
     qint64 rid = 0;
-    QVariant stored;
+    QVariantList stored;
     auto pick = [&](const QString& where, const char* order) {
         db::TStmt st(Session(), QStringLiteral("SELECT \"_rid\", %1 FROM %2 %3 ORDER BY \"DatumDPH\" %4, \"_rid\" %4 LIMIT 1")
-                                    .arg(db::QuoteIdentifier(field), from, where, L1(order)));
+                                    .arg(select, from, where, L1(order)));
         if (!where.isEmpty())
             st.Bind(1, day);
         if (!st.Step())
             return false;
         rid = st.Int64(0);
-        stored = st.Column(1);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            stored.append(st.Column(int(i) + 1));
         return true;
     };
-    if (!pick(QStringLiteral("WHERE \"DatumDPH\" <= ?"), "DESC") && !pick(QString(), "ASC"))
-        return db::TField::FromStored(dph.FieldByName(field).DataType(), QVariant());
-    if (dph.State() == db::TDataSetState::dsBrowse) {
+    const bool found = pick(QStringLiteral("WHERE \"DatumDPH\" <= ?"), "DESC") || pick(QString(), "ASC");
+    if (found && dph.State() == db::TDataSetState::dsBrowse) {
         dph.SetIndexName(QString());
         dph.GotoBookmark(QByteArray::number(rid));
-        return dph.FieldByName(field).Value();
+        for (const QString& f : fields)
+            values.append(dph.FieldByName(f).Value());
+        return values;
     }
-    // Edited or inserted: answered beside the user's record.
-    return db::TField::FromStored(dph.FieldByName(field).DataType(), stored);
+    // Not found, or edited or inserted: answered beside the user's record.
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        values.append(db::TField::FromStored(dph.FieldByName(fields[i]).DataType(), found ? stored.value(i) : QVariant()));
+    return values;
+}
+
+TdmG::TVatRates TdmG::GetVatRates(lib::TDateTime d)
+{
+    const QVariantList v = VatFields(d, {QStringLiteral("SazbaDPHz"), QStringLiteral("SazbaDPHs"), QStringLiteral("OznDPHz"),
+                                         QStringLiteral("OznDPHs"), QStringLiteral("OznDPH0"), QStringLiteral("ZkrDPHz"),
+                                         QStringLiteral("ZkrDPHs"), QStringLiteral("ZkrDPH0")});
+    TVatRates r;
+    r.SazbaDPHz = v.value(0).toDouble();
+    r.SazbaDPHs = v.value(1).toDouble();
+    r.OznDPHz = v.value(2).toString();
+    r.OznDPHs = v.value(3).toString();
+    r.OznDPH0 = v.value(4).toString();
+    r.ZkrDPHz = v.value(5).toString();
+    r.ZkrDPHs = v.value(6).toString();
+    r.ZkrDPH0 = v.value(7).toString();
+    return r;
 }
 
 double TdmG::GetSazbaDPHz(lib::TDateTime d) { return VatField(d, QStringLiteral("SazbaDPHz")).toDouble(); }

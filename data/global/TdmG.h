@@ -75,6 +75,12 @@ public:
     QString GetZkrDPHz(lib::TDateTime date);
     QString GetZkrDPHs(lib::TDateTime date);
     QString GetZkrDPH0(lib::TDateTime date);
+    // All of the above of one date, read at once (a calculated record shows them together).
+    struct TVatRates {
+        double SazbaDPHz = 0, SazbaDPHs = 0;
+        QString OznDPHz, OznDPHs, OznDPH0, ZkrDPHz, ZkrDPHs, ZkrDPH0;
+    };
+    TVatRates GetVatRates(lib::TDateTime date);
 
     // --- broadcasts to the modules -----------------------------------------------------------------
     void SetConfirmFlagsAll(bool confirmPost, bool confirmDelete);
@@ -232,6 +238,8 @@ private:
                                                const QString& shownName, const QString& program,
                                                const QString& table);
     QVariant VatField(lib::TDateTime date, const QString& field);
+    // The fields of the VAT row valid on the date, the table standing on it.
+    QVariantList VatFields(lib::TDateTime date, const QStringList& fields);
     void InstallHandlers();
     void StoreObecMsgs(db::TField* field);
     // Copy errors accumulate in lastCopyError_ (one line each) until the public

@@ -135,11 +135,12 @@ void DenikCalcFields(const TdmC& m, const TdmL& l, TReadCache& cache, db::TDataS
 
     const lib::TDateTime datumDPH = DateOf(field("DatumDPH"));
     if (datumDPH > 0 && data::dmG) {
-        field("CaSazbaDPHz").SetAsFloat(data::dmG->GetSazbaDPHz(datumDPH));
-        field("CaSazbaDPHs").SetAsFloat(data::dmG->GetSazbaDPHs(datumDPH));
-        field("CaOznDPHz").SetAsString(data::dmG->GetOznDPHz(datumDPH));
-        field("CaOznDPHs").SetAsString(data::dmG->GetOznDPHs(datumDPH));
-        field("CaOznDPH0").SetAsString(data::dmG->GetOznDPH0(datumDPH));
+        const data::TdmG::TVatRates r = data::dmG->GetVatRates(datumDPH);
+        field("CaSazbaDPHz").SetAsFloat(r.SazbaDPHz);
+        field("CaSazbaDPHs").SetAsFloat(r.SazbaDPHs);
+        field("CaOznDPHz").SetAsString(r.OznDPHz);
+        field("CaOznDPHs").SetAsString(r.OznDPHs);
+        field("CaOznDPH0").SetAsString(r.OznDPH0);
     }
     if (const auto celkemV = CelkemV(ds))
         field("CaCelkemV").SetAsFloat(double(*celkemV));

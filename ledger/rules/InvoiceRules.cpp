@@ -71,11 +71,12 @@ TSazby SazbyOf(const db::TDataSet& header)
     s.Datum = true;
     if (!data::dmG)
         return s;
-    s.ZkrZ = data::dmG->GetZkrDPHz(datum);
-    s.ZkrS = data::dmG->GetZkrDPHs(datum);
-    s.Zkr0 = data::dmG->GetZkrDPH0(datum);
-    s.SazbaZ = data::dmG->GetSazbaDPHz(datum);
-    s.SazbaS = data::dmG->GetSazbaDPHs(datum);
+    const data::TdmG::TVatRates r = data::dmG->GetVatRates(datum);
+    s.ZkrZ = r.ZkrDPHz;
+    s.ZkrS = r.ZkrDPHs;
+    s.Zkr0 = r.ZkrDPH0;
+    s.SazbaZ = r.SazbaDPHz;
+    s.SazbaS = r.SazbaDPHs;
     return s;
 }
 
@@ -629,14 +630,15 @@ void HeaderCalcFields(TdmL& m, bool issued, db::TDataSet& ds)
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
     const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
     const bool vat = datumDPH > 0 && data::dmG;
-    set("CaSazbaDPHz", vat ? QVariant(data::dmG->GetSazbaDPHz(datumDPH)) : QVariant());
-    set("CaSazbaDPHs", vat ? QVariant(data::dmG->GetSazbaDPHs(datumDPH)) : QVariant());
-    set("CaOznDPHZ", vat ? data::dmG->GetOznDPHz(datumDPH) : QString());
-    set("CaOznDphs", vat ? data::dmG->GetOznDPHs(datumDPH) : QString());
-    set("CaOznDPH0", vat ? data::dmG->GetOznDPH0(datumDPH) : QString());
-    set("CaZkrDPHz", vat ? data::dmG->GetZkrDPHz(datumDPH) : QString());
-    set("CaZkrDPHs", vat ? data::dmG->GetZkrDPHs(datumDPH) : QString());
-    set("CaZkrDPH0", vat ? data::dmG->GetZkrDPH0(datumDPH) : QString());
+    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
+    set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
+    set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
+    set("CaOznDPHZ", r.OznDPHz);
+    set("CaOznDphs", r.OznDPHs);
+    set("CaOznDPH0", r.OznDPH0);
+    set("CaZkrDPHz", r.ZkrDPHz);
+    set("CaZkrDPHs", r.ZkrDPHs);
+    set("CaZkrDPH0", r.ZkrDPH0);
     const long double tab = CelkemTabDPH(ds);
     set("CaCelkemTabDPH", double(tab));
     set("CaSumZakladDPH", FromHundredths(ToHundredths(Amount(ds, "ZaklDPHz")) + ToHundredths(Amount(ds, "ZaklDPHs"))

@@ -130,14 +130,15 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
     const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
     const bool vat = datumDPH > 0 && data::dmG;
-    set("CaSazbaDPHz", vat ? QVariant(SazbaDPHz(datumDPH)) : QVariant());
-    set("CaSazbaDPHs", vat ? QVariant(SazbaDPHs(datumDPH)) : QVariant());
-    set("CaOznDPHz", vat ? data::dmG->GetOznDPHz(datumDPH) : QString());
-    set("CaOznDphs", vat ? data::dmG->GetOznDPHs(datumDPH) : QString());
-    set("CaOznDPH0", vat ? data::dmG->GetOznDPH0(datumDPH) : QString());
-    set("CaZkrDPHz", vat ? data::dmG->GetZkrDPHz(datumDPH) : QString());
-    set("CaZkrDPHs", vat ? data::dmG->GetZkrDPHs(datumDPH) : QString());
-    set("CaZkrDPH0", vat ? data::dmG->GetZkrDPH0(datumDPH) : QString());
+    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
+    set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
+    set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
+    set("CaOznDPHz", r.OznDPHz);
+    set("CaOznDphs", r.OznDPHs);
+    set("CaOznDPH0", r.OznDPH0);
+    set("CaZkrDPHz", r.ZkrDPHz);
+    set("CaZkrDPHs", r.ZkrDPHs);
+    set("CaZkrDPH0", r.ZkrDPH0);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     // What remains, at hundredths: exactly 0 when the payments cover the total.

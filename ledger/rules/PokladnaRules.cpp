@@ -77,11 +77,12 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     // every row of a page is calculated.
     const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
     const bool vat = datumDPH > 0 && data::dmG;
-    set("CaSazbaDPHz", vat ? QVariant(SazbaDPHz(datumDPH)) : QVariant());
-    set("CaSazbaDPHs", vat ? QVariant(SazbaDPHs(datumDPH)) : QVariant());
-    set("CaOznDPHz", vat ? data::dmG->GetOznDPHz(datumDPH) : QString());
-    set("CaOznDPHs", vat ? data::dmG->GetOznDPHs(datumDPH) : QString());
-    set("CaOznDPH0", vat ? data::dmG->GetOznDPH0(datumDPH) : QString());
+    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
+    set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
+    set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
+    set("CaOznDPHz", r.OznDPHz);
+    set("CaOznDPHs", r.OznDPHs);
+    set("CaOznDPH0", r.OznDPH0);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     const QString smer = FieldText(ds, "SmerPlatby");

@@ -76,11 +76,14 @@ public:
             grid_.TitleClicked(section, releaseModifiers_);
         });
         auto relayout = [this] {
-            if (grid_.MultiLineHeader())
+            if (grid_.MultiLineHeader() && !grid_.applyingWidths_)
                 grid_.UpdateTitleHeight();
         };
         connect(this, &QHeaderView::sectionResized, this, relayout);
-        connect(this, &QHeaderView::sectionResized, this, [this] { grid_.PlaceCheckBox(); });
+        connect(this, &QHeaderView::sectionResized, this, [this] {
+            if (!grid_.applyingWidths_)
+                grid_.PlaceCheckBox();
+        });
         connect(this, &QHeaderView::sectionMoved, this, relayout);
     }
     int pressed = -1;
@@ -458,16 +461,35 @@ void TFDBGrid::ColumnsChanged()
 
 void TFDBGrid::ApplyColumnWidths()
 {
+    // Each resized section would lay the whole title row out again: once after all is enough.
+    applyingWidths_ = true;
+    bool changed = false;
+    const QFontMetrics fm(font());
+    QHeaderView* titles = horizontalHeader();
     for (int i = 0; i < ColumnCount(); ++i) {
         const TColumn& c = columns_[size_t(i)];
-        horizontalHeader()->resizeSection(i, c.Width < 0 ? DefaultColumnWidth(i) : c.Width);
+        const int width = c.Width < 0 ? DefaultColumnWidth(i, fm) : c.Width;
+        const int before = titles->sectionSize(i);
+        const bool hidden = isColumnHidden(i);
+        titles->resizeSection(i, width);
         setColumnHidden(i, !c.Visible);
+        changed = changed || titles->sectionSize(i) != before || isColumnHidden(i) != hidden;
     }
+    applyingWidths_ = false;
+    if (!changed)
+        return;
+    if (multiLineHeader_)
+        UpdateTitleHeight();
+    PlaceCheckBox();
 }
 
 int TFDBGrid::DefaultColumnWidth(int dataCol) const
 {
-    const QFontMetrics fm(font());
+    return DefaultColumnWidth(dataCol, QFontMetrics(font()));
+}
+
+int TFDBGrid::DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const
+{
     db::TField* f = ColumnField(dataCol);
     const int chars = f ? std::max(f->DisplayWidth(), int(f->DisplayLabel().size())) : 10;
     return fm.horizontalAdvance(QLatin1Char('0')) * std::clamp(chars, 2, 40) + 4;
@@ -773,11 +795,25 @@ void TFDBGrid::UpdateTitleHeight()
         }
         cols.push_back(c);
     }
-    const QFontMetrics fm(horizontalHeader()->font());
+    const QFont font = horizontalHeader()->font();
+    if (font.key() != titleMeasuresFont_) {
+        titleMeasures_.clear();
+        titleMeasuresFont_ = font.key();
+    }
+    const QFontMetrics fm(font);
     const bool both = (options_ & dgColLines) && (options_ & dgRowLines);
     titleHeight_ = TitleRowHeight(cols, multiLineHeader_, both, [&](const QString& text, int width, bool wrap) {
-        return fm.boundingRect(QRect(0, 0, width, 10000), (wrap ? Qt::TextWordWrap : Qt::TextSingleLine) | Qt::AlignLeft,
-                               text).height();
+        const QString key = QString::number(width) + (wrap ? u'w' : u's') + text;
+        auto it = titleMeasures_.constFind(key);
+        if (it != titleMeasures_.constEnd())
+            return *it;
+        const int h = fm.boundingRect(QRect(0, 0, width, 10000),
+                                      (wrap ? Qt::TextWordWrap : Qt::TextSingleLine) | Qt::AlignLeft, text)
+                          .height();
+        if (titleMeasures_.size() > 4096) // widths dragged by hand: keep the memo small
+            titleMeasures_.clear();
+        titleMeasures_.insert(key, h);
+        return h;
     });
     horizontalHeader()->setMinimumHeight(titleHeight_);
     horizontalHeader()->setMaximumHeight(titleHeight_);

@@ -40,6 +40,8 @@
 #include "lib/utils/Colors.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
@@ -146,6 +148,7 @@ public:
     // The width of a column without a width of its own: its field's display
     // width (or its label's, if longer) in digits of the grid's font.
     int DefaultColumnWidth(int dataCol) const;
+    int DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const;
     QString ColumnTitle(int dataCol) const;
     bool ColumnTabStop(int dataCol) const;
     int SelectedIndex() const;
@@ -398,6 +401,11 @@ private:
     int titleHeight_ = 17;
     int updateDepth_ = 0;
     int layoutDepth_ = 0;
+    // A pass over the columns' widths: the title row is laid out once after it.
+    bool applyingWidths_ = false;
+    // The titles' measured heights by text, width and wrapping, in the header's font.
+    QHash<QString, int> titleMeasures_;
+    QString titleMeasuresFont_;
 
     // the last mouse press
     int downCol_ = -1, downRow_ = -1;

@@ -21,6 +21,7 @@ TEST_F(TdmGTest, VatRatesAreThoseOfTheLastRowOnOrBeforeTheDate)
     // Empty table: empty answers.
     EXPECT_EQ(dmG->GetSazbaDPHz(D(1, 1, 2000)), 0.0);
     EXPECT_EQ(dmG->GetOznDPHz(D(1, 1, 2000)), QString());
+    EXPECT_EQ(dmG->GetVatRates(D(1, 1, 2000)).SazbaDPHs, 0.0);
 
     AddVat(dph, QDate(2004, 5, 1), 19, 5, "B");
     AddVat(dph, QDate(1995, 1, 1), 22, 5, "A");
@@ -35,6 +36,13 @@ TEST_F(TdmGTest, VatRatesAreThoseOfTheLastRowOnOrBeforeTheDate)
         EXPECT_EQ(dmG->GetSazbaDPHz(c.date), c.z) << lib::DateTimeToQDate(c.date).toString().toStdString();
         EXPECT_EQ(dmG->GetOznDPHz(c.date), QString::fromLatin1(c.mark));
         // The table is left on the row that answered.
+        EXPECT_EQ(dph.FieldByName("OznDPHz").AsString(), QString::fromLatin1(c.mark));
+        // Read at once, every rate and mark comes from that same row.
+        dph.First();
+        const data::TdmG::TVatRates r = dmG->GetVatRates(c.date);
+        EXPECT_EQ(r.SazbaDPHz, c.z);
+        EXPECT_EQ(r.SazbaDPHs, 5.0);
+        EXPECT_EQ(r.OznDPHz, QString::fromLatin1(c.mark));
         EXPECT_EQ(dph.FieldByName("OznDPHz").AsString(), QString::fromLatin1(c.mark));
     }
     EXPECT_EQ(dmG->GetSazbaDPHs(D(1, 1, 2010)), 5.0);
@@ -51,6 +59,7 @@ TEST_F(TdmGTest, AVatQuestionDuringAnEditLeavesTheEditAlone)
     dph.FieldByName("SazbaDPHz").SetAsFloat(23);
     EXPECT_EQ(dmG->GetSazbaDPHz(D(1, 1, 2010)), 19.0);
     EXPECT_EQ(dmG->GetSazbaDPHz(D(1, 1, 2000)), 22.0);  // the stored value, not the edit
+    EXPECT_EQ(dmG->GetVatRates(D(1, 1, 2000)).SazbaDPHz, 22.0);
     EXPECT_EQ(dph.State(), db::TDataSetState::dsEdit);
     EXPECT_EQ(dph.FieldByName("SazbaDPHz").AsFloat(), 23.0);
     dph.Cancel();
