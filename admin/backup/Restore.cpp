@@ -211,7 +211,7 @@ void MergeStaged(const QString& archive, std::vector<TStagedDatabase>& staged, c
         }
         s.Tables = TablesOf(session, source);
         for (const QString& table : s.Tables)
-            db::CopyTable(source, table, merged, s.Prefix + table, db::TCopyIndexes::DefinitionOnly);
+            db::CopyTable(source, table, merged, s.Prefix + table);
         source.Close();
     }
     merged.Close();

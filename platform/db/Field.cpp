@@ -180,10 +180,14 @@ QString FormatNumber(double v, const QString& fmt)
     // "0.00", "#,##0.00", "0": decimals after the point, grouping with a comma.
     int dot = fmt.indexOf(QLatin1Char('.'));
     int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
-    QLocale cz(QLocale::Czech, QLocale::CzechRepublic);
-    if (!fmt.contains(QLatin1Char(',')))
-        cz.setNumberOptions(QLocale::OmitGroupSeparator);
-    return cz.toString(v, 'f', decimals);
+    // Made once: a report formats every amount of every row.
+    static const QLocale grouped(QLocale::Czech, QLocale::CzechRepublic);
+    static const QLocale plain = [] {
+        QLocale l(QLocale::Czech, QLocale::CzechRepublic);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return (fmt.contains(QLatin1Char(',')) ? grouped : plain).toString(v, 'f', decimals);
 }
 
 TField::TField(TDataSet& dataSet, const QString& name, TFieldType type, int size, TFieldKind kind)

@@ -1,5 +1,6 @@
 #include "platform/db/FilterCompiler.h"
 
+#include "platform/db/filter/KeySets.h"
 #include "platform/db/filter/ValueForms.h"
 
 #include <QHash>
@@ -299,12 +300,13 @@ private:
 struct TKeyTerm {
     QString expr;        // column expression with its collation
     QVariant value;
+    TFieldType type = TFieldType::ftUnknown;
 };
 
 class TCompiler {
 public:
-    TCompiler(const IFilterFieldResolver& fields, const TFilterOptions& options)
-        : fields_(fields), options_(options) {}
+    TCompiler(const IFilterFieldResolver& fields, const TFilterOptions& options, IFilterKeySets* keySets)
+        : fields_(fields), options_(options), keySets_(keySets) {}
 
     TSqlCondition Compile(const TFilterNode& root)
     {
@@ -375,6 +377,7 @@ private:
             return false;
         out.expr = Collated(f);
         out.value = StoredValue(n, f);
+        out.type = f.Type;
         return true;
     }
 
@@ -441,6 +444,7 @@ private:
     {
         struct TGroup {
             QStringList exprs;
+            std::vector<TFieldType> types;
             std::vector<QVariantList> rows;
             int firstIndex = 0;
         };
@@ -449,11 +453,13 @@ private:
         for (int i = 0; i < int(n.children.size()); ++i) {
             const TFilterNode& c = *n.children[i];
             QStringList exprs;
+            std::vector<TFieldType> types;
             QVariantList row;
             bool ok = false;
             TKeyTerm t;
             if (KeyTerm(c, t)) {
                 exprs << t.expr;
+                types.push_back(t.type);
                 row << t.value;
                 ok = true;
             } else if (c.kind == TFilterNode::Kind::And) {
@@ -464,6 +470,7 @@ private:
                         break;
                     }
                     exprs << t.expr;
+                    types.push_back(t.type);
                     row << t.value;
                 }
             }
@@ -475,6 +482,7 @@ private:
             auto [it, inserted] = groups.try_emplace(key);
             if (inserted) {
                 it->second.exprs = exprs;
+                it->second.types = types;
                 it->second.firstIndex = i;
             }
             it->second.rows.push_back(row);
@@ -486,7 +494,20 @@ private:
         for (auto& [key, g] : groups) {
             QVariantList p;
             QString sql;
-            if (g.rows.size() == 1) {
+            const QString keySet = keySets_ && g.rows.size() >= size_t(kKeySetMinRows)
+                ? keySets_->KeySet(g.types, options_.CaseInsensitive, g.rows)
+                : QString();
+            if (!keySet.isEmpty()) {
+                QStringList notNull, columns;
+                for (int k = 0; k < g.exprs.size(); ++k) {
+                    notNull << QStringLiteral("%1 IS NOT NULL").arg(g.exprs[k]);
+                    columns << QStringLiteral("k%1").arg(k + 1);
+                }
+                sql = g.exprs.size() == 1
+                    ? QStringLiteral("(%1 AND %2 IN (SELECT k1 FROM %3))").arg(notNull[0], g.exprs[0], keySet)
+                    : QStringLiteral("(%1 AND (%2) IN (SELECT %3 FROM %4))")
+                          .arg(notNull.join(QStringLiteral(" AND ")), g.exprs.join(u','), columns.join(u','), keySet);
+            } else if (g.rows.size() == 1) {
                 QStringList terms;
                 for (int k = 0; k < g.exprs.size(); ++k) {
                     terms << QStringLiteral("%1 IS ?").arg(g.exprs[k]);
@@ -557,6 +578,7 @@ private:
 
     const IFilterFieldResolver& fields_;
     const TFilterOptions& options_;
+    IFilterKeySets* keySets_ = nullptr;
     QHash<QString, TFilterField> cache_;
     int terms_ = 0; // conditions of the SQL, an IN list counting as one
 };
@@ -581,9 +603,15 @@ TParsedFilter ParseFilter(const QString& text)
 TSqlCondition CompileFilter(const TParsedFilter& filter, const IFilterFieldResolver& fields,
                             const TFilterOptions& options)
 {
+    return CompileFilter(filter, fields, options, nullptr);
+}
+
+TSqlCondition CompileFilter(const TParsedFilter& filter, const IFilterFieldResolver& fields,
+                            const TFilterOptions& options, IFilterKeySets* keySets)
+{
     if (filter.IsEmpty())
         return {};
-    TCompiler compiler(fields, options);
+    TCompiler compiler(fields, options, keySets);
     return compiler.Compile(*filter.Root());
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/filter/KeySets.h"
+
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
 
@@ -11,6 +13,13 @@
 namespace orbela::db {
 
 namespace {
+
+// The key sets a table's condition reads go with the condition.
+void DropKeySetsOf(TSession& session, const QString& where)
+{
+    for (const QString& n : KeySetsIn(where))
+        DropKeySet(session, n);
+}
 
 const QString kNotFound = QStringLiteral("Záznam nebyl nalezen (mohl být smazán jiným uživatelem).");
 
@@ -467,6 +476,26 @@ void TTable::BuildWhere()
         }
         linkedCols_ = int(linkValues_.size());
     }
+    // The key sets of the new condition replace the old ones only once it is
+    // built: a refused filter leaves the table with the condition it had.
+    struct TNewKeySets : IFilterKeySets {
+        TSession& session;
+        QStringList names;
+        explicit TNewKeySets(TSession& s) : session(s) {}
+        ~TNewKeySets() override
+        {
+            for (const QString& n : std::as_const(names))
+                DropKeySet(session, n);
+        }
+        QString KeySet(const std::vector<TFieldType>& types, bool caseInsensitive,
+                       const std::vector<QVariantList>& rows) override
+        {
+            const QString name = CreateKeySet(session, types, caseInsensitive, rows);
+            if (!name.isEmpty())
+                names << name;
+            return name;
+        }
+    } keySets(session_);
     if (Filtered() && !Filter().trimmed().isEmpty()) {
         TTableFieldResolver resolver(def_.FieldDefs);
         TFilterOptions opts;
@@ -474,7 +503,7 @@ void TTable::BuildWhere()
         opts.NoPartialCompare = FilterNoPartialCompare();
         TSqlCondition c;
         try {
-            c = CompileFilterText(Filter(), resolver, opts);
+            c = CompileFilter(ParseFilter(Filter()), resolver, opts, &keySets);
         } catch (const EFilterError& e) {
             // A bad expression reaches the program as a database error.
             throw EDatabaseError(e.Message());
@@ -484,6 +513,8 @@ void TTable::BuildWhere()
             params += c.Params;
         }
     }
+    DropKeySetsOf(session_, where_);
+    keySets.names.clear();
     where_ = conds.isEmpty() ? QStringLiteral("1") : conds.join(QStringLiteral(" AND "));
     whereParams_ = params;
 }
@@ -566,6 +597,7 @@ void TTable::InternalOpen()
 void TTable::InternalClose()
 {
     InternalRefresh();
+    DropKeySetsOf(session_, where_);
     if (packSource_) {
         packSource_->Fetch = nullptr; // pages kept elsewhere no longer reach this table
         packSource_.reset();

@@ -572,6 +572,46 @@ void CopyTable(TDatabase& from, TDatabase& to, const QString& tableName)
     CopyTable(from, tableName, to, tableName);
 }
 
+namespace {
+
+// The columns of a table in their stored order.
+QStringList StoredColumns(TDatabase& db, const QString& table)
+{
+    QStringList names;
+    TStmt st(db.Session(), QStringLiteral("PRAGMA %1.table_info(%2)").arg(S(db), QuoteIdentifier(table)));
+    while (st.Step())
+        names << st.Text(1).toLower();
+    return names;
+}
+
+// The indexes of a table as what they order by: uniqueness, and each column
+// with its direction and collation (names left out). A partial or expression
+// index has a shape no other index is taken to share.
+QStringList IndexShapes(TDatabase& db, const QString& table)
+{
+    QStringList shapes;
+    std::vector<std::pair<QString, QString>> indexes; // name, "u" or "" (+ "p" when partial)
+    {
+        TStmt st(db.Session(), QStringLiteral("PRAGMA %1.index_list(%2)").arg(S(db), QuoteIdentifier(table)));
+        while (st.Step())
+            indexes.emplace_back(st.Text(1), (st.Int64(2) ? QStringLiteral("u") : QString())
+                                                 + (st.Int64(4) ? QStringLiteral("p") : QString()));
+    }
+    for (const auto& [name, kind] : indexes) {
+        QStringList parts{kind};
+        TStmt st(db.Session(), QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(S(db), QuoteIdentifier(name)));
+        while (st.Step())
+            if (st.Int64(5))
+                parts << QStringLiteral("%1 %2 %3").arg(st.IsNull(2) ? QStringLiteral("(expr)") : st.Text(2).toLower(),
+                                                        st.Int64(3) ? QStringLiteral("desc") : QStringLiteral("asc"),
+                                                        st.Text(4).toLower());
+        shapes << parts.join(u',');
+    }
+    return shapes;
+}
+
+} // namespace
+
 void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QString& toName, TCopyIndexes indexes)
 {
     TTableDef def = ReadTableDef(from, fromName);
@@ -579,25 +619,52 @@ void CopyTable(TDatabase& from, const QString& fromName, TDatabase& to, const QS
     def.TableName = toName;
     to.EnsureAttached(true);
     QStringList cols{QStringLiteral("\"_rid\"")};
-    for (const auto& f : def.FieldDefs)
+    QStringList names{QStringLiteral("_rid")};
+    for (const auto& f : def.FieldDefs) {
         cols << QuoteIdentifier(f.Name);
-    // Dropping the old table, creating the new one and filling it are one
-    // transaction: after a crash the target holds its old rows or the new ones,
-    // never an empty or missing table. The indexes are built once the rows are
-    // in: sorting the whole table once is many times faster than keeping each
-    // index in order row by row.
+        names << f.Name.toLower();
+    }
+    // A source whose columns stand in the definition's order and which has
+    // every index the copy gets is copied as SQLite copies a whole table
+    // ("INSERT INTO … SELECT *" into an empty table of the same shape): rows
+    // and index entries are taken over as they are, with no index sorted or
+    // compared again. Otherwise the rows are copied and the indexes built once
+    // they are in: sorting the whole table once is many times faster than
+    // keeping each index in order row by row.
+    const bool sameColumns = StoredColumns(from, sourceName) == names;
+    QStringList sourceShapes;
+    if (sameColumns && indexes == TCopyIndexes::Build)
+        sourceShapes = IndexShapes(from, sourceName);
     TTableDef bare = def;
     bare.IndexDefs = TIndexDefs();
+    // Dropping the old table, creating the new one and filling it are one
+    // transaction: after a crash the target holds its old rows or the new ones,
+    // never an empty or missing table.
     Atomically(to, [&] {
         if (TableExists(to, toName))
             DeleteTable(to, toName);
         CreateTable(to, bare);
-        to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %4.%5")
-                                 .arg(S(to), QuoteIdentifier(def.TableName), cols.join(", "), S(from),
-                                      QuoteIdentifier(sourceName)));
-        if (indexes == TCopyIndexes::Build)
+        bool whole = false;
+        if (sameColumns && indexes == TCopyIndexes::Build) {
             for (const auto& ix : def.IndexDefs)
                 to.Session().ExecSQL(IndexSql(to, def, ix));
+            const QStringList shapes = IndexShapes(to, toName);
+            whole = std::all_of(shapes.begin(), shapes.end(), [&](const QString& s) { return sourceShapes.contains(s); });
+            if (!whole)
+                for (const auto& ix : def.IndexDefs)
+                    to.Session().ExecSQL(QStringLiteral("DROP INDEX %1.%2").arg(S(to), QuoteIdentifier(IndexSqlName(toName, ix))));
+        }
+        if (whole) {
+            to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2 SELECT * FROM %3.%4")
+                                     .arg(S(to), QuoteIdentifier(def.TableName), S(from), QuoteIdentifier(sourceName)));
+        } else {
+            to.Session().ExecSQL(QStringLiteral("INSERT INTO %1.%2(%3) SELECT %3 FROM %4.%5")
+                                     .arg(S(to), QuoteIdentifier(def.TableName), cols.join(", "), S(from),
+                                          QuoteIdentifier(sourceName)));
+            if (indexes == TCopyIndexes::Build)
+                for (const auto& ix : def.IndexDefs)
+                    to.Session().ExecSQL(IndexSql(to, def, ix));
+        }
         StoreDef(to, def);
         // Keep the sequence at the source's level, so no bookmark is reused (also
         // when the source's rows with the highest bookmarks were deleted).

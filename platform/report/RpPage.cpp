@@ -5,6 +5,7 @@
 #include <QCborValue>
 
 #include <cstring>
+#include <string>
 
 namespace orbela::report {
 
@@ -48,7 +49,7 @@ constexpr quint64 kTagTimestamp = 40101;
 // made, so it is on the generator's path).
 class TCborOut {
 public:
-    QByteArray Out;
+    std::string Out;
     void Head(int major, quint64 v)
     {
         const char m = char(major << 5);
@@ -72,13 +73,25 @@ public:
     void Bytes(const QByteArray& b)
     {
         Head(2, quint64(b.size()));
-        Out += b;
+        Out.append(b.constData(), size_t(b.size()));
     }
     void Text(const QString& s)
     {
+        // Most texts of a page are plain ASCII: written as they stand.
+        const ushort* c = s.utf16();
+        const qsizetype n = s.size();
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i)
+            ascii = c[i] < 0x80;
+        if (ascii) {
+            Head(3, quint64(n));
+            for (qsizetype i = 0; i < n; ++i)
+                Out += char(c[i]);
+            return;
+        }
         const QByteArray u = s.toUtf8();
         Head(3, quint64(u.size()));
-        Out += u;
+        Out.append(u.constData(), size_t(u.size()));
     }
     void Array(quint64 n) { Head(4, n); }
     void Tag(quint64 t) { Head(6, t); }
@@ -163,7 +176,7 @@ QString RpDump(const std::vector<TRpPage>& pages)
 QByteArray TRpPage::ToCbor() const
 {
     TCborOut w;
-    w.Out.reserve(qsizetype(Items.size()) * 64 + 16);
+    w.Out.reserve(Items.size() * 96 + 16);
     w.Array(4);
     w.Int(Number);
     w.Int(Width);
@@ -207,7 +220,7 @@ QByteArray TRpPage::ToCbor() const
             break;
         }
     }
-    return w.Out;
+    return QByteArray(w.Out.data(), qsizetype(w.Out.size()));
 }
 
 TRpPage TRpPage::FromCbor(const QByteArray& data)
