@@ -288,14 +288,11 @@ TEST_F(FirmSettings, ASeriesSavedHereIsInTheOpenDocumentWindowsTreeWhenTheUserGo
     TfmFirmaNastaveni* w = OpenSettings();
     ASSERT_TRUE(w);
     Select(*w, "Dokladové řady");
+    // The series as the page's grid saves it.
     lib::TFTable& rady = dmL->taDoklRady();
-    rady.Append();
-    rady.FieldByName("Rada").SetAsString("bn");
-    rady.FieldByName("Nazev").SetAsString(QStringLiteral("Banka nová"));
-    rady.FieldByName("Agenda").SetAsString("B");
-    rady.FieldByName("PristiCislo").SetAsString("0001");
-    rady.FieldByName("Mena").SetAsString("CZK");
-    rady.Post();
+    Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
+          " VALUES ('bn', 'Banka nová', 'B', '0001', 'CZK', 0, 0, 0)");
+    rady.Refresh();
     EXPECT_EQ(Nodes(*bank), before) << "the tree reads the series when the user goes there";
     bank->RestoreOrBringToFront();
     TKeyDriver::Settle();
@@ -303,9 +300,8 @@ TEST_F(FirmSettings, ASeriesSavedHereIsInTheOpenDocumentWindowsTreeWhenTheUserGo
     // Closing the settings refreshes too: a series renamed there.
     w->RestoreOrBringToFront();
     TKeyDriver::Settle();
-    rady.Edit();
-    rady.FieldByName("Nazev").SetAsString(QStringLiteral("Banka druhá"));
-    rady.Post();
+    Other("UPDATE %1.Ldoklady SET Nazev = 'Banka druhá' WHERE Rada = 'bn'");
+    rady.Refresh();
     w->Close();
     TKeyDriver::Settle();
     EXPECT_EQ(Nodes(*bank), before + QStringList{"bn ... Banka druhá"});

@@ -51,6 +51,7 @@ TEST_F(LogBookWindow, ATripTypedByKeysUnderTheChosenVehicleMovesItsTotals)
     EXPECT_EQ(name->text(), "Auto V1");
     // A calculated field is named in the status bar by its caption.
     keys->Focus("fedcaCenaPaliva");
+    w->ShowFieldHint(); // the main window's focus watch, which this harness does not start
     EXPECT_EQ(keys->Status(2), QStringLiteral("Cena litru PHM"));
     // The start suggested from the vehicle's highest reading.
     keys->Focus("fedPocStavTachometru");
