@@ -105,6 +105,8 @@ TfmAbsZalohy::TfmAbsZalohy(QWidget* parent) : TfmAbsPruv(parent)
     laPoznamka->setBuddy(meZipComment);
     l->addWidget(meZipComment, 1);
     laZippedFile = Named(new QLabel(page), "laZippedFile");
+    // A refusal names the archive and its entry, longer than the window is wide.
+    laZippedFile->setWordWrap(true);
     l->addWidget(laZippedFile);
     pbZipping = Named(new QProgressBar(page), "pbZipping");
     pbZipping->setRange(0, 100);

@@ -3,6 +3,7 @@
 #include "platform/ui/MessageService.h"
 #include "admin/ui/FirmaPages.h"
 
+#include "data/forms/FormRegistry.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "ledger/modules/TdmL.h"
@@ -403,8 +404,10 @@ void TfmFirmaNastaveni::AttachFrame()
     if (QMdiSubWindow* sub = SubWindow())
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if ((before & Qt::WindowActive) && !(now & Qt::WindowActive) && !closing_)
+                    if ((before & Qt::WindowActive) && !(now & Qt::WindowActive) && !closing_) {
                         SavePage();
+                        RefreshSeriesTrees();
+                    }
                 });
 }
 
@@ -431,8 +434,15 @@ void TfmFirmaNastaveni::closeEvent(QCloseEvent* event)
                 lib::RunGuarded([ds] { ds->Cancel(); });
         }
         closing_ = true;
+        RefreshSeriesTrees();
     }
     TfmAbsMdiData::closeEvent(event);
+}
+
+void TfmFirmaNastaveni::RefreshSeriesTrees()
+{
+    // The document windows' series trees show what the series page saved.
+    lib::RunGuarded([] { data::RefreshForms(QStringLiteral("RefreshNavigator")); });
 }
 
 bool TfmFirmaNastaveni::eventFilter(QObject* watched, QEvent* event)

@@ -84,6 +84,8 @@ protected:
 
 private:
     void FocusFirstControl();
+    // Every open document window reads its series again (a series added or renamed here).
+    void RefreshSeriesTrees();
 
     QList<TSettingsNode> nodes_;
     TfmFirmaAbsPage* page_ = nullptr;

@@ -1,6 +1,7 @@
 #include "agendas/ui/InvoiceWindow.h"
 
 #include "agendas/ui/DetailRows.h"
+#include "agendas/ui/FieldCaption.h"
 #include "agendas/ui/ItemsTabs.h"
 #include "agendas/ui/WindowTables.h"
 #include "data/notify/NotifyEvents.h"
@@ -186,10 +187,14 @@ void TInvoiceWindow::BuildVatPages(QWidget* parent, QVBoxLayout* column, const Q
     TDetailRows& d = AddRows(*paDPH);
     d.Row(QStringLiteral("Dat."), {QStringLiteral("DatumDPH")});
     d.Row(QStringLiteral("T&yp"), {QStringLiteral("TypDPH")});
-    d.Row(QStringLiteral("Sazba"), {QStringLiteral("CaOznDPHZ"), QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz")});
-    d.Row(QStringLiteral("Sazba"), {QStringLiteral("CaOznDphs"), QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs")});
-    d.Row(QStringLiteral("Sazba"),
-          {QStringLiteral("CaOznDPH0"), QStringLiteral("BezDane"), QStringLiteral("CaCelkemTabDPH")});
+    // Each rate's row is headed by its VAT mark valid at the VAT date.
+    const QString rate = QStringLiteral("Sazba");
+    CaptionFromField(*d.Row(rate, {QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz")}), *headerSource_,
+                     QStringLiteral("CaOznDPHZ"), rate);
+    CaptionFromField(*d.Row(rate, {QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs")}), *headerSource_,
+                     QStringLiteral("CaOznDphs"), rate);
+    CaptionFromField(*d.Row(rate, {QStringLiteral("BezDane"), QStringLiteral("CaCelkemTabDPH")}), *headerSource_,
+                     QStringLiteral("CaOznDPH0"), rate);
     paMena = DetailPart(parent, "paMena", column);
     TDetailRows& c = AddRows(*paMena);
     c.Row(QStringLiteral("M&ěna"), {QStringLiteral("Mena")});

@@ -128,7 +128,10 @@ void TdmG::ApplyMetadataAll()
 QString TdmG::GetFieldHint(db::TField& field)
 {
     const TDictRow row = FieldRow(TableOf(field), field.FieldName());
-    return row.Found ? row.ShortHint : field.DisplayLabel();
+    if (row.Found && !row.ShortHint.trimmed().isEmpty())
+        return row.ShortHint;
+    // Without a short hint the field's label.
+    return row.Found && !row.DisplayLabel.trimmed().isEmpty() ? row.DisplayLabel : field.DisplayLabel();
 }
 
 bool TdmG::IsFieldReadOnly(db::TField& field)

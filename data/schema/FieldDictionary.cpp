@@ -15,10 +15,11 @@ bool Same(const char* a, const QString& b)
     return QString::compare(QLatin1String(a), b, Qt::CaseInsensitive) == 0;
 }
 
-// Fields the user never reads in a list: the marks of selected rows.
-bool ShownByDefault(std::string_view field)
+// Fields the user never reads in a list: the marks of selected rows, except
+// in the closing operations, whose list shows which of them are chosen.
+bool ShownByDefault(std::string_view table, std::string_view field)
 {
-    return field != "Vyber";
+    return field != "Vyber" || table == "CUzavop.DB";
 }
 
 } // namespace
@@ -70,7 +71,7 @@ int CompleteFieldDictionary(db::TDatabase& programLocal)
                     const QString field = QString::fromUtf8(f.name.data(), qsizetype(f.name.size()));
                     const TFieldLookup* lookup = FindFieldLookup(table, field);
                     st.Reset();
-                    st.BindAll({table, field, ++order, ShownByDefault(f.name) ? 1 : 0,
+                    st.BindAll({table, field, ++order, ShownByDefault(t.fileName, f.name) ? 1 : 0,
                                 lookup ? QString::fromLatin1(lookup->form) : QString(),
                                 lookup ? QString::fromLatin1(lookup->fields) : QString()});
                     st.Run();

@@ -66,7 +66,10 @@ void TFieldDataLink::RecordChanged(db::TField* field)
 {
     if (writing_ > 0 && field)
         return;
-    if (!field || field == Field())
+    // A calculated or looked-up field is computed again whenever another
+    // field of the record changes: its control shows the new value at once.
+    db::TField* own = Field();
+    if (!field || field == own || (own && own->Calculated()))
         Changed();
 }
 

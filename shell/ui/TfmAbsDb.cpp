@@ -853,12 +853,39 @@ void TfmAbsDb::ShowRecordCount(db::TDataSet* dataSet)
     StatusBar1->update();
 }
 
+namespace {
+
+// The caption of the detail label that leads to the control, without its
+// accelerator mark; empty when no label leads there.
+QString LabelCaptionOf(const QWidget& window, const QWidget* control)
+{
+    for (const lib::TFLabel* label : window.findChildren<lib::TFLabel*>()) {
+        if (label->FocusControl() != control)
+            continue;
+        QString caption = label->Caption();
+        caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        caption.remove(QLatin1Char('&'));
+        caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        return caption.simplified();
+    }
+    return {};
+}
+
+} // namespace
+
 void TfmAbsDb::ShowFieldHint()
 {
     if (destroying_)
         return;
     db::TField* f = ActiveField();
-    StatusBar1->SetText(2, f && data::dmG ? data::dmG->GetFieldHint(*f) : (f ? f->DisplayLabel() : QString()));
+    QString hint = f && data::dmG ? data::dmG->GetFieldHint(*f) : (f ? f->DisplayLabel() : QString());
+    // A field the dictionary gives no label (a calculated one) is named by
+    // the caption of the detail label of its control, not by its own name.
+    if (f && hint.compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+        if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+            if (const QString caption = LabelCaptionOf(*this, focused); !caption.isEmpty())
+                hint = caption;
+    StatusBar1->SetText(2, hint);
     StatusBar1->ShowHints = ShowHint();
 }
 
@@ -893,7 +920,13 @@ void TfmAbsDb::PrintBasicReport()
 
 // --- notifications ---------------------------------------------------------------------------
 
-void TfmAbsDb::DataChange(db::TDataSource&, db::TField*) {}
+void TfmAbsDb::DataChange(db::TDataSource&, db::TField* field)
+{
+    // The data as a whole changed (read again, as after a restore that
+    // reopened every table): the count follows.
+    if (!field && !destroying_)
+        ShowRecordCount(ActiveTable() ? ActiveTable() : MainDataSet());
+}
 
 void TfmAbsDb::StateChange(db::TDataSource& sender)
 {
@@ -903,6 +936,9 @@ void TfmAbsDb::StateChange(db::TDataSource& sender)
     StatusBar1->SetHint(1, StateHint(s));
     if (sender.State() != db::TDataSetState::dsEdit)
         StopEditTimer();
+    // A save or a cancel may have added a record: the count follows it.
+    if (sender.State() == db::TDataSetState::dsBrowse)
+        ShowRecordCount(ds);
 }
 
 void TfmAbsDb::AfterScroll(db::TDataSet& dataSet)

@@ -12,6 +12,7 @@
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
+#include "lib/table/ui/KeyMap.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/db/DataSet.h"
 #include "shell/forms/AgendaRules.h"
@@ -572,6 +573,20 @@ void TfmAbsMdiData::LocateValue(const QString& fields, const QVariant& value)
 
 bool TfmAbsMdiData::StartPick()
 {
+    // The text typed into the focused edit is written first, as leaving the
+    // edit writes it: a value the rules refuse is told once, the edit shows
+    // the field's value again, and the list opens on the typed text all the
+    // same, to pick a value from. The list then takes the focus with nothing
+    // left to write.
+    QString typed;
+    bool refused = false;
+    if (auto* edit = dynamic_cast<lib::TFDBEdit*>(QApplication::focusWidget());
+        edit && Form()->isAncestorOf(edit) && edit->isModified()) {
+        typed = edit->text();
+        refused = !lib::RunKeyAction([edit] { edit->UpdateData(); });
+        if (refused)
+            edit->Reset();
+    }
     MainOptions.PickStarting = true;
     TfmAbsMdiData* list = nullptr;
     try {
@@ -584,6 +599,8 @@ bool TfmAbsMdiData::StartPick()
     PickList = list;
     if (list && !list->PickCaller) {
         list->LinkAsLookup(this);
+        if (refused)
+            PickValue = typed;
         lib::RunGuarded([&] { list->LocateValue(PickLocateFields, PickValue); });
     }
     return list != nullptr;

@@ -475,6 +475,9 @@ void TfmMain::FormCreate()
 void TfmMain::FormDestroy()
 {
     destroying_ = true;
+    // The children go first, each as its own close frees it: they leave the
+    // data modules' notifications while the modules are still there.
+    ForEachLiveForm(MdiForms(), [](TfmAbs* form) { form->Free(); });
     TfmAbs::FormDestroy();
     disconnect(focusWatch_);
 }

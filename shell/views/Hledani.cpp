@@ -32,6 +32,16 @@ QString PairKey(int n, const char* what)
     return QString::number(n) + QLatin1Char('.') + QLatin1String(what);
 }
 
+// The value a field is searched by: a date typed in any form a date field
+// takes ("15.12.2026", "15.12.", "151226"), the current month and year
+// filling what is left out; any other field by its text.
+QVariant SearchedValue(const db::TField* field, const QString& typed)
+{
+    if (field && field->DataType() == db::TFieldType::ftDate)
+        return lib::TextToDateVar(typed, lib::Today());
+    return typed;
+}
+
 } // namespace
 
 // --- THledani ---------------------------------------------------------------------------------
@@ -150,11 +160,11 @@ bool THledani::Locate()
         return false;
     QStringList fields;
     QVariantList values;
-    for (const THledaniNode& n : nodes_) {
-        fields << n.FieldName;
-        values << n.Value;
-    }
     try {
+        for (const THledaniNode& n : nodes_) {
+            fields << n.FieldName;
+            values << SearchedValue(ds->FindField(n.FieldName), n.Value);
+        }
         return ds->Locate(fields.join(QLatin1Char(';')), values.size() == 1 ? values.front() : QVariant(values),
                           Options);
     } catch (const std::exception&) {

@@ -259,7 +259,13 @@ void TDataPohled::ApplyDictionary()
     const QString typ = data::CurrentTypOrganizace();
     for (int i = 0; i < Sloupce.Count(); ++i) {
         TSloupec& c = Sloupce.Item(i);
-        data::dmG->GetFieldVisibility(tableName, c.FieldName, typ, c.Allowed, c.ReadOnly);
+        if (data::dmG->GetFieldVisibility(tableName, c.FieldName, typ, c.Allowed, c.ReadOnly))
+            continue;
+        // The dictionary holds the stored fields: a calculated column without
+        // a row of its own is the window's to show.
+        const db::TField* f = table->FindField(c.FieldName);
+        c.Allowed = f && f->Calculated();
+        c.ReadOnly = c.Allowed;
     }
     Pohled->Window.AdjustViewColumns(*this);
 }

@@ -163,6 +163,36 @@ TEST_F(Restore, WizardReadsTheArchiveAndRestoresTheChosenAreasOnTheWorker)
     EXPECT_TRUE(dmG->Table("taUzivatele").Active());
 }
 
+// A refused archive says why in full: the text, naming the archive and its
+// entry, wraps within the window instead of running past its edge.
+TEST_F(Restore, ARefusedArchiveSaysWhyInFullWithinTheWindow)
+{
+    QDir().mkpath(tmp.file("zalohy"));
+    const QString hostile = tmp.file("zalohy/Záloha z jiného počítače s dlouhým názvem.zip");
+    CraftZip(hostile, {{"../../evil/nastaveni/Orbela.ini", "[Main]\nStav=z archivu\n"}}, "Demo\r\nZapsal Tester");
+    admin::THistZipName history;
+    history.Restore();
+    history.SetValue(hostile);
+    history.Store();
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        QLabel* state = w.laZippedFile;
+        const QString text = state->text();
+        ASSERT_TRUE(text.contains("obsahuje nepřípustnou položku ../../evil/nastaveni/Orbela.ini"))
+            << text.toStdString();
+        EXPECT_FALSE(w.bibDalsi->isEnabled());
+        w.show();
+        QApplication::processEvents();
+        const QRect room = state->contentsRect();
+        const QRect needed = state->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                                Qt::TextWordWrap, text);
+        EXPECT_GT(needed.height(), state->fontMetrics().height()) << "more than one line";
+        EXPECT_LE(needed.width(), room.width());
+        EXPECT_LE(needed.height(), room.height());
+        w.reject();
+    });
+    EXPECT_FALSE(admin::ShowZalObnovaModal());
+}
+
 TEST_F(Restore, AnotherFirmsDataAskFirstAndOnlyMarkedEntriesComeFromTheListing)
 {
     TBackupOptions o = Options();

@@ -4,6 +4,7 @@
 #include "FirmSettingsFixture.h"
 
 #include "admin/settings/SettingsTree.h"
+#include "agendas/ui/TfmLBanka.h"
 #include "data/paths/Paths.h"
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
@@ -271,6 +272,39 @@ TEST_F(FirmSettings, AnotherWindowActivatedOrTheClosingSavesThePageOnce)
     EXPECT_FALSE(admin::fmFirmaNastaveni);
     EXPECT_EQ(StoredFirma("Telefon"), "602 000 222");
     other->Free();
+}
+
+// A series saved on the series page is in the bank statements' tree as soon
+// as the user goes back to that window, without opening it again.
+TEST_F(FirmSettings, ASeriesSavedHereIsInTheOpenDocumentWindowsTreeWhenTheUserGoesThere)
+{
+    Firm("J");
+    shell::FormRegistry().Create(QStringLiteral("TfmLBanka"));
+    TKeyDriver::Settle();
+    auto* bank = Window<agendas::TfmLBanka>("TfmLBanka");
+    ASSERT_TRUE(bank);
+    const QStringList before = Nodes(*bank);
+    ASSERT_EQ(before, QStringList({"Vše", "b ... Banka", "be ... Banka EUR"}));
+    TfmFirmaNastaveni* w = OpenSettings();
+    ASSERT_TRUE(w);
+    Select(*w, "Dokladové řady");
+    // The series as the page's grid saves it.
+    lib::TFTable& rady = dmL->taDoklRady();
+    Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
+          " VALUES ('bn', 'Banka nová', 'B', '0001', 'CZK', 0, 0, 0)");
+    rady.Refresh();
+    EXPECT_EQ(Nodes(*bank), before) << "the tree reads the series when the user goes there";
+    bank->RestoreOrBringToFront();
+    TKeyDriver::Settle();
+    EXPECT_EQ(Nodes(*bank), before + QStringList{"bn ... Banka nová"});
+    // Closing the settings refreshes too: a series renamed there.
+    w->RestoreOrBringToFront();
+    TKeyDriver::Settle();
+    Other("UPDATE %1.Ldoklady SET Nazev = 'Banka druhá' WHERE Rada = 'bn'");
+    rady.Refresh();
+    w->Close();
+    TKeyDriver::Settle();
+    EXPECT_EQ(Nodes(*bank), before + QStringList{"bn ... Banka druhá"});
 }
 
 // A record the closing cannot save stays the user's: the window asks as the

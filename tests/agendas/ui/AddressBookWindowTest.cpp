@@ -117,6 +117,41 @@ TEST_F(AddressBookWindow, APostalCodePickGoesOnToTheCountryAndAPersonsPickFillsI
     osoby.Cancel();
 }
 
+// F12 over a bank code the list lacks: the discrepancy box comes once, then
+// the banks' list opens to pick a code from.
+TEST_F(AddressBookWindow, F12OverAnUnknownBankCodeWarnsOnceAndOpensTheBanks)
+{
+    OpenCodeLists("J");
+    Lookup("LAdresy.DB", "KodBanky", "TfmGBanky", "Kod");
+    lib::TFTable& banky = dmG->Table("taBanky");
+    session->ExecSQL("DELETE FROM " + ledger::StoredTableName(banky));
+    session->ExecSQL("INSERT INTO " + ledger::StoredTableName(banky)
+                     + "(Kod, Zkratka, Nazev) VALUES ('0100', 'KB', 'Komerční banka'), ('0800', 'ČS', 'Česká spořitelna')");
+    banky.Refresh();
+    Other("INSERT INTO %1.LAdresy(Firma, Nazev) VALUES ('ALFA', 'Alfa')");
+    dmL->taAdresy().Refresh();
+    TfmLAdresy* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    keys->Focus("fedKodBanky");
+    keys->Type("2010");
+    dialogs.ExpectCheck(ui::IDOK);
+    keys->Key(Qt::Key_F12);
+    shell::TfmAbsDb* list = keys->WaitActive("TfmGBanky");
+    ASSERT_TRUE(list) << dialogs.Report().toStdString();
+    EXPECT_TRUE(list->PickMode);
+    ASSERT_EQ(dialogs.Lists().size(), 1u);
+    EXPECT_EQ(dialogs.Lists()[0].errors.value(0).left(24), QStringLiteral("Neznámý kód banky 2010. "));
+    ASSERT_TRUE(banky.Locate("Kod", "0800"));
+    list->FDBGrid1->setFocus();
+    TKeyDriver::Settle();
+    keys->Key(Qt::Key_Return);
+    ASSERT_EQ(keys->Active(), w);
+    EXPECT_EQ(dmL->taAdresy().FieldByName("KodBanky").AsString(), "0800");
+    EXPECT_EQ(dialogs.Lists().size(), 1u);
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+    dmL->taAdresy().Cancel();
+}
+
 TEST_F(AddressBookWindow, AHouseholdSeesNoAccountingPartAndTheLabelsOpenTheAddresses)
 {
     OpenCodeLists("H");

@@ -149,6 +149,41 @@ TEST_F(CalendarWindow, TheDeliveredListsMarkChristmasAndCarryADeadlineOverTheHol
     EXPECT_EQ(Kal().FieldByName("Dan").AsString(), QString());
     ASSERT_TRUE(Kal().Locate("Datum", QDate(2026, 12, 28)));
     EXPECT_EQ(Kal().FieldByName("Dan").AsString(), QStringLiteral("DPH, KH, SH, spotř.;"));
+// F3 in the date column searches as the date is typed, in any form a date
+// field takes; Enter keeps the row found.
+TEST_F(CalendarWindow, F3FindsTheDayTypedInAnyFormOfADate)
+{
+    TfmGKalendar* w = Calendar();
+    ASSERT_TRUE(w->NovyRok());
+    keys->Activate();
+    struct Case {
+        const char* typed;
+        QDate found;
+    };
+    const Case cases[] = {
+        {"15.12.2026", QDate(2026, 12, 15)},
+        {"3.2.26", QDate(2026, 2, 3)},  // a two-digit year
+        {"20.7.", QDate(2026, 7, 20)},  // the current year
+        {"0904", QDate(2026, 4, 9)},    // digits only: day and month
+        {"31", QDate(2026, 5, 31)},     // a day of the current month
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Kal().First();
+        lib::TFDBGrid* grid = w->FDBGrid1;
+        grid->setFocus(Qt::OtherFocusReason);
+        for (int col = 0; col < grid->ColumnCount(); ++col)
+            if (grid->ColumnField(col) && grid->ColumnField(col)->FieldName() == "Datum")
+                grid->SetSelectedIndex(col);
+        TKeyDriver::Settle();
+        keys->Key(Qt::Key_F3);
+        ASSERT_TRUE(w->FastSearchActive);
+        keys->Type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(Current(), c.found);
+        keys->Key(Qt::Key_Return);
+        EXPECT_FALSE(w->FastSearchActive);
+        EXPECT_EQ(Current(), c.found);
+    }
 }
 
 TEST_F(CalendarWindow, TheRemindersOfTheDayOpenItOnTheirMarkedRow)

@@ -8,6 +8,7 @@
 #include "FakeDocuments.h"
 
 #include "agendas/ui/TfmCDenik.h"
+#include "data/notify/NotifyEvents.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
@@ -155,6 +156,108 @@ TEST_F(CashBookWindow, TheMainRoadByKeys)
     Pokl().Cancel();
 }
 
+
+TEST_F(CashBookWindow, CalculatedValuesFollowWhatIsTypedBeforeTheSave)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 20));
+    AddVatRates();
+    Firm("J");
+    TfmLPokladna* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(2)); // "p"
+    keys->Focus("fedDoklad");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Pokl().State(), TDataSetState::dsInsert);
+    auto shown = [w](const char* field) {
+        auto* e = w->findChild<lib::TFDBEdit*>(QStringLiteral("fed") + QLatin1String(field));
+        return e ? e->text().trimmed().toStdString() : std::string("(no edit)");
+    };
+    auto retype = [this](const char* field, const QString& text, const char* next) {
+        keys->Focus(QStringLiteral("fed") + QLatin1String(field));
+        keys->Key(Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            keys->Key(Qt::Key_Delete);
+        else
+            keys->Type(text);
+        keys->Focus(QStringLiteral("fed") + QLatin1String(next));
+    };
+    // The kind's name follows the kind typed, and another kind typed over it.
+    retype("Druh", "TR", "Text");
+    EXPECT_EQ(shown("CaNazevDruhu"), "Tržby");
+    retype("Druh", "NA", "Text");
+    EXPECT_EQ(shown("CaNazevDruhu"), "Nákup");
+    // The rate marks come with the VAT date and go with it.
+    retype("DatumDPH", "5.3.2026", "ZaklDPHz");
+    EXPECT_EQ(shown("CaOznDPHz") + shown("CaOznDPHs") + shown("CaOznDPH0"), "21%12%0%");
+    // The total while the base and its tax are typed.
+    retype("ZaklDPHz", "100", "DPHz");
+    retype("DPHz", "21", "ZaklDPHs");
+    EXPECT_EQ(Pokl().FieldByName("CaCelkemV").AsFloat(), 121);
+    EXPECT_EQ(shown("CaCelkemV"), Pokl().FieldByName("CaCelkemV").DisplayText().trimmed().toStdString());
+    retype("DatumDPH", "", "Text");
+    EXPECT_EQ(shown("CaOznDPHz") + shown("CaOznDPHs") + shown("CaOznDPH0"), "");
+    EXPECT_EQ(Pokl().State(), TDataSetState::dsInsert) << "nothing was saved";
+    Pokl().Cancel();
+}
+
+// The status bar counts the records after every change: a save, a delete,
+// and the data a restore put in place of the open ones (the restore closes
+// every dataset and opens it again with no handler of its own).
+TEST_F(CashBookWindow, TheRecordCountFollowsASaveADeleteAndARestore)
+{
+    Firm("J");
+    Add("p0001", "TR", 10);
+    Add("p0002", "TR", 20);
+    TfmLPokladna* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(2)); // "p"
+    EXPECT_EQ(keys->Status(0), "Vše 2");
+    keys->Focus("fedCastka");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    keys->Focus("fedDatum");
+    keys->Focus("fedDruh");
+    keys->Type("TR");
+    keys->Focus("fedCastka");
+    keys->Type("30");
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(Pokl().State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    EXPECT_EQ(keys->Status(0), "Vše 3");
+    ASSERT_TRUE(Go("p0001"));
+    Pokl().Delete();
+    TKeyDriver::Settle();
+    EXPECT_EQ(keys->Status(0), "Vše 2");
+
+    dmG->CloseAllDataSets();
+    Other("DELETE FROM %1.LPokl WHERE Doklad = 'p0002'");
+    dmG->ReopenDataSets();
+    TKeyDriver::Settle();
+    EXPECT_EQ(keys->Status(0), "Vše 1");
+}
+
+// The program ends by freeing its main window, then the data modules: the
+// agenda windows leave the modules' notifications before the modules go.
+TEST_F(CashBookWindow, FreeingTheMainWindowTakesTheAgendaWindowsOutOfTheNotifications)
+{
+    Firm("J");
+    ASSERT_TRUE(OpenByKeys());
+    keys->Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(keys->WaitActive("TfmCDenik"));
+    const std::vector<data::TNotifyEvents*> hubs{dmL->Notify(QStringLiteral("nePokladna")), &dmC->Notify(0)};
+    auto subscribers = [&hubs] {
+        int n = 0;
+        for (data::TNotifyEvents* hub : hubs)
+            for (int type = data::htDataChange; type <= data::htAfterDelete; ++type)
+                n += hub->List(type).Count();
+        return n;
+    };
+    ASSERT_GT(subscribers(), 0);
+    keys.reset();
+    shell::fmMain->Free();
+    TKeyDriver::Settle();
+    EXPECT_FALSE(shell::fmMain);
+    EXPECT_EQ(subscribers(), 0);
+    EXPECT_TRUE(shell::DataForms().isEmpty());
+}
 
 TEST_F(CashBookWindow, OpravitInTheDiscrepancyDialogLeavesTheRecordInEditOnTheNamedFieldAndTheBalanceAsItWas)
 {

@@ -6,6 +6,7 @@
 #include "InvoiceWindowFixture.h"
 
 #include "agendas/ui/TfmLVydaneDokl.h"
+#include "lib/ctrls/ui/FLabel.h"
 
 #include <QTabBar>
 
@@ -84,8 +85,10 @@ TEST_F(IssuedInvoicesWindow, WithoutItemsTheTypedVatTableGivesTheRoundedTotalAnd
     w->TabSet2->setCurrentIndex(0);
     EXPECT_EQ(Focused(), "fedFirma");
     keys->Type("00001");
+    EXPECT_EQ(keys->Status(0), "Vše 0");
     keys->Key(Qt::Key_F9);
     ASSERT_EQ(h.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    EXPECT_EQ(keys->Status(0), "Vše 1") << "the saved invoice counted";
     EXPECT_EQ(Value("SELECT Celkem || ' ' || ZaklDPHz || ' ' || FirmaNazev FROM %1.Lpz WHERE DokladS = 'vs0001'")
                   .toString(),
               "122.0 100.4 Beta");
@@ -114,6 +117,41 @@ TEST_F(IssuedInvoicesWindow, WithoutItemsTheTypedVatTableGivesTheRoundedTotalAnd
     emit w->FDBGrid1->doubleClicked(w->FDBGrid1->currentIndex());
     EXPECT_EQ(w->Tabs->Tab(), 1);
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// The three rows of the VAT table are headed by the marks of their rates at
+// the VAT date, as it is typed; without a date they read "Sazba".
+TEST_F(IssuedInvoicesWindow, EachVatRowIsHeadedByTheMarkOfItsRateAtTheVatDate)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Firm("J");
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    keys->Focus("fedDokladS");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& h = w->Header();
+    ASSERT_EQ(h.State(), TDataSetState::dsInsert);
+    auto headings = [w] {
+        QStringList captions;
+        for (const char* row : {"ZaklDPHz", "ZaklDPHs", "BezDane"}) {
+            auto* edit = w->Edit(QLatin1String(row));
+            lib::TFLabel* heading = nullptr;
+            for (lib::TFLabel* l : w->findChildren<lib::TFLabel*>())
+                if (edit && l->FocusControl() == edit)
+                    heading = l;
+            captions << (heading ? heading->Caption() : QStringLiteral("(none)"));
+        }
+        return captions;
+    };
+    TypeInto("DatumDPH", "1.3.2026", "ZaklDPHz");
+    EXPECT_EQ(headings(), QStringList({"21%", "12%", "0%"}));
+    keys->Focus("fedDatumDPH");
+    keys->Key(Qt::Key_A, Qt::ControlModifier);
+    keys->Key(Qt::Key_Delete);
+    keys->Focus("fedText");
+    ASSERT_TRUE(h.FieldByName("DatumDPH").IsNull());
+    EXPECT_EQ(headings(), QStringList({"Sazba", "Sazba", "Sazba"}));
+    h.Cancel();
 }
 
 // Three items typed into the grid, each 1 x 33,33 less 5 %: each shows

@@ -15,6 +15,7 @@
 #include "shell/forms/RecordTemplates.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 
 namespace orbela::test {
 namespace {
@@ -44,6 +45,14 @@ TEST_F(LogBookWindow, ATripTypedByKeysUnderTheChosenVehicleMovesItsTotals)
     keys->Key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(Jizdy().State(), TDataSetState::dsInsert);
     EXPECT_EQ(Jizdy().FieldByName("Vozidlo").AsString(), "V1");
+    // The new trip's vehicle is named beside its code.
+    auto* name = qobject_cast<QLineEdit*>(Edit("CaNazevAuta"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Auto V1");
+    // A calculated field is named in the status bar by its caption.
+    keys->Focus("fedcaCenaPaliva");
+    w->ShowFieldHint(); // the main window's focus watch, which this harness does not start
+    EXPECT_EQ(keys->Status(2), QStringLiteral("Cena litru PHM"));
     // The start suggested from the vehicle's highest reading.
     keys->Focus("fedPocStavTachometru");
     keys->Key(Qt::Key_F4, Qt::ShiftModifier);

@@ -8,6 +8,8 @@
 #include "office/ui/TfmKSpotreby.h"
 #include "shell/forms/Openers.h"
 
+#include <QLineEdit>
+
 namespace orbela::test {
 namespace {
 
@@ -43,6 +45,12 @@ TEST_F(ReadingsWindow, ANewReadingIsTypedTypeDateEndAndItsTypeFollows)
     keys->Key(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Edit("KonStav"));
     keys->Type("42,5");
+    // What was taken, as soon as the end reading is left.
+    keys->Key(Qt::Key_Return);
+    auto* taken = qobject_cast<QLineEdit*>(Edit("caSpotrebovano"));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(Spotreby().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(taken->text(), "12,5");
     keys->Key(Qt::Key_F9);
     EXPECT_EQ(Spotreby().State(), TDataSetState::dsBrowse);
     // Saved, the window counts the readings again.

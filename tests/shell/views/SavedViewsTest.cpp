@@ -42,12 +42,13 @@ TEST_F(SavedViews, AFirstOpeningShowsTheDesignColumnsTheDictionaryAllowsForTheFi
     Dictionary("Pocet", "P", true);
     Dictionary("Datum", "J", true);
     Dictionary("Druh zbozi", "PJ", true);  // several letters: never found
-    // "CaCena" has no row.
+    // "CaCena" has no row: the dictionary holds stored fields, and a
+    // calculated column the window lists is shown for every firm.
     struct Case { const char* typ; QStringList shown; };
     const Case cases[] = {
-        {"P", {"Nazev", "Pocet"}},
-        {"J", {"Nazev", "Datum"}},
-        {"H", {"Nazev"}},
+        {"P", {"Nazev", "Pocet", "CaCena"}},
+        {"J", {"Nazev", "Datum", "CaCena"}},
+        {"H", {"Nazev", "CaCena"}},
     };
     for (const auto& c : cases) {
         data::TypOrganizaceSource = [t = QString(c.typ)] { return t; };

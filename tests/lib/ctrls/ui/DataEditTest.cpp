@@ -127,6 +127,34 @@ TEST_F(DataEdit, ARecordChangeReReadsTheTextUnlessTheUserIsTyping)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 
+TEST_F(DataEdit, CalculatedAndLookedUpFieldsFollowTheFieldsTheyComeFromAsTheyAreTyped)
+{
+    Generate(1);
+    TFTable& t = Items();
+    MakeForm(t);
+    TFDBEdit* twice = AddEdit("Dvojnasobek");
+    TFDBEdit* codeName = AddEdit("KodNazev");
+    // A calculated field from an amount typed and left, a looked-up name from
+    // another code: both show before the record is saved.
+    Focus(edCastka);
+    edCastka->selectAll();
+    Type(edCastka, "21,5");
+    Focus(edNazev);
+    EXPECT_EQ(State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(twice->text(), t.FieldByName("Dvojnasobek").DisplayText());
+    EXPECT_EQ(t.FieldByName("Dvojnasobek").AsFloat(), 43);
+    const int other = t.FieldByName("Kod").AsString() == "K2" ? 1 : 2;
+    t.FieldByName("Kod").SetAsString(QStringLiteral("K%1").arg(other));
+    EXPECT_EQ(codeName->text(), CodeName(other));
+    // A new record empties both.
+    t.Cancel();
+    t.Insert();
+    EXPECT_EQ(twice->text(), "");
+    EXPECT_EQ(codeName->text(), "");
+    t.Cancel();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 TEST_F(DataEdit, ReadOnlyWhenTheFieldOrTheDataSetCannotBeModified)
 {
     Generate(2);

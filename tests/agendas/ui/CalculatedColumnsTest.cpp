@@ -1,0 +1,69 @@
+// The grids show the calculated columns of their lists over the field
+// dictionary the installation delivers, which holds rows for the stored
+// fields only (and hides the selection marks, except where a list shows them).
+
+#include "InvoiceWindowFixture.h"
+
+#include "data/schema/FieldDictionary.h"
+#include "shell/forms/Openers.h"
+
+namespace orbela::test {
+namespace {
+
+class CalculatedColumns : public InvoiceWindowFixture {
+protected:
+    // The dictionary as a fresh installation delivers it.
+    void DeliveredDictionary()
+    {
+        lib::TFTable& fields = dmG->Table("taFields");
+        session->ExecSQL(QStringLiteral("DELETE FROM %1").arg(ledger::StoredTableName(fields)));
+        schema::CompleteFieldDictionary(*fields.Database());
+        fields.Refresh();
+    }
+    static bool Shows(lib::TFDBGrid& grid, const QString& field)
+    {
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (grid.ColumnField(c) && grid.ColumnField(c)->FieldName() == field && !grid.isColumnHidden(c))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CalculatedColumns, EachGridShowsTheCalculatedColumnsOfItsList)
+{
+    Firm("J");
+    DeliveredDictionary();
+    struct Case {
+        const char* window;
+        bool (*open)();
+        bool items; // the invoice's items grid, else the window's list
+        QStringList columns;
+    };
+    const Case cases[] = {
+        {"TfmLVydaneDokl", shell::OpenLVydaneDokl, true, {"Text", "JednCena", "CaCelkem", "ZkrDPH"}},
+        {"TfmLPrijateDokl", shell::OpenLPrijateDokl, true, {"Text", "JednCena", "CaCelkem", "ZkrDPH"}},
+        {"TfmGKalendar", shell::OpenGKalendar, false, {"Datum", "CaNazevDne", "Jmeno"}},
+        {"TfmCDenik", shell::OpenCDenik, false, {"Doklad", "Firma", "CaNazevFirmy"}},
+        {"TfmCUzavOp", shell::OpenCUzavOp, false, {"Doklad", "Zmeneno", "Vyber"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        TKeyDriver::Settle();
+        auto* w = dynamic_cast<shell::TfmAbsDb*>(shell::FormRegistry().Instance(QLatin1String(c.window)));
+        ASSERT_TRUE(w);
+        lib::TFDBGrid* grid = w->FDBGrid1;
+        if (c.items) {
+            auto* invoices = dynamic_cast<agendas::TInvoiceWindow*>(w);
+            ASSERT_TRUE(invoices);
+            grid = invoices->Tabs->FDBGrid2;
+        }
+        for (const QString& column : c.columns)
+            EXPECT_TRUE(Shows(*grid, column)) << column.toStdString();
+        w->Free();
+        TKeyDriver::Settle();
+    }
+}
+
+} // namespace
+} // namespace orbela::test
