@@ -149,6 +149,8 @@ TEST_F(CalendarWindow, TheDeliveredListsMarkChristmasAndCarryADeadlineOverTheHol
     EXPECT_EQ(Kal().FieldByName("Dan").AsString(), QString());
     ASSERT_TRUE(Kal().Locate("Datum", QDate(2026, 12, 28)));
     EXPECT_EQ(Kal().FieldByName("Dan").AsString(), QStringLiteral("DPH, KH, SH, spotř.;"));
+}
+
 // F3 in the date column searches as the date is typed, in any form a date
 // field takes; Enter keeps the row found.
 TEST_F(CalendarWindow, F3FindsTheDayTypedInAnyFormOfADate)
