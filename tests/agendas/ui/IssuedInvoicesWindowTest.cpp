@@ -6,6 +6,8 @@
 #include "InvoiceWindowFixture.h"
 
 #include "agendas/ui/TfmLVydaneDokl.h"
+#include "platform/db/FieldText.h"
+#include "support/EditRoom.h"
 
 #include <QTabBar>
 
@@ -159,6 +161,52 @@ TEST_F(IssuedInvoicesWindow, DiscountedItemsTypedInTheGridGiveTheSumOfWhatTheySh
     EXPECT_EQ(shown, QStringList({"Lak|31,66", "Lak|31,66", "Lak|31,66"}));
     EXPECT_EQ(w->Edit("Celkem")->text(), "94,98");
     EXPECT_EQ(Value("SELECT Celkem || ' ' || PocetPolozek FROM %1.Lpz WHERE DokladS = 'vs0001'").toString(), "94.98 3");
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// An invoice of an item of 10 000,00 in the main window of 1280 × 800: every
+// amount and date of the header shows whole, the VAT table's rate marks no
+// wider than its amounts.
+TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountWhole)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Firm("J");
+    shell::fmMain->resize(1280, 800);
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    keys->Focus("fedDokladS");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& h = w->Header();
+    ASSERT_EQ(h.State(), TDataSetState::dsInsert);
+    keys->Focus("fedDruh");
+    keys->Type("TR");
+    keys->Focus("fedFirma");
+    keys->Type("00001");
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(h.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    keys->Key(Qt::Key_P, Qt::AltModifier);
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& p = w->Items();
+    ASSERT_EQ(p.State(), TDataSetState::dsInsert);
+    p.FieldByName("PolozkaSkladu").SetAsString("SROUB");
+    p.FieldByName("JednCena").SetAsFloat(10000);
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(p.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    keys->Key(Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(h.FieldByName("ZaklDPHz").DisplayText(), "10000,00");
+    TKeyDriver::Settle();
+
+    int amounts = 0;
+    for (const lib::TFDBEdit* e : w->findChildren<lib::TFDBEdit*>()) {
+        const db::TField* f = e->Field();
+        if (!f || !e->isVisibleTo(w) || f->IsNull() || db::WidestDisplayText(*f).isEmpty())
+            continue;
+        ++amounts;
+        EXPECT_TRUE(ShowsWhole(*e, f->DisplayText()))
+            << e->objectName().toStdString() << " \"" << f->DisplayText().toStdString() << "\" in " << e->width();
+    }
+    EXPECT_GT(amounts, 8);
+    EXPECT_LE(w->Edit("CaOznDPHZ")->width(), w->Edit("ZaklDPHz")->width());
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
