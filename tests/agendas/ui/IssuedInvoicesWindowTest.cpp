@@ -190,6 +190,7 @@ TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountWhole)
     ASSERT_EQ(p.State(), TDataSetState::dsInsert);
     p.FieldByName("PolozkaSkladu").SetAsString("SROUB");
     p.FieldByName("JednCena").SetAsFloat(10000);
+    dialogs.ExpectCheck(ui::IDOK); // the price differs from the price list's
     keys->Key(Qt::Key_F9);
     ASSERT_EQ(p.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
     keys->Key(Qt::Key_S, Qt::AltModifier);

@@ -80,7 +80,7 @@ TEST(FieldDictionary, CompletingKeepsEveryRowThereAndAddsTheMissingOnes)
     while (st.Step())
         rows << QStringLiteral("%1|%2|%3|%4|%5").arg(st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4));
     EXPECT_EQ(rows, (QStringList{QString::fromUtf8("Castka|Částka dokladu|||1"), "Druh|Druh|TfmLDruhy|Druh|1",
-                                 "Vyber|Vyber|||0"}));
+                                 QString::fromUtf8("Vyber|Výběr|||0")}));
     database.Close();
 }
 
@@ -110,9 +110,6 @@ TEST(FieldDictionary, ASecondSetupRunBringsAnOlderRootsLabelsUpToDate)
     QString error;
     ASSERT_TRUE(SetupDataRoot(tmp.path(), &error)) << error.toStdString();
     ASSERT_TRUE(CompleteDeliveredDictionary(tmp.path(), &error)) << error.toStdString();
-    db::TSession session(tmp.file(QStringLiteral("main.sqlite")));
-    db::TDatabase database(session, QStringLiteral("Test"), tmp.file(QStringLiteral("DATAPRG/GDATA/L")));
-    const QString s = db::QuoteIdentifier(database.EnsureAttached(true));
     const struct {
         const char* table;
         const char* field;
@@ -128,7 +125,14 @@ TEST(FieldDictionary, ASecondSetupRunBringsAnOlderRootsLabelsUpToDate)
         {"LFirma.DB", "BaUcet", "Bankovní účet"},
         {"Gobce.DB", "HlavniPosta", "Hlavní pošta"},
     };
-    const auto labels = [&] {
+    // Runs the SQL over the dictionary and answers the labels of the rows
+    // above (the general ones) and of the organisation type's row of Castka.
+    const auto labels = [&](const QStringList& sql) {
+        db::TSession session(tmp.file(QStringLiteral("main.sqlite")));
+        db::TDatabase database(session, QStringLiteral("Test"), tmp.file(QStringLiteral("DATAPRG/GDATA/L")));
+        const QString s = db::QuoteIdentifier(database.EnsureAttached(true));
+        for (const QString& q : sql)
+            session.ExecSQL(q.arg(s));
         QStringList found;
         for (const auto& r : rows) {
             db::TStmt st(session, QStringLiteral("SELECT DisplayLabel FROM %1.GZFields WHERE \"Table\" = ?1 "
@@ -136,26 +140,29 @@ TEST(FieldDictionary, ASecondSetupRunBringsAnOlderRootsLabelsUpToDate)
             st.BindAll({QString::fromUtf8(r.table), QString::fromUtf8(r.field)});
             found << (st.Step() ? st.Text(0) : QStringLiteral("(none)"));
         }
+        {
+            db::TStmt typed(session, QStringLiteral("SELECT DisplayLabel FROM %1.GZFields WHERE \"Table\" = "
+                                                    "'LPokl.DB' AND Field = 'Castka' AND ProUcto = 'J'").arg(s));
+            found << (typed.Step() ? typed.Text(0) : QStringLiteral("(none)"));
+        }
+        database.Close();
         return found;
     };
     QStringList expected;
     for (const auto& r : rows)
         expected << QString::fromUtf8(r.label);
-    EXPECT_EQ(labels(), expected);
+    expected << QStringLiteral("(none)");
+    EXPECT_EQ(labels({}), expected);
 
     // An older root: every label the field's name, one changed by its user,
     // and a row of an organisation type beside the general one.
-    session.ExecSQL(QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = Field").arg(s));
-    session.ExecSQL(QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = 'Kam peníze' "
-                                   "WHERE \"Table\" = 'LPokl.DB' AND Field = 'SmerPlatby'").arg(s));
-    session.ExecSQL(QStringLiteral("INSERT INTO %1.GZFields(\"Table\", Field, ProUcto, DisplayLabel) "
-                                   "VALUES ('LPokl.DB', 'Castka', 'J', 'Castka')").arg(s));
+    labels({QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = Field"),
+            QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = 'Kam peníze' "
+                           "WHERE \"Table\" = 'LPokl.DB' AND Field = 'SmerPlatby'"),
+            QStringLiteral("INSERT INTO %1.GZFields(\"Table\", Field, ProUcto, DisplayLabel) "
+                           "VALUES ('LPokl.DB', 'Castka', 'J', 'Castka')")});
     ASSERT_TRUE(CompleteDeliveredDictionary(tmp.path(), &error)) << error.toStdString();
     expected[0] = QStringLiteral("Kam peníze");
-    EXPECT_EQ(labels(), expected);
-    db::TStmt typed(session, QStringLiteral("SELECT DisplayLabel FROM %1.GZFields WHERE \"Table\" = 'LPokl.DB' "
-                                            "AND Field = 'Castka' AND ProUcto = 'J'").arg(s));
-    ASSERT_TRUE(typed.Step());
-    EXPECT_EQ(typed.Text(0), QStringLiteral("Castka"));
-    database.Close();
+    expected.last() = QStringLiteral("Castka");
+    EXPECT_EQ(labels({}), expected);
 }
