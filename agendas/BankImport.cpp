@@ -249,7 +249,7 @@ TBankImportResult Import(const TAboStatement& st, const QString& fileName, const
     if (m.CheckObdobi() && m.ObdobiDo() != 0) {
         const lib::TDateTime datum = lib::QDateToDateTime(st.Datum);
         if (datum < m.ObdobiOd() || datum > m.ObdobiDo())
-            return Failure(QStringLiteral("Iportovaný výpis ze dne %1 je mimo zpracovávanmé období (%2 - %3). "
+            return Failure(QStringLiteral("Importovaný výpis ze dne %1 je mimo zpracovávané období (%2 - %3). "
                                           "Zpracovávané období můžete změnit v Nastavení")
                                .arg(lib::DateToStr(datum), lib::DateToStr(m.ObdobiOd()), lib::DateToStr(m.ObdobiDo())));
     }

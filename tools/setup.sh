@@ -7,6 +7,8 @@ PKGS=(
   # the fast linker of the build
   lld
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+  # Qt's own Czech texts of the standard dialogs
+  qt6-translations-l10n
   libsqlite3-dev libicu-dev libzip-dev libxlsxwriter-dev libsodium-dev
   # the raw figures of the backup benchmarks
   zip unzip

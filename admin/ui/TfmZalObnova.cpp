@@ -32,7 +32,7 @@ using namespace backup;
 
 namespace {
 
-const QString kNotDone = QStringLiteral("Obnovení zez zálohy nebylo dokončeno");
+const QString kNotDone = QStringLiteral("Obnovení ze zálohy nebylo dokončeno");
 const QString kTimeFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
 
 QCheckBox* AreaBox(TfmZalObnova& w, TArea area)

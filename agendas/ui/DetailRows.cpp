@@ -3,6 +3,8 @@
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Table.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +22,18 @@ bool IsCalculatedName(const QString& field)
 }
 
 } // namespace
+
+bool TDetailRows::IsLogical(const QString& field) const
+{
+    db::TDataSet* ds = source_.DataSet();
+    if (!ds)
+        return false;
+    if (const db::TField* f = ds->FindField(field))
+        return f->DataType() == db::TFieldType::ftBoolean;
+    const auto* t = dynamic_cast<const db::TTable*>(ds);
+    const db::TFieldDef* def = t ? t->FieldDefs.Find(field) : nullptr;
+    return def && def->DataType == db::TFieldType::ftBoolean;
+}
 
 TDetailRows::TDetailRows(QWidget& panel, db::TDataSource& source, QString suffix)
     : panel_(panel), source_(source), suffix_(std::move(suffix)), grid_(new QGridLayout(&panel))
@@ -48,7 +62,21 @@ lib::TFLabel* TDetailRows::Row(const QString& caption, const QStringList& fields
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
     RowEdits.clear();
+    QWidget* first = nullptr;
     for (const QString& field : fields) {
+        // A yes/no field is a check box, never a text to type.
+        if (IsLogical(field)) {
+            auto* box = new lib::TFDBCheckBox(&panel_);
+            box->setObjectName(QStringLiteral("chb") + field + suffix_);
+            box->SetDataSource(&source_);
+            box->SetDataField(field);
+            box->SetReadOnly(readOnly);
+            line->addWidget(box);
+            Checks << box;
+            if (!first)
+                first = box;
+            continue;
+        }
         auto* edit = new lib::TFDBEdit(&panel_);
         edit->setObjectName(QStringLiteral("fed") + field + suffix_);
         edit->SetDataSource(&source_);
@@ -57,12 +85,15 @@ lib::TFLabel* TDetailRows::Row(const QString& caption, const QStringList& fields
         // Enter and Tab go past a calculated field; a click still selects it.
         if (IsCalculatedName(field))
             edit->setFocusPolicy(Qt::ClickFocus);
-        line->addWidget(edit, IsCalculatedName(field) ? 2 : 1);
+        // Each edit is as wide as its field's values; a text takes the room to spare.
+        line->addWidget(edit);
         Edits << edit;
         RowEdits << edit;
+        if (!first)
+            first = edit;
     }
-    if (!RowEdits.isEmpty())
-        label->SetFocusControl(RowEdits.first());
+    if (first)
+        label->SetFocusControl(first);
     grid_->addWidget(label, row_, column_);
     grid_->addLayout(line, row_, column_ + 1);
     Labels << label;
@@ -77,6 +108,7 @@ lib::TFDBCheckBox* TDetailRows::CheckRow(const QString& caption, const QString& 
     box->setText(caption);
     box->SetDataSource(&source_);
     box->SetDataField(field);
+    Checks << box;
     grid_->addWidget(box, row_, column_ + 1);
     EndRow();
     return box;

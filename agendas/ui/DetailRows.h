@@ -2,7 +2,8 @@
 // The rows of a document window's detail panel: a label and the data edits
 // of its fields, one row under another. A calculated field ("Ca" and a
 // capital: "CaNazevDruhu", not "Castka") is shown read-only and is no tab
-// stop; the label's accelerator goes to the row's first edit.
+// stop; a yes/no field is a check box ("chb" + the field + suffix); the
+// label's accelerator goes to the row's first control.
 
 #include <QList>
 #include <QString>
@@ -46,11 +47,15 @@ public:
     // edit that takes the focus.
     QWidget* ControlFor(const db::TField* field) const;
     QList<lib::TFDBEdit*> Edits;
+    QList<lib::TFDBCheckBox*> Checks;
     QList<lib::TFLabel*> Labels;
     // The edits of the last row.
     QList<lib::TFDBEdit*> RowEdits;
 
 private:
+    // Whether the field of the source is a yes/no field (as far as its
+    // dataset knows its fields).
+    bool IsLogical(const QString& field) const;
     // The rows so far stay together at the top.
     void EndRow();
 

@@ -514,7 +514,7 @@ TEditState TInvoiceWindow::EditState(const lib::TFDBEdit& edit)
     s.Editable = !edit.isReadOnly();
     s.TabStop = edit.focusPolicy() == Qt::StrongFocus || edit.focusPolicy() == Qt::TabFocus;
     const QColor text = edit.palette().color(QPalette::Text);
-    s.Color = text == lib::ToQColor(lib::clBtnFace, QApplication::palette(&edit)) ? lib::clBtnFace : lib::clWindow;
+    s.Color = text == ledger::ReadOnlyTextColor(QApplication::palette(&edit)) ? lib::clBtnFace : lib::clWindow;
     return s;
 }
 

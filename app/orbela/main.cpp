@@ -13,6 +13,7 @@
 #include "shell/plugins/Plugins.h"
 #include "shell/startup/InstanceManager.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/startup/QtTranslations.h"
 #include "shell/startup/Startup.h"
 #include "shell/ui/FormCreators.h"
 #include "shell/ui/ShellDialogService.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbela"));
+    // Without Qt's translations the standard dialogs stay in English.
+    shell::InstallQtTranslations(app, QString());
     const QStringList args = QApplication::arguments();
     data::InitPaths(QCoreApplication::applicationDirPath(), args.size() > 1 ? args.at(1) : QString());
 

@@ -12,7 +12,7 @@ TImportBoxSink& Sink()
 }
 } // namespace
 
-QString ImportBoxCaption() { return QStringLiteral("Přenost dat"); }
+QString ImportBoxCaption() { return QStringLiteral("Přenos dat"); }
 
 TImportBoxSink SetImportBoxSink(TImportBoxSink sink)
 {

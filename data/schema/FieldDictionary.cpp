@@ -56,13 +56,21 @@ int CompleteFieldDictionary(db::TDatabase& programLocal)
     const QString insert =
         QStringLiteral("INSERT INTO %1.\"GZFields\"(\"Table\", \"Field\", \"ProUcto\", \"FieldOrder\", \"ReadOnly\", "
                        "\"Visible\", \"Calculated\", \"LKForm\", \"LKFields\", \"DisplayLabel\", \"Required\") "
-                       "SELECT ?1, ?2, '', ?3, 0, ?4, 0, ?5, ?6, ?2, 0 WHERE NOT EXISTS (SELECT 1 FROM %1.\"GZFields\" "
+                       "SELECT ?1, ?2, '', ?3, 0, ?4, 0, ?5, ?6, ?7, 0 WHERE NOT EXISTS (SELECT 1 FROM %1.\"GZFields\" "
                        "WHERE \"Table\" = ?1 AND \"Field\" = ?2 AND coalesce(\"ProUcto\", '') = '')")
+            .arg(schema);
+    // A label equal to the field's name is the one older roots were delivered
+    // with, never a user's choice of words: it takes the Czech label.
+    const QString relabel =
+        QStringLiteral("UPDATE %1.\"GZFields\" SET \"DisplayLabel\" = ?3 WHERE \"Table\" = ?1 AND \"Field\" = ?2 "
+                       "AND coalesce(\"ProUcto\", '') = '' AND (\"DisplayLabel\" = '' OR \"DisplayLabel\" = \"Field\" "
+                       "COLLATE NOCASE) AND \"DisplayLabel\" <> ?3")
             .arg(schema);
     int added = 0;
     programLocal.StartTransaction();
     try {
         db::TStmt st(session, insert);
+        db::TStmt up(session, relabel);
         for (const GroupInfo& g : AllGroups()) {
             for (const TableDef& t : Tables(g.group)) {
                 const QString table = QString::fromUtf8(t.fileName.data(), qsizetype(t.fileName.size()));
@@ -70,12 +78,19 @@ int CompleteFieldDictionary(db::TDatabase& programLocal)
                 for (const FieldDef& f : t.fields) {
                     const QString field = QString::fromUtf8(f.name.data(), qsizetype(f.name.size()));
                     const TFieldLookup* lookup = FindFieldLookup(table, field);
+                    const QString label = FieldLabel(table, field);
                     st.Reset();
                     st.BindAll({table, field, ++order, ShownByDefault(t.fileName, f.name) ? 1 : 0,
                                 lookup ? QString::fromLatin1(lookup->form) : QString(),
-                                lookup ? QString::fromLatin1(lookup->fields) : QString()});
+                                lookup ? QString::fromLatin1(lookup->fields) : QString(), label});
                     st.Run();
-                    added += int(sqlite3_changes(session.Handle()));
+                    const int inserted = int(sqlite3_changes(session.Handle()));
+                    added += inserted;
+                    if (!inserted && label != field) {
+                        up.Reset();
+                        up.BindAll({table, field, label});
+                        up.Run();
+                    }
                 }
             }
         }

@@ -1,9 +1,11 @@
 #pragma once
 // The program's field dictionary ("GZFields.DB") as it is delivered: one
 // general row (organisation type empty) per field of every table, shown,
-// labelled with the field's name, and the lookup window a field picks its
-// value from (F12). Completing the dictionary adds only rows that are missing:
-// a row the dictionary already has, edited or not, stays as it is.
+// labelled in Czech (FieldLabel), and the lookup window a field picks its
+// value from (F12). Completing the dictionary adds the rows that are missing
+// and gives a general row still labelled with its bare field name (as older
+// data roots were delivered) its Czech label; any other row, edited or not,
+// stays as it is.
 
 #include <QString>
 #include <span>
@@ -37,10 +39,15 @@ const TFieldLookup* FindFieldLookup(const QString& table, const QString& field);
 // value typed there would be lost.
 bool ProgramKeptField(const QString& table, const QString& field);
 
+// The Czech label of a field of a table ("Castka" → "Částka"): the caption
+// its window's detail gives it, else a plain Czech name; the field's own name
+// only for a field the program does not know.
+QString FieldLabel(const QString& table, const QString& field);
+
 // Adds the missing general rows of every table of every group to the
 // dictionary table of the program data's local database (the group GL),
-// in one transaction. Returns the number of rows added; throws the database
-// errors.
+// and relabels the general rows that still carry their field's name, in one
+// transaction. Returns the number of rows added; throws the database errors.
 int CompleteFieldDictionary(db::TDatabase& programLocal);
 
 } // namespace orbela::schema

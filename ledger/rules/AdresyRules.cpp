@@ -237,10 +237,10 @@ TTableRules AdresyRules(TdmL& m)
     r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
         const QString firma = ds.FieldByName(QStringLiteral("Firma")).AsString();
         DeleteDetails(m, m.taAdrOs(), firma,
-                      QStringLiteral("Chyba při mazání osob. Otevřte záložku Osoby a zrušte nejprve všechny další "
+                      QStringLiteral("Chyba při mazání osob. Otevřete záložku Osoby a zrušte nejprve všechny další "
                                      "osoby."));
         DeleteDetails(m, m.taAdrUct(), firma,
-                      QStringLiteral("Chyba při mazání bankovních účtů. Otevřte záložku Účty a zrušte nejprve všechny "
+                      QStringLiteral("Chyba při mazání bankovních účtů. Otevřete záložku Účty a zrušte nejprve všechny "
                                      "další bankovní účty."));
     };
     return r;

@@ -689,7 +689,7 @@ TTableRules BankaRules(TdmL& m)
             s.Deleting = deleting;
         };
         const QString text = QStringLiteral(
-            "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+            "Chyba při mazání položek. Otevřete záložku Položky a zrušte nejprve všechny položky dokladu.");
         try {
             DeleteDetails(m, items, kDoklad, key, NazevBanka(), text, QStringLiteral("taBanka.Deletes:") + text);
         } catch (...) {

@@ -41,8 +41,12 @@ TTableRules CenikRules(TdmL& m)
     r.CheckOnSave = false;
     r.CalculatedFields = {
         {QStringLiteral("CaTypPolozky"), db::TFieldType::ftString, 10, {}},
-        {QStringLiteral("CaHodnotaSkladu"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("CaHodnotaSkladu"), db::TFieldType::ftFloat, 0, QStringLiteral("0.00")},
     };
+    // The prices are amounts of money: always two decimals.
+    for (const char* name : {"NakupniCena", "ProdejniCena", "MC", "SkladovaCena", "PSkladovaCenaU", "PosNakcena",
+                             "PosProdCena", "CenaPocSt"})
+        r.DisplayFormats.emplace_back(QLatin1String(name), QStringLiteral("0.00"));
     r.CalcFields = [&m](db::TDataSet& ds) { m.taCenikCalcFields(ds); };
     r.NewRecord = [](db::TDataSet& ds) { ds.FieldByName(QStringLiteral("Sklad")).SetAsString(QStringLiteral("00000")); };
     r.DefaultValue = [](db::TField& field, QVariant& value) {

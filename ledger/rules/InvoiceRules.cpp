@@ -524,7 +524,7 @@ std::vector<TCheck> HeaderChecks(TdmL& m, const TInvoiceOptions& o)
                  }});
     c.push_back({K::mkWarning, QStringLiteral("BaUcet"), [](const TCheckContext& x) {
                      return x.Field(QStringLiteral("BaUcet")).AsString().isEmpty()
-                                ? CodeText("W002", QStringLiteral("Není vypněn bankovní účet"))
+                                ? CodeText("W002", QStringLiteral("Není vyplněn bankovní účet"))
                                 : QString();
                  }});
     c.push_back(NotInList(K::mkWarning, "Stredisko", m.taStred(), "Stredisko", "W003",

@@ -222,7 +222,7 @@ std::vector<TCheck> Checks(TdmL& m)
         if (x.Firm.TypOrganizace() == QLatin1String("H") || x.Field(QStringLiteral("SmerPlatby")).AsString() != kV
             || !x.Field(QStringLiteral("BaUcet")).AsString().isEmpty())
             return QString();
-        return QStringLiteral("Není vypněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte "
+        return QStringLiteral("Není vyplněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte "
                               "bankovní účet příjemce.");
     });
     add(K::mkTip, "CelkemVlastni", [&m](const TCheckContext& x) {
@@ -332,7 +332,7 @@ void DeleteItems(TdmL& m)
     lib::TFTable& items = m.taPZP();
     const bool wasActive = items.Active();
     const QString text =
-        QStringLiteral("Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+        QStringLiteral("Chyba při mazání položek. Otevřete záložku Položky a zrušte nejprve všechny položky dokladu.");
     const QString caption = m.NazevPZ;
     const TConfirmFlags saved = DisableConfirm(items);
     auto restore = [&] {

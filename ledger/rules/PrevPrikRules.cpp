@@ -300,7 +300,7 @@ TTableRules PrevPrikRules(TdmL& m)
     // cannot go (another station edits it) leaves everything as it was.
     r.Deletes = [&m](db::TDataSet& ds, const TFirmValues&) {
         const QString text = QStringLiteral(
-            "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+            "Chyba při mazání položek. Otevřete záložku Položky a zrušte nejprve všechny položky dokladu.");
         const QVariantList key{FieldText(ds, "DoklRada"), FieldText(ds, "DoklCislo")};
         Doc().Deleting = true;
         try {

@@ -8,6 +8,11 @@
 
 namespace orbela::ledger {
 
+QColor ReadOnlyTextColor(const QPalette& system)
+{
+    return system.color(QPalette::Disabled, QPalette::Text);
+}
+
 void SetEditEnabled(QLineEdit* edit, bool enabled)
 {
     if (!edit)
@@ -22,7 +27,8 @@ void SetEditEnabled(QLineEdit* edit, bool enabled)
     // palette holds them after an earlier switch.
     const QPalette system = QApplication::palette(edit);
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, lib::ToQColor(enabled ? lib::clWindowText : lib::clBtnFace, system));
+    palette.setColor(QPalette::Text, enabled ? lib::ToQColor(lib::clWindowText, system) : ReadOnlyTextColor(system));
+    palette.setColor(QPalette::Base, system.color(QPalette::Active, QPalette::Base));
     edit->setPalette(palette);
 }
 

@@ -1,8 +1,11 @@
 #include "platform/db/Field.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/FieldText.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace orbela::db {
@@ -383,6 +386,22 @@ QString TField::AsString() const
 void TField::SetAsString(const QString& s)
 {
     switch (type_) {
+    case TFieldType::ftBoolean: {
+        // A yes or a no, never an unknown word silently read as no.
+        static const QStringList yes{QStringLiteral("true"), QStringLiteral("ano"), QStringLiteral("a"),
+                                     QStringLiteral("1"), QStringLiteral("t"), QStringLiteral("y"),
+                                     QStringLiteral("yes")};
+        static const QStringList no{QStringLiteral("false"), QStringLiteral("ne"), QStringLiteral("n"),
+                                    QStringLiteral("0"), QStringLiteral("f"), QStringLiteral("no")};
+        const QString word = s.trimmed().toLower();
+        if (yes.contains(word))
+            SetValue(true);
+        else if (word.isEmpty() || no.contains(word))
+            SetValue(false);
+        else
+            throw EDatabaseError(QStringLiteral("„%1“ není platná hodnota ano/ne.").arg(s.trimmed()));
+        return;
+    }
     case TFieldType::ftDate: {
         if (s.trimmed().isEmpty()) { Clear(); return; }
         QDate d = QDate::fromString(s.trimmed(), QStringLiteral("d.M.yyyy"));
@@ -472,6 +491,57 @@ void TField::SetAsDateTime(const QDateTime& v)
         SetValue(v.isValid() ? QVariant(v) : QVariant());
 }
 
+namespace {
+
+// The number format of the field shown (display) or edited: its own, else its
+// fixed decimals (an amount of money kept at hundredths shows them both ways);
+// empty for neither.
+QString NumberFormat(const TField& field, bool display)
+{
+    const QString& own = display ? field.DisplayFormat : field.EditFormat;
+    if (!own.isEmpty() || field.Decimals < 0)
+        return own;
+    return field.Decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(field.Decimals, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString WidestDisplayText(const TField& field)
+{
+    switch (field.DataType()) {
+    case TFieldType::ftFloat: {
+        // Without a format a number shows as many decimals as it has: the
+        // room of an amount of money is kept for it.
+        QString fmt = NumberFormat(field, true);
+        if (fmt.isEmpty())
+            fmt = QStringLiteral("0.00");
+        const int dot = int(fmt.indexOf(QLatin1Char('.')));
+        const int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
+        const int digits = std::max(1, field.DisplayWidth() - decimals - (decimals > 0 ? 1 : 0));
+        const double widest = std::pow(10.0, digits) - std::pow(10.0, -decimals);
+        return FormatNumber(-widest, fmt);
+    }
+    case TFieldType::ftInteger: case TFieldType::ftSmallint: case TFieldType::ftAutoInc:
+        return QLatin1Char('-') + QString(std::max(1, field.DisplayWidth() - 1), QLatin1Char('9'));
+    case TFieldType::ftDate: {
+        const QDate d(2000, 12, 28);
+        return field.DisplayFormat.isEmpty() ? ShownDate(d) : d.toString(field.DisplayFormat);
+    }
+    case TFieldType::ftTime:
+        return ShownTime(QTime(23, 59, 59));
+    case TFieldType::ftDateTime: {
+        const QDate d(2000, 12, 28);
+        const QTime t(23, 59, 59);
+        return field.DisplayFormat.isEmpty() ? ShownDate(d, &t)
+                                             : QDateTime(d, t, Qt::UTC).toString(field.DisplayFormat);
+    }
+    case TFieldType::ftBoolean:
+        return QStringLiteral("Ano");
+    default:
+        return {};
+    }
+}
+
 QString TField::FormatValue(bool display) const
 {
     const QVariant v = Value();
@@ -479,10 +549,12 @@ QString TField::FormatValue(bool display) const
         return {};
     const QString& fmt = display ? DisplayFormat : (EditFormat.isEmpty() ? QString() : EditFormat);
     switch (type_) {
-    case TFieldType::ftFloat:
-        if (!fmt.isEmpty())
-            return FormatNumber(v.toDouble(), fmt);
+    case TFieldType::ftFloat: {
+        const QString number = NumberFormat(*this, display);
+        if (!number.isEmpty())
+            return FormatNumber(v.toDouble(), number);
         return QLocale(QLocale::Czech).toString(v.toDouble(), 'g', 15).remove(QChar(0xA0));
+    }
     case TFieldType::ftDate:
         return fmt.isEmpty() ? ShownDate(v.toDate()) : v.toDate().toString(fmt);
     case TFieldType::ftDateTime:

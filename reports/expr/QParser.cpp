@@ -161,7 +161,7 @@ QString DepthMessage()
 QString TokenKindName(TTokenKind kind)
 {
     static const char16_t* const names[kTokenKindCount] = {
-        u"DIV", u"MOD", u"identifikátor", u"celé číslo", u"reálné číslo", u"datum", u"čas", u"řetezec",
+        u"DIV", u"MOD", u"identifikátor", u"celé číslo", u"reálné číslo", u"datum", u"čas", u"řetězec",
         u"<konec>", u",", u".", u"..", u"^", u"ampersand", u"|", u"/", u"*", u"+", u"-", u"(", u")",
         u"<=>", u"=>", u"=", u"<>", u">", u">=", u"<", u"<=",
     };

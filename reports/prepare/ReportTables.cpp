@@ -95,7 +95,7 @@ db::TDatabase& ReportWorkDatabase(TReportRec& rec)
 
 QString WorkNameHeldText()
 {
-    return QStringLiteral("Prosím vyčtejte až bude dokončena příprava sestavy.");
+    return QStringLiteral("Prosím vyčkejte, až bude dokončena příprava sestavy.");
 }
 
 db::TQuery* MakeAuxQuery(TReportRec& rec, const QString& name)

@@ -55,7 +55,7 @@ db::TDatabase& ReportWorkDatabase(TReportRec& rec);
 QString WorkNameHeldText();
 
 // A work query of the preparation named name, under the read-only guard of
-// report SQL: refused (nullptr) with the warning "Prosím vyčtejte až bude
+// report SQL: refused (nullptr) with the warning "Prosím vyčkejte, až bude
 // dokončena příprava sestavy." when the name is held. The query is not open;
 // AdoptWorkQuery (below) makes it the report's dataset once it is.
 db::TQuery* MakeAuxQuery(TReportRec& rec, const QString& name);

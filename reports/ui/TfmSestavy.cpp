@@ -733,7 +733,7 @@ void TfmSestavy::PrintBasicReport()
     if (Tisk->isEnabled())
         Tisk->click();
     else
-        sys::InfoBox(QString(), QStringLiteral("Sestavu nelze vytiskout"));
+        sys::InfoBox(QString(), QStringLiteral("Sestavu nelze vytisknout"));
 }
 
 bool TfmSestavy::HasBasicReport() const { return Nahled->isEnabled(); }

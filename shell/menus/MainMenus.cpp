@@ -111,7 +111,7 @@ std::vector<TMenuDesign> BuildDesign()
         Opens(Item(1, "miCDenikH", "Peněžní &deník", "Ctrl+D", "Otevřít účetní knihu se seznamem příjmů a výdajů"), OpenCDenik),
         Opens(Item(1, "miCDenik", "Peněžní &deník", "Ctrl+D", "Otevřít peněžní deník, seznam příjmů a výdajů"), OpenCDenik),
         Item(1, "miUDenik", "Účetní &deník", "Ctrl+D", "Otevřít účetní deník, seznam účetních případů"),
-        Opens(Item(1, "miCUzavOp", "&Uzávěrkové oprace", "", "Otevřít uzávěrkové operace"), OpenCUzavOp),
+        Opens(Item(1, "miCUzavOp", "&Uzávěrkové operace", "", "Otevřít uzávěrkové operace"), OpenCUzavOp),
         Sep(1, "miUcetSep2"),
         Opens(Item(1, "miLDph", "DP&H", "",
              "Otevřít evidenci daně z přidané hodnoty, záznamní povinnost, daňové přiznání"), OpenLDph),

@@ -32,7 +32,7 @@ TfmAbortEdit::TfmAbortEdit(QWidget* parent) : QDialog(parent), TfmAbs(this)
     imIcon->setAlignment(Qt::AlignTop);
     head->addWidget(imIcon);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(QStringLiteral("Formulář uzamčel větu pro editaci."), this));
+    texts->addWidget(new QLabel(QStringLiteral("Formulář uzamkl větu pro editaci."), this));
     texts->addWidget(new QLabel(QStringLiteral("To může vést k blokování ostatních uživatelů."), this));
     auto* rows = new QGridLayout;
     const std::pair<const char*, const char*> lines[] = {

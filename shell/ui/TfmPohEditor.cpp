@@ -582,7 +582,7 @@ void TfmPohEditor::TakeWidth()
     bool ok = false;
     const int width = text.trimmed().toInt(&ok);
     if (!ok || width <= 0) {
-        sys::WarningBox(QStringLiteral("Chyba"), QStringLiteral("Neplatná hodnota šírky sloupce\r%1").arg(text));
+        sys::WarningBox(QStringLiteral("Chyba"), QStringLiteral("Neplatná hodnota šířky sloupce\r%1").arg(text));
         edSirka->setText(QString::number(c->Width));
         return;
     }

@@ -169,7 +169,7 @@ TEST_F(BankImport, RefusalsAndSkipsLeaveTheBooksAsTheyWere)
              dmL->SetCheckObdobi(true);
          },
          file, "b", true,
-         "Iportovaný výpis ze dne 10.3.2026 je mimo zpracovávanmé období (1.4.2026 - 30.4.2026). Zpracovávané "
+         "Importovaný výpis ze dne 10.3.2026 je mimo zpracovávané období (1.4.2026 - 30.4.2026). Zpracovávané "
          "období můžete změnit v Nastavení",
          false},
         {"another account than the series'", [this] { dmL->SetCheckObdobi(false); }, otherAccount.Bytes(), "b", true,

@@ -1,8 +1,11 @@
 #include "lib/ctrls/ui/FDBEdit.h"
 
 #include "platform/db/DBError.h"
+#include "platform/db/FieldText.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace orbela::lib {
 
@@ -53,9 +56,69 @@ void TFDBEdit::ApplyReadOnly()
     }
 }
 
+QSize TFDBEdit::sizeHint() const
+{
+    QSize s = TFFramedEdit::sizeHint();
+    const int room = TextRoom(false);
+    if (room >= 0)
+        s.setWidth(WidthFor(room));
+    return s;
+}
+
+QSize TFDBEdit::minimumSizeHint() const
+{
+    QSize s = TFFramedEdit::minimumSizeHint();
+    const int room = TextRoom(true);
+    if (room >= 0)
+        s.setWidth(WidthFor(room));
+    return s;
+}
+
+int TFDBEdit::TextRoom(bool minimum) const
+{
+    const db::TField* f = Field();
+    if (!f)
+        return -1;
+    const QFontMetrics fm(font());
+    const QString widest = db::WidestDisplayText(*f);
+    if (!widest.isEmpty())
+        return fm.horizontalAdvance(widest);
+    const int chars = f->DataType() == db::TFieldType::ftString && f->Size() > 0 ? f->Size() : f->DisplayWidth();
+    const int shown = std::min(chars, minimum ? kMinChars : kHintChars);
+    // Digits and capitals are wider than the average letter.
+    return std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0'))) * shown;
+}
+
+int TFDBEdit::WidthFor(int room) const
+{
+    ensurePolished();
+    // As the line edit measures itself: its margin of 2 on each side, the
+    // text margins, the caret, and the style's frame around.
+    const QMargins text = textMargins();
+    const QMargins contents = contentsMargins();
+    const int w = room + 2 * 2 + 1 + text.left() + text.right() + contents.left() + contents.right();
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, TFFramedEdit::sizeHint().height()), this).width();
+}
+
+void TFDBEdit::FieldSized(db::TField* field)
+{
+    if (field == sizedField_)
+        return;
+    sizedField_ = field;
+    // A number or a date has all the room it needs; a text takes what is to spare.
+    QSizePolicy p = sizePolicy();
+    p.setHorizontalPolicy(field && !db::WidestDisplayText(*field).isEmpty() ? QSizePolicy::Preferred
+                                                                          : QSizePolicy::Expanding);
+    setSizePolicy(p);
+    updateGeometry();
+}
+
 void TFDBEdit::DataChange()
 {
     db::TField* f = Field();
+    FieldSized(f);
     ApplyReadOnly();
     if (!f) {
         if (!text().isEmpty())

@@ -12,6 +12,10 @@
 //  - a record change re-reads the text unless the user is typing;
 //  - read-only when the field or the dataset cannot be modified (then its
 //    unframed text is grey);
+//  - sized by its field in its own font: a number, date or time gets the room
+//    of the widest value its format prints, and never less; a text the room
+//    of its size (a long one up to a line of kHintChars characters, and at
+//    least kMinChars), and it takes the width a layout has to spare;
 //  - focus entry frames it, then an empty field of a new record gets its
 //    suggested value (OnDefaultValue).
 
@@ -41,6 +45,12 @@ public:
     db::TField* Field() const override { return link_->Field(); }
     TFieldDataLink& DataLink() const { return *link_; }
     TEditMarkedRows& MarkedRowsAdapter() { return markedRows_; }
+
+    // --- size ---------------------------------------------------------------------------
+    static constexpr int kHintChars = 30;
+    static constexpr int kMinChars = 20;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // --- properties ---------------------------------------------------------------------
     bool ReadOnly() const { return link_->ReadOnly; }
@@ -88,12 +98,20 @@ private:
     void DataChange();
     void TextEdited();
     void ApplyReadOnly();
+    // The width of the text the field needs shown (minimum: the least it
+    // may get); -1 without a field.
+    int TextRoom(bool minimum) const;
+    // The edit's width around a text of that width.
+    int WidthFor(int room) const;
+    // A new field: its size policy, and the layouts learn its size.
+    void FieldSized(db::TField* field);
 
     std::unique_ptr<TFieldDataLink> link_;
     TEditMarkedRows markedRows_;
     QPointer<TFFieldsInfo> fieldsInfo_;
     TInterfaceMode interfaceMode_ = TInterfaceMode::imOld;
     bool reverting_ = false;
+    const db::TField* sizedField_ = nullptr;
 };
 
 } // namespace orbela::lib

@@ -141,7 +141,7 @@ TEST_F(ImportRun, ARunToItsEndCommitsEveryTableAndShowsItsBoxesAfterwardsInOneLi
     EXPECT_EQ(display->Text, "Import byl úspěšně proveden.");
     EXPECT_EQ(Tables(), Imported());
     ASSERT_EQ(dialogs.Lists().size(), 1u);
-    EXPECT_EQ(dialogs.Lists()[0].caption, "Přenost dat");
+    EXPECT_EQ(dialogs.Lists()[0].caption, "Přenos dat");
     EXPECT_EQ(dialogs.Lists()[0].lines, (QStringList{Box("Adresy"), Box("Druhy"), Box("Pz")}));
     EXPECT_EQ(Log(), Box("Adresy") + "\n" + Box("Druhy") + "\n" + Box("Pz") + "\n");
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();

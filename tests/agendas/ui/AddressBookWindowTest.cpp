@@ -6,6 +6,8 @@
 #include "CodeListFixture.h"
 
 #include "agendas/ui/TfmLAdresy.h"
+#include "lib/ctrls/ui/FDBCheckBox.h"
+#include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
@@ -170,6 +172,29 @@ TEST_F(AddressBookWindow, AHouseholdSeesNoAccountingPartAndTheLabelsOpenTheAddre
     boxes.Expect(ui::IDNO, "chcete přesto jít na Internet?");
     Click(w->laWWW);
     EXPECT_EQ(urls.OpenedUrls().size(), 1u);
+}
+
+// The yes/no fields are check boxes: a space ticks one, F9 stores it, and no
+// edit shows a yes or a no as text.
+TEST_F(AddressBookWindow, TheYesNoFieldsAreCheckBoxesNeverTexts)
+{
+    OpenCodeLists("J");
+    Other("INSERT INTO %1.LAdresy(Firma, Nazev, PlatDPH, Odberatel) VALUES ('ALFA', 'Alfa', 0, 1)");
+    dmL->taAdresy().Refresh();
+    TfmLAdresy* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    for (const char* field : {"PlatDPH", "Odberatel", "Dodavatel", "OznamPovin"}) {
+        EXPECT_TRUE(w->findChild<lib::TFDBCheckBox*>(QStringLiteral("chb") + field)) << field;
+        EXPECT_FALSE(w->findChild<lib::TFDBEdit*>(QStringLiteral("fed") + field)) << field;
+    }
+    for (const lib::TFDBEdit* e : w->findChildren<lib::TFDBEdit*>())
+        EXPECT_TRUE(e->text() != "True" && e->text() != "False") << e->objectName().toStdString();
+    EXPECT_TRUE(w->findChild<lib::TFDBCheckBox*>("chbOdberatel")->isChecked());
+    keys->Focus("chbPlatDPH");
+    keys->Key(Qt::Key_Space);
+    keys->Key(Qt::Key_F9);
+    EXPECT_EQ(dmL->taAdresy().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Stored("ALFA", "PlatDPH || Odberatel"), "11");
 }
 
 } // namespace

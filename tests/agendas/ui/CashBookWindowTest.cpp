@@ -135,7 +135,7 @@ TEST_F(CashBookWindow, TheMainRoadByKeys)
     keys->Key(Qt::Key_F9);
     ASSERT_EQ(Pokl().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(Status2(), Balance("   299,50"));
-    EXPECT_EQ(keys->GridRows({"Doklad", "Druh", "Castka"}), QStringList({"p0001|TR|345", "p0002|NA|45,5"}));
+    EXPECT_EQ(keys->GridRows({"Doklad", "Druh", "Castka"}), QStringList({"p0001|TR|345,00", "p0002|NA|45,50"}));
 
     // The journal shows both.
     keys->Key(Qt::Key_D, Qt::ControlModifier);

@@ -7,6 +7,8 @@
 
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "lib/ctrls/ui/FLabel.h"
+#include "platform/db/FieldText.h"
+#include "support/EditRoom.h"
 
 #include <QTabBar>
 
@@ -197,6 +199,42 @@ TEST_F(IssuedInvoicesWindow, DiscountedItemsTypedInTheGridGiveTheSumOfWhatTheySh
     EXPECT_EQ(shown, QStringList({"Lak|31,66", "Lak|31,66", "Lak|31,66"}));
     EXPECT_EQ(w->Edit("Celkem")->text(), "94,98");
     EXPECT_EQ(Value("SELECT Celkem || ' ' || PocetPolozek FROM %1.Lpz WHERE DokladS = 'vs0001'").toString(), "94.98 3");
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// An invoice of 10 000,00 and its VAT in the main window of 1280 × 800: every
+// amount and date of the header shows whole, the VAT table's rate marks no
+// wider than its amounts.
+TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountWhole)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Firm("J");
+    shell::fmMain->resize(1280, 800);
+    Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, Datum, DatumDPH, Druh, Firma, FirmaNazev, TypDPH,"
+          " ZaklDPHz, DPHz, Celkem, CelkemVlastni, Uhrazeno, UhrazVlastni, PocetPolozek)"
+          " VALUES ('vs', '0001', 'vs0001', '2026-03-14', '2026-03-14', 'TR', '00001', 'Beta', 'TU',"
+          " 10000, 2100, 12100, 12100, 0, 0, 1)");
+    Other("INSERT INTO %1.Lpzp(DoklSRada, DoklSCislo, Klic, Text, Mnozstvi, JednCena, ZkrDPH)"
+          " VALUES ('vs', '0001', 1, 'Šroub', 1000, 10, 'Z')");
+    dmL->taPZ().Refresh();
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    lib::TFTable& h = w->Header();
+    ASSERT_TRUE(h.Locate("DokladS", "vs0001"));
+    ASSERT_EQ(h.FieldByName("ZaklDPHz").DisplayText(), "10000,00");
+    TKeyDriver::Settle();
+
+    int amounts = 0;
+    for (const lib::TFDBEdit* e : w->findChildren<lib::TFDBEdit*>()) {
+        const db::TField* f = e->Field();
+        if (!f || !e->isVisibleTo(w) || f->IsNull() || db::WidestDisplayText(*f).isEmpty())
+            continue;
+        ++amounts;
+        EXPECT_TRUE(ShowsWhole(*e, f->DisplayText()))
+            << e->objectName().toStdString() << " \"" << f->DisplayText().toStdString() << "\" in " << e->width();
+    }
+    EXPECT_GE(amounts, 8); // the VAT table, the totals and the dates
+    EXPECT_LE(w->Edit("CaOznDPHZ")->width(), w->Edit("ZaklDPHz")->width());
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 

@@ -118,6 +118,22 @@ TEST_F(PriceListWindow, ANewItemIsOfferedTheLastUnitAndDiscountAlsoAfterARestart
     dmL->taCenik().Cancel();
 }
 
+// The prices are amounts of money: two decimals in the grid and in the edits.
+TEST_F(PriceListWindow, PricesShowTwoDecimalsInTheGridAndTheEdits)
+{
+    OpenFirm("J");
+    Other("INSERT INTO %1.LCenik(Sklad, PolozkaSkladu, Nazev, NakupniCena, ProdejniCena, SkladovaCena)"
+          " VALUES ('00000', 'B1', 'Barva', 1290.5, 1.2, 7)");
+    dmL->taCenik().Refresh();
+    TfmLCenik* w = OpenCenik();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(dmL->taCenik().Locate("PolozkaSkladu", "B1"));
+    EXPECT_EQ(keys->GridRows({"PolozkaSkladu", "NakupniCena", "ProdejniCena", "SkladovaCena"}),
+              QStringList{"B1|1290,50|1,20|7,00"});
+    EXPECT_EQ(Text("fedNakupniCena"), "1290,50");
+    EXPECT_EQ(Text("fedProdejniCena"), "1,20");
+}
+
 TEST_F(PriceListWindow, FiveTabsForASingleEntryFirmSixAfterASwitchAndThePagesTakeTheFocus)
 {
     OpenFirm("J");

@@ -5,6 +5,8 @@
 
 #include "CodeListFixture.h"
 
+#include "lib/ctrls/ui/FDBCheckBox.h"
+#include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "shell/ui/AgendaBases.h"
@@ -42,6 +44,20 @@ TEST_F(ProgramLists, EachShowsItsColumnsInTheGridAlone)
         w->Free();
         TKeyDriver::Settle();
     }
+}
+
+// The main post office of a municipality is a yes or a no: a check box in
+// the detail, never a text typed and stored as a no.
+TEST_F(ProgramLists, TheMunicipalitysMainPostOfficeIsACheckBox)
+{
+    OpenCodeLists("J");
+    shell::TfmAbsDb* w = OpenWindow("TfmGObce");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->findChild<lib::TFDBCheckBox*>("chbHlavniPosta"));
+    EXPECT_FALSE(w->findChild<lib::TFDBEdit*>("fedHlavniPosta"));
+    EXPECT_TRUE(w->findChild<lib::TFDBEdit*>("fedObec"));
+    w->Free();
+    TKeyDriver::Settle();
 }
 
 TEST_F(ProgramLists, TheStationsAreReadOnlyUnlessTheAdministratorAndSitInTheLowerRightCorner)

@@ -306,7 +306,7 @@ TEST_F(ReceivablesPick, TheCashBookPaysAReceivablePickedInTheWindowAndTheWindowS
     EXPECT_FALSE(list->PickMode);
     EXPECT_EQ(PZ().FieldByName("DokladS").AsString(), "f0001");
     EXPECT_EQ(PZ().FieldByName("UhrazVlastni").AsFloat(), 1000);
-    EXPECT_EQ(list->findChild<lib::TFDBEdit*>("fedUhrazVlastni")->text(), "1000");
+    EXPECT_EQ(list->findChild<lib::TFDBEdit*>("fedUhrazVlastni")->text(), "1000,00");
 }
 
 TEST_F(ReceivablesPick, AListOpenedForThePickClosesAfterItAndEscPicksNothing)

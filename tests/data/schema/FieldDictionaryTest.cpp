@@ -8,6 +8,7 @@
 #include "platform/db/TableDefs.h"
 #include "support/TempDir.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace orbela::schema;
@@ -79,6 +80,89 @@ TEST(FieldDictionary, CompletingKeepsEveryRowThereAndAddsTheMissingOnes)
     while (st.Step())
         rows << QStringLiteral("%1|%2|%3|%4|%5").arg(st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4));
     EXPECT_EQ(rows, (QStringList{QString::fromUtf8("Castka|Částka dokladu|||1"), "Druh|Druh|TfmLDruhy|Druh|1",
-                                 "Vyber|Vyber|||0"}));
+                                 QString::fromUtf8("Vyber|Výběr|||0")}));
     database.Close();
+}
+
+// Every field of the program has a Czech label that fits the dictionary; a
+// name of more than one word ("CelkemVlastni") is never its own label.
+TEST(FieldDictionary, EveryFieldHasACzechLabel)
+{
+    const QRegularExpression oneWord(QStringLiteral("^([A-Z][a-z]+|[A-Z0-9]+)$"));
+    for (const GroupInfo& g : AllGroups())
+        for (const TableDef& t : Tables(g.group))
+            for (const FieldDef& f : t.fields) {
+                const QString table = QString::fromUtf8(t.fileName.data(), qsizetype(t.fileName.size()));
+                const QString field = QString::fromUtf8(f.name.data(), qsizetype(f.name.size()));
+                const QString label = FieldLabel(table, field);
+                EXPECT_FALSE(label.isEmpty()) << table.toStdString() << "." << field.toStdString();
+                EXPECT_LE(label.size(), 32) << label.toStdString();
+                EXPECT_TRUE(label != field || oneWord.match(field).hasMatch())
+                    << table.toStdString() << "." << field.toStdString() << " has no label";
+            }
+}
+
+// The setup labels the delivered rows in Czech; run again over an older root
+// (every label its field's name) it relabels the rows nobody changed.
+TEST(FieldDictionary, ASecondSetupRunBringsAnOlderRootsLabelsUpToDate)
+{
+    TempDir tmp;
+    QString error;
+    ASSERT_TRUE(SetupDataRoot(tmp.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(CompleteDeliveredDictionary(tmp.path(), &error)) << error.toStdString();
+    const struct {
+        const char* table;
+        const char* field;
+        const char* label;
+    } rows[] = {
+        {"LPokl.DB", "SmerPlatby", "Směr platby"},
+        {"LPokl.DB", "Castka", "Částka"},
+        {"Lpz.DB", "CelkemVlastni", "Celkem ve vlastní měně"},
+        {"Lpz.DB", "UhrazVlastni", "Uhrazeno ve vlastní měně"},
+        {"Lpz.DB", "PocetPolozek", "Počet položek"},
+        {"Lpz.DB", "DokladS", "Hrazený doklad"},
+        {"LBanka.DB", "CelkemKredit", "Celkem kredit"},
+        {"LFirma.DB", "BaUcet", "Bankovní účet"},
+        {"Gobce.DB", "HlavniPosta", "Hlavní pošta"},
+    };
+    // Runs the SQL over the dictionary and answers the labels of the rows
+    // above (the general ones) and of the organisation type's row of Castka.
+    const auto labels = [&](const QStringList& sql) {
+        db::TSession session(tmp.file(QStringLiteral("main.sqlite")));
+        db::TDatabase database(session, QStringLiteral("Test"), tmp.file(QStringLiteral("DATAPRG/GDATA/L")));
+        const QString s = db::QuoteIdentifier(database.EnsureAttached(true));
+        for (const QString& q : sql)
+            session.ExecSQL(q.arg(s));
+        QStringList found;
+        for (const auto& r : rows) {
+            db::TStmt st(session, QStringLiteral("SELECT DisplayLabel FROM %1.GZFields WHERE \"Table\" = ?1 "
+                                                 "AND Field = ?2 AND ProUcto = ''").arg(s));
+            st.BindAll({QString::fromUtf8(r.table), QString::fromUtf8(r.field)});
+            found << (st.Step() ? st.Text(0) : QStringLiteral("(none)"));
+        }
+        {
+            db::TStmt typed(session, QStringLiteral("SELECT DisplayLabel FROM %1.GZFields WHERE \"Table\" = "
+                                                    "'LPokl.DB' AND Field = 'Castka' AND ProUcto = 'J'").arg(s));
+            found << (typed.Step() ? typed.Text(0) : QStringLiteral("(none)"));
+        }
+        database.Close();
+        return found;
+    };
+    QStringList expected;
+    for (const auto& r : rows)
+        expected << QString::fromUtf8(r.label);
+    expected << QStringLiteral("(none)");
+    EXPECT_EQ(labels({}), expected);
+
+    // An older root: every label the field's name, one changed by its user,
+    // and a row of an organisation type beside the general one.
+    labels({QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = Field"),
+            QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = 'Kam peníze' "
+                           "WHERE \"Table\" = 'LPokl.DB' AND Field = 'SmerPlatby'"),
+            QStringLiteral("INSERT INTO %1.GZFields(\"Table\", Field, ProUcto, DisplayLabel) "
+                           "VALUES ('LPokl.DB', 'Castka', 'J', 'Castka')")});
+    ASSERT_TRUE(CompleteDeliveredDictionary(tmp.path(), &error)) << error.toStdString();
+    expected[0] = QStringLiteral("Kam peníze");
+    expected.last() = QStringLiteral("Castka");
+    EXPECT_EQ(labels({}), expected);
 }

@@ -263,7 +263,7 @@ TEST_F(BankStatement, ADeleteTakesItsItemsWithItAndTheSeriesLosesItsTotalsOnce)
         ASSERT_TRUE(theirs.LockRecord(Items(), Items().CurrentRid(), error)) << error.toStdString();
         Items().First();
         const QString before = BookSnapshot();
-        boxes.Expect(ui::IDOK, "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky");
+        boxes.Expect(ui::IDOK, "Chyba při mazání položek. Otevřete záložku Položky a zrušte nejprve všechny položky");
         EXPECT_THROW(Banka().Delete(), db::EAbort);
         EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
         EXPECT_EQ(BookSnapshot(), before);

@@ -311,7 +311,7 @@ TEST_F(AddressBook, APartnerGoesWithItsPersonsAndAccountsOrNotAtAll)
     ASSERT_TRUE(Adresy().Locate("Firma", "00001"));
     // The box comes after the rollback (the scripted service fails one shown
     // inside a transaction).
-    boxes.Expect(ui::IDOK, "Chyba při mazání osob. Otevřte záložku Osoby a zrušte nejprve všechny další osoby.");
+    boxes.Expect(ui::IDOK, "Chyba při mazání osob. Otevřete záložku Osoby a zrušte nejprve všechny další osoby.");
     EXPECT_THROW(Adresy().Delete(), db::EAbort);
     EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown().back().caption, sys::AppCaption("Adresář"));

@@ -49,7 +49,7 @@ TEST_F(InvoiceChecks, EachCodeOnItsGateFieldAndInTheWholeRecord)
         {"E005", false, "Mena", {{"Mena", "ABC"}}, "E005 Neexistující měna v seznamu (ABC)"},
         {"E006", false, "DokladS", {{"DokladS", "q0001"}, {"DoklSRada", "q"}}, "E006 Neexistující doklad v seznamu (q0001)"},
         {"E009", false, "DovozVyvoz", {{"DovozVyvoz", true}}, "E009 Pro dovoz nelze mít vyplněno datum DPH "},
-        {"W002", false, "BaUcet", {{"BaUcet", none}}, "W002 Není vypněn bankovní účet"},
+        {"W002", false, "BaUcet", {{"BaUcet", none}}, "W002 Není vyplněn bankovní účet"},
         {"W003", false, "Stredisko", {{"Stredisko", "S2"}}, "W003 Středisko (S2) neexistuje v seznamu"},
         {"W004", false, "Vykon", {{"Vykon", "V1"}}, "W004 Výkon (V1) neexistuje v seznamu"},
         {"W005", false, "Zakazka", {{"Zakazka", "Z1"}}, "W005 Zakázka (Z1) neexistuje v seznamu"},
@@ -130,14 +130,14 @@ TEST_F(InvoiceChecks, ErrorsHideTheWarningsWhichAreConfirmedAndStoredByCodeOnceC
     H().FieldByName("Druh").SetAsString("NA");
     dialogs.ExpectCheck(ui::IDOK, 0, true);
     EXPECT_THROW(H().Post(), db::EAbort);
-    EXPECT_EQ(dialogs.Lists()[1].warnings, QStringList{"W002 Není vypněn bankovní účet"});
+    EXPECT_EQ(dialogs.Lists()[1].warnings, QStringList{"W002 Není vyplněn bankovní účet"});
     EXPECT_EQ(Value("SELECT count(*) FROM %1.Lpz WHERE DokladS = 'pf0001'").toInt(), 0);
     // Ignored, the warning is confirmed once more; No keeps it unsaved, Yes saves.
     dialogs.ExpectCheck(ui::IDIGNORE);
-    boxes.Expect(ui::IDNO, "W002 Není vypněn bankovní účet");
+    boxes.Expect(ui::IDNO, "W002 Není vyplněn bankovní účet");
     EXPECT_THROW(H().Post(), db::EAbort);
     dialogs.ExpectCheck(ui::IDIGNORE);
-    boxes.Expect(ui::IDYES, "W002 Není vypněn bankovní účet");
+    boxes.Expect(ui::IDYES, "W002 Není vyplněn bankovní účet");
     H().Post();
     EXPECT_EQ(boxes.Shown().back().caption, orbela::sys::AppCaption("Přijaté faktury"));
 
@@ -147,7 +147,7 @@ TEST_F(InvoiceChecks, ErrorsHideTheWarningsWhichAreConfirmedAndStoredByCodeOnceC
     QStringList stored;
     while (st.Step())
         stored << QStringLiteral("%1|%2|%3|%4|%5").arg(st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4));
-    EXPECT_EQ(stored, QStringList{"W002|Není vypněn bankovní účet|1|TfmLPrijateDokl|BaUcet"});
+    EXPECT_EQ(stored, QStringList{"W002|Není vyplněn bankovní účet|1|TfmLPrijateDokl|BaUcet"});
 
     // An item's save: no question after the dialog, its advance's VAT refused.
     H().Edit();

@@ -404,7 +404,7 @@ TEST_F(PaymentOrders, AnOrdersDeleteTakesItsItemsOrNothingWhenOneIsLocked)
     // The box comes after the rollback (the scripted service fails one shown
     // inside a transaction).
     boxes.Expect(ui::IDOK,
-                 "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+                 "Chyba při mazání položek. Otevřete záložku Položky a zrušte nejprve všechny položky dokladu.");
     EXPECT_THROW(Prik().Delete(), db::EAbort);
     EXPECT_EQ(boxes.Shown().back().caption, sys::AppCaption("Příkazy k úhradě"));
     EXPECT_EQ(OrderSnapshot(), before);
@@ -415,7 +415,7 @@ TEST_F(PaymentOrders, AnOrdersDeleteTakesItsItemsOrNothingWhenOneIsLocked)
     Items().SetFilter("Castka > 1");
     Items().SetFiltered(true);
     boxes.Expect(ui::IDOK,
-                 "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky dokladu.");
+                 "Chyba při mazání položek. Otevřete záložku Položky a zrušte nejprve všechny položky dokladu.");
     EXPECT_THROW(Prik().Delete(), db::EAbort);
     EXPECT_EQ(OrderSnapshot(), before);
     Items().SetFiltered(false);

@@ -62,7 +62,7 @@ TEST_F(ReceivablesRules, TheDirectionByAgendaAndCreditNoteAndTheSignOfCashPaymen
 TEST_F(ReceivablesRules, TheChecksOfSingleEntryDoubleEntryAndHouseholdFirms)
 {
     const QString total = "Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění.";
-    const QString account = "Není vypněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte "
+    const QString account = "Není vyplněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte "
                             "bankovní účet příjemce.";
     const QString direction = "Směr platby neodpovídá zadanému druhu.";
     struct Case {
@@ -162,7 +162,7 @@ TEST_F(ReceivablesRules, TheDiscrepancyDialogBeforeTheSaveAndTheStoredMessages)
     PZ().Post();
     ASSERT_EQ(dialogs.Lists().size(), 1u);
     EXPECT_EQ(dialogs.Lists()[0].caption, "Nesrovnalosti - Pohledávky a závazky");
-    EXPECT_TRUE(dialogs.Lists()[0].warnings.value(0).startsWith("Není vypněn bankovní účet."));
+    EXPECT_TRUE(dialogs.Lists()[0].warnings.value(0).startsWith("Není vyplněn bankovní účet."));
     EXPECT_EQ(Stored("TfmLPZ").size(), 1);
     EXPECT_EQ(Pristi("z"), "0002");
     // An error refuses the save whatever the dialog says.
@@ -389,7 +389,7 @@ TEST_F(ReceivablesDelete, AnItemThatCannotBeDeletedKeepsTheReceivableAndAllItsIt
         ASSERT_TRUE(held.Locate("DoklSCislo;Klic", QVariantList{"0001", 2}));
         held.Edit();
         ASSERT_TRUE(GoPZ("z0001"));
-        boxes.Expect(ui::IDOK, "Chyba při mazání položek. Otevřte záložku Položky a zrušte nejprve všechny položky "
+        boxes.Expect(ui::IDOK, "Chyba při mazání položek. Otevřete záložku Položky a zrušte nejprve všechny položky "
                                "dokladu.");
         EXPECT_THROW(PZ().Delete(), db::EAbort);
         EXPECT_EQ(Paid("z0001"), "40 40");

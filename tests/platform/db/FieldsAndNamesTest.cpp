@@ -3,6 +3,7 @@
 // stored, read and shown.
 #include "DbFixture.h"
 
+#include "platform/db/FieldText.h"
 #include "platform/db/Query.h"
 
 #include "platform/db/locks/FileLockProvider.h"
@@ -527,4 +528,66 @@ TEST_F(FieldsAndNames, ANumberBeyondTheFieldsRangeIsRefusedWithTheRange)
                        std::numeric_limits<double>::quiet_NaN()})
         EXPECT_THROW(castka.SetAsFloat(bad), EDatabaseError);
     t.Cancel();
+}
+
+// An amount kept at hundredths shows and edits its two decimals without a
+// format of its own; a format of its own wins, and a plain number shows as
+// many decimals as it has.
+TEST_F(FieldsAndNames, AnAmountKeptAtHundredthsShowsTwoDecimalsUnlessItHasAFormat)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    TField& castka = t.FieldByName("Castka");
+    const struct {
+        int decimals;
+        const char* format;
+        double value;
+        const char* shown;
+        const char* edited;
+    } cases[] = {
+        {2, "", 1290.5, "1290,50", "1290,50"},     {2, "", 1.2, "1,20", "1,20"},
+        {2, "", -10000, "-10000,00", "-10000,00"}, {2, "#,##0.00", 1290.5, "1\u00a0290,50", "1290,50"},
+        {0, "", 42, "42", "42"},                   {-1, "", 1290.5, "1290,5", "1290,5"},
+    };
+    for (const auto& c : cases) {
+        castka.Decimals = c.decimals;
+        castka.DisplayFormat = QString::fromUtf8(c.format);
+        t.Append();
+        t.FieldByName("Cislo").SetAsInteger(1);
+        castka.SetAsFloat(c.value);
+        EXPECT_EQ(castka.DisplayText(), QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_EQ(castka.Text(), QString::fromUtf8(c.edited)) << c.shown;
+        // The widest value the format prints is at least as wide as this one.
+        EXPECT_GE(WidestDisplayText(castka).size(), castka.DisplayText().size()) << c.shown;
+        t.Cancel();
+    }
+}
+
+// A yes/no field takes a yes or a no in either language; an unknown word is
+// refused, never stored as a no.
+TEST_F(FieldsAndNames, AYesNoFieldTakesAYesOrANoNeverAnUnknownWord)
+{
+    TTableDef d;
+    d.TableName = "Obce.DB";
+    d.FieldDefs.Add("Obec", TFieldType::ftString, 20);
+    d.FieldDefs.Add("HlavniPosta", TFieldType::ftBoolean);
+    CreateTable(*db, d);
+    TTable& t = OpenTable("Obce.DB");
+    t.Open();
+    TField& posta = t.FieldByName("HlavniPosta");
+    const struct {
+        const char* typed;
+        int stored; // -1: refused, the value stays
+    } cases[] = {{"Ano", 1}, {"ne", 0}, {"True", 1}, {"false", 0}, {"1", 1}, {"0", 0}, {"", 0},
+                 {"Praha", -1}, {"nevím", -1}};
+    for (const auto& c : cases) {
+        t.Append();
+        posta.SetAsBoolean(true);
+        if (c.stored < 0)
+            EXPECT_THROW(posta.SetAsString(QString::fromUtf8(c.typed)), EDatabaseError) << c.typed;
+        else
+            posta.SetAsString(QString::fromUtf8(c.typed));
+        EXPECT_EQ(posta.AsBoolean(), c.stored != 0) << c.typed;
+        t.Cancel();
+    }
 }

@@ -31,21 +31,21 @@ inline const TExprCase kExprCases[] = {
     {"1 2", "box Pozice: 4 \rNalezen symbol: 2\rOčekávaný symbol: "
             "DIV,MOD,<konec>,,,ampersand,|,/,*,+,-,),<=>,=>,=,<>,>,>=,<,<=."},
     {"1 + )", "box Pozice: 6 \rNalezen symbol: )\rOčekávaný symbol: "
-              "identifikátor,celé číslo,reálné číslo,datum,čas,řetezec,(."},
+              "identifikátor,celé číslo,reálné číslo,datum,čas,řetězec,(."},
     {"(1", "box Pozice: 3 \rNalezen symbol: <konec>\rOčekávaný symbol: )."},
     {"1)", "box Pozice: 3 \rNalezen symbol: )\rOčekávaný symbol: <konec>."},
     {"1 +\n2 2", "box Řádek: 2, pozice: 4 \rNalezen symbol: 2\rOčekávaný symbol: "
                  "DIV,MOD,<konec>,,,ampersand,|,/,*,+,-,),<=>,=>,=,<>,>,>=,<,<=."},
     {"1 +\r\n)", "box Řádek: 2, pozice: 2 \rNalezen symbol: )\rOčekávaný symbol: "
-                 "identifikátor,celé číslo,reálné číslo,datum,čas,řetezec,(."},
+                 "identifikátor,celé číslo,reálné číslo,datum,čas,řetězec,(."},
     {"--1", "box Pozice: 3 \rNalezen symbol: -\rOčekávaný symbol: "
-            "identifikátor,celé číslo,reálné číslo,datum,čas,řetezec,(."},
+            "identifikátor,celé číslo,reálné číslo,datum,čas,řetězec,(."},
     {"F()", "box Pozice: 4 \rNalezen symbol: )\rOčekávaný symbol: "
-            "identifikátor,celé číslo,reálné číslo,datum,čas,řetezec,(."},
+            "identifikátor,celé číslo,reálné číslo,datum,čas,řetězec,(."},
     {"A B", "box Pozice: 4 \rNalezen symbol: B\rOčekávaný symbol: "
             "DIV,MOD,<konec>,,,.,..,ampersand,|,/,*,+,-,(,),<=>,=>,=,<>,>,>=,<,<=."},
     {"PM311..X", "box Pozice: 9 \rNalezen symbol: X\rOčekávaný symbol: "
-                 "celé číslo,reálné číslo,datum,čas,řetezec."},
+                 "celé číslo,reálné číslo,datum,čas,řetězec."},
     {"F(1 2)", "box Pozice: 6 \rNalezen symbol: 2\rOčekávaný symbol: "
                "DIV,MOD,<konec>,,,ampersand,|,/,*,+,-,),<=>,=>,=,<>,>,>=,<,<=."},
     // Characters, strings, comments.

@@ -151,7 +151,7 @@ TEST_F(ReportRelease, AHeldWorkQueryNameWarnsAndLeavesNothingOpen)
     db::TDataSet* held = reports::FindWorkDataset("ADRESY");
     ASSERT_NE(held, nullptr);
 
-    boxes.Expect(ui::IDOK, "Prosím vyčtejte až bude dokončena příprava sestavy.");
+    boxes.Expect(ui::IDOK, "Prosím vyčkejte, až bude dokončena příprava sestavy.");
     {
         reports::TReportRelease release(second);
         EXPECT_FALSE(second.Prepare(0, 0, "", "", 1, QMarginsF()));

@@ -140,7 +140,7 @@ TEST_F(CashReports, ACashListUnderWayRefusesASecond)
     auto& first = TypeDefinition(2000, "taPokladna");
     auto& second = TypeDefinition(2001, "taPokladna");
     ASSERT_TRUE(first.Prepare(0, 0, "", "", 1, kMargins));
-    boxes.Expect(ui::IDOK, "Prosím vyčtejte až bude dokončena příprava sestavy.");
+    boxes.Expect(ui::IDOK, "Prosím vyčkejte, až bude dokončena příprava sestavy.");
     EXPECT_FALSE(second.Prepare(0, 0, "", "", 1, kMargins));
     second.Release();
     EXPECT_EQ(reports::FindWorkDataset("Pokladna"), first.DataSet);

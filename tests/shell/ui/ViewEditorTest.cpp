@@ -211,7 +211,7 @@ TEST_F(ViewEditor, AWidthIsTakenOnlyAsAWholeNumberAboveZero)
         EXPECT_EQ(e.edSirka->text(), QString::number(width));
         for (const char* bad : {"abc", "0", "-5", "12.5"}) {
             SCOPED_TRACE(bad);
-            messages.Expect(ui::IDOK, QStringLiteral("Neplatná hodnota šírky sloupce\r%1").arg(bad));
+            messages.Expect(ui::IDOK, QStringLiteral("Neplatná hodnota šířky sloupce\r%1").arg(bad));
             e.edSirka->setText(bad);
             emit e.edSirka->editingFinished();
             EXPECT_EQ(e.CurrentPart()->Sloupce.Find("Nazev")->Width, width);

@@ -3,7 +3,9 @@
 // own painting.
 #include "lib/support/DetailFormFixture.h"
 #include "lib/sys/ui/FSysFocus.h"
+#include "support/EditRoom.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 
 using namespace orbela;
@@ -364,3 +366,63 @@ TEST_F(DataEdit, TabFlagsDecideTheNextControlWhenAnyFieldHasOne)
 }
 
 } // namespace
+
+static bool ShowsWhole(const TFDBEdit& e)
+{
+    return orbela::test::ShowsWhole(e, e.Field()->DisplayText());
+}
+
+TEST_F(DataEdit, EveryAmountAndDateShowsWholeInTheWindowsFontEvenAtItsLeastWidth)
+{
+    Generate(1);
+    TFTable& t = Items();
+    t.FieldByName("Castka").Decimals = 2; // an amount of money, without a format of its own
+    QWidget row;
+    auto* line = new QHBoxLayout(&row);
+    source.SetDataSet(&t);
+    auto edit = [&](const char* field) {
+        auto* e = new TFDBEdit(&row);
+        e->SetDataSource(&source);
+        e->SetDataField(field);
+        line->addWidget(e);
+        return e;
+    };
+    TFDBEdit* nazev = edit("Nazev");
+    TFDBEdit* castka = edit("Castka");
+    TFDBEdit* datum = edit("Datum");
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    const struct {
+        double amount;
+        const char* shown;
+    } amounts[] = {{10000.0, "10000,00"}, {499.97, "499,97"}, {3086.4, "3086,40"}, {-1234567.89, "-1234567,89"}};
+    const QString name = QStringLiteral("Autoservis Chodounský s.r.o.");
+    for (const int points : {9, 20}) {
+        QFont font = row.font();
+        font.setPointSize(points);
+        row.setFont(font);
+        for (const auto& a : amounts) {
+            t.Edit();
+            t.FieldByName("Nazev").SetAsString(name);
+            t.FieldByName("Castka").SetAsFloat(a.amount);
+            t.FieldByName("Datum").SetValue(QDate(2026, 12, 28));
+            t.Post();
+            EXPECT_EQ(castka->text(), QString::fromLatin1(a.shown));
+            // As wide as the window lets the row be at its least, or as it likes.
+            for (const QSize size : {QSize(1, 1), row.sizeHint()}) {
+                row.resize(size);
+                QApplication::processEvents();
+                EXPECT_TRUE(ShowsWhole(*castka)) << points << "pt " << a.shown << " in " << castka->width();
+                EXPECT_TRUE(ShowsWhole(*datum)) << points << "pt in " << datum->width();
+            }
+            // A text has its size's room when the window gives what the row asks for.
+            EXPECT_TRUE(ShowsWhole(*nazev)) << points << "pt in " << nazev->width();
+        }
+    }
+    // What the row has to spare goes to the text, not to the amount.
+    row.resize(row.sizeHint() + QSize(300, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(castka->width(), castka->sizeHint().width());
+    EXPECT_GT(nazev->width(), nazev->sizeHint().width() + 200);
+}
