@@ -9,6 +9,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
+#include "lib/sys/ui/FSysFocus.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DataSet.h"
@@ -63,7 +64,10 @@ void TDocumentWindow::WireEdits(const QStringList& suggested)
     auto suggest = [this](db::TDataSet&, db::TField& f) { DocumentDefaultValue(f); };
     auto enter = [this](QWidget* sender, QWidget*& next) {
         const QString to = NextFocus(EnterFocus, sender->objectName(), [this](const QString& n) { return Shown(n); });
-        if (QWidget* w = to.isEmpty() ? nullptr : Control(to))
+        // Enter walks the fields forward to the end: a control the walk has
+        // already passed (the panel's "Text" before its "Druh") is skipped, so
+        // the walk never goes round between two fields.
+        if (QWidget* w = to.isEmpty() ? nullptr : Control(to); w && sys::FollowsInTabOrder(sender, w))
             next = w;
     };
     for (lib::TFDBEdit* e : Edits()) {
