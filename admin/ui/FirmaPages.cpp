@@ -174,7 +174,7 @@ TfmLFirmaZakladni::TfmLFirmaZakladni(QWidget* parent) : TfmFirmaAbsPage(parent)
     rows.Row(QStringLiteral("&Stát"), Fields({"Stat"}));
     rows.Row(QStringLiteral("&IČO/DIČ"), Fields({"ICO", "DIC"}));
     rows.NextColumn();
-    rows.Row(QStringLiteral("&Telefon"), Fields({"Telefon"}));
+    rows.Row(QStringLiteral("Te&lefon"), Fields({"Telefon"}));
     rows.Row(QStringLiteral("Ú&TO"), Fields({"UTO"}));
     rows.Row(QStringLiteral("&Fax"), Fields({"Fax"}));
     rows.Row(QStringLiteral("&Mobil"), Fields({"Mobil"}));
@@ -445,12 +445,12 @@ TfmLFirmaHomebanking::TfmLFirmaHomebanking(QWidget* parent) : TfmFirmaAbsPage(pa
     rows.Row(QStringLiteral("Zkrácená &identifikace"), Fields({"ZkrIdentifikace"}));
     rows.Row(QStringLiteral("Číslo &pobočky"), Fields({"CisloPobocky"}));
     rows.Row(QStringLiteral("Číslo &klienta"), Fields({"CisloKlienta"}));
-    rows.Row(QStringLiteral("&Interval od - do"), Fields({"IntervalOd", "IntervalDo"}));
+    rows.Row(QStringLiteral("Interval &od - do"), Fields({"IntervalOd", "IntervalDo"}));
     rows.Row(QStringLiteral("Adresář &výpisů"), Fields({"CestaKVypisu"}));
     auto* vypisy = new QPushButton(QStringLiteral("P&rocházet"), content_);
     vypisy->setObjectName(QStringLiteral("btProchazetVypisy"));
-    rows.Row(QStringLiteral("Adresář pro příka&zy"), Fields({"CestaProPP"}));
-    auto* prikazy = new QPushButton(QStringLiteral("&Procházet"), content_);
+    rows.Row(QStringLiteral("Adresář pro příkaz&y"), Fields({"CestaProPP"}));
+    auto* prikazy = new QPushButton(QStringLiteral("Pro&cházet"), content_);
     prikazy->setObjectName(QStringLiteral("btProchazetPrikazy"));
     rows.Row(QStringLiteral("Dokladová řa&da"), Fields({"DoklRada"}));
     auto* buttons = new QHBoxLayout;
