@@ -110,18 +110,23 @@ TEST_F(MainMenus, ToolsMenuShowsTheAgendaWindowsItemsOnceWithTheirHandlers)
     EXPECT_EQ(g_calls.last(), QStringLiteral("fmLMeny Novy"));
 }
 
-TEST_F(MainMenus, HiddenKeysOfTheToolsMenuActOnTheActiveAgendaWindow)
+TEST_F(MainMenus, F10WithoutAnAgendaWindowOpensTheMenuBarsFirstMenu)
 {
     Create();
     SetFirm("P");
-    // No agenda window: F10 opens the menu bar's first menu, for the arrows.
     QTest::keyClick(fmMain, Qt::Key_F10);
     EXPECT_TRUE(g_calls.isEmpty());
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup);
+    ASSERT_TRUE(fmMain->menuBar()->activeAction());
     EXPECT_EQ(popup, fmMain->menuBar()->activeAction()->menu());
     popup->close();
-    ProcessEvents();
+}
+
+TEST_F(MainMenus, HiddenKeysOfTheToolsMenuActOnTheActiveAgendaWindow)
+{
+    Create();
+    SetFirm("P");
     OpenLMeny();
     ProcessEvents();
     struct Case {
@@ -148,7 +153,7 @@ TEST_F(MainMenus, HiddenKeysOfTheToolsMenuActOnTheActiveAgendaWindow)
     g_calls.clear();
     QTest::keyClick(Instance<TfmLMeny>(), Qt::Key_F10);
     EXPECT_EQ(g_calls, QStringList{"fmLMeny popup 4"});
-    popup = QApplication::activePopupWidget();
+    QWidget* popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup, fmMain->menuBar()->activeAction()->menu());
     popup->close();

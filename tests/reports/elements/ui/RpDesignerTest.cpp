@@ -348,7 +348,7 @@ TEST_F(RpDesigner, TabWalksTheElementsInReadingOrderAndTheGridNamesTheirProperti
         EXPECT_EQ(tab(), "Podtrzeni");
         EXPECT_EQ(tab(Qt::ShiftModifier), "TxtVydej");
         EXPECT_EQ(tab(Qt::ShiftModifier), "TxtPrijem");
-        EXPECT_TRUE(canvas->hasFocus()) << "Tab stays with the elements";
+        EXPECT_EQ(d.focusWidget(), canvas) << "Tab stays with the elements";
         // The arrows move what Tab reached.
         QTest::keyClick(canvas, Qt::Key_Right);
         EXPECT_EQ(d.Report().FindComponent("TxtPrijem")->Left, 14800);
