@@ -174,7 +174,7 @@ TfmLFirmaZakladni::TfmLFirmaZakladni(QWidget* parent) : TfmFirmaAbsPage(parent)
     rows.Row(QStringLiteral("&Stát"), Fields({"Stat"}));
     rows.Row(QStringLiteral("&IČO/DIČ"), Fields({"ICO", "DIC"}));
     rows.NextColumn();
-    rows.Row(QStringLiteral("&Telefon"), Fields({"Telefon"}));
+    rows.Row(QStringLiteral("Te&lefon"), Fields({"Telefon"}));
     rows.Row(QStringLiteral("Ú&TO"), Fields({"UTO"}));
     rows.Row(QStringLiteral("&Fax"), Fields({"Fax"}));
     rows.Row(QStringLiteral("&Mobil"), Fields({"Mobil"}));
@@ -445,12 +445,12 @@ TfmLFirmaHomebanking::TfmLFirmaHomebanking(QWidget* parent) : TfmFirmaAbsPage(pa
     rows.Row(QStringLiteral("Zkrácená &identifikace"), Fields({"ZkrIdentifikace"}));
     rows.Row(QStringLiteral("Číslo &pobočky"), Fields({"CisloPobocky"}));
     rows.Row(QStringLiteral("Číslo &klienta"), Fields({"CisloKlienta"}));
-    rows.Row(QStringLiteral("&Interval od - do"), Fields({"IntervalOd", "IntervalDo"}));
+    rows.Row(QStringLiteral("Interval &od - do"), Fields({"IntervalOd", "IntervalDo"}));
     rows.Row(QStringLiteral("Adresář &výpisů"), Fields({"CestaKVypisu"}));
     auto* vypisy = new QPushButton(QStringLiteral("P&rocházet"), content_);
     vypisy->setObjectName(QStringLiteral("btProchazetVypisy"));
-    rows.Row(QStringLiteral("Adresář pro příka&zy"), Fields({"CestaProPP"}));
-    auto* prikazy = new QPushButton(QStringLiteral("&Procházet"), content_);
+    rows.Row(QStringLiteral("Adresář pro příkaz&y"), Fields({"CestaProPP"}));
+    auto* prikazy = new QPushButton(QStringLiteral("Pro&cházet"), content_);
     prikazy->setObjectName(QStringLiteral("btProchazetPrikazy"));
     rows.Row(QStringLiteral("Dokladová řa&da"), Fields({"DoklRada"}));
     auto* buttons = new QHBoxLayout;
@@ -757,7 +757,7 @@ TfmLFirmaObdobi::TfmLFirmaObdobi(QWidget* parent) : TfmFirmaAbsPage(parent)
             lib::RunGuarded([this, rb] { ChooseTracked(rb->property("Mesic").toInt()); });
         });
     Parts()->addWidget(group);
-    AddRows(firma).Row(QStringLiteral("Sledované &od - do"), Fields({"SledovaneObdobiOd", "SledovaneObdobiDo"}));
+    AddRows(firma).Row(QStringLiteral("&Sledované od - do"), Fields({"SledovaneObdobiOd", "SledovaneObdobiDo"}));
     EndParts();
     FirmChanged();
 }
@@ -880,7 +880,7 @@ TfmLFirmaPodvojne::TfmLFirmaPodvojne(QWidget* parent) : TfmFirmaAbsPage(parent)
             QStringLiteral("Úč&tový rozvrh"));
     AddListButton(shell::OpenLRozvrh);
     AddGrid(QStringLiteral("grTridy"), L("taTridy"), Fields({"Trida", "Nazev", "TypUctu"}),
-            QStringLiteral("Účtové &třídy"));
+            QStringLiteral("Účtové tříd&y"));
     AddListButton(shell::OpenLTridy);
 }
 
@@ -931,7 +931,7 @@ TfmLFirmaTiskopisy::TfmLFirmaTiskopisy(QWidget* parent) : TfmFirmaAbsPage(parent
     rows.Row(QStringLiteral("&Zdravotní pojišťovna, kód"), Fields({"TskpZP", "TskpZPKod"}));
     rows.Row(QStringLiteral("&Var. symbol OSSZ"), Fields({"TskpOsszVS"}));
     rows.Row(QStringLiteral("Zástupce: &jméno, příjmení"), Fields({"ZastupceJmeno", "ZastupcePrijmeni"}));
-    rows.Row(QStringLiteral("Zástupce: &postavení"), Fields({"ZastupcePostaveni"}));
+    rows.Row(QStringLiteral("Zástupce: postave&ní"), Fields({"ZastupcePostaveni"}));
     rows.Row(QStringLiteral("&Obchodní jméno"), Fields({"ObchJmeno"}));
     rows.Row(QStringLiteral("&Dodatek obch. jména"), Fields({"DodatekObJmena"}));
     rows.NextColumn();
@@ -940,7 +940,7 @@ TfmLFirmaTiskopisy::TfmLFirmaTiskopisy(QWidget* parent) : TfmFirmaAbsPage(parent
     rows.Row(QStringLiteral("&Titul"), Fields({"Titul"}));
     rows.Row(QStringLiteral("Rodné čí&slo"), Fields({"RodneCislo"}));
     rows.Row(QStringLiteral("Číslo O&P"), Fields({"CisloOP"}));
-    rows.Row(QStringLiteral("Datum &zahájení"), Fields({"DatumZahajeni"}));
+    rows.Row(QStringLiteral("D&atum zahájení"), Fields({"DatumZahajeni"}));
     rows.Row(QStringLiteral("Státní přís&lušnost"), Fields({"StatniPrislusnost"}));
     EndParts();
 }

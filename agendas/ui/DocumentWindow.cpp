@@ -9,6 +9,7 @@
 #include "ledger/modules/QaLSpolUtils.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
+#include "lib/sys/ui/FSysFocus.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DataSet.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace orbela::agendas {
 
@@ -61,10 +63,27 @@ TDetailRows& TDocumentWindow::BuildVatPage(QWidget* parent, QVBoxLayout* column,
 void TDocumentWindow::WireEdits(const QStringList& suggested)
 {
     auto suggest = [this](db::TDataSet&, db::TField& f) { DocumentDefaultValue(f); };
-    auto enter = [this](QWidget* sender, QWidget*& next) {
+    // Enter walks the fields forward to the end: a rule may send the focus
+    // back to a field the walk has passed (the panel's "Text" before its
+    // "Druh"), and Enter there goes on after the field the rule left, so the
+    // walk never goes round between two fields.
+    auto back = std::make_shared<std::pair<QPointer<QWidget>, QPointer<QWidget>>>(); // (to, from)
+    auto enter = [this, back](QWidget* sender, QWidget*& next) {
+        if (back->first && back->first == sender && back->second) {
+            QWidget* from = back->second;
+            *back = {};
+            if (QWidget* after = sys::NextDataControl(from, sys::fdNext); after && after != from) {
+                next = after;
+                return;
+            }
+        }
+        *back = {};
         const QString to = NextFocus(EnterFocus, sender->objectName(), [this](const QString& n) { return Shown(n); });
-        if (QWidget* w = to.isEmpty() ? nullptr : Control(to))
+        if (QWidget* w = to.isEmpty() ? nullptr : Control(to)) {
+            if (!sys::FollowsInTabOrder(sender, w))
+                *back = {w, sender};
             next = w;
+        }
     };
     for (lib::TFDBEdit* e : Edits()) {
         if (suggested.contains(e->DataField()))

@@ -415,7 +415,29 @@ bool TAgendaCommands::KeyDown(QKeyEvent* event)
             item = this->*(k.item);
     if (!item && Matches(event, kNewTemplateKey))
         item = w_.miVzory->findChild<QAction*>(QStringLiteral("miVzorNovy"));
+    if (item == miUlozit && !ActiveData().dataSet)
+        return SaveEdited();
     return item && RunItem(item);
+}
+
+bool TAgendaCommands::SaveEdited()
+{
+    // The focus is on a control that shows no data (a tab bar, a tree, a
+    // button): the save key saves the window's records being edited, the
+    // last bound (a document's items) before the first (its header).
+    bool saved = false;
+    for (int i = w_.DataSources.Count() - 1; i >= 0; --i) {
+        db::TDataSet* ds = w_.DataSources.GetDataSource(i)->DataSet();
+        if (!ds || !ds->Active())
+            continue;
+        const db::TDataSetState state = ds->State();
+        if (state != db::TDataSetState::dsEdit && state != db::TDataSetState::dsInsert)
+            continue;
+        saved = true;
+        if (!lib::RunKeyAction([ds] { lib::FlushDataSet(*ds); }))
+            break;
+    }
+    return saved;
 }
 
 bool TAgendaCommands::RunItem(QAction* item)
@@ -441,24 +463,25 @@ bool TAgendaCommands::RunItem(QAction* item)
 
 // --- pop-up of a submenu -----------------------------------------------------------------------------
 
-void TAgendaCommands::PopupFunctions(TAgendaSubmenu submenu)
+bool TAgendaCommands::PopupFunctions(TAgendaSubmenu submenu)
 {
     switch (submenu) {
-    case TAgendaSubmenu::VyberZaznamu: PopupFunctions(miVyberZaznamu); break;
-    case TAgendaSubmenu::Pohledy: PopupFunctions(miPohledy); break;
-    case TAgendaSubmenu::Sestavy: PopupFunctions(miSestavy); break;
-    case TAgendaSubmenu::Vzory: PopupFunctions(w_.miVzory); break;
-    case TAgendaSubmenu::Funkce: PopupFunctions(miFunkce); break;
+    case TAgendaSubmenu::VyberZaznamu: return PopupFunctions(miVyberZaznamu);
+    case TAgendaSubmenu::Pohledy: return PopupFunctions(miPohledy);
+    case TAgendaSubmenu::Sestavy: return PopupFunctions(miSestavy);
+    case TAgendaSubmenu::Vzory: return PopupFunctions(w_.miVzory);
+    case TAgendaSubmenu::Funkce: return PopupFunctions(miFunkce);
     }
+    return false;
 }
 
-void TAgendaCommands::PopupFunctions(QMenu* submenu)
+bool TAgendaCommands::PopupFunctions(QMenu* submenu)
 {
     w_.pmEditor->SetPopupComponent(nullptr);
     Prepare();
     w_.pmEditor->SetPopupComponent(nullptr);
     if (!submenu || !submenu->menuAction()->isEnabled())
-        return;
+        return false;
     data::TPopupMenu* aux = w_.pmAuxPopupMenu;
     data::RemoveClonedItems(aux);
     data::CopyMenuItems(submenu, aux);
@@ -471,11 +494,12 @@ void TAgendaCommands::PopupFunctions(QMenu* submenu)
             first = a;
     }
     if (aux->actions().isEmpty())
-        return;
+        return false;
     aux->SetPopupComponent(nullptr);
     aux->popup(w_.mapToGlobal(QPoint(0, 0)));
     if (first)
         aux->setActiveAction(first);
+    return true;
 }
 
 // --- record commands ---------------------------------------------------------------------------------

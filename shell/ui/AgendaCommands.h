@@ -128,14 +128,18 @@ public:
     // Runs an item as the menu prepared for the focused control would: only
     // when it is enabled there. Answers whether it ran.
     bool RunItem(QAction* item);
+    // The save key where no data control has the focus; answers whether a
+    // record was being edited.
+    bool SaveEdited();
 
     // Prepares the menu for its pop-up component (the focused control when none).
     void Prepare();
     // The views submenu and the window's caption by the active view.
     void BuildViewsMenu(bool reloadManager = true);
-    // Pops up a copy of a submenu at the window's client top-left corner.
-    void PopupFunctions(QMenu* submenu);
-    void PopupFunctions(TAgendaSubmenu submenu);
+    // Pops up a copy of a submenu at the window's client top-left corner;
+    // answers whether it popped up.
+    bool PopupFunctions(QMenu* submenu);
+    bool PopupFunctions(TAgendaSubmenu submenu);
 
     // --- commands with a name of their own ------------------------------------------------------
     void DoNastavitPohled(const QString& name);

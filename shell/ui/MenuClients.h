@@ -39,8 +39,9 @@ public:
     virtual bool IsBeingDestroyed() const = 0;
     // The context menu of the window's data controls (pmEditor).
     virtual data::TPopupMenu* EditorPopup() = 0;
-    // Pops up a copy of the submenu at the window's top-left corner.
-    virtual void PopupFunctions(TAgendaSubmenu submenu) = 0;
+    // Pops up a copy of the submenu at the window's top-left corner;
+    // answers whether it popped up (a submenu without items does not).
+    virtual bool PopupFunctions(TAgendaSubmenu submenu) = 0;
     // Moves the focus between the grid and the detail.
     virtual void SwitchGridDetail() = 0;
     // Fills the drop-down of the templates button; answers whether the

@@ -160,6 +160,17 @@ private:
         return nullptr;
     }
 
+    // Alt (without Ctrl, which with Alt is AltGr on some keyboards) and a
+    // key that would type a character.
+    static bool IsAltLetter(const QKeyEvent* event)
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        const int key = event->key();
+        const bool letter = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)
+                            || (!event->text().isEmpty() && event->text().at(0).isLetterOrNumber());
+        return mods == Qt::AltModifier && letter;
+    }
+
     static void PressAccelerator(QObject* accelerator)
     {
         if (auto* button = qobject_cast<QAbstractButton*>(accelerator)) {
@@ -193,6 +204,10 @@ private:
             PressAccelerator(accelerator);
             return true;
         }
+        // An Alt letter that no control and no menu took is not typed into
+        // the focused field.
+        if (IsAltLetter(event))
+            return true;
         return watched == owner_.form_ && event->key() == Qt::Key_Escape && qobject_cast<QDialog*>(owner_.form_);
     }
 

@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -1145,6 +1146,33 @@ void TfmAbsDb::FormActivate()
     }
     SelectReportGroup();
     Commands->BuildViewsMenu();
+    // The frame gives the focus to a control of its own choice once its
+    // activation has ended: the choice is made after it.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TfmAbsDb>(this)] {
+            if (self)
+                self->FocusAfterActivation();
+        },
+        Qt::QueuedConnection);
+}
+
+void TfmAbsDb::FocusAfterActivation()
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() != sub)
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    const bool ownControl = focused && focused != this && isAncestorOf(focused);
+    const bool pickList = PickMode && PickCaller && MainOptions.PickActive;
+    if (ownControl && !pickList)
+        return;
+    if (pickList && focused && (focused == FDBGrid1 || FDBGrid1->isAncestorOf(focused)))
+        return;
+    if (FDBGrid1->isVisibleTo(this) && FDBGrid1->isEnabled())
+        FDBGrid1->setFocus(Qt::OtherFocusReason);
+    else if (!ownControl)
+        FocusFirstField();
 }
 
 // --- pick --------------------------------------------------------------------------------------

@@ -255,6 +255,10 @@ private:
     void AskDeleteTemplate();
     void InsertTemplate(const QString& name);
     void TellMsgWindowOnClose();
+    // After an activation: a window without a focused control of its own
+    // (opened without a remembered one) and a list brought forward for a
+    // pick take the focus in the grid, so that their keys act at once.
+    void FocusAfterActivation();
 
     // Creation step of the views; false when the window keeps none.
     bool CreateViews();

@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
@@ -491,6 +492,16 @@ bool TfmMain::FormKeyDown(QKeyEvent* event)
             if (qobject_cast<QMdiSubWindow*>(w))
                 return false;
     return TfmAbs::FormKeyDown(event);
+}
+
+void TfmMain::OpenMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->isVisible() && a->isEnabled()) {
+            bar->setActiveAction(a);
+            return;
+        }
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)

@@ -183,6 +183,8 @@ public:
     void FormDestroy() override;
     // Esc closes the main window only when the focus is not in an MDI child.
     bool FormKeyDown(QKeyEvent* event) override;
+    // Opens the first menu of the menu bar, for the arrows to walk the bar.
+    void OpenMenuBar();
 
 signals:
     // The window has closed (after the start-up state was written).

@@ -71,7 +71,7 @@ public:
     // A window on its way out has closed its frame, and so is no longer active.
     bool IsBeingDestroyed() const override { return false; }
     data::TPopupMenu* EditorPopup() override { return w_.pmEditor; }
-    void PopupFunctions(TAgendaSubmenu submenu) override { w_.Commands->PopupFunctions(submenu); }
+    bool PopupFunctions(TAgendaSubmenu submenu) override { return w_.Commands->PopupFunctions(submenu); }
     void SwitchGridDetail() override { w_.SwitchGridDetail(); }
     bool FillTemplateMenu(QMenu* menu) override
     {
@@ -169,7 +169,6 @@ void TfmMain::BindCommands()
     const std::pair<const char*, TAgendaSubmenu> popups[] = {
         {"Shift+F3", TAgendaSubmenu::VyberZaznamu}, {"Shift+F5", TAgendaSubmenu::Pohledy},
         {"Shift+F6", TAgendaSubmenu::Sestavy},      {"Ctrl+Alt+V", TAgendaSubmenu::Vzory},
-        {"F10", TAgendaSubmenu::Funkce},
     };
     for (const auto& [key, submenu] : popups) {
         auto* shortcut = new QShortcut(QKeySequence::fromString(QLatin1String(key), QKeySequence::PortableText), this);
@@ -178,6 +177,16 @@ void TfmMain::BindCommands()
                 TMainMenuBar::RunCommand([agenda, submenu] { agenda->PopupFunctions(submenu); });
         });
     }
+    // F10 pops up the active window's functions; where it has none, F10 is
+    // the keyboard's way to the menu bar, as on the desktop.
+    auto* functionsKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(functionsKey, &QShortcut::activated, this, [this] {
+        bool popped = false;
+        if (IAgendaMenuClient* agenda = ActiveAgenda())
+            TMainMenuBar::RunCommand([agenda, &popped] { popped = agenda->PopupFunctions(TAgendaSubmenu::Funkce); });
+        if (!popped)
+            OpenMenuBar();
+    });
     auto* switchKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(switchKey, &QShortcut::activated, this, [this] {
         if (IAgendaMenuClient* agenda = ActiveAgenda())

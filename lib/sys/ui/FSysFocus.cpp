@@ -155,4 +155,13 @@ QWidget* NextDataControl(QWidget* control, int direction)
     return WalkTabOrder(control, direction, list, eligible);
 }
 
+bool FollowsInTabOrder(QWidget* control, QWidget* other)
+{
+    if (!control || !other)
+        return false;
+    const QList<QWidget*> list = TabOrder(ParentForm(control));
+    const qsizetype from = list.indexOf(control);
+    return from >= 0 && list.indexOf(other) > from;
+}
+
 } // namespace orbela::sys

@@ -38,4 +38,7 @@ QWidget* ParentForm(QWidget* control);
 // control in direction; control itself when there is no candidate. The caller focuses the result.
 QWidget* NextDataControl(QWidget* control, int direction);
 
+// Whether other comes after control in the tab order of control's form.
+bool FollowsInTabOrder(QWidget* control, QWidget* other);
+
 } // namespace orbela::sys

@@ -430,9 +430,11 @@ bool TFDBGrid::EditorKey(QWidget* editor, QKeyEvent* event)
                 QCoreApplication::postEvent(this, NewKeyEvent(VK_RETURN, k.Shift & ssShift));
             return true;
         }
-        // Tab writes the text and leaves the grid for the next control.
+        // Tab writes the text and moves to the next cell (Shift+Tab to the
+        // previous one), as Enter does but without its notice: the focus
+        // stays in the grid, where the window's keys act on the record.
         if (CommitEditor() && self)
-            focusNextPrevChild(!k.HasShift());
+            RunKey([&] { GridTab(k.HasShift()); });
         return true;
     case VK_INSERT:
         if (k.Shift == ssCtrl) {

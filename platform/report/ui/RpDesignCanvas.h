@@ -44,6 +44,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    // Tab and Shift+Tab walk the elements, as the arrows move them.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     enum class TDrag { None, Move, Resize, BandHeight, Rubber };

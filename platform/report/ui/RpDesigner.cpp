@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,9 +33,69 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbela::report {
+
+namespace {
+
+// The name the property grid shows for a property (the template file keeps
+// the property's own name); a property not listed shows its own name.
+QString PropertyCaption(const QString& name)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("name"), QStringLiteral("Název")},
+        {QStringLiteral("left"), QStringLiteral("Vlevo")},
+        {QStringLiteral("top"), QStringLiteral("Nahoře")},
+        {QStringLiteral("width"), QStringLiteral("Šířka")},
+        {QStringLiteral("height"), QStringLiteral("Výška")},
+        {QStringLiteral("alignment"), QStringLiteral("Zarovnání")},
+        {QStringLiteral("fontFamily"), QStringLiteral("Písmo")},
+        {QStringLiteral("fontSize"), QStringLiteral("Velikost písma")},
+        {QStringLiteral("bold"), QStringLiteral("Tučné")},
+        {QStringLiteral("italic"), QStringLiteral("Kurzíva")},
+        {QStringLiteral("underline"), QStringLiteral("Podtržené")},
+        {QStringLiteral("color"), QStringLiteral("Barva")},
+        {QStringLiteral("autoSize"), QStringLiteral("Velikost podle obsahu")},
+        {QStringLiteral("autoStretch"), QStringLiteral("Roztáhnout podle obsahu")},
+        {QStringLiteral("wordWrap"), QStringLiteral("Zalamovat řádky")},
+        {QStringLiteral("format"), QStringLiteral("Formát")},
+        {QStringLiteral("enabled"), QStringLiteral("Tisknout")},
+        {QStringLiteral("blockDelete"), QStringLiteral("Zákaz smazání")},
+        {QStringLiteral("blockMove"), QStringLiteral("Zákaz přesunu")},
+        {QStringLiteral("blockResize"), QStringLiteral("Zákaz změny velikosti")},
+        {QStringLiteral("blockEdit"), QStringLiteral("Zákaz úprav")},
+        {QStringLiteral("blockChange"), QStringLiteral("Zákaz změn")},
+        {QStringLiteral("dataSet"), QStringLiteral("Datová sada")},
+        {QStringLiteral("dataField"), QStringLiteral("Datové pole")},
+        {QStringLiteral("text"), QStringLiteral("Text")},
+        {QStringLiteral("caption"), QStringLiteral("Popis")},
+        {QStringLiteral("expression"), QStringLiteral("Výraz")},
+        {QStringLiteral("resetAfterPrint"), QStringLiteral("Nulovat po tisku")},
+        {QStringLiteral("penWidth"), QStringLiteral("Šířka čáry")},
+        {QStringLiteral("penColor"), QStringLiteral("Barva čáry")},
+        {QStringLiteral("brushColor"), QStringLiteral("Barva výplně")},
+        {QStringLiteral("shape"), QStringLiteral("Tvar")},
+        {QStringLiteral("style"), QStringLiteral("Styl")},
+        {QStringLiteral("curve"), QStringLiteral("Zaoblení")},
+        {QStringLiteral("stretch"), QStringLiteral("Roztáhnout")},
+        {QStringLiteral("keepAspect"), QStringLiteral("Zachovat poměr stran")},
+        {QStringLiteral("keepAspectRatio"), QStringLiteral("Zachovat poměr stran")},
+        {QStringLiteral("center"), QStringLiteral("Na střed")},
+        {QStringLiteral("showText"), QStringLiteral("Zobrazit text")},
+    };
+    return captions.value(name, name);
+}
+
+// The property of a row of the grid (its caption's item keeps the name).
+QString PropertyOfRow(const QTableWidget& grid, int row)
+{
+    const QTableWidgetItem* item = grid.item(row, 0);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+} // namespace
 
 // --- context and hooks -------------------------------------------------------------------------
 
@@ -646,6 +707,12 @@ void TRpDesignCanvas::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+bool TRpDesignCanvas::focusNextPrevChild(bool next)
+{
+    designer_.SelectNext(next);
+    return true;
+}
+
 // --- designer --------------------------------------------------------------------------------
 
 TRpDesigner::TRpDesigner(TReportDesignerDialogCore& owner, std::unique_ptr<TRpReport> report, QString path,
@@ -729,13 +796,13 @@ TRpDesigner::TRpDesigner(TReportDesignerDialogCore& owner, std::unique_ptr<TRpRe
         if (fillingGrid_ || item->column() != 1 || selection_.size() != 1)
             return;
         TRpElement* e = Find(selection_.first());
-        const QString property = grid_->item(item->row(), 0)->text();
+        const QString property = PropertyOfRow(*grid_, item->row());
         if (e && !SetProperty(*e, property, item->text()))
             RefreshGrid();
     });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         // An expression is edited in the expression editor.
-        if (selection_.size() != 1 || grid_->item(row, 0)->text() != QLatin1String("expression"))
+        if (selection_.size() != 1 || PropertyOfRow(*grid_, row) != QLatin1String("expression"))
             return;
         TRpElement* e = Find(selection_.first());
         QString text = grid_->item(row, 1)->text();
@@ -774,6 +841,29 @@ void TRpDesigner::Select(const QStringList& names)
                 currentBand_ = b->Name;
     RefreshGrid();
     canvas_->update();
+}
+
+void TRpDesigner::SelectNext(bool forward)
+{
+    QStringList order;
+    for (const TRpDesignCanvas::TBandPlace& place : canvas_->Places()) {
+        std::vector<const TRpElement*> elements;
+        for (const auto& e : place.Band->Elements)
+            elements.push_back(e.get());
+        std::stable_sort(elements.begin(), elements.end(), [](const TRpElement* a, const TRpElement* b) {
+            return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left;
+        });
+        for (const TRpElement* e : elements)
+            order << e->Name;
+    }
+    if (order.isEmpty())
+        return;
+    const qsizetype at = selection_.isEmpty() ? -1 : order.indexOf(selection_.first());
+    const qsizetype n = order.size();
+    const qsizetype to = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
+    Select({order.at(to)});
+    const QRect r = ElementRect(order.at(to));
+    scroll_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
 }
 
 TRpBand* TRpDesigner::CurrentBand() const
@@ -1072,7 +1162,7 @@ bool TRpDesigner::SetProperty(TRpElement& element, const QString& property, cons
             selection_.replaceInStrings(name, e->Name);
     });
     if (!ok)
-        Status(QStringLiteral("Neplatná hodnota %1 vlastnosti %2.").arg(value, property));
+        Status(QStringLiteral("Neplatná hodnota %1 vlastnosti %2.").arg(value, PropertyCaption(p->Name)));
     return ok;
 }
 
@@ -1086,7 +1176,8 @@ void TRpDesigner::RefreshGrid()
         grid_->setRowCount(int(info->Properties.size()));
         int row = 0;
         for (const TRpProperty& p : info->Properties) {
-            auto* name = new QTableWidgetItem(p.Name);
+            auto* name = new QTableWidgetItem(PropertyCaption(p.Name));
+            name->setData(Qt::UserRole, p.Name);
             name->setFlags(Qt::ItemIsEnabled);
             grid_->setItem(row, 0, name);
             auto* value = new QTableWidgetItem(p.Get(*e));

@@ -99,6 +99,10 @@ public:
     // Selection, by names.
     QStringList SelectedNames() const;
     void Select(const QStringList& names);
+    // Selects the element after (before) the first selected one, in the order
+    // a reader meets them: band by band down the page, each band's elements
+    // from the top and then from the left; round at the ends.
+    void SelectNext(bool forward);
     TRpBand* CurrentBand() const;
     void SetCurrentBand(const QString& name);
 

@@ -5,12 +5,15 @@
 
 #include "ledger/modules/QaLSpolUtils.h"
 #include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FLabel.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/DateUtils.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -457,4 +460,95 @@ TEST_F(FirmSettingsPages, TheOtherTaxesPageKeepsItsPanelSizes)
     ASSERT_TRUE(page);
     EXPECT_EQ(QList<int>{page->paBottom->height()}, bottomHeight);
     EXPECT_EQ(QList<int>({page->paDPPO->width(), page->paDPFO->width()}), widths);
+}
+
+namespace {
+
+// The Alt letters of the window's shown controls: a label's that focuses a
+// control, a button's and a check box's; each letter with the captions using it.
+QMap<QString, QStringList> AltLetters(QWidget& window)
+{
+    QMap<QString, QStringList> letters;
+    const auto add = [&](const QString& caption) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty())
+            letters[key.toString()] << caption;
+    };
+    for (QWidget* c : window.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&window))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(c); label && label->buddy())
+            add(label->text());
+        else if (auto* flabel = qobject_cast<lib::TFCustomLabel*>(c); flabel && flabel->FocusControl()
+                                                                      && flabel->ShowAccelChar())
+            add(flabel->Caption());
+        else if (auto* button = qobject_cast<QAbstractButton*>(c))
+            add(button->text());
+    }
+    return letters;
+}
+
+} // namespace
+
+TEST_F(FirmSettingsPages, NoTwoControlsOfAPageShareAnAltLetter)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    for (const char* type : {"P", "J", "H"}) {
+        SetType(QLatin1String(type));
+        w->FirmChanged();
+        TKeyDriver::Settle();
+        for (QTreeWidgetItem* item : w->Items()) {
+            w->twObsah->setCurrentItem(item);
+            TKeyDriver::Settle();
+            const QMap<QString, QStringList> letters = AltLetters(*w);
+            for (auto it = letters.begin(); it != letters.end(); ++it)
+                EXPECT_EQ(it.value().size(), 1) << type << " \"" << item->text(0).toStdString() << "\" "
+                                                << it.key().toStdString() << ": "
+                                                << it.value().join(QStringLiteral(" / ")).toStdString();
+        }
+    }
+}
+
+TEST_F(FirmSettingsPages, AnAltLetterNeverTypesItselfIntoTheFocusedField)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    Select(*w, QStringLiteral("Základní údaje"));
+    ASSERT_TRUE(PageAs<admin::TfmLFirmaZakladni>(*w));
+    const auto edit = [w](const char* name) { return w->Page()->findChild<lib::TFDBEdit*>(QLatin1String(name)); };
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const QStringList others = {"fedStat", "fedUTO", "fedTelefon", "fedUlice"};
+    QStringList before;
+    for (const QString& name : others)
+        before << edit(name.toLatin1().constData())->text();
+    edit("fedCisloPopisne")->setFocus(Qt::TabFocusReason);
+    TKeyDriver::Settle();
+    keys->Type(QStringLiteral("846/1"));
+    // The page's letters come before the main menu's ("&Soubor"); none is
+    // typed into the field.
+    const struct {
+        Qt::Key key;
+        const char* to;
+    } moves[] = {{Qt::Key_S, "fedStat"}, {Qt::Key_T, "fedUTO"}, {Qt::Key_L, "fedTelefon"}, {Qt::Key_U, "fedUlice"}};
+    for (const auto& m : moves) {
+        edit("fedCisloPopisne")->setFocus(Qt::TabFocusReason);
+        TKeyDriver::Settle();
+        keys->Key(m.key, Qt::AltModifier);
+        EXPECT_FALSE(QApplication::activePopupWidget()) << m.to;
+    }
+    EXPECT_EQ(edit("fedCisloPopisne")->text(), "846/1");
+    // A letter no control and no menu takes types nothing.
+    edit("fedCisloPopisne")->setFocus(Qt::TabFocusReason);
+    TKeyDriver::Settle();
+    for (Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_9})
+        keys->Key(key, Qt::AltModifier);
+    EXPECT_EQ(focused(), "fedCisloPopisne");
+    EXPECT_EQ(edit("fedCisloPopisne")->text(), "846/1");
+    QStringList after;
+    for (const QString& name : others)
+        after << edit(name.toLatin1().constData())->text();
+    EXPECT_EQ(after, before);
+    if (Firma().State() != db::TDataSetState::dsBrowse)
+        Firma().Cancel();
 }

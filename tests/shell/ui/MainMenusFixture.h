@@ -73,9 +73,10 @@ public:
     }
     bool IsBeingDestroyed() const override { return false; }
     data::TPopupMenu* EditorPopup() override { return pmEditor; }
-    void PopupFunctions(shell::TAgendaSubmenu s) override
+    bool PopupFunctions(shell::TAgendaSubmenu s) override
     {
         g_calls << QStringLiteral("%1 popup %2").arg(Name()).arg(static_cast<int>(s));
+        return popups;
     }
     void SwitchGridDetail() override { g_calls << Name() + " switch"; }
     bool FillTemplateMenu(QMenu* menu) override
@@ -96,6 +97,7 @@ public:
     QAction* miNovy;
     db::TDataSource* source = nullptr;
     bool calculatorTakes = false;
+    bool popups = true; // whether its submenus have items to pop up
 };
 
 class TfmLMeny : public TFakeAgenda {

@@ -6,7 +6,9 @@
 #include "lib/sys/FSysUtils.h"
 #include "shell/forms/Openers.h"
 
+#include <QApplication>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <stdexcept>
@@ -108,12 +110,23 @@ TEST_F(MainMenus, ToolsMenuShowsTheAgendaWindowsItemsOnceWithTheirHandlers)
     EXPECT_EQ(g_calls.last(), QStringLiteral("fmLMeny Novy"));
 }
 
+TEST_F(MainMenus, F10WithoutAnAgendaWindowOpensTheMenuBarsFirstMenu)
+{
+    Create();
+    SetFirm("P");
+    QTest::keyClick(fmMain, Qt::Key_F10);
+    EXPECT_TRUE(g_calls.isEmpty());
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(fmMain->menuBar()->activeAction());
+    EXPECT_EQ(popup, fmMain->menuBar()->activeAction()->menu());
+    popup->close();
+}
+
 TEST_F(MainMenus, HiddenKeysOfTheToolsMenuActOnTheActiveAgendaWindow)
 {
     Create();
     SetFirm("P");
-    QTest::keyClick(fmMain, Qt::Key_F10); // no agenda window: nothing
-    EXPECT_TRUE(g_calls.isEmpty());
     OpenLMeny();
     ProcessEvents();
     struct Case {
@@ -133,7 +146,17 @@ TEST_F(MainMenus, HiddenKeysOfTheToolsMenuActOnTheActiveAgendaWindow)
         g_calls.clear();
         QTest::keyClick(Instance<TfmLMeny>(), c.key, c.modifiers);
         EXPECT_EQ(g_calls, QStringList{c.call});
+        EXPECT_FALSE(QApplication::activePopupWidget()) << c.call;
     }
+    // A window without functions leaves F10 to the menu bar.
+    Instance<TfmLMeny>()->popups = false;
+    g_calls.clear();
+    QTest::keyClick(Instance<TfmLMeny>(), Qt::Key_F10);
+    EXPECT_EQ(g_calls, QStringList{"fmLMeny popup 4"});
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup, fmMain->menuBar()->activeAction()->menu());
+    popup->close();
 }
 
 TEST_F(MainMenus, ViewItemsFollowTheActiveAgendaWindowsViewMode)

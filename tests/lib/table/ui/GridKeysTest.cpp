@@ -512,15 +512,18 @@ TEST_F(GridKeysEditor, CtrlKeysKeepARefusedTextAndWriteNothing)
     t->FieldByName("Nazev").OnValidate = nullptr;
 }
 
-TEST_F(GridKeysEditor, TabWritesAndLeavesTheGrid)
+TEST_F(GridKeysEditor, TabWritesAndMovesToTheNextCellInTheGrid)
 {
+    const int column = grid->SelectedIndex();
     Type("Pryc");
     Key(Qt::Key_Tab);
     EXPECT_EQ(grid->OpenEditor(), nullptr);
-    EXPECT_TRUE(next->hasFocus());
-    EXPECT_EQ(t->FieldByName("Nazev").AsString(), QStringLiteral("Pryc"));
-    EXPECT_EQ(Cislo(), 5);
-    t->Cancel();
+    EXPECT_TRUE(grid->hasFocus()) << "Tab in a cell stays in the grid";
+    EXPECT_FALSE(next->hasFocus());
+    EXPECT_TRUE(grid->SelectedIndex() != column || Cislo() == 6) << "the next cell";
+    EXPECT_TRUE(t->FieldByName("Nazev").AsString() == QStringLiteral("Pryc") || Nazev(5) == QStringLiteral("Pryc"));
+    if (t->State() != db::TDataSetState::dsBrowse)
+        t->Cancel();
 }
 
 TEST_F(GridKeysEditor, DownWritesIntoTheRecordTypedIn)

@@ -141,7 +141,7 @@ TEST_F(RpDesigner, AScenarioSavesExactlyItsChangesAndNoneOfTheAfterLoadHook)
         // A property edited in the grid and taken back.
         QTest::mouseClick(d.Canvas(), Qt::LeftButton, {}, d.ElementRect("TxtDatum").center());
         QTableWidget* grid = d.PropertyGrid();
-        const auto rows = grid->findItems("caption", Qt::MatchExactly);
+        const auto rows = grid->findItems("Popis", Qt::MatchExactly);
         ASSERT_EQ(rows.size(), 1);
         grid->item(rows[0]->row(), 1)->setText("Den");
         EXPECT_EQ(d.Report().Find<TRpLabel>("TxtDatum")->Caption, "Den");
@@ -323,6 +323,53 @@ TEST_F(RpDesigner, MouseSelectsMovesResizesAndSetsBandHeights)
             Trigger(d, "acUndo");
         EXPECT_FALSE(d.CanUndo());
         EXPECT_EQ(TRpTemplateIO::Write(d.Report()), original);
+        messages.Expect(ui::IDNO, "byla změněna");
+        d.reject();
+    });
+}
+
+TEST_F(RpDesigner, TabWalksTheElementsInReadingOrderAndTheGridNamesTheirPropertiesInCzech)
+{
+    Design([this](TRpDesigner& d) {
+        QWidget* canvas = d.Canvas();
+        canvas->setFocus();
+        const auto tab = [&](Qt::KeyboardModifiers mods = {}) {
+            QTest::keyClick(canvas, Qt::Key_Tab, mods);
+            return d.SelectedNames().join(',');
+        };
+        // Nothing selected: the page header's first element, then row by row.
+        EXPECT_EQ(tab(), "LogoFirmy");
+        EXPECT_EQ(tab(), "NazevSestavy");
+        EXPECT_EQ(tab(), "CisloStrany");
+        EXPECT_EQ(tab(), "DatumCas");
+        EXPECT_EQ(tab(), "NastavenaFirma");
+        // From the last caption of the column header on into the next band; back with Shift+Tab.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, d.ElementRect("TxtVydej").center());
+        EXPECT_EQ(tab(), "Podtrzeni");
+        EXPECT_EQ(tab(Qt::ShiftModifier), "TxtVydej");
+        EXPECT_EQ(tab(Qt::ShiftModifier), "TxtPrijem");
+        EXPECT_EQ(d.focusWidget(), canvas) << "Tab stays with the elements";
+        // The arrows move what Tab reached.
+        QTest::keyClick(canvas, Qt::Key_Right);
+        EXPECT_EQ(d.Report().FindComponent("TxtPrijem")->Left, 14800);
+        // Round at the ends.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, d.ElementRect("LogoFirmy").center());
+        const QString last = tab(Qt::ShiftModifier);
+        EXPECT_NE(last, "LogoFirmy");
+        EXPECT_EQ(tab(), "LogoFirmy");
+
+        // The grid names the properties in Czech and edits them by their names.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, d.ElementRect("TxtDatum").center());
+        QTableWidget* grid = d.PropertyGrid();
+        QStringList names;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            names << grid->item(r, 0)->text();
+        for (const char* czech : {"Název", "Vlevo", "Nahoře", "Šířka", "Výška", "Popis", "Zákaz smazání"})
+            EXPECT_TRUE(names.contains(QString::fromUtf8(czech))) << czech << " in " << names.join(", ").toStdString();
+        for (const char* english : {"name", "left", "top", "caption", "blockDelete"})
+            EXPECT_FALSE(names.contains(english)) << english;
+        grid->item(int(names.indexOf("Vlevo")), 1)->setText("3");
+        EXPECT_EQ(d.Report().FindComponent("TxtDatum")->Left, 300);
         messages.Expect(ui::IDNO, "byla změněna");
         d.reject();
     });
