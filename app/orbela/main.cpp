@@ -1,10 +1,7 @@
+#include "admin/firms/FirmDataModules.h"
 #include "admin/ui/AdminForms.h"
 #include "agendas/ui/AgendaForms.h"
-#include "data/modules/DataModule.h"
 #include "data/paths/Paths.h"
-#include "ledger/modules/TdmC.h"
-#include "ledger/modules/TdmL.h"
-#include "office/modules/TdmK.h"
 #include "office/ui/OfficeForms.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/ui/ui/ModalRunner.h"
@@ -105,15 +102,7 @@ int main(int argc, char** argv)
     // The session and the data modules: dmG and dmLsys by the shell, the firm
     // modules of the ledger and the office after them, in this order.
     shell::TProgramData programData;
-    programData.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<ledger::TdmL>(s);
-                               }});
-    programData.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<ledger::TdmC>(s);
-                               }});
-    programData.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<office::TdmK>(s);
-                               }});
+    admin::AddFirmDataModules(programData);
     programData.Install(shell::StartupSeams());
     // The plug-ins beside the program, loaded after the last run's windows.
     shell::InstallPluginSeams(shell::StartupSeams());

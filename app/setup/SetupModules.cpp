@@ -1,13 +1,10 @@
 #include "SetupModules.h"
 
+#include "admin/firms/FirmDataModules.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
-#include "data/modules/DataModule.h"
 #include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
-#include "ledger/modules/TdmC.h"
-#include "ledger/modules/TdmL.h"
-#include "office/modules/TdmK.h"
 #include "platform/db/DBError.h"
 #include "platform/ini/IniFile.h"
 #include "shell/startup/ProgramData.h"
@@ -29,15 +26,7 @@ bool WithDataModules(const QString& programDir, const QString& root, QString* er
     data::SetSessionNetDir(folders.netFileDir);
     data::SessionOpened = true;
     shell::TProgramData programData;
-    programData.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<ledger::TdmL>(s);
-                               }});
-    programData.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<ledger::TdmC>(s);
-                               }});
-    programData.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                                   return data::CreateDataModule<office::TdmK>(s);
-                               }});
+    admin::AddFirmDataModules(programData);
     try {
         programData.OpenSession(folders.netFileDir, QString());
         if (!programData.CreateGlobalModule()) {

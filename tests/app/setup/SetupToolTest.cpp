@@ -1,14 +1,13 @@
 // The data-root preparation tool, run as a real process: a demo root is ready
 // after one run, and running it again changes nothing and loses nothing.
 
+#include "admin/firms/FirmDataModules.h"
 #include "data/modules/DataModule.h"
 #include "data/modules/ModuleSeams.h"
 #include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
-#include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "lib/table/FTable.h"
-#include "office/modules/TdmK.h"
 #include "platform/db/Collation.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/startup/ProgramData.h"
@@ -233,15 +232,7 @@ TEST(SetupTool, TheProgramStartsOnTheDemoRootWithTheDemoFirmOpen)
     data::ResetModuleSeams();
     data::InitPaths(tmp.file(QStringLiteral("prg")), root);
     shell::TProgramData program;
-    program.AddFirmModule({QStringLiteral("TdmL"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                               return data::CreateDataModule<ledger::TdmL>(s);
-                           }});
-    program.AddFirmModule({QStringLiteral("TdmC"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                               return data::CreateDataModule<ledger::TdmC>(s);
-                           }});
-    program.AddFirmModule({QStringLiteral("TdmK"), [](db::TSession& s) -> std::unique_ptr<data::TdmAbs> {
-                               return data::CreateDataModule<office::TdmK>(s);
-                           }});
+    admin::AddFirmDataModules(program);
     shell::TStartupSeams seams;
     program.Install(seams);
     seams.CheckDiskSpace = [](const QString&, int) { return true; };
