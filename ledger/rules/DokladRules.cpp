@@ -1,5 +1,6 @@
 #include "ledger/rules/DokladRules.h"
 
+#include "data/global/TdmG.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/DenikPosting.h"
@@ -31,6 +32,27 @@ std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code)
     if (code.isEmpty())
         return std::nullopt;
     return ReadByKey(module.taDruhy(), {QStringLiteral("Druh")}, {code});
+}
+
+void SetVatRateFields(db::TDataSet& dataSet, bool abbreviations)
+{
+    auto set = [&dataSet](const char* name, const QVariant& value) {
+        dataSet.FieldByName(QLatin1String(name)).SetValue(value);
+    };
+    const db::TField& datumField = dataSet.FieldByName(QStringLiteral("DatumDPH"));
+    const lib::TDateTime datumDPH = datumField.IsNull() ? 0 : lib::QDateToDateTime(datumField.AsDate());
+    const bool vat = datumDPH > 0 && data::dmG;
+    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
+    set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
+    set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
+    set("CaOznDPHz", r.OznDPHz);
+    set("CaOznDPHs", r.OznDPHs);
+    set("CaOznDPH0", r.OznDPH0);
+    if (abbreviations) {
+        set("CaZkrDPHz", r.ZkrDPHz);
+        set("CaZkrDPHs", r.ZkrDPHs);
+        set("CaZkrDPH0", r.ZkrDPH0);
+    }
 }
 
 TCheck DruhCheck(const TdmL& module)

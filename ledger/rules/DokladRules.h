@@ -35,6 +35,12 @@ void TakeKurz(TdmL& module, db::TDataSet& dataSet);
 std::optional<TRecordValues> PZToOverwrite(TdmL& module, db::TField& dokladS, const QString& caption,
                                            const QString& table);
 
+// The VAT rates and marks in force at the document's "DatumDPH" into its
+// calculated fields CaSazbaDPHz/s and CaOznDPHz/s/0 (and, when asked, the
+// abbreviations CaZkrDPHz/s/0); without a VAT date the rates stay empty and
+// nothing is read.
+void SetVatRateFields(db::TDataSet& dataSet, bool abbreviations);
+
 // The error checks of a document's kind, direction and column against the
 // code lists, alike for the cash book, bank items and receivables:
 // "Druh" names a kind of the list (or is empty);

@@ -628,17 +628,7 @@ void DovozVyvozChange(TInvoice& inv, db::TField& dovoz)
 void HeaderCalcFields(TdmL& m, bool issued, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
-    const bool vat = datumDPH > 0 && data::dmG;
-    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
-    set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
-    set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
-    set("CaOznDPHZ", r.OznDPHz);
-    set("CaOznDphs", r.OznDPHs);
-    set("CaOznDPH0", r.OznDPH0);
-    set("CaZkrDPHz", r.ZkrDPHz);
-    set("CaZkrDPHs", r.ZkrDPHs);
-    set("CaZkrDPH0", r.ZkrDPH0);
+    SetVatRateFields(ds, true);
     const long double tab = CelkemTabDPH(ds);
     set("CaCelkemTabDPH", double(tab));
     set("CaSumZakladDPH", FromHundredths(ToHundredths(Amount(ds, "ZaklDPHz")) + ToHundredths(Amount(ds, "ZaklDPHs"))

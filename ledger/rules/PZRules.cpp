@@ -128,17 +128,7 @@ QString StavUhrad(const db::TDataSet& ds)
 void CalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
-    const bool vat = datumDPH > 0 && data::dmG;
-    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
-    set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
-    set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
-    set("CaOznDPHz", r.OznDPHz);
-    set("CaOznDphs", r.OznDPHs);
-    set("CaOznDPH0", r.OznDPH0);
-    set("CaZkrDPHz", r.ZkrDPHz);
-    set("CaZkrDPHs", r.ZkrDPHs);
-    set("CaZkrDPH0", r.ZkrDPH0);
+    SetVatRateFields(ds, true);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     // What remains, at hundredths: exactly 0 when the payments cover the total.

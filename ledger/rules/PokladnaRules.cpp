@@ -75,14 +75,7 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     set("CaMena", rada ? rada->AsString(QStringLiteral("Mena")) : QString());
     // The rates and marks of a document without a VAT date are not read:
     // every row of a page is calculated.
-    const lib::TDateTime datumDPH = DateOf(ds.FieldByName(QStringLiteral("DatumDPH")));
-    const bool vat = datumDPH > 0 && data::dmG;
-    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
-    set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
-    set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
-    set("CaOznDPHz", r.OznDPHz);
-    set("CaOznDPHs", r.OznDPHs);
-    set("CaOznDPH0", r.OznDPH0);
+    SetVatRateFields(ds, false);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     const QString smer = FieldText(ds, "SmerPlatby");
