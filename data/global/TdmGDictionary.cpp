@@ -112,6 +112,11 @@ void TdmG::ApplyMetadata(TdmAbs& module)
                 f.SetDisplayLabel(row.DisplayLabel);
                 f.Tag = (!row.LKForm.isEmpty() && !row.LKFields.isEmpty()) ? 1 : 0;
             } else {
+                // A field the dictionary has no row for still speaks Czech
+                // in its column title and its messages.
+                const QString czech = schema::FieldLabel(TableFileName(*t), f.FieldName());
+                if (czech != f.FieldName() && f.DisplayLabel() == f.FieldName())
+                    f.SetDisplayLabel(czech);
                 f.Tag = 0;
             }
         }

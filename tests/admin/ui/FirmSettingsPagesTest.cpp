@@ -410,7 +410,7 @@ TEST_F(FirmSettingsPages, HomeBankingFoldersAreStoredAsPickedAndATooLongOneIsRef
     page = PageAs<admin::TfmLFirmaHomebanking>(*w);
     const QString deep = QStringLiteral("/data/") + QString(140, QLatin1Char('x'));
     dialogs.Expect(deep);
-    boxes.Expect(ui::IDOK, "CestaProPP");
+    boxes.Expect(ui::IDOK, "Cesta pro platební příkazy"); // the field by its Czech label
     page->findChild<QPushButton*>("btProchazetPrikazy")->click();
     EXPECT_EQ(ucty.FieldByName("CestaProPP").AsString(), "");
     Select(*w, "Logo");

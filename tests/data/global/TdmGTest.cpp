@@ -222,7 +222,7 @@ TEST_F(TdmGTest, DictionaryWithoutAFirmLabelsTablesWithTheirFileNames)
     };
     addField("Obec", "", QStringLiteral("Název obce"), false);
     addField("CisloFU", "", QStringLiteral("Finanční úřad"), true);
-    addField("PSC", "P", QStringLiteral("PSČ"), false);   // only a row for double entry
+    addField("PSC", "P", QStringLiteral("Poštovní číslo"), false);   // only a row for double entry
 
     auto& obce = dmG->Table("taObce");
     dmG->ApplyMetadata(*dmG);
@@ -230,11 +230,13 @@ TEST_F(TdmGTest, DictionaryWithoutAFirmLabelsTablesWithTheirFileNames)
     EXPECT_EQ(obce.FieldByName("Obec").DisplayLabel(), QStringLiteral("Název obce"));
     EXPECT_EQ(obce.FieldByName("CisloFU").Tag, 1);
     EXPECT_EQ(obce.FieldByName("Obec").Tag, 0);
-    EXPECT_EQ(obce.FieldByName("PSC").DisplayLabel(), "PSC");  // the "P" row does not count now
+    // The "P" row does not count now: without a row of its own a field
+    // still speaks Czech, by the program's own label of it.
+    EXPECT_EQ(obce.FieldByName("PSC").DisplayLabel(), QStringLiteral("PSČ"));
     EXPECT_EQ(dmG->GetTableLabel(&dmG->Table("taBanky")), QString());
 
     EXPECT_EQ(dmG->GetFieldHint(obce.FieldByName("Obec")), QStringLiteral("Název obce - nápověda"));
-    EXPECT_EQ(dmG->GetFieldHint(obce.FieldByName("UTO")), "UTO");
+    EXPECT_EQ(dmG->GetFieldHint(obce.FieldByName("UTO")), QStringLiteral("ÚTO"));
     EXPECT_FALSE(dmG->IsFieldReadOnly(obce.FieldByName("PSC")));
     QString form, lkFields;
     EXPECT_TRUE(dmG->GetLookupInfo(obce.FieldByName("CisloFU"), form, lkFields));
@@ -246,7 +248,7 @@ TEST_F(TdmGTest, DictionaryWithoutAFirmLabelsTablesWithTheirFileNames)
     data::TypOrganizaceSource = [] { return QStringLiteral("P"); };
     dmG->ApplyMetadata(*dmG);
     EXPECT_EQ(obce.DisplayLabel, "Obce");
-    EXPECT_EQ(obce.FieldByName("PSC").DisplayLabel(), QStringLiteral("PSČ"));
+    EXPECT_EQ(obce.FieldByName("PSC").DisplayLabel(), QStringLiteral("Poštovní číslo"));
     EXPECT_TRUE(data::IsFieldReadOnly(obce.FieldByName("PSC")));
     data::TypOrganizaceSource = nullptr;
 }
