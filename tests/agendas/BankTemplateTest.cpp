@@ -34,7 +34,8 @@ TEST_F(BankTemplate, TheStatementAndItsItemsAreSavedThroughTheirRulesOrNotAtAll)
     AddItem("TR", 20, {}, "P");
     const QString text = agendas::DocumentWithItemsText(Banka(), Items());
     ASSERT_TRUE(text.startsWith("Recs=3\r\nDoklRada=b\r\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\r\n@3Castka=20\r\n")) << text.toStdString();
+    // An amount is written as it is edited, with its two decimals.
+    EXPECT_TRUE(text.contains("\r\n@3Castka=20,00\r\n")) << text.toStdString();
     EXPECT_FALSE(text.endsWith("\r\n"));
     const QString journalBefore = BankJournal();
 

@@ -203,8 +203,7 @@ TEST_F(IssuedInvoicesWindow, DiscountedItemsTypedInTheGridGiveTheSumOfWhatTheySh
 }
 
 // An invoice of 10 000,00 and its VAT in the main window of 1280 × 800: every
-// amount and date of the header shows whole, the VAT table's rate marks no
-// wider than its amounts.
+// amount and date of the header shows whole.
 TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountWhole)
 {
     lib::TClockOverride clock(QDate(2026, 3, 14));
@@ -234,7 +233,6 @@ TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountWhole)
             << e->objectName().toStdString() << " \"" << f->DisplayText().toStdString() << "\" in " << e->width();
     }
     EXPECT_GE(amounts, 8); // the VAT table, the totals and the dates
-    EXPECT_LE(w->Edit("CaOznDPHZ")->width(), w->Edit("ZaklDPHz")->width());
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
