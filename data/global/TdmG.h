@@ -166,6 +166,9 @@ public:
 
     // --- field dictionary ----------------------------------------------------------------------------------
     void ApplyMetadata(TdmAbs& module);
+    // One table's caption, field labels and pick-list marks from the dictionary (a
+    // window's own table, opened after the modules').
+    void ApplyTableMetadata(lib::TFTable& table);
     void ApplyMetadataAll();
     QString GetTableLabel(const db::TTable* table);
     QString GetFieldHint(db::TField& field);

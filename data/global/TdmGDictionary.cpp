@@ -101,24 +101,28 @@ QString TdmG::GetTableLabel(const db::TTable* table)
 
 void TdmG::ApplyMetadata(TdmAbs& module)
 {
-    for (lib::TFTable* t : module.Tables()) {
-        const QString label = GetTableLabel(t);
-        if (!label.isEmpty())
-            t->DisplayLabel = label;
-        for (int i = 0; i < t->FieldCount(); ++i) {
-            db::TField& f = t->Fields(i);
-            const TDictRow row = FieldRow(TableFileName(*t), f.FieldName());
-            if (row.Found) {
-                f.SetDisplayLabel(row.DisplayLabel);
-                f.Tag = (!row.LKForm.isEmpty() && !row.LKFields.isEmpty()) ? 1 : 0;
-            } else {
-                // A field the dictionary has no row for still speaks Czech
-                // in its column title and its messages.
-                const QString czech = schema::FieldLabel(TableFileName(*t), f.FieldName());
-                if (czech != f.FieldName() && f.DisplayLabel() == f.FieldName())
-                    f.SetDisplayLabel(czech);
-                f.Tag = 0;
-            }
+    for (lib::TFTable* t : module.Tables())
+        ApplyTableMetadata(*t);
+}
+
+void TdmG::ApplyTableMetadata(lib::TFTable& t)
+{
+    const QString label = GetTableLabel(&t);
+    if (!label.isEmpty())
+        t.DisplayLabel = label;
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        db::TField& f = t.Fields(i);
+        const TDictRow row = FieldRow(TableFileName(t), f.FieldName());
+        if (row.Found) {
+            f.SetDisplayLabel(row.DisplayLabel);
+            f.Tag = (!row.LKForm.isEmpty() && !row.LKFields.isEmpty()) ? 1 : 0;
+        } else {
+            // A field the dictionary has no row for still speaks Czech
+            // in its column title and its messages.
+            const QString czech = schema::FieldLabel(TableFileName(t), f.FieldName());
+            if (czech != f.FieldName() && f.DisplayLabel() == f.FieldName())
+                f.SetDisplayLabel(czech);
+            f.Tag = 0;
         }
     }
 }

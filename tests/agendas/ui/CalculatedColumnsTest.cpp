@@ -4,6 +4,7 @@
 
 #include "InvoiceWindowFixture.h"
 
+#include "data/global/TableNames.h"
 #include "data/schema/FieldDictionary.h"
 #include "shell/forms/Openers.h"
 
@@ -60,6 +61,50 @@ TEST_F(CalculatedColumns, EachGridShowsTheCalculatedColumnsOfItsList)
         }
         for (const QString& column : c.columns)
             EXPECT_TRUE(Shows(*grid, column)) << column.toStdString();
+        w->Free();
+        TKeyDriver::Settle();
+    }
+}
+
+// Every list titles its columns with the dictionary's or the program's Czech
+// labels, the invoice windows' own tables as well as the modules' ones.
+TEST_F(CalculatedColumns, EveryListTitlesItsColumnsInCzech)
+{
+    Firm("J");
+    DeliveredDictionary();
+    dmG->ApplyMetadataAll(); // as the program does when the firm opens
+    struct Case {
+        const char* window;
+        bool (*open)();
+    };
+    const Case cases[] = {
+        {"TfmLVydaneDokl", shell::OpenLVydaneDokl}, {"TfmLPrijateDokl", shell::OpenLPrijateDokl},
+        {"TfmLPokladna", shell::OpenLPokladna},     {"TfmLBanka", shell::OpenLBanka},
+        {"TfmLIntDokl", shell::OpenLIntDokl},       {"TfmLPZ", shell::OpenLPZ},
+        {"TfmLAdresy", shell::OpenLAdresy},         {"TfmLCenik", shell::OpenLCenik},
+        {"TfmCDenik", shell::OpenCDenik},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        TKeyDriver::Settle();
+        auto* w = dynamic_cast<shell::TfmAbsDb*>(shell::FormRegistry().Instance(QLatin1String(c.window)));
+        ASSERT_TRUE(w);
+        std::vector<lib::TFDBGrid*> grids{w->FDBGrid1};
+        if (auto* invoices = dynamic_cast<agendas::TInvoiceWindow*>(w))
+            grids.push_back(invoices->Tabs->FDBGrid2);
+        for (lib::TFDBGrid* grid : grids)
+            for (int col = 0; col < grid->ColumnCount(); ++col) {
+                db::TField* f = grid->ColumnField(col);
+                if (!f || grid->isColumnHidden(col))
+                    continue;
+                auto* table = dynamic_cast<db::TTable*>(&f->DataSet());
+                const QString czech = table ? schema::FieldLabel(data::TableFileName(*table), f->FieldName())
+                                            : f->FieldName();
+                if (czech != f->FieldName()) {
+                    EXPECT_NE(grid->ColumnTitle(col), f->FieldName()) << f->FieldName().toStdString();
+                }
+            }
         w->Free();
         TKeyDriver::Settle();
     }
