@@ -226,6 +226,7 @@ void TInvoiceWindow::BuildTotals(QWidget* parent, QVBoxLayout* column)
     QFont bold = kUhrade->font();
     bold.setBold(true);
     kUhrade->setFont(bold);
+    kUhrade->setMinimumSize(kUhrade->MeasureText() + QSize(12, 4)); // the bold caption's own room
     t.RowEdits.first()->setFont(bold);
     t.CheckRow(QStringLiteral("Stornováno"), QStringLiteral("Stornovano"));
 }

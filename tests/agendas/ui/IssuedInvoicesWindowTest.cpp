@@ -203,8 +203,9 @@ TEST_F(IssuedInvoicesWindow, DiscountedItemsTypedInTheGridGiveTheSumOfWhatTheySh
 }
 
 // An invoice of 10 000,00 and its VAT in the main window of 1280 × 800: every
-// amount and date of the header shows whole.
-TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountWhole)
+// amount and date of the header shows whole, and so does every caption (the
+// bold "K úhradě" as well).
+TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountAndCaptionWhole)
 {
     lib::TClockOverride clock(QDate(2026, 3, 14));
     Firm("J");
@@ -233,6 +234,17 @@ TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountWhole)
             << e->objectName().toStdString() << " \"" << f->DisplayText().toStdString() << "\" in " << e->width();
     }
     EXPECT_GE(amounts, 8); // the VAT table, the totals and the dates
+    // A caption cut at its label's edge leaves ink in the label's first column.
+    for (lib::TFLabel* l : w->findChildren<lib::TFLabel*>()) {
+        if (!l->isVisibleTo(w) || l->Caption().isEmpty())
+            continue;
+        const QImage image = l->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        bool ink = false;
+        for (int y = 0; y < image.height(); ++y)
+            ink = ink || image.pixel(0, y) != background;
+        EXPECT_FALSE(ink) << l->objectName().toStdString() << " \"" << l->Caption().toStdString() << "\"";
+    }
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
