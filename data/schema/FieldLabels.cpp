@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <span>
+
 namespace orbela::schema {
 
 namespace {
@@ -520,6 +522,113 @@ constexpr TLabel kLabels[] = {
     {"", "ZustatekPHMl", "Zůstatek PHM v litrech"},
 };
 
+// The calculated fields' labels: a grid column and a hint name what the value
+// shows, since the dictionary holds rows for the stored fields only.
+constexpr TLabel kCalculatedLabels[] = {
+    {"", "CaAU", "Analytika účtu"},
+    {"", "CaBanka", "Název banky"},
+    {"", "caCastka", "Částka"},
+    {"", "CaCastkaMimoPS", "Částka mimo počáteční stav"},
+    {"", "CaCastkaObrat", "Částka obratu"},
+    {"", "CaCastkaPrijem", "Příjem"},
+    {"", "CaCastkaPS", "Částka počátečního stavu"},
+    {"", "caCastkaSnizena", "Částka za sníženou sazbu"},
+    {"", "CaCastkaVlastniZn", "Vlastní částka se znaménkem"},
+    {"", "CaCastkaVydej", "Výdej"},
+    {"", "CaCastkaZn", "Částka se znaménkem"},
+    {"", "CaCeleJmeno", "Celé jméno"},
+    {"", "CaCelkem", "Celkem"},
+    {"", "CaCelkemObrat", "Obrat celkem"},
+    {"", "caCelkemOdebranoVse", "Celkem odebráno"},
+    {"", "caCelkemRozdil", "Celkový rozdíl"},
+    {"", "caCelkemSpotrebovano", "Celkem spotřebováno"},
+    {"", "CaCelkemTabDPH", "Celkem podle tabulky DPH"},
+    {"", "CaCelkemV", "Součet základů a DPH"},
+    {"", "caCelkemVse", "Celkem"},
+    {"", "caCelkovaCastka", "Celková částka"},
+    {"", "CaCelyNazev", "Celý název"},
+    {"", "caCenaPaliva", "Cena litru PHM"},
+    {"", "CaCompUser", "Počítač/uživatel"},
+    {"", "CaDluhNapocet", "Dluh k zápočtu"},
+    {"", "CaDoklad", "Příští doklad"},
+    {"", "CaDPH", "DPH položky"},
+    {"", "CaFirmaDIC", "DIČ firmy"},
+    {"", "CaFirmaICO", "IČO firmy"},
+    {"", "CaFirmaJmeno", "Jméno firmy"},
+    {"", "CaFirmaMisto", "Místo firmy"},
+    {"", "CaFirmaNazev", "Název firmy"},
+    {"", "CaHodnotaSkladu", "Hodnota skladu"},
+    {"", "CaJedna", "Jedna"},
+    {"", "caJednotka", "Jednotka"},
+    {"", "CaJeUctovano", "Je účtováno"},
+    {"", "CaJmenoRidice", "Jméno řidiče"},
+    {"", "CaKUhradeCizi", "K úhradě"},
+    {"", "CaKUhradeVlastni", "K úhradě ve vlastní měně"},
+    {"", "CaKUhradeVlastniP", "K úhradě vlastní - příjem"},
+    {"", "CaKUhradeVlastniZ", "K úhradě vlastní - závazek"},
+    {"", "CaKurz1", "Kurz jedné jednotky"},
+    {"", "CaKurzMn", "Množství ke kurzu"},
+    {"", "CaLzeUctovat", "Lze účtovat"},
+    {"", "CaMena", "Měna řady"},
+    {"", "CaNazevAgendy", "Název agendy"},
+    {"", "CaNazevAuta", "Název vozidla"},
+    {"", "CaNazevBanky", "Název banky"},
+    {"", "CaNazevDne", "Den"},
+    {"", "CaNazevDruhu", "Název druhu"},
+    {"", "CaNazevFirmy", "Název firmy"},
+    {"", "CaNazevPlneni", "Plnění"},
+    {"", "CaNazevSloupce", "Název sloupce"},
+    {"", "CaNazevStatu", "Název státu"},
+    {"", "CaNazevTypu", "Název typu"},
+    {"", "CaNazevTypuDokladu", "Typ dokladu"},
+    {"", "CaNazevTypuDPH", "Název typu DPH"},
+    {"", "CaNazevTypuPZ", "Typ pohledávky/závazku"},
+    {"", "CaNazevZpUhrady", "Způsob úhrady"},
+    {"", "CaObrat", "Obrat"},
+    {"", "CaOznDPH0", "Označení nulové sazby DPH"},
+    {"", "CaOznDPHs", "Označení snížené sazby DPH"},
+    {"", "CaOznDPHZ", "Označení základní sazby DPH"},
+    {"", "CaPlneni", "Plnění rozpočtu v %"},
+    {"", "CaPrevStr", "Převažující strana"},
+    {"", "CaPrihlasena", "Přihlášena"},
+    {"", "CaPS", "Počáteční stav"},
+    {"", "CaPSC6", "PSČ"},
+    {"", "CaPSText", "Počáteční stav"},
+    {"", "CaRozdil", "Rozdíl proti rozpočtu"},
+    {"", "caRozdil", "Rozdíl"},
+    {"", "CaSazbaDPH", "Sazba DPH"},
+    {"", "CaSazbaDPHs", "Snížená sazba DPH"},
+    {"", "CaSazbaDPHz", "Základní sazba DPH"},
+    {"", "CaSign", "Znaménko"},
+    {"", "CaSignPredvaha", "Znaménko předvahy"},
+    {"", "CaSlovensko", "Slovensko"},
+    {"", "CaSmerPlatbyNazev", "Směr"},
+    {"", "CaSpotreba", "Spotřeba"},
+    {"", "caSpotrebovano", "Spotřebováno"},
+    {"", "caSpotrebovanoSnizena", "Spotřebováno za sníženou sazbu"},
+    {"", "CaStavUhrad", "Stav úhrad"},
+    {"", "CaStr", "Strana"},
+    {"", "CaSU", "Syntetický účet"},
+    {"", "CaSumZakladDPH", "Celkem bez daně"},
+    {"", "CaTextPZ", "Text pohledávky/závazku"},
+    {"", "CaTrida", "Třída"},
+    {"", "CaTyp", "Typ"},
+    {"", "CaTypOrgText", "Typ účetnictví"},
+    {"", "CaTypPolozky", "Typ položky"},
+    {"", "CaTypRV", "Rozvaha/výsledovka"},
+    {"", "CaUserFull", "Uživatel"},
+    {"", "CaZaokrouhleni", "Zaokrouhlení"},
+    {"", "CaZbyvaPlatit", "Zbývá zaplatit"},
+    {"", "CaZbyvaPlatitVlastni", "Zbývá zaplatit ve vlastní měně"},
+    {"", "CaZkrDPH0", "Zkratka nulové sazby DPH"},
+    {"", "CaZkrDPHs", "Zkratka snížené sazby DPH"},
+    {"", "CaZkrDPHz", "Zkratka základní sazby DPH"},
+    {"", "CaZpusobUct", "Způsob účtování"},
+    {"", "CaZustatek", "Zůstatek"},
+    {"", "CaZustatekD", "Zůstatek Dal"},
+    {"", "CaZustatekMD", "Zůstatek Má dáti"},
+};
+
 bool Same(const char* a, const QString& b)
 {
     return QString::compare(QLatin1String(a), b, Qt::CaseInsensitive) == 0;
@@ -532,9 +641,10 @@ QString FieldLabel(const QString& table, const QString& field)
     for (const TLabel& l : kTableLabels)
         if (Same(l.table, table) && Same(l.field, field))
             return QString::fromUtf8(l.label);
-    for (const TLabel& l : kLabels)
-        if (Same(l.field, field))
-            return QString::fromUtf8(l.label);
+    for (const auto& labels : {std::span<const TLabel>(kLabels), std::span<const TLabel>(kCalculatedLabels)})
+        for (const TLabel& l : labels)
+            if (Same(l.field, field))
+                return QString::fromUtf8(l.label);
     return field;
 }
 

@@ -4,9 +4,10 @@
 
 #include "InvoiceWindowFixture.h"
 
-#include "data/global/TableNames.h"
 #include "data/schema/FieldDictionary.h"
 #include "shell/forms/Openers.h"
+
+#include <QRegularExpression>
 
 namespace orbela::test {
 namespace {
@@ -67,12 +68,16 @@ TEST_F(CalculatedColumns, EachGridShowsTheCalculatedColumnsOfItsList)
 }
 
 // Every list titles its columns with the dictionary's or the program's Czech
-// labels, the invoice windows' own tables as well as the modules' ones.
+// labels — the invoice windows' own tables and the calculated columns as well
+// as the modules' stored fields — never with an internal name such as
+// "CaSmerPlatbyNazev" or "DoklSRada".
 TEST_F(CalculatedColumns, EveryListTitlesItsColumnsInCzech)
 {
     Firm("J");
     DeliveredDictionary();
-    dmG->ApplyMetadataAll(); // as the program does when the firm opens
+    dmG->ApplyMetadata(*dmG); // as the program does at start and when the firm opens
+    dmG->ApplyMetadataAll();
+    const QRegularExpression internal(QStringLiteral("^\\S*[a-z][A-Z]\\S*$"));
     struct Case {
         const char* window;
         bool (*open)();
@@ -82,7 +87,8 @@ TEST_F(CalculatedColumns, EveryListTitlesItsColumnsInCzech)
         {"TfmLPokladna", shell::OpenLPokladna},     {"TfmLBanka", shell::OpenLBanka},
         {"TfmLIntDokl", shell::OpenLIntDokl},       {"TfmLPZ", shell::OpenLPZ},
         {"TfmLAdresy", shell::OpenLAdresy},         {"TfmLCenik", shell::OpenLCenik},
-        {"TfmCDenik", shell::OpenCDenik},
+        {"TfmLDruhy", shell::OpenLDruhy},           {"TfmCDenik", shell::OpenCDenik},
+        {"TfmGKalendar", shell::OpenGKalendar},     {"TfmCUzavOp", shell::OpenCUzavOp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -94,17 +100,11 @@ TEST_F(CalculatedColumns, EveryListTitlesItsColumnsInCzech)
         if (auto* invoices = dynamic_cast<agendas::TInvoiceWindow*>(w))
             grids.push_back(invoices->Tabs->FDBGrid2);
         for (lib::TFDBGrid* grid : grids)
-            for (int col = 0; col < grid->ColumnCount(); ++col) {
-                db::TField* f = grid->ColumnField(col);
-                if (!f || grid->isColumnHidden(col))
-                    continue;
-                auto* table = dynamic_cast<db::TTable*>(&f->DataSet());
-                const QString czech = table ? schema::FieldLabel(data::TableFileName(*table), f->FieldName())
-                                            : f->FieldName();
-                if (czech != f->FieldName()) {
-                    EXPECT_NE(grid->ColumnTitle(col), f->FieldName()) << f->FieldName().toStdString();
+            for (int col = 0; col < grid->ColumnCount(); ++col)
+                if (grid->ColumnField(col) && !grid->isColumnHidden(col)) {
+                    EXPECT_FALSE(internal.match(grid->ColumnTitle(col)).hasMatch())
+                        << grid->ColumnTitle(col).toStdString();
                 }
-            }
         w->Free();
         TKeyDriver::Settle();
     }
