@@ -27,6 +27,12 @@ void SetFieldText(db::TField& field, const QString& value)
         field.SetAsString(v);
 }
 
+void SetPostalCode(db::TField& field, const QString& value)
+{
+    const QString code = field.Size() > 0 && value.size() > field.Size() ? QString(value).remove(QLatin1Char(' ')) : value;
+    SetFieldText(field, code);
+}
+
 std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code)
 {
     if (code.isEmpty())

@@ -16,6 +16,9 @@ class TdmL;
 QString FieldText(const db::TDataSet& dataSet, const char* name);
 // A text copied into a field, cut to the field's width; an empty text clears it.
 void SetFieldText(db::TField& field, const QString& value);
+// A postal code copied into a document's shorter field: "602 00" is written
+// "60200" where the blank would push the last digit out.
+void SetPostalCode(db::TField& field, const QString& value);
 // The kind's row by its code; none for an empty or unknown code.
 std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code);
 // The currency of a series ("Mena" of its row); empty for none.

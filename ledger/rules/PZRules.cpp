@@ -388,7 +388,7 @@ void CopyAdresa(const std::optional<TRecordValues>& adresa, db::TDataSet& ds, co
     SetFieldText(field("Jmeno"), jmeno.trimmed().isEmpty() ? QString() : jmeno);
     SetFieldText(field("Ulice"), value("Ulice"));
     SetFieldText(field("Misto"), value("Misto"));
-    SetFieldText(field("PSC"), value("PSC"));
+    SetPostalCode(field("PSC"), value("PSC"));
     SetFieldText(field("Stat"), value("Stat"));
     SetFieldText(field("ICO"), value("ICO"));
     SetFieldText(field("DIC"), value("DIC"));

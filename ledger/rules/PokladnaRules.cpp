@@ -238,7 +238,7 @@ void FirmaChange(TdmL& m, db::TField& firma)
     SetFieldText(ds.FieldByName(QStringLiteral("FirmaJmeno")), jmeno.trimmed().isEmpty() ? QString() : jmeno);
     SetFieldText(ds.FieldByName(QStringLiteral("FirmaUlice")), value("Ulice"));
     SetFieldText(ds.FieldByName(QStringLiteral("FirmaMisto")), value("Misto"));
-    SetFieldText(ds.FieldByName(QStringLiteral("FirmaPSC")), value("PSC"));
+    SetPostalCode(ds.FieldByName(QStringLiteral("FirmaPSC")), value("PSC"));
     SetFieldText(ds.FieldByName(QStringLiteral("FirmaStat")), value("Stat"));
     SetFieldText(ds.FieldByName(QStringLiteral("FirmaICO")), value("ICO"));
     SetFieldText(ds.FieldByName(QStringLiteral("FirmaDIC")), value("DIC"));

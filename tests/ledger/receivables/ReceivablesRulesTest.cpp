@@ -314,7 +314,7 @@ TEST_F(ReceivablesRules, APartnerGivesAPayableItsAccountAndAReceivableKeepsTheFi
     Open();
     Other("INSERT INTO %1.LAdresy(Firma, Nazev, Titul, KrestniJmeno, Prijmeni, Ulice, PSC, Misto, ICO, TypCeny,"
           " UrokZProdleni, BaUcet, KodBanky, SpecSym) VALUES ('A1', 'Dodavatel', 'Ing.', 'Jan', 'Novák', 'Dlouhá 1',"
-          " '11000', 'Praha', '12345678', 'VO', 0.05, '123-456', '0100', '77')");
+          " '110 00', 'Praha', '12345678', 'VO', 0.05, '123-456', '0100', '77')");
     for (const char* druh : {"NA", "TR"}) {
         FillPZ("z0001", druh, 100);
         auto& t = PZ();
@@ -324,6 +324,8 @@ TEST_F(ReceivablesRules, APartnerGivesAPayableItsAccountAndAReceivableKeepsTheFi
                       + t.FieldByName("FirmaMisto").AsString() + "|" + t.FieldByName("TypCeny").AsString(),
                   "Dodavatel|Ing. Jan Novák |Praha|VO");
         EXPECT_DOUBLE_EQ(t.FieldByName("ProcPenale").AsFloat(), 0.05);
+        // The postal code keeps its five digits in the document's field of five.
+        EXPECT_EQ(t.FieldByName("FirmaPSC").AsString() + "|" + t.FieldByName("PrijemcePSC").AsString(), "11000|11000");
         EXPECT_EQ(t.FieldByName("PrijemceNazev").AsString() + "|" + t.FieldByName("PrijemceICO").AsString(),
                   "Dodavatel|12345678");
         EXPECT_EQ(t.FieldByName("CaNazevFirmy").AsString(), "Dodavatel/ Praha");
