@@ -6,6 +6,7 @@
 #include "lib/table/ui/GridTitle.h"
 #include "lib/utils/UtilsErrors.h"
 #include "lib/utils/ui/QtColors.h"
+#include "platform/db/FieldText.h"
 #include "platform/db/Table.h"
 
 #include <QAbstractButton>
@@ -491,8 +492,18 @@ int TFDBGrid::DefaultColumnWidth(int dataCol) const
 int TFDBGrid::DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const
 {
     db::TField* f = ColumnField(dataCol);
-    const int chars = f ? std::max(f->DisplayWidth(), int(f->DisplayLabel().size())) : 10;
-    return fm.horizontalAdvance(QLatin1Char('0')) * std::clamp(chars, 2, 40) + 4;
+    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    if (!f)
+        return digit * 10 + 4;
+    // The values: a number's or a date's widest text; a short text is mostly a
+    // code in capitals, wider than digits.
+    const QString widest = db::WidestDisplayText(*f);
+    const int chars = std::clamp(f->DisplayWidth(), 2, 40);
+    const int letter = chars <= 12 ? std::max(digit, fm.horizontalAdvance(QLatin1Char('O'))) : digit;
+    const int values = widest.isEmpty() ? chars * letter : fm.horizontalAdvance(widest);
+    // The title on one line beside its sort marker, up to the room of 40 digits.
+    const int title = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(ColumnTitle(dataCol)) + kOrderMarkerWidth;
+    return std::max(values, std::min(title, digit * 40)) + 4;
 }
 
 db::TField* TFDBGrid::ColumnField(int dataCol) const

@@ -484,6 +484,22 @@ TEST(DataGridLayout, TitleRowHeightAndPictures)
     EXPECT_EQ(CheckGlyphLeft(Qt::AlignHCenter, 60), 24);
 }
 
+// A column without a width of its own shows its title whole beside the sort
+// marker, and a short code in capitals whole ("Firma" over "NOVAK" was cut).
+TEST_F(DataGridPaint, ADefaultWidthShowsTheTitleAndACodeInCapitalsWhole)
+{
+    TFTable& t = Items();
+    t.FieldByName("Kod").SetDisplayLabel("Firma");
+    MakeForm(t);
+    const QFontMetrics cells(grid->font()), titles(grid->horizontalHeader()->font());
+    for (int col = 0; col < grid->ColumnCount(); ++col) {
+        const int width = grid->DefaultColumnWidth(col);
+        EXPECT_GE(width, titles.horizontalAdvance(grid->ColumnTitle(col)) + kOrderMarkerWidth + 4)
+            << grid->ColumnTitle(col).toStdString();
+    }
+    EXPECT_GE(grid->DefaultColumnWidth(ColumnOf("Kod")), cells.horizontalAdvance("NOVAKOVA01") + 4);
+}
+
 TEST_F(DataGridPaint, GoToColumnTakesTheNextTabStop)
 {
     TFTable& t = Items();
