@@ -5,6 +5,10 @@ namespace orbela::lib {
 TFScrollBox::TFScrollBox(QWidget* parent) : QScrollArea(parent)
 {
     setWidgetResizable(true);
+    // A box of controls, never a stop of its own: a window's frame gives the
+    // focus to the first control that takes it, which must be a data control
+    // or the grid, not the box (where Ctrl+N and the other keys reach nothing).
+    setFocusPolicy(Qt::NoFocus);
     Apply();
 }
 

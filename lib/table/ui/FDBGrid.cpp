@@ -1362,6 +1362,18 @@ void TFDBGrid::WriteEditorText()
     line->setModified(false);
 }
 
+void TFDBGrid::reset()
+{
+    // Qt hides the editor of a reset view; a hidden focused widget passes the
+    // focus on along the window's chain (to a document's header after an
+    // item's save), so the grid takes it first.
+    // The window's focus widget, also while a box has the activation.
+    if (QWidget* focused = window()->focusWidget(); editor_ && focused
+        && (focused == editor_ || editor_->isAncestorOf(focused)))
+        setFocus(Qt::OtherFocusReason);
+    QTableView::reset();
+}
+
 void TFDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (editorRefused_) {

@@ -288,6 +288,8 @@ public:
     void WriteEditorText();
     QWidget* OpenEditor() const { return editor_; }
     using QTableView::edit;
+    // The rows read anew close the cell's editor; its focus stays in the grid.
+    void reset() override;
 
 protected:
     // The insert step: run by the second data link when the dataset has

@@ -2,6 +2,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ScriptedMessageService.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QTextStream>
 
@@ -46,9 +47,24 @@ int RunModal(QDialog& dialog)
     return ModalRunner().RunModal(dialog);
 }
 
+TActivationKeeper::TActivationKeeper(const QWidget* modal) : before_(QApplication::activeWindow()), modal_(modal) {}
+
+TActivationKeeper::~TActivationKeeper()
+{
+    const QWidget* now = QApplication::activeWindow();
+    if (before_ && before_ != modal_ && before_->isVisible() && (!now || now == modal_ || !now->isVisible()))
+        before_->activateWindow();
+}
+
+int ExecModal(QDialog& dialog)
+{
+    const TActivationKeeper keeper(&dialog);
+    return dialog.exec();
+}
+
 int TQtModalRunner::RunModal(QDialog& dialog)
 {
-    return dialog.exec();
+    return ExecModal(dialog);
 }
 
 TScriptedModalRunner::TScriptedModalRunner() : previous_(SetModalRunner(this)) {}

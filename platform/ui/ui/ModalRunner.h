@@ -5,8 +5,10 @@
 // dialog, runs the test's queued step on the live dialog and answers the result
 // the step left.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <deque>
 #include <functional>
 
@@ -29,6 +31,27 @@ IModalRunner* SetModalRunner(IModalRunner* runner);
 
 // ModalRunner().RunModal(dialog).
 int RunModal(QDialog& dialog);
+
+// While it lives, a modal window may take the activation; when it ends, the
+// window that was active when it began is active again, unless a window other
+// than the modal one has taken the activation meanwhile. A closed box's
+// activation goes back to the window it came from only where a window manager
+// gives it back, and without an active window no key reaches a control and no
+// window shortcut runs.
+class TActivationKeeper {
+public:
+    explicit TActivationKeeper(const QWidget* modal);
+    ~TActivationKeeper();
+    TActivationKeeper(const TActivationKeeper&) = delete;
+    TActivationKeeper& operator=(const TActivationKeeper&) = delete;
+
+private:
+    QPointer<QWidget> before_;
+    const QWidget* modal_;
+};
+
+// dialog.exec() under a TActivationKeeper.
+int ExecModal(QDialog& dialog);
 
 class TQtModalRunner final : public IModalRunner {
 public:

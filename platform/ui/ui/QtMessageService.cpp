@@ -1,4 +1,5 @@
 #include "platform/ui/ui/QtMessageService.h"
+#include "platform/ui/ui/ModalRunner.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -82,7 +83,7 @@ int ShowBox(const QString& text, const QString& caption, int flags)
     box.setDefaultButton(static_cast<QPushButton*>(map[def < map.size() ? def : 0].first));
     if (escape)
         box.setEscapeButton(escape);
-    box.exec();
+    ExecModal(box);
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, id] : map)
         if (button == clicked)

@@ -1,10 +1,16 @@
-// The document windows by keys: the keyboard's way from them to the main
-// window's menu bar.
+// The agenda windows by keys, opened as the main window opens them: the focus
+// each takes when it opens, the focus after an item's save, the main menu's
+// keys from a window's grid, the save key from a control that shows no data,
+// Enter's walk over a new document's fields, and the keyboard's way to the
+// main window's menu bar.
 
 #include "InvoiceWindowFixture.h"
 
+#include "lib/sys/ui/FSysFocus.h"
+
 #include <QAction>
 #include <QMenuBar>
+#include <QMdiSubWindow>
 
 namespace orbela::test {
 namespace {
@@ -37,6 +43,52 @@ protected:
             return nullptr;
         action->trigger();
         return keys->WaitActive(QLatin1String(className));
+    }
+    // Opens the window by its key (Ctrl and the letter) or its menu item.
+    shell::TfmAbsDb* Open(const char* how, const char* className)
+    {
+        const QString h = QLatin1String(how);
+        if (h.startsWith(QLatin1String("Ctrl+")))
+            return OpenByKey(Qt::Key(Qt::Key_A + (h.back().unicode() - 'A')), className);
+        return OpenByMenu(how, className);
+    }
+    // The series chosen in the window's tree by keys (Alt+B and the arrows),
+    // and Enter into its detail.
+    void ChooseSeries(shell::TfmAbsDb* w, const QString& series)
+    {
+        keys->Key(Qt::Key_B, Qt::AltModifier);
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<shell::TfmAbsDbNvg*>(w)->twNavig);
+        for (int i = 0; i < 12 && Tree(w).SelectedSeries() != series; ++i)
+            keys->Key(Qt::Key_Down);
+        ASSERT_EQ(Tree(w).SelectedSeries(), series);
+        keys->Key(Qt::Key_Return);
+    }
+    // A new invoice of the series saved with its kind and partner, and the
+    // items' grid shown by Alt+P.
+    void SavedInvoice(agendas::TInvoiceWindow* w, const QString& series, const QString& druh)
+    {
+        ChooseSeries(w, series);
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(w->Header().State(), TDataSetState::dsInsert);
+        keys->Focus("fedDruh");
+        keys->Type(druh);
+        keys->Focus("fedFirma");
+        keys->Type("00001");
+        keys->Key(Qt::Key_F9);
+        ASSERT_EQ(w->Header().State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+        keys->Key(Qt::Key_P, Qt::AltModifier);
+        ASSERT_EQ(w->Tabs->Tab(), 1);
+    }
+    // Text typed into the focused grid's cell of the field.
+    void TypeCell(agendas::TInvoiceWindow* w, const QString& field, const QString& text)
+    {
+        lib::TFDBGrid* grid = w->Tabs->FDBGrid2;
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field)
+                grid->SetSelectedIndex(c);
+        TKeyDriver::Settle();
+        keys->Type(text.left(1)); // the first key opens the cell's editor
+        keys->Type(text.mid(1));
     }
     static QString Focused()
     {
@@ -78,6 +130,183 @@ TEST_F(DocumentKeys, F10AndALoneAltReachTheMenuBar)
     EXPECT_TRUE(bar->activeAction());
     QTest::keyClick(bar, Qt::Key_Escape);
     TKeyDriver::Settle();
+}
+
+// Each window opened from the shown main window by its key or menu item has
+// the focus in its grid once its events are processed, so Ctrl+N at once
+// starts a new record.
+TEST_F(DocumentKeys, EveryWindowOpensWithTheFocusInItsGridAndCtrlNStartsARecord)
+{
+    Books();
+    const struct {
+        const char* how;
+        const char* className;
+    } cases[] = {
+        {"Ctrl+K", "TfmLVydaneDokl"},   {"miLPrijateDokl", "TfmLPrijateDokl"}, {"Ctrl+H", "TfmLPokladna"},
+        {"Ctrl+O", "TfmLPZ"},           {"Ctrl+A", "TfmLAdresy"},             {"miLAdresy", "TfmLAdresy"},
+        {"miLDruhy", "TfmLDruhy"},      {"miLIntDokl", "TfmLIntDokl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.className);
+        shell::TfmAbsDb* w = Open(c.how, c.className);
+        ASSERT_TRUE(w);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused) << "no control has the focus";
+        auto* grid = qobject_cast<lib::TFDBGrid*>(focused);
+        EXPECT_TRUE(grid && w->isAncestorOf(grid)) << focused->metaObject()->className() << " "
+                                                   << Focused().toStdString();
+        db::TDataSet* ds = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+        if (!ds) {
+            CloseWindows();
+            continue;
+        }
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(ds->State(), TDataSetState::dsInsert) << dialogs.Report().toStdString();
+        ds->Cancel();
+        CloseWindows();
+    }
+}
+
+// F9 on a new item typed into the items' grid saves it and leaves the focus
+// in that grid on the saved row: Ctrl+N starts the next item there, and the
+// main menu's Ctrl+O opens the receivables from it.
+TEST_F(DocumentKeys, AnItemSavedByF9KeepsTheFocusOnItsRowAndTheMainMenusKeysWorkFromTheGrid)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Books();
+    const struct {
+        const char* how;
+        const char* className;
+        const char* series;
+        const char* druh;
+    } cases[] = {{"Ctrl+K", "TfmLVydaneDokl", "vs", "TR"}, {"miLPrijateDokl", "TfmLPrijateDokl", "pf", "NA"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        auto* w = dynamic_cast<agendas::TInvoiceWindow*>(Open(c.how, c.className));
+        ASSERT_TRUE(w);
+        SavedInvoice(w, c.series, c.druh);
+        lib::TFDBGrid* grid = w->Tabs->FDBGrid2;
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        lib::TFTable& p = w->Items();
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(p.State(), TDataSetState::dsInsert) << dialogs.Report().toStdString();
+        TypeCell(w, "Text", "Lak");
+        TypeCell(w, "JednCena", "33,33");
+        keys->Key(Qt::Key_F9);
+        ASSERT_EQ(p.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), grid) << Focused().toStdString();
+        EXPECT_EQ(p.FieldByName("Text").AsString(), "Lak") << "the saved row is current";
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(p.State(), TDataSetState::dsInsert) << "a new item";
+
+        // A box during the save (the check of the item) takes the activation:
+        // once it is back, the focus is in the grid again.
+        TypeCell(w, "Text", "Barva");
+        TypeCell(w, "JednCena", "5");
+        QWidget* editor = grid->OpenEditor();
+        ASSERT_TRUE(editor && editor->hasFocus());
+        QApplication::setActiveWindow(nullptr);
+        QTest::keyClick(editor, Qt::Key_F9);
+        keys->Activate();
+        ASSERT_EQ(p.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), grid) << Focused().toStdString();
+        EXPECT_EQ(p.FieldByName("Text").AsString(), "Barva");
+
+        grid->setFocus(Qt::OtherFocusReason);
+        keys->Key(Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(keys->WaitActive("TfmLPZ", 500)) << "Ctrl+O from the items' grid";
+        CloseWindows();
+    }
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// F9 with the focus on a control that shows no data (the series tree) saves
+// the window's records being edited: a new cash document, and a new item of
+// an invoice whose header is saved.
+TEST_F(DocumentKeys, F9FromAControlWithoutDataSavesTheRecordsInEdit)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Books();
+    Other("UPDATE %1.LFirma SET PlatDPH = 0");
+    dmL->taFirma().Refresh();
+    auto* cash = Open("Ctrl+H", "TfmLPokladna");
+    ASSERT_TRUE(cash);
+    ChooseSeries(cash, "p");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& pokl = Pokl();
+    ASSERT_EQ(pokl.State(), TDataSetState::dsInsert);
+    keys->Focus("fedDatum");
+    keys->Focus("fedDruh");
+    keys->Type("TR");
+    keys->Focus("fedCastka");
+    keys->Type("100");
+    keys->Focus("twNavig");
+    keys->Key(Qt::Key_F9);
+    EXPECT_EQ(pokl.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    EXPECT_EQ(Value("SELECT Druh || ' ' || Castka FROM %1.LPokl WHERE Doklad = 'p0001'").toString(), "TR 100.0");
+    CloseWindows();
+
+    auto* w = dynamic_cast<agendas::TInvoiceWindow*>(Open("Ctrl+K", "TfmLVydaneDokl"));
+    ASSERT_TRUE(w);
+    SavedInvoice(w, "vs", "TR");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    lib::TFTable& p = w->Items();
+    ASSERT_EQ(p.State(), TDataSetState::dsInsert);
+    TypeCell(w, "Text", "Lak");
+    TypeCell(w, "JednCena", "10");
+    keys->Focus("twNavig");
+    keys->Key(Qt::Key_F9);
+    EXPECT_EQ(p.State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+    EXPECT_EQ(Value("SELECT Text FROM %1.Lpzp WHERE DoklSRada = 'vs'").toString(), "Lak");
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// Enter walks a new document's fields forward from the first to the last,
+// never coming back to a field it has passed, in every document window.
+TEST_F(DocumentKeys, EnterWalksANewDocumentsFieldsToTheLastWithoutGoingRound)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Books();
+    Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej, TypDokladu)"
+          " VALUES ('z', 'Pohledávky', 'PZ', '0001', 'CZK', 0, 0, 0, '')");
+    dmL->taDoklRady().Refresh();
+    const struct {
+        const char* how;
+        const char* className;
+        const char* series;
+    } cases[] = {
+        {"Ctrl+H", "TfmLPokladna", "p"},   {"Ctrl+B", "TfmLBanka", "b"},
+        {"Ctrl+O", "TfmLPZ", "z"},         {"miLPrijateDokl", "TfmLPrijateDokl", "pf"},
+        {"Ctrl+K", "TfmLVydaneDokl", "vs"}, {"Ctrl+D", "TfmCDenik", "p"},
+        {"miLIntDokl", "TfmLIntDokl", "d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        shell::TfmAbsDb* w = Open(c.how, c.className);
+        ASSERT_TRUE(w);
+        ChooseSeries(w, c.series);
+        QWidget* first = sys::NextDataControl(w->ScrollBox1->widget(), sys::fdFirst);
+        QWidget* last = sys::NextDataControl(first, sys::fdLast);
+        ASSERT_TRUE(first && last && first != last);
+        first->setFocus(Qt::TabFocusReason);
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        db::TDataSet* ds = w->MainDataSet();
+        ASSERT_TRUE(ds);
+        ASSERT_EQ(ds->State(), TDataSetState::dsInsert) << dialogs.Report().toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        QStringList walk{Focused()};
+        while (QApplication::focusWidget() != last && walk.size() < 100) {
+            keys->Key(Qt::Key_Return);
+            const QString now = Focused();
+            ASSERT_FALSE(walk.contains(now)) << "back to " << now.toStdString() << " after "
+                                             << walk.join(" ").toStdString();
+            walk << now;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), last) << walk.join(" ").toStdString();
+        EXPECT_EQ(ds->State(), TDataSetState::dsInsert) << "still the new record";
+        ds->Cancel();
+        CloseWindows();
+    }
 }
 
 } // namespace

@@ -307,6 +307,10 @@ TEST_F(ViewEditor, TheRecordSelectionDialogKeepsItsFilterOnlyOnOk)
     for (const TCase c : {TCase{false, false}, TCase{true, false}, TCase{false, true}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.newSelection ? "new" : "properties", c.ok ? "OK" : "Storno")
                          .toStdString());
+        // The window opens with the focus in its grid, on a field: the new
+        // selection below is made with no field focused.
+        if (QWidget* focused = w->focusWidget(); c.newSelection && focused)
+            focused->clearFocus();
         EditCurrent(w, [&](TfmPohEditor& e) {
             e.CurrentPart()->Filter.AddNode("Kod", 0, "K2", lib::fcEnd);
             e.ShowPart(0);
