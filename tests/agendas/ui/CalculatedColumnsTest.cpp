@@ -22,6 +22,13 @@ protected:
         schema::CompleteFieldDictionary(*fields.Database());
         fields.Refresh();
     }
+    // The window opened as its menu item opens it.
+    static shell::TfmAbsDb* Open(const char* window, bool (*open)())
+    {
+        open();
+        TKeyDriver::Settle();
+        return dynamic_cast<shell::TfmAbsDb*>(shell::FormRegistry().Instance(QLatin1String(window)));
+    }
     static bool Shows(lib::TFDBGrid& grid, const QString& field)
     {
         for (int c = 0; c < grid.ColumnCount(); ++c)
@@ -50,9 +57,7 @@ TEST_F(CalculatedColumns, EachGridShowsTheCalculatedColumnsOfItsList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        c.open();
-        TKeyDriver::Settle();
-        auto* w = dynamic_cast<shell::TfmAbsDb*>(shell::FormRegistry().Instance(QLatin1String(c.window)));
+        shell::TfmAbsDb* w = Open(c.window, c.open);
         ASSERT_TRUE(w);
         lib::TFDBGrid* grid = w->FDBGrid1;
         if (c.items) {
@@ -92,9 +97,7 @@ TEST_F(CalculatedColumns, EveryListTitlesItsColumnsInCzech)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        c.open();
-        TKeyDriver::Settle();
-        auto* w = dynamic_cast<shell::TfmAbsDb*>(shell::FormRegistry().Instance(QLatin1String(c.window)));
+        shell::TfmAbsDb* w = Open(c.window, c.open);
         ASSERT_TRUE(w);
         std::vector<lib::TFDBGrid*> grids{w->FDBGrid1};
         if (auto* invoices = dynamic_cast<agendas::TInvoiceWindow*>(w))
