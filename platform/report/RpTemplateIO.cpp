@@ -592,4 +592,11 @@ void TRpTemplateIO::Save(const TRpReport& report, const QString& path)
         throw ERpError(QStringLiteral("Předlohu sestavy %1 nelze uložit: %2").arg(path, why));
 }
 
+void TRpTemplateIO::SaveScratch(const TRpReport& report, const QString& path)
+{
+    QString why;
+    if (!file::WriteScratchFile(path, Write(report), &why))
+        throw ERpError(QStringLiteral("Předlohu sestavy %1 nelze uložit: %2").arg(path, why));
+}
+
 } // namespace orbela::report

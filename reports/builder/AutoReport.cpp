@@ -552,7 +552,8 @@ QString BuildAutoReport(const QString& fileName, const IRpDataset& dataset, cons
     if (fileName.isEmpty())
         Assertion(QStringLiteral("Neni zadan nazev souboru sestavy"));
     const auto r = LayoutAutoReport(dataset, options);
-    TRpTemplateIO::Save(*r, fileName);
+    // The built template is a scratch file, run at once and removed.
+    TRpTemplateIO::SaveScratch(*r, fileName);
     return fileName;
 }
 
