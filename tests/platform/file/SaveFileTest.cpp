@@ -103,3 +103,21 @@ TEST_F(SaveFile, TheTargetIsReplacedWholeOrNotAtAll)
 }
 
 } // namespace
+
+// A scratch file holds exactly the last bytes written to it, a shorter text
+// after a longer one included; a folder that is missing refuses it with the
+// system's reason and leaves nothing behind.
+TEST_F(SaveFile, AScratchFileHoldsExactlyItsLastBytes)
+{
+    const QString path = tmp.file("_1.qr2");
+    EXPECT_TRUE(file::WriteScratchFile(path, "a longer first template"));
+    EXPECT_EQ(Read(path), "a longer first template");
+    EXPECT_TRUE(file::WriteScratchFile(path, "short"));
+    EXPECT_EQ(Read(path), "short");
+
+    const QString missing = tmp.file("chybi/_2.qr2");
+    QString why;
+    EXPECT_FALSE(file::WriteScratchFile(missing, "x", &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(QFile::exists(missing));
+}
