@@ -74,7 +74,7 @@ std::optional<QString> LineValue(const QStringList& lines, const QString& name)
 {
     for (const QString& l : lines) {
         const qsizetype eq = l.indexOf(QLatin1Char('='));
-        if (eq > 0 && l.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (eq > 0 && QStringView(l).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return l.mid(eq + 1).trimmed();
     }
     return std::nullopt;
