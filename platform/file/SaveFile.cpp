@@ -80,8 +80,10 @@ bool CopyFileReplacing(const QString& from, const QString& path, QString* error)
 
 bool WriteScratchFile(const QString& path, const QByteArray& bytes, QString* error)
 {
+    // Made afresh and exclusively, so a link left at the name is never followed.
+    QFile::remove(path);
     QFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && WriteAll(out, bytes.constData(), bytes.size())
+    if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && WriteAll(out, bytes.constData(), bytes.size())
         && out.flush()) {
         out.close();
         if (out.error() == QFileDevice::NoError)
