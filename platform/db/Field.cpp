@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace orbela::db {
@@ -178,19 +179,160 @@ QString ShownTime(const QTime& t)
 
 } // namespace
 
-QString FormatNumber(double v, const QString& fmt)
+namespace {
+
+// Made once: a report formats every amount of every row.
+const QLocale& GroupedLocale()
 {
-    // "0.00", "#,##0.00", "0": decimals after the point, grouping with a comma.
-    int dot = fmt.indexOf(QLatin1Char('.'));
-    int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
-    // Made once: a report formats every amount of every row.
     static const QLocale grouped(QLocale::Czech, QLocale::CzechRepublic);
+    return grouped;
+}
+
+const QLocale& PlainLocale()
+{
     static const QLocale plain = [] {
         QLocale l(QLocale::Czech, QLocale::CzechRepublic);
         l.setNumberOptions(QLocale::OmitGroupSeparator);
         return l;
     }();
-    return (fmt.contains(QLatin1Char(',')) ? grouped : plain).toString(v, 'f', decimals);
+    return plain;
+}
+
+QString QtFixed(double v, int decimals, bool grouped)
+{
+    return (grouped ? GroupedLocale() : PlainLocale()).toString(v, 'f', decimals);
+}
+
+QString QtPlain(double v)
+{
+    return GroupedLocale().toString(v, 'g', 15).remove(QChar(0xA0));
+}
+
+// Qt writes a number's digits through its double-conversion code, whose exact
+// fallback (taken for most amounts at 15 significant digits) costs more than
+// the rest of a report row; std::to_chars gives the same correctly rounded
+// digits at a fraction of that. The two round an exact tie differently (half
+// up against half to even), so a number that may lie half way between its
+// two roundings, and anything out of the plain range (zero, huge, tiny, not
+// finite), is left to Qt. The Czech symbols are the locale's own.
+struct TFastNumbers {
+    QChar Point, Minus, Group;
+    bool Usable = false;
+};
+
+// The digits of v kept to `keep` places after the point (fixed) or `keep`
+// significant digits (general), or false when v may be a tie at that place.
+bool Rounded(double v, bool fixed, int keep, char* out, size_t size, size_t& length)
+{
+    char probe[64];
+    // Six more places show whether the dropped part is exactly one half.
+    const auto p = fixed ? std::to_chars(probe, probe + sizeof probe, v, std::chars_format::fixed, keep + 6)
+                         : std::to_chars(probe, probe + sizeof probe, v, std::chars_format::scientific, keep + 5);
+    if (p.ec != std::errc())
+        return false;
+    const char* end = fixed ? p.ptr : std::find(probe, p.ptr, 'e');
+    const char* dropped = end - 6;
+    if (dropped[0] == '5' && std::all_of(dropped + 1, end, [](char c) { return c == '0'; }))
+        return false;
+    const auto r = fixed ? std::to_chars(out, out + size, v, std::chars_format::fixed, keep)
+                         : std::to_chars(out, out + size, v, std::chars_format::general, keep);
+    if (r.ec != std::errc())
+        return false;
+    length = size_t(r.ptr - out);
+    return true;
+}
+
+// The Czech text of the plain digits in (sign, digits, '.', digits), or an
+// empty text when the digits need Qt (an exponent, or no digit but zeros).
+QString Localized(const char* in, size_t n, bool grouped, const TFastNumbers& f)
+{
+    const bool negative = n > 0 && in[0] == '-';
+    const char* digits = in + (negative ? 1 : 0);
+    const char* end = in + n;
+    if (std::find(digits, end, 'e') != end || std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; }))
+        return QString();
+    const char* point = std::find(digits, end, '.');
+    const qsizetype whole = point - digits;
+    QString s;
+    s.reserve(qsizetype(n) + whole / 3 + 1);
+    if (negative)
+        s += f.Minus;
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (grouped && i > 0 && (whole - i) % 3 == 0)
+            s += f.Group;
+        s += QLatin1Char(digits[i]);
+    }
+    if (point != end) {
+        s += f.Point;
+        for (const char* c = point + 1; c != end; ++c)
+            s += QLatin1Char(*c);
+    }
+    return s;
+}
+
+QString FastFixed(double v, int decimals, bool grouped, const TFastNumbers& f)
+{
+    if (!f.Usable || !std::isfinite(v) || std::fabs(v) >= 1e15 || decimals < 0 || decimals > 15)
+        return QString();
+    char buf[64];
+    size_t n = 0;
+    return Rounded(v, true, decimals, buf, sizeof buf, n) ? Localized(buf, n, grouped, f) : QString();
+}
+
+QString FastPlain(double v, const TFastNumbers& f)
+{
+    if (!f.Usable || !std::isfinite(v) || std::fabs(v) >= 1e15 || std::fabs(v) < 1e-4)
+        return QString();
+    char buf[64];
+    size_t n = 0;
+    return Rounded(v, false, 15, buf, sizeof buf, n) ? Localized(buf, n, false, f) : QString();
+}
+
+// The locale's symbols, used only when they give Qt's own texts for numbers
+// that show every rule (grouping, sign, decimals, trailing zeros).
+const TFastNumbers& FastNumbers()
+{
+    static const TFastNumbers numbers = [] {
+        TFastNumbers f;
+        const QLocale& l = GroupedLocale();
+        const QString point = l.decimalPoint(), minus = l.negativeSign(), group = l.groupSeparator();
+        if (point.size() != 1 || minus.size() != 1 || group.size() != 1)
+            return f;
+        f.Point = point[0];
+        f.Minus = minus[0];
+        f.Group = group[0];
+        f.Usable = true;
+        // (An empty fast text is a number left to Qt.)
+        for (const double v : {1.0, -1.5, 12.25, 999.0, 1000.0, -1234.5, 12345.678, 123456.0, 1234567.891,
+                               -98765432.1, 0.0001234, 0.5, 100.0}) {
+            for (int d : {0, 2, 3})
+                for (bool g : {false, true})
+                    if (const QString fast = FastFixed(v, d, g, f); !fast.isEmpty() && fast != QtFixed(v, d, g))
+                        f.Usable = false;
+            if (const QString fast = FastPlain(v, f); !fast.isEmpty() && fast != QtPlain(v))
+                f.Usable = false;
+        }
+        return f;
+    }();
+    return numbers;
+}
+
+} // namespace
+
+QString FormatNumber(double v, const QString& fmt)
+{
+    // "0.00", "#,##0.00", "0": decimals after the point, grouping with a comma.
+    int dot = fmt.indexOf(QLatin1Char('.'));
+    int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
+    const bool grouped = fmt.contains(QLatin1Char(','));
+    QString fast = FastFixed(v, decimals, grouped, FastNumbers());
+    return fast.isEmpty() ? QtFixed(v, decimals, grouped) : fast;
+}
+
+QString FormatPlainNumber(double v)
+{
+    QString fast = FastPlain(v, FastNumbers());
+    return fast.isEmpty() ? QtPlain(v) : fast;
 }
 
 TField::TField(TDataSet& dataSet, const QString& name, TFieldType type, int size, TFieldKind kind)
@@ -366,7 +508,11 @@ QString TField::AsString() const
 {
     if (IsTextType(type_))
         return dataSet_.StoredValue(index_).toString(); // the stored text is the value
-    const QVariant v = Value();
+    return AsString(Value());
+}
+
+QString TField::AsString(const QVariant& v) const
+{
     if (v.isNull())
         return {};
     switch (type_) {
@@ -544,7 +690,11 @@ QString WidestDisplayText(const TField& field)
 
 QString TField::FormatValue(bool display) const
 {
-    const QVariant v = Value();
+    return FormatValue(Value(), display);
+}
+
+QString TField::FormatValue(const QVariant& v, bool display) const
+{
     if (v.isNull())
         return {};
     const QString& fmt = display ? DisplayFormat : (EditFormat.isEmpty() ? QString() : EditFormat);
@@ -553,7 +703,7 @@ QString TField::FormatValue(bool display) const
         const QString number = NumberFormat(*this, display);
         if (!number.isEmpty())
             return FormatNumber(v.toDouble(), number);
-        return QLocale(QLocale::Czech).toString(v.toDouble(), 'g', 15).remove(QChar(0xA0));
+        return FormatPlainNumber(v.toDouble());
     }
     case TFieldType::ftDate:
         return fmt.isEmpty() ? ShownDate(v.toDate()) : v.toDate().toString(fmt);
@@ -565,13 +715,19 @@ QString TField::FormatValue(bool display) const
         }
         return v.toDateTime().toString(fmt);
     default:
-        return AsString();
+        // A text's value is its stored text.
+        return IsTextType(type_) ? v.toString() : AsString(v);
     }
 }
 
 QString TField::DisplayText() const
 {
-    QString t = FormatValue(true);
+    return DisplayText(Value());
+}
+
+QString TField::DisplayText(const QVariant& value) const
+{
+    QString t = FormatValue(value, true);
     if (OnGetText) {
         QString custom = t;
         OnGetText(const_cast<TField&>(*this), custom, true);

@@ -22,6 +22,9 @@ class TField;
 // decimals after the point; a comma anywhere groups the thousands), in the
 // program's Czech form (decimal comma, no-break space between thousands).
 QString FormatNumber(double v, const QString& fmt);
+// A number with up to 15 significant digits in the same Czech form, never
+// grouped: how a number field without a format shows its value.
+QString FormatPlainNumber(double v);
 
 enum class TFieldKind { fkData, fkCalculated, fkLookup };
 
@@ -105,6 +108,9 @@ public:
     void FocusControl();
 
     QString DisplayText() const;
+    // The display text of value, a value just read from this field by Value():
+    // a report that needs both reads the record once.
+    QString DisplayText(const QVariant& value) const;
     QString Text() const;
     void SetText(const QString& text);
 
@@ -115,6 +121,8 @@ public:
 private:
     friend class TDataSet;
     QString FormatValue(bool display) const;
+    QString FormatValue(const QVariant& v, bool display) const;
+    QString AsString(const QVariant& v) const;   // of a value not of a text type
 
     TDataSet& dataSet_;
     QString name_;

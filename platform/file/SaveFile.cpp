@@ -78,4 +78,22 @@ bool CopyFileReplacing(const QString& from, const QString& path, QString* error)
     return ok;
 }
 
+bool WriteScratchFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    // Made afresh and exclusively, so a link left at the name is never followed.
+    QFile::remove(path);
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && WriteAll(out, bytes.constData(), bytes.size())
+        && out.flush()) {
+        out.close();
+        if (out.error() == QFileDevice::NoError)
+            return true;
+    }
+    if (error)
+        *error = out.errorString();
+    out.close();
+    QFile::remove(path);
+    return false;
+}
+
 } // namespace orbela::file

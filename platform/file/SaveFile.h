@@ -28,5 +28,10 @@ bool SaveFileReplacing(const QString& path, const std::function<bool(QIODevice&)
 bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The file holds a copy of the file from (which may lie on another file system).
 bool CopyFileReplacing(const QString& from, const QString& path, QString* error = nullptr);
+// A scratch file of this process (a template built to be run at once and then
+// removed, in the process's own work folder): made afresh under its name (what
+// stood there, a link included, goes first and is never followed) with no flush
+// to disk, since nothing reads it after a crash. A failed write removes it.
+bool WriteScratchFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace orbela::file

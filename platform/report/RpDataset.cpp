@@ -16,7 +16,7 @@ TRpRowSnapshot IRpDataset::Snapshot(const std::vector<int>& fields) const
     for (int i : fields)
         if (i >= 0 && i < n) {
             s.Values[size_t(i)] = Value(i);
-            s.Texts[size_t(i)] = DisplayText(i);
+            s.Texts[size_t(i)] = DisplayTextOf(i, s.Values[size_t(i)]);
         }
     return s;
 }
@@ -56,7 +56,11 @@ QVariant TRpMemDataset::Value(int field) const
 
 QString TRpMemDataset::DisplayText(int field) const
 {
-    const QVariant v = Value(field);
+    return DisplayTextOf(field, Value(field));
+}
+
+QString TRpMemDataset::DisplayTextOf(int field, const QVariant& v) const
+{
     if (v.isNull())
         return QString();
     const QString& fmt = info_[size_t(field)].Format;
@@ -133,6 +137,14 @@ QString TRpDbDataset::DisplayText(int field) const
     if (d.IsEmpty())
         return QString();
     return d.Fields(field).DisplayText();
+}
+
+QString TRpDbDataset::DisplayTextOf(int field, const QVariant& value) const
+{
+    const db::TDataSet& d = Ds();
+    if (d.IsEmpty())
+        return QString();
+    return d.Fields(field).DisplayText(value);
 }
 
 QByteArray TRpDbDataset::Bookmark()

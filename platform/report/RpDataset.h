@@ -56,6 +56,12 @@ public:
     virtual TRpFieldInfo FieldInfo(int field) const = 0;
     virtual QVariant Value(int field) const = 0;
     virtual QString DisplayText(int field) const = 0;
+    // The display text of value, just read by Value(field) on the same record.
+    virtual QString DisplayTextOf(int field, const QVariant& value) const
+    {
+        (void)value;
+        return DisplayText(field);
+    }
     TRpRowSnapshot Snapshot(const std::vector<int>& fields) const;
 
     virtual QByteArray Bookmark() = 0;
@@ -86,6 +92,7 @@ public:
     TRpFieldInfo FieldInfo(int field) const override { return info_.at(size_t(field)); }
     QVariant Value(int field) const override;
     QString DisplayText(int field) const override;
+    QString DisplayTextOf(int field, const QVariant& value) const override;
     QByteArray Bookmark() override { return QByteArray::number(pos_); }
     void Restore(const QByteArray& b) override { pos_ = b.toInt(); }
 
@@ -119,6 +126,7 @@ public:
     TRpFieldInfo FieldInfo(int field) const override;
     QVariant Value(int field) const override;
     QString DisplayText(int field) const override;
+    QString DisplayTextOf(int field, const QVariant& value) const override;
     QByteArray Bookmark() override;
     void Restore(const QByteArray& bookmark) override;
     void BeginRun() override;

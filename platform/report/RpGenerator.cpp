@@ -27,6 +27,10 @@ struct TElemState {
     TElemKind Kind = TElemKind::Other;
     std::optional<TRpExpression> Expr;
     TRpFieldRef Field;
+    // A text element's font and line height: the same in every instance of its band.
+    const TRpTextElement* Text = nullptr;
+    TRpFont Font;
+    TRpLength LineHeight = 0;
 };
 
 struct TBandState {
@@ -104,6 +108,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
     int PageNo = 0;
     TRpLength Y = 0, FooterTop = 0, BodyLeft = 0, BodyWidth = 0, TopMargin = 0;
     bool PageHasBody = false;
+    size_t LastPageItems = 0;   // pages of a report hold about as many items each
     int Column = 0;
     TRpLength RowTop = 0, RowHeight = 0;
     bool InPageBands = false;
@@ -234,6 +239,11 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                         throw ERpError(ExprError(e->Name, QStringLiteral("Neznámé pole %1.%2").arg(dsName, t->DataField)));
                 } else if (dynamic_cast<const TRpLabel*>(e.get()))
                     st.Kind = TElemKind::Label;
+                if (const auto* t = dynamic_cast<const TRpTextElement*>(e.get())) {
+                    st.Text = t;
+                    st.Font = t->EffectiveFont(Report.Font);
+                    st.LineHeight = Measurer.LineHeight(st.Font);
+                }
                 sp->Elems.push_back(std::move(st));
             }
         }
@@ -531,8 +541,17 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         }
         case TElemKind::DBText: {
             const auto* t = static_cast<const TRpDBText*>(st.El);
-            const TRpValue v = FieldValue(st.Field);
-            text = !t->Format.isEmpty() && v.IsNumber() ? v.Formatted(t->Format) : FieldText(st.Field);
+            const TRpFieldRef& f = st.Field;
+            if (f.DataSet == SnapDs && Snap) {
+                const TRpValue v = FieldValue(f);
+                text = !t->Format.isEmpty() && v.IsNumber() ? v.Formatted(t->Format) : FieldText(f);
+                return v;
+            }
+            // The record's value read once, for the value and for its text.
+            CheckAlive(f.DataSet);
+            const QVariant raw = f.DataSet->Value(f.Field);
+            TRpValue v = TRpValue::FromVariant(raw);
+            text = !t->Format.isEmpty() && v.IsNumber() ? v.Formatted(t->Format) : f.DataSet->DisplayTextOf(f.Field, raw);
             return v;
         }
         case TElemKind::Expr: {
@@ -548,22 +567,27 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
     TRpLength Layout(TBandState& b, std::vector<TLaidElem>& out)
     {
         TRpLength designed = 0, stretched = 0;
+        out.reserve(out.size() + b.Elems.size());
         for (TElemState& st : b.Elems) {
-            TLaidElem l;
+            TLaidElem& l = out.emplace_back();
             l.E = &st;
             l.X = st.El->Left;
             l.Y = st.El->Top;
             l.W = st.El->Width;
             l.H = st.El->Height;
-            if (auto* t = dynamic_cast<const TRpTextElement*>(st.El)) {
+            if (const TRpTextElement* t = st.Text) {
                 QString text;
                 l.Value = ElementValue(st, text);
-                l.Font = t->EffectiveFont(Report.Font);
-                l.LineHeight = Measurer.LineHeight(l.Font);
+                l.Font = st.Font;
+                l.LineHeight = st.LineHeight;
                 if (t->AutoSize) {
                     TRpLength w = 0;
-                    for (const QString& line : text.split(QLatin1Char('\n')))
-                        w = std::max(w, Measurer.TextWidth(line, l.Font));
+                    if (text.contains(QLatin1Char('\n'))) {
+                        for (const QString& line : text.split(QLatin1Char('\n')))
+                            w = std::max(w, Measurer.TextWidth(line, l.Font));
+                    } else {
+                        w = Measurer.TextWidth(text, l.Font);
+                    }
                     if (t->Alignment == TRpAlignment::Right)
                         l.X = st.El->Left + st.El->Width - w;
                     else if (t->Alignment == TRpAlignment::Center)
@@ -576,7 +600,6 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             }
             designed = std::max(designed, st.El->Top + st.El->Height);
             stretched = std::max(stretched, l.Y + l.H);
-            out.push_back(std::move(l));
         }
         return b.Band->Height + std::max<TRpLength>(0, stretched - designed);
     }
@@ -605,9 +628,10 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             ctx.Height = l.H;
             ctx.Band = b.Band->Kind;
             ctx.Instance = b.Instances;
-            ctx.Font = l.Font;
-            ctx.Value = l.Value;
-            ctx.Lines = l.Lines;
+            // The laid element is emitted once: its parts move on.
+            ctx.Font = std::move(l.Font);
+            ctx.Value = std::move(l.Value);
+            ctx.Lines = std::move(l.Lines);
             ctx.LineHeight = l.LineHeight;
             ctx.Images = Images.get();
             if (l.E->Kind == TElemKind::Unknown) {
@@ -648,6 +672,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
     void StartPage()
     {
         Page.emplace();
+        Page->Items.reserve(LastPageItems);
         Page->Number = ++PageNo;
         Page->Width = Report.Page.Width();
         Page->Height = Report.Page.Height();
@@ -686,6 +711,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         ++Pages;
         TRpPage done = std::move(*Page);
         Page.reset();
+        LastPageItems = done.Items.size();
         if (Sink && *Sink)
             (*Sink)(std::move(done));
     }

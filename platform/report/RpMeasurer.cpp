@@ -22,7 +22,9 @@ IRpTextMeasurer* RpSetTextMeasurer(IRpTextMeasurer* measurer)
 QStringList RpWrapText(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m)
 {
     QStringList out;
-    if (!wrap && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    // Most texts are one line that fits.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+        && (!wrap || m.TextWidth(text, font) <= width))
         return QStringList{text};
     const QStringList paragraphs = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     for (const QString& para : paragraphs) {

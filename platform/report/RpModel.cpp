@@ -124,10 +124,22 @@ TRpBand& TRpReport::AddBand(TRpBandKind kind, const QString& name)
     return *Bands.back();
 }
 
+namespace {
+
+// Names ignoring case: Qt folds them a character at a time, so names of other
+// lengths never match and need no folding (a builder names every element it
+// adds against all those before it).
+bool SameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 TRpBand* TRpReport::FindBand(const QString& name) const
 {
     for (const auto& b : Bands)
-        if (b->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameName(b->Name, name))
             return b.get();
     return nullptr;
 }
@@ -138,7 +150,7 @@ TRpElement* TRpReport::FindComponent(const QString& name) const
         return nullptr;
     for (const auto& b : Bands)
         for (const auto& e : b->Elements)
-            if (e->Name.compare(name, Qt::CaseInsensitive) == 0)
+            if (SameName(e->Name, name))
                 return e.get();
     return nullptr;
 }

@@ -4,8 +4,8 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace orbela::report {
 
@@ -46,34 +46,37 @@ constexpr quint64 kTagDate = 40100;
 constexpr quint64 kTagTimestamp = 40101;
 
 // A small CBOR writer straight into a byte array (a page is written once per page
-// made, so it is on the generator's path).
+// made, so it is on the generator's path): bytes go into room taken ahead.
 class TCborOut {
 public:
-    std::string Out;
+    explicit TCborOut(qsizetype expected) { Grow(std::max<qsizetype>(expected, 64)); }
+    QByteArray Take()
+    {
+        out_.truncate(n_);
+        return std::move(out_);
+    }
     void Head(int major, quint64 v)
     {
         const char m = char(major << 5);
         if (v < 24) {
-            Out += char(m | char(v));
+            *Room(1) = char(m | char(v));
         } else if (v <= 0xFF) {
-            Out += char(m | 24);
-            Out += char(v);
+            char* p = Room(2);
+            p[0] = char(m | 24);
+            p[1] = char(v);
         } else if (v <= 0xFFFF) {
-            Out += char(m | 25);
-            Big(v, 2);
+            Big(char(m | 25), v, 2);
         } else if (v <= 0xFFFFFFFFull) {
-            Out += char(m | 26);
-            Big(v, 4);
+            Big(char(m | 26), v, 4);
         } else {
-            Out += char(m | 27);
-            Big(v, 8);
+            Big(char(m | 27), v, 8);
         }
     }
     void Int(qint64 v) { v >= 0 ? Head(0, quint64(v)) : Head(1, quint64(-1 - v)); }
     void Bytes(const QByteArray& b)
     {
         Head(2, quint64(b.size()));
-        Out.append(b.constData(), size_t(b.size()));
+        std::memcpy(Room(b.size()), b.constData(), size_t(b.size()));
     }
     void Text(const QString& s)
     {
@@ -85,30 +88,51 @@ public:
             ascii = c[i] < 0x80;
         if (ascii) {
             Head(3, quint64(n));
+            char* d = Room(n);
             for (qsizetype i = 0; i < n; ++i)
-                Out += char(c[i]);
+                d[i] = char(c[i]);
             return;
         }
         const QByteArray u = s.toUtf8();
         Head(3, quint64(u.size()));
-        Out.append(u.constData(), size_t(u.size()));
+        std::memcpy(Room(u.size()), u.constData(), size_t(u.size()));
     }
     void Array(quint64 n) { Head(4, n); }
     void Tag(quint64 t) { Head(6, t); }
-    void Bool(bool b) { Out += char(b ? 0xF5 : 0xF4); }
-    void Null() { Out += char(0xF6); }
+    void Bool(bool b) { *Room(1) = char(b ? 0xF5 : 0xF4); }
+    void Null() { *Room(1) = char(0xF6); }
     void Double(double d)
     {
         quint64 bits = 0;
         std::memcpy(&bits, &d, sizeof bits);
-        Out += char(0xFB);
-        Big(bits, 8);
+        Big(char(0xFB), bits, 8);
     }
 private:
-    void Big(quint64 v, int bytes)
+    QByteArray out_;
+    char* base_ = nullptr;
+    qsizetype n_ = 0, capacity_ = 0;
+
+    void Grow(qsizetype at_least)
     {
-        for (int i = bytes - 1; i >= 0; --i)
-            Out += char((v >> (8 * i)) & 0xFF);
+        out_.resize(std::max(capacity_ * 2, at_least));
+        capacity_ = out_.size();
+        base_ = out_.data();
+    }
+    char* Room(qsizetype k)
+    {
+        if (n_ + k > capacity_)
+            Grow(n_ + k);
+        char* p = base_ + n_;
+        n_ += k;
+        return p;
+    }
+    // The initial byte, then v in `bytes` bytes, most significant first.
+    void Big(char first, quint64 v, int bytes)
+    {
+        char* p = Room(1 + bytes);
+        p[0] = first;
+        for (int i = 0; i < bytes; ++i)
+            p[1 + i] = char((v >> (8 * (bytes - 1 - i))) & 0xFF);
     }
 };
 
@@ -175,8 +199,7 @@ QString RpDump(const std::vector<TRpPage>& pages)
 
 QByteArray TRpPage::ToCbor() const
 {
-    TCborOut w;
-    w.Out.reserve(Items.size() * 96 + 16);
+    TCborOut w(qsizetype(Items.size()) * 96 + 16);
     w.Array(4);
     w.Int(Number);
     w.Int(Width);
@@ -220,7 +243,7 @@ QByteArray TRpPage::ToCbor() const
             break;
         }
     }
-    return QByteArray(w.Out.data(), qsizetype(w.Out.size()));
+    return w.Take();
 }
 
 TRpPage TRpPage::FromCbor(const QByteArray& data)

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbela::report {
@@ -360,6 +361,12 @@ private:
 
 QString Escape(const QString& s)
 {
+    // Most values have nothing to escape: they are shared as they are.
+    if (std::none_of(s.begin(), s.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u == '&' || u == '<' || u == '>' || u == '"' || u == '\n' || u == '\r' || u == '\t';
+        }))
+        return s;
     QString r;
     r.reserve(s.size());
     for (const QChar c : s) {
@@ -388,22 +395,38 @@ public:
     }
 
     // "<tag a="1" …" wrapped before an attribute that would pass the wrap column.
+    // Written straight into out, counting the length of the line begun.
     void Open(int depth, const QString& tag, const std::vector<std::pair<QString, QString>>& attrs)
     {
-        QString line = Indent(depth) + QLatin1Char('<') + tag;
-        const QString cont = QString(line.size() + 1, QLatin1Char(' '));
+        Spaces(depth * 2);
+        out += QLatin1Char('<');
+        out += tag;
+        const qsizetype cont = depth * 2 + 1 + tag.size() + 1;
+        qsizetype line = cont - 1;
         bool first = true;
         for (const auto& [n, v] : attrs) {
-            const QString a = n + QStringLiteral("=\"") + Escape(v) + QLatin1Char('"');
-            if (!first && line.size() + 1 + a.size() > kWrapColumn) {
-                out += line + QLatin1Char('\n');
+            const QString value = Escape(v);
+            const qsizetype a = n.size() + 2 + value.size() + 1;
+            if (!first && line + 1 + a > kWrapColumn) {
+                out += QLatin1Char('\n');
+                Spaces(cont);
                 line = cont + a;
             } else {
-                line += QLatin1Char(' ') + a;
+                out += QLatin1Char(' ');
+                line += 1 + a;
             }
+            out += n;
+            out += QLatin1String("=\"");
+            out += value;
+            out += QLatin1Char('"');
             first = false;
         }
-        out += line;
+    }
+
+    void Spaces(qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            out += QLatin1Char(' ');
     }
 
     static QString Indent(int depth) { return QString(depth * 2, QLatin1Char(' ')); }
@@ -589,6 +612,13 @@ void TRpTemplateIO::Save(const TRpReport& report, const QString& path)
 {
     QString why;
     if (!file::WriteFileReplacing(path, Write(report), &why))
+        throw ERpError(QStringLiteral("Předlohu sestavy %1 nelze uložit: %2").arg(path, why));
+}
+
+void TRpTemplateIO::SaveScratch(const TRpReport& report, const QString& path)
+{
+    QString why;
+    if (!file::WriteScratchFile(path, Write(report), &why))
         throw ERpError(QStringLiteral("Předlohu sestavy %1 nelze uložit: %2").arg(path, why));
 }
 

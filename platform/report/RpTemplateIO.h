@@ -33,6 +33,8 @@ public:
     // Writes a temporary file in the template's folder and renames it over the
     // template once complete (the program's one file writer). Throws ERpError.
     static void Save(const TRpReport& report, const QString& path);
+    // A scratch template of this process, run at once and removed (file::WriteScratchFile).
+    static void SaveScratch(const TRpReport& report, const QString& path);
 };
 
 } // namespace orbela::report

@@ -74,7 +74,7 @@ std::optional<QString> LineValue(const QStringList& lines, const QString& name)
 {
     for (const QString& l : lines) {
         const qsizetype eq = l.indexOf(QLatin1Char('='));
-        if (eq > 0 && l.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (eq > 0 && QStringView(l).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return l.mid(eq + 1).trimmed();
     }
     return std::nullopt;
@@ -552,7 +552,8 @@ QString BuildAutoReport(const QString& fileName, const IRpDataset& dataset, cons
     if (fileName.isEmpty())
         Assertion(QStringLiteral("Neni zadan nazev souboru sestavy"));
     const auto r = LayoutAutoReport(dataset, options);
-    TRpTemplateIO::Save(*r, fileName);
+    // The built template is a scratch file, run at once and removed.
+    TRpTemplateIO::SaveScratch(*r, fileName);
     return fileName;
 }
 

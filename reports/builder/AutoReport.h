@@ -102,7 +102,8 @@ TAutoReportOptions GridReportOptions(const report::IRpDataset& dataset, const st
 // font is below the minimum size. Throws EAutoReportError.
 std::unique_ptr<report::TRpReport> LayoutAutoReport(const report::IRpDataset& dataset,
                                                     const TAutoReportOptions& options);
-// Builds and saves (atomically) the template; returns fileName. Throws
+// Builds the template and writes it as a scratch file of this process (run at
+// once and removed, so never flushed to disk); returns fileName. Throws
 // EAutoReportError, and report::ERpError when the file cannot be written.
 QString BuildAutoReport(const QString& fileName, const report::IRpDataset& dataset,
                         const TAutoReportOptions& options);

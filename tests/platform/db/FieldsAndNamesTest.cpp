@@ -9,6 +9,10 @@
 #include "platform/db/locks/FileLockProvider.h"
 #include "platform/db/locks/LockFile.h"
 
+#include <QLocale>
+
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -480,6 +484,51 @@ TEST(StoredNumbers, ATypedNumberReadsWithAPointOrTheCzechCommaNeverWithACommaAsG
         EXPECT_DOUBLE_EQ(TField::ToStored(TFieldType::ftFloat, QString::fromUtf8(c.text)).toDouble(), c.value) << c.text;
     for (const char* bad : {"1,2,3", "abc", "1.2.3"})
         EXPECT_THROW(TField::ToStored(TFieldType::ftFloat, QString::fromLatin1(bad)), EDatabaseError) << bad;
+}
+
+// Numbers are shown as Qt's Czech locale shows them, to the character: at a
+// format's decimals, grouped or not, and at fifteen significant digits without
+// a format. The cases hold what a faster writer of digits gets wrong first:
+// exact ties (Qt rounds them half up), carries into a new digit, results that
+// round to zero, the limits of the plain form and what is no number at all.
+TEST(StoredNumbers, NumbersShowAsQtsCzechLocaleWritesThem)
+{
+    const QLocale grouped(QLocale::Czech, QLocale::CzechRepublic);
+    QLocale plain = grouped;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    std::vector<double> values = {
+        0.0, -0.0, 0.125, 0.375, -0.125, 2.5, 3.5, -2.5, 0.5, 1.005, 2.675, 1.115, 0.045, 1234.5, -1234.5,
+        999.995, 999999.995, 9.995, 0.001, -0.001, -0.004, 0.0049, 1e-4, 9.99e-5, 1.5e-7, 123456789012.345,
+        99999999999999.99, 999999999999999.9, 1e15, -1e15, 1e16, 1e20, 1.0 + std::ldexp(1.0, -15),
+        100000000000000.5, 12345678901234.25, 0.1 + 0.2, 1.0 / 3, -2.0 / 3, 1e300, -1e-300,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min()};
+    // Amounts of money in hundredths and thousandths, and arbitrary doubles.
+    quint64 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back(double(qint64(next() % 2000000001) - 1000000000) / 100.0);
+        values.push_back(double(qint64(next() % 20000001) - 10000000) / 1000.0);
+        const quint64 bits = next();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+        values.push_back(std::ldexp(double(next() % 1000000), -int(next() % 40)));
+    }
+    for (const double v : values) {
+        const std::string what = QByteArray::number(v, 'g', 17).toStdString();
+        ASSERT_EQ(FormatPlainNumber(v), grouped.toString(v, 'g', 15).remove(QChar(0xA0))) << what;
+        for (const char* fmt : {"0", "0.0", "0.00", "0.000", "#,##0.00", "#,##0"}) {
+            const QString f = QString::fromLatin1(fmt);
+            const int dot = int(f.indexOf(QLatin1Char('.')));
+            const int decimals = dot < 0 ? 0 : int(f.size() - dot - 1);
+            const QLocale& l = f.contains(QLatin1Char(',')) ? grouped : plain;
+            ASSERT_EQ(FormatNumber(v, f), l.toString(v, 'f', decimals)) << what << " " << fmt;
+        }
+    }
 }
 
 // A number field takes only finite numbers, and one kept at fixed decimals

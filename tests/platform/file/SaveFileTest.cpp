@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -103,3 +104,31 @@ TEST_F(SaveFile, TheTargetIsReplacedWholeOrNotAtAll)
 }
 
 } // namespace
+
+// A scratch file holds exactly the last bytes written to it, a shorter text
+// after a longer one included, and never writes through a link; a folder that is missing refuses it with the
+// system's reason and leaves nothing behind.
+TEST_F(SaveFile, AScratchFileHoldsExactlyItsLastBytes)
+{
+    const QString path = tmp.file("_1.qr2");
+    EXPECT_TRUE(file::WriteScratchFile(path, "a longer first template"));
+    EXPECT_EQ(Read(path), "a longer first template");
+    EXPECT_TRUE(file::WriteScratchFile(path, "short"));
+    EXPECT_EQ(Read(path), "short");
+
+    // A link at the name is replaced, never written through.
+    const QString elsewhere = tmp.file("jinde.txt");
+    Put(elsewhere, "untouched");
+    const QString link = tmp.file("_3.qr2");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    EXPECT_TRUE(file::WriteScratchFile(link, "template"));
+    EXPECT_EQ(Read(link), "template");
+    EXPECT_EQ(Read(elsewhere), "untouched");
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+
+    const QString missing = tmp.file("chybi/_2.qr2");
+    QString why;
+    EXPECT_FALSE(file::WriteScratchFile(missing, "x", &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(QFile::exists(missing));
+}

@@ -531,6 +531,53 @@ TEST_F(RpGenerator, DatasetsGoBackAfterCancelAndAFreedDatasetEndsTheRun)
     }
 }
 
+// A data text over a table shows the field's own text (its display format, its
+// text handler, a date as d.M.yyyy, nothing for an empty value), or the
+// element's format for a number; the item keeps the value behind the text.
+TEST_F(RpGenerator, DataTextsOfATableShowTheFieldsTextOrTheElementsFormat)
+{
+    orbela::db::CreateTable(*db, PeopleDef());
+    orbela::db::TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    AddPerson(t, 1, "Eva", 1234.5);
+    t.Edit();
+    t.FieldByName("Datum").SetAsDateTime(QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
+    t.Post();
+    AddPerson(t, 2, "", -0.125);
+    t.FieldByName("Castka").DisplayFormat = "#,##0.00";
+    t.FieldByName("Jmeno").OnGetText = [](orbela::db::TField& f, QString& text, bool) {
+        text = f.IsNull() ? QStringLiteral("(nikdo)") : QStringLiteral("[%1]").arg(text);
+    };
+
+    Builder b("Osoby");
+    TRpBand& d = b.Band(TRpBandKind::Detail, "D", 400);
+    const auto add = [&](const QString& name, const QString& field, const QString& format) {
+        auto& e = d.Add<TRpDBText>(name);
+        e.DataField = field;
+        e.Format = format;
+        e.Width = 2000;
+        e.Height = 400;
+    };
+    add("Jmeno", "Jmeno", "");
+    add("Castka", "Castka", "");
+    add("Presne", "Castka", "0.0");
+    add("Datum", "Datum", "");
+    TRpDatasetResolver res;
+    res.Add(std::make_unique<TRpDbDataset>("Osoby", t));
+    const TRun run = Generate(*b.r, res);
+    ASSERT_EQ(run.error, "");
+    ASSERT_EQ(run.pages.size(), 1u);
+    QStringList texts;
+    for (const TRpItem& i : run.pages[0].Items)
+        texts << i.Element + "=" + i.Text;
+    EXPECT_EQ(texts.join(" ").toStdString(),
+              QString::fromUtf8("Jmeno=[Eva] Castka=1\u00A0234,50 Presne=1234,5 Datum=7.3.2026 "
+                                "Jmeno=(nikdo) Castka=-0,13 Presne=-0,1")
+                  .toStdString());
+    EXPECT_EQ(run.pages[0].Items[1].Value, QVariant(1234.5));
+    EXPECT_EQ(run.pages[0].Items[3].Value, QVariant(QDate(2026, 3, 7)));
+}
+
 TEST_F(RpGenerator, APreparedReportSpoolsItsPagesAndKeepsFewDecoded)
 {
     RpSetSpoolDir(Folder("spool"));
