@@ -72,6 +72,16 @@ struct TCheckConnection {
     }
 };
 
+// A file of the staging folder is thrown away after the restore, whatever
+// happens to it: it is written without waiting for the disk, and its undo
+// journal is kept in memory (a crash leaves only a staging folder).
+void ThrowAwayFile(db::TSession& session, db::TDatabase& database)
+{
+    const QString schema = db::QuoteIdentifier(database.SchemaName());
+    session.ExecSQL(QStringLiteral("PRAGMA %1.synchronous=OFF").arg(schema));
+    session.ExecSQL(QStringLiteral("PRAGMA %1.journal_mode=MEMORY").arg(schema));
+}
+
 QString Text(sqlite3_stmt* st, int column)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
@@ -196,10 +206,12 @@ void MergeStaged(const QString& archive, std::vector<TStagedDatabase>& staged, c
     QDir().mkpath(mergedFolder);
     db::TDatabase merged(session, QStringLiteral("Merged"), mergedFolder);
     merged.EnsureAttached(true);
+    ThrowAwayFile(session, merged);
     int n = 0;
     for (TStagedDatabase& s : staged) {
         db::TDatabase source(session, QStringLiteral("Staged%1").arg(++n), s.Folder);
         source.EnsureAttached(false);
+        ThrowAwayFile(session, source);
         const schema::TableGroup group = *s.Entry->Group;
         if (schema::StoredSchemaVersion(source) > schema::CurrentSchemaVersion(group))
             throw TBackupError(QStringLiteral("Zálohu %1 zapsala novější verze programu. Obnova nebyla provedena.")
