@@ -72,6 +72,16 @@ struct TCheckConnection {
     }
 };
 
+// A file of the staging folder is thrown away after the restore, whatever
+// happens to it: it is written without waiting for the disk, and its undo
+// journal is kept in memory (a crash leaves only a staging folder).
+void ThrowAwayFile(db::TSession& session, db::TDatabase& database)
+{
+    const QString schema = db::QuoteIdentifier(database.SchemaName());
+    session.ExecSQL(QStringLiteral("PRAGMA %1.synchronous=OFF").arg(schema));
+    session.ExecSQL(QStringLiteral("PRAGMA %1.journal_mode=MEMORY").arg(schema));
+}
+
 QString Text(sqlite3_stmt* st, int column)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
@@ -187,34 +197,73 @@ QStringList TablesOf(db::TSession& session, db::TDatabase& database)
     return names;
 }
 
-// Brings each staged database to this program's version and copies its
-// tables into the merged database, prefixed by the folder.
-void MergeStaged(const QString& archive, std::vector<TStagedDatabase>& staged, const TStagingFolder& stage,
-                 const QString& mergedFolder)
+// Brings a staged database to this program's version and lists its tables.
+void BringUp(const QString& archive, db::TSession& session, db::TDatabase& source, TStagedDatabase& s)
 {
+    const schema::TableGroup group = *s.Entry->Group;
+    if (schema::StoredSchemaVersion(source) > schema::CurrentSchemaVersion(group))
+        throw TBackupError(QStringLiteral("Zálohu %1 zapsala novější verze programu. Obnova nebyla provedena.")
+                               .arg(NativeName(archive)));
+    try {
+        schema::UpgradeGroup(group, source);
+    } catch (const schema::ESchemaUpgradeError& e) {
+        Damaged(archive, e.Reason());
+    }
+    s.Tables = TablesOf(session, source);
+}
+
+// Brings each staged database to this program's version and gathers the
+// tables of them all in one database, each prefixed by its folder; returns
+// that database's folder. The largest staged database becomes it: its
+// tables are only renamed (with their definitions), the other databases'
+// tables are copied into it.
+QString MergeStaged(const QString& archive, std::vector<TStagedDatabase>& staged, const TStagingFolder& stage)
+{
+    size_t largest = 0;
+    qint64 largestSize = -1;
+    for (size_t i = 0; i < staged.size(); ++i) {
+        const qint64 size = QFileInfo(QDir(staged[i].Folder).filePath(QLatin1String(db::kFolderFileName))).size();
+        if (size > largestSize) {
+            largest = i;
+            largestSize = size;
+        }
+    }
     db::TSession session(stage.File(QStringLiteral("staging.sqlite")));
-    QDir().mkpath(mergedFolder);
-    db::TDatabase merged(session, QStringLiteral("Merged"), mergedFolder);
-    merged.EnsureAttached(true);
+    TStagedDatabase& base = staged[largest];
+    db::TDatabase merged(session, QStringLiteral("Merged"), base.Folder);
+    merged.EnsureAttached(false);
+    ThrowAwayFile(session, merged);
+    BringUp(archive, session, merged, base);
+    const QString schema = db::QuoteIdentifier(merged.SchemaName());
+    merged.StartTransaction();
+    try {
+        for (const QString& table : base.Tables) {
+            const QString prefixed = base.Prefix + table;
+            session.ExecSQL(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3")
+                                .arg(schema, db::QuoteIdentifier(table), db::QuoteIdentifier(prefixed)));
+            session.ExecSQL(QStringLiteral("UPDATE %1._orbela_tables SET name = ? WHERE name = ?").arg(schema),
+                            {prefixed, table});
+        }
+    } catch (...) {
+        merged.Rollback();
+        throw;
+    }
+    merged.Commit();
     int n = 0;
-    for (TStagedDatabase& s : staged) {
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (i == largest)
+            continue;
+        TStagedDatabase& s = staged[i];
         db::TDatabase source(session, QStringLiteral("Staged%1").arg(++n), s.Folder);
         source.EnsureAttached(false);
-        const schema::TableGroup group = *s.Entry->Group;
-        if (schema::StoredSchemaVersion(source) > schema::CurrentSchemaVersion(group))
-            throw TBackupError(QStringLiteral("Zálohu %1 zapsala novější verze programu. Obnova nebyla provedena.")
-                                   .arg(NativeName(archive)));
-        try {
-            schema::UpgradeGroup(group, source);
-        } catch (const schema::ESchemaUpgradeError& e) {
-            Damaged(archive, e.Reason());
-        }
-        s.Tables = TablesOf(session, source);
+        ThrowAwayFile(session, source);
+        BringUp(archive, session, source, s);
         for (const QString& table : s.Tables)
             db::CopyTable(source, table, merged, s.Prefix + table);
         source.Close();
     }
     merged.Close();
+    return base.Folder;
 }
 
 } // namespace
@@ -435,9 +484,7 @@ bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const
             if (!why.isEmpty())
                 Damaged(archive.Path(), QStringLiteral("%1: %2").arg(s.Entry->Name, why));
         }
-        const QString mergedFolder = stage.File(QStringLiteral("merged"));
-        if (!databases.empty())
-            MergeStaged(archive.Path(), databases, stage, mergedFolder);
+        const QString mergedFolder = databases.empty() ? QString() : MergeStaged(archive.Path(), databases, stage);
 
         // 2. Lock.
         TDataSetsClosed closed{hooks};

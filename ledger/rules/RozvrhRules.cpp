@@ -292,6 +292,19 @@ TTableRules TridyRules(TdmL&)
     return r;
 }
 
+TUcetZustatek UcetZustatek(const QString& typUctu, long double psmd, long double psd, long double obratMD,
+                           long double obratD)
+{
+    TUcetZustatek z;
+    z.ZustatekMD = psmd + obratMD;
+    z.ZustatekD = psd + obratD;
+    z.CreditPrevails = z.ZustatekD > z.ZustatekMD;
+    // A balance-sheet account "R" is an asset or a liability by its prevailing side.
+    z.Typ = typUctu == QLatin1String("R") ? (z.CreditPrevails ? QStringLiteral("P") : QStringLiteral("A")) : typUctu;
+    z.Sign = z.Typ == QLatin1String("P") || z.Typ == QLatin1String("V") ? -1 : 1;
+    return z;
+}
+
 void TdmL::taRozvrhCalcFields(db::TDataSet& ds)
 {
     auto num = [&ds](const char* name) { return ds.FieldByName(QLatin1String(name)).AsFloat(); };
@@ -302,20 +315,16 @@ void TdmL::taRozvrhCalcFields(db::TDataSet& ds)
     set("CaSU", SU(ucet));
     set("CaAU", AU(ucet));
     const long double psmd = num("PSMD"), psd = num("PSD"), obratMD = num("ObratMD"), obratD = num("ObratD");
-    const long double zustatekMD = psmd + obratMD, zustatekD = psd + obratD;
-    set("CaZustatekMD", double(zustatekMD));
-    set("CaZustatekD", double(zustatekD));
-    const QString prevStr = zustatekD > zustatekMD ? QStringLiteral("D") : QStringLiteral("M");
-    set("CaPrevStr", prevStr);
-    // A balance-sheet account "R" is an asset or a liability by its prevailing side.
-    const QString typ = typUctu == QLatin1String("R")
-                            ? (prevStr == QLatin1String("M") ? QStringLiteral("A") : QStringLiteral("P"))
-                            : typUctu;
+    const TUcetZustatek z = UcetZustatek(typUctu, psmd, psd, obratMD, obratD);
+    set("CaZustatekMD", double(z.ZustatekMD));
+    set("CaZustatekD", double(z.ZustatekD));
+    set("CaPrevStr", z.CreditPrevails ? QStringLiteral("D") : QStringLiteral("M"));
+    const QString& typ = z.Typ;
     set("CaTyp", typ);
     set("CaTypRV", QStringLiteral("APR").contains(typUctu) && !typUctu.isEmpty()   ? QStringLiteral("R")
                    : QStringLiteral("NV").contains(typUctu) && !typUctu.isEmpty() ? QStringLiteral("V")
                                                                                     : QStringLiteral("Z"));
-    const int sign = typ == QLatin1String("P") || typ == QLatin1String("V") ? -1 : 1;
+    const int sign = z.Sign;
     set("CaSign", sign);
     const long double ps = sign * (psmd - psd), obrat = sign * (obratMD - obratD);
     set("CaPS", double(ps));

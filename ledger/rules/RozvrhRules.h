@@ -4,6 +4,8 @@
 
 #include "ledger/rules/TableRules.h"
 
+#include <QString>
+
 namespace orbela::ledger {
 
 class TdmL;
@@ -15,5 +17,18 @@ class TdmL;
 TTableRules RozvrhRules(TdmL& module);
 // Classes: the class and type checks.
 TTableRules TridyRules(TdmL& module);
+
+// An account's balance as the chart's calculated fields show it: the debit
+// and credit balances (opening balance plus turnover), the prevailing side,
+// the type letter (a balance-sheet account "R" is an asset "A" or a liability
+// "P" by its prevailing side) and the sign (-1 for "P" and "V", else 1).
+struct TUcetZustatek {
+    long double ZustatekMD = 0, ZustatekD = 0;
+    bool CreditPrevails = false;
+    QString Typ;
+    int Sign = 1;
+};
+TUcetZustatek UcetZustatek(const QString& typUctu, long double psmd, long double psd, long double obratMD,
+                           long double obratD);
 
 } // namespace orbela::ledger

@@ -1,6 +1,7 @@
 #include "reports/statements/UcRozvrh.h"
 
 #include "ledger/modules/TdmL.h"
+#include "ledger/rules/RozvrhRules.h"
 #include "lib/table/FTable.h"
 #include "lib/utils/NumberUtils.h"
 #include "lib/utils/Rounding.h"
@@ -48,80 +49,44 @@ EExprError UnknownPrefix(const QString& symbol)
 
 TUcRozvrh::TUcRozvrh() = default;
 
-TUcRozvrh::~TUcRozvrh()
-{
-    for (db::TTable* t : {calc_.get(), chart_.get()})
-        if (t && t->Active())
-            t->Close();
-}
+TUcRozvrh::~TUcRozvrh() = default;
 
 void TUcRozvrh::Load(ledger::TdmL& module)
 {
+    // A cursor of its own names the chart's file and table (and closes as it goes).
     const lib::TFTable& rozvrh = module.taRozvrh();
-    db::TSession& session = rozvrh.Database()->Session();
-    chart_ = std::make_unique<db::TTable>(session);
-    calc_ = std::make_unique<db::TTable>(session);
-    for (db::TTable* t : {chart_.get(), calc_.get()}) {
-        t->SetDatabase(rozvrh.Database());
-        t->SetTableName(rozvrh.TableName());
-    }
-    // The chart's calculated fields as its rules declare them, filled by the
-    // rules' own handler on a second cursor, for the records the first one
-    // read, when an account's are asked for.
-    for (int i = 0; i < rozvrh.FieldCount(); ++i) {
-        const db::TField& f = rozvrh.Fields(i);
-        if (f.FieldKind() == db::TFieldKind::fkCalculated)
-            calc_->AddCalcField(f.FieldName(), f.DataType(), f.Size());
-    }
-    calc_->OnCalcFields = [&module](db::TDataSet& ds) { module.taRozvrhCalcFields(ds); };
-    db::TTable& chart = *chart_;
+    db::TTable chart(rozvrh.Database()->Session());
+    chart.SetDatabase(rozvrh.Database());
+    chart.SetTableName(rozvrh.TableName());
     chart.Open();
-    calc_->Open();
-    zustatekMD_ = &calc_->FieldByName(QStringLiteral("CaZustatekMD"));
-    zustatekD_ = &calc_->FieldByName(QStringLiteral("CaZustatekD"));
-    typ_ = &calc_->FieldByName(QStringLiteral("CaTyp"));
-    sign_ = &calc_->FieldByName(QStringLiteral("CaSign"));
-    db::TField& ucet = chart.FieldByName(QStringLiteral("Ucet"));
-    db::TField& psmd = chart.FieldByName(QStringLiteral("PSMD"));
-    db::TField& psd = chart.FieldByName(QStringLiteral("PSD"));
-    db::TField& obratMD = chart.FieldByName(QStringLiteral("ObratMD"));
-    db::TField& obratD = chart.FieldByName(QStringLiteral("ObratD"));
-    db::TField& typUctu = chart.FieldByName(QStringLiteral("TypUctu"));
-    db::TField& pocetAU = chart.FieldByName(QStringLiteral("PocetAU"));
-    // Read in the order of the key, the order the ranges compare by. Every
-    // record is kept for its calculated fields; what they read is read here
-    // too, so that the cursor's pages carry it.
+    db::TSession& session = chart.Database()->Session();
     std::vector<TUcRozvrhRec> accounts;
-    accounts.reserve(size_t(chart.RecordCount()));
-    for (chart.First(); !chart.Eof(); chart.Next()) {
+    {
+        // Room for every account at once: no copying while the list grows.
+        db::TStmt count(session, QStringLiteral("SELECT count(*) FROM %1").arg(chart.QualifiedName()));
+        accounts.reserve(count.Step() ? size_t(count.Int64(0)) : 0);
+    }
+    // In the order of the key ("Ucet" in the collation of its column, then
+    // the bookmark), the order the ranges compare by.
+    db::TStmt st(session, QStringLiteral("SELECT Ucet, PSMD, PSD, ObratMD, ObratD, TypUctu FROM %1 ORDER BY Ucet, \"_rid\"")
+                              .arg(chart.QualifiedName()));
+    while (st.Step()) {
         TUcRozvrhRec r;
-        r.Ucet = ucet.AsString();
-        r.PSMD = psmd.AsFloat();
-        r.PSD = psd.AsFloat();
-        r.ObratMD = obratMD.AsFloat();
-        r.ObratD = obratD.AsFloat();
-        (void)typUctu.AsString();
-        (void)pocetAU.AsFloat();
-        r.Row = chart.CurrentRecord();
+        r.Ucet = st.Text(0);
+        r.PSMD = st.Double(1);
+        r.PSD = st.Double(2);
+        r.ObratMD = st.Double(3);
+        r.ObratD = st.Double(4);
+        const ledger::TUcetZustatek z = ledger::UcetZustatek(st.Text(5), r.PSMD, r.PSD, r.ObratMD, r.ObratD);
+        r.ZustatekMD = double(z.ZustatekMD);
+        r.ZustatekD = double(z.ZustatekD);
+        r.Typ = z.Typ;
+        r.Sign = z.Sign;
         accounts.push_back(std::move(r));
     }
     accounts_ = std::move(accounts);
     byInteger_.clear();
     integersIndexed_ = false;
-}
-
-const TUcRozvrh::TUcRozvrhRec& TUcRozvrh::Calculated(const TUcRozvrhRec& a) const
-{
-    if (a.Calculated)
-        return a;
-    calc_->WithRow(a.Row, [&] {
-        a.ZustatekMD = zustatekMD_->AsFloat();
-        a.ZustatekD = zustatekD_->AsFloat();
-        a.Typ = typ_->AsString();
-        a.Sign = int(sign_->AsInteger());
-    });
-    a.Calculated = true;
-    return a;
 }
 
 TUcRozvrh::TSymbol TUcRozvrh::Split(const QString& symbol)
@@ -151,17 +116,16 @@ TUcRozvrh::TSymbol TUcRozvrh::Split(const QString& symbol)
     return s;
 }
 
-long double TUcRozvrh::ValueOf(const TUcRozvrhRec& account, TKind kind) const
+long double TUcRozvrh::ValueOf(const TUcRozvrhRec& a, TKind kind)
 {
     switch (kind) {
-    case TKind::PM: return account.PSMD;
-    case TKind::PD: return account.PSD;
-    case TKind::OM: return account.ObratMD;
-    case TKind::OD: return account.ObratD;
+    case TKind::PM: return a.PSMD;
+    case TKind::PD: return a.PSD;
+    case TKind::OM: return a.ObratMD;
+    case TKind::OD: return a.ObratD;
     case TKind::None: return 0;
     default: break;
     }
-    const TUcRozvrhRec& a = Calculated(account);
     const long double balance = ((long double)a.ZustatekMD - a.ZustatekD) * a.Sign;
     switch (kind) {
     case TKind::P: return ((long double)a.PSMD - a.PSD) * a.Sign;
@@ -266,7 +230,7 @@ void TUcRozvrh::CheckRange(const QString& symbol, const QString& upper, QStringL
 QString TUcRozvrh::AccountType(const QString& number) const
 {
     const TUcRozvrhRec* account = FindByInteger(number);
-    return account ? Calculated(*account).Typ : QString();
+    return account ? account->Typ : QString();
 }
 
 double TUcRozvrh::Balance(const QString& number, bool thousands) const

@@ -11,27 +11,20 @@
 // range sums only the accounts of its left end's level.
 //
 // The chart is read whole, in the order of its key (the text order every
-// range compares by), through a cursor of its own: the chart window's table,
+// range compares by), by a statement of its own: the chart window's table,
 // its filter and its position are never touched, so a filter a user has set
 // there cannot change a statement. The balances, the type letter and the sign
-// are the chart's calculated fields, computed by the chart's own rules on the
-// records that cursor read, for the accounts a formula reads them of.
-
-#include "platform/db/DataSet.h"
+// are those the chart's calculated fields show, computed by the chart's own
+// rule (ledger::UcetZustatek) as each account is read.
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <vector>
 
 namespace orbela::ledger {
 class TdmL;
-}
-
-namespace orbela::db {
-class TTable;
 }
 
 namespace orbela::reports {
@@ -41,12 +34,9 @@ public:
     struct TUcRozvrhRec {
         QString Ucet;
         double PSMD = 0, PSD = 0, ObratMD = 0, ObratD = 0;
-        // The calculated fields, once computed.
-        mutable bool Calculated = false;
-        mutable double ZustatekMD = 0, ZustatekD = 0; // balance debit and credit
-        mutable QString Typ;                          // "A" asset, "P" liability, others
-        mutable int Sign = 1;
-        db::TRow Row; // the record as the cursor read it
+        double ZustatekMD = 0, ZustatekD = 0; // balance debit and credit
+        QString Typ;                          // "A" asset, "P" liability, others
+        int Sign = 1;
     };
 
     TUcRozvrh();
@@ -54,8 +44,7 @@ public:
     TUcRozvrh(const TUcRozvrh&) = delete;
     TUcRozvrh& operator=(const TUcRozvrh&) = delete;
 
-    // Reads every account of the module's chart; the cursor stays open for
-    // the calculated fields until the chart is destroyed.
+    // Reads every account of the module's chart.
     void Load(ledger::TdmL& module);
 
     // The value of an account symbol; 0 for an unknown prefix or account. In
@@ -81,9 +70,7 @@ private:
         QString Account;
     };
     static TSymbol Split(const QString& symbol);
-    long double ValueOf(const TUcRozvrhRec& account, TKind kind) const;
-    // The account with its calculated fields computed.
-    const TUcRozvrhRec& Calculated(const TUcRozvrhRec& account) const;
+    static long double ValueOf(const TUcRozvrhRec& account, TKind kind);
     static double InThousands(long double value, bool thousands);
     // The index of the first account not below / above the number.
     size_t LowerBound(const QString& number) const;
@@ -91,12 +78,6 @@ private:
     const TUcRozvrhRec* Find(const QString& number) const;
     const TUcRozvrhRec* FindByInteger(const QString& number) const;
 
-    std::unique_ptr<db::TTable> chart_; // reads the accounts
-    std::unique_ptr<db::TTable> calc_;  // computes their calculated fields
-    db::TField* zustatekMD_ = nullptr;
-    db::TField* zustatekD_ = nullptr;
-    db::TField* typ_ = nullptr;
-    db::TField* sign_ = nullptr;
     std::vector<TUcRozvrhRec> accounts_; // in text order of the numbers
     // The first account of each integer number, built when first asked.
     mutable QHash<int, int> byInteger_;

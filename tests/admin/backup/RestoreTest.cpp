@@ -40,7 +40,22 @@ QByteArray ChangedDatabase(const QString& folder, const QByteArray& bytes, const
 
 } // namespace
 
-class Restore : public BackupFixture {};
+class Restore : public BackupFixture {
+protected:
+    // A folder's file as its tables are defined: the indexes, the stored
+    // definitions and the sequences, as one text.
+    std::string Definitions(const QString& folder)
+    {
+        return OnFolder(folder,
+                        "SELECT coalesce((SELECT group_concat(name || '=' || sql, ';') FROM (SELECT name, sql FROM %1.sqlite_schema"
+                        " WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)), '') || '#' || coalesce((SELECT"
+                        " group_concat(name || '=' || def, ';') FROM (SELECT name, def FROM %1._orbela_tables ORDER BY name)), '')"
+                        " || '#' || coalesce((SELECT group_concat(name || '=' || seq, ';') FROM (SELECT name, seq FROM"
+                        " %1.sqlite_sequence WHERE seq > 0 ORDER BY name)), '')")
+            .toString()
+            .toStdString();
+    }
+};
 class RestoreHostile : public BackupFixture {};
 
 // Each hostile archive is refused (or its entry left out) with a Czech text,
@@ -238,6 +253,23 @@ TEST_F(Restore, OnlyMarkedEntriesAndNothingOfTheFirmWithoutAnOpenFirm)
     for (const char* f : {"GDATA/S", "GDATA/L"})
         expected.Databases[QDir(data::DataPrgDir()).filePath(f)] = backedUp.Databases.at(QDir(data::DataPrgDir()).filePath(f));
     EXPECT_EQ(State(), expected);
+}
+
+// Restored tables come back with their indexes and definitions, and with the
+// archive's sequences where the files had lost theirs.
+TEST_F(Restore, RestoredTablesKeepTheirIndexesDefinitionsAndSequences)
+{
+    TakeBackup(Options(true, false, true));
+    std::map<QString, std::string> before;
+    for (const QString& folder : DataFolders()) {
+        before[folder] = Definitions(folder);
+        ASSERT_NE(before[folder].find("$"), std::string::npos) << folder.toStdString();
+        OnFolder(folder, "DELETE FROM %1.sqlite_sequence");
+    }
+    QString error;
+    ASSERT_TRUE(TakeRestore(Areas(true, false, true), error)) << error.toStdString();
+    for (const QString& folder : DataFolders())
+        EXPECT_EQ(Definitions(folder), before[folder]) << folder.toStdString();
 }
 
 TEST_F(Restore, AnotherStationUsingTheDataRefusesAndNothingIsWritten)
