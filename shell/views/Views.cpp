@@ -256,11 +256,17 @@ void TDataPohled::ApplyDictionary()
     if (!table || !data::dmG)
         return;
     const QString tableName = data::TableFileName(*table);
-    const QString typ = data::CurrentTypOrganizace();
+    QStringList names;
+    for (int i = 0; i < Sloupce.Count(); ++i)
+        names << Sloupce.Item(i).FieldName;
+    const auto dictionary = data::dmG->FieldsVisibility(tableName, names, data::CurrentTypOrganizace());
     for (int i = 0; i < Sloupce.Count(); ++i) {
         TSloupec& c = Sloupce.Item(i);
-        if (data::dmG->GetFieldVisibility(tableName, c.FieldName, typ, c.Allowed, c.ReadOnly))
+        if (const auto it = dictionary.constFind(c.FieldName); it != dictionary.cend()) {
+            c.Allowed = it->Allowed;
+            c.ReadOnly = it->ReadOnly;
             continue;
+        }
         // The dictionary holds the stored fields: a calculated column without
         // a row of its own is the window's to show.
         const db::TField* f = table->FindField(c.FieldName);
