@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <QString>
+#include <any>
 #include <optional>
 #include <unordered_map>
 
@@ -44,6 +45,21 @@ public:
                                        TFreshness freshness = fsShown);
     // The first row in the order of the primary key, as ReadFirst gives it.
     std::optional<TRecordValues> First(db::TTable& table, TFreshness freshness = fsShown);
+    // A value the rules derive from the table's rows otherwise than by key (the
+    // VAT rates in force at a date), remembered under the key as a row is.
+    template <class T, class Read>
+    T Derived(db::TTable& table, const QString& key, Read&& read, TFreshness freshness = fsShown)
+    {
+        TRows* rows = Rows(table, freshness);
+        if (!rows)
+            return read();
+        if (auto it = rows->Derived.find(key); it != rows->Derived.end())
+            if (const T* value = std::any_cast<T>(&it->second))
+                return *value;
+        T value = read();
+        rows->Derived.insert_or_assign(key, value);
+        return value;
+    }
     // Forgets every row.
     void Clear();
 
@@ -60,6 +76,7 @@ private:
         const quint64* TableGeneration = nullptr; // the session's stamp of the table
         quint64 Generation = 0;
         QHash<QString, std::optional<TRecordValues>> Rows;
+        std::unordered_map<QString, std::any> Derived;
     };
     // The table's rows as remembered, emptied when its file may have changed
     // since they were read; nullptr when the table's file is not attached (the
