@@ -268,6 +268,7 @@ db::TDataSource& TInvoice::RadySource() const
 void TInvoice::ShowRada()
 {
     Rady();
+    const TLinkInSteps steps(&header_);
     header_.SetMasterSource(nullptr);
     header_.SetIndexName(QString());
     header_.SetMasterFields(QStringLiteral("Rada"));
@@ -278,6 +279,7 @@ void TInvoice::ShowAll()
 {
     if (!state_->agenda.Active())
         state_->agenda.Open();
+    const TLinkInSteps steps(&header_);
     header_.SetMasterSource(nullptr);
     header_.SetIndexName(QStringLiteral("ixAgenda"));
     header_.SetMasterFields(QStringLiteral("Agenda"));
