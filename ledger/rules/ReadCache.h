@@ -14,7 +14,9 @@
 //     the file's data_version is looked at, as a cursor checks its cached rows.
 // So the rules see the rows as a read by key would, and a saved record of
 // another table (a journal row moving its kind's totals) forgets only the rows
-// of the tables it wrote.
+// of the tables it wrote. A value derived from a table's rows otherwise than
+// by key (the VAT rates in force at a date) is remembered and forgotten
+// alike.
 
 #include "ledger/rules/RecordValues.h"
 
