@@ -8,11 +8,10 @@ QList<TPageColumn> FirmColumns(data::TdmG& dictionary, const QString& tableFile,
                                const QString& typOrganizace)
 {
     QList<TPageColumn> kept;
-    for (const QString& field : fields) {
-        bool allowed = false, readOnly = false;
-        if (dictionary.GetFieldVisibility(tableFile, field, typOrganizace, allowed, readOnly) && allowed)
-            kept << TPageColumn{field, readOnly};
-    }
+    const auto found = dictionary.FieldsVisibility(tableFile, fields, typOrganizace);
+    for (const QString& field : fields)
+        if (const auto it = found.constFind(field); it != found.cend() && it->Allowed)
+            kept << TPageColumn{field, it->ReadOnly};
     return kept;
 }
 

@@ -211,6 +211,7 @@ void TSeriesTree::Changed()
         db::TTable* main = MainTable();
         db::TTable& navig = NavigTable();
         const bool linked = main && main->MasterSource() == &NavigSource();
+        const ledger::TLinkInSteps steps(main);
         if (selected_ > 0) {
             if (!navig.Active())
                 navig.Open();

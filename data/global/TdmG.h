@@ -29,6 +29,8 @@
 #include "data/modules/SharedLocalModule.h"
 #include "data/paths/Globals.h"
 
+#include <QHash>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -183,6 +185,14 @@ public:
     // flags false) without a row.
     bool GetFieldVisibility(const QString& table, const QString& field, const QString& typOrganizace,
                             bool& allowed, bool& readOnly);
+    // The same for many fields of one table, its dictionary rows read in one
+    // statement: an entry (by the name asked for) for each field that has a row.
+    struct TFieldVisibility {
+        bool Allowed = false;
+        bool ReadOnly = false;
+    };
+    QHash<QString, TFieldVisibility> FieldsVisibility(const QString& table, const QStringList& fields,
+                                                      const QString& typOrganizace);
 
     // The audit stamp; "GZwFltry.DB" gets a "Zmeneno" that rises strictly within
     // the process, so history entries written within one clock tick keep their

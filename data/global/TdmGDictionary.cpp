@@ -7,11 +7,14 @@
 #include "data/system/TdmLsys.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/DateUtils.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/ui/MessageService.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 namespace orbela::data {
 
@@ -167,32 +170,86 @@ bool TdmG::GetLookupInfo(db::TField& field, QString& lookupForm, QString& lookup
 bool TdmG::GetFieldVisibility(const QString& table, const QString& field, const QString& typOrganizace,
                               bool& allowed, bool& readOnly)
 {
-    allowed = false;
-    readOnly = false;
-    auto& fields = TableByName(QStringLiteral("taFields"));
-    if (!fields.Active() || table.isEmpty())
-        return false;
-    const QString sql = QStringLiteral(
-        "SELECT \"Visible\", \"ProUcto\", \"ReadOnly\" FROM %1"
-        " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"Field\" = ?2 COLLATE CZ_CI AND \"ProUcto\" = ?3 LIMIT 1")
-                            .arg(fields.QualifiedName());
-    QStringList kinds{QString()};
-    if (!typOrganizace.isEmpty())
-        kinds << typOrganizace;
-    for (const QString& kind : kinds) {
-        db::TStmt st(Session(), sql);
-        st.Bind(1, table);
-        st.Bind(2, field);
-        st.Bind(3, kind);
-        if (!st.Step())
-            continue;
-        const QString proUcto = st.Text(1);
-        const bool meant = proUcto.isEmpty() || (!typOrganizace.isEmpty() && proUcto.contains(typOrganizace));
-        allowed = !st.IsNull(0) && st.Int64(0) != 0 && meant;
-        readOnly = (!st.IsNull(2) && st.Int64(2) != 0) || schema::ProgramKeptField(table, field);
-        return true;
+    const QHash<QString, TFieldVisibility> found = FieldsVisibility(table, {field}, typOrganizace);
+    const auto it = found.constFind(field);
+    allowed = it != found.cend() && it->Allowed;
+    readOnly = it != found.cend() && it->ReadOnly;
+    return it != found.cend();
+}
+
+QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& table, const QStringList& fields,
+                                                               const QString& typOrganizace)
+{
+    QHash<QString, TFieldVisibility> found;
+    auto& dictionary = TableByName(QStringLiteral("taFields"));
+    if (!dictionary.Active() || table.isEmpty() || fields.isEmpty())
+        return found;
+    // The table's general rows and those of the type, in the order they were
+    // written; a field takes its first general row, else its first row of the
+    // type, names compared as the case-insensitive collation compares them.
+    struct TRow {
+        QString Field, ProUcto;
+        bool Visible = false, ReadOnly = false;
+    };
+    std::vector<TRow> rows;
+    // Names of printable ASCII compare under CZ_CI as they do case-folded: those
+    // rows are found by their folded name, any other by the collation.
+    auto plain = [](const QString& s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    };
+    QHash<QString, std::vector<size_t>> byFolded;
+    std::vector<size_t> others;
+    db::TStmt st(Session(), QStringLiteral("SELECT \"Field\", \"ProUcto\", \"Visible\", \"ReadOnly\" FROM %1"
+                                           " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"ProUcto\" IN ('', ?2)"
+                                           " ORDER BY \"_rid\"")
+                                .arg(dictionary.QualifiedName()));
+    st.Bind(1, table);
+    st.Bind(2, typOrganizace);
+    while (st.Step()) {
+        TRow r;
+        r.Field = st.Text(0);
+        r.ProUcto = st.Text(1);
+        r.Visible = !st.IsNull(2) && st.Int64(2) != 0;
+        r.ReadOnly = !st.IsNull(3) && st.Int64(3) != 0;
+        if (plain(r.Field))
+            byFolded[r.Field.toCaseFolded()].push_back(rows.size());
+        else
+            others.push_back(rows.size());
+        rows.push_back(std::move(r));
     }
-    return false;
+    for (const QString& field : fields) {
+        // The best row: a general one before one of the type, each the first written.
+        const TRow* best = nullptr;
+        size_t bestAt = 0;
+        auto consider = [&](size_t i) {
+            const TRow& r = rows[i];
+            if (!best || (r.ProUcto.isEmpty() && !best->ProUcto.isEmpty())
+                || (r.ProUcto.isEmpty() == best->ProUcto.isEmpty() && i < bestAt)) {
+                best = &r;
+                bestAt = i;
+            }
+        };
+        const bool fieldPlain = plain(field);
+        if (fieldPlain) {
+            if (auto it = byFolded.constFind(field.toCaseFolded()); it != byFolded.cend())
+                for (size_t i : *it)
+                    consider(i);
+        } else {
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (db::CompareCzech(rows[i].Field, field, true) == 0)
+                    consider(i);
+        }
+        if (fieldPlain)
+            for (size_t i : others)
+                if (db::CompareCzech(rows[i].Field, field, true) == 0)
+                    consider(i);
+        if (!best)
+            continue;
+        const bool meant =
+            best->ProUcto.isEmpty() || (!typOrganizace.isEmpty() && best->ProUcto.contains(typOrganizace));
+        found.insert(field, {best->Visible && meant, best->ReadOnly || schema::ProgramKeptField(table, field)});
+    }
+    return found;
 }
 
 void TdmG::DoWriteSysInfo(db::TDataSet& dataSet)

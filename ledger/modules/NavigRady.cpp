@@ -95,11 +95,27 @@ bool NavigRadyChanging(INavigRadyWindow& window, int node)
     return true;
 }
 
+TLinkInSteps::TLinkInSteps(db::TTable* table)
+    // A record being edited is written from its edits when the link moves:
+    // they keep listening.
+    : table_(table && table->State() == db::TDataSetState::dsBrowse ? table : nullptr)
+{
+    if (table_)
+        table_->DisableControls();
+}
+
+TLinkInSteps::~TLinkInSteps()
+{
+    if (table_)
+        table_->EnableControls();
+}
+
 void NavigShowRada(INavigRadyWindow& window)
 {
     db::TTable* main = window.MainTable();
     if (!main)
         return;
+    const TLinkInSteps steps(main);
     // A link to another master (the invoices' own agenda) goes first: the
     // series' key is no field of that master.
     if (main->MasterSource() && main->MasterSource() != &window.NavigSource())
@@ -115,6 +131,7 @@ void NavigShowAll(INavigRadyWindow& window)
     db::TTable* main = window.MainTable();
     if (!main)
         return;
+    const TLinkInSteps steps(main);
     main->SetIndexName(QString());
     main->SetMasterFields(QString());
     main->SetMasterSource(nullptr);

@@ -18,6 +18,20 @@ class TTable;
 
 namespace orbela::ledger {
 
+// While it stands, the table's grid and edits are kept still: a link, an
+// order and a position set in several steps reach them once, at its end.
+// A table in edit or insert is left as it is.
+class TLinkInSteps {
+public:
+    explicit TLinkInSteps(db::TTable* table);
+    ~TLinkInSteps();
+    TLinkInSteps(const TLinkInSteps&) = delete;
+    TLinkInSteps& operator=(const TLinkInSteps&) = delete;
+
+private:
+    db::TTable* table_;
+};
+
 // The data of a node: its series code (or, in a tree of other masters, the
 // master's key).
 class TAuxRada {

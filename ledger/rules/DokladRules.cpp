@@ -5,6 +5,7 @@
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/DenikPosting.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/StoreEvents.h"
@@ -40,7 +41,7 @@ std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code)
     return ReadByKey(module.taDruhy(), {QStringLiteral("Druh")}, {code});
 }
 
-void SetVatRateFields(db::TDataSet& dataSet, bool abbreviations)
+void SetVatRateFields(db::TDataSet& dataSet, TReadCache& reads, bool abbreviations)
 {
     auto set = [&dataSet](const char* name, const QVariant& value) {
         dataSet.FieldByName(QLatin1String(name)).SetValue(value);
@@ -48,7 +49,11 @@ void SetVatRateFields(db::TDataSet& dataSet, bool abbreviations)
     const db::TField& datumField = dataSet.FieldByName(QStringLiteral("DatumDPH"));
     const lib::TDateTime datumDPH = datumField.IsNull() ? 0 : lib::QDateToDateTime(datumField.AsDate());
     const bool vat = datumDPH > 0 && data::dmG;
-    const data::TdmG::TVatRates r = vat ? data::dmG->GetVatRates(datumDPH) : data::TdmG::TVatRates();
+    const data::TdmG::TVatRates r =
+        vat ? reads.Derived<data::TdmG::TVatRates>(data::dmG->Table(QStringLiteral("taDph")),
+                                                   QStringLiteral("VatRates ") + QString::number(double(datumDPH)),
+                                                   [datumDPH] { return data::dmG->GetVatRates(datumDPH); })
+            : data::TdmG::TVatRates();
     set("CaSazbaDPHz", vat ? QVariant(r.SazbaDPHz) : QVariant());
     set("CaSazbaDPHs", vat ? QVariant(r.SazbaDPHs) : QVariant());
     set("CaOznDPHz", r.OznDPHz);

@@ -11,6 +11,7 @@
 namespace orbela::ledger {
 
 class TdmL;
+class TReadCache;
 
 // A field's text by name.
 QString FieldText(const db::TDataSet& dataSet, const char* name);
@@ -41,8 +42,9 @@ std::optional<TRecordValues> PZToOverwrite(TdmL& module, db::TField& dokladS, co
 // The VAT rates and marks in force at the document's "DatumDPH" into its
 // calculated fields CaSazbaDPHz/s and CaOznDPHz/s/0 (and, when asked, the
 // abbreviations CaZkrDPHz/s/0); without a VAT date the rates stay empty and
-// nothing is read.
-void SetVatRateFields(db::TDataSet& dataSet, bool abbreviations);
+// nothing is read. Every row a grid shows is calculated: the rates of a date
+// are remembered by the read cache while the VAT table is unchanged.
+void SetVatRateFields(db::TDataSet& dataSet, TReadCache& reads, bool abbreviations);
 
 // The error checks of a document's kind, direction and column against the
 // code lists, alike for the cash book, bank items and receivables:

@@ -19,6 +19,7 @@
 #include "ledger/rules/DokladRules.h"
 #include "ledger/rules/PZRules.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/Totals.h"
 #include "lib/sys/FSysUtils.h"
@@ -267,6 +268,7 @@ db::TDataSource& TInvoice::RadySource() const
 void TInvoice::ShowRada()
 {
     Rady();
+    const TLinkInSteps steps(&header_);
     header_.SetMasterSource(nullptr);
     header_.SetIndexName(QString());
     header_.SetMasterFields(QStringLiteral("Rada"));
@@ -277,6 +279,7 @@ void TInvoice::ShowAll()
 {
     if (!state_->agenda.Active())
         state_->agenda.Open();
+    const TLinkInSteps steps(&header_);
     header_.SetMasterSource(nullptr);
     header_.SetIndexName(QStringLiteral("ixAgenda"));
     header_.SetMasterFields(QStringLiteral("Agenda"));
@@ -628,12 +631,13 @@ void DovozVyvozChange(TInvoice& inv, db::TField& dovoz)
 void HeaderCalcFields(TdmL& m, bool issued, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    SetVatRateFields(ds, true);
+    SetVatRateFields(ds, m.Reads(), true);
     const long double tab = CelkemTabDPH(ds);
     set("CaCelkemTabDPH", double(tab));
     set("CaSumZakladDPH", FromHundredths(ToHundredths(Amount(ds, "ZaklDPHz")) + ToHundredths(Amount(ds, "ZaklDPHs"))
                                          + ToHundredths(Amount(ds, "BezDane"))));
-    const auto druh = DruhRow(m, FieldText(ds, "Druh"));
+    const QString druhCode = FieldText(ds, "Druh");
+    const auto druh = druhCode.isEmpty() ? std::nullopt : m.Reads().ByKey(m.taDruhy(), QStringLiteral("Druh"), druhCode);
     set("CaNazevDruhu", druh ? druh->AsString(QStringLiteral("Nazev")) : QString());
     const QString zp = FieldText(ds, "ZpusobUctovani");
     set("CaZpusobUct", zp == QLatin1String("I")   ? QStringLiteral("Ihned")

@@ -17,6 +17,7 @@
 #include "ledger/rules/DokladRules.h"
 #include "ledger/rules/DokladTotals.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/SDphRules.h"
 #include "ledger/rules/Totals.h"
@@ -128,7 +129,13 @@ QString StavUhrad(const db::TDataSet& ds)
 void CalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    SetVatRateFields(ds, true);
+    // Every row a grid shows is calculated: the code lists' rows come from
+    // the module's read cache.
+    TReadCache& reads = m.Reads();
+    auto byKey = [&reads](lib::TFTable& table, const char* field, const QString& key) {
+        return key.isEmpty() ? std::nullopt : reads.ByKey(table, QLatin1String(field), key);
+    };
+    SetVatRateFields(ds, reads, true);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     // What remains, at hundredths: exactly 0 when the payments cover the total.
@@ -139,14 +146,14 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     set("CaKUhradeVlastniP", smer == kP ? kUhradeVlastni : 0.0);
     set("CaKUhradeVlastniZ", smer == kP ? 0.0 : kUhradeVlastni);
     set("CaKUhradeCizi", FromHundredths(ToHundredths(Amount(ds, "Celkem")) - ToHundredths(Amount(ds, "Uhrazeno"))));
-    const auto adresa = Adresa(m, FieldText(ds, "Firma"));
+    const auto adresa = byKey(m.taAdresy(), "Firma", FieldText(ds, "Firma"));
     set("CaNazevFirmy", adresa ? CelyNazev(*adresa) : QString());
-    const auto druh = DruhRow(m, FieldText(ds, "Druh"));
+    const auto druh = byKey(m.taDruhy(), "Druh", FieldText(ds, "Druh"));
     set("CaNazevDruhu", druh ? druh->AsString(QStringLiteral("Nazev")) : QString());
     set("CaNazevTypuPZ", smer == kP   ? QStringLiteral(" Pohledávka ")
                          : smer == kV ? QStringLiteral(" Závazek ")
                                       : QString());
-    const auto skupina = Skupina(m, FieldText(ds, "TypDPH"));
+    const auto skupina = byKey(m.taSDph(), "TypDPH", FieldText(ds, "TypDPH"));
     set("CaNazevTypuDPH", skupina ? NazevPlneni(skupina->AsString(QStringLiteral("Plneni"))) : QString());
     set("CaStavUhrad", StavUhrad(ds));
 }

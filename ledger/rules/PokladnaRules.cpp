@@ -75,7 +75,7 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     set("CaMena", rada ? rada->AsString(QStringLiteral("Mena")) : QString());
     // The rates and marks of a document without a VAT date are not read:
     // every row of a page is calculated.
-    SetVatRateFields(ds, false);
+    SetVatRateFields(ds, reads, false);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     const QString smer = FieldText(ds, "SmerPlatby");

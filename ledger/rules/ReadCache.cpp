@@ -62,8 +62,10 @@ TReadCache::TRows* TReadCache::Rows(db::TTable& table, TFreshness freshness)
         rows.TableGeneration = session.TableGenerationSlot(db::TableKey(*database, table.TableName()));
         rows.Epoch = 0;
     }
-    if (rows.Epoch != file.Epoch || rows.Generation != *rows.TableGeneration || rows.Rows.size() > kMaxRows) {
+    if (rows.Epoch != file.Epoch || rows.Generation != *rows.TableGeneration || rows.Rows.size() > kMaxRows
+        || qsizetype(rows.Derived.size()) > kMaxRows) {
         rows.Rows.clear();
+        rows.Derived.clear();
         rows.Epoch = file.Epoch;
         rows.Generation = *rows.TableGeneration;
     }

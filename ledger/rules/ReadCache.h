@@ -14,12 +14,15 @@
 //     the file's data_version is looked at, as a cursor checks its cached rows.
 // So the rules see the rows as a read by key would, and a saved record of
 // another table (a journal row moving its kind's totals) forgets only the rows
-// of the tables it wrote.
+// of the tables it wrote. A value derived from a table's rows otherwise than
+// by key (the VAT rates in force at a date) is remembered and forgotten
+// alike.
 
 #include "ledger/rules/RecordValues.h"
 
 #include <QHash>
 #include <QString>
+#include <any>
 #include <optional>
 #include <unordered_map>
 
@@ -44,6 +47,21 @@ public:
                                        TFreshness freshness = fsShown);
     // The first row in the order of the primary key, as ReadFirst gives it.
     std::optional<TRecordValues> First(db::TTable& table, TFreshness freshness = fsShown);
+    // A value the rules derive from the table's rows otherwise than by key (the
+    // VAT rates in force at a date), remembered under the key as a row is.
+    template <class T, class Read>
+    T Derived(db::TTable& table, const QString& key, Read&& read, TFreshness freshness = fsShown)
+    {
+        TRows* rows = Rows(table, freshness);
+        if (!rows)
+            return read();
+        if (auto it = rows->Derived.find(key); it != rows->Derived.end())
+            if (const T* value = std::any_cast<T>(&it->second))
+                return *value;
+        T value = read();
+        rows->Derived.insert_or_assign(key, value);
+        return value;
+    }
     // Forgets every row.
     void Clear();
 
@@ -60,6 +78,7 @@ private:
         const quint64* TableGeneration = nullptr; // the session's stamp of the table
         quint64 Generation = 0;
         QHash<QString, std::optional<TRecordValues>> Rows;
+        std::unordered_map<QString, std::any> Derived;
     };
     // The table's rows as remembered, emptied when its file may have changed
     // since they were read; nullptr when the table's file is not attached (the

@@ -11,6 +11,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "shell/views/ViewStore.h"
 
@@ -23,6 +24,16 @@ using views::Pohledy;
 using views::PohlSloupce;
 
 namespace {
+
+// The texts a view's stored rows are compared by: a number as a stored REAL
+// reads, a flag as 0 or 1, a missing value apart from both.
+QString Num(double value) { return QString::number(value, 'g', 17); }
+QString Flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString StoredNum(const db::TStmt& st, int column) { return st.IsNull(column) ? QStringLiteral("-") : Num(st.Column(column).toDouble()); }
+QString StoredFlag(const db::TStmt& st, int column)
+{
+    return st.IsNull(column) ? QStringLiteral("-") : Flag(st.Int64(column) != 0);
+}
 
 const QString kPohledID = QStringLiteral("PohledID");
 const QString kKeyFields = QStringLiteral("Form;Pohled");
@@ -256,11 +267,17 @@ void TDataPohled::ApplyDictionary()
     if (!table || !data::dmG)
         return;
     const QString tableName = data::TableFileName(*table);
-    const QString typ = data::CurrentTypOrganizace();
+    QStringList names;
+    for (int i = 0; i < Sloupce.Count(); ++i)
+        names << Sloupce.Item(i).FieldName;
+    const auto dictionary = data::dmG->FieldsVisibility(tableName, names, data::CurrentTypOrganizace());
     for (int i = 0; i < Sloupce.Count(); ++i) {
         TSloupec& c = Sloupce.Item(i);
-        if (data::dmG->GetFieldVisibility(tableName, c.FieldName, typ, c.Allowed, c.ReadOnly))
+        if (const auto it = dictionary.constFind(c.FieldName); it != dictionary.cend()) {
+            c.Allowed = it->Allowed;
+            c.ReadOnly = it->ReadOnly;
             continue;
+        }
         // The dictionary holds the stored fields: a calculated column without
         // a row of its own is the window's to show.
         const db::TField* f = table->FindField(c.FieldName);
@@ -534,6 +551,90 @@ qint64 TFormPohled::Save()
     return key;
 }
 
+bool TFormPohled::StoredAlike() const
+{
+    const QString formKey = Window.GetFormKey();
+    if (formKey.isEmpty())
+        return false;
+    QStringList mine, stored;
+    QStringList dataNames;
+    for (const auto& part : parts_) {
+        const QString data = part->DataName();
+        dataNames << data;
+        mine << QStringLiteral("D|%1|%2").arg(part->DataID).arg(data);
+        for (int i = 0; i < part->Sloupce.Count(); ++i) {
+            const TSloupec& c = part->Sloupce.Item(i);
+            mine << QStringList{QStringLiteral("C"), QString::number(part->DataID), c.FieldName, Flag(c.IsShown()),
+                                Num(c.Width), Num(c.ColumnIndex), Flag(c.Duplicate), Flag(c.Tabelator),
+                                Num(c.SortDir), Num(c.SortIndex)}
+                        .join(QLatin1Char('|'));
+        }
+        const TFilter& f = part->Filter;
+        if (f.Count() == 0)
+            continue;
+        mine << QStringList{QStringLiteral("F"), data, Flag(f.CaseSensitive()), Flag(f.FullCompare())}.join(QLatin1Char('|'));
+        for (int i = 0; i < f.Count(); ++i) {
+            const TFilterNode& n = f.Item(i);
+            mine << QStringList{QStringLiteral("N"), data, Num(i), n.FieldName, Num(n.Operator), n.Value, Num(n.Connector)}
+                        .join(QLatin1Char('|'));
+        }
+    }
+    db::TSession& session = views::Pohledy().Database()->Session();
+    qint64 pohledID = 0;
+    {
+        db::TStmt st(session, QStringLiteral("SELECT \"PohledID\" FROM %1 WHERE \"Form\" = ? AND \"Pohled\" = coalesce(?, '')")
+                                  .arg(views::Pohledy().QualifiedName()));
+        st.BindAll({formKey, Name});
+        if (!st.Step() || st.IsNull(0))
+            return false;
+        pohledID = st.Int64(0);
+        if (st.Step())
+            return false; // two rows of one name: the save settles which
+    }
+    {
+        db::TStmt st(session, QStringLiteral("SELECT \"DataID\", \"Data\" FROM %1 WHERE \"PohledID\" = ?")
+                                  .arg(PohlData().QualifiedName()));
+        st.BindAll({pohledID});
+        while (st.Step())
+            stored << QStringLiteral("D|%1|%2").arg(StoredNum(st, 0), st.Text(1));
+    }
+    {
+        db::TStmt st(session, QStringLiteral("SELECT \"DataID\", \"Field\", \"Visible\", \"Width\", \"ColumnIndex\", "
+                                             "\"Duplicate\", \"Tabelator\", \"SortDir\", \"SortIndex\" FROM %1 "
+                                             "WHERE \"PohledID\" = ?")
+                                  .arg(PohlSloupce().QualifiedName()));
+        st.BindAll({pohledID});
+        while (st.Step())
+            stored << QStringList{QStringLiteral("C"), StoredNum(st, 0), st.Text(1), StoredFlag(st, 2),
+                                  StoredNum(st, 3), StoredNum(st, 4), StoredFlag(st, 5), StoredFlag(st, 6),
+                                  StoredNum(st, 7), StoredNum(st, 8)}
+                          .join(QLatin1Char('|'));
+    }
+    for (const QString& data : dataNames) {
+        db::TStmt st(session, QStringLiteral("SELECT \"FilterNo\", \"CaseSensitive\", \"FullCompare\" FROM %1 "
+                                             "WHERE \"Form\" = ? AND \"Pohled\" = coalesce(?, '') AND \"Data\" = coalesce(?, '')")
+                                  .arg(views::Filtry().QualifiedName()));
+        st.BindAll({formKey, Name, data});
+        if (!st.Step())
+            continue;
+        stored << QStringList{QStringLiteral("F"), data, StoredFlag(st, 1), StoredFlag(st, 2)}.join(QLatin1Char('|'));
+        const QVariant filterNo = st.Column(0);
+        if (st.Step())
+            return false;
+        db::TStmt nodes(session, QStringLiteral("SELECT \"ItemNo\", \"Field\", \"Operator\", \"Value\", \"Next\" "
+                                                "FROM %1 WHERE \"FilterNo\" = ?")
+                                     .arg(views::Filtr().QualifiedName()));
+        nodes.BindAll({filterNo});
+        while (nodes.Step())
+            stored << QStringList{QStringLiteral("N"), data, StoredNum(nodes, 0), nodes.Text(1), StoredNum(nodes, 2),
+                                  nodes.Text(3), StoredNum(nodes, 4)}
+                          .join(QLatin1Char('|'));
+    }
+    mine.sort();
+    stored.sort();
+    return mine == stored;
+}
+
 void TFormPohled::Apply()
 {
     for (auto& p : parts_)
@@ -705,7 +806,10 @@ void TFormPohledy::SaveAktualniPohled()
         TFormPohled current(Window);
         current.Pohledy = this;
         current.Capture(1);
-        current.Save();
+        // A view as it was stored is not written again: its rows would be
+        // written as they stand.
+        if (!current.StoredAlike())
+            current.Save();
     } catch (const std::exception& e) {
         // The save's transaction is rolled back by now: the box waits on nothing.
         sys::ErrorBox(QStringLiteral("SaveAktualniPohled"), data::ErrorMessageOf(e));

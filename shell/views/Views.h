@@ -152,6 +152,9 @@ public:
     void Capture(int kind, int mode = 0);
     bool Load();
     qint64 Save();
+    // Whether the view is stored as Save would store it now (audit stamps
+    // aside): its data parts, their columns and their filters' rows.
+    bool StoredAlike() const;
     void Apply();
     void ApplyFilters();
     void ApplyColumns();

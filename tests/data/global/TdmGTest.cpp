@@ -409,3 +409,49 @@ TEST_F(TdmGTest, CodeListWindowsHearScrollsOfTheModulesTableAlsoAfterItIsReopene
     EXPECT_GT(w.changes, 0);
     hub->RemoveHooks(&w, data::kHookAll);
 }
+
+// A view asks the dictionary about all of a table's columns at once: each
+// field by its general row, else by the row of the firm's type, the table's
+// and the field's names compared without regard to case.
+TEST_F(TdmGTest, TheColumnsOfATableAreAllowedByTheirDictionaryRows)
+{
+    auto& fields = dmG->Table("taFields");
+    fields.ConfirmUsrPost = false;
+    auto add = [&](const QString& table, const QString& field, const QString& kind, bool visible, bool readOnly) {
+        fields.Append();
+        fields.FieldByName("Table").SetAsString(table);
+        fields.FieldByName("Field").SetAsString(field);
+        fields.FieldByName("ProUcto").SetAsString(kind);
+        fields.FieldByName("Visible").SetAsBoolean(visible);
+        fields.FieldByName("ReadOnly").SetAsBoolean(readOnly);
+        fields.Post();
+    };
+    add("Zbozi.DB", "Nazev", "", true, false);
+    add("Zbozi.DB", "Pocet", "J", true, false);
+    add("Zbozi.DB", "Pocet", "", false, false); // the general row decides
+    add("Zbozi.DB", "Datum", "J", true, true);
+    add("Zbozi.DB", QStringLiteral("Čárka"), "", true, false);
+    add("zbozi.db", "Mena", "", true, false);
+    add("Jine.DB", "Kurz", "", true, false);
+    const QStringList asked{"NAZEV", "Pocet", "Datum", QStringLiteral("čÁRKA"), "Mena", "Kurz", "Chyba"};
+    struct Case {
+        const char* typ;
+        const char* found; // field:allowed,readOnly of each field with a row
+    };
+    for (const Case c : {Case{"J", "NAZEV:1,0 Pocet:0,0 Datum:1,1 čÁRKA:1,0 Mena:1,0"},
+                         Case{"P", "NAZEV:1,0 Pocet:0,0 čÁRKA:1,0 Mena:1,0"}}) {
+        const auto found = dmG->FieldsVisibility("Zbozi.DB", asked, QString::fromLatin1(c.typ));
+        QStringList shown;
+        for (const QString& f : asked)
+            if (const auto it = found.constFind(f); it != found.cend())
+                shown << QStringLiteral("%1:%2,%3").arg(f).arg(int(it->Allowed)).arg(int(it->ReadOnly));
+        EXPECT_EQ(shown.join(' ').toStdString(), std::string(c.found)) << c.typ;
+        EXPECT_EQ(found.size(), shown.size()) << c.typ;
+        // One field alone answers alike.
+        bool allowed = true, readOnly = true;
+        EXPECT_FALSE(dmG->GetFieldVisibility("Zbozi.DB", "Kurz", QString::fromLatin1(c.typ), allowed, readOnly));
+        EXPECT_FALSE(allowed || readOnly);
+        EXPECT_TRUE(dmG->GetFieldVisibility("Zbozi.DB", "nazev", QString::fromLatin1(c.typ), allowed, readOnly));
+        EXPECT_TRUE(allowed && !readOnly);
+    }
+}

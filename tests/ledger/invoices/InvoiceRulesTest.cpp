@@ -540,3 +540,37 @@ TEST_F(InvoiceRules, TheRootListsItsOwnAgendaAndOpeningTheWindowWritesNothing)
 }
 
 } // namespace
+
+// The calculated fields of every row a grid shows take the VAT rates and the
+// kind's name from the module's read cache: a change another station commits
+// shows at the next calculation, the program's own at once.
+TEST_F(InvoiceRules, TheShownRatesAndKindNameFollowAChangeOfAnotherStationOrOfThisOne)
+{
+    OpenInvoices(ledger::TInvoiceOptions::Prijate());
+    AddInvoice("pf");
+    auto shown = [&] {
+        H().Refresh();
+        return QStringList{F("CaSazbaDPHz"), F("CaOznDPHz"), F("CaZkrDPHs"), F("CaNazevDruhu")}.join(' ').toStdString();
+    };
+    ASSERT_EQ(shown(), "21 21% S Nákup");
+    EXPECT_EQ(shown(), "21 21% S Nákup");
+    {
+        // Another station: the program data's VAT row and the firm's kind.
+        OtherDb();
+        db::TDatabase global(*other->session, "OtherG", dmG->Table("taDph").Database()->Folder());
+        other->session->ExecSQL(QStringLiteral("UPDATE %1 SET SazbaDPHz = 23, OznDPHz = '23%', ZkrDPHs = 'R'")
+                                    .arg(db::QuoteIdentifier(global.EnsureAttached()) + ".Gdph"));
+        Other("UPDATE %1.Ldruhy SET Nazev = 'Nákup zboží' WHERE Druh = 'NA'");
+        global.Close();
+    }
+    EXPECT_EQ(shown(), "23 23% R Nákup zboží");
+    // This station's own change through the VAT table.
+    lib::TFTable& dph = dmG->Table("taDph");
+    dph.Refresh();
+    dph.First();
+    data::TNoConfirm quiet(dph);
+    dph.Edit();
+    dph.FieldByName("SazbaDPHz").SetAsFloat(20);
+    dph.Post();
+    EXPECT_EQ(shown(), "20 23% R Nákup zboží");
+}

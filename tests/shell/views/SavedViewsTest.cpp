@@ -304,3 +304,63 @@ TEST_F(SavedViews, TheCurrentStateIsShownAgainAtTheNextOpening)
     EXPECT_EQ(zboziT->Filter(), "Pocet>2");
     EXPECT_TRUE(zboziT->Filtered());
 }
+
+// Closing a window stores its current view; a view stored as it stands is
+// not written again, and any stored difference, even one the views' own
+// comparison passes over, is written.
+TEST_F(SavedViews, TheCurrentViewIsWrittenOnlyWhenItsStoredRowsWouldChange)
+{
+    DictionaryAll();
+    DesignGrid();
+    Grid(dsZbozi).RemoveColumn(3); // Datum hidden
+    auto rows = [&] {
+        QStringList l;
+        for (const char* t : {"taPohledy", "taPohlData", "taPohlSloupce", "taFiltry", "taFiltr"}) {
+            db::TStmt st(*session, QStringLiteral("SELECT group_concat(_rid) FROM %1").arg(dmG->Table(t).QualifiedName()));
+            st.Step();
+            l << st.Text(0);
+        }
+        return l.join(" / ").toStdString();
+    };
+    TFormPohledy pohledy(window);
+    pohledy.SaveAktualniPohled();
+    const std::string first = rows();
+    pohledy.SaveAktualniPohled();
+    EXPECT_EQ(rows(), first);
+
+    TFormPohled stored(window);
+    stored.Kind = 1;
+    ASSERT_TRUE(stored.Load());
+    EXPECT_TRUE(stored.StoredAlike());
+    struct Case {
+        const char* what;
+        std::function<void(TFormPohled&)> change;
+    };
+    const Case cases[] = {
+        {"a shown column's width", [](TFormPohled& v) { v.DataPohled(0).Sloupce.Find("Nazev")->Width = 77; }},
+        {"a hidden column's width", [](TFormPohled& v) { v.DataPohled(0).Sloupce.Find("Datum")->Width = 77; }},
+        {"a sort key", [](TFormPohled& v) {
+             v.DataPohled(0).Sloupce.Find("Pocet")->SortDir = 2;
+             v.DataPohled(0).Sloupce.Find("Pocet")->SortIndex = 0;
+         }},
+        {"a filter condition", [](TFormPohled& v) { v.DataPohled(0).Filter.AddNode("Pocet", 1, "5", lib::fcEnd); }},
+        {"the filter's options",
+         [](TFormPohled& v) {
+             v.DataPohled(0).Filter.AddNode("Pocet", 1, "5", lib::fcEnd);
+             v.DataPohled(0).Filter.SetOptions(true, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto changed = stored.Clone();
+        changed->Kind = 1;
+        c.change(*changed);
+        EXPECT_FALSE(changed->StoredAlike()) << c.what;
+        changed->Save();
+        EXPECT_TRUE(changed->StoredAlike()) << c.what;
+        stored.Save();
+        EXPECT_TRUE(stored.StoredAlike()) << c.what;
+    }
+    // A row changed beside the program: the view is written again.
+    session->ExecSQL(QStringLiteral("UPDATE %1 SET Width = Width + 1").arg(dmG->Table("taPohlSloupce").QualifiedName()));
+    EXPECT_FALSE(stored.StoredAlike());
+}
