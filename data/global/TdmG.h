@@ -34,6 +34,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orbela::data {
@@ -247,6 +248,9 @@ private:
         bool ReadOnly = false;
     };
     TDictRow FieldRow(const QString& table, const QString& field);
+    // Every field's row of the table at once, by the field's case-folded name;
+    // none where a row's name goes beyond plain ASCII.
+    std::optional<QHash<QString, TDictRow>> FieldRows(const QString& table);
     std::unique_ptr<TBrixData> OpenImportTable(const QString& folder, const QString& fileName,
                                                const QString& shownName, const QString& program,
                                                const QString& table);

@@ -45,6 +45,13 @@ void DeleteDetails(lib::TFTable& detail)
         detail.Delete();
 }
 
+// Names of printable ASCII compare under the case-insensitive collation as they
+// do case-folded.
+bool PlainName(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
 } // namespace
 
 TdmG::TDictRow TdmG::FieldRow(const QString& table, const QString& field)
@@ -108,14 +115,53 @@ void TdmG::ApplyMetadata(TdmAbs& module)
         ApplyTableMetadata(*t);
 }
 
+std::optional<QHash<QString, TdmG::TDictRow>> TdmG::FieldRows(const QString& table)
+{
+    QHash<QString, TDictRow> rows;
+    auto& dictionary = TableByName(QStringLiteral("taFields"));
+    if (!dictionary.Active() || table.isEmpty())
+        return rows;
+    // As FieldRow finds them: a field's general row first, else its row of the
+    // organisation type; of several, the first written. None where a row's name
+    // goes beyond plain ASCII.
+    db::TStmt st(Session(), QStringLiteral("SELECT \"Field\", \"ProUcto\", \"DisplayLabel\", \"ShortHint\", \"ReadOnly\","
+                                           " \"LKForm\", \"LKFields\" FROM %1"
+                                           " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"ProUcto\" IN ('', ?2)"
+                                           " ORDER BY \"ProUcto\" <> '', \"_rid\"")
+                            .arg(dictionary.QualifiedName()));
+    st.Bind(1, table);
+    st.Bind(2, CurrentTypOrganizace());
+    while (st.Step()) {
+        if (!PlainName(st.Text(0)))
+            return std::nullopt;
+        const QString key = st.Text(0).toCaseFolded();
+        if (rows.contains(key))
+            continue;
+        TDictRow row;
+        row.Found = true;
+        row.DisplayLabel = st.Text(2);
+        row.ShortHint = st.Text(3);
+        row.ReadOnly = (!st.IsNull(4) && st.Int64(4) != 0) || schema::ProgramKeptField(table, st.Text(0));
+        row.LKForm = st.Text(5);
+        row.LKFields = st.Text(6);
+        rows.insert(key, row);
+    }
+    return rows;
+}
+
 void TdmG::ApplyTableMetadata(lib::TFTable& t)
 {
     const QString label = GetTableLabel(&t);
     if (!label.isEmpty())
         t.DisplayLabel = label;
+    // The table's rows read at once; where a name goes beyond plain ASCII (the
+    // collation may match it otherwise than case folding does) each field's
+    // row is read alone.
+    const std::optional<QHash<QString, TDictRow>> rows = FieldRows(TableFileName(t));
     for (int i = 0; i < t.FieldCount(); ++i) {
         db::TField& f = t.Fields(i);
-        const TDictRow row = FieldRow(TableFileName(t), f.FieldName());
+        const TDictRow row = rows && PlainName(f.FieldName()) ? rows->value(f.FieldName().toCaseFolded())
+                                                              : FieldRow(TableFileName(t), f.FieldName());
         if (row.Found) {
             f.SetDisplayLabel(row.DisplayLabel);
             f.Tag = (!row.LKForm.isEmpty() && !row.LKFields.isEmpty()) ? 1 : 0;
@@ -192,11 +238,7 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
         bool Visible = false, ReadOnly = false;
     };
     std::vector<TRow> rows;
-    // Names of printable ASCII compare under CZ_CI as they do case-folded: those
-    // rows are found by their folded name, any other by the collation.
-    auto plain = [](const QString& s) {
-        return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
-    };
+    // Rows of plain names are found by their folded name, any other by the collation.
     QHash<QString, std::vector<size_t>> byFolded;
     std::vector<size_t> others;
     db::TStmt st(Session(), QStringLiteral("SELECT \"Field\", \"ProUcto\", \"Visible\", \"ReadOnly\" FROM %1"
@@ -211,7 +253,7 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
         r.ProUcto = st.Text(1);
         r.Visible = !st.IsNull(2) && st.Int64(2) != 0;
         r.ReadOnly = !st.IsNull(3) && st.Int64(3) != 0;
-        if (plain(r.Field))
+        if (PlainName(r.Field))
             byFolded[r.Field.toCaseFolded()].push_back(rows.size());
         else
             others.push_back(rows.size());
@@ -229,7 +271,7 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
                 bestAt = i;
             }
         };
-        const bool fieldPlain = plain(field);
+        const bool fieldPlain = PlainName(field);
         if (fieldPlain) {
             if (auto it = byFolded.constFind(field.toCaseFolded()); it != byFolded.cend())
                 for (size_t i : *it)

@@ -220,9 +220,11 @@ TEST_F(TdmGTest, DictionaryWithoutAFirmLabelsTablesWithTheirFileNames)
         }
         fields.Post();
     };
+    addField("Obec", "P", QStringLiteral("Obec podvojně"), false); // the general row, written later, wins
     addField("Obec", "", QStringLiteral("Název obce"), false);
     addField("CisloFU", "", QStringLiteral("Finanční úřad"), true);
     addField("PSC", "P", QStringLiteral("Poštovní číslo"), false);   // only a row for double entry
+    addField("hlavniposta", "", QStringLiteral("Hlavní pošta obce"), false); // names in any case
 
     auto& obce = dmG->Table("taObce");
     dmG->ApplyMetadata(*dmG);
@@ -249,6 +251,8 @@ TEST_F(TdmGTest, DictionaryWithoutAFirmLabelsTablesWithTheirFileNames)
     dmG->ApplyMetadata(*dmG);
     EXPECT_EQ(obce.DisplayLabel, "Obce");
     EXPECT_EQ(obce.FieldByName("PSC").DisplayLabel(), QStringLiteral("Poštovní číslo"));
+    EXPECT_EQ(obce.FieldByName("Obec").DisplayLabel(), QStringLiteral("Název obce"));
+    EXPECT_EQ(obce.FieldByName("HlavniPosta").DisplayLabel(), QStringLiteral("Hlavní pošta obce"));
     EXPECT_TRUE(data::IsFieldReadOnly(obce.FieldByName("PSC")));
     data::TypOrganizaceSource = nullptr;
 }
