@@ -74,7 +74,7 @@ struct TLaidElem {
     TElemState* E = nullptr;
     TRpLength X = 0, Y = 0, W = 0, H = 0;
     TRpValue Value;
-    QStringList Lines;
+    QString Text;        // the wrapped lines joined by '\n'
     TRpLength LineHeight = 0;
     TRpFont Font;
 };
@@ -594,9 +594,10 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                         l.X = st.El->Left + (st.El->Width - w) / 2;
                     l.W = w;
                 }
-                l.Lines = RpWrapText(text, l.W, t->WordWrap, l.Font, Measurer);
+                TRpWrapped wrapped = RpWrapJoined(text, l.W, t->WordWrap, l.Font, Measurer);
+                l.Text = std::move(wrapped.Text);
                 if (t->AutoStretch)
-                    l.H = std::max(l.H, TRpLength(l.Lines.size()) * l.LineHeight);
+                    l.H = std::max(l.H, TRpLength(wrapped.Lines) * l.LineHeight);
             }
             designed = std::max(designed, st.El->Top + st.El->Height);
             stretched = std::max(stretched, l.Y + l.H);
@@ -631,7 +632,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             // The laid element is emitted once: its parts move on.
             ctx.Font = std::move(l.Font);
             ctx.Value = std::move(l.Value);
-            ctx.Lines = std::move(l.Lines);
+            ctx.Text = std::move(l.Text);
             ctx.LineHeight = l.LineHeight;
             ctx.Images = Images.get();
             if (l.E->Kind == TElemKind::Unknown) {

@@ -19,12 +19,21 @@ IRpTextMeasurer* RpSetTextMeasurer(IRpTextMeasurer* measurer)
     return old;
 }
 
+namespace {
+bool OneLine(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    return true;
+}
+} // namespace
+
 QStringList RpWrapText(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m)
 {
     QStringList out;
     // Most texts are one line that fits.
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-        && (!wrap || m.TextWidth(text, font) <= width))
+    if (OneLine(text) && (!wrap || m.TextWidth(text, font) <= width))
         return QStringList{text};
     const QStringList paragraphs = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     for (const QString& para : paragraphs) {
@@ -67,6 +76,14 @@ QStringList RpWrapText(const QString& text, TRpLength width, bool wrap, const TR
         out << line.trimmed();
     }
     return out;
+}
+
+TRpWrapped RpWrapJoined(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m)
+{
+    if (OneLine(text) && (!wrap || m.TextWidth(text, font) <= width))
+        return {text, 1};
+    const QStringList lines = RpWrapText(text, width, wrap, font, m);
+    return {lines.join(QLatin1Char('\n')), int(lines.size())};
 }
 
 } // namespace orbela::report

@@ -31,4 +31,12 @@ IRpTextMeasurer* RpSetTextMeasurer(IRpTextMeasurer* measurer);
 // at blanks and after hyphens; a word longer than a line is split.
 QStringList RpWrapText(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m);
 
+// The same lines joined by '\n', and how many there are. A text of one line that
+// fits comes back as it is, with no list made for it.
+struct TRpWrapped {
+    QString Text;
+    int Lines = 1;
+};
+TRpWrapped RpWrapJoined(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m);
+
 } // namespace orbela::report

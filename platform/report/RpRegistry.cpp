@@ -144,7 +144,7 @@ TRpItem TRpEmitContext::MakeItem(TRpItemKind kind, const TRpElement& e) const
 void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page)
 {
     TRpItem i = ctx.MakeItem(TRpItemKind::Text, e);
-    i.Text = ctx.Lines.size() == 1 ? ctx.Lines.front() : ctx.Lines.join(QLatin1Char('\n'));
+    i.Text = ctx.Text;
     if (i.Text.isEmpty())
         return;
     i.Value = ctx.Value.ToVariant();

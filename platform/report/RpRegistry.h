@@ -33,9 +33,9 @@ struct TRpEmitContext {
     TRpBandKind Band = TRpBandKind::Detail;
     int Instance = 0;
     TRpFont Font;
-    // Text elements: the value, its text, wrapped into lines.
+    // Text elements: the value, and its text wrapped into lines joined by '\n'.
     TRpValue Value;
-    QStringList Lines;
+    QString Text;
     TRpLength LineHeight = 0;
     TRpImagePool* Images = nullptr;
     // Evaluates a report expression in the band's context (fields, aggregates, page).

@@ -402,10 +402,11 @@ void TRpDesignCanvas::Emit(const TBandPlace& place)
             ctx.Value = TRpValue::Text(text);
             ctx.LineHeight = measurer.LineHeight(ctx.Font);
             // The lines cut to the box, so a long expression does not run over its neighbours.
-            ctx.Lines = RpWrapText(text, e.Width, t->WordWrap, ctx.Font, measurer);
-            for (QString& line : ctx.Lines)
+            QStringList lines = RpWrapText(text, e.Width, t->WordWrap, ctx.Font, measurer);
+            for (QString& line : lines)
                 while (line.size() > 1 && measurer.TextWidth(line, ctx.Font) > e.Width)
                     line.chop(std::max<qsizetype>(1, line.size() / 8));
+            ctx.Text = lines.join(QLatin1Char('\n'));
         }
         info->Emit(e, ctx, page_);
     }

@@ -351,6 +351,32 @@ TEST_F(RpGenerator, StretchAndRightAnchoredAutoSize)
     EXPECT_EQ(items[3].W, 400);
 }
 
+// Texts wrapped into one string: its lines joined by '\n' and their number, which
+// a stretching element grows by (the fixed measurer: 2 mm a character).
+TEST(RpWrap, TextsWrapIntoJoinedLinesAndTheirCount)
+{
+    TRpFixedMeasurer m;
+    const struct {
+        const char* text;
+        TRpLength width;
+        bool wrap;
+        const char* joined;
+        int lines;
+    } cases[] = {
+        {"fits", 800, true, "fits", 1},
+        {"", 800, true, "", 1},
+        {"too wide", 800, false, "too wide", 1},        // no wrap: one line even when wider
+        {"one two three", 1000, true, "one\ntwo\nthree", 3},
+        {"a\r\nb", 800, false, "a\nb", 2},             // line breaks hold without wrap; CR dropped
+        {"abcdefgh", 600, true, "abc\ndef\ngh", 3},     // a word wider than a line is split
+    };
+    for (const auto& c : cases) {
+        const TRpWrapped w = RpWrapJoined(QString::fromUtf8(c.text), c.width, c.wrap, TRpFont(), m);
+        EXPECT_EQ(w.Text, QString::fromUtf8(c.joined)) << c.text;
+        EXPECT_EQ(w.Lines, c.lines) << c.text;
+    }
+}
+
 TEST_F(RpGenerator, LabelSheetWithBlankLabelsFirst)
 {
     Builder b;
