@@ -80,22 +80,56 @@ public:
     }
     void Text(const QString& s)
     {
-        // Most texts of a page are plain ASCII: written as they stand.
-        const ushort* c = s.utf16();
+        // The UTF-8 length first, then the bytes straight into the record: most texts
+        // of a page are plain ASCII, the rest mostly Czech (two bytes a letter).
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.utf16());
         const qsizetype n = s.size();
-        bool ascii = true;
-        for (qsizetype i = 0; i < n && ascii; ++i)
-            ascii = c[i] < 0x80;
-        if (ascii) {
-            Head(3, quint64(n));
-            char* d = Room(n);
+        qsizetype len = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = c[i];
+            if (u < 0x80) {
+                len += 1;
+            } else if (u < 0x800) {
+                len += 2;
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(c[i + 1])) {
+                len += 4;
+                ++i;
+            } else if (QChar::isSurrogate(u)) {
+                // A lone half of a pair: as Qt encodes it.
+                const QByteArray b = s.toUtf8();
+                Head(3, quint64(b.size()));
+                std::memcpy(Room(b.size()), b.constData(), size_t(b.size()));
+                return;
+            } else {
+                len += 3;
+            }
+        }
+        Head(3, quint64(len));
+        char* d = Room(len);
+        if (len == n) {
             for (qsizetype i = 0; i < n; ++i)
                 d[i] = char(c[i]);
             return;
         }
-        const QByteArray u = s.toUtf8();
-        Head(3, quint64(u.size()));
-        std::memcpy(Room(u.size()), u.constData(), size_t(u.size()));
+        for (qsizetype i = 0; i < n; ++i) {
+            const char32_t u = c[i];
+            if (u < 0x80) {
+                *d++ = char(u);
+            } else if (u < 0x800) {
+                *d++ = char(0xC0 | (u >> 6));
+                *d++ = char(0x80 | (u & 0x3F));
+            } else if (QChar::isHighSurrogate(u)) {
+                const char32_t cp = QChar::surrogateToUcs4(char16_t(u), c[++i]);
+                *d++ = char(0xF0 | (cp >> 18));
+                *d++ = char(0x80 | ((cp >> 12) & 0x3F));
+                *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+                *d++ = char(0x80 | (cp & 0x3F));
+            } else {
+                *d++ = char(0xE0 | (u >> 12));
+                *d++ = char(0x80 | ((u >> 6) & 0x3F));
+                *d++ = char(0x80 | (u & 0x3F));
+            }
+        }
     }
     void Array(quint64 n) { Head(4, n); }
     void Tag(quint64 t) { Head(6, t); }

@@ -135,6 +135,34 @@ TEST_F(RpQrp, ShapesWrittenWithoutStylesReadAsSolid)
     EXPECT_THROW(TRpPage::FromCbor(QCborValue(page).toCbor()), ERpError);
 }
 
+// A page's texts are written as UTF-8 the way Qt writes them, of one, two, three
+// and four bytes a character, and a lone half of a surrogate pair as Qt does.
+TEST_F(RpQrp, PageTextsAreWrittenAsQtsUtf8)
+{
+    const QString texts[] = {
+        QString(), QStringLiteral("Pokladna 12"), QStringLiteral("Příjem – 5 €"),
+        QString::fromUcs4(U"Úč \U0001F600 konec"), QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+        QString(QChar(0xDC00)),
+    };
+    for (const QString& text : texts) {
+        TRpItem item;
+        item.Text = text;
+        item.Element = text;
+        item.Format = QStringLiteral("# ##0,00 Kč");
+        TRpPage p;
+        p.Items.push_back(item);
+        const QByteArray record = p.ToCbor();
+        const QByteArray expected = text.toUtf8();
+        EXPECT_TRUE(record.contains(expected)) << text.toStdString();
+        const QCborArray read = QCborValue::fromCbor(record).toArray()[3].toArray()[0].toArray();
+        EXPECT_EQ(read[7].toString(), QString::fromUtf8(expected));
+        EXPECT_EQ(read[8].toString(), QString::fromUtf8(expected));
+        EXPECT_EQ(read[16].toString(), item.Format);
+        if (QString::fromUtf8(expected) == text)   // whole pairs read back as they were
+            EXPECT_EQ(TRpPage::FromCbor(record), p) << text.toStdString();
+    }
+}
+
 TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
 {
     const QByteArray good = Saved();
