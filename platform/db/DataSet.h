@@ -170,7 +170,8 @@ struct TRow {
             Values[i] = Packed->Value(PackedRow, i, Rid);
             Have |= quint64(1) << i;
         }
-        return Values[i];
+        // Read through the const list: a row shared with the cursor's rows is not copied.
+        return std::as_const(Values)[i];
     }
     // Every packed column into Values: afterwards a plain row.
     void Unpack();
