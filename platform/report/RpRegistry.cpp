@@ -130,6 +130,12 @@ std::vector<TRpProperty> RpStateProperties()
 TRpItem TRpEmitContext::MakeItem(TRpItemKind kind, const TRpElement& e) const
 {
     TRpItem i;
+    FillItem(i, kind, e);
+    return i;
+}
+
+void TRpEmitContext::FillItem(TRpItem& i, TRpItemKind kind, const TRpElement& e) const
+{
     i.Kind = kind;
     i.X = X;
     i.Y = Y;
@@ -138,15 +144,16 @@ TRpItem TRpEmitContext::MakeItem(TRpItemKind kind, const TRpElement& e) const
     i.Band = Band;
     i.Instance = Instance;
     i.Element = e.Name;
-    return i;
 }
 
 void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page)
 {
-    TRpItem i = ctx.MakeItem(TRpItemKind::Text, e);
-    i.Text = ctx.Text;
-    if (i.Text.isEmpty())
+    if (ctx.Text.isEmpty())
         return;
+    // Made in its place on the page: a text item carries many strings to move.
+    TRpItem& i = page.Items.emplace_back();
+    ctx.FillItem(i, TRpItemKind::Text, e);
+    i.Text = ctx.Text;
     i.Value = ctx.Value.ToVariant();
     i.Font = ctx.Font;
     if (const auto* t = dynamic_cast<const TRpTextElement*>(&e)) {
@@ -155,7 +162,6 @@ void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page)
             i.Format = t->Format;
     }
     i.LineHeight = ctx.LineHeight;
-    page.Items.push_back(std::move(i));
 }
 
 namespace {

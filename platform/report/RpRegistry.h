@@ -42,6 +42,7 @@ struct TRpEmitContext {
     std::function<TRpValue(const QString&)> Evaluate;
     // The item with the box and tags filled in.
     TRpItem MakeItem(TRpItemKind kind, const TRpElement& e) const;
+    void FillItem(TRpItem& item, TRpItemKind kind, const TRpElement& e) const;   // the same, into an item made
 };
 
 using TRpEmitFunction = std::function<void(const TRpElement&, const TRpEmitContext&, TRpPage&)>;
