@@ -31,6 +31,7 @@ struct TElemState {
     const TRpTextElement* Text = nullptr;
     TRpFont Font;
     TRpLength LineHeight = 0;
+    bool OwnText = false;   // emitted as the engine's text item
 };
 
 struct TBandState {
@@ -243,6 +244,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                     st.Text = t;
                     st.Font = t->EffectiveFont(Report.Font);
                     st.LineHeight = Measurer.LineHeight(st.Font);
+                    st.OwnText = st.Info && RpEmitsText(*st.Info);
                 }
                 sp->Elems.push_back(std::move(st));
             }
@@ -645,6 +647,10 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             }
             if (!l.E->Info)
                 continue;
+            if (l.E->OwnText) {
+                RpEmitTextOf(*l.E->Text, std::move(ctx), page);
+                continue;
+            }
             if (l.E->Kind == TElemKind::Other)
                 ctx.Evaluate = Evaluator();
             l.E->Info->Emit(*l.E->El, ctx, page);

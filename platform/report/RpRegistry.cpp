@@ -148,20 +148,41 @@ void TRpEmitContext::FillItem(TRpItem& i, TRpItemKind kind, const TRpElement& e)
 
 void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page)
 {
+    if (const auto* t = dynamic_cast<const TRpTextElement*>(&e)) {
+        RpEmitTextOf(*t, TRpEmitContext(ctx), page);
+        return;
+    }
     if (ctx.Text.isEmpty())
         return;
-    // Made in its place on the page: a text item carries many strings to move.
     TRpItem& i = page.Items.emplace_back();
     ctx.FillItem(i, TRpItemKind::Text, e);
     i.Text = ctx.Text;
     i.Value = ctx.Value.ToVariant();
     i.Font = ctx.Font;
-    if (const auto* t = dynamic_cast<const TRpTextElement*>(&e)) {
-        i.Alignment = t->Alignment;
-        if (ctx.Value.IsNumber())
-            i.Format = t->Format;
-    }
     i.LineHeight = ctx.LineHeight;
+}
+
+void RpEmitTextOf(const TRpTextElement& e, TRpEmitContext&& ctx, TRpPage& page)
+{
+    if (ctx.Text.isEmpty())
+        return;
+    // Made in its place on the page: a text item carries many strings to move.
+    TRpItem& i = page.Items.emplace_back();
+    ctx.FillItem(i, TRpItemKind::Text, e);
+    i.Text = std::move(ctx.Text);
+    i.Value = ctx.Value.ToVariant();
+    i.Font = std::move(ctx.Font);
+    i.Alignment = e.Alignment;
+    if (ctx.Value.IsNumber())
+        i.Format = e.Format;
+    i.LineHeight = ctx.LineHeight;
+}
+
+bool RpEmitsText(const TRpClassInfo& info)
+{
+    using TFn = void (*)(const TRpElement&, const TRpEmitContext&, TRpPage&);
+    const TFn* f = info.Emit.target<TFn>();
+    return f && *f == static_cast<TFn>(&RpEmitText);
 }
 
 namespace {

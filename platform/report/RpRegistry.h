@@ -81,6 +81,10 @@ std::vector<TRpProperty> RpTextLookProperties();
 std::vector<TRpProperty> RpStateProperties();
 // The Emit of the text elements: one text item with the wrapped lines.
 void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page);
+// The same for a context made for this one item: its text and font move into it.
+void RpEmitTextOf(const TRpTextElement& e, TRpEmitContext&& ctx, TRpPage& page);
+// True when the class's Emit is RpEmitText.
+bool RpEmitsText(const TRpClassInfo& info);
 // A designer pixel (a 96-dpi pixel) in hundredths of a mm.
 TRpLength RpPixels(double pixels);
 
