@@ -61,6 +61,7 @@ TEST_F(SessionTest, TwoAliasesOfOneFolderWrittenAndReadInOneTransaction)
     a.Refresh();
     EXPECT_EQ(a.RecordCount(), 0);
     EXPECT_FALSE(session->InTransaction());
+    b.Close(); // before its database goes with this test's frame
 }
 
 TEST_F(SessionTest, NestedTransactionsAreLastInFirstOutAcrossDatabases)
@@ -92,6 +93,7 @@ TEST_F(SessionTest, NestedTransactionsAreLastInFirstOutAcrossDatabases)
     EXPECT_EQ(CountIn(*db, "Osoby.DB"), 2);
     EXPECT_EQ(CountIn(other, "Cdenik.DB"), 0);
     EXPECT_THROW(db->Commit(), EDBInternalError); // nothing open
+    c.Close(); // before its database goes with this test's frame
 }
 
 TEST_F(SessionTest, AttachOnlyOutsideTransactionsAndWithinTheLimits)
