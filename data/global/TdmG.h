@@ -34,7 +34,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace orbela::data {
@@ -244,13 +243,13 @@ public:
 private:
     struct TDictRow {
         bool Found = false;
-        QString DisplayLabel, ShortHint, LKForm, LKFields;
-        bool ReadOnly = false;
+        QString DisplayLabel, ShortHint, LKForm, LKFields, ProUcto;
+        bool ReadOnly = false, Visible = false;
     };
     TDictRow FieldRow(const QString& table, const QString& field);
-    // Every field's row of the table at once, by the field's case-folded name;
-    // none where a row's name goes beyond plain ASCII.
-    std::optional<QHash<QString, TDictRow>> FieldRows(const QString& table);
+    // The rows of many fields of one table, read in one statement: an entry (by
+    // the name asked for) for each field that has a row, found as FieldRow finds it.
+    QHash<QString, TDictRow> FieldRows(const QString& table, const QStringList& fields, const QString& typOrganizace);
     std::unique_ptr<TBrixData> OpenImportTable(const QString& folder, const QString& fileName,
                                                const QString& shownName, const QString& program,
                                                const QString& table);

@@ -115,53 +115,18 @@ void TdmG::ApplyMetadata(TdmAbs& module)
         ApplyTableMetadata(*t);
 }
 
-std::optional<QHash<QString, TdmG::TDictRow>> TdmG::FieldRows(const QString& table)
-{
-    QHash<QString, TDictRow> rows;
-    auto& dictionary = TableByName(QStringLiteral("taFields"));
-    if (!dictionary.Active() || table.isEmpty())
-        return rows;
-    // As FieldRow finds them: a field's general row first, else its row of the
-    // organisation type; of several, the first written. None where a row's name
-    // goes beyond plain ASCII.
-    db::TStmt st(Session(), QStringLiteral("SELECT \"Field\", \"ProUcto\", \"DisplayLabel\", \"ShortHint\", \"ReadOnly\","
-                                           " \"LKForm\", \"LKFields\" FROM %1"
-                                           " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"ProUcto\" IN ('', ?2)"
-                                           " ORDER BY \"ProUcto\" <> '', \"_rid\"")
-                            .arg(dictionary.QualifiedName()));
-    st.Bind(1, table);
-    st.Bind(2, CurrentTypOrganizace());
-    while (st.Step()) {
-        if (!PlainName(st.Text(0)))
-            return std::nullopt;
-        const QString key = st.Text(0).toCaseFolded();
-        if (rows.contains(key))
-            continue;
-        TDictRow row;
-        row.Found = true;
-        row.DisplayLabel = st.Text(2);
-        row.ShortHint = st.Text(3);
-        row.ReadOnly = (!st.IsNull(4) && st.Int64(4) != 0) || schema::ProgramKeptField(table, st.Text(0));
-        row.LKForm = st.Text(5);
-        row.LKFields = st.Text(6);
-        rows.insert(key, row);
-    }
-    return rows;
-}
-
 void TdmG::ApplyTableMetadata(lib::TFTable& t)
 {
     const QString label = GetTableLabel(&t);
     if (!label.isEmpty())
         t.DisplayLabel = label;
-    // The table's rows read at once; where a name goes beyond plain ASCII (the
-    // collation may match it otherwise than case folding does) each field's
-    // row is read alone.
-    const std::optional<QHash<QString, TDictRow>> rows = FieldRows(TableFileName(t));
+    QStringList names;
+    for (int i = 0; i < t.FieldCount(); ++i)
+        names << t.Fields(i).FieldName();
+    const QHash<QString, TDictRow> rows = FieldRows(TableFileName(t), names, CurrentTypOrganizace());
     for (int i = 0; i < t.FieldCount(); ++i) {
         db::TField& f = t.Fields(i);
-        const TDictRow row = rows && PlainName(f.FieldName()) ? rows->value(f.FieldName().toCaseFolded())
-                                                              : FieldRow(TableFileName(t), f.FieldName());
+        const TDictRow row = rows.value(f.FieldName());
         if (row.Found) {
             f.SetDisplayLabel(row.DisplayLabel);
             f.Tag = (!row.LKForm.isEmpty() && !row.LKFields.isEmpty()) ? 1 : 0;
@@ -227,6 +192,19 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
                                                                const QString& typOrganizace)
 {
     QHash<QString, TFieldVisibility> found;
+    const QHash<QString, TDictRow> rows = FieldRows(table, fields, typOrganizace);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const bool meant =
+            it->ProUcto.isEmpty() || (!typOrganizace.isEmpty() && it->ProUcto.contains(typOrganizace));
+        found.insert(it.key(), {it->Visible && meant, it->ReadOnly});
+    }
+    return found;
+}
+
+QHash<QString, TdmG::TDictRow> TdmG::FieldRows(const QString& table, const QStringList& fields,
+                                                const QString& typOrganizace)
+{
+    QHash<QString, TDictRow> found;
     auto& dictionary = TableByName(QStringLiteral("taFields"));
     if (!dictionary.Active() || table.isEmpty() || fields.isEmpty())
         return found;
@@ -234,14 +212,15 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
     // written; a field takes its first general row, else its first row of the
     // type, names compared as the case-insensitive collation compares them.
     struct TRow {
-        QString Field, ProUcto;
-        bool Visible = false, ReadOnly = false;
+        QString Field;
+        TDictRow Row;
     };
     std::vector<TRow> rows;
     // Rows of plain names are found by their folded name, any other by the collation.
     QHash<QString, std::vector<size_t>> byFolded;
     std::vector<size_t> others;
-    db::TStmt st(Session(), QStringLiteral("SELECT \"Field\", \"ProUcto\", \"Visible\", \"ReadOnly\" FROM %1"
+    db::TStmt st(Session(), QStringLiteral("SELECT \"Field\", \"ProUcto\", \"Visible\", \"ReadOnly\", \"DisplayLabel\","
+                                           " \"ShortHint\", \"LKForm\", \"LKFields\" FROM %1"
                                            " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"ProUcto\" IN ('', ?2)"
                                            " ORDER BY \"_rid\"")
                                 .arg(dictionary.QualifiedName()));
@@ -250,9 +229,14 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
     while (st.Step()) {
         TRow r;
         r.Field = st.Text(0);
-        r.ProUcto = st.Text(1);
-        r.Visible = !st.IsNull(2) && st.Int64(2) != 0;
-        r.ReadOnly = !st.IsNull(3) && st.Int64(3) != 0;
+        r.Row.Found = true;
+        r.Row.ProUcto = st.Text(1);
+        r.Row.Visible = !st.IsNull(2) && st.Int64(2) != 0;
+        r.Row.ReadOnly = !st.IsNull(3) && st.Int64(3) != 0;
+        r.Row.DisplayLabel = st.Text(4);
+        r.Row.ShortHint = st.Text(5);
+        r.Row.LKForm = st.Text(6);
+        r.Row.LKFields = st.Text(7);
         if (PlainName(r.Field))
             byFolded[r.Field.toCaseFolded()].push_back(rows.size());
         else
@@ -265,8 +249,8 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
         size_t bestAt = 0;
         auto consider = [&](size_t i) {
             const TRow& r = rows[i];
-            if (!best || (r.ProUcto.isEmpty() && !best->ProUcto.isEmpty())
-                || (r.ProUcto.isEmpty() == best->ProUcto.isEmpty() && i < bestAt)) {
+            if (!best || (r.Row.ProUcto.isEmpty() && !best->Row.ProUcto.isEmpty())
+                || (r.Row.ProUcto.isEmpty() == best->Row.ProUcto.isEmpty() && i < bestAt)) {
                 best = &r;
                 bestAt = i;
             }
@@ -287,9 +271,9 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
                     consider(i);
         if (!best)
             continue;
-        const bool meant =
-            best->ProUcto.isEmpty() || (!typOrganizace.isEmpty() && best->ProUcto.contains(typOrganizace));
-        found.insert(field, {best->Visible && meant, best->ReadOnly || schema::ProgramKeptField(table, field)});
+        TDictRow row = best->Row;
+        row.ReadOnly = row.ReadOnly || schema::ProgramKeptField(table, field);
+        found.insert(field, row);
     }
     return found;
 }
