@@ -58,6 +58,7 @@ TEST_F(CursorTest, BookmarksCompareInTheCurrentOrderAndSurviveReopenVacuumAndCop
             EXPECT_TRUE(e.Message().contains(QStringLiteral("nebyl nalezen")));
         }
         EXPECT_FALSE(again.BookmarkValid("nonsense"));
+        again.Close(); // the copy's database goes with this test's frame
     }
 }
 

@@ -43,6 +43,7 @@ TEST_F(EngineInfo, TellsTheLibrarysVersionAndTheSessionsFilesAndTables)
     EXPECT_GT(info.BufferSizeK, 0);
     again.Close();
     EXPECT_EQ(ReadEngineInfo(*session).ActiveCursors, 2);
+    journal.Close(); // before its database goes with this test's frame
 }
 
 TEST(EngineSourceId, DateAndTimeAreReadFromItsStart)

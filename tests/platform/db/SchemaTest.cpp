@@ -201,6 +201,7 @@ TEST_F(SchemaTest, EmptyRepairAndCopyKeepRowsAndNeverReuseBookmarks)
     EXPECT_EQ(c.IndexDefs().Count(), 3);
     AddPerson(c, 10, "v kopii");
     EXPECT_GT(c.CurrentRid(), maxRid);
+    c.Close(); // before its database goes with this test's frame
 }
 
 // A staging copy leaves its indexes unbuilt; the copy made from it has every
@@ -240,6 +241,7 @@ TEST_F(SchemaTest, CopyThroughAStagingFileBuildsTheIndexesAtTheEnd)
     EXPECT_EQ(c.FieldByName("Jmeno").AsString(), "Cyril");
     c.SetIndexName("");
     EXPECT_ANY_THROW(AddPerson(c, 2, "dvojník"));
+    c.Close(); // before its database goes with this test's frame
 }
 
 TEST_F(SchemaTest, DefinitionReadInsideARolledBackTransactionIsForgotten)
