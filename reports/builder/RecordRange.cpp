@@ -21,8 +21,9 @@ TRecordRangeTexts RecordRangeTexts(db::TDataSet& dataset, int kind, const QStrin
     case 2:
         t.Caption = QStringLiteral("Označené záznamy");
         if (auto* table = dynamic_cast<lib::TFTable*>(&dataset)) {
-            t.Filter = table->MarkedRows().GetFilterText();
-            t.Condition = table->MarkedRows().GetSqlCondition(sqlAlias);
+            auto conditions = table->MarkedRows().GetConditions(sqlAlias);
+            t.Filter = std::move(conditions.Filter);
+            t.Condition = std::move(conditions.Sql);
         }
         break;
     case 3:
