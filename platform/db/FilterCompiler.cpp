@@ -299,6 +299,7 @@ private:
 
 struct TKeyTerm {
     QString expr;        // column expression with its collation
+    QString keyExpr;     // the same as a key set compares it (see KeySetExpr)
     QVariant value;
     TFieldType type = TFieldType::ftUnknown;
 };
@@ -342,6 +343,18 @@ private:
             + QString::fromLatin1(options_.CaseInsensitive ? kCollationCZ_CI : kCollationCZ);
     }
 
+    // A column as a key set compares it: a text under CZ_CI when the filter
+    // ignores case, else by its bytes. CZ breaks the ties of its order by code
+    // points, so two texts are equal under CZ exactly when their bytes are,
+    // and a set compared by bytes finds a key without the collator.
+    QString KeySetExpr(const TFilterField& f) const
+    {
+        if (!IsTextType(f.Type))
+            return f.SqlExpr;
+        return f.SqlExpr + QStringLiteral(" COLLATE ")
+            + QString::fromLatin1(options_.CaseInsensitive ? kCollationCZ_CI : "BINARY");
+    }
+
     bool IsPrefix(const TFilterNode& n, const TFilterField& f) const
     {
         return IsTextType(f.Type) && !options_.NoPartialCompare && n.value.endsWith(QLatin1Char('*'))
@@ -376,6 +389,7 @@ private:
         if (IsPrefix(n, f))
             return false;
         out.expr = Collated(f);
+        out.keyExpr = KeySetExpr(f);
         out.value = StoredValue(n, f);
         out.type = f.Type;
         return true;
@@ -444,6 +458,7 @@ private:
     {
         struct TGroup {
             QStringList exprs;
+            QStringList keyExprs;
             std::vector<TFieldType> types;
             std::vector<QVariantList> rows;
             int firstIndex = 0;
@@ -452,13 +467,14 @@ private:
         std::vector<std::pair<int, const TFilterNode*>> others;
         for (int i = 0; i < int(n.children.size()); ++i) {
             const TFilterNode& c = *n.children[i];
-            QStringList exprs;
+            QStringList exprs, keyExprs;
             std::vector<TFieldType> types;
             QVariantList row;
             bool ok = false;
             TKeyTerm t;
             if (KeyTerm(c, t)) {
                 exprs << t.expr;
+                keyExprs << t.keyExpr;
                 types.push_back(t.type);
                 row << t.value;
                 ok = true;
@@ -470,6 +486,7 @@ private:
                         break;
                     }
                     exprs << t.expr;
+                    keyExprs << t.keyExpr;
                     types.push_back(t.type);
                     row << t.value;
                 }
@@ -482,6 +499,7 @@ private:
             auto [it, inserted] = groups.try_emplace(key);
             if (inserted) {
                 it->second.exprs = exprs;
+                it->second.keyExprs = keyExprs;
                 it->second.types = types;
                 it->second.firstIndex = i;
             }
@@ -499,14 +517,14 @@ private:
                 : QString();
             if (!keySet.isEmpty()) {
                 QStringList notNull, columns;
-                for (int k = 0; k < g.exprs.size(); ++k) {
-                    notNull << QStringLiteral("%1 IS NOT NULL").arg(g.exprs[k]);
+                for (int k = 0; k < g.keyExprs.size(); ++k) {
+                    notNull << QStringLiteral("%1 IS NOT NULL").arg(g.keyExprs[k]);
                     columns << QStringLiteral("k%1").arg(k + 1);
                 }
-                sql = g.exprs.size() == 1
-                    ? QStringLiteral("(%1 AND %2 IN (SELECT k1 FROM %3))").arg(notNull[0], g.exprs[0], keySet)
+                sql = g.keyExprs.size() == 1
+                    ? QStringLiteral("(%1 AND %2 IN (SELECT k1 FROM %3))").arg(notNull[0], g.keyExprs[0], keySet)
                     : QStringLiteral("(%1 AND (%2) IN (SELECT %3 FROM %4))")
-                          .arg(notNull.join(QStringLiteral(" AND ")), g.exprs.join(u','), columns.join(u','), keySet);
+                          .arg(notNull.join(QStringLiteral(" AND ")), g.keyExprs.join(u','), columns.join(u','), keySet);
             } else if (g.rows.size() == 1) {
                 QStringList terms;
                 for (int k = 0; k < g.exprs.size(); ++k) {

@@ -128,6 +128,47 @@ TEST_F(KeySetFilterTest, LongChainsOfKeysSelectExactlyTheirRows)
     EXPECT_EQ(seen, (std::vector<QString>{"c", "č", "h", "ch", "CH", "O'B"}));
 }
 
+TEST_F(KeySetFilterTest, AKeySetSelectsWhatTheSameKeyWrittenOutSelects)
+{
+    TTable& t = Documents();
+    // Texts that the Czech collator alone would take for one: a precomposed
+    // and a decomposed "č", and the same in capitals or in another case.
+    const QString forms[] = {QString::fromUtf8("\u010D"), QString::fromUtf8("c\u030C"), QString::fromUtf8("\u010C"),
+                             QString::fromUtf8("C\u030C"), QStringLiteral("cH")};
+    for (int i = 0; i < int(std::size(forms)); ++i) {
+        t.Append();
+        t.FieldByName("Rada").SetAsString(forms[i]);
+        t.FieldByName("Cislo").SetAsInteger(1000 + i);
+        t.Post();
+    }
+    // Keys naming no row carry the chain to a key set.
+    QStringList padding;
+    for (int i = 0; i < kKeySetMinRows; ++i)
+        padding << QStringLiteral("((Rada='x')and(Cislo=%1))").arg(2000 + i);
+    for (const bool caseInsensitive : {false, true}) {
+        t.SetFilterOptions(caseInsensitive, false);
+        for (int i = 0; i < int(std::size(forms)); ++i) {
+            for (int n = 1000; n < 1000 + int(std::size(forms)); ++n) {
+                const QString key = QStringLiteral("((Rada='%1')and(Cislo=%2))").arg(forms[i]).arg(n);
+                t.SwitchFilter(key, true);
+                EXPECT_EQ(KeySetTables(), 0);
+                const std::set<int> alone = Numbers(t);
+                t.SwitchFilter(QStringLiteral("%1or%2").arg(key, padding.join("or")), true);
+                EXPECT_EQ(KeySetTables(), 1);
+                EXPECT_EQ(Numbers(t), alone) << caseInsensitive << ' ' << i << ' ' << n;
+                // Told apart by case, the forms are told apart by their characters.
+                if (!caseInsensitive)
+                    EXPECT_EQ(alone, n == 1000 + i ? std::set<int>{n} : std::set<int>{}) << i << ' ' << n;
+            }
+        }
+        // Ignoring case, "č" is "Č" whichever way either is written.
+        if (caseInsensitive) {
+            t.SwitchFilter(QStringLiteral("((Rada='%1')and(Cislo=1002))or%2").arg(forms[0], padding.join("or")), true);
+            EXPECT_EQ(Numbers(t), std::set<int>{1002});
+        }
+    }
+}
+
 TEST_F(KeySetFilterTest, SetsGoWithTheFilterAndATransactionKeepsTheListInline)
 {
     TTable& t = Documents();
