@@ -88,14 +88,21 @@ private:
         return c.isLetterOrNumber() || c == QLatin1Char('_');
     }
 
+    // Whether the word (any case) stands at position p.
+    bool WordAt(int p, QLatin1StringView word) const
+    {
+        return p + word.size() <= s_.size()
+            && QStringView(s_).sliced(p, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    }
+
     // A keyword at the current position (after blanks) followed by a blank,
     // a bracket or the end. Consumes it when found.
     bool Keyword(const char* word)
     {
         const int save = pos_;
         SkipBlanks();
-        const QString w = QString::fromLatin1(word);
-        if (s_.mid(pos_, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
+        const QLatin1StringView w(word);
+        if (WordAt(pos_, w)) {
             const int after = pos_ + int(w.size());
             if (after >= s_.size() || !IsNameChar(s_[after])) {
                 pos_ = after;
@@ -110,8 +117,8 @@ private:
     bool ConnectorAt(int p) const
     {
         for (const char* word : {"and", "or"}) {
-            const QString w = QString::fromLatin1(word);
-            if (s_.mid(p, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
+            const QLatin1StringView w(word);
+            if (WordAt(p, w)) {
                 const int after = p + int(w.size());
                 if (after >= s_.size() || s_[after].isSpace() || s_[after] == QLatin1Char('('))
                     return true;
