@@ -131,8 +131,8 @@ TEST_F(KeySetFilterTest, LongChainsOfKeysSelectExactlyTheirRows)
 TEST_F(KeySetFilterTest, AKeySetSelectsWhatTheSameKeyWrittenOutSelects)
 {
     TTable& t = Documents();
-    // Texts that the Czech collator alone would take for one: a precomposed
-    // and a decomposed "č", and the same in capitals or in another case.
+    // A precomposed and a decomposed "č", each also in capitals, and "cH":
+    // texts that only case or the way a letter is written tell apart.
     const QString forms[] = {QString::fromUtf8("\u010D"), QString::fromUtf8("c\u030C"), QString::fromUtf8("\u010C"),
                              QString::fromUtf8("C\u030C"), QStringLiteral("cH")};
     for (int i = 0; i < int(std::size(forms)); ++i) {
@@ -156,12 +156,13 @@ TEST_F(KeySetFilterTest, AKeySetSelectsWhatTheSameKeyWrittenOutSelects)
                 t.SwitchFilter(QStringLiteral("%1or%2").arg(key, padding.join("or")), true);
                 EXPECT_EQ(KeySetTables(), 1);
                 EXPECT_EQ(Numbers(t), alone) << caseInsensitive << ' ' << i << ' ' << n;
-                // Told apart by case, the forms are told apart by their characters.
+                // Minding case, a key selects only the row whose text is its own,
+                // character by character.
                 if (!caseInsensitive)
                     EXPECT_EQ(alone, n == 1000 + i ? std::set<int>{n} : std::set<int>{}) << i << ' ' << n;
             }
         }
-        // Ignoring case, "č" is "Č" whichever way either is written.
+        // Ignoring case, "č" selects "Č".
         if (caseInsensitive) {
             t.SwitchFilter(QStringLiteral("((Rada='%1')and(Cislo=1002))or%2").arg(forms[0], padding.join("or")), true);
             EXPECT_EQ(Numbers(t), std::set<int>{1002});
