@@ -436,59 +436,69 @@ void TMarkedRows::DeleteMarked()
 
 // --- conditions ----------------------------------------------------------------------------
 
-QString TMarkedRows::BuildCondition(bool sql, const QString& alias)
+TMarkedRows::TConditions TMarkedRows::BuildConditions(bool filter, bool sql, const QString& alias)
 {
+    TConditions out;
     if (list_.empty())
-        return QString();
+        return out;
     if (!table_.Active())
         throw db::EDatabaseError(QStringLiteral("Operaci nelze provést se zavřenou tabulkou%1.")
                                      .arg(table_.Name.isEmpty() ? QString() : QStringLiteral(" ") + table_.Name));
     const auto primary = FindPrimaryIndex(table_);
     if (!primary)
-        return QString();
+        return out;
     sys::TWaitCursor busy;
     TControlsOff off(table_);
     CheckOrder();
     std::vector<db::TField*> fields;
+    std::vector<int> columns;
     for (const QString& name : primary->FieldList()) {
         db::TField* f = table_.FindField(name.trimmed());
         if (!f)
             TableAssert(QStringLiteral("Udaj nenalezen"));
         fields.push_back(f);
+        columns.push_back(f->Index());
     }
     std::vector<qint64> rids;
+    rids.reserve(list_.size());
     for (const TMark& m : list_)
         rids.push_back(m.Rid);
-    std::unordered_map<qint64, db::TRow> rows;
-    for (auto& r : table_.FetchRows(rids))
-        rows.emplace(r.Rid, std::move(r));
-    QStringList parts;
-    for (const TMark& m : list_) {
-        auto it = rows.find(m.Rid);
-        if (it == rows.end())
-            continue; // the row is gone
-        std::vector<TKeyValue> keys;
-        for (db::TField* f : fields) {
-            const auto& values = it->second.Values;
-            const QVariant stored = f->Index() < int(values.size()) ? values[f->Index()] : QVariant();
-            keys.push_back({f->FieldName(), f->DataType(), db::TField::FromStored(f->DataType(), stored)});
+    // Only the key's values are read; marks whose rows are gone are left out.
+    const std::vector<db::TRow> rows = table_.FetchRows(rids, columns);
+    QStringList filterParts, sqlParts;
+    std::vector<TKeyValue> keys(fields.size());
+    for (const db::TRow& row : rows) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QVariant stored = qsizetype(i) < row.Values.size() ? row.Values[qsizetype(i)] : QVariant();
+            keys[i] = {fields[i]->FieldName(), fields[i]->DataType(),
+                       db::TField::FromStored(fields[i]->DataType(), stored)};
         }
-        QString one = sql ? GetKeyConditionQuoted(alias, keys) : GetKeyCondition(keys);
-        if (keys.size() > 1)
-            one = QLatin1Char('(') + one + QLatin1Char(')');
-        parts << one;
+        const auto part = [&keys](const QString& one) {
+            return keys.size() > 1 ? QLatin1Char('(') + one + QLatin1Char(')') : one;
+        };
+        if (filter)
+            filterParts << part(GetKeyCondition(keys));
+        if (sql)
+            sqlParts << part(GetKeyConditionQuoted(alias, keys));
     }
-    return parts.join(sql ? QStringLiteral("or\r\n") : QStringLiteral("or"));
+    out.Filter = filterParts.join(QStringLiteral("or"));
+    out.Sql = sqlParts.join(QStringLiteral("or\r\n"));
+    return out;
 }
 
 QString TMarkedRows::GetFilterText()
 {
-    return BuildCondition(false, QString());
+    return BuildConditions(true, false, QString()).Filter;
 }
 
 QString TMarkedRows::GetSqlCondition(const QString& alias)
 {
-    return BuildCondition(true, alias);
+    return BuildConditions(false, true, alias).Sql;
+}
+
+TMarkedRows::TConditions TMarkedRows::GetConditions(const QString& alias)
+{
+    return BuildConditions(true, true, alias);
 }
 
 // --- adapters -------------------------------------------------------------------------------

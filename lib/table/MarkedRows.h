@@ -69,6 +69,12 @@ public:
     // current record.
     QString GetFilterText();
     QString GetSqlCondition(const QString& alias);
+    // Both at once, the marked rows' keys read once.
+    struct TConditions {
+        QString Filter;
+        QString Sql;
+    };
+    TConditions GetConditions(const QString& alias);
 
     // The bookmarks of the marks in the table's record order.
     std::vector<db::TBookmark> Bookmarks();
@@ -109,7 +115,7 @@ private:
     void Remove(qint64 rid);
     void Goto(qint64 rid);
     void Notify();
-    QString BuildCondition(bool sql, const QString& alias);
+    TConditions BuildConditions(bool filter, bool sql, const QString& alias);
 
     TFTable& table_;
     std::vector<TMark> list_;           // sorted by Compare

@@ -88,14 +88,21 @@ private:
         return c.isLetterOrNumber() || c == QLatin1Char('_');
     }
 
+    // Whether the word (any case) stands at position p.
+    bool WordAt(int p, QLatin1StringView word) const
+    {
+        return p + word.size() <= s_.size()
+            && QStringView(s_).sliced(p, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    }
+
     // A keyword at the current position (after blanks) followed by a blank,
     // a bracket or the end. Consumes it when found.
     bool Keyword(const char* word)
     {
         const int save = pos_;
         SkipBlanks();
-        const QString w = QString::fromLatin1(word);
-        if (s_.mid(pos_, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
+        const QLatin1StringView w(word);
+        if (WordAt(pos_, w)) {
             const int after = pos_ + int(w.size());
             if (after >= s_.size() || !IsNameChar(s_[after])) {
                 pos_ = after;
@@ -110,8 +117,8 @@ private:
     bool ConnectorAt(int p) const
     {
         for (const char* word : {"and", "or"}) {
-            const QString w = QString::fromLatin1(word);
-            if (s_.mid(p, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
+            const QLatin1StringView w(word);
+            if (WordAt(p, w)) {
                 const int after = p + int(w.size());
                 if (after >= s_.size() || s_[after].isSpace() || s_[after] == QLatin1Char('('))
                     return true;
@@ -299,6 +306,7 @@ private:
 
 struct TKeyTerm {
     QString expr;        // column expression with its collation
+    QString keyExpr;     // the same as a key set compares it (see KeySetExpr)
     QVariant value;
     TFieldType type = TFieldType::ftUnknown;
 };
@@ -342,6 +350,18 @@ private:
             + QString::fromLatin1(options_.CaseInsensitive ? kCollationCZ_CI : kCollationCZ);
     }
 
+    // A column as a key set compares it: a text under CZ_CI when the filter
+    // ignores case, else by its bytes. CZ breaks the ties of its order by code
+    // points, so two texts are equal under CZ exactly when their bytes are,
+    // and a set compared by bytes finds a key without the collator.
+    QString KeySetExpr(const TFilterField& f) const
+    {
+        if (!IsTextType(f.Type))
+            return f.SqlExpr;
+        return f.SqlExpr + QStringLiteral(" COLLATE ")
+            + QString::fromLatin1(options_.CaseInsensitive ? kCollationCZ_CI : "BINARY");
+    }
+
     bool IsPrefix(const TFilterNode& n, const TFilterField& f) const
     {
         return IsTextType(f.Type) && !options_.NoPartialCompare && n.value.endsWith(QLatin1Char('*'))
@@ -376,6 +396,7 @@ private:
         if (IsPrefix(n, f))
             return false;
         out.expr = Collated(f);
+        out.keyExpr = KeySetExpr(f);
         out.value = StoredValue(n, f);
         out.type = f.Type;
         return true;
@@ -444,6 +465,7 @@ private:
     {
         struct TGroup {
             QStringList exprs;
+            QStringList keyExprs;
             std::vector<TFieldType> types;
             std::vector<QVariantList> rows;
             int firstIndex = 0;
@@ -452,13 +474,14 @@ private:
         std::vector<std::pair<int, const TFilterNode*>> others;
         for (int i = 0; i < int(n.children.size()); ++i) {
             const TFilterNode& c = *n.children[i];
-            QStringList exprs;
+            QStringList exprs, keyExprs;
             std::vector<TFieldType> types;
             QVariantList row;
             bool ok = false;
             TKeyTerm t;
             if (KeyTerm(c, t)) {
                 exprs << t.expr;
+                keyExprs << t.keyExpr;
                 types.push_back(t.type);
                 row << t.value;
                 ok = true;
@@ -470,6 +493,7 @@ private:
                         break;
                     }
                     exprs << t.expr;
+                    keyExprs << t.keyExpr;
                     types.push_back(t.type);
                     row << t.value;
                 }
@@ -482,6 +506,7 @@ private:
             auto [it, inserted] = groups.try_emplace(key);
             if (inserted) {
                 it->second.exprs = exprs;
+                it->second.keyExprs = keyExprs;
                 it->second.types = types;
                 it->second.firstIndex = i;
             }
@@ -499,14 +524,14 @@ private:
                 : QString();
             if (!keySet.isEmpty()) {
                 QStringList notNull, columns;
-                for (int k = 0; k < g.exprs.size(); ++k) {
-                    notNull << QStringLiteral("%1 IS NOT NULL").arg(g.exprs[k]);
+                for (int k = 0; k < g.keyExprs.size(); ++k) {
+                    notNull << QStringLiteral("%1 IS NOT NULL").arg(g.keyExprs[k]);
                     columns << QStringLiteral("k%1").arg(k + 1);
                 }
-                sql = g.exprs.size() == 1
-                    ? QStringLiteral("(%1 AND %2 IN (SELECT k1 FROM %3))").arg(notNull[0], g.exprs[0], keySet)
+                sql = g.keyExprs.size() == 1
+                    ? QStringLiteral("(%1 AND %2 IN (SELECT k1 FROM %3))").arg(notNull[0], g.keyExprs[0], keySet)
                     : QStringLiteral("(%1 AND (%2) IN (SELECT %3 FROM %4))")
-                          .arg(notNull.join(QStringLiteral(" AND ")), g.exprs.join(u','), columns.join(u','), keySet);
+                          .arg(notNull.join(QStringLiteral(" AND ")), g.keyExprs.join(u','), columns.join(u','), keySet);
             } else if (g.rows.size() == 1) {
                 QStringList terms;
                 for (int k = 0; k < g.exprs.size(); ++k) {

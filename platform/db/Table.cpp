@@ -1204,6 +1204,18 @@ qint64 TTable::RidAt(int position)
 
 std::vector<TRow> TTable::FetchRows(const std::vector<qint64>& rids)
 {
+    return FetchRows(rids, {});
+}
+
+std::vector<TRow> TTable::FetchRows(const std::vector<qint64>& rids, const std::vector<int>& fields)
+{
+    QString selectList = selectList_;
+    if (!fields.empty()) {
+        QStringList cols{QStringLiteral("\"_rid\"")};
+        for (int f : fields)
+            cols << QuoteIdentifier(Fields(f).FieldName());
+        selectList = cols.join(QStringLiteral(", "));
+    }
     std::unordered_map<qint64, TRow> found;
     TSession::TReadTxn txn(session_);
     for (size_t start = 0; start < rids.size(); start += 256) {
@@ -1211,16 +1223,24 @@ std::vector<TRow> TTable::FetchRows(const std::vector<qint64>& rids)
         QStringList marks;
         for (size_t i = 0; i < n; ++i)
             marks << QStringLiteral("?");
-        TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" IN (%3)").arg(selectList_, from_, marks.join(',')));
+        TStmt st(session_, QStringLiteral("SELECT %1 FROM %2 WHERE \"_rid\" IN (%3)").arg(selectList, from_, marks.join(',')));
         for (size_t i = 0; i < n; ++i)
             st.Bind(int(i) + 1, rids[start + i]);
         while (st.Step()) {
             TRow r;
-            ReadRow(st, r);
+            if (fields.empty()) {
+                ReadRow(st, r);
+            } else {
+                r.Rid = st.Int64(0);
+                r.Values.reserve(qsizetype(fields.size()));
+                for (size_t i = 0; i < fields.size(); ++i)
+                    r.Values.append(st.Column(int(i) + 1));
+            }
             found.emplace(r.Rid, std::move(r));
         }
     }
     std::vector<TRow> out;
+    out.reserve(found.size());
     for (qint64 rid : rids) {
         auto it = found.find(rid);
         if (it != found.end())

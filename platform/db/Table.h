@@ -123,6 +123,9 @@ public:
     // Rows by bookmark in one batch (missing ones are left out); calculated fields
     // are not computed here.
     std::vector<TRow> FetchRows(const std::vector<qint64>& rids);
+    // The same with only the stored values of these data fields (by index), in
+    // the order given, as each row's values; all of them when fields is empty.
+    std::vector<TRow> FetchRows(const std::vector<qint64>& rids, const std::vector<int>& fields);
 
     // The 1-based position of the current record and the number of records, when
     // both are known without reading (a fresh position index is at hand).

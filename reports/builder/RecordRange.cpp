@@ -7,7 +7,9 @@
 
 namespace orbela::reports {
 
-TRecordRangeTexts RecordRangeTexts(db::TDataSet& dataset, int kind, const QString& sqlAlias)
+namespace {
+
+TRecordRangeTexts RangeTexts(db::TDataSet& dataset, int kind, const QString& sqlAlias, bool withCondition)
 {
     TRecordRangeTexts t;
     switch (kind) {
@@ -21,8 +23,13 @@ TRecordRangeTexts RecordRangeTexts(db::TDataSet& dataset, int kind, const QStrin
     case 2:
         t.Caption = QStringLiteral("Označené záznamy");
         if (auto* table = dynamic_cast<lib::TFTable*>(&dataset)) {
-            t.Filter = table->MarkedRows().GetFilterText();
-            t.Condition = table->MarkedRows().GetSqlCondition(sqlAlias);
+            if (withCondition) {
+                auto conditions = table->MarkedRows().GetConditions(sqlAlias);
+                t.Filter = std::move(conditions.Filter);
+                t.Condition = std::move(conditions.Sql);
+            } else {
+                t.Filter = table->MarkedRows().GetFilterText();
+            }
         }
         break;
     case 3:
@@ -35,6 +42,18 @@ TRecordRangeTexts RecordRangeTexts(db::TDataSet& dataset, int kind, const QStrin
         break;
     }
     return t;
+}
+
+} // namespace
+
+TRecordRangeTexts RecordRangeTexts(db::TDataSet& dataset, int kind, const QString& sqlAlias)
+{
+    return RangeTexts(dataset, kind, sqlAlias, true);
+}
+
+TRecordRangeTexts RecordRangeFilterTexts(db::TDataSet& dataset, int kind)
+{
+    return RangeTexts(dataset, kind, QString(), false);
 }
 
 } // namespace orbela::reports

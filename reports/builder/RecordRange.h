@@ -22,5 +22,9 @@ struct TRecordRangeTexts {
 // changes the shape of the condition. sqlAlias qualifies the fields of the SQL
 // condition (none when empty).
 TRecordRangeTexts RecordRangeTexts(db::TDataSet& dataset, int kind, const QString& sqlAlias = {});
+// The same for a range that only filters the dataset: the marked records'
+// keys are not written out a second time as an SQL condition (the marked
+// range's Condition stays empty).
+TRecordRangeTexts RecordRangeFilterTexts(db::TDataSet& dataset, int kind);
 
 } // namespace orbela::reports

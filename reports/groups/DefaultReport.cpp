@@ -168,7 +168,7 @@ void PrintTranscript(db::TDataSet& dataset, const std::vector<TGridColumn>& colu
         if (dynamic_cast<db::TTable*>(&dataset)) {
             auto* marked = dynamic_cast<lib::TFTable*>(&dataset);
             const int range = marked && marked->MarkedRows().Count() > 0 ? 2 : dataset.Filtered() ? 3 : 0;
-            const TRecordRangeTexts texts = RecordRangeTexts(dataset, range);
+            const TRecordRangeTexts texts = RecordRangeFilterTexts(dataset, range);
             caption = texts.Caption;
             if (!texts.Filter.isEmpty())
                 dataset.SwitchFilter(texts.Filter, true);

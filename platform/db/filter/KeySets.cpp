@@ -13,13 +13,16 @@ namespace {
 
 // The column of a key set for a field of this type: its affinity and, for a
 // text, its collation, so that SQLite reads the set by its key instead of
-// sorting it again.
+// sorting it again. A text compared under CZ is held by its bytes: CZ breaks
+// its ties by code points, so its equality is the bytes' equality, which the
+// set then finds without the collator.
 QString Column(TFieldType type, bool caseInsensitive)
 {
     switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
-        return QStringLiteral("TEXT COLLATE %1").arg(QLatin1String(caseInsensitive ? kCollationCZ_CI : kCollationCZ));
+        return caseInsensitive ? QStringLiteral("TEXT COLLATE %1").arg(QLatin1String(kCollationCZ_CI))
+                               : QStringLiteral("TEXT COLLATE BINARY");
     case TFieldType::ftFloat:
         return QStringLiteral("REAL");
     case TFieldType::ftInteger:

@@ -26,7 +26,8 @@ public:
     virtual ~IFilterKeySets() = default;
     // Holds rows of values (each in stored form, one per field) in a table
     // keyed by all its columns, each column compared as the field is (text
-    // under CZ, or CZ_CI when caseInsensitive). Returns the table's qualified,
+    // under CZ, held by its bytes since CZ-equal texts are byte-equal, or
+    // under CZ_CI when caseInsensitive). Returns the table's qualified,
     // quoted SQL name, whose columns are k1, k2, …; empty when the list has
     // to stay in the statement.
     virtual QString KeySet(const std::vector<TFieldType>& types, bool caseInsensitive,

@@ -128,6 +128,48 @@ TEST_F(KeySetFilterTest, LongChainsOfKeysSelectExactlyTheirRows)
     EXPECT_EQ(seen, (std::vector<QString>{"c", "č", "h", "ch", "CH", "O'B"}));
 }
 
+TEST_F(KeySetFilterTest, AKeySetSelectsWhatTheSameKeyWrittenOutSelects)
+{
+    TTable& t = Documents();
+    // A precomposed and a decomposed "č", each also in capitals, and "cH":
+    // texts that only case or the way a letter is written tell apart.
+    const QString forms[] = {QString::fromUtf8("\u010D"), QString::fromUtf8("c\u030C"), QString::fromUtf8("\u010C"),
+                             QString::fromUtf8("C\u030C"), QStringLiteral("cH")};
+    for (int i = 0; i < int(std::size(forms)); ++i) {
+        t.Append();
+        t.FieldByName("Rada").SetAsString(forms[i]);
+        t.FieldByName("Cislo").SetAsInteger(1000 + i);
+        t.Post();
+    }
+    // Keys naming no row carry the chain to a key set.
+    QStringList padding;
+    for (int i = 0; i < kKeySetMinRows; ++i)
+        padding << QStringLiteral("((Rada='x')and(Cislo=%1))").arg(2000 + i);
+    for (const bool caseInsensitive : {false, true}) {
+        t.SetFilterOptions(caseInsensitive, false);
+        for (int i = 0; i < int(std::size(forms)); ++i) {
+            for (int n = 1000; n < 1000 + int(std::size(forms)); ++n) {
+                const QString key = QStringLiteral("((Rada='%1')and(Cislo=%2))").arg(forms[i]).arg(n);
+                t.SwitchFilter(key, true);
+                EXPECT_EQ(KeySetTables(), 0);
+                const std::set<int> alone = Numbers(t);
+                t.SwitchFilter(QStringLiteral("%1or%2").arg(key, padding.join("or")), true);
+                EXPECT_EQ(KeySetTables(), 1);
+                EXPECT_EQ(Numbers(t), alone) << caseInsensitive << ' ' << i << ' ' << n;
+                // Minding case, a key selects only the row whose text is its own,
+                // character by character.
+                if (!caseInsensitive)
+                    EXPECT_EQ(alone, n == 1000 + i ? std::set<int>{n} : std::set<int>{}) << i << ' ' << n;
+            }
+        }
+        // Ignoring case, "č" selects "Č".
+        if (caseInsensitive) {
+            t.SwitchFilter(QStringLiteral("((Rada='%1')and(Cislo=1002))or%2").arg(forms[0], padding.join("or")), true);
+            EXPECT_EQ(Numbers(t), std::set<int>{1002});
+        }
+    }
+}
+
 TEST_F(KeySetFilterTest, SetsGoWithTheFilterAndATransactionKeepsTheListInline)
 {
     TTable& t = Documents();
