@@ -48,6 +48,10 @@ const CzechCollators& Collators()
 
 int CompareUtf8(const UCollator* coll, const char* a, int na, const char* b, int nb, bool tieBreak)
 {
+    // The same bytes are equal under either strength and the tie-break: an
+    // index scanned over one key (a series' rows) compares mostly such pairs.
+    if (na == nb && std::memcmp(a, b, size_t(na)) == 0)
+        return 0;
     UErrorCode st = U_ZERO_ERROR;
     UCollationResult r = ucol_strcollUTF8(coll, a, na, b, nb, &st);
     if (U_FAILURE(st))

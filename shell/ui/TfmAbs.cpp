@@ -103,6 +103,7 @@ protected:
         case QEvent::DeferredDelete:
             // Closed with delete-on-close or deleteLater: the settings go first.
             if (watched == owner_.Frame() || watched == owner_.form_) {
+                owner_.closing_ = true;
                 owner_.FormDestroy();
                 Unregister(owner_);
             }
@@ -267,6 +268,7 @@ void TfmAbs::Close()
 
 void TfmAbs::Free()
 {
+    closing_ = true;
     FormDestroy();
     Unregister(*this);
     delete Frame();

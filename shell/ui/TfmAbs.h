@@ -81,6 +81,9 @@ public:
     void Close();
     // FormDestroy, then deletes the window (its frame).
     void Free();
+    // The window is being freed: its FormDestroy has begun (by Free or by the
+    // frame's deferred delete). What it shows need no longer follow its data.
+    bool Closing() const { return closing_; }
     void RestoreOrBringToFront() override;
     // The colour dialog (TfmBarvy) bound to this window, run modally.
     void ShowColorDialog() override;
@@ -129,6 +132,7 @@ private:
     QAction* colorCommand_ = nullptr;
     QPointer<QAbstractButton> cancelButton_;
     bool showHint_ = true;
+    bool closing_ = false;
     bool destroyed_ = false;
 };
 

@@ -850,6 +850,11 @@ void TfmAbsDb::SetInterfaceMode(int mode)
 
 void TfmAbsDb::ShowRecordCount(db::TDataSet* dataSet)
 {
+    // A window that goes shows no count again: its tables' last moves (a
+    // series window's main table released to show every row) would count a
+    // large table for nothing.
+    if (Closing())
+        return;
     const TTableStatus s = StatusOf(dataSet, true);
     StatusBar1->SetText(0, RecordCountText(s));
     const TTableStatus active = StatusOf(ActiveTable(), false);

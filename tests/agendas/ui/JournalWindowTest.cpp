@@ -8,6 +8,8 @@
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "shell/forms/Openers.h"
 
+#include <sqlite3.h>
+
 namespace orbela::test {
 namespace {
 
@@ -141,6 +143,44 @@ TEST_F(JournalWindow, TheRulesSeeItsSeriesWhileItIsOpenAndNoWindowAfter)
     EXPECT_TRUE(denik.FieldByName("Doklad").IsNull());
     OfSeriesP(denik);
     EXPECT_TRUE(TryPost(denik));
+}
+
+// Closing the window releases the journal to show every row; the count of
+// those rows is for no one to see: a large journal would be walked for nothing.
+TEST_F(JournalWindow, ClosingItCountsNoneOfTheJournalsRows)
+{
+    OpenFirm("J");
+    Books();
+    ASSERT_FALSE(shell::OpenCDenik());
+    auto* w = Window<TfmCDenik>("TfmCDenik");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(5)); // "p"
+    EXPECT_EQ(w->StatusBar1->Text(0), "Vše 2");
+
+    lib::TFTable& denik = dmC->taDenik();
+    struct TSeen {
+        QString table;
+        QStringList counts;
+    } seen{ledger::StoredTableName(denik), {}};
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+            auto* s = static_cast<TSeen*>(context);
+            const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+            if (text.contains(QLatin1String("count("), Qt::CaseInsensitive) && text.contains(s->table))
+                s->counts << text;
+            return 0;
+        },
+        &seen);
+    w->Close();
+    TKeyDriver::Settle();
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+
+    EXPECT_FALSE(Window<TfmCDenik>("TfmCDenik"));
+    EXPECT_EQ(denik.MasterSource(), nullptr);
+    EXPECT_TRUE(seen.counts.isEmpty()) << seen.counts.join(QLatin1Char('\n')).toStdString();
+    // The journal itself still counts all of its rows when asked.
+    EXPECT_EQ(denik.RecordCount(), 3);
 }
 
 } // namespace
