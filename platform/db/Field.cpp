@@ -510,6 +510,8 @@ QVariant TField::FromStored(TFieldType type, const QVariant& s)
     switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftMemo: {
+        if (s.typeId() == QMetaType::QString) // the stored text itself, shared
+            return static_cast<const QString*>(s.constData())->isEmpty() ? QVariant() : s;
         QString t = s.toString();
         return t.isEmpty() ? QVariant() : QVariant(t);
     }
