@@ -285,9 +285,40 @@ QString Localized(const char* in, size_t n, bool grouped, const TFastNumbers& f)
 // point instead, padded with zeros: when they have no more places and that
 // place lies above v's fifteenth significant digit by one at least, the
 // number nearest to v at that place is again those shortest digits.
+// The shortest digits of an amount in whole hundredths (v is the double nearest
+// to r / 100 for a whole r of at most fifteen digits: no shorter decimal reads
+// back as v, as two numbers of fifteen digits never share their double), at
+// out; the end, or nullptr for another number.
+char* Hundredths(double v, char* out, size_t size)
+{
+    const double r = std::nearbyint(v * 100);
+    if (!(std::fabs(r) < 1e15) || r / 100 != v || size < 20)
+        return nullptr;
+    char digits[20];
+    int n = 0;
+    for (auto u = quint64(std::fabs(r)); u > 0 || n < 3; u /= 10)
+        digits[n++] = char('0' + u % 10);
+    int last = 0; // trailing zeros of the hundredths are dropped
+    while (last < 2 && digits[last] == '0')
+        ++last;
+    char* p = out;
+    if (v < 0)
+        *p++ = '-';
+    for (int i = n - 1; i >= 2; --i)
+        *p++ = digits[i];
+    if (last < 2) {
+        *p++ = '.';
+        for (int i = 1; i >= last; --i)
+            *p++ = digits[i];
+    }
+    return p;
+}
+
 bool Shortest(double v, int significant, char* out, size_t size, size_t& length, int decimals = -1)
 {
-    const auto r = std::to_chars(out, out + size, v, std::chars_format::fixed);
+    std::to_chars_result r{Hundredths(v, out, size), std::errc()};
+    if (!r.ptr)
+        r = std::to_chars(out, out + size, v, std::chars_format::fixed);
     if (r.ec != std::errc())
         return false;
     int counted = 0, whole = 0, leadingZeros = 0, places = 0;
