@@ -718,11 +718,13 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
         while ((rc = sqlite3_step(stmt.st)) == SQLITE_ROW) {
             size += rowCost;
             for (int i = 0; i < columns; ++i) {
-                const int type = sqlite3_column_type(stmt.st, i);
+                // One look at the column for its type and size (on this thread, while the row is current).
+                sqlite3_value* v = sqlite3_column_value(stmt.st, i);
+                const int type = sqlite3_value_type(v);
                 if (type == SQLITE_TEXT)
-                    size += 2 * qint64(sqlite3_column_bytes(stmt.st, i)) + 32;
+                    size += 2 * qint64(sqlite3_value_bytes(v)) + 32;
                 else if (type == SQLITE_BLOB)
-                    size += qint64(sqlite3_column_bytes(stmt.st, i)) + 32;
+                    size += qint64(sqlite3_value_bytes(v)) + 32;
             }
             if (options.MaxResultBytes > 0 && size > options.MaxResultBytes) {
                 guard.tooBig = true;
