@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 
 namespace orbela::db {
 
@@ -35,6 +36,25 @@ void TPackedRows::AddBytes(quint8 type, const char* p, qsizetype n)
     if (n > 0)
         bytes_.insert(bytes_.end(), p, p + n);
     cells_.push_back(c);
+}
+
+void TPackedRows::AddValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: AddInt(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: AddDouble(sqlite3_value_double(v)); break;
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        AddText(p, sqlite3_value_bytes(v));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        AddBlob(p, sqlite3_value_bytes(v));
+        break;
+    }
+    default: AddNull();
+    }
 }
 
 QVariant TPackedRows::Value(int row, int column, qint64 rid) const

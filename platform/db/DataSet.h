@@ -61,6 +61,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_value;
+
 namespace orbela::db {
 
 class TDataSet;
@@ -113,6 +115,8 @@ public:
     void AddDouble(double v) { TCell c; c.Type = kDouble; c.D = v; cells_.push_back(c); }
     void AddText(const char* p, qsizetype n) { AddBytes(kText, p, n); }
     void AddBlob(const char* p, qsizetype n) { AddBytes(kBlob, p, n); }
+    // A statement's column value (read on the statement's thread while its row is current).
+    void AddValue(sqlite3_value* v);
     // The value as TStmt::Column gives it: NULL, qint64, double, QString or
     // QByteArray; rid is the bookmark of the row.
     QVariant Value(int row, int column, qint64 rid) const;

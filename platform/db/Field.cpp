@@ -253,21 +253,105 @@ QString Localized(const char* in, size_t n, bool grouped, const TFastNumbers& f)
         return QString();
     const char* point = std::find(digits, end, '.');
     const qsizetype whole = point - digits;
-    QString s;
-    s.reserve(qsizetype(n) + whole / 3 + 1);
+    // Written into the text's own room: one allocation per number.
+    QString s(qsizetype(n) + (grouped ? whole / 3 : 0), Qt::Uninitialized);
+    QChar* out = s.data();
+    QChar* const first = out;
     if (negative)
-        s += f.Minus;
+        *out++ = f.Minus;
     for (qsizetype i = 0; i < whole; ++i) {
         if (grouped && i > 0 && (whole - i) % 3 == 0)
-            s += f.Group;
-        s += QLatin1Char(digits[i]);
+            *out++ = f.Group;
+        *out++ = QLatin1Char(digits[i]);
     }
     if (point != end) {
-        s += f.Point;
+        *out++ = f.Point;
         for (const char* c = point + 1; c != end; ++c)
-            s += QLatin1Char(*c);
+            *out++ = QLatin1Char(*c);
     }
+    s.truncate(out - first);
     return s;
+}
+
+// The shortest digits that read back as v, when they are also v's digits at
+// `significant` significant digits (else false). Any decimal of at most
+// fifteen significant digits reads back from its nearest double unchanged,
+// so v lies strictly nearer to those shortest digits than to any other
+// number of fifteen digits: rounding v at that place, however ties are
+// rounded, gives them back. The shortest digits come much cheaper than
+// digits at a precision.
+//
+// With `decimals` (0 or more) the digits are v's at that many places after the
+// point instead, padded with zeros: when they have no more places and that
+// place lies above v's fifteenth significant digit by one at least, the
+// number nearest to v at that place is again those shortest digits.
+// The shortest digits of an amount in whole hundredths (v is the double nearest
+// to r / 100 for a whole r of at most fifteen digits: no shorter decimal reads
+// back as v, as two numbers of fifteen digits never share their double), at
+// out; the end, or nullptr for another number.
+char* Hundredths(double v, char* out, size_t size)
+{
+    const double r = std::nearbyint(v * 100);
+    if (!(std::fabs(r) < 1e15) || r / 100 != v || size < 20)
+        return nullptr;
+    char digits[20];
+    int n = 0;
+    for (auto u = quint64(std::fabs(r)); u > 0 || n < 3; u /= 10)
+        digits[n++] = char('0' + u % 10);
+    int last = 0; // trailing zeros of the hundredths are dropped
+    while (last < 2 && digits[last] == '0')
+        ++last;
+    char* p = out;
+    if (v < 0)
+        *p++ = '-';
+    for (int i = n - 1; i >= 2; --i)
+        *p++ = digits[i];
+    if (last < 2) {
+        *p++ = '.';
+        for (int i = 1; i >= last; --i)
+            *p++ = digits[i];
+    }
+    return p;
+}
+
+bool Shortest(double v, int significant, char* out, size_t size, size_t& length, int decimals = -1)
+{
+    std::to_chars_result r{Hundredths(v, out, size), std::errc()};
+    if (!r.ptr)
+        r = std::to_chars(out, out + size, v, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return false;
+    int counted = 0, whole = 0, leadingZeros = 0, places = 0;
+    bool started = false, afterPoint = false;
+    for (const char* c = out; c != r.ptr; ++c) {
+        if (*c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (*c < '0' || *c > '9')
+            continue;
+        places += afterPoint ? 1 : 0;
+        whole += afterPoint ? 0 : 1;
+        started = started || *c != '0';
+        counted += started ? 1 : 0;
+        leadingZeros += !started && afterPoint ? 1 : 0;
+    }
+    if (!started || counted > significant)
+        return false;
+    size_t n = size_t(r.ptr - out);
+    if (decimals >= 0) {
+        // The place of the digits' leading digit (0: units, -1: tenths).
+        const char* digits = out + (out[0] == '-' ? 1 : 0);
+        const int lead = digits[0] == '0' ? -leadingZeros - 1 : whole - 1;
+        if (places > decimals || lead + decimals > significant - 2 || n + size_t(decimals - places) + 1 > size)
+            return false;
+        if (places == 0 && decimals > 0)
+            out[n++] = '.';
+        for (int i = places; i < decimals; ++i)
+            out[n++] = '0';
+    }
+    length = n;
+    return true;
 }
 
 QString FastFixed(double v, int decimals, bool grouped, const TFastNumbers& f)
@@ -276,7 +360,9 @@ QString FastFixed(double v, int decimals, bool grouped, const TFastNumbers& f)
         return QString();
     char buf[64];
     size_t n = 0;
-    return Rounded(v, true, decimals, buf, sizeof buf, n) ? Localized(buf, n, grouped, f) : QString();
+    if (Shortest(v, 15, buf, sizeof buf, n, decimals) || Rounded(v, true, decimals, buf, sizeof buf, n))
+        return Localized(buf, n, grouped, f);
+    return QString();
 }
 
 QString FastPlain(double v, const TFastNumbers& f)
@@ -285,7 +371,9 @@ QString FastPlain(double v, const TFastNumbers& f)
         return QString();
     char buf[64];
     size_t n = 0;
-    return Rounded(v, false, 15, buf, sizeof buf, n) ? Localized(buf, n, false, f) : QString();
+    if (Shortest(v, 15, buf, sizeof buf, n) || Rounded(v, false, 15, buf, sizeof buf, n))
+        return Localized(buf, n, false, f);
+    return QString();
 }
 
 // The locale's symbols, used only when they give Qt's own texts for numbers
@@ -453,6 +541,8 @@ QVariant TField::FromStored(TFieldType type, const QVariant& s)
     switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftMemo: {
+        if (s.typeId() == QMetaType::QString) // the stored text itself, shared
+            return static_cast<const QString*>(s.constData())->isEmpty() ? QVariant() : s;
         QString t = s.toString();
         return t.isEmpty() ? QVariant() : QVariant(t);
     }

@@ -6,6 +6,7 @@
 #include "platform/db/TableDefs.h"
 #include "platform/db/sql/SessionCatalog.h"
 
+#include <optional>
 #include <sqlite3.h>
 
 namespace orbela::db {
@@ -125,6 +126,42 @@ auto AsDatabaseError(F&& f) -> decltype(f())
     }
 }
 
+// A row of a packed answer holds at most this many columns (one bit each of a
+// row's columns already read); a wider answer is kept as lists of values.
+constexpr int kMaxPackedColumns = 64;
+
+// Keeps an answer's rows: packed while the answer is narrow enough, else as
+// lists of values.
+class TRowsReader {
+public:
+    TRowsReader(int columns, std::vector<TRow>& rows)
+        : rows_(rows), columns_(columns)
+    {
+        if (columns > 0 && columns <= kMaxPackedColumns)
+            packed_ = std::make_shared<TPackedRows>(columns);
+    }
+    void Read(sqlite3_stmt* st)
+    {
+        if (packed_) {
+            for (int i = 0; i < columns_; ++i)
+                packed_->AddValue(sqlite3_column_value(st, i));
+            return;
+        }
+        TRow r;
+        r.Rid = qint64(rows_.size()) + 1;
+        r.Fit(qsizetype(columns_));
+        for (int i = 0; i < columns_; ++i)
+            r.Values[i] = TStmt::ColumnOf(st, i);
+        rows_.push_back(std::move(r));
+    }
+    std::shared_ptr<const TPackedRows> Packed() { return std::move(packed_); }
+
+private:
+    std::vector<TRow>& rows_;
+    int columns_;
+    std::shared_ptr<TPackedRows> packed_;
+};
+
 } // namespace
 
 TQuery::TQuery(TSession& session) : session_(session) {}
@@ -185,9 +222,12 @@ void TQuery::MakeFields(const QStringList& names, const QStringList& declared, s
         // A computed column takes the type of its first value that is not
         // NULL: a difference that is NULL in the first row is still a number.
         QVariant first;
-        for (const TRow& row : rows_)
-            if (first = row.Values.value(i); !first.isNull())
+        TRow row;
+        for (qint64 rid = 1; rid <= RowCount(); ++rid) {
+            RowAt(rid, row);
+            if (first = row.Value(i); !first.isNull())
                 break;
+        }
         const TFieldType type = TypeOfColumn(declared.value(i), first, size);
         CreateDataField(names[i], type, size, false);
     }
@@ -201,14 +241,10 @@ void TQuery::ReadProgramSql(const QString& sqliteSql)
         throw EDatabaseError(QStringLiteral("Dotaz smí data jen číst."));
     BindParams(st, Params, ParamsByName);
     const int n = st.ColumnCount();
-    while (st.Step()) {
-        TRow r;
-        r.Rid = qint64(rows_.size()) + 1;
-        r.Fit(qsizetype(n));
-        for (int i = 0; i < n; ++i)
-            r.Values[i] = st.Column(i);
-        rows_.push_back(std::move(r));
-    }
+    TRowsReader reader(n, rows_);
+    while (st.Step())
+        reader.Read(st.Handle());
+    packed_ = reader.Packed();
     if (!loaded_) {
         QStringList names, declared;
         std::vector<TOrigin> origins;
@@ -232,16 +268,17 @@ void TQuery::ReadReportSql(const QString& sqliteSql)
     sql::TQueryAnswer answer;
     {
         TSession::TReadTxn txn(session_);
+        std::optional<TRowsReader> reader;
         answer = AsDatabaseError([&] {
-            return sql::RunReadOnlyQuery(session_.Handle(), sqliteSql, StoredParams(ParamsByName), ReportOptions);
+            return sql::RunReadOnlyQuery(session_.Handle(), sqliteSql, StoredParams(ParamsByName), ReportOptions,
+                                         [&](sqlite3_stmt* st, int columns) {
+                                             if (!reader)
+                                                 reader.emplace(columns, rows_);
+                                             reader->Read(st);
+                                         });
         });
-    }
-    rows_.reserve(answer.Rows.size());
-    for (QVariantList& values : answer.Rows) {
-        TRow r;
-        r.Rid = qint64(rows_.size()) + 1;
-        r.Values = std::move(values);
-        rows_.push_back(std::move(r));
+        if (reader)
+            packed_ = reader->Packed();
     }
     if (!loaded_) {
         std::vector<TOrigin> origins;
@@ -256,18 +293,17 @@ void TQuery::ReadAll()
     session_.CheckOwner();
     // Translating may attach a folder: that happens before the read transaction.
     const QString sqliteSql = Translated();
-    rows_.clear();
+    ClearRows();
     try {
         if (reportSql_)
             ReadReportSql(sqliteSql);
         else
             ReadProgramSql(sqliteSql);
     } catch (const std::bad_alloc&) {
-        rows_.clear();
-        rows_.shrink_to_fit();
+        ClearRows();
         throw EDatabaseError(QStringLiteral("Pro výsledek dotazu nestačí paměť; dotaz byl přerušen."));
     } catch (...) {
-        rows_.clear();
+        ClearRows();
         throw;
     }
     loaded_ = true;
@@ -343,9 +379,29 @@ void TQuery::InternalOpen()
     ReadAll();
 }
 
+void TQuery::RowAt(qint64 rid, TRow& row) const
+{
+    if (!packed_) {
+        row = rows_[size_t(rid - 1)];
+        return;
+    }
+    row.Rid = rid;
+    row.Values.clear();
+    row.Packed = packed_;
+    row.PackedRow = int(rid - 1);
+    row.Have = 0;
+}
+
+void TQuery::ClearRows()
+{
+    packed_.reset();
+    rows_.clear();
+    rows_.shrink_to_fit();
+}
+
 void TQuery::InternalClose()
 {
-    rows_.clear();
+    ClearRows();
     loaded_ = false;
     translated_.clear(); // tables may be created or dropped before the next open
 }
@@ -358,63 +414,63 @@ void TQuery::InternalRefresh()
 
 bool TQuery::CursorFirst(TRow& row)
 {
-    if (rows_.empty())
+    if (RowCount() == 0)
         return false;
-    row = rows_.front();
+    RowAt(1, row);
     return true;
 }
 
 bool TQuery::CursorLast(TRow& row)
 {
-    if (rows_.empty())
+    if (RowCount() == 0)
         return false;
-    row = rows_.back();
+    RowAt(RowCount(), row);
     return true;
 }
 
 bool TQuery::CursorNext(const TRow& from, TRow& row)
 {
-    if (from.Rid < 1 || from.Rid >= qint64(rows_.size()))
+    if (from.Rid < 1 || from.Rid >= RowCount())
         return false;
-    row = rows_[size_t(from.Rid)];
+    RowAt(from.Rid + 1, row);
     return true;
 }
 
 bool TQuery::CursorPrior(const TRow& from, TRow& row)
 {
-    if (from.Rid <= 1 || from.Rid > qint64(rows_.size()))
+    if (from.Rid <= 1 || from.Rid > RowCount())
         return false;
-    row = rows_[size_t(from.Rid - 2)];
+    RowAt(from.Rid - 1, row);
     return true;
 }
 
 bool TQuery::CursorJump(const TRow& from, int distance, TRow& row, int& moved)
 {
-    if (rows_.empty())
+    if (RowCount() == 0)
         return false;
-    const qint64 target = std::clamp<qint64>(from.Rid + distance, 1, qint64(rows_.size()));
+    const qint64 target = std::clamp<qint64>(from.Rid + distance, 1, RowCount());
     moved = int(target - from.Rid);
-    row = rows_[size_t(target - 1)];
+    RowAt(target, row);
     return true;
 }
 
 bool TQuery::CursorFetch(qint64 rid, TRow& row)
 {
-    if (rid < 1 || rid > qint64(rows_.size()))
+    if (rid < 1 || rid > RowCount())
         return false;
-    row = rows_[size_t(rid - 1)];
+    RowAt(rid, row);
     return true;
 }
 
 qint64 TQuery::CursorInsert(const TRow&) { ReadOnlyError(); }
 void TQuery::CursorUpdate(const TRow&, const TRow&) { ReadOnlyError(); }
 void TQuery::CursorDelete(const TRow&) { ReadOnlyError(); }
-qint64 TQuery::CursorCount() { return qint64(rows_.size()); }
+qint64 TQuery::CursorCount() { return RowCount(); }
 int TQuery::CursorRecNo(const TRow& row) { return int(row.Rid); }
 
 bool TQuery::CursorRowAt(int recNo, TRow& row) { return CursorFetch(recNo, row); }
 
-int TQuery::FindMatch(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const
+qint64 TQuery::FindMatch(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const
 {
     QStringList names;
     for (const auto& p : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -427,10 +483,12 @@ int TQuery::FindMatch(const QString& keyFields, const QVariant& keyValues, TLoca
     for (const auto& n : names)
         fields.push_back(&FieldByName(n));
     const bool ci = options & loCaseInsensitive, partial = options & loPartialKey;
-    for (size_t r = 0; r < rows_.size(); ++r) {
+    TRow row;
+    for (qint64 rid = 1; rid <= RowCount(); ++rid) {
+        RowAt(rid, row);
         bool ok = true;
         for (size_t i = 0; i < fields.size() && ok; ++i) {
-            const QVariant& have = rows_[r].Values[size_t(fields[i]->Index())];
+            const QVariant have = row.Value(fields[i]->Index());
             if (IsTextType(fields[i]->DataType()) || have.typeId() == QMetaType::QString) {
                 const QString a = have.toString(), b = values[int(i)].toString();
                 ok = partial ? CzechPrefixMatches(a, b, ci) : CompareCzech(a, b, ci) == 0;
@@ -439,24 +497,23 @@ int TQuery::FindMatch(const QString& keyFields, const QVariant& keyValues, TLoca
                 ok = have.isNull() ? want.isNull() : (!want.isNull() && have.toDouble() == want.toDouble());
             }
         }
-        if (ok) {
-            TRow copy = rows_[r];
-            if (const_cast<TQuery*>(this)->AcceptRow(copy))
-                return int(r);
-        }
+        if (ok && const_cast<TQuery*>(this)->AcceptRow(row))
+            return rid;
     }
-    return -1;
+    return 0;
 }
 
 bool TQuery::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
 {
     CheckActive();
     CheckBrowseMode();
-    const int r = FindMatch(keyFields, keyValues, options);
-    if (r < 0)
+    const qint64 rid = FindMatch(keyFields, keyValues, options);
+    if (rid == 0)
         return false;
     DoBeforeScroll();
-    SetCurrent(rows_[size_t(r)]);
+    TRow row;
+    RowAt(rid, row);
+    SetCurrent(std::move(row));
     SetPositionFlags(false, false);
     DataEvent(TDataEvent::deDataSetChange);
     DoAfterScroll();
@@ -466,13 +523,15 @@ bool TQuery::Locate(const QString& keyFields, const QVariant& keyValues, TLocate
 QVariant TQuery::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
     CheckActive();
-    const int r = FindMatch(keyFields, keyValues, 0);
-    if (r < 0)
+    const qint64 rid = FindMatch(keyFields, keyValues, 0);
+    if (rid == 0)
         return QVariant();
+    TRow row;
+    RowAt(rid, row);
     QVariantList out;
     for (const auto& n : resultFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const TField& f = FieldByName(n.trimmed());
-        out << TField::FromStored(f.DataType(), rows_[size_t(r)].Values[size_t(f.Index())]);
+        out << TField::FromStored(f.DataType(), row.Value(f.Index()));
     }
     return out.size() == 1 ? out[0] : QVariant(out);
 }
@@ -480,7 +539,7 @@ QVariant TQuery::Lookup(const QString& keyFields, const QVariant& keyValues, con
 bool TQuery::BookmarkValid(const TBookmark& bookmark)
 {
     const qint64 rid = BookmarkRid(bookmark);
-    return Active() && rid >= 1 && rid <= qint64(rows_.size());
+    return Active() && rid >= 1 && rid <= RowCount();
 }
 
 int TQuery::CompareBookmarks(const TBookmark& a, const TBookmark& b)

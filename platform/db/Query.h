@@ -97,14 +97,22 @@ private:
         QString Schema, Table, Column;
     };
     void MakeFields(const QStringList& names, const QStringList& declared, std::vector<TOrigin> origins);
-    int FindMatch(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
+    // The row number of the first match (0: none).
+    qint64 FindMatch(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
 
     TSession& session_;
     TDatabase* database_ = nullptr;
     QString sql_;
     QString translated_;
     bool reportSql_ = false;
-    std::vector<TRow> rows_; // Rid = 1-based row number
+    // The answer: packed (each column in its stored form in one buffer, made a
+    // value when a field reads it) or, past what a packed row holds, one list
+    // of values per row. Rid = 1-based row number.
+    qint64 RowCount() const { return packed_ ? packed_->RowCount() : qint64(rows_.size()); }
+    void RowAt(qint64 rid, TRow& row) const;
+    void ClearRows();
+    std::shared_ptr<const TPackedRows> packed_;
+    std::vector<TRow> rows_;
     std::vector<TOrigin> origins_;
     bool loaded_ = false;
 };

@@ -152,15 +152,18 @@ void TStmt::Reset()
 
 int TStmt::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
-QVariant TStmt::Column(int i) const
+QVariant TStmt::ColumnOf(sqlite3_stmt* stmt, int i)
 {
-    switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
-    case SQLITE_TEXT: return QVariant(Text(i));
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+    }
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                   sqlite3_column_bytes(stmt_, i)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
     default: return QVariant();
     }
 }

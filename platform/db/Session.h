@@ -97,7 +97,8 @@ public:
     void Run();
     void Reset();
     int ColumnCount() const;
-    QVariant Column(int i) const; // NULL, qint64, double, QString or QByteArray
+    QVariant Column(int i) const { return ColumnOf(stmt_, i); } // NULL, qint64, double, QString or QByteArray
+    static QVariant ColumnOf(sqlite3_stmt* stmt, int i);        // the same of any statement
     qint64 Int64(int i) const;
     double Double(int i) const;
     QString Text(int i) const;

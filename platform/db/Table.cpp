@@ -793,22 +793,7 @@ std::vector<TRow> TTable::FetchPage(const std::vector<QVariant>& key, std::optio
                         continue;
                     }
                     // Read on this (the owner) thread while the row is current.
-                    sqlite3_value* v = sqlite3_column_value(h, col++);
-                    switch (sqlite3_value_type(v)) {
-                    case SQLITE_INTEGER: packed->AddInt(sqlite3_value_int64(v)); break;
-                    case SQLITE_FLOAT: packed->AddDouble(sqlite3_value_double(v)); break;
-                    case SQLITE_TEXT: {
-                        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                        packed->AddText(p, sqlite3_value_bytes(v));
-                        break;
-                    }
-                    case SQLITE_BLOB: {
-                        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-                        packed->AddBlob(p, sqlite3_value_bytes(v));
-                        break;
-                    }
-                    default: packed->AddNull();
-                    }
+                    packed->AddValue(sqlite3_column_value(h, col++));
                 }
                 r.Packed = packed;
                 r.PackedRow = packed->RowCount() - 1;

@@ -30,6 +30,10 @@ TRpValue TRpValue::FromVariant(const QVariant& v)
         return DateTime(QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC), Moment::Time);
     case QMetaType::QDateTime:
         return DateTime(v.toDateTime(), Moment::Both);
+    case QMetaType::QString: { // the text itself, shared
+        const QString& s = *static_cast<const QString*>(v.constData());
+        return s.isEmpty() ? TRpValue() : Text(s);
+    }
     default: {
         const QString s = v.toString();
         return s.isEmpty() ? TRpValue() : Text(s);

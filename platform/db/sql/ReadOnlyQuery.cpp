@@ -627,6 +627,21 @@ const QStringList& HarmlessSqlFunctions()
 TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVariantMap& params,
                               const TReadOnlyOptions& options)
 {
+    std::vector<QVariantList> rows;
+    TQueryAnswer answer = RunReadOnlyQuery(db, sqliteSql, params, options, [&rows](sqlite3_stmt* st, int columns) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << Value(st, i);
+        rows.push_back(std::move(row));
+    });
+    answer.Rows = std::move(rows);
+    return answer;
+}
+
+TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVariantMap& params,
+                              const TReadOnlyOptions& options, const TRowReader& read)
+{
     TGuard guard;
     guard.cancel = options.Cancel;
     if (options.TimeLimitMs > 0) {
@@ -703,30 +718,24 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
         while ((rc = sqlite3_step(stmt.st)) == SQLITE_ROW) {
             size += rowCost;
             for (int i = 0; i < columns; ++i) {
-                const int type = sqlite3_column_type(stmt.st, i);
+                // One look at the column for its type and size (on this thread, while the row is current).
+                sqlite3_value* v = sqlite3_column_value(stmt.st, i);
+                const int type = sqlite3_value_type(v);
                 if (type == SQLITE_TEXT)
-                    size += 2 * qint64(sqlite3_column_bytes(stmt.st, i)) + 32;
+                    size += 2 * qint64(sqlite3_value_bytes(v)) + 32;
                 else if (type == SQLITE_BLOB)
-                    size += qint64(sqlite3_column_bytes(stmt.st, i)) + 32;
+                    size += qint64(sqlite3_value_bytes(v)) + 32;
             }
             if (options.MaxResultBytes > 0 && size > options.MaxResultBytes) {
                 guard.tooBig = true;
                 break;
             }
-            QVariantList row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row << Value(stmt.st, i);
-            answer.Rows.push_back(std::move(row));
+            read(stmt.st, columns);
         }
     } catch (const std::bad_alloc&) {
-        answer.Rows.clear();
-        answer.Rows.shrink_to_fit();
         throw ESqlError(QStringLiteral("Pro výsledek dotazu sestavy nestačí paměť; dotaz byl přerušen."));
     }
     if (guard.tooBig) {
-        answer.Rows.clear();
-        answer.Rows.shrink_to_fit();
         throw ESqlError(QStringLiteral("Výsledek dotazu sestavy by zabral víc než %1 MB paměti; dotaz byl přerušen. "
                                        "Zužte prosím podmínky sestavy.")
                             .arg(options.MaxResultBytes / (1024 * 1024)));

@@ -23,9 +23,11 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orbela::db::sql {
 
@@ -51,6 +53,14 @@ struct TQueryAnswer {
 // forms) and reads the whole answer. Throws ESqlError with a Czech message.
 TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVariantMap& params = {},
                               const TReadOnlyOptions& options = {});
+
+// The same, each row handed to `row` while the statement stands on it, for a
+// reader that keeps the rows its own way (the answer's Rows stay empty). The
+// guard, the memory limit and the errors are those above; whatever `row` kept
+// of an answer that failed is the caller's to drop.
+using TRowReader = std::function<void(sqlite3_stmt* statement, int columns)>;
+TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVariantMap& params,
+                              const TReadOnlyOptions& options, const TRowReader& row);
 
 // Translates report SQL through the catalog and runs it as above.
 TQueryAnswer RunReportSql(sqlite3* db, const QString& reportSql, const ISqlCatalog& catalog,

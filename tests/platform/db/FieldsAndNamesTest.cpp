@@ -517,6 +517,16 @@ TEST(StoredNumbers, NumbersShowAsQtsCzechLocaleWritesThem)
         std::memcpy(&d, &bits, sizeof d);
         values.push_back(d);
         values.push_back(std::ldexp(double(next() % 1000000), -int(next() % 40)));
+        // Fourteen to sixteen significant digits at every scale, where the
+        // shortest digits of a number stop being its fifteen-digit ones.
+        const double digits = double(next() % 9000000000000000ull + 1000000000000000ull);
+        values.push_back(digits / std::pow(10.0, double(1 + next() % 21)));
+    }
+    // Just below and above the powers of ten.
+    for (int e = -4; e <= 15; ++e) {
+        const double p = std::pow(10.0, e);
+        values.insert(values.end(), {std::nextafter(p, 0.0), std::nextafter(p, 2 * p), -std::nextafter(p, 0.0),
+                                     p - p * 1e-15, p + p * 1e-14});
     }
     for (const double v : values) {
         const std::string what = QByteArray::number(v, 'g', 17).toStdString();

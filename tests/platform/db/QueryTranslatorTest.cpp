@@ -310,6 +310,63 @@ TEST_F(QueryTranslatorTest, AReportAnswerBeyondItsMemoryBoundStopsWithALayerErro
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: std::bad_alloc left TQuery::Open; 2: no error";
 }
 
+// An answer reads the same whatever its width (a row of many columns is kept
+// otherwise than a narrow one) and whichever SQL ran it: values by row and
+// column, nulls, moving, Locate and Lookup.
+TEST_F(QueryTranslatorTest, AnAnswerReadsAlikeHoweverManyColumnsItHas)
+{
+    for (const int extra : {0, 70}) {
+        for (const bool report : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 more columns, report SQL %2").arg(extra).arg(report).toStdString());
+            QString columns = QStringLiteral("i, 'řádek ' || i AS t, NULL AS n, i * 1.5 AS d");
+            for (int k = 1; k <= extra; ++k)
+                columns += QStringLiteral(", i * 100 + %1 AS c%1").arg(k);
+            TQuery q(*session);
+            q.SetReportSql(report);
+            q.SetSQL(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r LIMIT 5) "
+                                    "SELECT %1 FROM r ORDER BY i DESC").arg(columns));
+            q.Open();
+            ASSERT_EQ(q.FieldCount(), 4 + extra);
+            EXPECT_EQ(q.RecordCount(), 5);
+            TField& last = q.Fields(q.FieldCount() - 1);
+            for (int row = 5; row >= 1; --row) {
+                SCOPED_TRACE(row);
+                ASSERT_FALSE(q.Eof());
+                EXPECT_EQ(q.FieldByName("i").AsInteger(), row);
+                EXPECT_EQ(q.FieldByName("t").AsString(), QStringLiteral("řádek %1").arg(row));
+                EXPECT_TRUE(q.FieldByName("n").IsNull());
+                EXPECT_EQ(q.FieldByName("d").AsFloat(), row * 1.5);
+                for (int k = 1; k <= extra; ++k)
+                    ASSERT_EQ(q.Fields(3 + k).AsInteger(), row * 100 + k) << k;
+                q.Next();
+            }
+            EXPECT_TRUE(q.Eof());
+            q.Prior();
+            EXPECT_EQ(q.FieldByName("i").AsInteger(), 2);
+            EXPECT_EQ(q.MoveBy(-2), -2);
+            EXPECT_EQ(q.FieldByName("t").AsString(), QStringLiteral("řádek 4"));
+            EXPECT_EQ(q.RecNo(), 2);
+
+            ASSERT_TRUE(q.Locate("t", QStringLiteral("ŘÁDEK 2"), loCaseInsensitive));
+            EXPECT_EQ(q.RecNo(), 4);
+            EXPECT_EQ(q.FieldByName("i").AsInteger(), 2);
+            EXPECT_EQ(last.AsFloat(), extra ? 200 + extra : 3.0);
+            EXPECT_FALSE(q.Locate("i", 9));
+            EXPECT_EQ(q.FieldByName("i").AsInteger(), 2);
+            EXPECT_EQ(q.Lookup("i", 3, "t"), QVariant(QStringLiteral("řádek 3")));
+            EXPECT_EQ(q.Lookup("d", 6.0, "i;t"), QVariant(QVariantList{qint64(4), QStringLiteral("řádek 4")}));
+            EXPECT_TRUE(q.Lookup("i", 9, "t").isNull());
+
+            const TBookmark mark = q.GetBookmark();
+            q.Refresh();
+            EXPECT_EQ(q.FieldByName("i").AsInteger(), 2);
+            q.First();
+            q.GotoBookmark(mark);
+            EXPECT_EQ(q.FieldByName("t").AsString(), QStringLiteral("řádek 2"));
+        }
+    }
+}
+
 TEST_F(QueryTranslatorTest, ExecSqlCreatesFillsAndDropsAWorkTableThroughTheLayer)
 {
     TQuery q(*session);
