@@ -57,20 +57,11 @@ public:
     }
     void Head(int major, quint64 v)
     {
-        const char m = char(major << 5);
         if (v < 24) {
-            *Room(1) = char(m | char(v));
-        } else if (v <= 0xFF) {
-            char* p = Room(2);
-            p[0] = char(m | 24);
-            p[1] = char(v);
-        } else if (v <= 0xFFFF) {
-            Big(char(m | 25), v, 2);
-        } else if (v <= 0xFFFFFFFFull) {
-            Big(char(m | 26), v, 4);
-        } else {
-            Big(char(m | 27), v, 8);
+            *Room(1) = char(major << 5 | int(v));
+            return;
         }
+        LongHead(char(major << 5), v);
     }
     void Int(qint64 v) { v >= 0 ? Head(0, quint64(v)) : Head(1, quint64(-1 - v)); }
     void Bytes(const QByteArray& b)
@@ -81,8 +72,9 @@ public:
     void Text(const QString& s)
     {
         // The UTF-8 length first, then the bytes straight into the record: most texts
-        // of a page are plain ASCII, the rest mostly Czech (two bytes a letter).
-        const char16_t* c = reinterpret_cast<const char16_t*>(s.utf16());
+        // of a page are plain ASCII, the rest mostly Czech (two bytes a letter). Read
+        // in place: utf16() would copy a string of static data (a literal) to end it.
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
         const qsizetype n = s.size();
         qsizetype len = 0;
         for (qsizetype i = 0; i < n; ++i) {
@@ -131,6 +123,24 @@ public:
             }
         }
     }
+    // A text that stands in many items of a page (an element's name, a font's family,
+    // a number mask, all shared with the element): its bytes are written once and
+    // copied from there after. The items are not changed while the page is written, so
+    // a string's data and length name its text.
+    void SharedText(const QString& s)
+    {
+        const QChar* key = s.constData();
+        const qsizetype size = s.size();
+        TMemo& m = memo_[(quintptr(key) >> 4 ^ quintptr(key) >> 8) % kMemo];
+        if (m.Key == key && m.Size == size && size > 0) {
+            char* p = Room(m.Length);   // first: it may move the buffer
+            std::memcpy(p, base_ + m.At, size_t(m.Length));
+            return;
+        }
+        const qsizetype at = n_;
+        Text(s);
+        m = {key, size, at, n_ - at};
+    }
     void Array(quint64 n) { Head(4, n); }
     void Tag(quint64 t) { Head(6, t); }
     void Bool(bool b) { *Room(1) = char(b ? 0xF5 : 0xF4); }
@@ -142,9 +152,30 @@ public:
         Big(char(0xFB), bits, 8);
     }
 private:
+    struct TMemo {
+        const QChar* Key = nullptr;
+        qsizetype Size = 0, At = 0, Length = 0;
+    };
+    static constexpr int kMemo = 16;
     QByteArray out_;
     char* base_ = nullptr;
     qsizetype n_ = 0, capacity_ = 0;
+    TMemo memo_[kMemo];
+
+    void LongHead(char m, quint64 v)
+    {
+        if (v <= 0xFF) {
+            char* p = Room(2);
+            p[0] = char(m | 24);
+            p[1] = char(v);
+        } else if (v <= 0xFFFF) {
+            Big(char(m | 25), v, 2);
+        } else if (v <= 0xFFFFFFFFull) {
+            Big(char(m | 26), v, 4);
+        } else {
+            Big(char(m | 27), v, 8);
+        }
+    }
 
     void Grow(qsizetype at_least)
     {
@@ -244,18 +275,18 @@ QByteArray TRpPage::ToCbor() const
         for (qint64 v : {qint64(i.Kind), qint64(i.X), qint64(i.Y), qint64(i.W), qint64(i.H), qint64(i.Band),
                          qint64(i.Instance)})
             w.Int(v);
-        w.Text(i.Element);
+        w.SharedText(i.Element);
         switch (i.Kind) {
         case TRpItemKind::Text:
             w.Text(i.Text);
             WriteVariant(w, i.Value);
-            w.Text(i.Font.Family);
+            w.SharedText(i.Font.Family);
             w.Double(i.Font.Size);
             w.Int((i.Font.Bold ? 1 : 0) | (i.Font.Italic ? 2 : 0) | (i.Font.Underline ? 4 : 0));
             w.Int(i.Font.Color);
             w.Int(int(i.Alignment));
             w.Int(i.LineHeight);
-            w.Text(i.Format);
+            w.SharedText(i.Format);
             break;
         case TRpItemKind::Image:
             w.Int(i.ImageId);
