@@ -74,6 +74,7 @@ signals:
 
 private:
     void OpenSpool();
+    void Append(const QByteArray& record);   // a page record at the spool's end
     void End();
 
     QString title_;
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<TRpGenerator> generator_;
     std::shared_ptr<TRpImagePool> images_ = std::make_shared<TRpImagePool>();
     QFile spool_;
+    qint64 spoolEnd_ = 0;
     struct TRecord { qint64 Offset; qint64 Size; };
     std::vector<TRecord> index_;
     std::list<std::pair<int, std::shared_ptr<const TRpPage>>> cache_;
