@@ -76,8 +76,6 @@ struct TLaidElem {
     TRpLength X = 0, Y = 0, W = 0, H = 0;
     TRpValue Value;
     QString Text;        // the wrapped lines joined by '\n'
-    TRpLength LineHeight = 0;
-    TRpFont Font;
 };
 
 enum class TReportPhase { Main, Lists, Summary, Close, Ended };
@@ -113,6 +111,10 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
     int Column = 0;
     TRpLength RowTop = 0, RowHeight = 0;
     bool InPageBands = false;
+    // Laid-out elements of the bands being placed (a page break places page bands
+    // inside a band's placing), kept from band to band so no row allocates its own.
+    std::deque<std::vector<TLaidElem>> LaidBuffers;
+    size_t LaidInUse = 0;
 
     // Evaluation state.
     IRpDataset* SnapDs = nullptr;
@@ -580,15 +582,13 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             if (const TRpTextElement* t = st.Text) {
                 QString text;
                 l.Value = ElementValue(st, text);
-                l.Font = st.Font;
-                l.LineHeight = st.LineHeight;
                 if (t->AutoSize) {
                     TRpLength w = 0;
                     if (text.contains(QLatin1Char('\n'))) {
                         for (const QString& line : text.split(QLatin1Char('\n')))
-                            w = std::max(w, Measurer.TextWidth(line, l.Font));
+                            w = std::max(w, Measurer.TextWidth(line, st.Font));
                     } else {
-                        w = Measurer.TextWidth(text, l.Font);
+                        w = Measurer.TextWidth(text, st.Font);
                     }
                     if (t->Alignment == TRpAlignment::Right)
                         l.X = st.El->Left + st.El->Width - w;
@@ -596,10 +596,10 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                         l.X = st.El->Left + (st.El->Width - w) / 2;
                     l.W = w;
                 }
-                TRpWrapped wrapped = RpWrapJoined(text, l.W, t->WordWrap, l.Font, Measurer);
+                TRpWrapped wrapped = RpWrapJoined(std::move(text), l.W, t->WordWrap, st.Font, Measurer);
                 l.Text = std::move(wrapped.Text);
                 if (t->AutoStretch)
-                    l.H = std::max(l.H, TRpLength(wrapped.Lines) * l.LineHeight);
+                    l.H = std::max(l.H, TRpLength(wrapped.Lines) * st.LineHeight);
             }
             designed = std::max(designed, st.El->Top + st.El->Height);
             stretched = std::max(stretched, l.Y + l.H);
@@ -623,20 +623,21 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         ++b.Instances;
         TRpPage& page = *Page;
         const size_t first = page.Items.size();
+        // One context for the band's elements: each sets its box and parts in turn.
+        TRpEmitContext ctx;
+        ctx.Band = b.Band->Kind;
+        ctx.Instance = b.Instances;
+        ctx.Images = Images.get();
         for (TLaidElem& l : laid) {
-            TRpEmitContext ctx;
             ctx.X = x0 + l.X;
             ctx.Y = y0 + l.Y;
             ctx.Width = l.W;
             ctx.Height = l.H;
-            ctx.Band = b.Band->Kind;
-            ctx.Instance = b.Instances;
             // The laid element is emitted once: its parts move on.
-            ctx.Font = std::move(l.Font);
+            ctx.Font = l.E->Font;
             ctx.Value = std::move(l.Value);
             ctx.Text = std::move(l.Text);
-            ctx.LineHeight = l.LineHeight;
-            ctx.Images = Images.get();
+            ctx.LineHeight = l.E->LineHeight;
             if (l.E->Kind == TElemKind::Unknown) {
                 TRpItem i = ctx.MakeItem(TRpItemKind::Rect, *l.E->El);
                 i.Filled = true;
@@ -651,8 +652,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                 RpEmitTextOf(*l.E->Text, std::move(ctx), page);
                 continue;
             }
-            if (l.E->Kind == TElemKind::Other)
-                ctx.Evaluate = Evaluator();
+            ctx.Evaluate = l.E->Kind == TElemKind::Other ? Evaluator() : nullptr;
             l.E->Info->Emit(*l.E->El, ctx, page);
         }
         // Clip what passes the limit (a band taller than the body).
@@ -732,11 +732,34 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             PlaceTree(*c, depth + 1);
     }
 
+    // A laid-out buffer for one band's placing, emptied and handed back at its end.
+    class TLaid {
+    public:
+        explicit TLaid(TImpl& g) : g_(g)
+        {
+            if (g.LaidInUse == g.LaidBuffers.size())
+                g.LaidBuffers.emplace_back();
+            v_ = &g.LaidBuffers[g.LaidInUse++];
+        }
+        ~TLaid()
+        {
+            v_->clear();
+            --g_.LaidInUse;
+        }
+        TLaid(const TLaid&) = delete;
+        TLaid& operator=(const TLaid&) = delete;
+        std::vector<TLaidElem>& operator*() { return *v_; }
+    private:
+        TImpl& g_;
+        std::vector<TLaidElem>* v_;
+    };
+
     void Place(TBandState& b)
     {
         if (!Page)
             StartPage();
-        std::vector<TLaidElem> laid;
+        TLaid buffer(*this);
+        std::vector<TLaidElem>& laid = *buffer;
         TRpLength h = Layout(b, laid);
         if (InPageBands) {
             Emit(b, laid, BodyLeft, Y, -1);
@@ -790,8 +813,8 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             // A row that will move to the next page counts there, so page totals
             // are right: break the page first.
             if (shown && Page && PageHasBody && Column == 0 && PageTotals.count(p.Accumulate)) {
-                std::vector<TLaidElem> laid;
-                if (Y + Layout(*p.Band, laid) > FooterTop) {
+                TLaid laid(*this);
+                if (Y + Layout(*p.Band, *laid) > FooterTop) {
                     EndPage();
                     StartPage();
                 }
