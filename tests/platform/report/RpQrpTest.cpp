@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace orbela::report;
 
 namespace {
@@ -161,6 +164,44 @@ TEST_F(RpQrp, PageTextsAreWrittenAsQtsUtf8)
         if (QString::fromUtf8(expected) == text)   // whole pairs read back as they were
             EXPECT_EQ(TRpPage::FromCbor(record), p) << text.toStdString();
     }
+}
+
+// Numbers behind texts and font sizes read back exactly, whether they fit a short
+// float or need a double, and a page written with every number a double reads alike.
+TEST_F(RpQrp, PageNumbersReadBackExactly)
+{
+    const double numbers[] = {10, 12.5, 0.1, -0.0, 65504, 65520, 1e10, 1.0 / 3, 6.103515625e-05, 5.96e-08,
+                              -1234567.25, 3e38, 1e300, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    TRpPage p;
+    for (double n : numbers) {
+        TRpItem i = Text(TRpBandKind::Detail, 1, 0, 0, "x");
+        i.Value = n;
+        i.Font.Size = n;
+        p.Items.push_back(i);
+    }
+    const TRpPage read = TRpPage::FromCbor(p.ToCbor());
+    ASSERT_EQ(read.Items.size(), std::size(numbers));
+    for (size_t k = 0; k < std::size(numbers); ++k) {
+        const double n = numbers[k];
+        ASSERT_EQ(read.Items[k].Value.typeId(), QMetaType::Double) << n;
+        EXPECT_EQ(read.Items[k].Value.toDouble(), n);
+        EXPECT_EQ(std::signbit(read.Items[k].Value.toDouble()), std::signbit(n)) << n;
+        EXPECT_EQ(read.Items[k].Font.Size, n);
+        EXPECT_EQ(std::signbit(read.Items[k].Font.Size), std::signbit(n)) << n;
+    }
+
+    QCborArray page = QCborValue::fromCbor(p.ToCbor()).toArray();
+    QCborArray items = page[3].toArray();
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        QCborArray item = items[k].toArray();
+        item[9] = QCborValue(numbers[k]);
+        item[11] = QCborValue(numbers[k]);
+        items[k] = item;
+    }
+    page[3] = items;
+    const QByteArray doubles = QCborValue(page).toCbor(QCborValue::NoTransformation);
+    EXPECT_EQ(TRpPage::FromCbor(doubles), read);
 }
 
 TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
