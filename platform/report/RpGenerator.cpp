@@ -21,6 +21,11 @@ QString ExprError(const QString& element, const QString& why)
 
 enum class TElemKind { Label, DBText, Expr, Other, Unknown };
 
+struct TLaidLabel {
+    TRpLength X = 0, W = 0, H = 0;
+    QString Text;
+};
+
 struct TElemState {
     const TRpElement* El = nullptr;
     const TRpClassInfo* Info = nullptr;
@@ -32,6 +37,9 @@ struct TElemState {
     TRpFont Font;
     TRpLength LineHeight = 0;
     bool OwnText = false;   // emitted as the engine's text item
+    // A label lays out alike in every instance (its caption, font and box do not
+    // change): its place, size and wrapped lines once worked out.
+    std::optional<TLaidLabel> Label;
 };
 
 struct TBandState {
@@ -579,7 +587,13 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             l.Y = st.El->Top;
             l.W = st.El->Width;
             l.H = st.El->Height;
-            if (const TRpTextElement* t = st.Text) {
+            if (st.Label) {
+                l.X = st.Label->X;
+                l.W = st.Label->W;
+                l.H = st.Label->H;
+                l.Text = st.Label->Text;
+                l.Value = TRpValue::Text(static_cast<const TRpLabel*>(st.El)->Caption);
+            } else if (const TRpTextElement* t = st.Text) {
                 QString text;
                 l.Value = ElementValue(st, text);
                 if (t->AutoSize) {
@@ -600,6 +614,8 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                 l.Text = std::move(wrapped.Text);
                 if (t->AutoStretch)
                     l.H = std::max(l.H, TRpLength(wrapped.Lines) * st.LineHeight);
+                if (st.Kind == TElemKind::Label)
+                    st.Label = TLaidLabel{l.X, l.W, l.H, l.Text};
             }
             designed = std::max(designed, st.El->Top + st.El->Height);
             stretched = std::max(stretched, l.Y + l.H);
