@@ -104,8 +104,17 @@ void TRpPreparedReport::AddPage(const TRpPage& page)
     emit pageAdded(PageCount());
 }
 
-void TRpPreparedReport::Append(const QByteArray& rec)
+void TRpPreparedReport::Append(QByteArray rec)
 {
+    if (heldBytes_ + rec.size() <= kHeldBytes) {
+        if (rec.capacity() > rec.size() + rec.size() / 8)
+            rec.squeeze();   // a record made is written into room taken ahead
+        const qint64 size = rec.size();
+        heldBytes_ += size;
+        held_.push_back(std::move(rec));
+        index_.push_back({0, size, int(held_.size()) - 1});
+        return;
+    }
     // The spool only grows, so its end is known: no look-up of the file's size, and a
     // seek only after a page was read back.
     const qint64 at = spoolEnd_;
@@ -120,6 +129,8 @@ QByteArray TRpPreparedReport::PageRecord(int index)
     if (index < 0 || index >= PageCount())
         return QByteArray();
     const TRecord& r = index_[size_t(index)];
+    if (r.Held >= 0)
+        return held_[size_t(r.Held)];
     spool_.flush();
     if (!spool_.seek(r.Offset))
         return QByteArray();

@@ -196,6 +196,8 @@ void TRpPreparedReport::LoadFromFile(const QString& path)
         throw ERpError(QStringLiteral("Sestava se právě připravuje."));
     spool_.close();
     index_.clear();
+    held_.clear();
+    heldBytes_ = 0;
     cache_.clear();
     OpenSpool();
     title_ = title.toString();
@@ -204,8 +206,8 @@ void TRpPreparedReport::LoadFromFile(const QString& path)
     warnings_.clear();
     progress_ = 0;
     state_ = TState::Ready;
-    for (const QByteArray& rec : records)
-        Append(rec);
+    for (QByteArray& rec : records)
+        Append(std::move(rec));
     state_ = TState::Finished;
     emit pageAdded(PageCount());
     emit finished();

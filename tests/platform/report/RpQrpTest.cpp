@@ -7,6 +7,7 @@
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -112,6 +113,42 @@ TEST_F(RpQrp, ASavedReportReadsBackWithItsTitlePagesAndPictures)
     QFile a(tmp.file("r.qrp")), b(tmp.file("again.qrp"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+// A report of more records than are kept in memory: the rest go to the spool, and
+// every page reads back, also pages added after pages were read, and through a file.
+TEST_F(RpQrp, PagesBeyondTheMemoryHeldReadBackFromTheSpool)
+{
+    const auto page = [](int n) {
+        TRpPage p;
+        p.Number = n;
+        TRpItem bits;
+        bits.Kind = TRpItemKind::Bitmap;
+        bits.BitsWidth = 8000;
+        bits.BitsHeight = 1000;
+        bits.Bits = QByteArray(1000 * 1000, char(n));
+        p.Items.push_back(bits);
+        p.Items.push_back(Text(TRpBandKind::Detail, n, 1000, 2000, QString("Strana %1").arg(n)));
+        return p;
+    };
+    const int pages = int(TRpPreparedReport::kHeldBytes / 1000000) + 8;
+    TRpPreparedReport r;
+    for (int n = 1; n < pages; ++n)
+        r.AddPage(page(n));
+    for (int n : {pages - 1, 1, pages - 2, pages / 2, 2})
+        EXPECT_EQ(*r.Page(n - 1), page(n)) << n;
+    r.AddPage(page(pages));   // after a read moved the spool's position
+    ASSERT_EQ(r.PageCount(), pages);
+    for (int n = 1; n <= pages; ++n)
+        ASSERT_EQ(*r.Page(n - 1), page(n)) << n;
+    EXPECT_EQ(QDir(tmp.file("spool")).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    r.SaveToFile(tmp.file("big.qrp"));
+    TRpPreparedReport loaded;
+    loaded.LoadFromFile(tmp.file("big.qrp"));
+    ASSERT_EQ(loaded.PageCount(), pages);
+    for (int n : {1, pages / 2, pages})
+        EXPECT_EQ(*loaded.Page(n - 1), page(n)) << n;
 }
 
 TEST_F(RpQrp, ShapesWrittenWithoutStylesReadAsSolid)
