@@ -82,7 +82,9 @@ struct TPending {
 struct TLaidElem {
     TElemState* E = nullptr;
     TRpLength X = 0, Y = 0, W = 0, H = 0;
-    TRpValue Value;
+    TRpValue Value;      // the value behind the text, for an element that draws itself
+    QVariant Item;       // … for the engine's text item: its number or date,
+    bool Number = false; // and whether it is a number
     QString Text;        // the wrapped lines joined by '\n'
 };
 
@@ -576,6 +578,30 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         }
     }
 
+    // The element's text and the value behind it: the value itself for an element that
+    // draws itself, the item's number or date for the engine's text item (a live
+    // record's field read once and never made a value unless a mask formats it).
+    void LaidValue(TElemState& st, QString& text, TLaidElem& l)
+    {
+        if (st.OwnText && st.Kind == TElemKind::DBText && !(st.Field.DataSet == SnapDs && Snap)) {
+            const auto* t = static_cast<const TRpDBText*>(st.El);
+            const TRpFieldRef& f = st.Field;
+            CheckAlive(f.DataSet);
+            const QVariant raw = f.DataSet->Value(f.Field);
+            l.Item = TRpValue::ItemVariant(raw, l.Number);
+            text = !t->Format.isEmpty() && l.Number ? TRpValue::FromVariant(raw).Formatted(t->Format)
+                                                    : f.DataSet->DisplayTextOf(f.Field, raw);
+            return;
+        }
+        TRpValue v = ElementValue(st, text);
+        if (st.OwnText) {
+            l.Number = v.IsNumber();
+            l.Item = v.ToVariant();
+        } else {
+            l.Value = std::move(v);
+        }
+    }
+
     TRpLength Layout(TBandState& b, std::vector<TLaidElem>& out)
     {
         TRpLength designed = 0, stretched = 0;
@@ -592,10 +618,11 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                 l.W = st.Label->W;
                 l.H = st.Label->H;
                 l.Text = st.Label->Text;
-                l.Value = TRpValue::Text(static_cast<const TRpLabel*>(st.El)->Caption);
+                if (!st.OwnText)   // a caption is a text: an item keeps no value for it
+                    l.Value = TRpValue::Text(static_cast<const TRpLabel*>(st.El)->Caption);
             } else if (const TRpTextElement* t = st.Text) {
                 QString text;
-                l.Value = ElementValue(st, text);
+                LaidValue(st, text, l);
                 if (t->AutoSize) {
                     TRpLength w = 0;
                     if (text.contains(QLatin1Char('\n'))) {
@@ -665,7 +692,7 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             if (!l.E->Info)
                 continue;
             if (l.E->OwnText) {
-                RpEmitTextOf(*l.E->Text, std::move(ctx), page);
+                RpEmitTextItem(*l.E->Text, std::move(ctx), std::move(l.Item), l.Number, page);
                 continue;
             }
             ctx.Evaluate = l.E->Kind == TElemKind::Other ? Evaluator() : nullptr;

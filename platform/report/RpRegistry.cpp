@@ -166,14 +166,22 @@ void RpEmitTextOf(const TRpTextElement& e, TRpEmitContext&& ctx, TRpPage& page)
 {
     if (ctx.Text.isEmpty())
         return;
+    const bool number = ctx.Value.IsNumber();
+    RpEmitTextItem(e, std::move(ctx), ctx.Value.ToVariant(), number, page);
+}
+
+void RpEmitTextItem(const TRpTextElement& e, TRpEmitContext&& ctx, QVariant value, bool number, TRpPage& page)
+{
+    if (ctx.Text.isEmpty())
+        return;
     // Made in its place on the page: a text item carries many strings to move.
     TRpItem& i = page.Items.emplace_back();
     ctx.FillItem(i, TRpItemKind::Text, e);
     i.Text = std::move(ctx.Text);
-    i.Value = ctx.Value.ToVariant();
+    i.Value = std::move(value);
     i.Font = std::move(ctx.Font);
     i.Alignment = e.Alignment;
-    if (ctx.Value.IsNumber())
+    if (number)
         i.Format = e.Format;
     i.LineHeight = ctx.LineHeight;
 }

@@ -83,6 +83,9 @@ std::vector<TRpProperty> RpStateProperties();
 void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page);
 // The same for a context made for this one item: its text and font move into it.
 void RpEmitTextOf(const TRpTextElement& e, TRpEmitContext&& ctx, TRpPage& page);
+// The same with the item's value given (ctx.Value.ToVariant(), and whether ctx.Value
+// is a number: a number keeps the element's mask); ctx.Value is not read.
+void RpEmitTextItem(const TRpTextElement& e, TRpEmitContext&& ctx, QVariant value, bool number, TRpPage& page);
 // True when the class's Emit is RpEmitText.
 bool RpEmitsText(const TRpClassInfo& info);
 // A designer pixel (a 96-dpi pixel) in hundredths of a mm.
