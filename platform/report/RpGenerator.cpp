@@ -3,8 +3,11 @@
 #include "platform/report/RpExpression.h"
 #include "platform/report/RpRegistry.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <optional>
 
@@ -17,6 +20,31 @@ const QString kNoRow = QStringLiteral("Sestavu nelze připravit: na stránku se 
 QString ExprError(const QString& element, const QString& why)
 {
     return QStringLiteral("Chyba ve výrazu prvku %1: %2").arg(element, why);
+}
+
+// The texts an element puts in every item it makes (its name, its font's family, its
+// mask) are taken from a table kept for the life of the program: a copy of one refers
+// to the table's text with no count kept, so tens of thousands of items are made and
+// freed without counting each copy up and down. The table holds each text once and
+// takes no more past a bound, so it stays small however long the program runs; it is
+// never freed, as items may outlive everything else.
+QString Lasting(const QString& text)
+{
+    constexpr qsizetype kMostChars = 1 << 20;
+    if (text.isEmpty())
+        return text;
+    static std::mutex guard;
+    static auto* table = new QSet<QString>;
+    static qsizetype chars = 0;
+    const std::lock_guard lock(guard);
+    auto it = table->constFind(text);
+    if (it == table->cend()) {
+        if (chars + text.size() > kMostChars)
+            return text;
+        chars += text.size();
+        it = table->insert(text);
+    }
+    return QString::fromRawData(it->constData(), it->size());
 }
 
 enum class TElemKind { Label, DBText, Expr, Other, Unknown };
@@ -34,7 +62,8 @@ struct TElemState {
     TRpFieldRef Field;
     // A text element's font and line height: the same in every instance of its band.
     const TRpTextElement* Text = nullptr;
-    TRpFont Font;
+    QString Name, Format;   // the element's, lasting
+    TRpFont Font;           // its family lasting
     TRpLength LineHeight = 0;
     bool OwnText = false;   // emitted as the engine's text item
     // A label lays out alike in every instance (its caption, font and box do not
@@ -254,8 +283,11 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                     st.Kind = TElemKind::Label;
                 if (const auto* t = dynamic_cast<const TRpTextElement*>(e.get())) {
                     st.Text = t;
+                    st.Name = Lasting(e->Name);
+                    st.Format = Lasting(t->Format);
                     st.Font = t->EffectiveFont(Report.Font);
                     st.LineHeight = Measurer.LineHeight(st.Font);
+                    st.Font.Family = Lasting(st.Font.Family);
                     st.OwnText = st.Info && RpEmitsText(*st.Info);
                 }
                 sp->Elems.push_back(std::move(st));
@@ -692,7 +724,8 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             if (!l.E->Info)
                 continue;
             if (l.E->OwnText) {
-                RpEmitTextItem(*l.E->Text, std::move(ctx), std::move(l.Item), l.Number, page);
+                RpEmitTextItem(l.E->Name, l.E->Format, l.E->Text->Alignment, std::move(ctx), std::move(l.Item), l.Number,
+                               page);
                 continue;
             }
             ctx.Evaluate = l.E->Kind == TElemKind::Other ? Evaluator() : nullptr;
