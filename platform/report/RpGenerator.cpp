@@ -108,10 +108,13 @@ struct TPending {
 };
 
 // An element laid out in its band instance (relative to the band's top left).
+// Made for every element of every row: its constructor sets its members only (no
+// clearing of the whole), and a value is made only for an element that draws itself.
 struct TLaidElem {
+    TLaidElem() {}
     TElemState* E = nullptr;
     TRpLength X = 0, Y = 0, W = 0, H = 0;
-    TRpValue Value;      // the value behind the text, for an element that draws itself
+    std::optional<TRpValue> Value;   // the value behind the text, for an element that draws itself
     QVariant Item;       // … for the engine's text item: its number or date,
     bool Number = false; // and whether it is a number
     QString Text;        // the wrapped lines joined by '\n'
@@ -710,7 +713,8 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             ctx.Height = l.H;
             // The laid element is emitted once: its parts move on.
             ctx.Font = l.E->Font;
-            ctx.Value = std::move(l.Value);
+            if (!l.E->OwnText)   // the engine's text item takes its value from the laid element
+                ctx.Value = l.Value ? std::move(*l.Value) : TRpValue();
             ctx.Text = std::move(l.Text);
             ctx.LineHeight = l.E->LineHeight;
             if (l.E->Kind == TElemKind::Unknown) {
