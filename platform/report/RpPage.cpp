@@ -238,7 +238,10 @@ char* WriteVariant(char* p, const QVariant& v)
     case QMetaType::Bool: return TCborOut::Bool(p, v.toBool());
     case QMetaType::QDate:
         p = TCborOut::Tag(p, kTagDate);
-        return TCborOut::Int(p, QDate(1970, 1, 1).daysTo(v.toDate()));
+    {
+        const QDate d = v.toDate();   // days from 1.1.1970 (its Julian day), none for no date
+        return TCborOut::Int(p, d.isValid() ? d.toJulianDay() - 2440588 : 0);
+    }
     case QMetaType::QDateTime:
         p = TCborOut::Tag(p, kTagTimestamp);
         return TCborOut::Int(p, v.toDateTime().toMSecsSinceEpoch());
