@@ -42,7 +42,7 @@ QString Lasting(const QString& text)
         if (chars + text.size() > kMostChars)
             return text;
         chars += text.size();
-        it = table->insert(text);
+        it = table->insert(QString(text.constData(), text.size()));   // a copy of its own, whatever text refers to
     }
     return QString::fromRawData(it->constData(), it->size());
 }
