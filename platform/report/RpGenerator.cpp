@@ -3,8 +3,11 @@
 #include "platform/report/RpExpression.h"
 #include "platform/report/RpRegistry.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <optional>
 
@@ -19,7 +22,37 @@ QString ExprError(const QString& element, const QString& why)
     return QStringLiteral("Chyba ve výrazu prvku %1: %2").arg(element, why);
 }
 
+// The texts an element puts in every item it makes (its name, its font's family, its
+// mask) are taken from a table kept for the life of the program: a copy of one refers
+// to the table's text with no count kept, so tens of thousands of items are made and
+// freed without counting each copy up and down. The table holds each text once and
+// takes no more past a bound, so it stays small however long the program runs; it is
+// never freed, as items may outlive everything else.
+QString Lasting(const QString& text)
+{
+    constexpr qsizetype kMostChars = 1 << 20;
+    if (text.isEmpty())
+        return text;
+    static std::mutex guard;
+    static auto* table = new QSet<QString>;
+    static qsizetype chars = 0;
+    const std::lock_guard lock(guard);
+    auto it = table->constFind(text);
+    if (it == table->cend()) {
+        if (chars + text.size() > kMostChars)
+            return text;
+        chars += text.size();
+        it = table->insert(QString(text.constData(), text.size()));   // a copy of its own, whatever text refers to
+    }
+    return QString::fromRawData(it->constData(), it->size());
+}
+
 enum class TElemKind { Label, DBText, Expr, Other, Unknown };
+
+struct TLaidLabel {
+    TRpLength X = 0, W = 0, H = 0;
+    QString Text;
+};
 
 struct TElemState {
     const TRpElement* El = nullptr;
@@ -29,9 +62,13 @@ struct TElemState {
     TRpFieldRef Field;
     // A text element's font and line height: the same in every instance of its band.
     const TRpTextElement* Text = nullptr;
-    TRpFont Font;
+    QString Name, Format;   // the element's, lasting
+    TRpFont Font;           // its family lasting
     TRpLength LineHeight = 0;
     bool OwnText = false;   // emitted as the engine's text item
+    // A label lays out alike in every instance (its caption, font and box do not
+    // change): its place, size and wrapped lines once worked out.
+    std::optional<TLaidLabel> Label;
 };
 
 struct TBandState {
@@ -71,13 +108,16 @@ struct TPending {
 };
 
 // An element laid out in its band instance (relative to the band's top left).
+// Made for every element of every row: its constructor sets its members only (no
+// clearing of the whole), and a value is made only for an element that draws itself.
 struct TLaidElem {
+    TLaidElem() {}
     TElemState* E = nullptr;
     TRpLength X = 0, Y = 0, W = 0, H = 0;
-    TRpValue Value;
+    std::optional<TRpValue> Value;   // the value behind the text, for an element that draws itself
+    QVariant Item;       // … for the engine's text item: its number or date,
+    bool Number = false; // and whether it is a number
     QString Text;        // the wrapped lines joined by '\n'
-    TRpLength LineHeight = 0;
-    TRpFont Font;
 };
 
 enum class TReportPhase { Main, Lists, Summary, Close, Ended };
@@ -113,6 +153,10 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
     int Column = 0;
     TRpLength RowTop = 0, RowHeight = 0;
     bool InPageBands = false;
+    // Laid-out elements of the bands being placed (a page break places page bands
+    // inside a band's placing), kept from band to band so no row allocates its own.
+    std::deque<std::vector<TLaidElem>> LaidBuffers;
+    size_t LaidInUse = 0;
 
     // Evaluation state.
     IRpDataset* SnapDs = nullptr;
@@ -242,8 +286,11 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                     st.Kind = TElemKind::Label;
                 if (const auto* t = dynamic_cast<const TRpTextElement*>(e.get())) {
                     st.Text = t;
+                    st.Name = Lasting(e->Name);
+                    st.Format = Lasting(t->Format);
                     st.Font = t->EffectiveFont(Report.Font);
                     st.LineHeight = Measurer.LineHeight(st.Font);
+                    st.Font.Family = Lasting(st.Font.Family);
                     st.OwnText = st.Info && RpEmitsText(*st.Info);
                 }
                 sp->Elems.push_back(std::move(st));
@@ -566,6 +613,30 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         }
     }
 
+    // The element's text and the value behind it: the value itself for an element that
+    // draws itself, the item's number or date for the engine's text item (a live
+    // record's field read once and never made a value unless a mask formats it).
+    void LaidValue(TElemState& st, QString& text, TLaidElem& l)
+    {
+        if (st.OwnText && st.Kind == TElemKind::DBText && !(st.Field.DataSet == SnapDs && Snap)) {
+            const auto* t = static_cast<const TRpDBText*>(st.El);
+            const TRpFieldRef& f = st.Field;
+            CheckAlive(f.DataSet);
+            const QVariant raw = f.DataSet->Value(f.Field);
+            l.Item = TRpValue::ItemVariant(raw, l.Number);
+            text = !t->Format.isEmpty() && l.Number ? TRpValue::FromVariant(raw).Formatted(t->Format)
+                                                    : f.DataSet->DisplayTextOf(f.Field, raw);
+            return;
+        }
+        TRpValue v = ElementValue(st, text);
+        if (st.OwnText) {
+            l.Number = v.IsNumber();
+            l.Item = v.ToVariant();
+        } else {
+            l.Value = std::move(v);
+        }
+    }
+
     TRpLength Layout(TBandState& b, std::vector<TLaidElem>& out)
     {
         TRpLength designed = 0, stretched = 0;
@@ -577,18 +648,23 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             l.Y = st.El->Top;
             l.W = st.El->Width;
             l.H = st.El->Height;
-            if (const TRpTextElement* t = st.Text) {
+            if (st.Label) {
+                l.X = st.Label->X;
+                l.W = st.Label->W;
+                l.H = st.Label->H;
+                l.Text = st.Label->Text;
+                if (!st.OwnText)   // a caption is a text: an item keeps no value for it
+                    l.Value = TRpValue::Text(static_cast<const TRpLabel*>(st.El)->Caption);
+            } else if (const TRpTextElement* t = st.Text) {
                 QString text;
-                l.Value = ElementValue(st, text);
-                l.Font = st.Font;
-                l.LineHeight = st.LineHeight;
+                LaidValue(st, text, l);
                 if (t->AutoSize) {
                     TRpLength w = 0;
                     if (text.contains(QLatin1Char('\n'))) {
                         for (const QString& line : text.split(QLatin1Char('\n')))
-                            w = std::max(w, Measurer.TextWidth(line, l.Font));
+                            w = std::max(w, Measurer.TextWidth(line, st.Font));
                     } else {
-                        w = Measurer.TextWidth(text, l.Font);
+                        w = Measurer.TextWidth(text, st.Font);
                     }
                     if (t->Alignment == TRpAlignment::Right)
                         l.X = st.El->Left + st.El->Width - w;
@@ -596,10 +672,12 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                         l.X = st.El->Left + (st.El->Width - w) / 2;
                     l.W = w;
                 }
-                TRpWrapped wrapped = RpWrapJoined(text, l.W, t->WordWrap, l.Font, Measurer);
+                TRpWrapped wrapped = RpWrapJoined(std::move(text), l.W, t->WordWrap, st.Font, Measurer);
                 l.Text = std::move(wrapped.Text);
                 if (t->AutoStretch)
-                    l.H = std::max(l.H, TRpLength(wrapped.Lines) * l.LineHeight);
+                    l.H = std::max(l.H, TRpLength(wrapped.Lines) * st.LineHeight);
+                if (st.Kind == TElemKind::Label)
+                    st.Label = TLaidLabel{l.X, l.W, l.H, l.Text};
             }
             designed = std::max(designed, st.El->Top + st.El->Height);
             stretched = std::max(stretched, l.Y + l.H);
@@ -623,20 +701,22 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
         ++b.Instances;
         TRpPage& page = *Page;
         const size_t first = page.Items.size();
+        // One context for the band's elements: each sets its box and parts in turn.
+        TRpEmitContext ctx;
+        ctx.Band = b.Band->Kind;
+        ctx.Instance = b.Instances;
+        ctx.Images = Images.get();
         for (TLaidElem& l : laid) {
-            TRpEmitContext ctx;
             ctx.X = x0 + l.X;
             ctx.Y = y0 + l.Y;
             ctx.Width = l.W;
             ctx.Height = l.H;
-            ctx.Band = b.Band->Kind;
-            ctx.Instance = b.Instances;
             // The laid element is emitted once: its parts move on.
-            ctx.Font = std::move(l.Font);
-            ctx.Value = std::move(l.Value);
+            ctx.Font = l.E->Font;
+            if (!l.E->OwnText)   // the engine's text item takes its value from the laid element
+                ctx.Value = l.Value ? std::move(*l.Value) : TRpValue();
             ctx.Text = std::move(l.Text);
-            ctx.LineHeight = l.LineHeight;
-            ctx.Images = Images.get();
+            ctx.LineHeight = l.E->LineHeight;
             if (l.E->Kind == TElemKind::Unknown) {
                 TRpItem i = ctx.MakeItem(TRpItemKind::Rect, *l.E->El);
                 i.Filled = true;
@@ -648,11 +728,11 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             if (!l.E->Info)
                 continue;
             if (l.E->OwnText) {
-                RpEmitTextOf(*l.E->Text, std::move(ctx), page);
+                RpEmitTextItem(l.E->Name, l.E->Format, l.E->Text->Alignment, std::move(ctx), std::move(l.Item), l.Number,
+                               page);
                 continue;
             }
-            if (l.E->Kind == TElemKind::Other)
-                ctx.Evaluate = Evaluator();
+            ctx.Evaluate = l.E->Kind == TElemKind::Other ? Evaluator() : nullptr;
             l.E->Info->Emit(*l.E->El, ctx, page);
         }
         // Clip what passes the limit (a band taller than the body).
@@ -732,11 +812,34 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             PlaceTree(*c, depth + 1);
     }
 
+    // A laid-out buffer for one band's placing, emptied and handed back at its end.
+    class TLaid {
+    public:
+        explicit TLaid(TImpl& g) : g_(g)
+        {
+            if (g.LaidInUse == g.LaidBuffers.size())
+                g.LaidBuffers.emplace_back();
+            v_ = &g.LaidBuffers[g.LaidInUse++];
+        }
+        ~TLaid()
+        {
+            v_->clear();
+            --g_.LaidInUse;
+        }
+        TLaid(const TLaid&) = delete;
+        TLaid& operator=(const TLaid&) = delete;
+        std::vector<TLaidElem>& operator*() { return *v_; }
+    private:
+        TImpl& g_;
+        std::vector<TLaidElem>* v_;
+    };
+
     void Place(TBandState& b)
     {
         if (!Page)
             StartPage();
-        std::vector<TLaidElem> laid;
+        TLaid buffer(*this);
+        std::vector<TLaidElem>& laid = *buffer;
         TRpLength h = Layout(b, laid);
         if (InPageBands) {
             Emit(b, laid, BodyLeft, Y, -1);
@@ -790,8 +893,8 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
             // A row that will move to the next page counts there, so page totals
             // are right: break the page first.
             if (shown && Page && PageHasBody && Column == 0 && PageTotals.count(p.Accumulate)) {
-                std::vector<TLaidElem> laid;
-                if (Y + Layout(*p.Band, laid) > FooterTop) {
+                TLaid laid(*this);
+                if (Y + Layout(*p.Band, *laid) > FooterTop) {
                     EndPage();
                     StartPage();
                 }

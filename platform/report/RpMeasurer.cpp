@@ -78,10 +78,10 @@ QStringList RpWrapText(const QString& text, TRpLength width, bool wrap, const TR
     return out;
 }
 
-TRpWrapped RpWrapJoined(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m)
+TRpWrapped RpWrapJoined(QString text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m)
 {
     if (OneLine(text) && (!wrap || m.TextWidth(text, font) <= width))
-        return {text, 1};
+        return {std::move(text), 1};
     const QStringList lines = RpWrapText(text, width, wrap, font, m);
     return {lines.join(QLatin1Char('\n')), int(lines.size())};
 }

@@ -37,6 +37,6 @@ struct TRpWrapped {
     QString Text;
     int Lines = 1;
 };
-TRpWrapped RpWrapJoined(const QString& text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m);
+TRpWrapped RpWrapJoined(QString text, TRpLength width, bool wrap, const TRpFont& font, IRpTextMeasurer& m);
 
 } // namespace orbela::report

@@ -5,6 +5,7 @@
 #include <QCborValue>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace orbela::report {
@@ -46,7 +47,9 @@ constexpr quint64 kTagDate = 40100;
 constexpr quint64 kTagTimestamp = 40101;
 
 // A small CBOR writer straight into a byte array (a page is written once per page
-// made, so it is on the generator's path): bytes go into room taken ahead.
+// made, so it is on the generator's path). Room for a whole item is taken ahead
+// (Reserve, with its most bytes), then written through a cursor that lives in a
+// register: the byte stores cannot touch the writer's own fields.
 class TCborOut {
 public:
     explicit TCborOut(qsizetype expected) { Grow(std::max<qsizetype>(expected, 64)); }
@@ -55,34 +58,50 @@ public:
         out_.truncate(n_);
         return std::move(out_);
     }
-    void Head(int major, quint64 v)
+    // The cursor at the end, with room for `most` bytes; Done takes the cursor back.
+    char* Reserve(qsizetype most)
+    {
+        if (n_ + most > capacity_)
+            Grow(n_ + most);
+        return base_ + n_;
+    }
+    void Done(char* p) { n_ = p - base_; }
+
+    // The most bytes a text of n UTF-16 units takes: its head and three bytes a unit
+    // (a pair of units is four bytes, a lone half three as Qt writes it).
+    static qsizetype TextMost(const QString& s) { return 9 + 3 * s.size(); }
+
+    static char* Head(char* p, int major, quint64 v)
     {
         const char m = char(major << 5);
         if (v < 24) {
-            *Room(1) = char(m | char(v));
-        } else if (v <= 0xFF) {
-            char* p = Room(2);
+            *p = char(m | char(v));
+            return p + 1;
+        }
+        if (v <= 0xFF) {
             p[0] = char(m | 24);
             p[1] = char(v);
-        } else if (v <= 0xFFFF) {
-            Big(char(m | 25), v, 2);
-        } else if (v <= 0xFFFFFFFFull) {
-            Big(char(m | 26), v, 4);
-        } else {
-            Big(char(m | 27), v, 8);
+            return p + 2;
         }
+        if (v <= 0xFFFF)
+            return Big(p, char(m | 25), v, 2);
+        if (v <= 0xFFFFFFFFull)
+            return Big(p, char(m | 26), v, 4);
+        return Big(p, char(m | 27), v, 8);
     }
-    void Int(qint64 v) { v >= 0 ? Head(0, quint64(v)) : Head(1, quint64(-1 - v)); }
-    void Bytes(const QByteArray& b)
+    static char* Int(char* p, qint64 v) { return v >= 0 ? Head(p, 0, quint64(v)) : Head(p, 1, quint64(-1 - v)); }
+    static char* Bytes(char* p, const QByteArray& b)
     {
-        Head(2, quint64(b.size()));
-        std::memcpy(Room(b.size()), b.constData(), size_t(b.size()));
+        p = Head(p, 2, quint64(b.size()));
+        std::memcpy(p, b.constData(), size_t(b.size()));
+        return p + b.size();
     }
-    void Text(const QString& s)
+    static char* Text(char* p, const QString& s)
     {
-        // The UTF-8 length first, then the bytes straight into the record: most texts
-        // of a page are plain ASCII, the rest mostly Czech (two bytes a letter).
-        const char16_t* c = reinterpret_cast<const char16_t*>(s.utf16());
+        // The UTF-8 length first, then the bytes: most texts of a page are plain
+        // ASCII, the rest mostly Czech (two bytes a letter). Read in place: utf16()
+        // would copy a string of static data (a literal) to end it.
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
         const qsizetype n = s.size();
         qsizetype len = 0;
         for (qsizetype i = 0; i < n; ++i) {
@@ -97,54 +116,103 @@ public:
             } else if (QChar::isSurrogate(u)) {
                 // A lone half of a pair: as Qt encodes it.
                 const QByteArray b = s.toUtf8();
-                Head(3, quint64(b.size()));
-                std::memcpy(Room(b.size()), b.constData(), size_t(b.size()));
-                return;
+                p = Head(p, 3, quint64(b.size()));
+                std::memcpy(p, b.constData(), size_t(b.size()));
+                return p + b.size();
             } else {
                 len += 3;
             }
         }
-        Head(3, quint64(len));
-        char* d = Room(len);
+        p = Head(p, 3, quint64(len));
         if (len == n) {
             for (qsizetype i = 0; i < n; ++i)
-                d[i] = char(c[i]);
-            return;
+                p[i] = char(c[i]);
+            return p + n;
         }
         for (qsizetype i = 0; i < n; ++i) {
             const char32_t u = c[i];
             if (u < 0x80) {
-                *d++ = char(u);
+                *p++ = char(u);
             } else if (u < 0x800) {
-                *d++ = char(0xC0 | (u >> 6));
-                *d++ = char(0x80 | (u & 0x3F));
+                *p++ = char(0xC0 | (u >> 6));
+                *p++ = char(0x80 | (u & 0x3F));
             } else if (QChar::isHighSurrogate(u)) {
                 const char32_t cp = QChar::surrogateToUcs4(char16_t(u), c[++i]);
-                *d++ = char(0xF0 | (cp >> 18));
-                *d++ = char(0x80 | ((cp >> 12) & 0x3F));
-                *d++ = char(0x80 | ((cp >> 6) & 0x3F));
-                *d++ = char(0x80 | (cp & 0x3F));
+                *p++ = char(0xF0 | (cp >> 18));
+                *p++ = char(0x80 | ((cp >> 12) & 0x3F));
+                *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+                *p++ = char(0x80 | (cp & 0x3F));
             } else {
-                *d++ = char(0xE0 | (u >> 12));
-                *d++ = char(0x80 | ((u >> 6) & 0x3F));
-                *d++ = char(0x80 | (u & 0x3F));
+                *p++ = char(0xE0 | (u >> 12));
+                *p++ = char(0x80 | ((u >> 6) & 0x3F));
+                *p++ = char(0x80 | (u & 0x3F));
             }
         }
+        return p;
     }
-    void Array(quint64 n) { Head(4, n); }
-    void Tag(quint64 t) { Head(6, t); }
-    void Bool(bool b) { *Room(1) = char(b ? 0xF5 : 0xF4); }
-    void Null() { *Room(1) = char(0xF6); }
-    void Double(double d)
+    // A text that stands in many items of a page (an element's name, a font's family,
+    // a number mask, all shared with the element): its bytes are written once and
+    // copied from there after. The items are not changed while the page is written, so
+    // a string's data and length name its text.
+    char* SharedText(char* p, const QString& s)
     {
+        const QChar* key = s.constData();
+        const qsizetype size = s.size();
+        TMemo& m = memo_[(quintptr(key) >> 4 ^ quintptr(key) >> 8) % kMemo];
+        if (m.Key == key && m.Size == size && size > 0) {
+            std::memcpy(p, base_ + m.At, size_t(m.Length));
+            return p + m.Length;
+        }
+        char* end = Text(p, s);
+        m = {key, size, p - base_, end - p};
+        return end;
+    }
+    static char* Array(char* p, quint64 n) { return Head(p, 4, n); }
+    static char* Tag(char* p, quint64 t) { return Head(p, 6, t); }
+    static char* Bool(char* p, bool b)
+    {
+        *p = char(b ? 0xF5 : 0xF4);
+        return p + 1;
+    }
+    static char* Null(char* p)
+    {
+        *p = char(0xF6);
+        return p + 1;
+    }
+    // A number in the shortest of CBOR's floats that holds it exactly (a font's 10
+    // points in three bytes, not nine); a NaN stays a double.
+    static char* Double(char* p, double d)
+    {
+        const float f = float(d);
+        if (double(f) == d && !std::isnan(d)) {
+            quint32 b = 0;
+            std::memcpy(&b, &f, sizeof b);
+            const quint32 sign = (b >> 16) & 0x8000;
+            const int exp = int((b >> 23) & 0xFF);
+            const quint32 mant = b & 0x7FFFFF;
+            if ((b & 0x7FFFFFFF) == 0)
+                return Big(p, char(0xF9), sign, 2);
+            if (exp == 0xFF)   // an infinity
+                return Big(p, char(0xF9), sign | 0x7C00, 2);
+            if (exp - 127 >= -14 && exp - 127 <= 15 && (mant & 0x1FFF) == 0)
+                return Big(p, char(0xF9), sign | quint32(exp - 127 + 15) << 10 | mant >> 13, 2);
+            return Big(p, char(0xFA), b, 4);
+        }
         quint64 bits = 0;
         std::memcpy(&bits, &d, sizeof bits);
-        Big(char(0xFB), bits, 8);
+        return Big(p, char(0xFB), bits, 8);
     }
+    static constexpr qsizetype kNumberMost = 9;   // a head with its value, a double, a tag
 private:
+    struct TMemo {
+        const QChar* Key = nullptr;
+        qsizetype Size = 0, At = 0, Length = 0;
+    };
+    static constexpr int kMemo = 16;
     QByteArray out_;
     char* base_ = nullptr;
     qsizetype n_ = 0, capacity_ = 0;
+    TMemo memo_[kMemo];
 
     void Grow(qsizetype at_least)
     {
@@ -152,39 +220,32 @@ private:
         capacity_ = out_.size();
         base_ = out_.data();
     }
-    char* Room(qsizetype k)
-    {
-        if (n_ + k > capacity_)
-            Grow(n_ + k);
-        char* p = base_ + n_;
-        n_ += k;
-        return p;
-    }
     // The initial byte, then v in `bytes` bytes, most significant first.
-    void Big(char first, quint64 v, int bytes)
+    static char* Big(char* p, char first, quint64 v, int bytes)
     {
-        char* p = Room(1 + bytes);
         p[0] = first;
         for (int i = 0; i < bytes; ++i)
             p[1 + i] = char((v >> (8 * (bytes - 1 - i))) & 0xFF);
+        return p + 1 + bytes;
     }
 };
 
-void WriteVariant(TCborOut& w, const QVariant& v)
+char* WriteVariant(char* p, const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::LongLong: w.Int(v.toLongLong()); break;
-    case QMetaType::Double: w.Double(v.toDouble()); break;
-    case QMetaType::Bool: w.Bool(v.toBool()); break;
+    case QMetaType::LongLong: return TCborOut::Int(p, v.toLongLong());
+    case QMetaType::Double: return TCborOut::Double(p, v.toDouble());
+    case QMetaType::Bool: return TCborOut::Bool(p, v.toBool());
     case QMetaType::QDate:
-        w.Tag(kTagDate);
-        w.Int(QDate(1970, 1, 1).daysTo(v.toDate()));
-        break;
+        p = TCborOut::Tag(p, kTagDate);
+    {
+        const QDate d = v.toDate();   // days from 1.1.1970 (its Julian day), none for no date
+        return TCborOut::Int(p, d.isValid() ? d.toJulianDay() - 2440588 : 0);
+    }
     case QMetaType::QDateTime:
-        w.Tag(kTagTimestamp);
-        w.Int(v.toDateTime().toMSecsSinceEpoch());
-        break;
-    default: w.Null(); break;
+        p = TCborOut::Tag(p, kTagTimestamp);
+        return TCborOut::Int(p, v.toDateTime().toMSecsSinceEpoch());
+    default: return TCborOut::Null(p);
     }
 }
 
@@ -233,49 +294,66 @@ QString RpDump(const std::vector<TRpPage>& pages)
 
 QByteArray TRpPage::ToCbor() const
 {
-    TCborOut w(qsizetype(Items.size()) * 96 + 16);
-    w.Array(4);
-    w.Int(Number);
-    w.Int(Width);
-    w.Int(Height);
-    w.Array(quint64(Items.size()));
+    using W = TCborOut;
+    constexpr qsizetype num = W::kNumberMost;
+    W w(qsizetype(Items.size()) * 96 + 16);
+    char* p = w.Reserve(5 * num);
+    p = W::Array(p, 4);
+    p = W::Int(p, Number);
+    p = W::Int(p, Width);
+    p = W::Int(p, Height);
+    p = W::Array(p, quint64(Items.size()));
+    w.Done(p);
     for (const TRpItem& i : Items) {
-        w.Array(quint64(FieldCount(i.Kind)));
-        for (qint64 v : {qint64(i.Kind), qint64(i.X), qint64(i.Y), qint64(i.W), qint64(i.H), qint64(i.Band),
-                         qint64(i.Instance)})
-            w.Int(v);
-        w.Text(i.Element);
+        // The most an item takes: its array head and numbers (two for a tagged value),
+        // its texts and bits.
+        qsizetype most = (FieldCount(i.Kind) + 3) * num + W::TextMost(i.Element);
+        if (i.Kind == TRpItemKind::Text)
+            most += W::TextMost(i.Text) + W::TextMost(i.Font.Family) + W::TextMost(i.Format);
+        else if (i.Kind == TRpItemKind::Bitmap)
+            most += i.Bits.size();
+        p = w.Reserve(most);
+        p = W::Array(p, quint64(FieldCount(i.Kind)));
+        p = W::Int(p, qint64(i.Kind));
+        p = W::Int(p, i.X);
+        p = W::Int(p, i.Y);
+        p = W::Int(p, i.W);
+        p = W::Int(p, i.H);
+        p = W::Int(p, qint64(i.Band));
+        p = W::Int(p, i.Instance);
+        p = w.SharedText(p, i.Element);
         switch (i.Kind) {
         case TRpItemKind::Text:
-            w.Text(i.Text);
-            WriteVariant(w, i.Value);
-            w.Text(i.Font.Family);
-            w.Double(i.Font.Size);
-            w.Int((i.Font.Bold ? 1 : 0) | (i.Font.Italic ? 2 : 0) | (i.Font.Underline ? 4 : 0));
-            w.Int(i.Font.Color);
-            w.Int(int(i.Alignment));
-            w.Int(i.LineHeight);
-            w.Text(i.Format);
+            p = W::Text(p, i.Text);
+            p = WriteVariant(p, i.Value);
+            p = w.SharedText(p, i.Font.Family);
+            p = W::Double(p, i.Font.Size);
+            p = W::Int(p, (i.Font.Bold ? 1 : 0) | (i.Font.Italic ? 2 : 0) | (i.Font.Underline ? 4 : 0));
+            p = W::Int(p, i.Font.Color);
+            p = W::Int(p, int(i.Alignment));
+            p = W::Int(p, i.LineHeight);
+            p = w.SharedText(p, i.Format);
             break;
         case TRpItemKind::Image:
-            w.Int(i.ImageId);
-            w.Bool(i.KeepAspect);
+            p = W::Int(p, i.ImageId);
+            p = W::Bool(p, i.KeepAspect);
             break;
         case TRpItemKind::Bitmap:
-            w.Int(i.PenColor);
-            w.Int(i.BitsWidth);
-            w.Int(i.BitsHeight);
-            w.Bytes(i.Bits);
+            p = W::Int(p, i.PenColor);
+            p = W::Int(p, i.BitsWidth);
+            p = W::Int(p, i.BitsHeight);
+            p = W::Bytes(p, i.Bits);
             break;
         default:
-            w.Int(i.PenWidth);
-            w.Int(i.PenColor);
-            w.Bool(i.Filled);
-            w.Int(i.BrushColor);
-            w.Int(i.Radius);
-            w.Int(int(i.LineStyle) | int(i.FillStyle) << 8);
+            p = W::Int(p, i.PenWidth);
+            p = W::Int(p, i.PenColor);
+            p = W::Bool(p, i.Filled);
+            p = W::Int(p, i.BrushColor);
+            p = W::Int(p, i.Radius);
+            p = W::Int(p, int(i.LineStyle) | int(i.FillStyle) << 8);
             break;
         }
+        w.Done(p);
     }
     return w.Take();
 }

@@ -22,6 +22,9 @@ enum class TRpLineStyle { Solid, Dash, Dot, DashDot, DashDotDot };
 enum class TRpFillStyle { Solid, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
 
 struct TRpItem {
+    // Sets each member (no clearing of the whole item first): pages are made of
+    // tens of thousands of items.
+    TRpItem() {}
     TRpItemKind Kind = TRpItemKind::Text;
     TRpLength X = 0, Y = 0, W = 0, H = 0;   // a line runs from (X, Y) to (X + W, Y + H)
     TRpBandKind Band = TRpBandKind::Detail;

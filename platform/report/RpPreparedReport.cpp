@@ -25,6 +25,7 @@ void TRpPreparedReport::OpenSpool()
         if (spool_.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
             // Unlinked at once: the open file lives on until it is closed.
             QFile::remove(name);
+            spoolEnd_ = 0;
             return;
         }
     }
@@ -99,12 +100,28 @@ void TRpPreparedReport::End()
 void TRpPreparedReport::AddPage(const TRpPage& page)
 {
     OpenSpool();
-    const QByteArray rec = page.ToCbor();
-    const qint64 at = spool_.size();
-    if (!spool_.seek(at) || spool_.write(rec) != rec.size())
-        throw ERpError(QStringLiteral("Stránku sestavy nelze uložit: %1").arg(spool_.errorString()));
-    index_.push_back({at, rec.size()});
+    Append(page.ToCbor());
     emit pageAdded(PageCount());
+}
+
+void TRpPreparedReport::Append(QByteArray rec)
+{
+    if (heldBytes_ + rec.size() <= kHeldBytes) {
+        if (rec.capacity() > rec.size() + rec.size() / 8)
+            rec.squeeze();   // a record made is written into room taken ahead
+        const qint64 size = rec.size();
+        heldBytes_ += size;
+        held_.push_back(std::move(rec));
+        index_.push_back({0, size, int(held_.size()) - 1});
+        return;
+    }
+    // The spool only grows, so its end is known: no look-up of the file's size, and a
+    // seek only after a page was read back.
+    const qint64 at = spoolEnd_;
+    if ((spool_.pos() != at && !spool_.seek(at)) || spool_.write(rec) != rec.size())
+        throw ERpError(QStringLiteral("Stránku sestavy nelze uložit: %1").arg(spool_.errorString()));
+    spoolEnd_ = at + rec.size();
+    index_.push_back({at, rec.size()});
 }
 
 QByteArray TRpPreparedReport::PageRecord(int index)
@@ -112,6 +129,8 @@ QByteArray TRpPreparedReport::PageRecord(int index)
     if (index < 0 || index >= PageCount())
         return QByteArray();
     const TRecord& r = index_[size_t(index)];
+    if (r.Held >= 0)
+        return held_[size_t(r.Held)];
     spool_.flush();
     if (!spool_.seek(r.Offset))
         return QByteArray();

@@ -1,6 +1,8 @@
 #pragma once
-// A prepared report: its pages spooled to a temporary file as they are made, with a
-// small cache of decoded pages, so memory stays flat however many pages there are.
+// A prepared report: its pages encoded as they are made, the first few megabytes of
+// records kept in memory and the rest spooled to a temporary file, with a small cache
+// of decoded pages, so memory stays flat however many pages there are (and a report
+// of a few hundred pages never waits for the disk).
 //
 // The spool is a "QRP*.tmp" in the spool folder, unlinked as soon as it is open: a
 // crash leaves nothing behind, and a sweep of old "QRP*.tmp" files cannot hurt a
@@ -25,6 +27,7 @@ class TRpPreparedReport : public QObject {
 public:
     enum class TState { Ready, Preparing, Finished };
     static constexpr int kCachedPages = 16;
+    static constexpr qint64 kHeldBytes = 16 << 20;   // page records kept in memory
 
     explicit TRpPreparedReport(QObject* parent = nullptr);
     ~TRpPreparedReport() override;
@@ -74,6 +77,7 @@ signals:
 
 private:
     void OpenSpool();
+    void Append(QByteArray record);   // a page record at the spool's end
     void End();
 
     QString title_;
@@ -84,7 +88,11 @@ private:
     std::unique_ptr<TRpGenerator> generator_;
     std::shared_ptr<TRpImagePool> images_ = std::make_shared<TRpImagePool>();
     QFile spool_;
-    struct TRecord { qint64 Offset; qint64 Size; };
+    qint64 spoolEnd_ = 0;
+    std::vector<QByteArray> held_;   // the first records
+    qint64 heldBytes_ = 0;
+    // A record in memory (Held, its place in held_) or at Offset in the spool.
+    struct TRecord { qint64 Offset; qint64 Size; int Held = -1; };
     std::vector<TRecord> index_;
     std::list<std::pair<int, std::shared_ptr<const TRpPage>>> cache_;
 };

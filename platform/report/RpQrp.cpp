@@ -196,6 +196,8 @@ void TRpPreparedReport::LoadFromFile(const QString& path)
         throw ERpError(QStringLiteral("Sestava se právě připravuje."));
     spool_.close();
     index_.clear();
+    held_.clear();
+    heldBytes_ = 0;
     cache_.clear();
     OpenSpool();
     title_ = title.toString();
@@ -204,12 +206,8 @@ void TRpPreparedReport::LoadFromFile(const QString& path)
     warnings_.clear();
     progress_ = 0;
     state_ = TState::Ready;
-    for (const QByteArray& rec : records) {
-        const qint64 at = spool_.size();
-        if (!spool_.seek(at) || spool_.write(rec) != rec.size())
-            throw ERpError(QStringLiteral("Stránku sestavy nelze uložit: %1").arg(spool_.errorString()));
-        index_.push_back({at, rec.size()});
-    }
+    for (QByteArray& rec : records)
+        Append(std::move(rec));
     state_ = TState::Finished;
     emit pageAdded(PageCount());
     emit finished();

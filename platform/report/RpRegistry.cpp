@@ -136,6 +136,11 @@ TRpItem TRpEmitContext::MakeItem(TRpItemKind kind, const TRpElement& e) const
 
 void TRpEmitContext::FillItem(TRpItem& i, TRpItemKind kind, const TRpElement& e) const
 {
+    FillItem(i, kind, e.Name);
+}
+
+void TRpEmitContext::FillItem(TRpItem& i, TRpItemKind kind, const QString& element) const
+{
     i.Kind = kind;
     i.X = X;
     i.Y = Y;
@@ -143,7 +148,7 @@ void TRpEmitContext::FillItem(TRpItem& i, TRpItemKind kind, const TRpElement& e)
     i.H = Height;
     i.Band = Band;
     i.Instance = Instance;
-    i.Element = e.Name;
+    i.Element = element;
 }
 
 void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page)
@@ -166,15 +171,24 @@ void RpEmitTextOf(const TRpTextElement& e, TRpEmitContext&& ctx, TRpPage& page)
 {
     if (ctx.Text.isEmpty())
         return;
+    const bool number = ctx.Value.IsNumber();
+    RpEmitTextItem(e.Name, e.Format, e.Alignment, std::move(ctx), ctx.Value.ToVariant(), number, page);
+}
+
+void RpEmitTextItem(const QString& name, const QString& format, TRpAlignment alignment, TRpEmitContext&& ctx,
+                    QVariant value, bool number, TRpPage& page)
+{
+    if (ctx.Text.isEmpty())
+        return;
     // Made in its place on the page: a text item carries many strings to move.
     TRpItem& i = page.Items.emplace_back();
-    ctx.FillItem(i, TRpItemKind::Text, e);
+    ctx.FillItem(i, TRpItemKind::Text, name);
     i.Text = std::move(ctx.Text);
-    i.Value = ctx.Value.ToVariant();
+    i.Value = std::move(value);
     i.Font = std::move(ctx.Font);
-    i.Alignment = e.Alignment;
-    if (ctx.Value.IsNumber())
-        i.Format = e.Format;
+    i.Alignment = alignment;
+    if (number)
+        i.Format = format;
     i.LineHeight = ctx.LineHeight;
 }
 

@@ -43,6 +43,7 @@ struct TRpEmitContext {
     // The item with the box and tags filled in.
     TRpItem MakeItem(TRpItemKind kind, const TRpElement& e) const;
     void FillItem(TRpItem& item, TRpItemKind kind, const TRpElement& e) const;   // the same, into an item made
+    void FillItem(TRpItem& item, TRpItemKind kind, const QString& element) const;   // … tagged with that name
 };
 
 using TRpEmitFunction = std::function<void(const TRpElement&, const TRpEmitContext&, TRpPage&)>;
@@ -83,6 +84,11 @@ std::vector<TRpProperty> RpStateProperties();
 void RpEmitText(const TRpElement& e, const TRpEmitContext& ctx, TRpPage& page);
 // The same for a context made for this one item: its text and font move into it.
 void RpEmitTextOf(const TRpTextElement& e, TRpEmitContext&& ctx, TRpPage& page);
+// The same with the element's name, mask and alignment given, and the item's value
+// (ctx.Value.ToVariant(), and whether ctx.Value is a number: a number keeps the mask);
+// ctx.Value is not read.
+void RpEmitTextItem(const QString& name, const QString& format, TRpAlignment alignment, TRpEmitContext&& ctx,
+                    QVariant value, bool number, TRpPage& page);
 // True when the class's Emit is RpEmitText.
 bool RpEmitsText(const TRpClassInfo& info);
 // A designer pixel (a 96-dpi pixel) in hundredths of a mm.

@@ -3,6 +3,7 @@
 #include "platform/db/Field.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace orbela::report {
 
@@ -96,6 +97,41 @@ QVariant TRpValue::ToVariant() const
     case Type::DateTime:
         return moment_ == Moment::Date ? QVariant(dt_.date()) : QVariant(dt_);
     default: return QVariant();
+    }
+}
+
+QVariant TRpValue::ItemVariant(const QVariant& v, bool& number)
+{
+    number = false;
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        number = true;
+        return QVariant(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        number = true;
+        return QVariant(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        number = true;
+        return QVariant(v.toDouble());
+    case QMetaType::QDate: {
+        // A day of the last and next ninety thousand years comes back as it is; one
+        // beyond what a timestamp holds goes the long way.
+        const QDate d = v.toDate();
+        if (d.isValid() && std::abs(d.toJulianDay() - 2440588) < 33000000)
+            return QVariant(d);
+        return FromVariant(v).ToVariant();
+    }
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return FromVariant(v).ToVariant();
+    default: return QVariant();   // a text keeps no value
     }
 }
 

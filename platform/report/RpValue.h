@@ -49,6 +49,9 @@ public:
     QString Formatted(const QString& mask) const;
     // The number or date behind a printed text (null for texts and empties).
     QVariant ToVariant() const;
+    // FromVariant(v).ToVariant() and whether FromVariant(v) is a number, without the
+    // value made in between (a text is not even read).
+    static QVariant ItemVariant(const QVariant& v, bool& number);
 
     bool operator==(const TRpValue& o) const;
 

@@ -242,3 +242,25 @@ TEST_F(RpExpr, ValuesPrintAndFormatAsTheProgramShowsThem)
     EXPECT_TRUE(RpEvaluate("'Strana '+PAGENUMBER", 7) == V::Text("Strana 7"));
     EXPECT_TRUE(RpEvaluate("Neznamy").IsError());
 }
+
+// What a text item keeps behind a field's text, worked out straight from the field's
+// value, is what the value made of it keeps, for every kind of value a field gives.
+TEST_F(RpExpr, AnItemKeepsTheFieldsNumberOrDateAsItsValueWould)
+{
+    const QVariant values[] = {
+        QVariant(), QVariant(QMetaType::fromType<double>()), QVariant(true), QVariant(false), QVariant(7),
+        QVariant(7u), QVariant(qint64(-1) << 40), QVariant(quint64(1) << 40), QVariant(short(-3)),
+        QVariant(ushort(3)), QVariant(1234.5), QVariant(0.1f), QVariant(QDate(2026, 3, 7)), QVariant(QDate()),
+        QVariant(QDate(1, 1, 1)), QVariant(QDate(-4000, 2, 29)), QVariant(QDate::fromJulianDay(qint64(1) << 40)),
+        QVariant(QTime(10, 5, 7)), QVariant(QDateTime(QDate(2026, 3, 7), QTime(23, 59), Qt::UTC)),
+        QVariant(QDateTime(QDate(2026, 3, 7), QTime(1, 2))), QVariant(QStringLiteral("Nájem")),
+        QVariant(QString()), QVariant(QByteArray("x")),
+    };
+    for (const QVariant& v : values) {
+        bool number = !V::FromVariant(v).IsNumber();
+        const QVariant item = V::ItemVariant(v, number);
+        EXPECT_EQ(item, V::FromVariant(v).ToVariant()) << v.typeName() << ' ' << v.toString().toStdString();
+        EXPECT_EQ(item.metaType(), V::FromVariant(v).ToVariant().metaType()) << v.typeName();
+        EXPECT_EQ(number, V::FromVariant(v).IsNumber()) << v.typeName();
+    }
+}

@@ -668,3 +668,41 @@ TEST_F(RpGenerator, APreparedReportCancelledInASliceKeepsItsPages)
     EXPECT_LT(prepared.PageCount(), 100000);
     EXPECT_EQ(data->Position(), 0);
 }
+
+// Pages outlive the report and the run that made them: each text item keeps its
+// element's name, font and mask after both are gone, and a second report whose
+// element of the same name has another mask gets its own.
+TEST_F(RpGenerator, TextItemsKeepTheirElementsNameFontAndMaskAfterTheReportIsGone)
+{
+    auto data = Numbers(3);
+    TRpDatasetResolver res;
+    res.Add(data.get());
+    TRpFixedMeasurer m;
+    const auto pagesOf = [&](const QString& mask, const QString& family) {
+        Builder b;
+        TRpBand& d = b.Band(TRpBandKind::Detail, "Radek", 500);
+        auto& t = d.Add<TRpDBText>(QString("Cislo") + QChar(0x10D));
+        t.DataField = "N";
+        t.Width = 3000;
+        t.Height = 400;
+        t.Format = mask;
+        t.FontFamily = family + QString::number(7);   // made at run time, freed with the report
+        return RpGenerate(*b.r, res, m);
+    };
+    const std::vector<TRpPage> first = pagesOf("0.00", "Liberation Sans ");
+    const std::vector<TRpPage> second = pagesOf("#,##0.000", "DejaVu Serif ");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0].Items.size(), 3u);
+    ASSERT_EQ(second[0].Items.size(), 3u);
+    for (const TRpItem& i : first[0].Items) {
+        EXPECT_EQ(i.Element, QString("Cislo") + QChar(0x10D));
+        EXPECT_EQ(i.Font.Family, "Liberation Sans 7");
+        EXPECT_EQ(i.Format, "0.00");
+    }
+    EXPECT_EQ(first[0].Items[2].Text, "3,00");
+    for (const TRpItem& i : second[0].Items) {
+        EXPECT_EQ(i.Font.Family, "DejaVu Serif 7");
+        EXPECT_EQ(i.Format, "#,##0.000");
+    }
+    EXPECT_EQ(TRpPage::FromCbor(first[0].ToCbor()), first[0]);
+}

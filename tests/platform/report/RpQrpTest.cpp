@@ -7,9 +7,13 @@
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace orbela::report;
 
@@ -111,6 +115,42 @@ TEST_F(RpQrp, ASavedReportReadsBackWithItsTitlePagesAndPictures)
     EXPECT_EQ(a.readAll(), b.readAll());
 }
 
+// A report of more records than are kept in memory: the rest go to the spool, and
+// every page reads back, also pages added after pages were read, and through a file.
+TEST_F(RpQrp, PagesBeyondTheMemoryHeldReadBackFromTheSpool)
+{
+    const auto page = [](int n) {
+        TRpPage p;
+        p.Number = n;
+        TRpItem bits;
+        bits.Kind = TRpItemKind::Bitmap;
+        bits.BitsWidth = 8000;
+        bits.BitsHeight = 1000;
+        bits.Bits = QByteArray(1000 * 1000, char(n));
+        p.Items.push_back(bits);
+        p.Items.push_back(Text(TRpBandKind::Detail, n, 1000, 2000, QString("Strana %1").arg(n)));
+        return p;
+    };
+    const int pages = int(TRpPreparedReport::kHeldBytes / 1000000) + 8;
+    TRpPreparedReport r;
+    for (int n = 1; n < pages; ++n)
+        r.AddPage(page(n));
+    for (int n : {pages - 1, 1, pages - 2, pages / 2, 2})
+        EXPECT_EQ(*r.Page(n - 1), page(n)) << n;
+    r.AddPage(page(pages));   // after a read moved the spool's position
+    ASSERT_EQ(r.PageCount(), pages);
+    for (int n = 1; n <= pages; ++n)
+        ASSERT_EQ(*r.Page(n - 1), page(n)) << n;
+    EXPECT_EQ(QDir(tmp.file("spool")).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    r.SaveToFile(tmp.file("big.qrp"));
+    TRpPreparedReport loaded;
+    loaded.LoadFromFile(tmp.file("big.qrp"));
+    ASSERT_EQ(loaded.PageCount(), pages);
+    for (int n : {1, pages / 2, pages})
+        EXPECT_EQ(*loaded.Page(n - 1), page(n)) << n;
+}
+
 TEST_F(RpQrp, ShapesWrittenWithoutStylesReadAsSolid)
 {
     TRpItem frame;
@@ -161,6 +201,44 @@ TEST_F(RpQrp, PageTextsAreWrittenAsQtsUtf8)
         if (QString::fromUtf8(expected) == text)   // whole pairs read back as they were
             EXPECT_EQ(TRpPage::FromCbor(record), p) << text.toStdString();
     }
+}
+
+// Numbers behind texts and font sizes read back exactly, whether they fit a short
+// float or need a double, and a page written with every number a double reads alike.
+TEST_F(RpQrp, PageNumbersReadBackExactly)
+{
+    const double numbers[] = {10, 12.5, 0.1, -0.0, 65504, 65520, 1e10, 1.0 / 3, 6.103515625e-05, 5.96e-08,
+                              -1234567.25, 3e38, 1e300, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    TRpPage p;
+    for (double n : numbers) {
+        TRpItem i = Text(TRpBandKind::Detail, 1, 0, 0, "x");
+        i.Value = n;
+        i.Font.Size = n;
+        p.Items.push_back(i);
+    }
+    const TRpPage read = TRpPage::FromCbor(p.ToCbor());
+    ASSERT_EQ(read.Items.size(), std::size(numbers));
+    for (size_t k = 0; k < std::size(numbers); ++k) {
+        const double n = numbers[k];
+        ASSERT_EQ(read.Items[k].Value.typeId(), QMetaType::Double) << n;
+        EXPECT_EQ(read.Items[k].Value.toDouble(), n);
+        EXPECT_EQ(std::signbit(read.Items[k].Value.toDouble()), std::signbit(n)) << n;
+        EXPECT_EQ(read.Items[k].Font.Size, n);
+        EXPECT_EQ(std::signbit(read.Items[k].Font.Size), std::signbit(n)) << n;
+    }
+
+    QCborArray page = QCborValue::fromCbor(p.ToCbor()).toArray();
+    QCborArray items = page[3].toArray();
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        QCborArray item = items[k].toArray();
+        item[9] = QCborValue(numbers[k]);
+        item[11] = QCborValue(numbers[k]);
+        items[k] = item;
+    }
+    page[3] = items;
+    const QByteArray doubles = QCborValue(page).toCbor(QCborValue::NoTransformation);
+    EXPECT_EQ(TRpPage::FromCbor(doubles), read);
 }
 
 TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
