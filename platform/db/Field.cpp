@@ -742,6 +742,11 @@ QString NumberFormat(const TField& field, bool display)
 
 } // namespace
 
+QString ShownNumberFormat(const TField& field)
+{
+    return NumberFormat(field, true);
+}
+
 QString WidestDisplayText(const TField& field)
 {
     switch (field.DataType()) {

@@ -13,4 +13,8 @@ class TField;
 // room is its size. Controls measure it to give every value its room.
 QString WidestDisplayText(const TField& field);
 
+// The format a number field is shown with: its display format, else one at
+// its decimals; empty when it shows as many decimals as a value has.
+QString ShownNumberFormat(const TField& field);
+
 } // namespace orbela::db

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldText.h"
 
 #include <QDate>
 
@@ -113,7 +114,9 @@ TRpFieldInfo TRpDbDataset::FieldInfo(int field) const
     i.Name = f.FieldName();
     i.Label = f.DisplayLabel();
     i.Width = f.DisplayWidth();
-    i.Format = f.DisplayFormat;
+    // A number shows at the field's decimals where it has no format of its own,
+    // so its sums and other elements show as its rows do.
+    i.Format = f.DataType() == db::TFieldType::ftFloat ? db::ShownNumberFormat(f) : f.DisplayFormat;
     i.Alignment = (f.Alignment & Qt::AlignRight) ? TRpAlignment::Right
                   : (f.Alignment & Qt::AlignHCenter) ? TRpAlignment::Center : TRpAlignment::Left;
     i.Visible = f.Visible;

@@ -100,6 +100,20 @@ TEST_F(GridTranscript, AFailingBuildGivesEverythingBack)
     EXPECT_TRUE(reports::TranscriptReport()->UsedTables.empty());
 }
 
+// An amount shows at its field's decimals in its rows and in their sum alike
+// (a field without a display format shows at its decimals).
+TEST_F(GridTranscript, ASumShowsAtTheDecimalsOfItsRows)
+{
+    Invoice("001", "2026-01-05", 10000);
+    Invoice("002", "2026-01-15", 150.5);
+    Invoice("003", "2026-02-01", 0.5);
+    auto& t = OpenInvoiceWindow();
+    t.FieldByName("Celkem").Decimals = 2; // an amount of money, as a module's table marks it
+    reports::PrintTranscript(t, columns, "Faktury", true);
+    EXPECT_EQ(Texts("Celkem").join(' ').toStdString(), "10000,00 150,50 0,50");
+    EXPECT_EQ(Texts("CelkemCelkem").join(' ').toStdString(), "10151,00"); // whole, yet at hundredths
+}
+
 TEST_F(GridTranscript, TenThousandMarksOfALargeTablePrintExactlyThoseRows)
 {
     Other("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
