@@ -1,5 +1,6 @@
 #include "ledger/rules/DokladRules.h"
 
+#include "data/global/Modules.h"
 #include "data/global/TdmG.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"

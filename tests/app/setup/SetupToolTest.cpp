@@ -6,6 +6,7 @@
 #include "data/modules/ModuleSeams.h"
 #include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
+#include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "lib/table/FTable.h"
 #include "platform/db/Collation.h"
