@@ -251,6 +251,10 @@ bool CompleteVolumeSet(const QString& archive, QString* error)
         }
         // A journal that names no file of this archive is nobody's: it goes.
         QFile::remove(journal);
+        // So do the owner markers a killed backup left beside the names just
+        // renamed (and its other dead files); a live backup's stay.
+        file::RemoveDeadTempFiles(folder, base);
+        file::RemoveDeadTempFiles(folder, QFileInfo(journal).fileName());
         file::SyncFolder(folder);
         return true;
     } catch (const TBackupError& e) {

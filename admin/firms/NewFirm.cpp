@@ -14,6 +14,7 @@
 #include "platform/db/DBError.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableDefs.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QAtomicInt>
@@ -72,6 +73,23 @@ void WriteFirstSettings(const QString& sharedFolder, const QString& name, const 
     database.Close();
 }
 
+// Whether the shared part of a firm's folder holds a firm: its settings table.
+bool HoldsFirm(const QString& sharedFolder)
+{
+    static QAtomicInt counter;
+    db::TSession& session = data::dmG->Session();
+    db::TDatabase database(session, QStringLiteral("KeptFirm%1").arg(counter.fetchAndAddRelaxed(1)),
+                           data::ModuleDataFolder(sharedFolder, QStringLiteral("LDATA"), true));
+    bool holds = false;
+    try {
+        holds = db::TableExists(database, QStringLiteral("LFirma"));
+    } catch (const db::EDatabaseError&) {
+        holds = false;   // a file that cannot be read holds no firm either
+    }
+    database.Close();
+    return holds;
+}
+
 } // namespace
 
 QString FolderNameOf(const TNewFirm& firm)
@@ -95,10 +113,13 @@ QString PageRefusal(int page, const TNewFirm& firm)
     const QString folderName = FolderNameOf(firm);
     if (folderName.isEmpty())
         return {};
-    if (!data::IsFirmFolderName(folderName))
-        return QStringLiteral("Název složky firmy \"%1\" není platný.\nV názvu složky se nesmí vyskytovat žádný z "
-                              "následujících znaků / \\ : * ? \" < > |")
-            .arg(folderName);
+    if (!data::IsFirmFolderName(folderName)) {
+        const bool dots = folderName == QLatin1String(".") || folderName == QLatin1String("..");
+        return QStringLiteral("Název složky firmy \"%1\" není platný.\n").arg(folderName)
+               + (dots ? QStringLiteral("Složka firmy se nesmí jmenovat \".\" ani \"..\".")
+                       : QStringLiteral("V názvu složky se nesmí vyskytovat žádný z následujících znaků "
+                                        "/ \\ : * ? \" < > |"));
+    }
     const QString local = QDir(data::DataDir()).filePath(folderName);
     const QString owner = data::dmG->FirmOfFolder(local, QString());
     return owner.isEmpty() ? QString() : data::FolderOfOtherFirmText(local, owner);
@@ -179,6 +200,14 @@ bool CreateNewFirmData(const TNewFirm& firm, TNewFirmMade& made)
         made.Folders << shared;
     if (sharedFilled && !firm.Sample)
         data::dmG->CopyFirmaTables(data::NewPicturesDir(firm.Kind), shared, 1, false);
+    // A folder kept as it was must be a firm's: the new firm's settings go into it.
+    if (!sharedFilled && !HoldsFirm(shared)) {
+        UndoNewFirmData(made);
+        sys::ErrorBox(QString(), QStringLiteral("Ponechaná složka %1\nneobsahuje data žádné firmy.\nZvolte jiný "
+                                                "název složky, nebo složku přepište.")
+                                     .arg(QDir::toNativeSeparators(shared)));
+        return false;
+    }
     return true;
 }
 

@@ -211,6 +211,132 @@ QString CellText(const std::vector<const TRpItem*>& cell)
     return texts.join(QLatin1Char(' '));
 }
 
+// The text file lays the pages on a grid of 2 mm columns and 4 mm lines,
+// widened wherever the texts need more room.
+constexpr TRpLength kTextColumn = 200, kTextLine = 400;
+
+int GridOf(TRpLength v, TRpLength unit)
+{
+    return int((std::max<TRpLength>(v, 0) + unit / 2) / unit);
+}
+
+// One line of a text item as the text file places it.
+struct TTextPiece {
+    TRpLength Top = 0, Height = 0;
+    int Row = 0;
+    TRpLength Anchor = 0;   // its box's left edge, right edge or centre, by its alignment
+    int Offset = 0;         // where it starts from its anchor, in characters
+    TRpLength Left = 0;     // where it starts on the page, on the plain grid
+    QString Text;
+};
+
+// The text lines of a page in rows, each row's left to right. Each line of a
+// text lies its own line height below the one before it. Lines whose tops lie
+// closer than half a line are one row; any other line gets a row of its own
+// below the row before it, at its place on the 4 mm grid where that is free.
+std::vector<TTextPiece> TextRows(const TRpPage& page)
+{
+    std::vector<TTextPiece> pieces;
+    for (const TRpItem& i : page.Items) {
+        if (i.Kind != TRpItemKind::Text)
+            continue;
+        const QStringList lines = i.Text.split(QLatin1Char('\n'));
+        const TRpLength height = i.LineHeight > 0 ? i.LineHeight : kTextLine;
+        const TRpLength width = std::max<TRpLength>(i.W, 0);
+        for (int k = 0; k < lines.size(); ++k) {
+            TTextPiece p;
+            p.Text = QString(lines[k]).remove(QLatin1Char('\r'));
+            if (p.Text.isEmpty())
+                continue;
+            p.Top = i.Y + k * height;
+            p.Height = height;
+            const int length = int(p.Text.size());
+            switch (i.Alignment) {
+            case TRpAlignment::Left:
+                p.Anchor = i.X;
+                break;
+            case TRpAlignment::Right:
+                p.Anchor = i.X + width;
+                p.Offset = -length;
+                break;
+            case TRpAlignment::Center:
+                p.Anchor = i.X + width / 2;
+                p.Offset = -length / 2;
+                break;
+            }
+            p.Left = p.Anchor + p.Offset * kTextColumn;
+            pieces.push_back(std::move(p));
+        }
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const TTextPiece& a, const TTextPiece& b) { return a.Top < b.Top; });
+    int row = -1;
+    TRpLength rowTop = 0, rowHeight = 0;
+    for (TTextPiece& p : pieces) {
+        if (row >= 0 && p.Top - rowTop < std::min(rowHeight, p.Height) / 2) {
+            p.Row = row;
+            continue;
+        }
+        row = std::max(GridOf(p.Top, kTextLine), row + 1);
+        rowTop = p.Top;
+        rowHeight = p.Height;
+        p.Row = row;
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const TTextPiece& a, const TTextPiece& b) {
+        if (a.Row != b.Row)
+            return a.Row < b.Row;
+        return a.Left != b.Left ? a.Left < b.Left : a.Anchor < b.Anchor;
+    });
+    return pieces;
+}
+
+// The character column of each place a text is anchored at: its place on the
+// 2 mm grid, moved right by as much as the texts of any row before it need,
+// so that in every row of every page two neighbouring texts keep a blank
+// between them. Each column thus gets the width of its widest text, the same
+// on every page.
+class TTextColumns {
+public:
+    void Require(const std::vector<TTextPiece>& rows)
+    {
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const TTextPiece& b = rows[k];
+            int& least = least_[b.Anchor];
+            least = std::max(least, -(GridOf(b.Anchor, kTextColumn) + b.Offset));   // starts at 0 or later
+            if (k == 0 || rows[k - 1].Row != b.Row)
+                continue;
+            const TTextPiece& a = rows[k - 1];
+            // A pair whose anchors run the other way is left to the writer.
+            if (a.Anchor >= b.Anchor)
+                continue;
+            const int need = GridOf(a.Anchor, kTextColumn) + a.Offset + int(a.Text.size()) + 1
+                             - (GridOf(b.Anchor, kTextColumn) + b.Offset);
+            int& gap = after_[b.Anchor][a.Anchor];
+            gap = std::max(gap, need);
+        }
+    }
+    void Solve()
+    {
+        int shift = 0;
+        for (const auto& [anchor, least] : least_) {
+            shift = std::max(shift, least);
+            if (const auto it = after_.find(anchor); it != after_.end())
+                for (const auto& [from, need] : it->second)
+                    shift = std::max(shift, shift_.at(from) + need);
+            shift_[anchor] = shift;
+        }
+    }
+    int Column(TRpLength anchor) const
+    {
+        const auto it = shift_.find(anchor);
+        return GridOf(anchor, kTextColumn) + (it == shift_.end() ? 0 : it->second);
+    }
+
+private:
+    std::map<TRpLength, int> least_;                          // every anchor, with the shift its texts need at least
+    std::map<TRpLength, std::map<TRpLength, int>> after_;     // anchor -> anchor before it -> shift over that one's
+    std::map<TRpLength, int> shift_;
+};
+
 bool IsNumberValue(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -226,41 +352,36 @@ bool IsNumberValue(const QVariant& v)
 
 void RpExportText(TRpPreparedReport& report, const QString& path)
 {
-    // A grid of 2 mm columns and 4 mm lines; a right-aligned text ends where its box ends.
-    constexpr TRpLength kColumn = 200, kLine = 400;
+    // First every page's rows tell how far apart the places texts stand at
+    // must be; then each page is written with those places.
+    TTextColumns columns;
+    for (int n = 0; n < report.PageCount(); ++n)
+        columns.Require(TextRows(*report.Page(n)));
+    columns.Solve();
     QString out;
     for (int n = 0; n < report.PageCount(); ++n) {
-        const auto page = report.Page(n);
-        std::map<int, QString> lines;
-        for (const TRpItem& i : page->Items) {
-            if (i.Kind != TRpItemKind::Text)
-                continue;
-            const QStringList parts = i.Text.split(QLatin1Char('\n'));
-            for (int k = 0; k < parts.size(); ++k) {
-                const QString& t = parts[k];
-                const int row = int((i.Y + k * std::max(i.LineHeight, kLine) + kLine / 2) / kLine);
-                int col = int((i.X + kColumn / 2) / kColumn);
-                if (i.Alignment == TRpAlignment::Right)
-                    col = int((i.X + i.W + kColumn / 2) / kColumn) - int(t.size());
-                else if (i.Alignment == TRpAlignment::Center)
-                    col = int((i.X + i.W / 2) / kColumn) - int(t.size()) / 2;
-                col = std::max(col, 0);
-                QString& line = lines[std::max(row, 0)];
-                if (line.size() < col + t.size())
-                    line = line.leftJustified(col + int(t.size()), QLatin1Char(' '));
-                line.replace(col, t.size(), t);
-            }
-        }
         if (n > 0)
             out += QLatin1Char('\f');
         int next = 0;
-        for (const auto& [row, line] : lines) {
+        const std::vector<TTextPiece> pieces = TextRows(*report.Page(n));
+        for (size_t k = 0; k < pieces.size();) {
+            const int row = pieces[k].Row;
             for (; next < row; ++next)
                 out += QLatin1Char('\n');
-            QString l = line;
-            while (l.endsWith(QLatin1Char(' ')))
-                l.chop(1);
-            out += l + QLatin1Char('\n');
+            // Left to right; a text the columns could not keep apart from the
+            // one before it moves right, so nothing is ever overwritten.
+            QString line;
+            for (int end = -1; k < pieces.size() && pieces[k].Row == row; ++k) {
+                const TTextPiece& p = pieces[k];
+                int col = std::max(columns.Column(p.Anchor) + p.Offset, 0);
+                if (end >= 0)
+                    col = std::max(col, end + 1);
+                line += QString(col - int(line.size()), QLatin1Char(' ')) + p.Text;
+                end = col + int(p.Text.size());
+            }
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            out += line + QLatin1Char('\n');
             next = row + 1;
         }
     }

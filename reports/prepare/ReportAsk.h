@@ -6,7 +6,12 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+
+namespace orbela::db {
+class TSession;
+}
 
 namespace orbela::reports {
 
@@ -25,5 +30,16 @@ struct TReportAsk {
 };
 
 TReportAsk& ReportAsk();
+
+// Runs work (one long read of the data, such as a report's query) on a worker
+// thread that holds the session meanwhile, behind the progress dialog of
+// RunProgress with the text: the window thread paints and waits, input to the
+// other windows waits for the dialog, and its Storno sets cancel, which the
+// work reads. The session is back with the calling thread when this returns.
+// False when the user stopped the work (whatever the work did then); an
+// exception of the work leaves through here. Without RunProgress the work
+// runs here, on the calling thread.
+bool RunBehindProgress(db::TSession& session, const QString& text, const std::function<void()>& work,
+                       std::atomic<bool>& cancel);
 
 } // namespace orbela::reports

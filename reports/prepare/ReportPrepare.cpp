@@ -14,9 +14,11 @@
 #include "platform/report/RpDataset.h"
 #include "platform/report/RpModel.h"
 #include "reports/builder/AutoReport.h"
+#include "reports/prepare/ReportAsk.h"
 #include "reports/prepare/ReportConditions.h"
 #include "reports/prepare/ReportTables.h"
 #include "reports/prepare/ReportTypes.h"
+#include "reports/routines/RoutineTable.h"
 #include "shell/startup/MainOptions.h"
 
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 
 namespace orbela::reports {
 
@@ -346,8 +349,10 @@ void TReportRec::AfterReportLoaded(report::TRpReport& report)
 
 namespace {
 
-// A definition's query of a [Data*] section, opened as a work dataset.
-void OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QString& section, const QString& name,
+// A definition's query of a [Data*] section, opened as a work dataset. The
+// query runs behind the progress dialog, whose Storno stops it. False when it
+// failed or was stopped: the user has been told why, once.
+bool OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QString& section, const QString& name,
                          const QString& sql, const TReportConditions& cond)
 {
     try {
@@ -374,7 +379,16 @@ void OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QStr
             else if (kind.compare(QLatin1String("Do"), Qt::CaseInsensitive) == 0)
                 query->ParamsByName[param] = cond.PeriodEnd.isValid() ? QVariant(cond.PeriodEnd) : QVariant();
         }
-        query->Open();
+        std::atomic<bool> cancel{false};
+        query->ReportOptions.Cancel = &cancel;
+        db::TQuery* opening = query.get();
+        const bool opened = RunBehindProgress(*session, QStringLiteral("Příprava dat"), [opening] { opening->Open(); },
+                                              cancel);
+        query->ReportOptions.Cancel = nullptr;
+        if (!opened) {
+            sys::InfoBox(QString(), InterruptedPreparationText());
+            return false;
+        }
         db::TQuery& q = *query;
         HoldWorkDatasetName(q);
         rec.WorkDatasets.push_back(std::move(query));
@@ -383,8 +397,10 @@ void OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QStr
         rec.ApplyFieldLooks(q);
         rec.DataSet = &q;
         Offer(rec.DataSetNames, name);
+        return true;
     } catch (const std::exception& e) {
         sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        return false;
     }
 }
 
@@ -428,8 +444,9 @@ bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const 
             const QString sql = name.isEmpty()
                 ? QString()
                 : ApplyRangeMacro(def.ReadRawSection(name).join(QLatin1Char('\r')), cond.RangeAndPeriodSql);
-            if (!sql.trimmed().isEmpty())
-                OpenDefinitionQuery(*this, def, section, name, sql, cond);
+            // A query that failed ends the preparation: there is nothing to report on.
+            if (!sql.trimmed().isEmpty() && !OpenDefinitionQuery(*this, def, section, name, sql, cond))
+                return false;
         }
 
         const TReportType* type = ReportTypes().Find(GetType());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,7 +264,8 @@ TEST_F(NewFirmWizard, ANewFirmNeverTakesAnotherFirmsFolderAndAStornoWritesNothin
         const TPage0 refused[] = {
             {"Beta", "ALFA", "ALFA používá firma Alfa.\nNová firma musí mít vlastní složku."},
             {"alfa", nullptr, "Firma alfa již existuje.\nFirma musí mít jednoznačný název."},
-            {"Beta", "a/b", "Název složky firmy \"a/b\" není platný."},
+            {"Beta", "a/b", "Název složky firmy \"a/b\" není platný.\nV názvu složky se nesmí vyskytovat"},
+            {"Beta", "..", "Název složky firmy \"..\" není platný.\nSložka firmy se nesmí jmenovat \".\" ani \"..\"."},
         };
         for (const TPage0& c : refused) {
             SCOPED_TRACE(c.name);
@@ -313,6 +315,41 @@ TEST_F(NewFirmWizard, ANewFirmNeverTakesAnotherFirmsFolderAndAStornoWritesNothin
     EXPECT_EQ(shell::Firma(), "Alfa");
     EXPECT_EQ(admin::ReadFirmList().size(), 2u);
     EXPECT_EQ(QDir(data::DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), foldersBefore);
+}
+
+// An existing folder that holds no firm, kept ("Ne"): the wizard says so
+// where the folder was asked about and stays there; the user's file stays
+// and nothing is registered. Overwriting it then makes the firm.
+TEST_F(NewFirmWizard, AKeptFolderThatHoldsNoFirmIsSaidAndTheWizardStays)
+{
+    QDir().mkpath(Dir("MOJE"));
+    {
+        QFile letter(Dir("MOJE/dopis.txt"));
+        ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+        letter.write("můj dopis");
+    }
+    ExpectWindow<TfmFirmaPruvA>("fmFirmaPruvA", [&](TfmFirmaPruvA& w) {
+        Name(w, "Nova", w.rbJednoduche);
+        w.ckNazevSlozky->click();
+        w.edNazevSlozky->setText("MOJE");
+        w.bibDalsi->click();
+        w.bibDalsi->click();
+        boxes.Expect(ui::IDNO, "MOJE\njiž existuje. Chcete ji přepsat nebo ponechat?");
+        boxes.Expect(ui::IDOK, "MOJE\nneobsahuje data žádné firmy.");
+        w.bibDalsi->click();
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(w.paMain->currentIndex(), 2);
+        EXPECT_FALSE(Registered("Nova"));
+        EXPECT_TRUE(QFileInfo::exists(Dir("MOJE/dopis.txt")));
+
+        boxes.Expect(ui::IDYES, "MOJE\njiž existuje. Chcete ji přepsat nebo ponechat?");
+        w.bibDalsi->click();
+        ASSERT_EQ(w.paMain->currentIndex(), 4);
+        w.bibDalsi->click();
+    });
+    admin::ShowFirmaPruvA();
+    EXPECT_EQ(shell::Firma(), "Nova");
+    EXPECT_EQ(MarkOf(Dir("MOJE")), "Nova");
 }
 
 TEST_F(NewFirmWizard, SharingNeedsAnExistingRootAndPutsTheSharedPartUnderIt)

@@ -13,6 +13,25 @@ using namespace orbela::report;
 
 namespace {
 
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The export beside its golden file (rewritten with ORBELA_UPDATE_REPORT_GOLDENS=1,
+// tools/update-report-goldens.sh).
+void ExpectGolden(const QByteArray& got, const QString& name)
+{
+    const QString golden = QStringLiteral(ORBELA_FIXTURES_DIR "/report/export/") + name;
+    if (qEnvironmentVariableIntValue("ORBELA_UPDATE_REPORT_GOLDENS") == 1) {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << golden.toStdString();
+        f.write(got);
+    }
+    EXPECT_EQ(got.toStdString(), ReadFile(golden).toStdString()) << name.toStdString();
+}
+
 class RpExport : public ::testing::Test {
 protected:
     void SetUp() override
@@ -260,24 +279,6 @@ protected:
         return p.Items.back();
     }
 
-    static QByteArray ReadFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // The export beside its golden file (rewritten with ORBELA_UPDATE_REPORT_GOLDENS=1).
-    static void ExpectGolden(const QByteArray& got, const QString& name)
-    {
-        const QString golden = QStringLiteral(ORBELA_FIXTURES_DIR "/report/export/") + name;
-        if (qEnvironmentVariableIntValue("ORBELA_UPDATE_REPORT_GOLDENS") == 1) {
-            QFile f(golden);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << golden.toStdString();
-            f.write(got);
-        }
-        EXPECT_EQ(got.toStdString(), ReadFile(golden).toStdString()) << name.toStdString();
-    }
-
     orbela::test::TempDir tmp;
     TRpPreparedReport report;
 };
@@ -306,6 +307,160 @@ TEST_F(RpExportEmptyCells, EachValueStandsUnderItsTitleInEveryExport)
         cells += line.join(';') + '\n';
     }
     ExpectGolden(cells.toUtf8(), "EmptyCells.xlsx.txt");
+}
+
+// A cash book of two pages as the report makes it: a three-line selection
+// caption just above the column titles, dates of nine and ten characters in a
+// 17 mm column, a wrapped text and amounts wider than their boxes.
+class RpExportCashBook : public ::testing::Test {
+protected:
+    struct TColumn {
+        const char* Element;
+        TRpLength X, W;
+        TRpAlignment Alignment;
+    };
+    static constexpr TColumn kColumns[] = {{"Datum", 1000, 1700, TRpAlignment::Left},
+                                           {"Doklad", 2800, 2200, TRpAlignment::Left},
+                                           {"Text", 5100, 10500, TRpAlignment::Left},
+                                           {"Prijem", 15700, 2100, TRpAlignment::Right},
+                                           {"Vydej", 17900, 2100, TRpAlignment::Right}};
+
+    void SetUp() override
+    {
+        RpSetSpoolDir(tmp.file("spool"));
+        report.SetTitle("Pokladní kniha");
+        TRpPage first = Page(1);
+        Add(first, TRpBandKind::GroupHeader, 1, "DoklRadaS1", 1000, 3950, 12000, "Dokladová řada: P ... Pokladna");
+        const struct {
+            const char* Cells[5];   // "" prints nothing
+            int Lines;
+        } rows[] = {
+            {{"převod", "", "", "1 000,00", ""}, 1},
+            {{"20.5.2026", "P0004", "Tržba za zboží", "17 186,10", ""}, 1},
+            {{"12.10.2026", "P0005", "Cestovní náhrady – služební cesta do Českých\nBudějovic a zpět vlakem", "",
+              "2 500,00"},
+             2},
+            {{"31.12.2026", "P0006", "Úhrada faktury č. 2026/0147", "", "12 345 678,90"}, 1},
+        };
+        TRpLength y = 4470;
+        int instance = 0;
+        for (const auto& r : rows) {
+            ++instance;
+            for (int k = 0; k < 5; ++k)
+                if (*r.Cells[k]) {
+                    TRpItem& i = Add(first, TRpBandKind::Detail, instance, k == 0 && instance == 1 ? "Znacka" : kColumns[k].Element,
+                                     kColumns[k].X, y, kColumns[k].W, r.Cells[k], kColumns[k].Alignment);
+                    i.H = 400 * r.Lines;
+                }
+            y += 50 + 400 * r.Lines;
+        }
+        Totals(first, TRpBandKind::GroupFooter, y + 150, "Celkem za řadu P");
+        report.AddPage(first);
+        TRpPage second = Page(2);
+        Totals(second, TRpBandKind::Summary, 3950, "");
+        report.AddPage(second);
+    }
+
+    TRpPage Page(int number)
+    {
+        TRpPage p;
+        p.Number = number;
+        p.Width = 21000;
+        p.Height = 29700;
+        Add(p, TRpBandKind::PageHeader, number, "NazevSestavy", 3700, 1000, 11000, "Pokladní kniha").LineHeight = 550;
+        Add(p, TRpBandKind::PageHeader, number, "CisloStrany", 16000, 1000, 4000, QString("Strana %1").arg(number),
+            TRpAlignment::Right);
+        Add(p, TRpBandKind::PageHeader, number, "DatumCas", 16000, 1500, 4000, "15.5.2026 9:30:00", TRpAlignment::Right);
+        Add(p, TRpBandKind::PageHeader, number, "NastavenaFirma", 3700, 1700, 11000, "Orbela s.r.o., Pražská 12, 602 00 Brno");
+        TRpItem& caption = Add(p, TRpBandKind::PageHeader, number, "PodminkaVyberu", 3700, 2200, 11000,
+                               "Všechny záznamy\nObdobí od 1.1.2026 do 31.12.2026 (Datum)\nDokladová řada P");
+        caption.H = 1050;
+        caption.LineHeight = 350;
+        const char* titles[] = {"Datum", "Doklad", "Text", "Příjem", "Výdej"};
+        for (int k = 0; k < 5; ++k)
+            Add(p, TRpBandKind::ColumnHeader, number, QString("Txt") + kColumns[k].Element, kColumns[k].X, 3250,
+                kColumns[k].W, titles[k], kColumns[k].Alignment);
+        return p;
+    }
+
+    void Totals(TRpPage& p, TRpBandKind band, TRpLength y, const QString& label)
+    {
+        if (!label.isEmpty())
+            Add(p, band, 1, "TxtCelkemS1", 1000, y, 6000, label);
+        Add(p, band, 1, "PocetZaznamu", 9000, y, 4000, "Záznamů: 4");
+        Add(p, band, 1, "CelkemPrijem", kColumns[3].X, y, kColumns[3].W, "18 186,10", TRpAlignment::Right);
+        Add(p, band, 1, "CelkemVydej", kColumns[4].X, y, kColumns[4].W, "12 348 178,90", TRpAlignment::Right);
+    }
+
+    static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, const QString& element, TRpLength x, TRpLength y,
+                        TRpLength w, const QString& text, TRpAlignment align = TRpAlignment::Left)
+    {
+        TRpItem i;
+        i.Band = band;
+        i.Instance = instance;
+        i.Element = element;
+        i.X = x;
+        i.Y = y;
+        i.W = w;
+        i.H = 400;
+        i.LineHeight = 400;
+        i.Text = text;
+        i.Alignment = align;
+        i.Font.Size = 8;
+        p.Items.push_back(i);
+        return p.Items.back();
+    }
+
+    orbela::test::TempDir tmp;
+    TRpPreparedReport report;
+};
+
+TEST_F(RpExportCashBook, TextKeepsEveryTextWholeInItsColumn)
+{
+    RpExportText(report, tmp.file("r.txt"));
+    const QByteArray bytes = ReadFile(tmp.file("r.txt"));
+    ExpectGolden(bytes, "CashBook.txt");
+
+    const QStringList lines = QString::fromUtf8(bytes).split('\n');
+    // Every line of every text stands whole in the file.
+    for (int n = 0; n < report.PageCount(); ++n)
+        for (const TRpItem& i : report.Page(n)->Items)
+            for (const QString& part : i.Text.split('\n'))
+                EXPECT_FALSE(lines.filter(part).isEmpty()) << part.toStdString();
+    const auto lineOf = [&](const QString& text) {
+        for (const QString& l : lines)
+            if (l.contains(text))
+                return l;
+        ADD_FAILURE() << "no line holds " << text.toStdString();
+        return QString();
+    };
+    const QString titles = lineOf("Příjem");
+    EXPECT_EQ(titles.simplified().toStdString(), "Datum Doklad Text Příjem Výdej");
+    EXPECT_EQ(lineOf("Dokladová řada P").simplified().toStdString(), "Dokladová řada P");
+    // A left-aligned value starts where its title starts, a right-aligned one
+    // ends where its title ends.
+    const auto start = [](const QString& line, const QString& text) { return int(line.indexOf(text)); };
+    const auto end = [](const QString& line, const QString& text) { return int(line.indexOf(text) + text.size()); };
+    const struct {
+        const char* Row;    // a text of the row
+        const char* Value;
+        const char* Title;
+        bool Right;
+    } cells[] = {
+        {"P0004", "20.5.2026", "Datum", false},      {"P0005", "12.10.2026", "Datum", false},
+        {"P0004", "P0004", "Doklad", false},         {"P0005", "P0005", "Doklad", false},
+        {"P0005", "Cestovní", "Text", false},        {"Budějovic", "Budějovic", "Text", false},
+        {"P0004", "17 186,10", "Příjem", true},      {"P0006", "12 345 678,90", "Výdej", true},
+        {"Celkem za řadu", "18 186,10", "Příjem", true}, {"Celkem za řadu", "12 348 178,90", "Výdej", true},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.Value);
+        const QString row = lineOf(c.Row);
+        if (c.Right)
+            EXPECT_EQ(end(row, c.Value), end(titles, c.Title)) << row.toStdString();
+        else
+            EXPECT_EQ(start(row, c.Value), start(titles, c.Title)) << row.toStdString();
+    }
 }
 
 TEST(RpExportFormat, MasksBecomeSpreadsheetFormats)

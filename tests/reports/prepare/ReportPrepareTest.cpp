@@ -5,7 +5,9 @@
 #include "reports/prepare/PrepareFixture.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/report/RpTemplateIO.h"
+#include "reports/groups/DefaultReport.h"
 
 namespace orbela::test {
 namespace {
@@ -66,18 +68,9 @@ TEST_F(ReportPrepare, DataSectionsGiveTheDatasetNamesAndQueries)
         {"a query", "[Data]\nZdroj=Q\nTabulky=taAdresy\n\n[Q]\nSELECT Nazev, Misto\nFROM :ORBELALS:LAdresy\n"
                     "WHERE Misto <> 'Brno' %%Rozsah ORDER BY Nazev\n",
          "Q", "taAdresy Q taFirma", "Nazev: Beta Cyril", ""},
-        {"two sections, one query name",
-         "[Data]\nZdroj=Q\n\n[Data2]\nZdroj=Q\n\n[Q]\nSELECT Nazev FROM :ORBELALS:LAdresy ORDER BY Nazev\n", "Q",
-         "Q taFirma", "Nazev: Alfa Beta Cyril", "Datová sada s názvem Q již existuje."},
         {"parameters", "[Data]\nZdroj=Q\n\n[Q]\nSELECT DoklSCislo FROM :ORBELALS:Lpz WHERE Datum >= :Od AND Datum <= :Do"
                        " ORDER BY DoklSCislo\n\n[QParametry]\nOd=Od\nDo=Do\nJine=Jine\n",
          "Q", "Q taFirma", "DoklSCislo: 001 002", ""},
-        {"a query that writes", "[Data]\nZdroj=Q\nTabulky=taAdresy\n\n[Q]\nDELETE FROM :ORBELALS:LAdresy\n", "taAdresy",
-         "taAdresy taFirma", "Nazev: Alfa Beta Cyril", "Sestava smí data jen číst."},
-        {"two statements", "[Data]\nZdroj=Q\n\n[Q]\nSELECT Nazev FROM :ORBELALS:LAdresy; DELETE FROM :ORBELALS:LAdresy\n",
-         "-", "taFirma", "", "Sestava"},
-        {"an attached file", "[Data]\nZdroj=Q\n\n[Q]\nATTACH DATABASE 'x.sqlite' AS x\n", "-", "taFirma", "",
-         "Sestava"},
     };
     Invoice("001", "2026-01-05", 50);
     Invoice("002", "2026-01-31", 150);
@@ -100,8 +93,87 @@ TEST_F(ReportPrepare, DataSectionsGiveTheDatasetNamesAndQueries)
         }
         rec.Release();
     }
+}
+
+// A query that fails or is refused ends the preparation with its one message:
+// the report is neither laid out nor shown, and nothing it opened stays held.
+TEST_F(ReportPrepare, AFailedQueryEndsThePreparationAfterItsOneMessage)
+{
+    const struct {
+        const char* name;
+        const char* body;
+        const char* box;
+    } cases[] = {
+        {"a mistyped column", "[Data]\nZdroj=Q\n\n[Q]\nSELECT Nazv FROM :ORBELALS:LAdresy\n", "Chyba v SQL sestavy"},
+        {"a query that writes", "[Data]\nZdroj=Q\nTabulky=taAdresy\n\n[Q]\nDELETE FROM :ORBELALS:LAdresy\n",
+         "Sestava smí data jen číst."},
+        {"two statements", "[Data]\nZdroj=Q\n\n[Q]\nSELECT Nazev FROM :ORBELALS:LAdresy; DELETE FROM :ORBELALS:LAdresy\n",
+         "Sestava"},
+        {"an attached file", "[Data]\nZdroj=Q\n\n[Q]\nATTACH DATABASE 'x.sqlite' AS x\n", "Sestava"},
+        {"two sections, one query name",
+         "[Data]\nZdroj=Q\n\n[Data2]\nZdroj=Q\n\n[Q]\nSELECT Nazev FROM :ORBELALS:LAdresy ORDER BY Nazev\n",
+         "Datová sada s názvem Q již existuje."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& rec = Definition(QString("%1SS@Sestava.txt").arg(++n, 2, 10, QChar('0')),
+                               QString("[Nastaveni]\nTyp=3\n\n") + c.body);
+        boxes.Expect(ui::IDOK, QString::fromUtf8(c.box));
+        reports::TReportRun run;
+        EXPECT_FALSE(reports::RunReport(rec, run, true));
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(reports::FindWorkDataset("Q"), nullptr);
+        EXPECT_FALSE(dmL->taAdresy().ControlsDisabled());
+    }
     // Nothing a refused statement named was touched.
     EXPECT_EQ(OtherValue("SELECT count(*) FROM %1.LAdresy").toInt(), 3);
+}
+
+// The query runs on a worker behind the progress dialog: the window's thread
+// gives the data up meanwhile and has them back at the end; the dialog's
+// Storno stops the query and ends the preparation.
+TEST_F(ReportPrepare, AQueryRunsBehindTheProgressDialogWhoseStornoStopsIt)
+{
+    QStringList shown;
+    bool stop = false, heldMeanwhile = false;
+    reports::ReportAsk().RunProgress = [&](const QString& text, const std::function<void(int&)>& step, int max) {
+        shown << QString("%1 %2").arg(text).arg(max);
+        int position = 0;
+        step(position);
+        if (stop)
+            return false;   // Storno as soon as the query runs
+        while (position < max) {
+            heldMeanwhile = heldMeanwhile || session->IsOwnedByThisThread();
+            step(position);
+        }
+        return true;
+    };
+    auto& done = Definition("01SS@Adresy.txt", "[Nastaveni]\nTyp=3\n\n[Data]\nZdroj=Q\n\n[Q]\n"
+                                               "SELECT Nazev FROM :ORBELALS:LAdresy ORDER BY Nazev\n");
+    ASSERT_TRUE(done.Prepare(0, 0, "", "", 1, kMargins));
+    EXPECT_EQ(shown.join(',').toStdString(), "Příprava dat 1");
+    EXPECT_FALSE(heldMeanwhile);
+    EXPECT_TRUE(session->IsOwnedByThisThread());
+    ASSERT_NE(done.DataSet, nullptr);
+    EXPECT_EQ(Column(*done.DataSet, "Nazev").join(' '), "Alfa Beta Cyril");
+    done.Release();
+
+    // A query that would run for minutes, stopped.
+    stop = true;
+    shown.clear();
+    auto& endless = Definition("02SS@Dlouha.txt", "[Nastaveni]\nTyp=3\n\n[Data]\nZdroj=Q\n\n[Q]\n"
+                                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                                  " WHERE i < 2000000000) SELECT count(*) AS Pocet FROM n\n");
+    boxes.Expect(ui::IDOK, "Byla přerušena příprava dat");
+    {
+        reports::TReportRelease release(endless);
+        EXPECT_FALSE(endless.Prepare(0, 0, "", "", 1, kMargins));
+    }
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_EQ(shown.join(',').toStdString(), "Příprava dat 1");
+    EXPECT_TRUE(session->IsOwnedByThisThread());
+    EXPECT_EQ(reports::FindWorkDataset("Q"), nullptr);
 }
 
 TEST_F(ReportPrepare, WithoutATypeAShortPeriodSelectsTheRowsOfItsDates)

@@ -152,11 +152,13 @@ TEST_F(CashReports, ADefinitionQueryTheGuardRefusesChangesNothing)
 {
     auto& rec = TypeDefinition(2000, "taPokladna", "Sestava",
                                "[Data]\nZdroj=Q\n\n[Q]\nDELETE FROM :ORBELALS:LPokl\n");
+    // Refused, it ends the preparation with its one message.
     boxes.Expect(ui::IDOK, "Sestava smí data jen číst.");
-    ASSERT_TRUE(rec.Prepare(0, 0, "", "", 1, kMargins));
+    EXPECT_FALSE(rec.Prepare(0, 0, "", "", 1, kMargins));
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
     EXPECT_EQ(reports::FindWorkDataset("Q"), nullptr);
-    EXPECT_EQ(Rows(rec.DataSet, "Doklad").count(';'), 10);
     rec.Release();
+    EXPECT_EQ(reports::FindWorkDataset("Pokladna"), nullptr);
     EXPECT_EQ(OtherValue("SELECT count(*) FROM %1.LPokl").toInt(), 11);
 }
 
