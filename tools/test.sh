@@ -7,5 +7,7 @@ build=${ORBELA_BUILD_DIR:-$here/build}
 jobs=$(nproc)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELA_DEBUG_INFO=OFF -DORBELA_UNITY=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# The build compiles files in batches; check that each also compiles on its own.
+bash "$here/tools/check-includes.sh" "$build" "$jobs"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure --no-tests=error
