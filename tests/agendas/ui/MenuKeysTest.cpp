@@ -9,7 +9,11 @@
 #include "shell/forms/Openers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QShortcut>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace orbela::test {
 namespace {
