@@ -10,6 +10,7 @@
 #include "lib/ctrls/ui/FLabel.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "platform/db/Table.h"
+#include "platform/ui/MessageService.h"
 #include "shell/forms/Openers.h"
 
 #include <QApplication>
@@ -175,6 +176,34 @@ void NewRecordFocus::EnterOnTheLastControl(const QString& type)
         w->Free();
         keys->Settle();
     }
+
+    // A new record the rules refuse stays new, and the focus stays on the
+    // field the check's "Opravit" chose, not on the first control.
+    shell::OpenLPZ();
+    shell::TfmAbsDb* w = keys->WaitActive(QStringLiteral("TfmLPZ"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(agendas::TSeriesTree::Of(w)->Select(3));
+    db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
+    keys->Focus("FDBGrid1");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(ds->State(), TDataSetState::dsInsert);
+    lib::TFDBEdit* kind = EditOf(*w, QStringLiteral("Druh"));
+    kind->setFocus(Qt::TabFocusReason);
+    keys->Settle();
+    keys->Type(QStringLiteral("TR"));
+    ds->FieldByName("SmerPlatby").SetValue(QStringLiteral("P"));
+    ds->FieldByName("DatumSpl").Clear(); // the one line of the check
+    QWidget* last = sys::NextDataControl(kind, sys::fdLast);
+    last->setFocus(Qt::TabFocusReason);
+    keys->Settle();
+    dialogs.ExpectCheck(ui::IDOK, 0);
+    keys->Key(Qt::Key_Return);
+    EXPECT_EQ(ds->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(QApplication::focusWidget(), EditOf(*w, QStringLiteral("DatumSpl")))
+        << last->objectName().toStdString() << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    ds->Cancel();
+    w->Free();
+    keys->Settle();
 }
 
 TEST_F(NewRecordFocus, EnterOnTheLastControlStoresTheNewRecordInSingleEntryBooks)
