@@ -1,6 +1,7 @@
 #include "shell/ui/TfmAbs.h"
 #include "shell/ui/LiveForms.h"
 #include "lib/sys/FSysUtils.h"
+#include "lib/sys/ui/FSysFocus.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
@@ -83,6 +84,14 @@ protected:
                 event->accept();
                 return true;
             }
+            // A key of the program's menus is theirs: no control's own
+            // editing shortcut (a text field's select-all on Ctrl+A) keeps
+            // it from them. The event is taken here unanswered, so the
+            // control never claims it and the menu's shortcut runs.
+            if (MenuKey(key)) {
+                event->ignore();
+                return true;
+            }
             return false;
         }
         case QEvent::KeyRelease:
@@ -140,6 +149,9 @@ private:
     // Only a window inside another (an MDI child) looks for one: there the
     // main window's menu bar has letters of its own, and the active child's
     // come first. A top-level window's own are its window's shortcuts anyway.
+    // A form embedded in a window (a page of the firm settings) looks in the
+    // whole window: its letters are the window's, and so are the shortcuts
+    // its labels bind to the window.
     QObject* Accelerator(const QKeyEvent* event) const
     {
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -149,16 +161,44 @@ private:
         const auto usable = [this](const QWidget* w) {
             return w && w->isVisible() && w->isEnabled() && w->window() == owner_.form_->window();
         };
-        for (QAbstractButton* b : owner_.form_->findChildren<QAbstractButton*>())
+        QWidget* window = sys::ParentForm(owner_.form_);
+        if (!window)
+            window = owner_.form_;
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
             if (b->shortcut() == key && usable(b))
                 return b;
-        for (QLabel* l : owner_.form_->findChildren<QLabel*>())
+        for (QLabel* l : window->findChildren<QLabel*>())
             if (l->buddy() && QKeySequence::mnemonic(l->text()) == key && usable(l) && usable(l->buddy()))
                 return l;
-        for (QShortcut* s : owner_.form_->findChildren<QShortcut*>())
+        for (QShortcut* s : window->findChildren<QShortcut*>())
             if (s->isEnabled() && s->keys().contains(key) && usable(qobject_cast<QWidget*>(s->parent())))
                 return s;
         return nullptr;
+    }
+
+    // Whether the key is one of the program's menus: a shortcut of the window
+    // that holds this one (the main window around an MDI child: its menu
+    // items and its own keys), enabled and shown. A top-level window has no
+    // such host; its own keys are its business.
+    bool MenuKey(const QKeyEvent* event) const
+    {
+        QWidget* host = owner_.form_->window();
+        if (host == owner_.form_ || event->key() == Qt::Key_unknown || IsModifierKey(event->key()))
+            return false;
+        const QKeySequence key(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+        for (QAction* a : host->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+            if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(key))
+                return true;
+        for (QShortcut* s : host->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+            if (s->isEnabled() && s->keys().contains(key))
+                return true;
+        return false;
+    }
+
+    static bool IsModifierKey(int key)
+    {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+               || key == Qt::Key_AltGr;
     }
 
     // Alt (without Ctrl, which with Alt is AltGr on some keyboards) and a

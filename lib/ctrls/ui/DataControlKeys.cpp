@@ -9,10 +9,12 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/table/ui/KeyMap.h"
+#include "platform/db/DataSet.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace orbela::lib {
@@ -83,14 +85,26 @@ void Move(db::TDataSet* ds, int by)
         ds->MoveBy(by);
 }
 
-// "Next record, first control" of the controls other than the grid.
+// "Next record, first control" of the controls other than the grid (also
+// Enter on the last control). A refused move whose message has put the focus
+// on the field to mend (the check's "Opravit" on a line) leaves it there: the
+// first control would hide which field stopped the record.
+void NextRecordFirstControl(QWidget* control, db::TDataSet& ds)
+{
+    QPointer<QWidget> self(control);
+    const bool moved = RunKeyAction([&] { ds.Next(); });
+    if (!self)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!moved && focus && focus != control && sys::ParentForm(focus) == sys::ParentForm(control))
+        return;
+    TKeyActions::MoveFocus(control, fdFirst);
+}
+
 void NextAndFirst(IKeyMapControl& c)
 {
-    db::TDataSet* ds = TKeyActions::DataSetOf(c);
-    if (!ds)
-        return;
-    RunKeyAction([&] { ds->Next(); });
-    TKeyActions::MoveFocus(c.KeyWidget(), fdFirst);
+    if (db::TDataSet* ds = TKeyActions::DataSetOf(c))
+        NextRecordFirstControl(c.KeyWidget(), *ds);
 }
 
 // Posts Backspace to the edit and lets it be processed (the text is cleared).
@@ -401,8 +415,7 @@ void TFDBEdit::EnterFramed()
         if (chosen && chosen != next)
             Focus(chosen);
     } else if (ds && (!ds->Eof() || ds->State() == db::TDataSetState::dsInsert)) {
-        RunKeyAction([&] { ds->Next(); });
-        TKeyActions::MoveFocus(this, fdFirst);
+        NextRecordFirstControl(this, *ds);
     }
     if (self)
         SendEnterNotice(self);
@@ -441,8 +454,7 @@ bool TFDBEdit::EditingKey(TKeyStroke& k)
                     Focus(chosen);
             }
         } else if (ds) {
-            RunKeyAction([&] { ds->Next(); });
-            TKeyActions::MoveFocus(this, fdFirst);
+            NextRecordFirstControl(this, *ds);
         }
         return true;
     }

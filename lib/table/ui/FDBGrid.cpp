@@ -1,11 +1,13 @@
 #include "lib/table/ui/FDBGrid.h"
 
 #include "lib/sys/FSysUtils.h"
+#include "lib/table/MarkedRows.h"
 #include "lib/table/ui/FInplaceCkBox.h"
 #include "lib/table/ui/GridCells.h"
 #include "lib/table/ui/GridTitle.h"
 #include "lib/utils/UtilsErrors.h"
 #include "lib/utils/ui/QtColors.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/FieldText.h"
 #include "platform/db/Table.h"
 
@@ -38,6 +40,22 @@ const QWidget* OwnWindow(const QWidget* w)
         if (qobject_cast<const QMdiSubWindow*>(p) || p->isWindow())
             return p;
     return nullptr;
+}
+
+// Whether the focus going to w is going to a control of a data set other than
+// ds: a data control (or a widget inside one, such as a grid's cell editor)
+// bound to another data set. A control of ds itself, a tab, a button or any
+// other widget of the window leaves the record where it is.
+bool IsOtherDataSetsControl(const QWidget* w, const db::TDataSet* ds)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (const auto* control = dynamic_cast<const IDataControl*>(p))
+            if (const db::TDataSource* source = control->DataSource())
+                return source->DataSet() != ds;
+        if (qobject_cast<const QMdiSubWindow*>(p) || p->isWindow())
+            break;
+    }
+    return false;
 }
 
 // Positions of the scroll bar when the position is not known without reading.
@@ -1216,8 +1234,12 @@ void TFDBGrid::focusOutEvent(QFocusEvent* event)
         return;
     RunGuarded([&] { DeactivateCheckBox(); });
     viewport()->update();
+    // An untouched new record is left only for another data set's controls:
+    // the form's edits of the same record, its tabs and buttons are where the
+    // user goes to fill it (the record shown there must be the new one).
     db::TDataSet* ds = model_->DataSet();
-    if ((options_ & dgCancelOnExit) && ds && ds->State() == db::TDataSetState::dsInsert && !ds->Modified())
+    if ((options_ & dgCancelOnExit) && ds && ds->State() == db::TDataSetState::dsInsert && !ds->Modified()
+        && IsOtherDataSetsControl(to, ds))
         RunGuarded([&] { ds->Cancel(); });
 }
 

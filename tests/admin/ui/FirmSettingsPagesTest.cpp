@@ -525,8 +525,8 @@ TEST_F(FirmSettingsPages, AnAltLetterNeverTypesItselfIntoTheFocusedField)
     edit("fedCisloPopisne")->setFocus(Qt::TabFocusReason);
     TKeyDriver::Settle();
     keys->Type(QStringLiteral("846/1"));
-    // The page's letters come before the main menu's ("&Soubor"); none is
-    // typed into the field.
+    // The page's letters come before the main menu's ("&Soubor") and take
+    // the focus to their fields; none is typed into the field.
     const struct {
         Qt::Key key;
         const char* to;
@@ -536,6 +536,7 @@ TEST_F(FirmSettingsPages, AnAltLetterNeverTypesItselfIntoTheFocusedField)
         TKeyDriver::Settle();
         keys->Key(m.key, Qt::AltModifier);
         EXPECT_FALSE(QApplication::activePopupWidget()) << m.to;
+        EXPECT_EQ(focused().toStdString(), m.to);
     }
     EXPECT_EQ(edit("fedCisloPopisne")->text(), "846/1");
     // A letter no control and no menu takes types nothing.

@@ -174,7 +174,7 @@ TEST_F(CashBookWindow, CalculatedValuesFollowWhatIsTypedBeforeTheSave)
     };
     auto retype = [this](const char* field, const QString& text, const char* next) {
         keys->Focus(QStringLiteral("fed") + QLatin1String(field));
-        keys->Key(Qt::Key_A, Qt::ControlModifier);
+        keys->SelectAll();
         if (text.isEmpty())
             keys->Key(Qt::Key_Delete);
         else

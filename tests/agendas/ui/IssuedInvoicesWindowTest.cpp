@@ -31,7 +31,7 @@ protected:
     void TypeInto(const QString& field, const QString& text, const QString& next)
     {
         keys->Focus("fed" + field);
-        keys->Key(Qt::Key_A, Qt::ControlModifier);
+        keys->SelectAll();
         keys->Type(text);
         keys->Focus("fed" + next);
     }
@@ -148,7 +148,7 @@ TEST_F(IssuedInvoicesWindow, EachVatRowIsHeadedByTheMarkOfItsRateAtTheVatDate)
     TypeInto("DatumDPH", "1.3.2026", "ZaklDPHz");
     EXPECT_EQ(headings(), QStringList({"21%", "12%", "0%"}));
     keys->Focus("fedDatumDPH");
-    keys->Key(Qt::Key_A, Qt::ControlModifier);
+    keys->SelectAll();
     keys->Key(Qt::Key_Delete);
     keys->Focus("fedText");
     ASSERT_TRUE(h.FieldByName("DatumDPH").IsNull());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,15 @@ public:
         QWidget* w = QApplication::focusWidget();
         ASSERT_TRUE(w) << "no focus";
         QTest::keyClicks(w, text);
+        Settle();
+    }
+    // Selects the whole text of the focused field (Ctrl+A is the address
+    // book's key in every control, not the field's select-all).
+    void SelectAll()
+    {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(edit) << "no text field has the focus";
+        edit->selectAll();
         Settle();
     }
     // Puts the focus on a control of the active window by its object name.

@@ -8,6 +8,7 @@
 
 #include "data/forms/FormRegistry.h"
 #include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FLabel.h"
 #include "lib/utils/DateUtils.h"
 #include "office/ui/TfmKAuta.h"
 #include "office/ui/TfmKJizdy.h"
@@ -89,6 +90,29 @@ TEST_F(LogBookWindow, ATripTypedByKeysUnderTheChosenVehicleMovesItsTotals)
     ASSERT_TRUE(keys->WaitActive("TfmKAuta"));
     EXPECT_EQ(keys->GridRows({"Vozidlo", "CelkemUjeteKm", "KonStavTach"}),
               QStringList({"V1|326|1326", "V2|0|50"}));
+}
+
+TEST_F(LogBookWindow, EveryFieldIsReachedByItsAltLetter)
+{
+    OpenFirm();
+    Menu("miKJizdy");
+    auto* w = dynamic_cast<TfmKJizdy*>(keys->WaitActive("TfmKJizdy"));
+    ASSERT_TRUE(w);
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Jizdy().State(), TDataSetState::dsInsert);
+    QStringList captions;
+    for (lib::TFCustomLabel* l : w->findChildren<lib::TFCustomLabel*>()) {
+        const QKeySequence key = QKeySequence::mnemonic(l->Caption());
+        if (key.isEmpty() || !l->FocusControl() || !l->isVisibleTo(w))
+            continue;
+        SCOPED_TRACE(l->Caption().toStdString());
+        captions << l->Caption();
+        keys->Focus("fedPoznamka"); // a field without a letter
+        keys->Key(key[0].key(), Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), l->FocusControl());
+    }
+    EXPECT_TRUE(captions.contains("&Konec") && captions.contains("Úč&el")) << captions.join(", ").toStdString();
+    Jizdy().Cancel();
 }
 
 TEST_F(LogBookWindow, ATripOfAnotherVehicleIsRefusedUnderTheChosenOneAndTheTreeKeepsItsNode)

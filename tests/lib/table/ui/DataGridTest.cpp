@@ -679,12 +679,26 @@ TEST_F(DataGridEditing, ALookupColumnWritesTheKeyFields)
     EXPECT_EQ(t.FieldByName("KodNazev").AsString(), CodeName(3));
 }
 
-TEST_F(DataGridEditing, LeavingTheGridCancelsAnUntouchedNewRecordButABoxDoesNot)
+// A control of a data source, as the data edits are.
+class TSourceEdit : public QLineEdit, public IDataControl {
+public:
+    TSourceEdit(db::TDataSource& source, QWidget* parent) : QLineEdit(parent), source_(source) {}
+    db::TDataSource* DataSource() const override { return &source_; }
+
+private:
+    db::TDataSource& source_;
+};
+
+TEST_F(DataGridEditing, AnUntouchedNewRecordStaysInItsWindowAndGoesForAnotherDataSetsControl)
 {
     TFTable& t = Items();
     MakeForm(t);
-    auto* other = new QLineEdit(form.get());
-    form->layout()->addWidget(other);
+    auto* plain = new QLineEdit(form.get()); // a tab, a button: no data control
+    auto* own = new TSourceEdit(source, form.get()); // the form's edit of the grid's record
+    db::TDataSource codes(&Codes());
+    auto* other = new TSourceEdit(codes, form.get());
+    for (QWidget* w : {static_cast<QWidget*>(plain), static_cast<QWidget*>(own), static_cast<QWidget*>(other)})
+        form->layout()->addWidget(w);
     Activate();
     EXPECT_FALSE(grid->tabKeyNavigation()) << "Tab leaves the grid";
 
@@ -695,11 +709,44 @@ TEST_F(DataGridEditing, LeavingTheGridCancelsAnUntouchedNewRecordButABoxDoesNot)
     QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
     QApplication::sendEvent(grid, &popup);
     EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
+    t.Cancel();
 
-    other->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse) << "leaving cancels the untouched new record";
-    EXPECT_TRUE(ShowsCurrentRecord(t));
+    const struct {
+        const char* what;
+        QWidget* to;
+        Qt::FocusReason reason;
+        bool kept;
+    } cases[] = {
+        {"another widget of the window", plain, Qt::TabFocusReason, true},
+        {"the form's edit by its key", own, Qt::ShortcutFocusReason, true},
+        {"the form's edit by a click", own, Qt::MouseFocusReason, true},
+        {"another data set's control", other, Qt::MouseFocusReason, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        t.Insert();
+        c.to->setFocus(c.reason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t.State(), c.kept ? db::TDataSetState::dsInsert : db::TDataSetState::dsBrowse);
+        EXPECT_TRUE(ShowsCurrentRecord(t));
+        if (t.State() == db::TDataSetState::dsInsert)
+            t.Cancel();
+    }
+
+    // What the form's edit writes fills the new record, not the one before it.
+    const qint64 count = t.RecordCount();
+    const QString before = t.FieldByName("Nazev").AsString();
+    const int cislo = Cislo(t);
+    grid->setFocus();
+    t.Insert();
+    own->setFocus(Qt::MouseFocusReason);
+    t.FieldByName("Cislo").SetValue(100000);
+    t.FieldByName("Nazev").SetValue("Nova");
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), count + 1);
+    EXPECT_EQ(t.FieldByName("Nazev").AsString(), "Nova");
+    EXPECT_EQ(t.Lookup("Cislo", cislo, "Nazev").toString(), before);
 }
 
 TEST_F(DataGridEditing, TheScrollBarShowsWhatIsKnownAndItsThumbJumps)

@@ -1,0 +1,220 @@
+// A record started by Ctrl+N in a data window's grid stays new while the
+// focus goes into the window's own form (by a field's Alt letter or by a
+// click): what is typed there fills it and F9 stores it beside the records
+// before it; a move to another row drops it while it is untouched.
+
+#include "InvoiceWindowFixture.h"
+
+#include "agendas/ui/SeriesTree.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FLabel.h"
+#include "lib/sys/ui/FSysFocus.h"
+#include "platform/db/Table.h"
+#include "platform/ui/MessageService.h"
+#include "shell/forms/Openers.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace orbela::test {
+namespace {
+
+using db::TDataSetState;
+
+// The data windows: the field of the form typed into, three texts typed into
+// three new records in turn, and what the rules ask for besides (set in the
+// record i before it is stored).
+struct TWindowCase {
+    const char* window;
+    bool (*open)();
+    const char* field;
+    const char* texts[3];
+    void (*fill)(db::TDataSet& ds, int i);
+    int node = 1; // the series chosen in the window's tree
+};
+void Kind(db::TDataSet& ds, int) { ds.FieldByName("Druh").SetValue(QStringLiteral("TR")); }
+const TWindowCase kWindows[] = {
+    {"TfmLPokladna", shell::OpenLPokladna, "Datum", {"20.3.2026", "21.3.2026", "22.3.2026"}, Kind},
+    // Each operation given a number of its own.
+    {"TfmCUzavOp", shell::OpenCUzavOp, "Text", {"Prvni", "Druha", "Treti"},
+     [](db::TDataSet& ds, int i) {
+         Kind(ds, i);
+         ds.FieldByName("DoklCislo").SetValue(QStringLiteral("000%1").arg(i + 1));
+         ds.FieldByName("Doklad").SetValue(QStringLiteral("d000%1").arg(i + 1));
+     }},
+    {"TfmLPZ", shell::OpenLPZ, "Druh", {"TR", "TR", "TR"},
+     [](db::TDataSet& ds, int) {
+         ds.FieldByName("SmerPlatby").SetValue(QStringLiteral("P"));
+         ds.FieldByName("DatumSpl").SetValue(QDate(2026, 4, 1));
+     },
+     3},
+    {"TfmLVydaneDokl", shell::OpenLVydaneDokl, "Datum", {"20.3.2026", "21.3.2026", "22.3.2026"}, Kind},
+    {"TfmLAdresy", shell::OpenLAdresy, "Nazev", {"Gama", "Delta", "Epsilon"},
+     [](db::TDataSet& ds, int i) { ds.FieldByName("Firma").SetValue(QStringLiteral("N%1").arg(i)); }},
+};
+
+class NewRecordFocus : public InvoiceWindowFixture {
+protected:
+    static lib::TFDBEdit* EditOf(QWidget& w, const QString& field)
+    {
+        for (lib::TFDBEdit* e : w.findChildren<lib::TFDBEdit*>())
+            if (e->DataField() == field && e->isVisibleTo(&w))
+                return e;
+        return nullptr;
+    }
+    // The Alt letter of the label that names the edit.
+    static Qt::Key LetterOf(QWidget& w, QWidget* edit)
+    {
+        for (lib::TFCustomLabel* l : w.findChildren<lib::TFCustomLabel*>())
+            if (l->FocusControl() == edit && l->isVisibleTo(&w))
+                if (const QKeySequence key = QKeySequence::mnemonic(l->Caption()); !key.isEmpty())
+                    return key[0].key();
+        return Qt::Key_unknown;
+    }
+    static QStringList Lines(const QString& rows) { return rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    void EnterOnTheLastControl(const QString& type);
+};
+
+TEST_F(NewRecordFocus, TheFormFillsTheNewRecordAndAMoveInTheGridDropsItUntouched)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 20));
+    Firm("J");
+    for (const TWindowCase& c : kWindows) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        shell::TfmAbsDb* w = keys->WaitActive(QString::fromUtf8(c.window));
+        ASSERT_TRUE(w);
+        db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
+        auto* table = dynamic_cast<db::TTable*>(ds);
+        ASSERT_TRUE(table);
+        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(w); tree)
+            ASSERT_TRUE(tree->Select(c.node));
+        lib::TFDBEdit* edit = EditOf(*w, QString::fromUtf8(c.field));
+        ASSERT_TRUE(edit);
+        const Qt::Key letter = LetterOf(*w, edit);
+        ASSERT_NE(letter, Qt::Key_unknown);
+
+        for (int i = 0; i < 3; ++i) {
+            const bool byClick = i == 2;
+            SCOPED_TRACE(byClick ? "by a click" : "by its Alt letter");
+            const QStringList before = Lines(Rows(*table));
+            keys->Focus("FDBGrid1");
+            keys->Key(Qt::Key_N, Qt::ControlModifier);
+            ASSERT_EQ(ds->State(), TDataSetState::dsInsert);
+            if (byClick)
+                QTest::mouseClick(edit, Qt::LeftButton);
+            else
+                keys->Key(letter, Qt::AltModifier);
+            keys->Settle();
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+            ASSERT_EQ(ds->State(), TDataSetState::dsInsert) << "the new record stays new in its form";
+            edit->selectAll();
+            keys->Type(QString::fromUtf8(c.texts[i]));
+            c.fill(*ds, i);
+            keys->Key(Qt::Key_F9);
+            ASSERT_EQ(ds->State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.texts[i]));
+            const QStringList after = Lines(Rows(*table));
+            EXPECT_EQ(after.size(), before.size() + 1) << "one new record stored";
+            for (const QString& row : before)
+                EXPECT_TRUE(after.contains(row)) << "unchanged: " << row.toStdString();
+        }
+
+        // An untouched new record is dropped by a move to another row.
+        const QString before = Rows(*table);
+        keys->Focus("FDBGrid1");
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(ds->State(), TDataSetState::dsInsert);
+        keys->Key(Qt::Key_Up);
+        EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(Rows(*table), before);
+        w->Free();
+        keys->Settle();
+    }
+}
+
+// Enter on the last control of a new record stores it and goes to the first
+// control, in the books of the type (the last control differs with it).
+void NewRecordFocus::EnterOnTheLastControl(const QString& type)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 20));
+    Firm(type);
+    for (const TWindowCase& c : kWindows) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        shell::TfmAbsDb* w = keys->WaitActive(QString::fromUtf8(c.window));
+        ASSERT_TRUE(w);
+        db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
+        auto* table = dynamic_cast<db::TTable*>(ds);
+        ASSERT_TRUE(table);
+        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(w); tree)
+            ASSERT_TRUE(tree->Select(c.node));
+        lib::TFDBEdit* edit = EditOf(*w, QString::fromUtf8(c.field));
+        ASSERT_TRUE(edit);
+        const qsizetype before = Lines(Rows(*table)).size();
+        edit->setFocus(Qt::TabFocusReason);
+        keys->Settle();
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(ds->State(), TDataSetState::dsInsert);
+        edit->setFocus(Qt::TabFocusReason);
+        keys->Settle();
+        edit->selectAll();
+        keys->Type(QString::fromUtf8(c.texts[0]));
+        c.fill(*ds, 0);
+        QWidget* last = sys::NextDataControl(edit, sys::fdLast);
+        QWidget* first = sys::NextDataControl(edit, sys::fdFirst);
+        ASSERT_TRUE(last && first && last != first);
+        last->setFocus(Qt::TabFocusReason);
+        keys->Settle();
+        ASSERT_EQ(QApplication::focusWidget(), last);
+        keys->Key(Qt::Key_Return);
+        EXPECT_EQ(ds->State(), TDataSetState::dsBrowse) << last->objectName().toStdString();
+        EXPECT_EQ(Lines(Rows(*table)).size(), before + 1) << last->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), first) << last->objectName().toStdString();
+        if (ds->State() != TDataSetState::dsBrowse)
+            ds->Cancel();
+        w->Free();
+        keys->Settle();
+    }
+
+    // A new record the rules refuse stays new, and the focus stays on the
+    // field the check's "Opravit" chose, not on the first control.
+    shell::OpenLPZ();
+    shell::TfmAbsDb* w = keys->WaitActive(QStringLiteral("TfmLPZ"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(agendas::TSeriesTree::Of(w)->Select(3));
+    db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
+    keys->Focus("FDBGrid1");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(ds->State(), TDataSetState::dsInsert);
+    lib::TFDBEdit* kind = EditOf(*w, QStringLiteral("Druh"));
+    kind->setFocus(Qt::TabFocusReason);
+    keys->Settle();
+    keys->Type(QStringLiteral("TR"));
+    ds->FieldByName("SmerPlatby").SetValue(QStringLiteral("P"));
+    ds->FieldByName("DatumSpl").Clear(); // the one line of the check
+    QWidget* last = sys::NextDataControl(kind, sys::fdLast);
+    last->setFocus(Qt::TabFocusReason);
+    keys->Settle();
+    dialogs.ExpectCheck(ui::IDOK, 0);
+    keys->Key(Qt::Key_Return);
+    EXPECT_EQ(ds->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(QApplication::focusWidget(), EditOf(*w, QStringLiteral("DatumSpl")))
+        << last->objectName().toStdString() << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    ds->Cancel();
+    w->Free();
+    keys->Settle();
+}
+
+TEST_F(NewRecordFocus, EnterOnTheLastControlStoresTheNewRecordInSingleEntryBooks)
+{
+    EnterOnTheLastControl(QStringLiteral("J"));
+}
+
+TEST_F(NewRecordFocus, EnterOnTheLastControlStoresTheNewRecordInDoubleEntryBooks)
+{
+    EnterOnTheLastControl(QStringLiteral("P"));
+}
+
+} // namespace
+} // namespace orbela::test
