@@ -105,6 +105,11 @@ void TFTable::InitNulls()
     AutoCalcFields = false;
     bool set = false;
     try {
+        // The fill is no change of the user's: no field reacts to it (an
+        // empty distance that becomes 0 moves no reading), so what the record
+        // showed when it was saved is what is stored.
+        TStoreEvents quiet(*this);
+        quiet.Detach(seOnValidate | seOnChange);
         for (int i = 0; i < FieldCount(); ++i) {
             db::TField& f = Fields(i);
             // Calculated and lookup fields get their values from their handlers, and a
