@@ -118,7 +118,8 @@ bool ExportKPC(const TPaymentExport& how)
     if (chosen.isEmpty())
         return false;
     if (QFileInfo::exists(chosen)
-        && sys::QuestionBox(how.Caption, QStringLiteral("Soubor %1 již existuje, přepsat?").arg(chosen), sys::MB_YESNO)
+        && sys::QuestionBox(how.Caption, QStringLiteral("Soubor %1 již existuje, přepsat?").arg(chosen),
+                            sys::MB_YESNO | sys::MB_DEFBUTTON2)
                != sys::IDYES)
         return false;
     QSaveFile out(chosen);

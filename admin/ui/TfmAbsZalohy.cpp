@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,13 @@
 namespace orbela::admin {
 
 namespace {
+
+// How this system tells file names apart.
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseSensitive;
+#endif
 
 template <class T>
 T* Named(T* widget, const char* name)
@@ -71,6 +79,13 @@ TfmAbsZalohy::TfmAbsZalohy(QWidget* parent) : TfmAbsPruv(parent)
     cbZipName = Named(new QComboBox(page), "cbZipName");
     cbZipName->setEditable(true);
     cbZipName->setInsertPolicy(QComboBox::NoInsert);
+    // The name typed is the name used: the history is offered as a list under
+    // the field, never completed into the typing, and two names that differ
+    // only in case are two files here (Enter matches the list the same way).
+    auto* completer = new QCompleter(cbZipName->model(), cbZipName);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(kFileNameCase);
+    cbZipName->setCompleter(completer);
     laZipName->setBuddy(cbZipName);
     nameRow->addWidget(cbZipName, 1);
     l->addLayout(nameRow);

@@ -109,7 +109,7 @@ bool TfmZalArchivace::MakeBackup(const QString& archive)
     const QString caption = windowTitle();
     if (QFileInfo::exists(archive)
         && sys::QuestionBox(caption, QStringLiteral("Soubor %1 již existuje.\nChcete jej přepsat?").arg(archive),
-                            ui::MB_YESNO)
+                            ui::MB_YESNO | ui::MB_DEFBUTTON2)
                != ui::IDYES)
         return false;
     // The old archive stays until the new one is complete and takes its name.

@@ -238,7 +238,7 @@ void TfmZalObnova::NextPage()
                             QStringLiteral("Záloha obsahuje data %1.").arg(archive_->Firma()) + QLatin1Char('\n')
                                 + QStringLiteral("Nyní je aktivní firma %1.").arg(roots.Firma) + QLatin1Char('\n')
                                 + QStringLiteral("Chcete přepsat data %1?").arg(roots.Firma),
-                            ui::MB_YESNO)
+                            ui::MB_YESNO | ui::MB_DEFBUTTON2)
                != ui::IDYES)
         return;
     if (DoRestore()) {

@@ -472,7 +472,7 @@ void TfmLsysMsg::GoToMessage()
 
     const int answer = sys::QuestionBox(
         windowTitle(), QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
-        sys::MB_YESNO);
+        sys::MB_YESNO | sys::MB_DEFBUTTON2);
     // By the message's own bookmark: the window brought forward may have
     // refiltered the list meanwhile.
     const qint64 messageRid = db::TDataSet::BookmarkRid(message);

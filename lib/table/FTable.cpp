@@ -63,15 +63,25 @@ TFTable::~TFTable()
 
 // --- the table's steps around the dataset's events ------------------------------
 
-bool TFTable::Ask(const QString& key, const QString& text)
+namespace {
+
+// A question of the table's standing rules, asked through the session: none
+// waits while a transaction is open. flags: its buttons and default button.
+bool AskTable(TFTable& table, db::TSession& session, const QString& key, const QString& text, int flags)
 {
     // The caption carries the separator even when DisplayLabel is empty.
-    const QString caption = sys::ApplicationTitle() + QStringLiteral(" - ") + DisplayLabel;
-    auto ask = [text, caption] {
-        return ui::MessageService().MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+    const QString caption = sys::ApplicationTitle() + QStringLiteral(" - ") + table.DisplayLabel;
+    auto ask = [text, caption, flags] {
+        return ui::MessageService().MessageBox(text, caption, flags | ui::MB_ICONQUESTION) == ui::IDYES;
     };
-    // Through the session: a question never waits while a transaction is open.
-    return TTable::Session()->Ask(key + QLatin1Char(':') + QString::number(quintptr(this), 16), ask);
+    return session.Ask(key + QLatin1Char(':') + QString::number(quintptr(&table), 16), ask);
+}
+
+} // namespace
+
+bool TFTable::Ask(const QString& key, const QString& text)
+{
+    return AskTable(*this, *TTable::Session(), key, text, ui::MB_YESNO);
 }
 
 void TFTable::DoBeforeEdit()
@@ -105,6 +115,11 @@ void TFTable::InitNulls()
     AutoCalcFields = false;
     bool set = false;
     try {
+        // The fill is no change of the user's: no field reacts to it (an
+        // empty distance that becomes 0 moves no reading), so what the record
+        // showed when it was saved is what is stored.
+        TStoreEvents quiet(*this);
+        quiet.Detach(seOnValidate | seOnChange);
         for (int i = 0; i < FieldCount(); ++i) {
             db::TField& f = Fields(i);
             // Calculated and lookup fields get their values from their handlers, and a
@@ -187,7 +202,8 @@ void TFTable::DoBeforeDelete()
 {
     if (ExMode & emNoDelete)
         throw db::EAbort();
-    if (ConfirmUsrDelete && !Ask(QStringLiteral("FDBTable.Delete"), QStringLiteral("Smazat záznam?")))
+    if (ConfirmUsrDelete && !AskTable(*this, *TTable::Session(), QStringLiteral("FDBTable.Delete"),
+                                         QStringLiteral("Smazat záznam?"), ui::MB_YESNO | ui::MB_DEFBUTTON2))
         throw db::EAbort();
     TTable::DoBeforeDelete();
     if (OnSysBeforeDelete)

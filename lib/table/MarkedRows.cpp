@@ -419,7 +419,8 @@ void TMarkedRows::DeleteMarked()
         const QString text = Count() == 1 ? QStringLiteral("Smazat označený záznam?")
                                           : QStringLiteral("Smazat označené záznamy?");
         const QString caption = sys::ApplicationTitle() + QStringLiteral(" - ") + table_.DisplayLabel;
-        if (ui::MessageService().MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        if (ui::MessageService().MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
+            != ui::IDYES)
             return;
     }
     CheckOrder();

@@ -281,6 +281,8 @@ TTableRules JizdyRules(TdmK& m)
     };
     r.RequiredFields = {QStringLiteral("Vozidlo")};
     r.ValidatedFields = {QStringLiteral("Vozidlo")};
+    // A date typed short completes as every date of the books does.
+    r.TextHandlers.emplace_back(QStringLiteral("Datum"), &ledger::TdmL::DatumSetText);
     r.ValidatesNow = WhileWindowOpen(kJizdyFormClass);
     // The warnings are checked only without errors (a reading below the start
     // is not also a difference to the distance).
@@ -436,6 +438,7 @@ TTableRules SpotrebyRules(TdmK& m)
     r.StoresMessages = true;
     r.PostCodeLists = [&m] { return ledger::PostDataSet(Table(m, "taTypySP")); };
     r.RequiredFields = {QStringLiteral("Spotreba")};
+    r.TextHandlers.emplace_back(QStringLiteral("Datum"), &ledger::TdmL::DatumSetText);
     r.ValidatedFields = {QStringLiteral("Spotreba"), QStringLiteral("KonStav"), QStringLiteral("KonStavSnizena")};
     r.ValidatesNow = WhileWindowOpen(kSpotrebyFormClass);
     auto order = [](const char* from, const char* to, const char* text) {

@@ -650,6 +650,10 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& given)
         DataEvent(TDataEvent::deFieldChange, &field);
         return;
     }
+    // The record before the change, for a change its reaction refuses (a COW
+    // copy: nothing is copied unless a field is set after it).
+    const QVariantList before = field.OnChange ? cur_.Values : QVariantList();
+    const bool wasModified = modified_;
     cur_.Values[at] = stored;
     if (field.OnValidate) {
         // The validation may read the record again (a cancel, refresh or move,
@@ -668,7 +672,32 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& given)
         }
     }
     modified_ = true;
-    AfterFieldChange(field);
+    if (!field.OnChange) {
+        AfterFieldChange(field);
+        return;
+    }
+    const int generation = editGeneration_;
+    try {
+        AfterFieldChange(field);
+    } catch (...) {
+        // A change whose reaction fails (a value it computes beyond its
+        // field's range) is refused as a value refused by its validation: the
+        // record is as it was before the change, nothing of it is kept.
+        if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) && generation == editGeneration_
+            && before.size() == cur_.Values.size()) {
+            for (qsizetype i = 0; i < qsizetype(dataFieldCount_) && i < before.size(); ++i)
+                cur_.Values[i] = before[i];
+            modified_ = wasModified;
+            try {
+                if (AutoCalcFields && int(fields_.size()) > dataFieldCount_)
+                    CalculateFields(cur_);
+                DataEvent(TDataEvent::deRecordChange);
+            } catch (...) {
+                // The refusal is what is reported.
+            }
+        }
+        throw;
+    }
 }
 
 void TDataSet::AfterFieldChange(TField& field)

@@ -259,7 +259,9 @@ bool DeleteReport(TReportGroup& group, TReportRec& report)
 {
     if (!report.CanDelete())
         return false;
-    if (sys::QuestionBox(QString(), QStringLiteral("Opravdu chcete smazat sestavu \n%1?").arg(report.Title)) != ui::IDYES)
+    if (sys::QuestionBox(QString(), QStringLiteral("Opravdu chcete smazat sestavu \n%1?").arg(report.Title),
+                         ui::MB_YESNO | ui::MB_DEFBUTTON2)
+        != ui::IDYES)
         return false;
     const QString templatePath = report.GetTemplatePath();
     const QString fileName = report.GetFileName();

@@ -205,7 +205,8 @@ void TfmPohledy::DeleteItem()
         return;
     if (views->IsSystem(name)) {
         sys::WarningBox(windowTitle(), QStringLiteral("Systémový pohled nelze odstranit"));
-    } else if (sys::WarningBox(windowTitle(), QStringLiteral("Opravdu smazat pohled %1?").arg(name), sys::MB_YESNO)
+    } else if (sys::WarningBox(windowTitle(), QStringLiteral("Opravdu smazat pohled %1?").arg(name),
+                                   sys::MB_YESNO | sys::MB_DEFBUTTON2)
                == sys::IDYES) {
         if (std::unique_ptr<TFormPohled> view = views->GetPohled(name)) {
             // The active view is let go before it is deleted: nothing may read it again.

@@ -116,7 +116,7 @@ void TfmUlozJako::done(int result)
             }
             if (sys::QuestionBox(QString(),
                                  QStringLiteral("%1 s názvem %2 již existuje\nChcete je přepsat?").arg(kind_, name),
-                                 sys::MB_YESNO)
+                                 sys::MB_YESNO | sys::MB_DEFBUTTON2)
                 != sys::IDYES)
                 return;
         }

@@ -156,7 +156,7 @@ void TfmUzivatele::DeleteItem()
     }
     if (sys::QuestionBox(BaseCaption, QStringLiteral("Opravdu chcete smazat uživatele ") + name
                                           + QStringLiteral("?\n") + extra,
-                         sys::MB_YESNO)
+                         sys::MB_YESNO | sys::MB_DEFBUTTON2)
         == sys::IDYES) {
         if (loggedIn)
             CurrentUser.Logout();

@@ -159,7 +159,7 @@ TEST_F(PaymentExport, AnExistingFileIsReplacedOnlyOnYesAndAFailedWriteKeepsItWho
     answer.clear();
     EXPECT_FALSE(Export());
     answer = dir.file("14030001.KPC");
-    boxes.Expect(ui::IDNO, "již existuje, přepsat?");
+    boxes.Expect(ui::IDNO, "již existuje, přepsat?", ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
     EXPECT_FALSE(Export());
     EXPECT_EQ(Read(answer), "former file\r\n");
     EXPECT_EQ(Files(), QStringList({"14030001.KPC"}));

@@ -291,6 +291,75 @@ TEST_F(Restore, AnArchiveTypedIntoTheFieldIsReadAndRestoredNotTheOneReadBefore)
     admin::ShowZalObnovaModal();
 }
 
+// The name typed is the name used: the history is offered, never written over
+// the typing. With "Druha.zip" in the history, "druha.zip" (another archive)
+// stays as typed and is the one read; a name that a history entry extends
+// stays as typed too. Tab goes where the keyboard goes: to the offered list
+// while it is shown.
+TEST_F(Restore, TheArchiveTypedIsReadNotAHistoryEntryLikeIt)
+{
+    const QString upper = tmp.file("zalohy/Druha.zip"), lower = tmp.file("zalohy/druha.zip");
+    for (const auto& [name, comment] : {std::pair{upper, "velké D"}, std::pair{lower, "malé d"}}) {
+        TBackupOptions o = Options(true, false, false);
+        o.Archive = name;
+        o.Comment = ArchiveComment("Demo", comment);
+        ASSERT_TRUE(TakeBackup(o));
+    }
+    admin::THistZipName history;
+    history.Restore();
+    history.SetValue(upper);
+    history.Store();
+    ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+        ASSERT_EQ(w.meZipComment->toPlainText(), "velké D");
+        QLineEdit* field = w.cbZipName->lineEdit();
+        QApplication::setActiveWindow(&w);
+        struct Case {
+            QString typed;
+            QString comment; // of the archive read
+        };
+        for (const Case& c : {Case{lower, "malé d"}, Case{upper, "velké D"}, Case{tmp.file("zalohy/Dru"), ""}}) {
+            field->setFocus();
+            ASSERT_TRUE(field->hasFocus());
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, c.typed);
+            QWidget* list = QApplication::activePopupWidget();
+            QTest::keyClick(list ? list : field, Qt::Key_Tab);
+            EXPECT_EQ(w.cbZipName->currentText(), c.typed);
+            EXPECT_EQ(w.meZipComment->toPlainText(), c.comment) << c.typed.toStdString();
+        }
+        w.reject();
+    });
+    EXPECT_FALSE(admin::ShowZalObnovaModal());
+}
+
+// A new archive named like one of the history but for its case is written
+// under the name typed: Enter neither takes the other name nor asks to
+// overwrite the other archive.
+TEST_F(Backup, ANewArchiveIsWrittenUnderTheNameTypedNotAnotherOfTheHistory)
+{
+    const QString upper = tmp.file("zalohy/B.zip"), lower = tmp.file("zalohy/b.zip");
+    WriteBytes(upper, "old");
+    admin::THistZipName history;
+    history.Restore();
+    history.SetValue(upper);
+    history.Store();
+    ExpectWindow<TfmZalArchivace>("fmZalArchivace", [&](TfmZalArchivace& w) {
+        QLineEdit* field = w.cbZipName->lineEdit();
+        QApplication::setActiveWindow(&w);
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, lower);
+        QTest::keyClick(field, Qt::Key_Return); // OK, the window's default button
+        EXPECT_EQ(w.cbZipName->currentText(), lower);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    admin::ShowZalArchivace();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(ReadBytes(upper), QByteArray("old"));
+    EXPECT_TRUE(TRestoreArchive(lower).Readable());
+}
+
 // While the name field is empty the wizard says nothing about a file; a name
 // that is not there is still reported.
 TEST_F(Restore, AnEmptyNameSaysNothingAndAMissingFileIsReported)

@@ -213,7 +213,8 @@ TEST_F(MsgWindow, GoingToAMessagesRecord)
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(sys->taMsg().Locate("Text", c.label));
         if (c.answer)
-            boxes.Expect(c.answer, "Záznam odpovídající hlášení nenalezen.");
+            boxes.Expect(c.answer, "Záznam odpovídající hlášení nenalezen.", // No on Enter: kept
+                         ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
         m->GoToMessage();
         TKeyDriver::Settle();
         EXPECT_EQ(keys->Active() ? keys->Active()->ClassName() : QString(), c.active);

@@ -309,6 +309,34 @@ TEST_F(InvoiceRules, ATypedVatTableGivesTheTotalOfANewInvoiceAsOfASavedOne)
     }
 }
 
+// A total that a typed VAT would carry beyond its field's range refuses the
+// VAT as a typed total is refused, with the same message: the invoice keeps
+// what it had and nothing beyond the range is stored or shown.
+TEST_F(InvoiceRules, AVatWhoseTotalIsBeyondItsRangeIsRefusedAsATypedTotal)
+{
+    OpenInvoices(ledger::TInvoiceOptions::Vydane());
+    NewInvoice("vf");
+    auto refusal = [](db::TField& field, double value) {
+        try {
+            field.SetAsFloat(value);
+        } catch (const db::EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString typed = refusal(H().FieldByName("Celkem"), 10890000000000.0);
+    ASSERT_FALSE(typed.isEmpty());
+    H().FieldByName("ZaklDPHz").SetAsFloat(9000000000000.0);
+    ASSERT_EQ(H().FieldByName("Celkem").AsFloat(), 9000000000000.0);
+    EXPECT_EQ(refusal(H().FieldByName("DPHz"), 1890000000000.0), typed);
+    EXPECT_EQ(H().FieldByName("DPHz").AsFloat(), 0);
+    EXPECT_EQ(H().FieldByName("Celkem").AsFloat(), 9000000000000.0);
+    EXPECT_EQ(H().FieldByName("CaCelkemTabDPH").AsFloat(), 9000000000000.0);
+    const QString doklad = F("DokladS");
+    H().Post();
+    EXPECT_EQ(Sums(doklad), "9000000000000.00 0.00 0.00 0.00 0.00 | 0.00 0 9000000000000.00");
+}
+
 // An item's key another station took: found stored before the write, the
 // item takes the next free key; met at the write itself, the key's message
 // as every table gives it, and nothing saved.

@@ -194,7 +194,7 @@ TEST_F(FTableTest, DeleteQuestion)
     TFTable& t = NewTable();
     t.ConfirmUsrDelete = true;
     t.Open();
-    boxes.Expect(ui::IDNO, "Smazat záznam?", ui::MB_YESNO | ui::MB_ICONQUESTION);
+    boxes.Expect(ui::IDNO, "Smazat záznam?", ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2); // No on Enter
     EXPECT_THROW(t.Delete(), db::EAbort);
     EXPECT_EQ(Count(), 2);
     boxes.Expect(ui::IDYES, "Smazat záznam?");

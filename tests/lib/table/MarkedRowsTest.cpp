@@ -390,7 +390,7 @@ TEST_F(MarkedRowsTest, DeleteMarkedAsksOnceAndDeletesFromTheLast)
             t.MarkedRows().SetCurrentMarked(true);
         }
         if (c.confirm)
-            boxes.Expect(c.answer, c.question, ui::MB_YESNO | ui::MB_ICONQUESTION);
+            boxes.Expect(c.answer, c.question, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2); // No on Enter
         t.MarkedRows().DeleteMarked();
         EXPECT_EQ(deleted, c.deletedInOrder);
         EXPECT_FALSE(confirmSeen) << "no question per record";

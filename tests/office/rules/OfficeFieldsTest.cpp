@@ -4,6 +4,7 @@
 
 #include "data/paths/Globals.h"
 #include "ledger/rules/RulesBinding.h"
+#include "lib/utils/DateUtils.h"
 
 namespace orbela::test {
 
@@ -87,6 +88,56 @@ TEST_F(OfficeFields, ATripFollowsItsVehicleRouteAndDistance)
     Jizdy().FieldByName("Vozidlo").SetAsString("V1");
     EXPECT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 1000);
     Jizdy().Cancel();
+}
+
+// What a trip showed at its save is what is stored: a distance left empty,
+// filled with 0 by the save, moves no reading (the difference is the save's
+// warning); a distance typed still gives the end.
+TEST_F(OfficeFields, AnEmptyDistanceFilledByTheSaveMovesNoReading)
+{
+    Vehicle("V1", 12410);
+    Jizdy().Insert();
+    Jizdy().FieldByName("Vozidlo").SetAsString("V1");
+    Jizdy().FieldByName("Datum").SetValue(QDate(2026, 3, 15));
+    ASSERT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 12410);
+    Jizdy().FieldByName("KonStavTachometru").SetAsInteger(12610);
+    ASSERT_TRUE(Jizdy().FieldByName("Vzdalenost").IsNull());
+    dialogs.ExpectCheck(ui::IDIGNORE);
+    Jizdy().Post();
+    ASSERT_FALSE(dialogs.Lists().empty());
+    EXPECT_EQ(dialogs.Lists().back().warnings,
+              QStringList{"Existuje rozdíl mezi stavem tachometru a vzdáleností. Zkontrolujte a upravte stav "
+                          "tachometru nebo vzdálenost."});
+    Jizdy().Refresh();
+    GoTrip(12610);
+    EXPECT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 12410);
+    EXPECT_EQ(Jizdy().FieldByName("Vzdalenost").AsInteger(), 0);
+    EXPECT_EQ(VehicleTotals("V1"), "0 0 0 12610");
+
+    Jizdy().Edit();
+    Jizdy().FieldByName("Vzdalenost").SetAsInteger(150);
+    EXPECT_EQ(Jizdy().FieldByName("KonStavTachometru").AsInteger(), 12560);
+    Jizdy().Cancel();
+}
+
+// A trip's and a reading's date typed short completes as every date of the
+// books does, relative to today.
+TEST_F(OfficeFields, ADateTypedShortCompletes)
+{
+    lib::TClockOverride today(QDate(2026, 5, 4));
+    for (lib::TFTable* t : {&Jizdy(), &Spotreby()}) {
+        SCOPED_TRACE(t->TableName().toStdString());
+        t->Insert();
+        db::TField& datum = t->FieldByName("Datum");
+        for (const auto& [typed, date] : {std::pair{"15.3", QDate(2026, 3, 15)}, std::pair{"7", QDate(2026, 5, 7)},
+                                          std::pair{"1.2.2025", QDate(2025, 2, 1)}}) {
+            datum.SetText(QString::fromLatin1(typed));
+            EXPECT_EQ(datum.AsDate(), date) << typed;
+        }
+        datum.SetText(QString());
+        EXPECT_TRUE(datum.IsNull());
+        t->Cancel();
+    }
 }
 
 TEST_F(OfficeFields, ANewTripIsPrivateInAHouseholdAndABusinessOneInASingleEntryFirm)

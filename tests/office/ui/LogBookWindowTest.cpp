@@ -15,8 +15,10 @@
 #include "shell/forms/Openers.h"
 #include "shell/forms/RecordTemplates.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace orbela::test {
 namespace {
@@ -157,6 +159,49 @@ TEST_F(LogBookWindow, ATripOfAnotherVehicleIsRefusedUnderTheChosenOneAndTheTreeK
     Tree(w).Fill();
     EXPECT_EQ(Tree(w).SelectedNode(), 0);
     EXPECT_EQ(data::FindForm("TfmKJizdy")->NavigatorSeries(), "");
+}
+
+// What a trip showed when F9 was pressed is what is stored: the distance
+// clicked into and left empty, the end typed, F9 keeps the end typed and the
+// difference to the empty distance is the save's warning. A date typed short
+// completes as every date of the books does.
+TEST_F(LogBookWindow, ANewTripKeepsTheEndTypedAndCompletesAShortDate)
+{
+    lib::TClockOverride today(QDate(2026, 5, 4));
+    OpenFirm();
+    ASSERT_FALSE(shell::OpenKJizdy());
+    auto* w = Window<TfmKJizdy>("TfmKJizdy");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(1));
+    keys->Focus("fedUcel");
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Jizdy().State(), TDataSetState::dsInsert);
+    keys->Type("Servis");
+    for (const char* field : {"Vzdalenost", "KonStavTachometru"}) {
+        QTest::mouseClick(Edit(field), Qt::LeftButton);
+        TKeyDriver::Settle();
+        ASSERT_EQ(QApplication::focusWidget(), Edit(field)) << field;
+    }
+    keys->Type("1320");
+    keys->Key(Qt::Key_Tab);
+    keys->Focus("fedDatum");
+    keys->Type("15.3");
+    keys->Key(Qt::Key_Tab);
+    EXPECT_EQ(Jizdy().FieldByName("Datum").AsDate(), QDate(2026, 3, 15));
+    ASSERT_TRUE(Jizdy().FieldByName("Vzdalenost").IsNull());
+    dialogs.ExpectCheck(ui::IDIGNORE);
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(Jizdy().State(), TDataSetState::dsBrowse);
+    ASSERT_FALSE(dialogs.Lists().empty());
+    EXPECT_EQ(dialogs.Lists().back().warnings,
+              QStringList{"Existuje rozdíl mezi stavem tachometru a vzdáleností. Zkontrolujte a upravte stav "
+                          "tachometru nebo vzdálenost."});
+    Jizdy().Refresh();
+    ASSERT_TRUE(Jizdy().Locate("Ucel", "Servis"));
+    EXPECT_EQ(Jizdy().FieldByName("PocStavTachometru").AsInteger(), 1120);
+    EXPECT_EQ(Jizdy().FieldByName("KonStavTachometru").AsInteger(), 1320);
+    EXPECT_EQ(Jizdy().FieldByName("Vzdalenost").AsInteger(), 0);
+    EXPECT_EQ(Jizdy().FieldByName("Datum").AsDate(), QDate(2026, 3, 15));
 }
 
 TEST_F(LogBookWindow, ATemplateNeverBringsReadingsDateDocumentOrFuel)

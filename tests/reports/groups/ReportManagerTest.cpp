@@ -263,7 +263,7 @@ TEST_F(ReportManager, DeleteKeepsATemplateAnotherDefinitionNames)
     Definition("02SS@Standard.txt", "[Nastaveni]\nPredloha=Spolecna.qr2\n");
     Definition("03SK@Kopie.txt", "[Nastaveni]\nPredloha=Spolecna.qr2\n");
 
-    boxes.Expect(ui::IDYES, "Opravdu chcete smazat sestavu \nVlastni?");
+    boxes.Expect(ui::IDYES, "Opravdu chcete smazat sestavu \nVlastni?", ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
     EXPECT_TRUE(reports::DeleteReport(*group, Scanned("01SK@Vlastni.txt")));
     EXPECT_FALSE(QFile::exists(TemplatePath("Vlastni.qr2")));
 

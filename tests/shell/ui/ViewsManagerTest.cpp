@@ -149,7 +149,7 @@ TEST_F(ViewsManager, DeletingTheActiveViewLeavesNoneAndACaptionWithoutAViewName)
     ASSERT_EQ(w->windowTitle(), "Polozky - Úzký");
     m->SelectLine("Úzký");
     // No: nothing goes.
-    messages.Expect(ui::IDNO, "Opravdu smazat pohled Úzký?");
+    messages.Expect(ui::IDNO, "Opravdu smazat pohled Úzký?", ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);
     m->btSmazat->click();
     EXPECT_EQ(Lines(*m), QStringList({"Široký", "Úzký"})); // in Czech order
     messages.Expect(ui::IDYES, "Opravdu smazat pohled Úzký?");

@@ -99,7 +99,7 @@ TEST_F(UsersManager, InsDelAndEnterActOnlyWhenTheirButtonIsEnabled)
     });
     QTest::keyClick(m->lbSeznam, Qt::Key_Insert);
     EXPECT_EQ(newName, QStringLiteral("Nový"));
-    boxes.Expect(ui::IDNO, "Opravdu chcete smazat uživatele Eva?\n", ui::MB_YESNO | ui::MB_ICONQUESTION);
+    boxes.Expect(ui::IDNO, "Opravdu chcete smazat uživatele Eva?\n", ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
     QTest::keyClick(m->lbSeznam, Qt::Key_Delete);
     EXPECT_TRUE(RowExists("Eva"));
     m->SelectUser("Správce");
