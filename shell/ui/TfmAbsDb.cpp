@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +46,7 @@
 #include <QTabBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace orbela::shell {
@@ -532,6 +534,7 @@ void TfmAbsDb::ReadIni(const ini::TIniFile& ini)
         SetMarkColor(lib::ReadColor(ini, s, QStringLiteral("clSel"), lib::clYellow));
     }
     SavedSplit = ini.ReadInteger(s, QStringLiteral("SplA"), -1);
+    fitListOnShow_ = SavedSplit < 0 && !ini.ValueExists(s, QStringLiteral("H"));
     for (lib::TFDBGrid* g : Grids())
         g->SetMultiLineHeader(ini.ReadBool(s, g->objectName() + QStringLiteral("MLH"), true));
     SetViewMode(ViewModeFromIni(ini.ReadInteger(s, QStringLiteral("VM"), DefaultViewMode())));
@@ -736,6 +739,42 @@ void TfmAbsDb::SetViewMode(int mode)
         SwitchGridDetail();
     ViewMode = mode;
     updateMain();
+}
+
+void TfmAbsDb::FitListToFirstSize()
+{
+    fitListOnShow_ = false;
+    if (ViewMode != vmSplit || paTop->isHidden() || !FDBGrid1->isVisible())
+        return;
+    const int rowHeight = std::max(1, FDBGrid1->verticalHeader()->defaultSectionSize());
+    // What the list lacks of its rows, laid out as it stands now.
+    const auto missing = [&] {
+        if (QLayout* l = layout())
+            l->activate();
+        return kFirstSizeListRows * rowHeight - FDBGrid1->viewport()->height();
+    };
+    if (missing() <= 0)
+        return;
+    if (!(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        QRect r = FormGeometry();
+        const int room = PlacingSize().isValid() ? PlacingSize().height() - r.height() : missing();
+        const int grow = std::clamp(room, 0, missing());
+        if (grow > 0) {
+            r.setHeight(r.height() + grow);
+            SetFormGeometry(r);
+            KeepInside();
+            BaseHeight = FormGeometry().height();
+        }
+    }
+    // The list may share the grid part with another grid: it takes only its
+    // part of what the detail gives up.
+    for (int rest = missing(), tries = 0; rest > 0 && tries < 4; rest = missing(), ++tries) {
+        const int before = DetailHeight();
+        ApplyDetailHeight(std::max(kSplitterMinSize, before - rest));
+        if (DetailHeight() == before)
+            break;
+    }
+    DefaultSplit = DetailHeight();
 }
 
 void TfmAbsDb::SplitterMoved()
@@ -1115,6 +1154,11 @@ bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
 
 bool TfmAbsDb::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show && fitListOnShow_) {
+        const bool r = TfmAbsMdiData::event(event);
+        FitListToFirstSize();
+        return r;
+    }
     if (event->type() == kEnterNotice) {
         if (!AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert}) && MainOptions.PickActive)
             lib::RunGuarded([this] { ReturnToCaller(true); });

@@ -118,6 +118,7 @@ public:
     int ViewMode = 0;
     int SavedSplit = -1;
     int DefaultSplit = -1;
+    static constexpr int kFirstSizeListRows = 10;
     int InterfaceMode = -1;
     QString MainBookmark;
     bool FastSearchActive = false;
@@ -250,6 +251,11 @@ protected:
 private:
     void LayoutViewMode(int mode);
     void ApplyDetailHeight(int height);
+    // At its first size (no size or split of the user's remembered) the
+    // window shows kFirstSizeListRows rows of its list: shown, it grows as
+    // far as the main window's area leaves room, and its detail gives up the
+    // rest (it scrolls); the split it takes becomes the default one.
+    void FitListToFirstSize();
     void SplitterMoved();
     void CreateTemplateFromRecord();
     void AskDeleteTemplate();
@@ -267,6 +273,7 @@ private:
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;
     bool layingOut_ = false;
+    bool fitListOnShow_ = false;
     int editTimerId_ = 0;
 };
 
