@@ -534,7 +534,7 @@ void TfmAbsDb::ReadIni(const ini::TIniFile& ini)
         SetMarkColor(lib::ReadColor(ini, s, QStringLiteral("clSel"), lib::clYellow));
     }
     SavedSplit = ini.ReadInteger(s, QStringLiteral("SplA"), -1);
-    fitListOnShow_ = SavedSplit < 0 && !ini.ValueExists(s, QStringLiteral("H"));
+    fitOnShow_ = SavedSplit < 0 && !ini.ValueExists(s, QStringLiteral("H"));
     for (lib::TFDBGrid* g : Grids())
         g->SetMultiLineHeader(ini.ReadBool(s, g->objectName() + QStringLiteral("MLH"), true));
     SetViewMode(ViewModeFromIni(ini.ReadInteger(s, QStringLiteral("VM"), DefaultViewMode())));
@@ -741,11 +741,32 @@ void TfmAbsDb::SetViewMode(int mode)
     updateMain();
 }
 
-void TfmAbsDb::FitListToFirstSize()
+void TfmAbsDb::FitFirstSize()
 {
-    fitListOnShow_ = false;
-    if (ViewMode != vmSplit || paTop->isHidden() || !FDBGrid1->isVisible())
+    const bool normal =
+        !(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    if (ViewMode == vmSplit && !paTop->isHidden() && FDBGrid1->isVisible())
+        FitListRows(normal);
+    // The detail's rows whole: the window grows by what the scroll box lacks
+    // of its content's width.
+    QWidget* content = ScrollBox1->widget();
+    if (!normal || paTop->isHidden() || !content)
         return;
+    if (QLayout* l = layout())
+        l->activate();
+    const int lack = content->sizeHint().width() - ScrollBox1->viewport()->width();
+    const int room = PlacingSize().isValid() ? PlacingSize().width() - FormGeometry().width() : lack;
+    if (const int grow = std::clamp(room, 0, lack); grow > 0) {
+        QRect r = FormGeometry();
+        r.setWidth(r.width() + grow);
+        SetFormGeometry(r);
+        KeepInside();
+        BaseWidth = FormGeometry().width();
+    }
+}
+
+void TfmAbsDb::FitListRows(bool normal)
+{
     const int rowHeight = std::max(1, FDBGrid1->verticalHeader()->defaultSectionSize());
     // What the list lacks of its rows, laid out as it stands now.
     const auto missing = [&] {
@@ -755,7 +776,7 @@ void TfmAbsDb::FitListToFirstSize()
     };
     if (missing() <= 0)
         return;
-    if (!(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+    if (normal) {
         QRect r = FormGeometry();
         const int room = PlacingSize().isValid() ? PlacingSize().height() - r.height() : missing();
         const int grow = std::clamp(room, 0, missing());
@@ -1154,9 +1175,10 @@ bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
 
 bool TfmAbsDb::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show && fitListOnShow_) {
+    if (event->type() == QEvent::Show && fitOnShow_) {
+        fitOnShow_ = false;
         const bool r = TfmAbsMdiData::event(event);
-        FitListToFirstSize();
+        FitFirstSize();
         return r;
     }
     if (event->type() == kEnterNotice) {

@@ -235,6 +235,13 @@ public:
     void FirmChanged() override;
 
 protected:
+    // At its first size (no size or split of the user's remembered), once
+    // shown, as far as the main window's area leaves room: the window shows
+    // kFirstSizeListRows rows of its list (it grows, and its detail gives up
+    // the rest and scrolls; the split it takes becomes the default one), and
+    // it grows to the width its detail's rows need to show whole.
+    virtual void FitFirstSize();
+
     void FormActivate() override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -251,11 +258,8 @@ protected:
 private:
     void LayoutViewMode(int mode);
     void ApplyDetailHeight(int height);
-    // At its first size (no size or split of the user's remembered) the
-    // window shows kFirstSizeListRows rows of its list: shown, it grows as
-    // far as the main window's area leaves room, and its detail gives up the
-    // rest (it scrolls); the split it takes becomes the default one.
-    void FitListToFirstSize();
+    // FitFirstSize's list rows; the window grows only when shown normal.
+    void FitListRows(bool normal);
     void SplitterMoved();
     void CreateTemplateFromRecord();
     void AskDeleteTemplate();
@@ -273,7 +277,7 @@ private:
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;
     bool layingOut_ = false;
-    bool fitListOnShow_ = false;
+    bool fitOnShow_ = false;
     int editTimerId_ = 0;
 };
 

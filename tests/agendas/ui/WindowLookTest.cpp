@@ -1,7 +1,7 @@
 // How the agenda windows look in a main window of 1280 × 800: the invoices'
 // read-only amounts drawn as values in the normal text colour, and every
-// window at its first size showing ten rows of its list, with a split the
-// user moved kept.
+// window at its first size showing ten rows of its list and its detail and
+// tree whole, with a split the user moved kept.
 
 #include "InvoiceWindowFixture.h"
 
@@ -10,10 +10,14 @@
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "platform/db/Field.h"
 #include "shell/forms/Openers.h"
+#include "shell/ui/TfmAbsDbNvg.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace orbela::test {
 namespace {
@@ -91,7 +95,8 @@ TEST_F(WindowLook, EachReadOnlyAmountOfAnInvoiceIsDrawnInTheNormalTextColour)
                 continue;
             amounts << e->DataField();
             const QColor text = QApplication::palette(e).color(QPalette::Text);
-            EXPECT_EQ(Ink(*e).name(), text.name()) << e->DataField().toStdString() << " " << f->DisplayText().toStdString();
+            EXPECT_EQ(Ink(*e).name().toStdString(), text.name().toStdString())
+                << e->DataField().toStdString() << " " << f->DisplayText().toStdString();
         }
         for (const char* shown : {"ZaklDPHz", "DPHz", "CaCelkemTabDPH", "CaSumZakladDPH", "Zalohy", "CaKUhradeCizi"})
             EXPECT_TRUE(amounts.contains(QLatin1String(shown))) << shown << " in " << amounts.join(' ').toStdString();
@@ -102,8 +107,9 @@ TEST_F(WindowLook, EachReadOnlyAmountOfAnInvoiceIsDrawnInTheNormalTextColour)
 }
 
 // Every agenda window opened at its first size in a main window of
-// 1280 × 800 shows at least ten rows of its list under its detail.
-TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAtItsFirstSize)
+// 1280 × 800 shows at least ten rows of its list under its detail, its
+// detail's rows whole across and the names of its tree whole.
+TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsFirstSize)
 {
     Firm("J");
     shell::fmMain->resize(1280, 800);
@@ -147,6 +153,17 @@ TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAtItsFirstSize)
         shell::TfmAbsDb* w = Open(c.open);
         ASSERT_TRUE(w);
         EXPECT_GE(ListRows(*w->FDBGrid1), 10) << w->Frame()->height() << " " << w->DetailHeight();
+        if (w->paTop->isVisible()) // the least width that shows every row whole
+            EXPECT_LE(w->ScrollBox1->widget()->minimumSizeHint().width(), w->ScrollBox1->viewport()->width());
+        // The tree's names whole, unless the detail beside them takes the
+        // whole width of the main window's area.
+        if (auto* nvg = dynamic_cast<shell::TfmAbsDbNvg*>(w); nvg && w->Frame()->width() < w->PlacingSize().width())
+            for (QTreeWidgetItemIterator it(nvg->twNavig); *it; ++it) {
+                const QTreeWidget& tree = *nvg->twNavig;
+                EXPECT_LE(tree.visualItemRect(*it).left() + tree.fontMetrics().horizontalAdvance((*it)->text(0)),
+                          tree.columnWidth(0))
+                    << (*it)->text(0).toStdString();
+            }
         w->Free();
         TKeyDriver::Settle();
     }
