@@ -761,7 +761,6 @@ void TfmAbsDb::FitFirstSize()
         r.setWidth(r.width() + grow);
         SetFormGeometry(r);
         KeepInside();
-        BaseWidth = FormGeometry().width();
     }
 }
 
@@ -784,7 +783,6 @@ void TfmAbsDb::FitListRows(bool normal)
             r.setHeight(r.height() + grow);
             SetFormGeometry(r);
             KeepInside();
-            BaseHeight = FormGeometry().height();
         }
     }
     // The list may share the grid part with another grid: it takes only its
