@@ -6,24 +6,21 @@
 // items. And which of the VAT and currency pages shows, with the focus moved
 // off a page that is hidden.
 
-#include "lib/utils/Colors.h"
-
 #include <QString>
 #include <QStringList>
 
 namespace orbela::agendas {
 
-// An edit's state: editable and in the tab order in the window colour, or
-// read-only, out of the tab order, in the button face colour.
+// An edit's state: editable and in the tab order, or read-only and out of the
+// tab order (its value still drawn in the normal text colour).
 struct TEditState {
     bool Editable = false;
     bool TabStop = false;
-    lib::TColor Color = lib::clBtnFace;
     bool operator==(const TEditState&) const = default;
 };
 
-inline constexpr TEditState kEditable{true, true, lib::clWindow};
-inline constexpr TEditState kReadOnly{false, false, lib::clBtnFace};
+inline constexpr TEditState kEditable{true, true};
+inline constexpr TEditState kReadOnly{false, false};
 
 // "TypDPH".
 TEditState TypDPHEditState(bool datumDPHSet);

@@ -193,8 +193,9 @@ void TInvoiceWindow::BuildVatPages(QWidget* parent, QVBoxLayout* column, const Q
                      QStringLiteral("CaOznDPHZ"), rate);
     CaptionFromField(*d.Row(rate, {QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs")}), *headerSource_,
                      QStringLiteral("CaOznDphs"), rate);
-    CaptionFromField(*d.Row(rate, {QStringLiteral("BezDane"), QStringLiteral("CaCelkemTabDPH")}), *headerSource_,
-                     QStringLiteral("CaOznDPH0"), rate);
+    CaptionFromField(*d.Row(rate, {QStringLiteral("BezDane")}), *headerSource_, QStringLiteral("CaOznDPH0"), rate);
+    // The table's total (bases, VAT and the untaxed amount) on a row of its own.
+    d.Row(QStringLiteral("Celkem"), {QStringLiteral("CaCelkemTabDPH")});
     paMena = DetailPart(parent, "paMena", column);
     TDetailRows& c = AddRows(*paMena);
     c.Row(QStringLiteral("M&ěna"), {QStringLiteral("Mena")});
@@ -514,8 +515,6 @@ TEditState TInvoiceWindow::EditState(const lib::TFDBEdit& edit)
     TEditState s;
     s.Editable = !edit.isReadOnly();
     s.TabStop = edit.focusPolicy() == Qt::StrongFocus || edit.focusPolicy() == Qt::TabFocus;
-    const QColor text = edit.palette().color(QPalette::Text);
-    s.Color = text == ledger::ReadOnlyTextColor(QApplication::palette(&edit)) ? lib::clBtnFace : lib::clWindow;
     return s;
 }
 

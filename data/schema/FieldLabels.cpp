@@ -27,6 +27,13 @@ constexpr TLabel kTableLabels[] = {
     {"Kauta.DB", "Nazev", "Název vozidla"},
     {"GSvatky.DB", "Jmeno", "Jmeniny"},
     {"GKalend.DB", "Jmeno", "Jmeniny"},
+    // A receivable, a payable or an invoice is itself named by these fields;
+    // elsewhere they name the document that a payment pays.
+    {"Lpz.DB", "DokladS", "Doklad"},
+    {"Lpz.DB", "DoklSRada", "Řada dokladu"},
+    {"Lpz.DB", "DoklSCislo", "Číslo dokladu"},
+    {"Lpzp.DB", "DoklSRada", "Řada dokladu"},
+    {"Lpzp.DB", "DoklSCislo", "Číslo dokladu"},
 };
 
 constexpr TLabel kLabels[] = {

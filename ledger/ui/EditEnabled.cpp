@@ -5,13 +5,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPalette>
 
 namespace orbela::ledger {
-
-QColor ReadOnlyTextColor(const QPalette& system)
-{
-    return system.color(QPalette::Disabled, QPalette::Text);
-}
 
 void SetEditEnabled(QLineEdit* edit, bool enabled)
 {
@@ -27,7 +23,7 @@ void SetEditEnabled(QLineEdit* edit, bool enabled)
     // palette holds them after an earlier switch.
     const QPalette system = QApplication::palette(edit);
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, enabled ? lib::ToQColor(lib::clWindowText, system) : ReadOnlyTextColor(system));
+    palette.setColor(QPalette::Text, lib::ToQColor(lib::clWindowText, system));
     palette.setColor(QPalette::Base, system.color(QPalette::Active, QPalette::Base));
     edit->setPalette(palette);
 }

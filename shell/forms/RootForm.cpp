@@ -138,7 +138,6 @@ void TRootForm::SetColorDefaults()
     OutOfPeriodColor = lib::clInactiveCaption;
     PickedFontColor = lib::clHighlightText;
     PickedColor = lib::clGreen;
-    ReadOnlyFontColor = lib::clGray;
 }
 
 } // namespace orbela::shell

@@ -68,7 +68,6 @@ public:
     TColor OutOfPeriodColor = lib::clInactiveCaption;
     TColor PickedFontColor = lib::clHighlightText;
     TColor PickedColor = lib::clGreen;
-    TColor ReadOnlyFontColor = lib::clGray;
     TColor FormColor = lib::clBtnFace;
     TColor DesignColor = lib::clBtnFace;
     bool RootColors = false;

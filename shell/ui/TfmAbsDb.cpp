@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +46,7 @@
 #include <QTabBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace orbela::shell {
@@ -532,6 +534,7 @@ void TfmAbsDb::ReadIni(const ini::TIniFile& ini)
         SetMarkColor(lib::ReadColor(ini, s, QStringLiteral("clSel"), lib::clYellow));
     }
     SavedSplit = ini.ReadInteger(s, QStringLiteral("SplA"), -1);
+    fitOnShow_ = SavedSplit < 0 && !ini.ValueExists(s, QStringLiteral("H"));
     for (lib::TFDBGrid* g : Grids())
         g->SetMultiLineHeader(ini.ReadBool(s, g->objectName() + QStringLiteral("MLH"), true));
     SetViewMode(ViewModeFromIni(ini.ReadInteger(s, QStringLiteral("VM"), DefaultViewMode())));
@@ -736,6 +739,61 @@ void TfmAbsDb::SetViewMode(int mode)
         SwitchGridDetail();
     ViewMode = mode;
     updateMain();
+}
+
+void TfmAbsDb::FitFirstSize()
+{
+    const bool normal =
+        !(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    if (ViewMode == vmSplit && !paTop->isHidden() && FDBGrid1->isVisible())
+        FitListRows(normal);
+    // The detail's rows whole: the window grows by what the scroll box lacks
+    // of its content's width.
+    QWidget* content = ScrollBox1->widget();
+    if (!normal || paTop->isHidden() || !content)
+        return;
+    if (QLayout* l = layout())
+        l->activate();
+    const int lack = content->sizeHint().width() - ScrollBox1->viewport()->width();
+    const int room = PlacingSize().isValid() ? PlacingSize().width() - FormGeometry().width() : lack;
+    if (const int grow = std::clamp(room, 0, lack); grow > 0) {
+        QRect r = FormGeometry();
+        r.setWidth(r.width() + grow);
+        SetFormGeometry(r);
+        KeepInside();
+    }
+}
+
+void TfmAbsDb::FitListRows(bool normal)
+{
+    const int rowHeight = std::max(1, FDBGrid1->verticalHeader()->defaultSectionSize());
+    // What the list lacks of its rows, laid out as it stands now.
+    const auto missing = [&] {
+        if (QLayout* l = layout())
+            l->activate();
+        return kFirstSizeListRows * rowHeight - FDBGrid1->viewport()->height();
+    };
+    if (missing() <= 0)
+        return;
+    if (normal) {
+        QRect r = FormGeometry();
+        const int room = PlacingSize().isValid() ? PlacingSize().height() - r.height() : missing();
+        const int grow = std::clamp(room, 0, missing());
+        if (grow > 0) {
+            r.setHeight(r.height() + grow);
+            SetFormGeometry(r);
+            KeepInside();
+        }
+    }
+    // The list may share the grid part with another grid: it takes only its
+    // part of what the detail gives up.
+    for (int rest = missing(), tries = 0; rest > 0 && tries < 4; rest = missing(), ++tries) {
+        const int before = DetailHeight();
+        ApplyDetailHeight(std::max(kSplitterMinSize, before - rest));
+        if (DetailHeight() == before)
+            break;
+    }
+    DefaultSplit = DetailHeight();
 }
 
 void TfmAbsDb::SplitterMoved()
@@ -1115,6 +1173,12 @@ bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
 
 bool TfmAbsDb::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show && fitOnShow_) {
+        fitOnShow_ = false;
+        const bool r = TfmAbsMdiData::event(event);
+        FitFirstSize();
+        return r;
+    }
     if (event->type() == kEnterNotice) {
         if (!AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert}) && MainOptions.PickActive)
             lib::RunGuarded([this] { ReturnToCaller(true); });

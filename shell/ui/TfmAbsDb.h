@@ -118,6 +118,7 @@ public:
     int ViewMode = 0;
     int SavedSplit = -1;
     int DefaultSplit = -1;
+    static constexpr int kFirstSizeListRows = 10;
     int InterfaceMode = -1;
     QString MainBookmark;
     bool FastSearchActive = false;
@@ -234,6 +235,13 @@ public:
     void FirmChanged() override;
 
 protected:
+    // At its first size (no size or split of the user's remembered), once
+    // shown, as far as the main window's area leaves room: the window shows
+    // kFirstSizeListRows rows of its list (it grows, and its detail gives up
+    // the rest and scrolls; the split it takes becomes the default one), and
+    // it grows to the width its detail's rows need to show whole.
+    virtual void FitFirstSize();
+
     void FormActivate() override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -250,6 +258,8 @@ protected:
 private:
     void LayoutViewMode(int mode);
     void ApplyDetailHeight(int height);
+    // FitFirstSize's list rows; the window grows only when shown normal.
+    void FitListRows(bool normal);
     void SplitterMoved();
     void CreateTemplateFromRecord();
     void AskDeleteTemplate();
@@ -267,6 +277,7 @@ private:
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;
     bool layingOut_ = false;
+    bool fitOnShow_ = false;
     int editTimerId_ = 0;
 };
 

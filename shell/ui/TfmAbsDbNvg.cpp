@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orbela::shell {
 
@@ -163,6 +166,43 @@ void TfmAbsDbNvg::SetNavWidth(int width)
         l->setGeometry(paTop->rect());
     const int total = Splitter2->width() - Splitter2->handleWidth();
     Splitter2->setSizes({width, std::max(total - width, 1)});
+}
+
+namespace {
+// The room an item of the tree keeps around its name.
+constexpr int kNameMargins = 8;
+// The least width the tree gives the detail back to.
+constexpr int kLeastNavWidth = 100;
+} // namespace
+
+void TfmAbsDbNvg::FitFirstSize()
+{
+    const int designed = NavWidth();
+    if (ViewMode != vmGridMax && !paNavig->isHidden()) {
+        // Each name from its indented place, with the item's margins.
+        int names = 0;
+        for (QTreeWidgetItemIterator it(twNavig); *it; ++it)
+            names = std::max(names, twNavig->visualItemRect(*it).left()
+                                        + twNavig->fontMetrics().horizontalAdvance((*it)->text(0)) + kNameMargins);
+        const QScrollBar* bar = twNavig->verticalScrollBar();
+        int need = names + 2 * twNavig->frameWidth() + (bar->isVisible() ? bar->width() : 0)
+                   + (paNavig->width() - twNavig->width());
+        if (PlacingSize().isValid())
+            need = std::min(need, PlacingSize().width() / 3);
+        if (need > NavWidth())
+            SetNavWidth(need);
+    }
+    TfmAbsDb::FitFirstSize();
+    // The detail's rows come first: what they still lack the tree gives back,
+    // down to a least width.
+    if (QWidget* content = ScrollBox1->widget(); content && !paNavig->isHidden() && ViewMode != vmGridMax) {
+        if (QLayout* l = layout())
+            l->activate();
+        const int lack = content->minimumSizeHint().width() - ScrollBox1->viewport()->width();
+        if (lack > 0)
+            SetNavWidth(std::max(std::min(designed, kLeastNavWidth), NavWidth() - lack));
+    }
+    DesignNavWidth = NavWidth();
 }
 
 void TfmAbsDbNvg::ReadIni(const ini::TIniFile& ini)

@@ -88,6 +88,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // At the first size the tree's names show whole too (up to a third of
+    // the main window's area): the tree widens before the window fits.
+    void FitFirstSize() override;
 
 private:
     std::unique_ptr<db::TTable> navTable_;

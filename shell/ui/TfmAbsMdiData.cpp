@@ -471,7 +471,8 @@ void TfmAbsMdiData::ApplyDictionary(QWidget& root, const QList<db::TDataSet*>& d
         }
     }
     // The data edits, check boxes and radio groups bound to a field: the
-    // dictionary's hint and read-only flag.
+    // dictionary's hint and read-only flag. A read-only value keeps the
+    // window's text colour: it is a value to read, not a disabled one.
     for (QWidget* w : root.findChildren<QWidget*>()) {
         if (qobject_cast<lib::TFDBGrid*>(w))
             continue;
@@ -500,13 +501,6 @@ void TfmAbsMdiData::ApplyDictionary(QWidget& root, const QList<db::TDataSet*>& d
             check->SetReadOnly(readOnly);
         else
             radio->SetReadOnly(readOnly);
-        if (readOnly) {
-            const QColor c = lib::ToQColor(ReadOnlyFontColor);
-            QPalette p = w->palette();
-            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-                p.setColor(role, c);
-            w->setPalette(p);
-        }
     }
 }
 

@@ -36,8 +36,6 @@ TEST(InvoiceEditStates, TheVatTableIsTypedOnlyWithAVatDateWithoutItemsAndWithout
         EXPECT_EQ(DPHEditsState(c.datumDPH, c.polozek, c.dovoz), c.dph);
         EXPECT_EQ(CelkemEditsState(c.polozek), c.celkem);
     }
-    EXPECT_EQ(kEditable.Color, lib::clWindow);
-    EXPECT_EQ(kReadOnly.Color, lib::clBtnFace);
     EXPECT_EQ(DPHEditFields(), QStringList({"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"}));
 }
 

@@ -3,7 +3,6 @@
 #include "platform/db/DBError.h"
 #include "platform/db/FieldText.h"
 
-#include <QApplication>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -190,13 +189,6 @@ Qt::Alignment TFDBEdit::OwnPaintAlignment() const
 {
     db::TField* f = Field();
     return f ? f->Alignment : alignment();
-}
-
-QColor TFDBEdit::UnframedTextColor() const
-{
-    if (isReadOnly())
-        return QApplication::palette(this).color(QPalette::Disabled, QPalette::Text);
-    return UnframedFontColor();
 }
 
 void TFDBEdit::Entered()

@@ -10,8 +10,9 @@
 //    typed text through the field (OnSetText, validation), and so does the
 //    exit; a refused text on exit shows its error and keeps the focus;
 //  - a record change re-reads the text unless the user is typing;
-//  - read-only when the field or the dataset cannot be modified (then its
-//    unframed text is grey);
+//  - read-only when the field or the dataset cannot be modified; its value
+//    keeps the normal text colour (a value the user cannot change is still a
+//    value to read, not a disabled one);
 //  - sized by its field in its own font: a number, date or time gets the room
 //    of the widest value its format prints, and never less; a text the room
 //    of its size (a long one up to a line of kHintChars characters, and at
@@ -83,7 +84,6 @@ public:
 protected:
     QString OwnPaintText() const override;
     Qt::Alignment OwnPaintAlignment() const override;
-    QColor UnframedTextColor() const override;
     void Entered() override;
     void DoExit() override;
     void Exited() override;

@@ -76,7 +76,7 @@ protected:
     virtual Qt::Alignment OwnPaintAlignment() const { return alignment(); }
     // Whether the edit paints itself now (framed, by default).
     virtual bool PaintsItself() const { return frame_; }
-    // The font colour of the unframed look (the read-only data edit greys it).
+    // The font colour of the unframed look (the plain edit colours a negative number).
     virtual QColor UnframedTextColor() const { return unframedFont_; }
     // Focus entry before the framed state goes on.
     virtual void Entering() {}

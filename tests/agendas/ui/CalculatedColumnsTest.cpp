@@ -113,5 +113,54 @@ TEST_F(CalculatedColumns, EveryListTitlesItsColumnsInCzech)
     }
 }
 
+// One field name means the document's own designation in the receivables and
+// invoices ("Doklad", its series and number) and the paid document in the
+// payments ("Hrazený doklad"): each list titles it by what it holds there, and
+// the status bar's hint of the invoice's "Doklad" says the same.
+TEST_F(CalculatedColumns, AListTitlesTheDocumentsOwnDesignationApartFromThePaidDocument)
+{
+    Firm("J");
+    DeliveredDictionary();
+    dmG->ApplyMetadata(*dmG);
+    dmG->ApplyMetadataAll();
+    // The list's title of the field; a field the list shows no column of by
+    // default, the title its column takes when the user adds it.
+    const auto title = [](lib::TFDBGrid& grid, const char* field) {
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (grid.ColumnField(c) && grid.ColumnField(c)->FieldName() == QLatin1String(field))
+                return grid.ColumnTitle(c);
+        db::TDataSet* ds = grid.DataSource() ? grid.DataSource()->DataSet() : nullptr;
+        db::TField* f = ds ? ds->FindField(QLatin1String(field)) : nullptr;
+        return f ? f->DisplayLabel() : QStringLiteral("(no field)");
+    };
+    const QStringList own{"Doklad", "Řada dokladu", "Číslo dokladu"};
+    struct Case {
+        const char* window;
+        bool (*open)();
+        QStringList titles; // of DokladS, DoklSRada, DoklSCislo
+    };
+    const Case cases[] = {
+        {"TfmLVydaneDokl", shell::OpenLVydaneDokl, own},
+        {"TfmLPrijateDokl", shell::OpenLPrijateDokl, own},
+        {"TfmLPZ", shell::OpenLPZ, own},
+        {"TfmLPokladna", shell::OpenLPokladna, {"Hrazený doklad", "Řada hrazeného dokladu", "Číslo hrazeného dokladu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        shell::TfmAbsDb* w = Open(c.window, c.open);
+        ASSERT_TRUE(w);
+        const QStringList titles{title(*w->FDBGrid1, "DokladS"), title(*w->FDBGrid1, "DoklSRada"),
+                                 title(*w->FDBGrid1, "DoklSCislo")};
+        EXPECT_EQ(titles, c.titles);
+        if (dynamic_cast<agendas::TInvoiceWindow*>(w)) {
+            keys->Focus("fedDokladS");
+            w->ShowFieldHint();
+            EXPECT_EQ(w->StatusBar1->Text(2), "Doklad");
+        }
+        w->Free();
+        TKeyDriver::Settle();
+    }
+}
+
 } // namespace
 } // namespace orbela::test

@@ -122,7 +122,8 @@ TEST_F(IssuedInvoicesWindow, WithoutItemsTheTypedVatTableGivesTheRoundedTotalAnd
 }
 
 // The three rows of the VAT table are headed by the marks of their rates at
-// the VAT date, as it is typed; without a date they read "Sazba".
+// the VAT date, as it is typed; without a date they read "Sazba". The table's
+// total stands on a row of its own, "Celkem", never in the zero rate's row.
 TEST_F(IssuedInvoicesWindow, EachVatRowIsHeadedByTheMarkOfItsRateAtTheVatDate)
 {
     lib::TClockOverride clock(QDate(2026, 3, 14));
@@ -135,7 +136,7 @@ TEST_F(IssuedInvoicesWindow, EachVatRowIsHeadedByTheMarkOfItsRateAtTheVatDate)
     ASSERT_EQ(h.State(), TDataSetState::dsInsert);
     auto headings = [w] {
         QStringList captions;
-        for (const char* row : {"ZaklDPHz", "ZaklDPHs", "BezDane"}) {
+        for (const char* row : {"ZaklDPHz", "ZaklDPHs", "BezDane", "CaCelkemTabDPH"}) {
             auto* edit = w->Edit(QLatin1String(row));
             lib::TFLabel* heading = nullptr;
             for (lib::TFLabel* l : w->findChildren<lib::TFLabel*>())
@@ -146,13 +147,13 @@ TEST_F(IssuedInvoicesWindow, EachVatRowIsHeadedByTheMarkOfItsRateAtTheVatDate)
         return captions;
     };
     TypeInto("DatumDPH", "1.3.2026", "ZaklDPHz");
-    EXPECT_EQ(headings(), QStringList({"21%", "12%", "0%"}));
+    EXPECT_EQ(headings(), QStringList({"21%", "12%", "0%", "Celkem"}));
     keys->Focus("fedDatumDPH");
     keys->SelectAll();
     keys->Key(Qt::Key_Delete);
     keys->Focus("fedText");
     ASSERT_TRUE(h.FieldByName("DatumDPH").IsNull());
-    EXPECT_EQ(headings(), QStringList({"Sazba", "Sazba", "Sazba"}));
+    EXPECT_EQ(headings(), QStringList({"Sazba", "Sazba", "Sazba", "Celkem"}));
     h.Cancel();
 }
 

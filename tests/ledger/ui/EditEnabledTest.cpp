@@ -11,40 +11,25 @@
 
 using namespace orbela;
 
-TEST(EditEnabled, AReadOnlyEditIsSkippedAndShowsDisabledTextOnTheBaseUnlessItHasTheFocus)
+TEST(EditEnabled, AReadOnlyEditIsSkippedAndShowsItsValueInTheWindowTextOnTheBase)
 {
     QWidget window;
     auto* edit = new QLineEdit(&window);
-    auto* other = new QLineEdit(&window);
     window.show();
     const QPalette system = QApplication::palette(edit);
     const QColor text = lib::ToQColor(lib::clWindowText, system);
-    const QColor face = system.color(QPalette::Disabled, QPalette::Text);
     const QColor base = system.color(QPalette::Active, QPalette::Base);
-    ASSERT_NE(text, face);
-    ASSERT_NE(face, base);
+    ASSERT_NE(text, system.color(QPalette::Disabled, QPalette::Text));
 
-    ledger::SetEditEnabled(edit, false);
-    EXPECT_TRUE(edit->isReadOnly());
-    EXPECT_EQ(edit->focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(edit->palette().color(QPalette::Text), face);
-    EXPECT_EQ(edit->palette().color(QPalette::Base), base);
-    // Not the grey of the window behind it: it reads as a value.
-    EXPECT_NE(edit->palette().color(QPalette::Base), system.color(QPalette::Window));
-    ledger::SetEditEnabled(edit, true);
-    EXPECT_FALSE(edit->isReadOnly());
-    EXPECT_EQ(edit->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(edit->palette().color(QPalette::Text), text);
-    EXPECT_EQ(edit->palette().color(QPalette::Base), base);
-
-    // The edit being typed in keeps its colour, not its state.
-    QApplication::setActiveWindow(&window);
-    edit->setFocus();
-    ASSERT_TRUE(edit->hasFocus());
-    ledger::SetEditEnabled(edit, false);
-    EXPECT_TRUE(edit->isReadOnly());
-    EXPECT_EQ(edit->palette().color(QPalette::Text), text);
-    ledger::SetEditEnabled(other, false);
-    EXPECT_EQ(other->palette().color(QPalette::Text), face);
-    ledger::SetEditEnabled(nullptr, true);   // no edit: nothing
+    for (bool enabled : {false, true, false}) {
+        SCOPED_TRACE(enabled);
+        ledger::SetEditEnabled(edit, enabled);
+        EXPECT_EQ(edit->isReadOnly(), !enabled);
+        EXPECT_EQ(edit->focusPolicy(), enabled ? Qt::StrongFocus : Qt::ClickFocus);
+        // Not the grey of a disabled control, nor of the window behind it:
+        // it reads as a value.
+        EXPECT_EQ(edit->palette().color(QPalette::Text), text);
+        EXPECT_EQ(edit->palette().color(QPalette::Base), base);
+    }
+    ledger::SetEditEnabled(nullptr, true); // no edit: nothing
 }

@@ -226,7 +226,6 @@ TEST_F(RootWindow, ColourDefaultsOfConstruction)
     EXPECT_EQ(f.OutOfPeriodColor, lib::clInactiveCaption);
     EXPECT_EQ(f.PickedFontColor, lib::clHighlightText);
     EXPECT_EQ(f.PickedColor, lib::clGreen);
-    EXPECT_EQ(f.ReadOnlyFontColor, lib::clGray);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ini/IniFile.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QSplitter>
@@ -353,7 +354,7 @@ TEST_F(AgendaWindow, TheDictionaryMarksLookupsHintsAndReadOnlyControls)
     misto->SetDataField("Misto");
     p->ApplyDictionary();
     EXPECT_TRUE(misto->ReadOnly());
-    EXPECT_EQ(misto->palette().color(QPalette::Text), lib::ToQColor(p->ReadOnlyFontColor));
+    EXPECT_EQ(misto->palette().color(QPalette::Text), QApplication::palette(misto).color(QPalette::Text));
     EXPECT_EQ(misto->toolTip(), "Místo - nápověda");
 }
 

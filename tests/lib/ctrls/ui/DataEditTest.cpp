@@ -184,7 +184,7 @@ TEST_F(DataEdit, ReadOnlyWhenTheFieldOrTheDataSetCannotBeModified)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 
-TEST_F(DataEdit, PaintsFramedInHighlightColoursAndReadOnlyGreyWhenUnframed)
+TEST_F(DataEdit, PaintsFramedInHighlightColoursAndReadOnlyInTheNormalTextColourWhenUnframed)
 {
     Generate(2);
     TFTable& t = Items();
@@ -198,9 +198,9 @@ TEST_F(DataEdit, PaintsFramedInHighlightColoursAndReadOnlyGreyWhenUnframed)
 
     edCastka->SetReadOnly(true);
     ASSERT_FALSE(edCastka->Frame());
-    const QImage grey = edCastka->grab().toImage();
-    EXPECT_TRUE(HasColor(grey, app.color(QPalette::Disabled, QPalette::Text)));
-    EXPECT_FALSE(HasColor(grey, app.color(QPalette::Text)));
+    // A value the user cannot change is still a value to read, not a disabled one.
+    const QImage readOnly = edCastka->grab().toImage();
+    EXPECT_TRUE(HasColor(readOnly, app.color(QPalette::Text)));
     // Framed, the read-only edit shows the highlight colours like every other.
     Focus(edCastka);
     EXPECT_EQ(edCastka->grab().toImage().pixelColor(edCastka->width() / 2, 3).rgb(),

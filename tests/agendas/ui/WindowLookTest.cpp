@@ -1,0 +1,197 @@
+// How the agenda windows look in a main window of 1280 × 800: the invoices'
+// read-only amounts drawn as values in the normal text colour, and every
+// window at its first size showing ten rows of its list and its detail and
+// tree whole, with a split the user moved kept.
+
+#include "InvoiceWindowFixture.h"
+
+#include "agendas/ui/SeriesTree.h"
+#include "agendas/ui/TfmLPrijateDokl.h"
+#include "agendas/ui/TfmLVydaneDokl.h"
+#include "platform/db/Field.h"
+#include "shell/forms/Openers.h"
+#include "shell/ui/TfmAbsDbNvg.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace orbela::test {
+namespace {
+
+class WindowLook : public InvoiceWindowFixture {
+protected:
+    // The window a menu command opened, active in the main window.
+    shell::TfmAbsDb* Open(bool (*open)())
+    {
+        open();
+        TKeyDriver::Settle();
+        return keys->Active();
+    }
+    // The whole rows the list shows.
+    static int ListRows(const lib::TFDBGrid& grid)
+    {
+        return grid.viewport()->height() / std::max(1, grid.verticalHeader()->defaultSectionSize());
+    }
+    // The darkest colour painted inside the edit's frame: its text's.
+    static QColor Ink(QWidget& edit)
+    {
+        const QImage image = edit.grab().toImage();
+        QColor darkest(Qt::white);
+        for (int y = 3; y < image.height() - 3; ++y)
+            for (int x = 3; x < image.width() - 3; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.lightness() < darkest.lightness())
+                    darkest = c;
+            }
+        return darkest;
+    }
+};
+
+// An issued and a received invoice of one item of 1 234 567,89 at 21 %: every
+// amount the user cannot change (the VAT table the items give, its total,
+// the totals, the advances and the amount to pay, one of them read-only by
+// the field dictionary) is drawn in the window's text colour, not greyed as
+// a disabled control.
+TEST_F(WindowLook, EachReadOnlyAmountOfAnInvoiceIsDrawnInTheNormalTextColour)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Firm("J");
+    shell::fmMain->resize(1280, 800);
+    session->ExecSQL(QStringLiteral("UPDATE %1 SET ReadOnly = 1 WHERE \"Table\" = 'Lpz.DB' AND Field = 'Zalohy'")
+                         .arg(ledger::StoredTableName(dmG->Table("taFields"))));
+    dmG->Table("taFields").Refresh();
+    for (const char* rada : {"vs", "pf"}) {
+        const QString series = QString::fromLatin1(rada);
+        Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, Agenda, Datum, DatumDPH, Druh, Firma, FirmaNazev,"
+              " TypDPH, ZaklDPHz, DPHz, Celkem, CelkemVlastni, Zalohy, Uhrazeno, UhrazVlastni, PocetPolozek)"
+              " VALUES (?1, '0001', ?1 || '0001', ?2, '2026-03-14', '2026-03-14', 'TR', '00001', 'Beta', 'TU',"
+              " 1234567.89, 259259.26, 1493827.15, 1493827.15, 0, 0, 0, 1)",
+              {series, series == QLatin1String("vs") ? QStringLiteral("VF") : QStringLiteral("PF")});
+        Other("INSERT INTO %1.Lpzp(DoklSRada, DoklSCislo, Klic, Text, Mnozstvi, JednCena, ZkrDPH)"
+              " VALUES (?1, '0001', 1, 'Stroj', 1, 1234567.89, 'Z')",
+              {series});
+    }
+    dmL->taPZ().Refresh();
+    struct Case {
+        const char* doklad;
+        bool (*open)();
+    };
+    for (const Case& c : {Case{"vs0001", shell::OpenLVydaneDokl}, Case{"pf0001", shell::OpenLPrijateDokl}}) {
+        SCOPED_TRACE(c.doklad);
+        auto* w = dynamic_cast<agendas::TInvoiceWindow*>(Open(c.open));
+        ASSERT_TRUE(w);
+        w->Series->SelectRoot(); // the invoices of every series
+        ASSERT_TRUE(w->Header().Locate("DokladS", QString::fromLatin1(c.doklad)));
+        TKeyDriver::Settle();
+        QStringList amounts;
+        for (lib::TFDBEdit* e : w->findChildren<lib::TFDBEdit*>()) {
+            const db::TField* f = e->Field();
+            if (!f || !e->isVisibleTo(w) || !e->isReadOnly() || f->DataType() != db::TFieldType::ftFloat
+                || f->IsNull())
+                continue;
+            amounts << e->DataField();
+            const QColor text = QApplication::palette(e).color(QPalette::Text);
+            EXPECT_EQ(Ink(*e).name().toStdString(), text.name().toStdString())
+                << e->DataField().toStdString() << " " << f->DisplayText().toStdString();
+        }
+        for (const char* shown : {"ZaklDPHz", "DPHz", "CaCelkemTabDPH", "CaSumZakladDPH", "Zalohy", "CaKUhradeCizi"})
+            EXPECT_TRUE(amounts.contains(QLatin1String(shown))) << shown << " in " << amounts.join(' ').toStdString();
+        w->Free();
+        TKeyDriver::Settle();
+    }
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// Every agenda window opened at its first size in a main window of
+// 1280 × 800 shows at least ten rows of its list under its detail, its
+// detail's rows whole across and the names of its tree whole.
+TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsFirstSize)
+{
+    Firm("J");
+    shell::fmMain->resize(1280, 800);
+    TKeyDriver::Settle();
+    struct Case {
+        const char* window;
+        bool (*open)();
+    };
+    const Case cases[] = {
+        {"Vystavené faktury", shell::OpenLVydaneDokl},
+        {"Přijaté faktury", shell::OpenLPrijateDokl},
+        {"Pokladna", shell::OpenLPokladna},
+        {"Banka", shell::OpenLBanka},
+        {"Převodní příkazy", shell::OpenLPrevPrik},
+        {"Pohledávky a závazky", shell::OpenLPZ},
+        {"Interní doklady", shell::OpenLIntDokl},
+        {"Adresář", shell::OpenLAdresy},
+        {"Ceník", shell::OpenLCenik},
+        {"Cenotvorba", shell::OpenLCeny},
+        {"Druhy", shell::OpenLDruhy},
+        {"Dokladové řady", shell::OpenLDoklRady},
+        {"Měny", shell::OpenLMeny},
+        {"Typy DPH", shell::OpenLSDph},
+        {"Střediska", shell::OpenLStred},
+        {"Výkony", shell::OpenLVykony},
+        {"Zakázky", shell::OpenLZakazky},
+        {"Účtový rozvrh", shell::OpenLRozvrh},
+        {"Sloupce", shell::OpenLSloupce},
+        {"Účty firmy", shell::OpenLFirmaUct},
+        {"Deník", shell::OpenCDenik},
+        {"Uzávěrkové operace", shell::OpenCUzavOp},
+        {"Kalendář", shell::OpenGKalendar},
+        {"Obce", shell::OpenGObce},
+        {"Banky", shell::OpenGBanky},
+        {"Právní formy", shell::OpenGPravFrm},
+        {"Finanční úřady", shell::OpenGFinUrad},
+        {"Texty", shell::OpenGTexty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        shell::TfmAbsDb* w = Open(c.open);
+        ASSERT_TRUE(w);
+        EXPECT_GE(ListRows(*w->FDBGrid1), 10) << w->Frame()->height() << " " << w->DetailHeight();
+        if (w->paTop->isVisible()) // the least width that shows every row whole
+            EXPECT_LE(w->ScrollBox1->widget()->minimumSizeHint().width(), w->ScrollBox1->viewport()->width());
+        // The tree's names whole, unless the detail beside them takes the
+        // whole width of the main window's area.
+        if (auto* nvg = dynamic_cast<shell::TfmAbsDbNvg*>(w); nvg && w->Frame()->width() < w->PlacingSize().width())
+            for (QTreeWidgetItemIterator it(nvg->twNavig); *it; ++it) {
+                const QTreeWidget& tree = *nvg->twNavig;
+                EXPECT_LE(tree.visualItemRect(*it).left() + tree.fontMetrics().horizontalAdvance((*it)->text(0)),
+                          tree.columnWidth(0))
+                    << (*it)->text(0).toStdString();
+            }
+        w->Free();
+        TKeyDriver::Settle();
+    }
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// The split the user moves is the window's from then on: opened again, the
+// window shows it, not its first one.
+TEST_F(WindowLook, ASplitTheUserMovedIsKeptWhenTheWindowOpensAgain)
+{
+    Firm("J");
+    shell::fmMain->resize(1280, 800);
+    shell::TfmAbsDb* w = Open(shell::OpenLVydaneDokl);
+    ASSERT_TRUE(w);
+    const int first = w->DetailHeight();
+    const QList<int> sizes = w->Splitter1->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    w->Splitter1->setSizes({sizes[0] + 60, sizes[1] - 60}); // the user drags the splitter down
+    TKeyDriver::Settle();
+    const int moved = w->DetailHeight();
+    ASSERT_NE(moved, first);
+    w->Close();
+    TKeyDriver::Settle();
+    w = Open(shell::OpenLVydaneDokl);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->DetailHeight(), moved);
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+} // namespace
+} // namespace orbela::test
