@@ -141,7 +141,7 @@ QString CommentHeader(const QString& user, const QDateTime& when, const QString&
         areas << caption(TArea::UserSettings);
     if (programData)
         areas << caption(TArea::ProgramData);
-    return QStringLiteral("Zapsal %1 dne %2. Obsahuje:").arg(user, when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")))
+    return QStringLiteral("Zapsal %1 dne %2. Obsahuje:").arg(user, when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")))
            + QStringLiteral("\r\n") + areas.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 

@@ -77,7 +77,7 @@ QString AreaCaption(TArea area, bool restore);
 QString AreaStatusText(TArea area, bool restore);
 
 // The comment's generated header (two lines, "\r\n" between and none after):
-// "Zapsal <user> dne <dd/mm/yyyy hh:mm:ss>. Obsahuje:" and the chosen areas.
+// "Zapsal <user> dne <dd.mm.yyyy hh:mm:ss>. Obsahuje:" (the Czech date) and the chosen areas.
 QString CommentHeader(const QString& user, const QDateTime& when, const QString& firma, bool firmData,
                       bool userSettings, bool programData);
 // The memo with its first two lines replaced by the header (a memo with

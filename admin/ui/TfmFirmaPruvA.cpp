@@ -211,7 +211,7 @@ void TfmFirmaPruvA::Start()
         rb->setChecked(false);
         rb->setAutoExclusive(true);
     }
-    laNazevFirmyPopis->setText(Worded(QStringLiteral("Zadejte název %s. Název slouží k odlišení agendy %s  od ostatních."),
+    laNazevFirmyPopis->setText(Worded(QStringLiteral("Zadejte název %s. Název slouží k odlišení agendy %s od ostatních."),
                                       QStringLiteral("a typ účetnictví firmy"), QStringLiteral("této firmy")));
     laNazevSlozkyPopis->setText(Worded(QStringLiteral("Data %s leží ve složce s jejím názvem, pokud zde nezadáte "
                                                       "krátký název složky."),

@@ -33,7 +33,7 @@ using namespace backup;
 namespace {
 
 const QString kNotDone = QStringLiteral("Obnovení ze zálohy nebylo dokončeno");
-const QString kTimeFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+const QString kTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
 QCheckBox* AreaBox(TfmZalObnova& w, TArea area)
 {

@@ -74,7 +74,10 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbela"));
-    // Without Qt's translations the standard dialogs stay in English.
+    // Czech texts whatever the system's locale: the names of days and months,
+    // numbers and dates the program formats, and Qt's own texts (without Qt's
+    // translations the standard dialogs stay in English).
+    shell::UseCzechLocale();
     shell::InstallQtTranslations(app, QString());
     const QStringList args = QApplication::arguments();
     data::InitPaths(QCoreApplication::applicationDirPath(), args.size() > 1 ? args.at(1) : QString());

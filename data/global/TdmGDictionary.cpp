@@ -344,7 +344,7 @@ void TdmG::CheckObec(db::TField* field)
     if (!field || field == &obec) {
         const QString name = obec.AsString();
         if (name.size() <= 4)
-            MsgTips.Add(QStringLiteral("G004 Neni to kratky nazev obce? ") + name, &obec);
+            MsgTips.Add(QStringLiteral("G004 Není to krátký název obce? ") + name, &obec);
     }
 }
 

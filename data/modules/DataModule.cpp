@@ -6,6 +6,8 @@
 #include "data/schema/Schema.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldText.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/ini/IniFile.h"
@@ -365,13 +367,25 @@ void ApplySepThousandTo(db::TDataSet& d, bool value)
 {
     for (int i = 0; i < d.FieldCount(); ++i) {
         db::TField& f = d.Fields(i);
-        if (!IsNumeric(f.DataType()) || f.DisplayFormat.isEmpty())
+        if (!IsNumeric(f.DataType()))
             continue;
-        const bool has = f.DisplayFormat.startsWith(QLatin1Char(','));
-        if (value && !has)
-            f.DisplayFormat.prepend(QLatin1Char(','));
-        else if (!value && has)
-            f.DisplayFormat.remove(0, 1);
+        // An amount kept at fixed places (money at hundredths) shows in the
+        // format its places give, and groups its thousands like every other.
+        QString format = f.DisplayFormat.isEmpty() && f.DataType() == db::TFieldType::ftFloat && f.Decimals >= 0
+                             ? db::ShownNumberFormat(f)
+                             : f.DisplayFormat;
+        if (format.isEmpty())
+            continue;
+        // One rule for every format: grouped exactly when the option is on,
+        // whatever grouping the format was written with ("#,##0.00").
+        qsizetype dot = format.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            dot = format.size();
+        QString whole = format.left(dot);
+        whole.remove(QLatin1Char(','));
+        format = (value ? QStringLiteral(",") : QString()) + whole + format.mid(dot);
+        if (!(f.DisplayFormat.isEmpty() && format == db::ShownNumberFormat(f)))
+            f.DisplayFormat = format;
     }
 }
 

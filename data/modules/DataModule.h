@@ -213,8 +213,9 @@ private:
 };
 
 // The thousands separator of a dataset's numeric fields that have a display
-// format: "," put in front (value true, unless there already) or a leading ","
-// removed.
+// format, or fixed places (an amount of money): with value true the format
+// groups thousands ("," in front, "0.00" becoming ",0.00"), with false no
+// grouping is left in it ("#,##0.00" becoming "#0.00").
 void ApplySepThousandTo(db::TDataSet& dataSet, bool value);
 
 // Switches a table's confirmation questions off for one operation of the

@@ -145,7 +145,7 @@ std::vector<TCheck> UcetChecks()
         {TMsgKind::mkError, QStringLiteral("BaUcet"),
          [](const TCheckContext& c) {
              return UcetBezPomlcek(c.Field(QStringLiteral("BaUcet")).AsString()).contains(QLatin1Char('/'))
-                        ? QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky "
+                        ? QStringLiteral("Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky "
                                          "zadejte do samostatného údaje.")
                         : QString();
          }},

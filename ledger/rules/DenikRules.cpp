@@ -179,7 +179,7 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
         if (!m.Guard() || !l.IsDomaci())
             return;
         const QString text = QStringLiteral(
-            "Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v prvotní evidenci (hotovost, banka), "
+            "Změny do peněžního deníku nejsou povoleny. Záznam můžete změnit v prvotní evidenci (hotovost, banka), "
             "kterou otevřete funkcí (F10) Prvotní doklad nebo poklepáním na záznam v tabulce.");
         m.AskOutsideTransaction(QStringLiteral("taDenik/Domaci/") + text, [text] {
             sys::WarningBox(kCaption, text, sys::MB_OK);
@@ -363,7 +363,7 @@ TTableRules DenikRules(TdmC& m, TdmL& l)
         {QStringLiteral("CaOznDPHz"), db::TFieldType::ftString, 3, {}},
         {QStringLiteral("CaOznDPHs"), db::TFieldType::ftString, 3, {}},
         {QStringLiteral("CaOznDPH0"), db::TFieldType::ftString, 3, {}},
-        {QStringLiteral("CaCelkemV"), db::TFieldType::ftFloat, 0, {}},
+        {QStringLiteral("CaCelkemV"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},
         {QStringLiteral("CaSmerPlatbyNazev"), db::TFieldType::ftString, 8, {}},
         {QStringLiteral("CaNazevSloupce"), db::TFieldType::ftString, 30, {}},
         {QStringLiteral("CaCastkaPS"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.00")},

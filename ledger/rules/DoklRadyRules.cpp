@@ -83,6 +83,8 @@ TTableRules DoklRadyRules(TdmL& m)
     r.ValidatedFields = {"Ucet", "Agenda", "TypDokladu", "Mena"};
     r.TextHandlers = {{"Agenda", &TdmL::UpCaseText}, {"TypDokladu", &TdmL::UpCaseText}};
     r.KeyGuard = TKeyGuard{"Rada", {"PS", "Prijem", "Vydej"}};
+    for (const char* name : {"PS", "Prijem", "Vydej", "CaObrat", "CaZustatek"})
+        r.DisplayFormats.emplace_back(QLatin1String(name), QStringLiteral("#0.00"));
     r.RequiredFields = {"Rada", "Agenda"};
     r.Checks = {
         {TMsgKind::mkError, "Agenda",
@@ -106,7 +108,7 @@ TTableRules DoklRadyRules(TdmL& m)
              }
              if (typ.isEmpty())
                  return QString();
-             return S("Chybný typ dokladu %1 (u uagendy %2 nemá typ dokladu význam).").arg(typ, NazevAgendy(m, agenda));
+             return S("Chybný typ dokladu %1 (u agendy %2 nemá typ dokladu význam).").arg(typ, NazevAgendy(m, agenda));
          }},
         {TMsgKind::mkError, "Mena",
          [&m](const TCheckContext& c) {
@@ -120,7 +122,7 @@ TTableRules DoklRadyRules(TdmL& m)
              const QString cislo = c.Field("PristiCislo").AsString();
              if (cislo.size() >= 4)
                  return QString();
-             return S("Krátké číslo dokladu %1. Pro srávné třídění používejte alespoň 4 místná čísla s levostrannými "
+             return S("Krátké číslo dokladu %1. Pro správné třídění používejte alespoň 4 místná čísla s levostrannými "
                       "nulami nebo 6 místná s předčíslím roku.")
                  .arg(cislo);
          }},

@@ -142,7 +142,7 @@ TTableRules RozvrhRules(TdmL& m)
              const QString ucet = Text(c, "Ucet");
              if (AU(ucet).isEmpty() || Ucet(m, SU(ucet)))
                  return QString();
-             return QStringLiteral("V účtovám rozvrhu není odpovídající syntetický účet %1. Opravte účet nebo jej "
+             return QStringLiteral("V účtovém rozvrhu není odpovídající syntetický účet %1. Opravte účet nebo jej "
                                    "doplňte do účtového rozvrhu.")
                  .arg(SU(ucet));
          }},

@@ -69,7 +69,7 @@ int AskWarningList(const QString& context, const QStringList& list)
 {
     if (list.isEmpty())
         return IDYES;
-    return WarningBox(context, Lines(list) + QStringLiteral("\nChcete záznam  přesto uložit?"), MB_YESNO);
+    return WarningBox(context, Lines(list) + QStringLiteral("\nChcete záznam přesto uložit?"), MB_YESNO);
 }
 
 void WaitCursorOn()

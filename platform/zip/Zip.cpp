@@ -17,14 +17,58 @@ namespace orbela::zip {
 
 namespace {
 
+// The reason of a library error in Czech: the library's own (English) text
+// follows in brackets, for whoever has to look further.
 QString ErrorText(zip_error_t* error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    static const struct {
+        int code;
+        const char* reason;
+    } reasons[] = {
+        {ZIP_ER_MULTIDISK, "archiv rozdělený na více disků není podporován"},
+        {ZIP_ER_RENAME, "dočasný soubor nelze přejmenovat"},
+        {ZIP_ER_CLOSE, "archiv nelze uzavřít"},
+        {ZIP_ER_SEEK, "chyba při přesunu v souboru"},
+        {ZIP_ER_READ, "chyba při čtení"},
+        {ZIP_ER_WRITE, "chyba při zápisu"},
+        {ZIP_ER_CRC, "kontrolní součet nesouhlasí"},
+        {ZIP_ER_ZIPCLOSED, "archiv byl uzavřen"},
+        {ZIP_ER_NOENT, "soubor neexistuje"},
+        {ZIP_ER_EXISTS, "soubor již existuje"},
+        {ZIP_ER_OPEN, "soubor nelze otevřít"},
+        {ZIP_ER_TMPOPEN, "dočasný soubor nelze vytvořit"},
+        {ZIP_ER_ZLIB, "chyba komprese"},
+        {ZIP_ER_MEMORY, "nedostatek paměti"},
+        {ZIP_ER_CHANGED, "položka byla změněna"},
+        {ZIP_ER_COMPNOTSUPP, "nepodporovaná metoda komprese"},
+        {ZIP_ER_EOF, "neočekávaný konec souboru"},
+        {ZIP_ER_INVAL, "neplatný argument"},
+        {ZIP_ER_NOZIP, "soubor není archiv ZIP"},
+        {ZIP_ER_INTERNAL, "vnitřní chyba knihovny ZIP"},
+        {ZIP_ER_INCONS, "archiv je poškozený"},
+        {ZIP_ER_REMOVE, "soubor nelze smazat"},
+        {ZIP_ER_DELETED, "položka byla smazána"},
+        {ZIP_ER_ENCRNOTSUPP, "nepodporovaná metoda šifrování"},
+        {ZIP_ER_RDONLY, "archiv je jen pro čtení"},
+        {ZIP_ER_NOPASSWD, "chybí heslo"},
+        {ZIP_ER_WRONGPASSWD, "chybné heslo"},
+        {ZIP_ER_OPNOTSUPP, "nepodporovaná operace"},
+        {ZIP_ER_INUSE, "soubor se již používá"},
+        {ZIP_ER_TELL, "chyba při zjišťování pozice v souboru"},
+        {ZIP_ER_COMPRESSED_DATA, "komprimovaná data jsou poškozená"},
+        {ZIP_ER_CANCELLED, "operace byla přerušena"},
+    };
+    const int code = zip_error_code_zip(error);
+    const QString library = QString::fromUtf8(zip_error_strerror(error));
+    for (const auto& r : reasons)
+        if (r.code == code)
+            return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(r.reason), library);
+    return QStringLiteral("chyba knihovny ZIP (%1)").arg(library);
 }
 
 QString ArchiveError(zip_t* za)
 {
-    return QString::fromUtf8(zip_strerror(za));
+    return ErrorText(zip_get_error(za));
 }
 
 bool IsUtf8(const QByteArray& bytes)
@@ -378,7 +422,9 @@ TZipEntry TZipReader::Entry(qint64 index) const
     NeedOpen(za_);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (index < 0 || index >= Count() || zip_stat_index(za_, zip_uint64_t(index), ZIP_FL_ENC_RAW, &st) != 0)
+    if (index < 0 || index >= Count())
+        throw EZipError(QStringLiteral("Položka %1 v archivu není.").arg(index));
+    if (zip_stat_index(za_, zip_uint64_t(index), ZIP_FL_ENC_RAW, &st) != 0)
         throw EZipError(QStringLiteral("Položka %1 archivu nelze číst: %2").arg(index).arg(ArchiveError(za_)));
     TZipEntry e;
     e.Index = index;
@@ -433,7 +479,7 @@ void TZipReader::Extract(qint64 index, QIODevice& out, quint64 maxSize, const st
             throw EZipCancelled();
         const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0)
-            throw damaged(QString::fromUtf8(zip_file_strerror(zf)));
+            throw damaged(ErrorText(zip_file_get_error(zf)));
         if (n == 0)
             break;
         done += quint64(n);

@@ -242,7 +242,7 @@ void BuildReportGroups()
     u.AddGroup(QStringLiteral("Vysledovka"), QStringLiteral("Výsledovka"));
 
     TReportGroup& nakup = root.AddGroup(QStringLiteral("Nakup"), QStringLiteral("Nákup"), false, QStringLiteral("JP"));
-    nakup.AddGroup(QStringLiteral("VydaneObjednavky"), QStringLiteral("Vydané objednavky"));
+    nakup.AddGroup(QStringLiteral("VydaneObjednavky"), QStringLiteral("Vydané objednávky"));
     nakup.AddGroup(QStringLiteral("PrijateFaktury"), QStringLiteral("Přijaté faktury"));
 
     TReportGroup& prodej = root.AddGroup(QStringLiteral("Prodej"), QStringLiteral("Prodej"), false, QStringLiteral("JP"));

@@ -110,7 +110,7 @@ TfmKalkulacka::TfmKalkulacka(TMode mode, bool firmOpen, QWidget* parent)
     cbExpr->setObjectName(QStringLiteral("cbExpr"));
     cbExpr->setEditable(true);
     cbExpr->setInsertPolicy(QComboBox::NoInsert);
-    cbExpr->setToolTip(QStringLiteral("Výraz k  výpočtu, např. 1000+800/2"));
+    cbExpr->setToolTip(QStringLiteral("Výraz k výpočtu, např. 1000+800/2"));
     lbExpr->setBuddy(cbExpr);
     btCalcExpr = new QPushButton(QStringLiteral("="), paCalc);
     btCalcExpr->setObjectName(QStringLiteral("btCalcExpr"));

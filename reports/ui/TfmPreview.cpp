@@ -157,7 +157,7 @@ TfmPreview::TfmPreview(std::shared_ptr<TRpPreparedReport> report, QWidget* paren
     AddTool(ToolBar1, acOpen, "tbOpen");
     AddTool(ToolBar1, acPrint, "tbPrint");
     if (QWidget* tbPrint = ToolBar1->widgetForAction(acPrint))
-        tbPrint->setToolTip(QStringLiteral("Vytiskout sestavu"));   // the tool button's own hint
+        tbPrint->setToolTip(QStringLiteral("Vytisknout sestavu"));   // the tool button's own hint
     AddTool(ToolBar1, acPrintPageSetup, "tbPrintSetup");
     AddTool(ToolBar1, acSave, "tbSave");
     auto* pageLabel = new QLabel(QStringLiteral("&Strana"), ToolBar1);

@@ -15,14 +15,14 @@ void TEditCountdown::Prepare(int seconds)
 {
     seconds_ = seconds;
     elapsed_ = 0;
-    text_ = QStringLiteral("%1 sec").arg(seconds_);
+    text_ = QStringLiteral("%1 s").arg(seconds_);
 }
 
 bool TEditCountdown::Tick()
 {
     ++elapsed_;
     if (elapsed_ <= seconds_)
-        text_ = QStringLiteral("%1 sec").arg(seconds_ - elapsed_);
+        text_ = QStringLiteral("%1 s").arg(seconds_ - elapsed_);
     return elapsed_ >= seconds_;
 }
 

@@ -34,7 +34,7 @@ public:
     void Prepare(int seconds);
     int Seconds() const { return seconds_; }
     int Elapsed() const { return elapsed_; }
-    // The counter's text, "30 sec" … "0 sec".
+    // The counter's text, "30 s" … "0 s".
     const QString& Text() const { return text_; }
     // A second passed: the counter moves while it is not past the seconds.
     // True when the countdown has ended (the dialog ends with Cancel).

@@ -3,6 +3,7 @@
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldText.h"
 #include "platform/report/RpExport.h"
 
 namespace orbela::shell {
@@ -34,7 +35,8 @@ void WriteCell(xlsx::TAdvExcel& client, const db::TField& f)
     case db::TFieldType::ftInteger:
     case db::TFieldType::ftSmallint:
     case db::TFieldType::ftAutoInc:
-        client.WriteNumber(f.AsFloat(), report::RpSpreadsheetFormat(f.DisplayFormat));
+        // The format the column shows with: the field's own, or its places'.
+        client.WriteNumber(f.AsFloat(), report::RpSpreadsheetFormat(db::ShownNumberFormat(f)));
         return;
     case db::TFieldType::ftDate:
         client.WriteNumber(lib::QDateToDateTime(f.AsDate()), SpreadsheetDateFormat(f.DisplayFormat, "d.m.yyyy"));

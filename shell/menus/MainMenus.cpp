@@ -168,7 +168,7 @@ std::vector<TMenuDesign> BuildDesign()
         Disabled(Item(2, "miZPlatidla", "Pla&tidla", "", "")),
 
         // --- "&Kancelář" ---------------------------------------------------------------------
-        Menu(0, "miKancelar", "&Kancelář", "Správce tiskopisů daňové kanceláře, adresář, korepondence"),
+        Menu(0, "miKancelar", "&Kancelář", "Správce tiskopisů daňové kanceláře, adresář, korespondence"),
         Item(1, "miTiskopisy", "&Tiskopisy", "Ctrl+T", "Otevřít správce tiskopisů, přiznání k daním, výkazů "),
         Sep(1, "miKancelarSep1"),
         Opens(Item(1, "miLAdresy", "&Adresář", "Ctrl+A", "Otevřít adresář firem, osob, úřadů a dalších organizací"), OpenLAdresy),
@@ -201,7 +201,7 @@ std::vector<TMenuDesign> BuildDesign()
         Sep(1, "miOstatniSep2"),
         Menu(1, "miOSeznamy", "&Seznamy", "Seznamy společné pro všechny agendy"),
         Opens(Item(2, "miLDoklRady", "&Řady dokladů", "", "Otevřít seznam dokladových řad"), OpenLDoklRady),
-        Opens(Item(2, "miLSDph", "S&kupiny DPH", "", "Otevřít skupiny zdanitených plnění daně z přidané hodnoty"), OpenLSDph),
+        Opens(Item(2, "miLSDph", "S&kupiny DPH", "", "Otevřít skupiny zdanitelných plnění daně z přidané hodnoty"), OpenLSDph),
         Opens(Item(2, "miLMeny", "&Měny", "", "Otevřít seznam cizích měn a jejich kurzů"), OpenLMeny),
         Opens(Item(2, "miLStred", "Míst&a", "", "Otevřít seznam míst"), OpenLStred),
         Opens(Item(2, "miLVykony", "&Výkony", "", "Otevřít seznam výkonů"), OpenLVykony),

@@ -20,4 +20,9 @@ QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& folder)
     return translator;
 }
 
+void UseCzechLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+}
+
 } // namespace orbela::shell

@@ -15,4 +15,9 @@ namespace orbela::shell {
 // translator, owned by the application, or nullptr when the folder holds none.
 QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& folder);
 
+// Makes Czech the default locale of every QLocale() the program builds: day
+// and month names, numbers and dates read Czech whatever the system's locale
+// is (a station set to C or English included). Called once at start.
+void UseCzechLocale();
+
 } // namespace orbela::shell

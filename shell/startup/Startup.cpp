@@ -49,7 +49,7 @@ QString MissingDataText()
     const QString folders = sys::SameDirectory(data::DataPrgDir(), data::SharedDataPrgDir())
                                 ? local
                                 : local + QLatin1Char('\n') + shared;
-    return QStringLiteral("Program nemuže být spuštěn. Nebyla nenalezena data programu.\n%1\n"
+    return QStringLiteral("Program nemůže být spuštěn. Nebyla nalezena data programu.\n%1\n"
                           "Nastavení programu je uloženo v souboru %2")
         .arg(folders, data::SystemIniFile());
 }

@@ -49,7 +49,7 @@ TfmAbortEdit::TfmAbortEdit(QWidget* parent) : QDialog(parent), TfmAbs(this)
     texts->addLayout(rows);
     auto* counterRow = new QHBoxLayout;
     counterRow->addWidget(new QLabel(QStringLiteral("Do automatického zrušení editace zbývá:"), this));
-    laCounter = new QLabel(QStringLiteral("%d sec"), this);
+    laCounter = new QLabel(QStringLiteral("%d s"), this);
     laCounter->setObjectName(QStringLiteral("laCounter"));
     QFont bold = laCounter->font();
     bold.setBold(true);
@@ -93,7 +93,7 @@ void TfmAbortEdit::FormCreate()
     sys::MessageBeep();
     timerId_ = startTimer(MsPerSecond);
     if (timerId_ == 0)
-        throw lib::EOutOfResources(QStringLiteral("Nedostatek zdroju pro vytvoreni Casovace"));
+        throw lib::EOutOfResources(QStringLiteral("Nedostatek zdrojů pro vytvoření časovače"));
 }
 
 void TfmAbortEdit::FormDestroy()

@@ -39,8 +39,8 @@ public:
     // The identifier of the dialog's one-second timer (0 when none runs).
     int TimerId() const { return timerId_; }
 
-    // Beeps and starts the one-second timer; "Nedostatek zdroju pro vytvoreni
-    // Casovace" when the timer cannot be had.
+    // Beeps and starts the one-second timer; "Nedostatek zdrojů pro vytvoření
+    // časovače" when the timer cannot be had.
     void FormCreate() override;
     void FormDestroy() override;
 

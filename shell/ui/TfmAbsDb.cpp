@@ -427,11 +427,13 @@ void TfmAbsDb::FormCreate()
     for (int i = 0; i < DataSources.Count(); ++i)
         if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet(); ds && !ds->Active())
             ds->Open();
-    // The window's own tables take the dictionary's labels as the modules' do.
+    // The window's own tables take the dictionary's labels as the modules' do,
+    // and group the thousands of their amounts as the modules' tables do.
     if (data::dmG)
         for (db::TDataSet* ds : OwnDataSets)
             if (auto* t = dynamic_cast<lib::TFTable*>(ds); t && t->Active())
                 data::dmG->ApplyTableMetadata(*t);
+    ApplyThousandsSeparator();
     TfmAbsMdiData::FormCreate();
     ConnectControls();
     Commands->FormCreate();

@@ -247,8 +247,8 @@ void TfmNastPrg::BuildEnvironmentPage()
         e->setMaxLength(5);
     laTimeToEdit->setBuddy(edTimeToEdit);
     laTimeToAbort->setBuddy(edTimeToAbort);
-    laSec1 = new QLabel(QStringLiteral("sec"), gbTime);
-    laSec2 = new QLabel(QStringLiteral("sec"), gbTime);
+    laSec1 = new QLabel(QStringLiteral("s"), gbTime);
+    laSec2 = new QLabel(QStringLiteral("s"), gbTime);
     time->addWidget(ckTimeEditAllowed, 0, 0, 1, 3);
     time->addWidget(laTimeToEdit, 1, 0);
     time->addWidget(edTimeToEdit, 1, 1);

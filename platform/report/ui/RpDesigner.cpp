@@ -88,6 +88,53 @@ QString PropertyCaption(const QString& name)
     return captions.value(name, name);
 }
 
+// The Czech word the grid shows for a value of a yes/no or choice property;
+// the template keeps the property's own word. Any other value shows as it is.
+const QHash<QString, QString>& ValueCaptions()
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("true"), QStringLiteral("ano")},
+        {QStringLiteral("false"), QStringLiteral("ne")},
+        {QStringLiteral("left"), QStringLiteral("vlevo")},
+        {QStringLiteral("center"), QStringLiteral("na střed")},
+        {QStringLiteral("right"), QStringLiteral("vpravo")},
+        {QStringLiteral("rect"), QStringLiteral("obdélník")},
+        {QStringLiteral("hline"), QStringLiteral("vodorovná čára")},
+        {QStringLiteral("vline"), QStringLiteral("svislá čára")},
+        {QStringLiteral("roundRect"), QStringLiteral("zaoblený obdélník")},
+        {QStringLiteral("bothLine"), QStringLiteral("obě čáry")},
+        {QStringLiteral("bottomLine"), QStringLiteral("dolní čára")},
+        {QStringLiteral("topLine"), QStringLiteral("horní čára")},
+    };
+    return captions;
+}
+
+bool HasWords(const TRpProperty& p)
+{
+    return p.Type == TRpPropertyType::Bool || p.Type == TRpPropertyType::Choice;
+}
+
+QString ValueCaption(const TRpProperty& p, const QString& value)
+{
+    return HasWords(p) ? ValueCaptions().value(value, value) : value;
+}
+
+// The property's own word for a text typed into the grid: a Czech word shown
+// for one of its values (in any case), else the text as typed.
+QString ValueOfCaption(const TRpProperty& p, const QString& text)
+{
+    if (!HasWords(p))
+        return text;
+    const QString typed = text.trimmed();
+    const QStringList own = p.Type == TRpPropertyType::Bool
+                                ? QStringList{QStringLiteral("true"), QStringLiteral("false")}
+                                : p.Choices;
+    for (const QString& word : own)
+        if (ValueCaptions().value(word, word).compare(typed, Qt::CaseInsensitive) == 0)
+            return word;
+    return text;
+}
+
 // The property of a row of the grid (its caption's item keeps the name).
 QString PropertyOfRow(const QTableWidget& grid, int row)
 {
@@ -134,13 +181,20 @@ TRpLength Snap(double hmm)
     return TRpLength(std::lround(hmm / 100.0)) * 100;
 }
 
-QString BandCaption(const TRpBand& b)
+} // namespace
+
+QString RpBandCaption(const TRpBand& b)
 {
     static const char* const names[] = {"Záhlaví stránky", "Záhlaví sloupců", "Pokračování", "Záhlaví skupiny",
                                         "Pata skupiny",    "Detail",          "Podřízená data", "Souhrn",
                                         "Pata stránky"};
-    return QStringLiteral("%1: %2").arg(b.Name, QString::fromUtf8(names[int(b.Kind)]));
+    // The kind in Czech first; the band's own name (which expressions and
+    // templates use) after it.
+    const QString kind = QString::fromUtf8(names[int(b.Kind)]);
+    return b.Name.isEmpty() || b.Name == kind ? kind : QStringLiteral("%1 (%2)").arg(kind, b.Name);
 }
+
+namespace {
 
 // --- band dialog -----------------------------------------------------------------------------
 
@@ -493,7 +547,7 @@ void TRpDesignCanvas::paintEvent(QPaintEvent* event)
         p.fillRect(title, current ? QColor(0xC8, 0xD8, 0xF0) : QColor(0xE8, 0xE8, 0xE8));
         p.setPen(Qt::black);
         p.setFont(titleFont);
-        p.drawText(title.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, BandCaption(*place.Band));
+        p.drawText(title.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, RpBandCaption(*place.Band));
         p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
         const int bottom = ToPixels(0, place.BodyBottom, 1, 1).top();
         p.drawLine(paper.left(), bottom, paper.right(), bottom);
@@ -1137,12 +1191,13 @@ bool TRpDesigner::EditElement(TRpElement& element)
     return false;
 }
 
-bool TRpDesigner::SetProperty(TRpElement& element, const QString& property, const QString& value)
+bool TRpDesigner::SetProperty(TRpElement& element, const QString& property, const QString& typed)
 {
     const TRpClassInfo* info = TRpElementRegistry::Instance().Find(element.ClassId());
     const TRpProperty* p = info ? info->FindProperty(property) : nullptr;
     if (!p || element.BlockEdit)
         return false;
+    const QString value = ValueOfCaption(*p, typed);
     if (p->Name == QLatin1String("name")) {
         const QString n = value.trimmed();
         TRpElement* other = report_->FindComponent(n);
@@ -1163,7 +1218,7 @@ bool TRpDesigner::SetProperty(TRpElement& element, const QString& property, cons
             selection_.replaceInStrings(name, e->Name);
     });
     if (!ok)
-        Status(QStringLiteral("Neplatná hodnota %1 vlastnosti %2.").arg(value, PropertyCaption(p->Name)));
+        Status(QStringLiteral("Neplatná hodnota %1 vlastnosti %2.").arg(typed, PropertyCaption(p->Name)));
     return ok;
 }
 
@@ -1181,11 +1236,17 @@ void TRpDesigner::RefreshGrid()
             name->setData(Qt::UserRole, p.Name);
             name->setFlags(Qt::ItemIsEnabled);
             grid_->setItem(row, 0, name);
-            auto* value = new QTableWidgetItem(p.Get(*e));
+            auto* value = new QTableWidgetItem(ValueCaption(p, p.Get(*e)));
             if (e->BlockEdit)
                 value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (p.Type == TRpPropertyType::Choice)
-                value->setToolTip(p.Choices.join(QStringLiteral(", ")));
+            if (HasWords(p)) {
+                QStringList words;
+                for (const QString& word : p.Type == TRpPropertyType::Bool
+                                               ? QStringList{QStringLiteral("true"), QStringLiteral("false")}
+                                               : p.Choices)
+                    words << ValueCaption(p, word);
+                value->setToolTip(words.join(QStringLiteral(", ")));
+            }
             grid_->setItem(row, 1, value);
             ++row;
         }

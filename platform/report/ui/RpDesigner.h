@@ -23,11 +23,13 @@
 // reports and dragging fields from a list.
 
 #include "platform/report/ReportDesignerDialogCore.h"
+#include "platform/report/RpModel.h"
 #include "platform/report/RpPage.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -45,6 +47,10 @@ namespace orbela::report {
 
 class TRpDesigner;
 class TRpDesignCanvas;
+
+// The title the designer draws on a band: its kind in Czech and its own name
+// ("Záhlaví stránky (ZahlaviStrany)").
+QString RpBandCaption(const TRpBand& band);
 
 // What the designer offers the program's element dialogs.
 class TRpDesignerContext {
@@ -127,8 +133,9 @@ public:
     void ArmInsert(int insertId);
     // A double-click: the program's edit hook, then the property grid.
     bool EditElement(TRpElement& element);
-    // Sets a property of an element as the grid does; false when refused.
-    bool SetProperty(TRpElement& element, const QString& property, const QString& value);
+    // Sets a property of an element as the grid does (a yes/no or choice value
+    // in the grid's Czech word or the template's own); false when refused.
+    bool SetProperty(TRpElement& element, const QString& property, const QString& typed);
     // Runs a change as one undo step.
     void Change(const std::function<void()>& change);
 

@@ -1,4 +1,5 @@
 #include "platform/ui/ui/QtMessageService.h"
+#include "platform/ui/ui/FileDialog.h"
 #include "platform/ui/ui/ModalRunner.h"
 
 #include <QApplication>
@@ -113,14 +114,31 @@ void TQtMessageService::SetBusyCursor(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// Runs the program's file dialog (see FileDialog.h) modally; the chosen file
+// or folder, or an empty text when the user cancelled.
+QString RunFileDialog(QFileDialog& dialog)
+{
+    MakeCzechFileDialog(dialog);
+    if (RunModal(dialog) != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+} // namespace
+
 bool TQtDialogService::SelectFolder(const QString& caption, QString& folder, bool allowNetwork)
 {
     const QString start = folder;
     folder.clear();
-    QFileDialog::Options options = QFileDialog::ShowDirsOnly;
+    QFileDialog dialog(QApplication::activeWindow(), caption, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!allowNetwork)
-        options |= QFileDialog::DontResolveSymlinks;
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start, options);
+        dialog.setOption(QFileDialog::DontResolveSymlinks);
+    const QString chosen = RunFileDialog(dialog);
     if (chosen.isEmpty())
         return false;
     folder = QDir::fromNativeSeparators(chosen);
@@ -129,20 +147,31 @@ bool TQtDialogService::SelectFolder(const QString& caption, QString& folder, boo
 
 QString TQtDialogService::OpenFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return RunFileDialog(dialog);
 }
 
 QString TQtDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, fileName, filter);
+    QString selectedFilter;
+    return SaveFileName(caption, fileName, filter, selectedFilter, true);
 }
 
 QString TQtDialogService::SaveFileName(const QString& caption, const QString& fileName, const QString& filter,
                                        QString& selectedFilter, bool confirmOverwrite)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, fileName, filter, &selectedFilter,
-                                        confirmOverwrite ? QFileDialog::Options()
-                                                         : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
+    QFileDialog dialog(QApplication::activeWindow(), caption, fileName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!selectedFilter.isEmpty())
+        dialog.selectNameFilter(selectedFilter);
+    const QString chosen = RunFileDialog(dialog);
+    if (!chosen.isEmpty())
+        selectedFilter = dialog.selectedNameFilter();
+    return chosen;
 }
 
 bool TQtDialogService::OpenUrl(const QUrl& url)

@@ -61,7 +61,7 @@ protected:
         o.FirmData = firm;
         o.UserSettings = usr;
         o.ProgramData = prg;
-        o.Comment = ArchiveComment(roots.Firma, QStringLiteral("Zapsal Tester dne 15/12/2026 10:00:00. Obsahuje:"));
+        o.Comment = ArchiveComment(roots.Firma, QStringLiteral("Zapsal Tester dne 15.12.2026 10:00:00. Obsahuje:"));
         return o;
     }
 

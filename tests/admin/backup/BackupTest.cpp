@@ -66,7 +66,7 @@ TEST_F(Backup, ArchiveHoldsEachAreaUnderItsStoredFolderAndLeavesOutLocksJournals
                                   "KData/S/data.sqlite", "LDATA/L/data.sqlite", "Orbela.ini", "GDATA/S/data.sqlite",
                                   "GDATA/L/data.sqlite"}));
     zip::TZipReader r(archive);
-    EXPECT_EQ(r.Comment(), QStringLiteral("Demo\r\nZapsal Tester dne 15/12/2026 10:00:00. Obsahuje:"));
+    EXPECT_EQ(r.Comment(), QStringLiteral("Demo\r\nZapsal Tester dne 15.12.2026 10:00:00. Obsahuje:"));
 
     // User settings alone: the ini files at the top, nothing else.
     TakeBackup(Options(false, true, false));
@@ -77,9 +77,9 @@ TEST_F(Backup, CommentHeaderNamesTheUserTheMomentAndTheChosenAreas)
 {
     const QDateTime when(QDate(2026, 12, 5), QTime(8, 7, 6));
     EXPECT_EQ(CommentHeader("Novák", when, "Demo", true, true, true),
-              "Zapsal Novák dne 05/12/2026 08:07:06. Obsahuje:\r\ndata Demo, uživatelská nastavení, data programu.");
+              "Zapsal Novák dne 05.12.2026 08:07:06. Obsahuje:\r\ndata Demo, uživatelská nastavení, data programu.");
     EXPECT_EQ(CommentHeader("Novák", when, "Demo", false, false, true),
-              "Zapsal Novák dne 05/12/2026 08:07:06. Obsahuje:\r\ndata programu.");
+              "Zapsal Novák dne 05.12.2026 08:07:06. Obsahuje:\r\ndata programu.");
     // The user's lines below the header stay; a memo of one line loses it.
     EXPECT_EQ(ReplaceCommentHeader("a\r\nb\r\nmoje\npoznámka", "H1\r\nH2"), "H1\r\nH2\r\nmoje\r\npoznámka");
     EXPECT_EQ(ReplaceCommentHeader("jen jedna", "H1\r\nH2"), "H1\r\nH2");

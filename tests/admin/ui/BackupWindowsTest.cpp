@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
@@ -211,6 +212,11 @@ TEST_F(Restore, AnotherFirmsDataAskFirstAndOnlyMarkedEntriesComeFromTheListing)
 
         ExpectWindow<TfmZalObnovaDetail>("fmZalObnovaDetail", [&](TfmZalObnovaDetail& d) {
             ASSERT_EQ(d.lbFiles->topLevelItemCount(), 7);
+            // Dates read as Czech dates, day first with dots.
+            EXPECT_TRUE(QRegularExpression("^Datum \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")
+                            .match(d.laDatum->text())
+                            .hasMatch())
+                << d.laDatum->text().toStdString();
             for (int r = 0; r < d.lbFiles->topLevelItemCount(); ++r)
                 if (d.lbFiles->topLevelItem(r)->text(0) == "Orbela.ini")
                     d.lbFiles->topLevelItem(r)->setCheckState(0, Qt::Checked);

@@ -222,7 +222,7 @@ TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountAndCaptionWho
     ASSERT_TRUE(w);
     lib::TFTable& h = w->Header();
     ASSERT_TRUE(h.Locate("DokladS", "vs0001"));
-    ASSERT_EQ(h.FieldByName("ZaklDPHz").DisplayText(), "10000,00");
+    ASSERT_EQ(h.FieldByName("ZaklDPHz").DisplayText(), QStringLiteral("10\u00a0000,00")); // thousands grouped, as the option is on
     TKeyDriver::Settle();
 
     int amounts = 0;

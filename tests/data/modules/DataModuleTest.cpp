@@ -389,6 +389,41 @@ TEST_F(DataModuleTest, ThousandsSeparatorInDisplayFormatsAndTheUsersIni)
     EXPECT_EQ(t.FieldByName("Castka").DisplayFormat, ",0.00");
 }
 
+// One rule for every amount: with the option on, an amount groups its
+// thousands whether its format was written, grouped or not, or comes from its
+// places alone (money at hundredths); with it off none does.
+TEST_F(DataModuleTest, EveryAmountGroupsItsThousandsByOneRule)
+{
+    TdmTest& m = Connected();
+    TFTable& t = m.TableByName("tbPokl");
+    db::TField& castka = t.FieldByName("Castka");
+    const QString nbsp = QString(QChar(0xA0));
+    const struct {
+        const char* what;
+        const char* format;
+        int decimals;
+        QString on, off;
+    } cases[] = {
+        {"money without a format", "", 2, "1" + nbsp + "234" + nbsp + "567,90", "1234567,90"},
+        {"an ungrouped format", "#0.00", -1, "1" + nbsp + "234" + nbsp + "567,90", "1234567,90"},
+        {"a grouped format", "#,##0.00", -1, "1" + nbsp + "234" + nbsp + "567,90", "1234567,90"},
+        {"three places", "0.000", -1, "1" + nbsp + "234" + nbsp + "567,900", "1234567,900"},
+        {"a number without a format or places", "", -1, "1234567,9", "1234567,9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool on : {true, false}) {
+            castka.DisplayFormat = QString::fromLatin1(c.format);
+            castka.Decimals = c.decimals;
+            m.SetSepThousand(!on);
+            m.SetSepThousand(on);
+            EXPECT_EQ(castka.DisplayText(1234567.9), on ? c.on : c.off) << "on " << on;
+        }
+    }
+    castka.DisplayFormat.clear();
+    castka.Decimals = -1;
+}
+
 TEST_F(DataModuleTest, OpenTableFallsBackWhenTheWorkIndexIsGone)
 {
     TdmTest& m = Connected();

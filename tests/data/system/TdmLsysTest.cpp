@@ -234,7 +234,7 @@ TEST_F(TdmLsysTest, AShortMunicipalityNameGivesATipAndPostsWithoutAQuestion)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Kod = 'G004'").arg(msg.QualifiedName())), 1);
     ASSERT_TRUE(msg.Locate("Kod", "G004"));
     EXPECT_EQ(msg.FieldByName("FieldName").AsString(), "Obec");
-    EXPECT_EQ(msg.FieldByName("Text").AsString(), QStringLiteral("Neni to kratky nazev obce? Aš"));
+    EXPECT_EQ(msg.FieldByName("Text").AsString(), QStringLiteral("Není to krátký název obce? Aš"));
     EXPECT_EQ(msg.FieldByName("FormClass").AsString(), "TfmGObce");
     EXPECT_EQ(msg.FieldByName("TableName").AsString(), "Gobce.DB");
     EXPECT_EQ(msg.FieldByName("Typ").AsInteger(), 2);

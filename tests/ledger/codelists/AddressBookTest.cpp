@@ -186,7 +186,7 @@ TEST_F(AddressBook, AccountChecksOfPartnersTheirAccountsAndTheFirmsAccounts)
         {"19-20001453", "0100", {kModulo}, {kModulo}},
         {"123/0800", "", {kModulo, kBanka.arg("")},
          {"req KodBanky", kModulo,
-          "Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do samostatného údaje."}},
+          "Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte do samostatného údaje."}},
     };
     auto lines = [](const data::TMsgList& list) {
         QStringList out;

@@ -12,7 +12,7 @@ namespace {
 const QString kSU =
     QStringLiteral("Chybný syntetický účet (povolené hodnoty jsou uvedeny v nápovědě v dolní části formuláře).");
 const QString kChybiSU = QStringLiteral(
-    "V účtovám rozvrhu není odpovídající syntetický účet %1. Opravte účet nebo jej doplňte do účtového rozvrhu.");
+    "V účtovém rozvrhu není odpovídající syntetický účet %1. Opravte účet nebo jej doplňte do účtového rozvrhu.");
 const QString kTyp =
     QStringLiteral("Chybný typ účtu (povolené hodnoty jsou uvedeny v nápovědě v dolní části formuláře).");
 const QString kTypSU = QStringLiteral(

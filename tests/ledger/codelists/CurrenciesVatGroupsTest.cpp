@@ -97,6 +97,7 @@ TEST_F(CodeLists, ACurrencySuggestsOneUnitAndShowsTheRateOfOne)
     }
     ASSERT_TRUE(Meny().Locate("Mena", "JPY"));
     EXPECT_EQ(Meny().FieldByName("CaKurz1").DisplayText(), "0,1550");
+    EXPECT_EQ(Meny().FieldByName("Kurz").DisplayText(), "15,500"); // a rate at thousandths, as published
 }
 
 TEST_F(CodeLists, CancellingACurrencyStoresTheRestoredRecordsMessagesOrDropsANewOnes)

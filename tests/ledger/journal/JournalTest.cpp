@@ -89,7 +89,7 @@ TEST_F(Journal, AHouseholdGetsItsDocumentsRowsButCannotChangeTheJournal)
     EXPECT_TRUE(dmC->WriteDenikRadek("PD", "0001", 0, Row("0001", 0, Day(1, 3, 2026), "TR", "P", "PR", 10)));
     EXPECT_EQ(Rows(), 1);
     const QString text = QStringLiteral(
-        "Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v prvotní evidenci (hotovost, banka), kterou "
+        "Změny do peněžního deníku nejsou povoleny. Záznam můžete změnit v prvotní evidenci (hotovost, banka), kterou "
         "otevřete funkcí (F10) Prvotní doklad nebo poklepáním na záznam v tabulce.");
     for (int i = 0; i < 3; ++i)
         boxes.Expect(ui::IDOK, text);

@@ -16,7 +16,7 @@ namespace {
 const QString kModulo =
     QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet.");
 const QString kLomitko = QStringLiteral(
-    "Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do samostatného údaje.");
+    "Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte do samostatného údaje.");
 const QString kChybiKod =
     QStringLiteral("Neúplné číslo bankovního účtu - chybí kód banky. Zadejte kód banky do odpovídajícího údaje.");
 const QString kChybiUcet =

@@ -38,14 +38,14 @@ TEST_F(SeriesRules, ChecksWarnAndTipFollowTheSeriesValues)
         {"PF", "", "CZK", "0001", "Faktury", {badType.arg("")}, {}, {}},
         {"VF", "X", "CZK", "0001", "Faktury", {badType.arg("X")}, {}, {}},
         {"PF", "D", "CZK", "0001", "Faktury", {}, {}, {}},
-        {"P", "F", "CZK", "0001", "Pokladna", {"Chybný typ dokladu F (u uagendy Pokladna nemá typ dokladu význam)."}, {}, {}},
+        {"P", "F", "CZK", "0001", "Pokladna", {"Chybný typ dokladu F (u agendy Pokladna nemá typ dokladu význam)."}, {}, {}},
         {"P", "", "USD", "0001", "Pokladna",
          {"Měna USD není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn."}, {}, {}},
         {"P", "", "", "1", "Pokladna", {},
-         {"Krátké číslo dokladu 1. Pro srávné třídění používejte alespoň 4 místná čísla s levostrannými nulami nebo 6 "
+         {"Krátké číslo dokladu 1. Pro správné třídění používejte alespoň 4 místná čísla s levostrannými nulami nebo 6 "
           "místná s předčíslím roku."}, {}},
         {"P", "", "", "", "", {},
-         {"Krátké číslo dokladu . Pro srávné třídění používejte alespoň 4 místná čísla s levostrannými nulami nebo 6 "
+         {"Krátké číslo dokladu . Pro správné třídění používejte alespoň 4 místná čísla s levostrannými nulami nebo 6 "
           "místná s předčíslím roku."},
          {"Název je prázdný (pro identifikaci je vhodné název vyplnit)"}},
     };
@@ -92,6 +92,22 @@ TEST_F(SeriesRules, ANewSeriesStartsAtOneInTheFirmsCurrencyAndInvoicesSuggestF)
     EXPECT_THROW(t.FieldByName("Mena").SetAsString("EUR"), db::EAbort);
     EXPECT_EQ(t.FieldByName("Mena").AsString(), "CZK");
     t.Cancel();
+}
+
+// The series' amounts, stored and computed, show at hundredths.
+TEST_F(SeriesRules, TheAmountsOfASeriesShowAtHundredths)
+{
+    AddRada("PP", "Pokladna", "P", "0001");
+    Exec("UPDATE %1 SET PS = 50000, Prijem = 1200.5, Vydej = 200 WHERE Rada = 'PP'", dmL->taDoklRady());
+    auto& t = dmL->taDoklRady();
+    ASSERT_TRUE(t.Locate("Rada", "PP"));
+    const struct {
+        const char* field;
+        const char* shown;
+    } cases[] = {{"PS", "50000,00"}, {"Prijem", "1200,50"}, {"Vydej", "200,00"}, {"CaObrat", "1000,50"},
+                 {"CaZustatek", "51000,50"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(t.FieldByName(c.field).DisplayText().remove(QChar(0xA0)), c.shown) << c.field;
 }
 
 TEST_F(SeriesRules, EverySaveAsksAndTheKeyGuardZeroesTheTotalsOfAKeptNewCode)

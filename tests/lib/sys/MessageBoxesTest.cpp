@@ -65,7 +65,7 @@ TEST_F(MessageBoxes, WarningListAsksWhetherToSaveAnywayAndEmptyListSaysYes)
     script.Expect(IDNO, "", MB_YESNO | MB_ICONEXCLAMATION);
     EXPECT_EQ(AskWarningList("Faktury", {"W001 Datum je v budoucnosti"}), IDNO);
     EXPECT_EQ(script.Shown()[0].text,
-              QStringLiteral("W001 Datum je v budoucnosti\n\nChcete záznam  přesto uložit?"));
+              QStringLiteral("W001 Datum je v budoucnosti\n\nChcete záznam přesto uložit?"));
 }
 
 TEST_F(MessageBoxes, BusyCursorNestsAndExtraOffIsHarmless)

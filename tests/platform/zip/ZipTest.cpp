@@ -210,3 +210,30 @@ TEST(Zip, CancelAndWriteFaultLeaveTheOldArchive)
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.zip"});
     }
 }
+
+// The library's reasons read in Czech inside the program's Czech messages; its
+// own English text follows in brackets only.
+TEST(Zip, LibraryReasonsReadInCzechWithTheLibraryTextAfter)
+{
+    test::TempDir tmp;
+    WriteBytes(tmp.file("text.zip"), QByteArray(5000, 'x'));
+    EXPECT_EQ(TZipReader(tmp.file("text.zip")).StatusReason(), "soubor není archiv ZIP (Not a zip archive)");
+
+    const QString path = tmp.file("crc.zip");
+    CraftZip(path, {{"d.bin", QByteArray(1000, 'd')}});
+    test::PatchFirstEntry(path, "crc", 0x12345678);
+    TZipReader r(path);
+    ASSERT_EQ(r.Status(), TZipReader::TOpen::Ok);
+    try {
+        r.ReadAll(0, 1 << 20);
+        ADD_FAILURE() << "a bad CRC read";
+    } catch (const EZipError& e) {
+        EXPECT_EQ(e.Message(), "Položka d.bin je poškozená: kontrolní součet nesouhlasí (CRC error)");
+    }
+    try {
+        r.Entry(5);
+        ADD_FAILURE() << "an entry out of range read";
+    } catch (const EZipError& e) {
+        EXPECT_EQ(e.Message(), "Položka 5 v archivu není.");
+    }
+}

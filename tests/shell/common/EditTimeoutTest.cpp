@@ -56,9 +56,9 @@ TEST_F(EditTimeout, TheCountdownShowsEverySecondDownToZeroAndEndsInThatSecond)
         int seconds;
         std::vector<QString> texts;  // the first, then after each tick
     } cases[] = {
-        {3, {"3 sec", "2 sec", "1 sec", "0 sec"}},
-        {1, {"1 sec", "0 sec"}},
-        {0, {"0 sec", "0 sec"}},  // ends after the first second
+        {3, {"3 s", "2 s", "1 s", "0 s"}},
+        {1, {"1 s", "0 s"}},
+        {0, {"0 s", "0 s"}},  // ends after the first second
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -76,9 +76,9 @@ TEST_F(EditTimeout, TheCountdownShowsEverySecondDownToZeroAndEndsInThatSecond)
     while (!thirty.Tick())
         ++ticks;
     EXPECT_EQ(ticks + 1, 30);
-    EXPECT_EQ(thirty.Text(), "0 sec");
+    EXPECT_EQ(thirty.Text(), "0 s");
     thirty.Prepare(30);
-    EXPECT_EQ(thirty.Text(), "30 sec");
+    EXPECT_EQ(thirty.Text(), "30 s");
     EXPECT_EQ(thirty.Elapsed(), 0);
 }
 

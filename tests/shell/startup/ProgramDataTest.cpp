@@ -291,7 +291,7 @@ TEST_F(ProgramStartUp, RunsEveryWiredStepOnRealDataAndShutsDownCleanly)
 TEST_F(ProgramStartUp, MissingUsersTableEndsStartUpWithTheMessageAndLeavesNothingOpen)
 {
     QDir().mkpath(root); // a data root nobody has prepared
-    boxes.Expect(ui::IDOK, "Program nemuže být spuštěn. Nebyla nenalezena data programu.\n" + root
+    boxes.Expect(ui::IDOK, "Program nemůže být spuštěn. Nebyla nalezena data programu.\n" + root
                                + "/DATAPRG/GDATA/L\nNastavení programu je uloženo v souboru " + root
                                + "/DATAPRG/OrbelaSyst.ini");
     EXPECT_EQ(RunStartup(fake, seams), 1);
@@ -315,7 +315,7 @@ TEST_F(ProgramStartUp, UnusableNetworkFolderIsShownAndTheSessionOpensOnTheDataRo
     boxes.Expect(ui::IDOK, tmp.file("soubor/sit"));
     // Without a session on the network folder the shared program data are those
     // of the program folder, where there are none.
-    boxes.Expect(ui::IDOK, "Nebyla nenalezena data programu.\n" + root + "/DATAPRG/GDATA/L\n" + tmp.file("prg")
+    boxes.Expect(ui::IDOK, "Nebyla nalezena data programu.\n" + root + "/DATAPRG/GDATA/L\n" + tmp.file("prg")
                                + "/DATAPRG/GDATA/S\n");
     EXPECT_EQ(RunStartup(fake, seams), 1);
     EXPECT_FALSE(data::SessionOpened);

@@ -205,7 +205,7 @@ TEST_F(StartUp, MissingUsersTableNamesBothDataFoldersAndTheSystemIni)
     EXPECT_EQ(RunStartup(fake, seams), 1);
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_EQ(script.Shown()[0].text,
-              "Program nemuže být spuštěn. Nebyla nenalezena data programu.\n" + root + "/DATAPRG/GDATA/L\n"
+              "Program nemůže být spuštěn. Nebyla nalezena data programu.\n" + root + "/DATAPRG/GDATA/L\n"
                   + tmp.file("net") + "/DATAPRG/GDATA/S\nNastavení programu je uloženo v souboru " + root
                   + "/DATAPRG/OrbelaSyst.ini");
     EXPECT_EQ(fake.calls, (QStringList{"CreateSplash", "FreeSplash"}));

@@ -423,6 +423,28 @@ TEST_F(AgendaWindow, ThousandsSeparatorOfTheWindowsOwnFields)
     items->FieldByName("Castka").DisplayFormat.clear();
 }
 
+// A window whose own table shows its amounts (as an invoice window does).
+class TfmVlastniPolozky : public TfmPolozky {
+public:
+    explicit TfmVlastniPolozky(db::TDataSource& s) : TfmPolozky(s) { OwnDataSets << s.DataSet(); }
+};
+
+// The window's own tables group the thousands of their amounts from the
+// window's first showing, as the modules' tables do.
+TEST_F(AgendaWindow, TheWindowsOwnAmountsGroupThousandsFromTheStart)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        MainOptions.SepThousand = on;
+        items->FieldByName("Castka").DisplayFormat = "0.00";
+        auto* w = OpenWindow<TfmVlastniPolozky>(dsItems);
+        EXPECT_EQ(items->FieldByName("Castka").DisplayFormat, on ? ",0.00" : "0.00");
+        w->close();
+        Flush();
+    }
+    items->FieldByName("Castka").DisplayFormat.clear();
+}
+
 TEST_F(AgendaWindow, OutOfPeriodAndPickedRowsAreColoured)
 {
     auto* w = OpenWindow<TfmPolozky>(dsItems);

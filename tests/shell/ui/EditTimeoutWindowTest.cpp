@@ -163,10 +163,10 @@ TEST_F(EditTimeout, TheDialogCountsDownAndCancelsInItsLastSecond)
         {30, [] {
              QStringList t;
              for (int s = 30; s >= 0; --s)
-                 t << QStringLiteral("%1 sec").arg(s);
+                 t << QStringLiteral("%1 s").arg(s);
              return t;
          }()},
-        {0, {"0 sec", "0 sec"}},
+        {0, {"0 s", "0 s"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toAb);
@@ -279,7 +279,7 @@ TEST_F(EditTimeout, TheRealTimersRunAtTheInjectedPace)
     QDeadlineTimer deadline(5000);
     while (modal.Shown().isEmpty() && !deadline.hasExpired())
         QTest::qWait(1);
-    EXPECT_EQ(texts, (QStringList{"2 sec", "0 sec"}));
+    EXPECT_EQ(texts, (QStringList{"2 s", "0 s"}));
     EXPECT_EQ(klice->State(), db::TDataSetState::dsBrowse);
 }
 

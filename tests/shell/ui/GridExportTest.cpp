@@ -150,6 +150,42 @@ TEST_F(GridExport, NumbersAndDatesArriveAsNumberCellsWithTheFieldsFormat)
     EXPECT_TRUE(text->Type == "inlineStr" || text->Type == "s") << text->Type.toStdString();
 }
 
+// A number cell takes the format its column shows with: the field's own, or
+// the one its places give (money at hundredths has no format of its own).
+TEST_F(GridExport, AnAmountCellTakesTheFormatItsColumnShows)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    const int castka = ColumnOf(ColumnFields(w), "Castka");
+    ASSERT_GT(castka, 0);
+    ASSERT_TRUE(items->Locate("Cislo", 4, {}));
+    items->MarkedRows().SetCurrentMarked(true);
+    const struct {
+        const char* displayFormat;
+        int decimals;
+        const char* format;
+    } cases[] = {
+        {"", 2, "0.00"},
+        {",0.00", 2, "#,##0.00"},
+        {"0.000", -1, "0.000"},
+        {"", -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        items->FieldByName("Castka").DisplayFormat = c.displayFormat;
+        items->FieldByName("Castka").Decimals = c.decimals;
+        modal.Expect(RunProgress(), "fmProgress");
+        Export(w, book);
+        const auto sheet = ReadXlsxSheet(book);
+        ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+        const TXlsxCell* cell = sheet.Cell(2, castka);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->Text, "1.48");
+        EXPECT_EQ(cell->NumberFormat, c.format);
+    }
+    items->FieldByName("Castka").DisplayFormat.clear();
+    items->FieldByName("Castka").Decimals = -1;
+}
+
 TEST_F(GridExport, TheProposedNameIsTheTableInTheExportFolder)
 {
     auto* w = OpenWindow<TfmKlice>(dsKlice);

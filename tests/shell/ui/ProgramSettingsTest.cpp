@@ -216,6 +216,9 @@ TEST_F(ProgramSettingsWindow, ATimeThatIsNoNumberKeepsTheWindowOpen)
     }
     // Right numbers close it.
     TfmNastPrg* f = Open();
+    // Both times are in seconds, written with their Czech symbol.
+    EXPECT_EQ(f->laSec1->text(), "s");
+    EXPECT_EQ(f->laSec2->text(), "s");
     f->ckTimeEditAllowed->setChecked(true);
     f->edTimeToEdit->setText("32767");
     f->edTimeToAbort->setText(" 0 ");

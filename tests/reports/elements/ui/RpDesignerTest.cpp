@@ -375,6 +375,60 @@ TEST_F(RpDesigner, TabWalksTheElementsInReadingOrderAndTheGridNamesTheirProperti
     });
 }
 
+// Yes/no and choice values read as Czech words in the grid and are taken in
+// those words (or the template's own); the template keeps its own words. The
+// bands are titled by their kinds in Czech.
+TEST_F(RpDesigner, TheGridShowsValuesAndTheCanvasBandsInCzech)
+{
+    Design([this](TRpDesigner& d) {
+        QTest::mouseClick(d.Canvas(), Qt::LeftButton, {}, d.ElementRect("TxtDatum").center());
+        QTableWidget* grid = d.PropertyGrid();
+        const auto value = [grid](const char* caption) -> QTableWidgetItem* {
+            const auto rows = grid->findItems(QString::fromUtf8(caption), Qt::MatchExactly);
+            return rows.isEmpty() ? nullptr : grid->item(rows[0]->row(), 1);
+        };
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (const char* english : {"true", "false", "left", "center", "right"})
+                EXPECT_NE(grid->item(r, 1)->text(), english) << grid->item(r, 0)->text().toStdString();
+        ASSERT_TRUE(value("Zarovnání") && value("Zalamovat řádky") && value("Tisknout"));
+        EXPECT_EQ(value("Tisknout")->text(), "ano");
+        EXPECT_EQ(value("Zalamovat řádky")->text(), "ne");
+        EXPECT_EQ(value("Zarovnání")->toolTip(), "vlevo, na střed, vpravo");
+
+        const struct {
+            const char* caption;
+            const char* typed;
+            const char* shown;
+        } cases[] = {
+            {"Zarovnání", "vpravo", "vpravo"},
+            {"Zarovnání", "Na střed", "na střed"},
+            {"Zarovnání", "left", "vlevo"},   // the template's own word too
+            {"Zalamovat řádky", "ano", "ano"},
+            {"Zalamovat řádky", "nevím", "ano"}, // refused: the value stays
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            value(c.caption)->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(value(c.caption)->text(), QString::fromUtf8(c.shown));
+        }
+        const auto* datum = d.Report().Find<TRpLabel>("TxtDatum");
+        EXPECT_EQ(datum->Alignment, TRpAlignment::Left);
+        EXPECT_TRUE(datum->WordWrap);
+
+        QStringList titles;
+        for (const auto& b : d.Report().Bands)
+            titles << RpBandCaption(*b);
+        EXPECT_EQ(titles, (QStringList{"Záhlaví stránky (ZahlaviStrany)", "Záhlaví sloupců (ZahlaviSloupcu)",
+                                       "Pokračování (ZahlaviSloupcuPodtrzeni)", "Záhlaví skupiny (ZahlaviSkupinyS1)",
+                                       "Detail",
+                                       "Pata skupiny (PataSkupinyS1)", "Souhrn (CelkoveSoucty)",
+                                       "Pata stránky (PataStrany)"}))
+            << titles.join(", ").toStdString();
+        messages.Expect(ui::IDNO, "byla změněna");
+        d.reject();
+    });
+}
+
 TEST_F(RpDesigner, ADoubleClickOpensTheProgramsDialogAndOtherwiseTheGrid)
 {
     Design([this](TRpDesigner& d) {
