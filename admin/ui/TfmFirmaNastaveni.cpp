@@ -2,6 +2,7 @@
 
 #include "platform/ui/MessageService.h"
 #include "admin/ui/FirmaPages.h"
+#include "admin/ui/TfmFirmaAbsPage.h"
 
 #include "data/forms/FormRegistry.h"
 #include "data/global/Modules.h"
@@ -10,6 +11,7 @@
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FDBRadioGroup.h"
+#include "lib/ctrls/ui/FScrollBox.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/KeyMap.h"
@@ -24,13 +26,17 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orbela::admin {
 
@@ -357,8 +363,29 @@ void TfmFirmaNastaveni::ShowPage(QTreeWidgetItem* item)
         for (db::TDataSet* ds : page_->PageDataSets())
             touched_.insert(ds);
         page_->show();
+        if (isVisible())
+            FitPageWidth();
     }
     laHeader->setText(path);
+}
+
+void TfmFirmaNastaveni::FitPageWidth()
+{
+    if (!page_ || !Frame() || Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    QWidget* content = page_->sbAllPage->widget();
+    if (!content)
+        return;
+    if (QLayout* l = layout())
+        l->activate();
+    const int lack = content->minimumSizeHint().width() - page_->sbAllPage->viewport()->width();
+    const int room = PlacingSize().isValid() ? PlacingSize().width() - FormGeometry().width() : lack;
+    if (const int grow = std::clamp(room, 0, lack); grow > 0) {
+        QRect r = FormGeometry();
+        r.setWidth(r.width() + grow);
+        SetFormGeometry(r);
+        KeepInside();
+    }
 }
 
 void TfmFirmaNastaveni::FreePage()
@@ -409,6 +436,12 @@ void TfmFirmaNastaveni::AttachFrame()
                         RefreshSeriesTrees();
                     }
                 });
+}
+
+void TfmFirmaNastaveni::showEvent(QShowEvent* event)
+{
+    TfmAbsMdiData::showEvent(event);
+    FitPageWidth();
 }
 
 void TfmFirmaNastaveni::closeEvent(QCloseEvent* event)

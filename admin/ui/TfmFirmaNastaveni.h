@@ -17,6 +17,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QShowEvent;
 class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -80,10 +81,15 @@ public:
 protected:
     void AttachFrame() override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FocusFirstControl();
+    // A window shown normal grows (within the main window's area) by what
+    // the page's scroll box lacks of its content's width: every caption and
+    // field of the page whole.
+    void FitPageWidth();
     // Every open document window reads its series again (a series added or renamed here).
     void RefreshSeriesTrees();
 

@@ -63,10 +63,13 @@ class TfmGBanky : public TCodeListWindow<shell::TfmGAbs> {
 public:
     using TCodeListWindow::TCodeListWindow;
 };
+// The names column as wide as the name field holds: the delivered names are
+// longer than a grid's usual column.
 class TfmGPravFrm : public TCodeListWindow<shell::TfmGAbs> {
     Q_OBJECT
 public:
     using TCodeListWindow::TCodeListWindow;
+    void FormCreate() override;
 };
 class TfmGFinUrad : public TCodeListWindow<shell::TfmGAbs> {
     Q_OBJECT

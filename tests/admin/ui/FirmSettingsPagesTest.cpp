@@ -553,3 +553,29 @@ TEST_F(FirmSettingsPages, AnAltLetterNeverTypesItselfIntoTheFocusedField)
     if (Firma().State() != db::TDataSetState::dsBrowse)
         Firma().Cancel();
 }
+
+// At the window's first size the basic page shows every caption whole, those
+// of the second column (Telefon, E-mail, Typ organizace) too, and every
+// edit as wide as its value needs.
+TEST_F(FirmSettingsPages, TheBasicPageShowsEveryCaptionWholeAtTheFirstSize)
+{
+    Firm("J");
+    TfmFirmaNastaveni* w = OpenSettings();
+    ASSERT_TRUE(PageAs<admin::TfmLFirmaZakladni>(*w));
+    admin::TfmFirmaAbsPage* page = w->Page();
+    int labels = 0;
+    for (lib::TFLabel* label : page->findChildren<lib::TFLabel*>()) {
+        if (!label->isVisibleTo(page))
+            continue;
+        ++labels;
+        EXPECT_GE(label->width(), label->MeasureText().width()) << label->objectName().toStdString();
+        // Not hidden past the page's right edge either.
+        EXPECT_LE(label->mapTo(page, QPoint(label->width(), 0)).x(), page->width()) << label->objectName().toStdString();
+    }
+    EXPECT_GT(labels, 10);
+    for (lib::TFDBEdit* edit : page->findChildren<lib::TFDBEdit*>())
+        if (edit->isVisibleTo(page)) {
+            EXPECT_GE(edit->width(), edit->minimumSizeHint().width()) << edit->objectName().toStdString();
+            EXPECT_LE(edit->mapTo(page, QPoint(edit->width(), 0)).x(), page->width()) << edit->objectName().toStdString();
+        }
+}

@@ -5,11 +5,18 @@
 
 #include "CodeListFixture.h"
 
+#include "ledger/rules/ReadBeside.h"
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
+#include "platform/db/Field.h"
 #include "shell/ui/AgendaBases.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+
+#include <algorithm>
 
 namespace orbela::test {
 namespace {
@@ -85,6 +92,33 @@ TEST_F(ProgramLists, TheStationsAreReadOnlyUnlessTheAdministratorAndSitInTheLowe
         TKeyDriver::Settle();
     }
     shell::CurrentUser.SetUserName(name);
+}
+
+// The legal forms' list shows each name whole in its column, the longest
+// the name field holds too.
+TEST_F(ProgramLists, TheLegalFormsListShowsEveryNameWhole)
+{
+    OpenCodeLists("J");
+    lib::TFTable& table = dmG->Table("taPravFrm");
+    session->ExecSQL("INSERT INTO " + ledger::StoredTableName(table)
+                     + "(PravniForma, Nazev) VALUES ('101', 'Fyzická osoba podnikající dle živnost. zákona nezapsaná v OR'),"
+                       " ('102', 'Fyzická osoba podnikající dle živnost. zákona zapsaná v OR'), ('112', 'Společnost s ručením omezeným')");
+    table.Refresh();
+    shell::TfmAbsDb* w = OpenWindow("TfmGPravFrm");
+    ASSERT_TRUE(w);
+    lib::TFDBGrid& grid = *w->FDBGrid1;
+    int names = -1;
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        if (grid.Columns()[size_t(i)].FieldName == QLatin1String("Nazev"))
+            names = i;
+    ASSERT_GE(names, 0);
+    db::TDataSet& forms = grid.ColumnField(names)->DataSet();
+    const QFontMetrics fm(grid.font());
+    int widest = 0, rows = 0;
+    for (forms.First(); !forms.Eof(); forms.Next(), ++rows)
+        widest = std::max(widest, fm.horizontalAdvance(forms.FieldByName(QStringLiteral("Nazev")).AsString()));
+    ASSERT_GE(rows, 3);
+    EXPECT_GE(grid.horizontalHeader()->sectionSize(names), widest + 4);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "data/forms/FormRegistry.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
+#include "lib/ctrls/ui/FScrollBox.h"
 #include "lib/utils/DateUtils.h"
 #include "office/ui/TfmKAuta.h"
 #include "office/ui/TfmKJizdy.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 namespace orbela::test {
@@ -230,6 +232,33 @@ TEST_F(LogBookWindow, ATemplateNeverBringsReadingsDateDocumentOrFuel)
     EXPECT_EQ(Jizdy().FieldByName("Datum").AsDate(), QDate(2026, 5, 4));
     EXPECT_EQ(Jizdy().FieldByName("Vozidlo").AsString(), "V1");
     Jizdy().Cancel();
+}
+
+// At its first size the log book shows every caption of its trip whole and
+// every value in its edit, the calculated fuel use too, inside the detail's
+// box (no scrolling sideways to reach them).
+TEST_F(LogBookWindow, EveryCaptionAndValueOfTheTripIsWholeAtTheFirstSize)
+{
+    OpenFirm();
+    Menu("miKJizdy");
+    auto* w = dynamic_cast<TfmKJizdy*>(keys->WaitActive("TfmKJizdy"));
+    ASSERT_TRUE(w);
+    QWidget* box = w->ScrollBox1->viewport();
+    const auto inside = [box](QWidget* control) {
+        const QPoint corner = control->mapTo(box, QPoint(control->width(), control->height()));
+        return corner.x() <= box->width() && corner.y() <= box->height();
+    };
+    for (lib::TFLabel* label : w->ScrollBox1->widget()->findChildren<lib::TFLabel*>()) {
+        EXPECT_GE(label->width(), label->MeasureText().width()) << label->objectName().toStdString();
+        EXPECT_TRUE(inside(label)) << label->objectName().toStdString();
+    }
+    for (lib::TFDBEdit* edit : w->ScrollBox1->widget()->findChildren<lib::TFDBEdit*>()) {
+        const std::string name = edit->objectName().toStdString();
+        EXPECT_GE(edit->width(), edit->minimumSizeHint().width()) << name;
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 6) << name;
+        EXPECT_TRUE(inside(edit)) << name;
+    }
+    EXPECT_FALSE(w->ScrollBox1->horizontalScrollBar()->isVisible());
 }
 
 } // namespace
