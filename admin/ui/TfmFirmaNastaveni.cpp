@@ -378,14 +378,7 @@ void TfmFirmaNastaveni::FitPageWidth()
         return;
     if (QLayout* l = layout())
         l->activate();
-    const int lack = content->minimumSizeHint().width() - page_->sbAllPage->viewport()->width();
-    const int room = PlacingSize().isValid() ? PlacingSize().width() - FormGeometry().width() : lack;
-    if (const int grow = std::clamp(room, 0, lack); grow > 0) {
-        QRect r = FormGeometry();
-        r.setWidth(r.width() + grow);
-        SetFormGeometry(r);
-        KeepInside();
-    }
+    GrowBy(QSize(content->minimumSizeHint().width() - page_->sbAllPage->viewport()->width(), 0));
 }
 
 void TfmFirmaNastaveni::FreePage()

@@ -756,14 +756,7 @@ void TfmAbsDb::FitFirstSize()
         return;
     if (QLayout* l = layout())
         l->activate();
-    const int lack = content->sizeHint().width() - ScrollBox1->viewport()->width();
-    const int room = PlacingSize().isValid() ? PlacingSize().width() - FormGeometry().width() : lack;
-    if (const int grow = std::clamp(room, 0, lack); grow > 0) {
-        QRect r = FormGeometry();
-        r.setWidth(r.width() + grow);
-        SetFormGeometry(r);
-        KeepInside();
-    }
+    GrowBy(QSize(content->sizeHint().width() - ScrollBox1->viewport()->width(), 0));
 }
 
 void TfmAbsDb::FitListRows(bool normal)
@@ -777,16 +770,8 @@ void TfmAbsDb::FitListRows(bool normal)
     };
     if (missing() <= 0)
         return;
-    if (normal) {
-        QRect r = FormGeometry();
-        const int room = PlacingSize().isValid() ? PlacingSize().height() - r.height() : missing();
-        const int grow = std::clamp(room, 0, missing());
-        if (grow > 0) {
-            r.setHeight(r.height() + grow);
-            SetFormGeometry(r);
-            KeepInside();
-        }
-    }
+    if (normal)
+        GrowBy(QSize(0, missing()));
     // The list may share the grid part with another grid: it takes only its
     // part of what the detail gives up.
     for (int rest = missing(), tries = 0; rest > 0 && tries < 4; rest = missing(), ++tries) {

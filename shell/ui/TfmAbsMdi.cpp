@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <algorithm>
 #include <stdexcept>
 
 namespace orbela::shell {
@@ -139,6 +140,19 @@ QSize TfmAbsMdi::PlacingSize() const
 {
     const QMdiArea* area = sub_ ? sub_->mdiArea() : MdiAreaForChildren();
     return area ? area->viewport()->size() : QSize();
+}
+
+void TfmAbsMdi::GrowBy(QSize lack)
+{
+    QRect r = FormGeometry();
+    const QSize room = PlacingSize().isValid() ? PlacingSize() - r.size() : lack;
+    const QSize grow(std::clamp(room.width(), 0, std::max(0, lack.width())),
+                     std::clamp(room.height(), 0, std::max(0, lack.height())));
+    if (grow.isNull())
+        return;
+    r.setSize(r.size() + grow);
+    SetFormGeometry(r);
+    KeepInside();
 }
 
 QRect TfmAbsMdi::PlacingArea() const

@@ -41,6 +41,9 @@ public:
     void KeepInside();
     // The size of the placing area (the MDI area's viewport).
     QSize PlacingSize() const;
+    // Grows the window by what its content lacks (each side at most), as far
+    // as the placing area has room, and keeps it inside.
+    void GrowBy(QSize lack);
 
     void RestoreOrBringToFront() override;
 
