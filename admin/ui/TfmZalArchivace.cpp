@@ -17,11 +17,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace orbela::admin {
@@ -176,13 +178,24 @@ TfmZalArchivaceDetail::TfmZalArchivaceDetail(QWidget* parent) : QDialog(parent),
     tbPackLevel = new QSlider(Qt::Vertical, this);
     tbPackLevel->setObjectName(QStringLiteral("tbPackLevel"));
     tbPackLevel->setRange(1, 9);
+    tbPackLevel->setPageStep(1);
+    tbPackLevel->setTickInterval(1);
+    tbPackLevel->setTickPosition(QSlider::TicksBothSides);
+    // The first position at the top, and Up goes toward it.
     tbPackLevel->setInvertedAppearance(true);
+    tbPackLevel->setInvertedControls(true);
+    // A position a line high, so the nine read apart.
+    tbPackLevel->setMinimumHeight(9 * fontMetrics().height());
     laLevel = new QLabel(this);
     laLevel->setObjectName(QStringLiteral("laLevel"));
+    laLevel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("99")));
+    auto* level = new QHBoxLayout;
+    level->addWidget(tbPackLevel);
+    level->addWidget(laLevel);
+    level->addStretch();
     auto* laPackLevel = new QLabel(QStringLiteral("&Kvalita komprese"), this);
     laPackLevel->setBuddy(tbPackLevel);
-    form->addRow(laPackLevel, tbPackLevel);
-    form->addRow(QString(), laLevel);
+    form->addRow(laPackLevel, level);
     ckBlocks = new QCheckBox(QStringLiteral("&Rozdělit na bloky"), this);
     ckBlocks->setObjectName(QStringLiteral("ckBlocks"));
     form->addRow(ckBlocks);
@@ -190,6 +203,11 @@ TfmZalArchivaceDetail::TfmZalArchivaceDetail(QWidget* parent) : QDialog(parent),
     edFirstBlock->setObjectName(QStringLiteral("edFirstBlock"));
     edNextBlock = new QLineEdit(this);
     edNextBlock->setObjectName(QStringLiteral("edNextBlock"));
+    for (QLineEdit* edit : {edFirstBlock, edNextBlock}) {
+        // Room for a size of ten digits between the frame and the margins.
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("9999999999")) + 2 * frame + 8);
+    }
     form->addRow(QStringLiteral("&První blok"), edFirstBlock);
     form->addRow(QStringLiteral("&Další blok"), edNextBlock);
     l->addLayout(form);
@@ -201,6 +219,8 @@ TfmZalArchivaceDetail::TfmZalArchivaceDetail(QWidget* parent) : QDialog(parent),
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     l->addWidget(buttons);
+    // The first size is the one the controls need.
+    adjustSize();
     connect(tbPackLevel, &QSlider::valueChanged, this, [this] { UpdateControls(); });
     connect(ckBlocks, &QCheckBox::toggled, this, [this] { UpdateControls(); });
 }
@@ -238,6 +258,26 @@ void TfmZalArchivaceDetail::accept()
         }
     }
     QDialog::accept();
+}
+
+const QPushButton* TfmZalArchivaceDetail::WizardButton() const
+{
+    const auto* wizard = dynamic_cast<const TfmZalArchivace*>(parentWidget());
+    return wizard && wizard->btDetaily->isVisible() ? wizard->btDetaily : nullptr;
+}
+
+int TfmZalArchivaceDetail::DefaultLeft() const
+{
+    if (const QPushButton* button = WizardButton())
+        return button->mapToGlobal(QPoint(0, 0)).x() + button->width();
+    return TfmAbs::DefaultLeft();
+}
+
+int TfmZalArchivaceDetail::DefaultTop() const
+{
+    if (const QPushButton* button = WizardButton())
+        return button->mapToGlobal(QPoint(0, 0)).y() + button->height() + 10;
+    return TfmAbs::DefaultTop();
 }
 
 void ShowZalArchivace()

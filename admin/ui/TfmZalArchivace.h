@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 class QSlider;
 
 namespace orbela::admin {
@@ -52,6 +53,14 @@ public:
     void UpdateControls();
     // OK checks both edits: a text that is not a whole number is refused.
     void accept() override;
+
+protected:
+    // Beside the wizard's "Detaily ..." button: right of it, below it.
+    int DefaultLeft() const override;
+    int DefaultTop() const override;
+
+private:
+    const QPushButton* WizardButton() const;
 };
 
 // Runs the wizard modally.

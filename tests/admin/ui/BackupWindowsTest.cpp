@@ -10,6 +10,7 @@
 #include "platform/zip/Zip.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
+#include "support/EditRoom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -131,6 +133,40 @@ TEST_F(Backup, AnExistingArchiveIsKeptOnNoAndTheDetailsSetLevelAndBlocks)
     admin::ShowZalArchivace();
     EXPECT_EQ(QFileInfo(archive).size(), 20000);
     EXPECT_TRUE(TRestoreArchive(archive).Readable());
+}
+
+// The details open right of and below their button, each of the nine levels
+// a step of its own on the slider, the block sizes whole in their fields and
+// every control inside the dialog.
+TEST_F(Backup, TheDetailsOpenBesideTheirButtonWithEveryControlWhole)
+{
+    ExpectWindow<TfmZalArchivace>("fmZalArchivace", [&](TfmZalArchivace& w) {
+        ExpectWindow<TfmZalArchivaceDetail>("fmZalArchivaceDetail", [&](TfmZalArchivaceDetail& d) {
+            const QPoint button = w.btDetaily->mapToGlobal(QPoint(0, 0));
+            EXPECT_EQ(d.geometry().topLeft(),
+                      QPoint(button.x() + w.btDetaily->width(), button.y() + w.btDetaily->height() + 10));
+            EXPECT_GE(d.tbPackLevel->height(), d.tbPackLevel->sizeHint().height());
+            const int step = QStyle::sliderPositionFromValue(1, 9, 2, d.tbPackLevel->height())
+                - QStyle::sliderPositionFromValue(1, 9, 1, d.tbPackLevel->height());
+            EXPECT_GE(step, d.fontMetrics().height() / 2);
+            // Up moves the handle up, toward the first position: a better
+            // compression.
+            d.tbPackLevel->setFocus();
+            const int level = d.GetPackLevel();
+            QTest::keyClick(d.tbPackLevel, Qt::Key_Up);
+            EXPECT_EQ(d.GetPackLevel(), level + 1);
+            for (QLineEdit* edit : {d.edFirstBlock, d.edNextBlock})
+                EXPECT_TRUE(ShowsWhole(*edit, "1457600000")) << edit->objectName().toStdString();
+            for (QWidget* child : d.findChildren<QWidget*>())
+                if (child->isVisibleTo(&d))
+                    EXPECT_TRUE(d.rect().contains(QRect(child->mapTo(&d, QPoint(0, 0)), child->size())))
+                        << child->objectName().toStdString();
+            d.reject();
+        });
+        w.btDetaily->click();
+        w.reject();
+    });
+    admin::ShowZalArchivace();
 }
 
 TEST_F(Restore, WizardReadsTheArchiveAndRestoresTheChosenAreasOnTheWorker)
