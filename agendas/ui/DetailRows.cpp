@@ -57,8 +57,9 @@ lib::TFLabel* TDetailRows::Row(const QString& caption, const QStringList& fields
     label->setObjectName(QStringLiteral("la") + fields.value(0) + suffix_);
     label->SetCaption(caption);
     label->SetLayout(lib::TTextLayout::tlCenter);
-    // The grid lays the label out by the room its caption needs.
-    label->setMinimumSize(label->MeasureText() + QSize(12, 4));
+    // The grid lays the label out by the room its caption needs, also when
+    // the caption changes with the firm.
+    label->KeepRoomForCaption(QSize(12, 4));
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
     RowEdits.clear();

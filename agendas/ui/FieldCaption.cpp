@@ -33,7 +33,6 @@ private:
         if (caption == label_.Caption())
             return;
         label_.SetCaption(caption);
-        label_.setMinimumSize(label_.MeasureText() + QSize(12, 4));
     }
 
     lib::TFLabel& label_;

@@ -226,8 +226,7 @@ void TInvoiceWindow::BuildTotals(QWidget* parent, QVBoxLayout* column)
     lib::TFLabel* kUhrade = t.Row(QStringLiteral("K úhradě"), {QStringLiteral("CaKUhradeCizi")});
     QFont bold = kUhrade->font();
     bold.setBold(true);
-    kUhrade->setFont(bold);
-    kUhrade->setMinimumSize(kUhrade->MeasureText() + QSize(12, 4)); // the bold caption's own room
+    kUhrade->setFont(bold); // the label's room follows the bold caption
     t.RowEdits.first()->setFont(bold);
     t.CheckRow(QStringLiteral("Stornováno"), QStringLiteral("Stornovano"));
 }

@@ -32,8 +32,21 @@ void TFCustomLabel::SetCaption(const QString& caption)
         return;
     caption_ = caption;
     AdjustBounds();
+    FitCaptionRoom();
     BindAccelerator();
     update();
+}
+
+void TFCustomLabel::KeepRoomForCaption(QSize margin)
+{
+    captionMargin_ = margin;
+    FitCaptionRoom();
+}
+
+void TFCustomLabel::FitCaptionRoom()
+{
+    if (captionMargin_)
+        setMinimumSize(MeasureText() + *captionMargin_);
 }
 
 void TFCustomLabel::SetAlignment(Qt::Alignment alignment)
@@ -149,8 +162,10 @@ void TFCustomLabel::paintEvent(QPaintEvent*)
 
 void TFCustomLabel::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::FontChange) {
         AdjustBounds();
+        FitCaptionRoom();
+    }
     QWidget::changeEvent(e);
 }
 

@@ -19,8 +19,10 @@
 #include "lib/utils/Colors.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QShortcut>
 #include <QWidget>
+#include <optional>
 
 namespace orbela::db {
 class TField;
@@ -63,6 +65,9 @@ public:
     // Takes the measured size (when AutoSize); a right-aligned label keeps its
     // right edge.
     void AdjustBounds();
+    // In a layout: the label's minimum size is the caption's measure plus
+    // margin, kept so when the caption or the font changes.
+    void KeepRoomForCaption(QSize margin);
     // The shortcut of the accelerator (none without one).
     QShortcut* AccelShortcut() const { return shortcut_; }
 
@@ -86,6 +91,7 @@ protected:
 private:
     void BindAccelerator();
     void AccelActivated();
+    void FitCaptionRoom();
 
     QString caption_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
@@ -96,6 +102,7 @@ private:
     TTextLayout layout_ = TTextLayout::tlTop;
     bool wordWrap_ = false;
     QPointer<QShortcut> shortcut_;
+    std::optional<QSize> captionMargin_;
 };
 
 class TFLabel : public TFCustomLabel, public IFieldsInfoLabel {

@@ -8,6 +8,7 @@
 #include "agendas/ui/SeriesTree.h"
 #include "agendas/ui/TfmLPrijateDokl.h"
 #include "agendas/ui/TfmLVydaneDokl.h"
+#include "lib/ctrls/ui/FLabel.h"
 #include "platform/db/Field.h"
 #include "shell/forms/Openers.h"
 #include "shell/ui/TfmAbsDbNvg.h"
@@ -112,6 +113,13 @@ TEST_F(WindowLook, EachReadOnlyAmountOfAnInvoiceIsDrawnInTheNormalTextColour)
 TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsFirstSize)
 {
     Firm("J");
+    // The series of a new firm, whose names the trees show.
+    Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, TypDokladu) VALUES"
+          " ('P', 'Pokladna', 'P', '0001', 'Kč', ''), ('PE', 'Pokladna v eurech', 'P', '0001', 'EUR', ''),"
+          " ('B', 'Běžný účet', 'B', '0001', 'Kč', ''), ('PP', 'Příkazy k úhradě', 'PP', '0001', 'Kč', ''),"
+          " ('PZ', 'Pohledávky a závazky', 'PZ', '0001', 'Kč', ''), ('ID', 'Interní doklady', 'ID', '0001', 'Kč', ''),"
+          " ('PF', 'Přijaté faktury', 'PF', '0001', 'Kč', 'F'), ('VF', 'Vydané faktury', 'VF', '0001', 'Kč', 'F')");
+    dmL->taDoklRady().Refresh();
     shell::fmMain->resize(1280, 800);
     TKeyDriver::Settle();
     struct Case {
@@ -153,11 +161,16 @@ TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsF
         shell::TfmAbsDb* w = Open(c.open);
         ASSERT_TRUE(w);
         EXPECT_GE(ListRows(*w->FDBGrid1), 10) << w->Frame()->height() << " " << w->DetailHeight();
-        if (w->paTop->isVisible()) // the least width that shows every row whole
+        if (w->paTop->isVisible()) { // the least width that shows every row whole
             EXPECT_LE(w->ScrollBox1->widget()->minimumSizeHint().width(), w->ScrollBox1->viewport()->width());
-        // The tree's names whole, unless the detail beside them takes the
-        // whole width of the main window's area.
-        if (auto* nvg = dynamic_cast<shell::TfmAbsDbNvg*>(w); nvg && w->Frame()->width() < w->PlacingSize().width())
+            // Every caption whole, also one the firm's kind changed.
+            for (lib::TFLabel* label : w->ScrollBox1->widget()->findChildren<lib::TFLabel*>())
+                if (label->isVisibleTo(w))
+                    EXPECT_GE(label->width(), label->MeasureText().width())
+                        << label->objectName().toStdString() << " " << label->Caption().toStdString();
+        }
+        // The tree's names whole beside the detail.
+        if (auto* nvg = dynamic_cast<shell::TfmAbsDbNvg*>(w))
             for (QTreeWidgetItemIterator it(nvg->twNavig); *it; ++it) {
                 const QTreeWidget& tree = *nvg->twNavig;
                 EXPECT_LE(tree.visualItemRect(*it).left() + tree.fontMetrics().horizontalAdvance((*it)->text(0)),
