@@ -20,6 +20,7 @@
 #include "shell/forms/FormClass.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/ui/TreeNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,6 +203,7 @@ void TfmFirmaNastaveni::ReadIni(const ini::TIniFile& ini)
     TfmAbsMdiData::ReadIni(ini);
     const QString s = GetIniSection();
     storedPage_ = ini.ReadInteger(s, QStringLiteral("SelectedPage"), 0);
+    splitStored_ = ini.ValueExists(s, QStringLiteral("SplitbarPos"));
     const int split = ini.ReadInteger(s, QStringLiteral("SplitbarPos"), kDesignSplit);
     Splitter1->setSizes({split, std::max(width() - split, 200)});
 }
@@ -434,7 +436,29 @@ void TfmFirmaNastaveni::AttachFrame()
 void TfmFirmaNastaveni::showEvent(QShowEvent* event)
 {
     TfmAbsMdiData::showEvent(event);
+    if (!splitStored_ && !event->spontaneous())
+        FitTreeWidth();
     FitPageWidth();
+}
+
+void TfmFirmaNastaveni::FitTreeWidth()
+{
+    // Once, at the first show without a split of the user's: the tree widens
+    // to its names (up to a third of the area), the window by as much.
+    splitStored_ = true;
+    if (Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QList<int> sizes = Splitter1->sizes();
+    int need = shell::TreeNamesWidth(*twObsah) + (paLeft->width() - twObsah->width());
+    if (PlacingSize().isValid())
+        need = std::min(need, PlacingSize().width() / 3);
+    if (sizes.size() != 2 || need <= sizes[0])
+        return;
+    GrowBy(QSize(need - sizes[0], 0));
+    if (QLayout* l = layout())
+        l->activate();
+    const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
+    Splitter1->setSizes({need, std::max(total - need, 200)});
 }
 
 void TfmFirmaNastaveni::closeEvent(QCloseEvent* event)

@@ -90,6 +90,8 @@ private:
     // the page's scroll box lacks of its content's width: every caption and
     // field of the page whole.
     void FitPageWidth();
+    // At the first show without a stored split: the tree wide enough for its names.
+    void FitTreeWidth();
     // Every open document window reads its series again (a series added or renamed here).
     void RefreshSeriesTrees();
 
@@ -98,6 +100,8 @@ private:
     QString pageClass_;
     TSaveGuard saving_;
     int storedPage_ = 0;
+    // Whether the user's settings hold the split (else the first show fits it).
+    bool splitStored_ = false;
     bool pickedPsc_ = false;
     bool focusAfterPsc_ = false;
     bool closing_ = false;

@@ -5,15 +5,14 @@
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ui/TreeNames.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -169,8 +168,6 @@ void TfmAbsDbNvg::SetNavWidth(int width)
 }
 
 namespace {
-// The room an item of the tree keeps around its name.
-constexpr int kNameMargins = 8;
 // The least width the tree gives the detail back to.
 constexpr int kLeastNavWidth = 100;
 } // namespace
@@ -179,14 +176,7 @@ void TfmAbsDbNvg::FitFirstSize()
 {
     const int designed = NavWidth();
     if (ViewMode != vmGridMax && !paNavig->isHidden()) {
-        // Each name from its indented place, with the item's margins.
-        int names = 0;
-        for (QTreeWidgetItemIterator it(twNavig); *it; ++it)
-            names = std::max(names, twNavig->visualItemRect(*it).left()
-                                        + twNavig->fontMetrics().horizontalAdvance((*it)->text(0)) + kNameMargins);
-        const QScrollBar* bar = twNavig->verticalScrollBar();
-        int need = names + 2 * twNavig->frameWidth() + (bar->isVisible() ? bar->width() : 0)
-                   + (paNavig->width() - twNavig->width());
+        int need = TreeNamesWidth(*twNavig) + (paNavig->width() - twNavig->width());
         if (PlacingSize().isValid())
             need = std::min(need, PlacingSize().width() / 3);
         if (need > NavWidth())

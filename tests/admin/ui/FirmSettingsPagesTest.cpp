@@ -8,6 +8,7 @@
 #include "lib/ctrls/ui/FLabel.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/DateUtils.h"
+#include "shell/ui/TfmMain.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -20,6 +21,9 @@
 #include <QUrl>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -560,6 +564,8 @@ TEST_F(FirmSettingsPages, AnAltLetterNeverTypesItselfIntoTheFocusedField)
 TEST_F(FirmSettingsPages, TheBasicPageShowsEveryCaptionWholeAtTheFirstSize)
 {
     Firm("J");
+    shell::fmMain->resize(1280, 800);
+    TKeyDriver::Settle();
     TfmFirmaNastaveni* w = OpenSettings();
     ASSERT_TRUE(PageAs<admin::TfmLFirmaZakladni>(*w));
     admin::TfmFirmaAbsPage* page = w->Page();
@@ -573,6 +579,16 @@ TEST_F(FirmSettingsPages, TheBasicPageShowsEveryCaptionWholeAtTheFirstSize)
         EXPECT_LE(label->mapTo(page, QPoint(label->width(), 0)).x(), page->width()) << label->objectName().toStdString();
     }
     EXPECT_GT(labels, 10);
+    // The tree's names whole, those of its closed branches too.
+    w->twObsah->expandAll();
+    TKeyDriver::Settle();
+    // A name is drawn inside the item's text margins.
+    const int margin = w->twObsah->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w->twObsah) + 1;
+    for (QTreeWidgetItemIterator it(w->twObsah); *it; ++it)
+        EXPECT_LE(w->twObsah->visualItemRect(*it).left() + w->twObsah->fontMetrics().horizontalAdvance((*it)->text(0))
+                      + 2 * margin,
+                  w->twObsah->viewport()->width())
+            << (*it)->text(0).toStdString();
     for (lib::TFDBEdit* edit : page->findChildren<lib::TFDBEdit*>())
         if (edit->isVisibleTo(page)) {
             EXPECT_GE(edit->width(), edit->minimumSizeHint().width()) << edit->objectName().toStdString();

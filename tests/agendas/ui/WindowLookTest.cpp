@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -173,7 +174,10 @@ TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsF
         if (auto* nvg = dynamic_cast<shell::TfmAbsDbNvg*>(w))
             for (QTreeWidgetItemIterator it(nvg->twNavig); *it; ++it) {
                 const QTreeWidget& tree = *nvg->twNavig;
-                EXPECT_LE(tree.visualItemRect(*it).left() + tree.fontMetrics().horizontalAdvance((*it)->text(0)),
+                // A name is drawn inside the item's text margins.
+                const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+                EXPECT_LE(tree.visualItemRect(*it).left() + tree.fontMetrics().horizontalAdvance((*it)->text(0))
+                              + 2 * margin,
                           tree.columnWidth(0))
                     << (*it)->text(0).toStdString();
             }
