@@ -60,11 +60,12 @@ int CompleteFieldDictionary(db::TDatabase& programLocal)
                        "WHERE \"Table\" = ?1 AND \"Field\" = ?2 AND coalesce(\"ProUcto\", '') = '')")
             .arg(schema);
     // A label equal to the field's name is the one older roots were delivered
-    // with, never a user's choice of words: it takes the Czech label.
+    // with, never a user's choice of words: it takes the Czech label; so does
+    // the general label of a field whose table has a label of its own now.
     const QString relabel =
         QStringLiteral("UPDATE %1.\"GZFields\" SET \"DisplayLabel\" = ?3 WHERE \"Table\" = ?1 AND \"Field\" = ?2 "
                        "AND coalesce(\"ProUcto\", '') = '' AND (\"DisplayLabel\" = '' OR \"DisplayLabel\" = \"Field\" "
-                       "COLLATE NOCASE) AND \"DisplayLabel\" <> ?3")
+                       "COLLATE NOCASE OR \"DisplayLabel\" = ?4) AND \"DisplayLabel\" <> ?3")
             .arg(schema);
     int added = 0;
     programLocal.StartTransaction();
@@ -88,7 +89,8 @@ int CompleteFieldDictionary(db::TDatabase& programLocal)
                     added += inserted;
                     if (!inserted && label != field) {
                         up.Reset();
-                        up.BindAll({table, field, label});
+                        const QString superseded = SupersededFieldLabel(table, field);
+                        up.BindAll({table, field, label, superseded.isEmpty() ? label : superseded});
                         up.Run();
                     }
                 }

@@ -43,11 +43,15 @@ bool ProgramKeptField(const QString& table, const QString& field);
 // its window's detail gives it, else a plain Czech name; the field's own name
 // only for a field the program does not know.
 QString FieldLabel(const QString& table, const QString& field);
+// The general label that a field with a label of its own table was once
+// delivered with in that table ("Hrazený doklad" for the receivables'
+// "DokladS"); empty for the other fields.
+QString SupersededFieldLabel(const QString& table, const QString& field);
 
 // Adds the missing general rows of every table of every group to the
 // dictionary table of the program data's local database (the group GL),
-// and relabels the general rows that still carry their field's name, in one
-// transaction. Returns the number of rows added; throws the database errors.
+// and relabels the general rows that still carry their field's name or the
+// label the field's table has since replaced, in one transaction. Returns the number of rows added; throws the database errors.
 int CompleteFieldDictionary(db::TDatabase& programLocal);
 
 } // namespace orbela::schema

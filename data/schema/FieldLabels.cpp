@@ -643,16 +643,33 @@ bool Same(const char* a, const QString& b)
 
 } // namespace
 
-QString FieldLabel(const QString& table, const QString& field)
+namespace {
+
+QString GeneralLabel(const QString& field)
 {
-    for (const TLabel& l : kTableLabels)
-        if (Same(l.table, table) && Same(l.field, field))
-            return QString::fromUtf8(l.label);
     for (const auto& labels : {std::span<const TLabel>(kLabels), std::span<const TLabel>(kCalculatedLabels)})
         for (const TLabel& l : labels)
             if (Same(l.field, field))
                 return QString::fromUtf8(l.label);
     return field;
+}
+
+} // namespace
+
+QString FieldLabel(const QString& table, const QString& field)
+{
+    for (const TLabel& l : kTableLabels)
+        if (Same(l.table, table) && Same(l.field, field))
+            return QString::fromUtf8(l.label);
+    return GeneralLabel(field);
+}
+
+QString SupersededFieldLabel(const QString& table, const QString& field)
+{
+    for (const TLabel& l : kTableLabels)
+        if (Same(l.table, table) && Same(l.field, field))
+            return GeneralLabel(field);
+    return QString();
 }
 
 } // namespace orbela::schema

@@ -156,8 +156,12 @@ TEST(FieldDictionary, ASecondSetupRunBringsAnOlderRootsLabelsUpToDate)
     EXPECT_EQ(labels({}), expected);
 
     // An older root: every label the field's name, one changed by its user,
-    // and a row of an organisation type beside the general one.
+    // the receivables' own designation under the paid document's label it
+    // was delivered with, and a row of an organisation type beside the
+    // general one.
     labels({QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = Field"),
+            QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = 'Hrazený doklad' "
+                           "WHERE \"Table\" = 'Lpz.DB' AND Field = 'DokladS'"),
             QStringLiteral("UPDATE %1.GZFields SET DisplayLabel = 'Kam peníze' "
                            "WHERE \"Table\" = 'LPokl.DB' AND Field = 'SmerPlatby'"),
             QStringLiteral("INSERT INTO %1.GZFields(\"Table\", Field, ProUcto, DisplayLabel) "
