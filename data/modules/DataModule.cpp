@@ -41,7 +41,8 @@ QString Key(const char* what, const void* p)
 
 // The amounts of money of a module's table, as its definition in the
 // module's folder marks them, are kept at hundredths, whoever sets them (one
-// name may stand in more than one folder).
+// name may stand in more than one folder); its rates of exchange show at
+// thousandths unless the table's rules give them a format.
 void KeepMoneyAtHundredths(lib::TFTable& table, const TTableEntry& entry, const QString& folder)
 {
     for (schema::TableGroup g : schema::GroupsOfTable(entry.TableName)) {
@@ -50,9 +51,15 @@ void KeepMoneyAtHundredths(lib::TFTable& table, const TTableEntry& entry, const 
             || (info.folderSub == "S") != entry.Shared)
             continue;
         const schema::TableDef* def = schema::FindTable(g, entry.TableName);
-        for (const schema::FieldDef& f : def ? def->fields : std::span<const schema::FieldDef>{})
+        for (const schema::FieldDef& f : def ? def->fields : std::span<const schema::FieldDef>{}) {
+            const QString name = QString::fromLatin1(f.name.data(), qsizetype(f.name.size()));
             if (f.money)
-                table.AddDataField(QString::fromLatin1(f.name.data(), qsizetype(f.name.size())), f.type).Decimals = 2;
+                table.AddDataField(name, f.type).Decimals = 2;
+            if (!f.rate)
+                continue;
+            if (db::TField& rate = table.AddDataField(name, f.type); rate.DisplayFormat.isEmpty())
+                rate.DisplayFormat = QStringLiteral("#0.000");
+        }
     }
 }
 

@@ -33,6 +33,7 @@ struct FieldDef {
     FieldOrigin origin = FieldOrigin::Defined;
     int definedSize = 0;           // for FieldOrigin::Widened: the size of the old definition
     bool money = false;            // an amount of money: kept at hundredths when entered or computed
+    bool rate = false;             // a rate of exchange: shown at thousandths, as rates are published
 
     constexpr FieldDef Required() const { FieldDef f = *this; f.required = true; return f; }
     constexpr FieldDef Default(std::string_view v) const { FieldDef f = *this; f.defaultValue = v; return f; }
@@ -45,6 +46,7 @@ struct FieldDef {
     }
     constexpr FieldDef Added() const { FieldDef f = *this; f.origin = FieldOrigin::Added; return f; }
     constexpr FieldDef Money() const { FieldDef f = *this; f.money = true; return f; }
+    constexpr FieldDef Rate() const { FieldDef f = *this; f.rate = true; return f; }
 
     constexpr bool HasDefault() const { return !defaultValue.empty(); }
     // Whether the field belongs to the old definition (possibly narrower).

@@ -63,8 +63,6 @@ TTableRules MenyRules(TdmL& m)
          }},
     };
     r.CalculatedFields = {{QStringLiteral("CaKurz1"), db::TFieldType::ftFloat, 0, QStringLiteral("#0.0000")}};
-    // A rate shows its places as the rates are published, at thousandths.
-    r.DisplayFormats = {{QStringLiteral("Kurz"), QStringLiteral("#0.000")}};
     r.CalcFields = [&m](db::TDataSet& ds) { m.taMenyCalcFields(ds); };
     r.DefaultValue = [](db::TField& field, QVariant& value) {
         value = field.FieldName().compare(QLatin1String("Mnozstvi"), Qt::CaseInsensitive) == 0 ? QVariant(1.0)

@@ -73,6 +73,18 @@ TEST_F(CodeLists, ACurrencyNeedsItsCodeAndACoefficientExactlyWhenItIsOfTheEmu)
     EXPECT_EQ(Value("SELECT count(*) FROM %1.Lmeny WHERE Mena IN ('Kč', 'KČ')").toInt(), 2);
 }
 
+// Every rate of exchange, of the currencies and of the documents in a
+// currency, shows at thousandths.
+TEST_F(CodeLists, EveryRateOfExchangeShowsAtThousandths)
+{
+    for (lib::TFTable* t : {&dmL->taMeny(), &dmL->taPokladna(), &dmL->taBanka(), &dmL->taPZ(), &dmL->taIntDokl()}) {
+        if (!t->Active())
+            t->Open();
+        EXPECT_EQ(t->FieldByName("Kurz").DisplayText(25.0), "25,000") << t->TableName().toStdString();
+        EXPECT_EQ(t->FieldByName("Kurz").DisplayText(24.125), "24,125") << t->TableName().toStdString();
+    }
+}
+
 TEST_F(CodeLists, ACurrencySuggestsOneUnitAndShowsTheRateOfOne)
 {
     Meny().Insert();
