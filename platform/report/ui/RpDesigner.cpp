@@ -114,15 +114,27 @@ bool HasWords(const TRpProperty& p)
     return p.Type == TRpPropertyType::Bool || p.Type == TRpPropertyType::Choice;
 }
 
+// A length or a decimal number reads with the Czech decimal comma in the
+// grid; the template keeps its decimal point.
+bool HasDecimals(const TRpProperty& p)
+{
+    return p.Type == TRpPropertyType::Length || p.Type == TRpPropertyType::Double;
+}
+
 QString ValueCaption(const TRpProperty& p, const QString& value)
 {
+    if (HasDecimals(p))
+        return QString(value).replace(QLatin1Char('.'), QLatin1Char(','));
     return HasWords(p) ? ValueCaptions().value(value, value) : value;
 }
 
 // The property's own word for a text typed into the grid: a Czech word shown
-// for one of its values (in any case), else the text as typed.
+// for one of its values (in any case), else the text as typed; a number
+// typed with a decimal comma or point.
 QString ValueOfCaption(const TRpProperty& p, const QString& text)
 {
+    if (HasDecimals(p))
+        return text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
     if (!HasWords(p))
         return text;
     const QString typed = text.trimmed();

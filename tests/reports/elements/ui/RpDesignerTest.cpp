@@ -405,6 +405,8 @@ TEST_F(RpDesigner, TheGridShowsValuesAndTheCanvasBandsInCzech)
             {"Zarovnání", "left", "vlevo"},   // the template's own word too
             {"Zalamovat řádky", "ano", "ano"},
             {"Zalamovat řádky", "nevím", "ano"}, // refused: the value stays
+            {"Vlevo", "12,5", "12,5"},           // a length with the decimal comma
+            {"Vlevo", "7.25", "7,25"},           // or point
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
@@ -412,6 +414,7 @@ TEST_F(RpDesigner, TheGridShowsValuesAndTheCanvasBandsInCzech)
             EXPECT_EQ(value(c.caption)->text(), QString::fromUtf8(c.shown));
         }
         const auto* datum = d.Report().Find<TRpLabel>("TxtDatum");
+        EXPECT_EQ(datum->Left, TRpLength(725)); // hundredths of a millimetre
         EXPECT_EQ(datum->Alignment, TRpAlignment::Left);
         EXPECT_TRUE(datum->WordWrap);
 
