@@ -1,7 +1,7 @@
 // The backup and the restore wizards on a real data root with the firm "Demo"
 // open: the work runs on the worker run behind the wizard, its modal windows
 // answered by the scripted runner.
-#include "admin/backup/BackupFixture.h"
+#include "BackupWindowsFixture.h"
 
 #include "admin/firms/FirmAdmin.h"
 #include "admin/ui/TfmZalArchivace.h"
@@ -33,35 +33,6 @@ using admin::TfmZalObnova;
 using admin::TfmZalObnovaDetail;
 
 namespace {
-
-class BackupWindows : public BackupFixture {
-protected:
-    void SetUp() override
-    {
-        BackupFixture::SetUp();
-        shell::MainOptions.DirZaloh = tmp.file("zalohy");
-        ASSERT_TRUE(shell::OpenFirma("Demo", false));
-        roots = TAreaRoots::Current();
-    }
-    void TearDown() override
-    {
-        QApplication::processEvents();
-        EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
-        BackupFixture::TearDown();
-    }
-    template <class T>
-    void ExpectWindow(const QString& name, std::function<void(T&)> step)
-    {
-        modal.Expect([step = std::move(step)](QDialog& dialog) {
-            T* window = dynamic_cast<T*>(&dialog);
-            ASSERT_NE(window, nullptr);
-            step(*window);
-        }, name);
-    }
-    QString FirmName() { return OnFolder(QDir(firmRoot).filePath("LDATA/S"), "SELECT Nazev FROM %1.LFirma").toString(); }
-
-    ui::TScriptedModalRunner modal;
-};
 
 class Backup : public BackupWindows {};
 class Restore : public BackupWindows {};

@@ -1,7 +1,7 @@
 // The questions whose Yes deletes or overwrites data, asked on a real data
 // root with the firm "Demo" open: each answers No when Enter is pressed on
 // it (its default button), and No leaves the data as they were.
-#include "admin/backup/BackupFixture.h"
+#include "BackupWindowsFixture.h"
 
 #include "admin/firms/FirmAdmin.h"
 #include "admin/ui/TfmZalArchivace.h"
@@ -25,21 +25,8 @@ using namespace orbela::test;
 
 namespace {
 
-class DestroyingQuestions : public BackupFixture {
+class DestroyingQuestions : public BackupWindows {
 protected:
-    void SetUp() override
-    {
-        BackupFixture::SetUp();
-        shell::MainOptions.DirZaloh = tmp.file("zalohy");
-        ASSERT_TRUE(shell::OpenFirma("Demo", false));
-        roots = TAreaRoots::Current();
-    }
-    void TearDown() override
-    {
-        QApplication::processEvents();
-        EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
-        BackupFixture::TearDown();
-    }
     // Two stored texts, asked about before each is deleted.
     lib::TFTable& Texts()
     {
@@ -56,9 +43,6 @@ protected:
         t.First();
         return t;
     }
-    QString FirmName() { return OnFolder(QDir(firmRoot).filePath("LDATA/S"), "SELECT Nazev FROM %1.LFirma").toString(); }
-
-    ui::TScriptedModalRunner modal;
 };
 
 TEST_F(DestroyingQuestions, EachDefaultsToNoAndNoKeepsTheData)

@@ -72,6 +72,28 @@ protected:
         return Qt::Key_unknown;
     }
     static QStringList Lines(const QString& rows) { return rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    // The window of a case opened, on its series, with its data set, table
+    // and the edit of its field; every member empty when one is missing.
+    struct TOpened {
+        shell::TfmAbsDb* w = nullptr;
+        db::TDataSet* ds = nullptr;
+        db::TTable* table = nullptr;
+        lib::TFDBEdit* edit = nullptr;
+    };
+    TOpened Open(const TWindowCase& c)
+    {
+        c.open();
+        TOpened o;
+        o.w = keys->WaitActive(QString::fromUtf8(c.window));
+        if (!o.w)
+            return {};
+        o.ds = o.w->FDBGrid1->DataSource()->DataSet();
+        o.table = dynamic_cast<db::TTable*>(o.ds);
+        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(o.w); tree && !tree->Select(c.node))
+            return {};
+        o.edit = EditOf(*o.w, QString::fromUtf8(c.field));
+        return o.table && o.edit ? o : TOpened{};
+    }
     void EnterOnTheLastControl(const QString& type);
 };
 
@@ -81,16 +103,9 @@ TEST_F(NewRecordFocus, TheFormFillsTheNewRecordAndAMoveInTheGridDropsItUntouched
     Firm("J");
     for (const TWindowCase& c : kWindows) {
         SCOPED_TRACE(c.window);
-        c.open();
-        shell::TfmAbsDb* w = keys->WaitActive(QString::fromUtf8(c.window));
-        ASSERT_TRUE(w);
-        db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
-        auto* table = dynamic_cast<db::TTable*>(ds);
-        ASSERT_TRUE(table);
-        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(w); tree)
-            ASSERT_TRUE(tree->Select(c.node));
-        lib::TFDBEdit* edit = EditOf(*w, QString::fromUtf8(c.field));
-        ASSERT_TRUE(edit);
+        const TOpened o = Open(c);
+        ASSERT_TRUE(o.edit) << "the window, its table, series and field";
+        auto [w, ds, table, edit] = o;
         const Qt::Key letter = LetterOf(*w, edit);
         ASSERT_NE(letter, Qt::Key_unknown);
 
@@ -141,16 +156,9 @@ void NewRecordFocus::EnterOnTheLastControl(const QString& type)
     Firm(type);
     for (const TWindowCase& c : kWindows) {
         SCOPED_TRACE(c.window);
-        c.open();
-        shell::TfmAbsDb* w = keys->WaitActive(QString::fromUtf8(c.window));
-        ASSERT_TRUE(w);
-        db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
-        auto* table = dynamic_cast<db::TTable*>(ds);
-        ASSERT_TRUE(table);
-        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(w); tree)
-            ASSERT_TRUE(tree->Select(c.node));
-        lib::TFDBEdit* edit = EditOf(*w, QString::fromUtf8(c.field));
-        ASSERT_TRUE(edit);
+        const TOpened o = Open(c);
+        ASSERT_TRUE(o.edit) << "the window, its table, series and field";
+        auto [w, ds, table, edit] = o;
         const qsizetype before = Lines(Rows(*table)).size();
         edit->setFocus(Qt::TabFocusReason);
         keys->Settle();

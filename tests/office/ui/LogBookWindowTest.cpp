@@ -28,7 +28,19 @@ namespace {
 using db::TDataSetState;
 using office::TfmKJizdy;
 
-class LogBookWindow : public OfficeWindowFixture {};
+class LogBookWindow : public OfficeWindowFixture {
+protected:
+    // The log book opened by its opener with the first vehicle chosen in its
+    // tree; nullptr when that fails.
+    TfmKJizdy* OpenOnTheFirstVehicle()
+    {
+        OpenFirm();
+        if (shell::OpenKJizdy()) // the opener answers false when the window opened
+            return nullptr;
+        auto* w = Window<TfmKJizdy>("TfmKJizdy");
+        return w && Tree(w).Select(1) ? w : nullptr;
+    }
+};
 
 TEST_F(LogBookWindow, ATripTypedByKeysUnderTheChosenVehicleMovesItsTotals)
 {
@@ -121,11 +133,8 @@ TEST_F(LogBookWindow, EveryFieldIsReachedByItsAltLetter)
 
 TEST_F(LogBookWindow, ATripOfAnotherVehicleIsRefusedUnderTheChosenOneAndTheTreeKeepsItsNode)
 {
-    OpenFirm();
-    ASSERT_FALSE(shell::OpenKJizdy());
-    auto* w = Window<TfmKJizdy>("TfmKJizdy");
+    auto* w = OpenOnTheFirstVehicle();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(Tree(w).Select(1));
     keys->Focus("fedUcel");
     keys->Key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(Jizdy().State(), TDataSetState::dsInsert);
@@ -170,11 +179,8 @@ TEST_F(LogBookWindow, ATripOfAnotherVehicleIsRefusedUnderTheChosenOneAndTheTreeK
 TEST_F(LogBookWindow, ANewTripKeepsTheEndTypedAndCompletesAShortDate)
 {
     lib::TClockOverride today(QDate(2026, 5, 4));
-    OpenFirm();
-    ASSERT_FALSE(shell::OpenKJizdy());
-    auto* w = Window<TfmKJizdy>("TfmKJizdy");
+    auto* w = OpenOnTheFirstVehicle();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(Tree(w).Select(1));
     keys->Focus("fedUcel");
     keys->Key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(Jizdy().State(), TDataSetState::dsInsert);
@@ -209,11 +215,8 @@ TEST_F(LogBookWindow, ANewTripKeepsTheEndTypedAndCompletesAShortDate)
 TEST_F(LogBookWindow, ATemplateNeverBringsReadingsDateDocumentOrFuel)
 {
     lib::TClockOverride today(QDate(2026, 5, 4));
-    OpenFirm();
-    ASSERT_FALSE(shell::OpenKJizdy());
-    auto* w = Window<TfmKJizdy>("TfmKJizdy");
+    auto* w = OpenOnTheFirstVehicle();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(Tree(w).Select(1));
     ASSERT_TRUE(Jizdy().Locate("KonStavTachometru", 1120));
     Jizdy().Edit();
     Jizdy().FieldByName("Ucel").SetAsString("Servis");
