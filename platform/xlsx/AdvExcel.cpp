@@ -19,6 +19,25 @@ namespace {
     throw EXlsxError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
 }
 
+// A date display format in Qt's letters as a spreadsheet's: the month is "m"
+// there, as the minutes after an hour are.
+QString SpreadsheetDateFormat(const QString& displayFormat, const char* dayFirst)
+{
+    if (displayFormat.isEmpty())
+        return QString::fromLatin1(dayFirst);
+    QString f = displayFormat;
+    return f.replace(QLatin1Char('M'), QLatin1Char('m'));
+}
+
+// The number a spreadsheet keeps a moment as: whole days since 30 December 1899
+// and the time of day as their fraction, away from zero before that day.
+double DayNumber(const QDate& day, const QTime& time)
+{
+    const double days = double(QDate(1899, 12, 30).daysTo(day));
+    const double fraction = time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
 } // namespace
 
 TAdvExcel::TAdvExcel() = default;
@@ -160,6 +179,30 @@ void TAdvExcel::WriteNumber(double value, const QString& numberFormat)
     if (error != LXW_NO_ERROR)
         Fail(QStringLiteral("Buňku R%1C%2 nelze zapsat").arg(row_).arg(column_), error);
     Step();
+}
+
+void TAdvExcel::WriteDate(const QDate& day, const QString& displayFormat)
+{
+    if (!day.isValid())
+        WriteText(QString());
+    else
+        WriteNumber(DayNumber(day, QTime()), SpreadsheetDateFormat(displayFormat, "d.m.yyyy"));
+}
+
+void TAdvExcel::WriteDateTime(const QDateTime& moment, const QString& displayFormat)
+{
+    if (!moment.isValid())
+        WriteText(QString());
+    else
+        WriteNumber(DayNumber(moment.date(), moment.time()), SpreadsheetDateFormat(displayFormat, "d.m.yyyy h:mm:ss"));
+}
+
+void TAdvExcel::WriteTime(const QTime& time, const QString& displayFormat)
+{
+    if (!time.isValid())
+        WriteText(QString());
+    else
+        WriteNumber(DayNumber(QDate(1899, 12, 30), time), SpreadsheetDateFormat(displayFormat, "h:mm:ss"));
 }
 
 void TAdvExcel::Step()

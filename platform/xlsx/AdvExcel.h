@@ -17,6 +17,7 @@
 // Errors (a failed write, a cell outside the sheet, a file that cannot be
 // saved) raise EXlsxError with a Czech message.
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <stdexcept>
@@ -67,6 +68,15 @@ public:
     // Writes a number cell with a number format ("#,##0.00"; empty: the general
     // format) into the active cell, then steps like WriteText.
     void WriteNumber(double value, const QString& numberFormat = QString());
+    // Writes a day, a moment or a time of day as a spreadsheet keeps them: a
+    // number cell (the days since 30 December 1899, the time as its day's
+    // fraction) with a date format made from displayFormat, a display format in
+    // Qt's letters ("dd.MM.yyyy", "d.M.yyyy H:mm"); without one the day comes
+    // first ("d.m.yyyy", "d.m.yyyy h:mm:ss", "h:mm:ss"). An invalid value leaves
+    // the cell empty. Each steps like WriteText.
+    void WriteDate(const QDate& day, const QString& displayFormat = QString());
+    void WriteDateTime(const QDateTime& moment, const QString& displayFormat = QString());
+    void WriteTime(const QTime& time, const QString& displayFormat = QString());
     // Writes text at (row, column) and leaves the active cell where it is; with a
     // row or column not above 0 it writes into the active cell like WriteText.
     void PutTextAt(int row, int column, const QString& text);

@@ -1,7 +1,6 @@
 #include "shell/common/GridExport.h"
 #include "data/paths/Paths.h"
 #include "lib/table/FTable.h"
-#include "lib/utils/DateUtils.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
 #include "platform/report/RpExport.h"
@@ -9,16 +8,6 @@
 namespace orbela::shell {
 
 namespace {
-
-// A date or time display format (Qt letters) as a spreadsheet's: the month is
-// "m" there, as the minutes after an hour are.
-QString SpreadsheetDateFormat(const QString& displayFormat, const char* fallback)
-{
-    if (displayFormat.isEmpty())
-        return QString::fromLatin1(fallback);
-    QString f = displayFormat;
-    return f.replace(QLatin1Char('M'), QLatin1Char('m'));
-}
 
 // One field's value as a cell: numbers and dates as numbers with the field's
 // format (a date is its day number, which is what a spreadsheet counts), every
@@ -39,15 +28,13 @@ void WriteCell(xlsx::TAdvExcel& client, const db::TField& f)
         client.WriteNumber(f.AsFloat(), report::RpSpreadsheetFormat(db::ShownNumberFormat(f)));
         return;
     case db::TFieldType::ftDate:
-        client.WriteNumber(lib::QDateToDateTime(f.AsDate()), SpreadsheetDateFormat(f.DisplayFormat, "d.m.yyyy"));
+        client.WriteDate(f.AsDate(), f.DisplayFormat);
         return;
     case db::TFieldType::ftDateTime:
-        client.WriteNumber(lib::QDateTimeToDateTime(f.AsDateTime()),
-                           SpreadsheetDateFormat(f.DisplayFormat, "d.m.yyyy h:mm:ss"));
+        client.WriteDateTime(f.AsDateTime(), f.DisplayFormat);
         return;
     case db::TFieldType::ftTime:
-        client.WriteNumber(f.AsDateTime().time().msecsSinceStartOfDay() / 86400000.0,
-                           SpreadsheetDateFormat(f.DisplayFormat, "h:mm:ss"));
+        client.WriteTime(f.AsDateTime().time(), f.DisplayFormat);
         return;
     default:
         client.WriteText(f.AsString());

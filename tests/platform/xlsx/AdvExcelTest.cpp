@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace orbela::xlsx {
@@ -75,6 +76,46 @@ TEST_F(AdvExcel, NumbersKeepTheirFormatAndTextsGoWhereTheyAreSent)
     ASSERT_NE(sheet.Cell(1, 1), nullptr);
     EXPECT_EQ(sheet.Cell(1, 1)->Text, "1234.5");
     EXPECT_EQ(sheet.Cell(1, 1)->NumberFormat, "#,##0.00");
+}
+
+// Days, moments and times are numbers a spreadsheet counts in days, shown with
+// a date format: the value's own display format in the spreadsheet's letters,
+// else one with the day first.
+TEST_F(AdvExcel, DatesAreDayNumbersWithADayFirstFormat)
+{
+    TAdvExcel client;
+    client.NewBook(tmp.file("temp"));
+    client.MoveActiveCell = TMoveActiveCell::Down;
+    const struct {
+        std::function<void()> write;
+        const char* text;     // "": the cell stays empty
+        const char* format;
+    } cases[] = {
+        {[&] { client.WriteDate(QDate(2020, 2, 14)); }, "43875", "d.m.yyyy"},
+        {[&] { client.WriteDate(QDate(2020, 2, 14), "dd.MM.yyyy"); }, "43875", "dd.mm.yyyy"},
+        {[&] { client.WriteDateTime(QDateTime(QDate(2020, 2, 14), QTime(18, 0))); }, "43875.75", "d.m.yyyy h:mm:ss"},
+        {[&] { client.WriteDateTime(QDateTime(QDate(2020, 2, 14), QTime(6, 0)), "d.M.yyyy H:mm"); }, "43875.25",
+         "d.m.yyyy H:mm"},
+        {[&] { client.WriteTime(QTime(12, 0)); }, "0.5", "h:mm:ss"},
+        {[&] { client.WriteDate(QDate()); }, "", ""},
+    };
+    for (const auto& c : cases)
+        c.write();
+    const auto sheet = ReadXlsxSheet(Saved(client));
+    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+    for (int row = 1; row <= int(std::size(cases)); ++row) {
+        SCOPED_TRACE(row);
+        const auto& c = cases[row - 1];
+        const auto* cell = sheet.Cell(row, 1);
+        if (!*c.text) {
+            EXPECT_EQ(cell, nullptr);
+            continue;
+        }
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Type, "");
+        EXPECT_EQ(cell->Text, c.text);
+        EXPECT_EQ(cell->NumberFormat, c.format);
+    }
 }
 
 TEST_F(AdvExcel, EveryValueIsAStringCellAsWritten)
