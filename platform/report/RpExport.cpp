@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 
@@ -78,9 +79,11 @@ bool IsPageBand(TRpBandKind k)
     return k == TRpBandKind::PageHeader || k == TRpBandKind::PageFooter;
 }
 
-// The texts of each band instance in the order the report made them, each row's
-// cells from left to right. Page bands are left out, and a column header (which
-// repeats on every page) is kept only the first time.
+// The texts of each band instance in the order the report made them (the
+// page's order), each row's cells from left to right. An item's band kind and
+// instance tell its band instance from every other one. Page bands and their
+// children are left out, and a column header with its children (which repeat
+// on every page) is kept only the first time.
 struct TRowItem {
     TRpLength X;
     const TRpItem* Item;
@@ -89,12 +92,14 @@ struct TRowItem {
 template <class Fn>
 void ForEachBandRow(TRpPreparedReport& report, Fn&& fn)
 {
-    bool headerDone = false;
+    bool headerDone = false;   // a column header has been kept
     for (int n = 0; n < report.PageCount(); ++n) {
         const auto page = report.Page(n);
         std::vector<TRowItem> row;
         TRpBandKind band = TRpBandKind::Detail;
         int instance = -1;
+        TRpBandKind owner = TRpBandKind::Detail;   // the band a child band follows, or the band itself
+        bool skip = false;
         const auto flush = [&] {
             if (row.empty())
                 return;
@@ -103,21 +108,22 @@ void ForEachBandRow(TRpPreparedReport& report, Fn&& fn)
             row.clear();
         };
         for (const TRpItem& i : page->Items) {
-            if (i.Kind != TRpItemKind::Text || IsPageBand(i.Band))
-                continue;
             if (i.Band != band || i.Instance != instance) {
                 flush();
-                if (band == TRpBandKind::ColumnHeader && instance >= 0)
-                    headerDone = true;
+                if (i.Band != TRpBandKind::Child) {
+                    if (owner == TRpBandKind::ColumnHeader && !skip)
+                        headerDone = true;
+                    owner = i.Band;
+                    skip = IsPageBand(owner) || (owner == TRpBandKind::ColumnHeader && headerDone);
+                }
                 band = i.Band;
                 instance = i.Instance;
             }
-            if ((i.Band == TRpBandKind::ColumnHeader || i.Band == TRpBandKind::Child) && headerDone)
-                continue;
-            row.push_back({i.X, &i});
+            if (i.Kind == TRpItemKind::Text && !skip)
+                row.push_back({i.X, &i});
         }
         flush();
-        if (band == TRpBandKind::ColumnHeader && instance >= 0)
+        if (owner == TRpBandKind::ColumnHeader && !skip)
             headerDone = true;
     }
 }
@@ -211,6 +217,56 @@ QString CellText(const std::vector<const TRpItem*>& cell)
     return texts.join(QLatin1Char(' '));
 }
 
+bool IsNumberValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The item of a cell that holds one text with a number, a date or a moment
+// behind it, which the cell then keeps as a value rather than as its text.
+const TRpItem* ValueItem(const std::vector<const TRpItem*>& cell)
+{
+    if (cell.size() != 1)
+        return nullptr;
+    const QVariant& v = cell.front()->Value;
+    return IsNumberValue(v) || v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? cell.front()
+                                                                                                   : nullptr;
+}
+
+// How many decimals a number mask shows: the '0' and '#' after its '.'.
+int MaskDecimals(const QString& mask)
+{
+    const int dot = int(mask.indexOf(QLatin1Char('.')));
+    int decimals = 0;
+    if (dot >= 0)
+        while (dot + 1 + decimals < mask.size()
+               && (mask[dot + 1 + decimals] == QLatin1Char('0') || mask[dot + 1 + decimals] == QLatin1Char('#')))
+            ++decimals;
+    return decimals;
+}
+
+// A number as a spreadsheet takes it from a Czech CSV file: without thousands
+// separators, with the decimal comma, and with the decimals its mask shows (all
+// it has without a mask).
+QString CsvNumber(const TRpItem& i)
+{
+    QString t;
+    if (i.Value.typeId() == QMetaType::LongLong || i.Value.typeId() == QMetaType::Int)
+        t = QString::number(i.Value.toLongLong());
+    else if (i.Value.typeId() == QMetaType::ULongLong || i.Value.typeId() == QMetaType::UInt)
+        t = QString::number(i.Value.toULongLong());
+    else
+        t = QLocale::c().toString(i.Value.toDouble(), 'f',
+                                  i.Format.isEmpty() ? QLocale::FloatingPointShortest : MaskDecimals(i.Format));
+    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 // The text file lays the pages on a grid of 2 mm columns and 4 mm lines,
 // widened wherever the texts need more room.
 constexpr TRpLength kTextColumn = 200, kTextLine = 400;
@@ -226,14 +282,23 @@ struct TTextPiece {
     int Row = 0;
     TRpLength Anchor = 0;   // its box's left edge, right edge or centre, by its alignment
     int Offset = 0;         // where it starts from its anchor, in characters
-    TRpLength Left = 0;     // where it starts on the page, on the plain grid
+    TRpLength Left = 0;     // where it starts on the page: on the plain grid, yet not before its box
     QString Text;
 };
 
-// The text lines of a page in rows, each row's left to right. Each line of a
-// text lies its own line height below the one before it. Lines whose tops lie
-// closer than half a line are one row; any other line gets a row of its own
-// below the row before it, at its place on the 4 mm grid where that is free.
+// The number of blank lines a space between two rows makes: as many lines as
+// fit in it, a half line and less making none.
+int BlankLines(TRpLength space)
+{
+    return space <= kTextLine / 2 ? 0 : int((space + kTextLine / 2 - 1) / kTextLine);
+}
+
+// The text lines of a page in rows, each row's left to right in the page's
+// order. Each line of a text lies its own line height below the one before it.
+// Lines whose tops lie closer than half a line are one row. The first row
+// stands at its place on the 4 mm grid, every other one right below the row
+// before it, after as many blank lines as the space between them holds: rows
+// the same distance apart are the same lines apart wherever they stand.
 std::vector<TTextPiece> TextRows(const TRpPage& page)
 {
     std::vector<TTextPiece> pieces;
@@ -264,21 +329,25 @@ std::vector<TTextPiece> TextRows(const TRpPage& page)
                 p.Offset = -length / 2;
                 break;
             }
-            p.Left = p.Anchor + p.Offset * kTextColumn;
+            // A text the page shows inside its box starts there at the
+            // earliest, however wide its characters are counted here.
+            p.Left = std::max(p.Anchor + p.Offset * kTextColumn, i.X);
             pieces.push_back(std::move(p));
         }
     }
     std::stable_sort(pieces.begin(), pieces.end(), [](const TTextPiece& a, const TTextPiece& b) { return a.Top < b.Top; });
     int row = -1;
-    TRpLength rowTop = 0, rowHeight = 0;
+    TRpLength rowTop = 0, rowHeight = 0, rowBottom = 0;
     for (TTextPiece& p : pieces) {
         if (row >= 0 && p.Top - rowTop < std::min(rowHeight, p.Height) / 2) {
             p.Row = row;
+            rowBottom = std::max(rowBottom, p.Top + p.Height);
             continue;
         }
-        row = std::max(GridOf(p.Top, kTextLine), row + 1);
+        row = row < 0 ? GridOf(p.Top, kTextLine) : row + 1 + BlankLines(p.Top - rowBottom);
         rowTop = p.Top;
         rowHeight = p.Height;
+        rowBottom = p.Top + p.Height;
         p.Row = row;
     }
     std::stable_sort(pieces.begin(), pieces.end(), [](const TTextPiece& a, const TTextPiece& b) {
@@ -337,17 +406,6 @@ private:
     std::map<TRpLength, int> shift_;
 };
 
-bool IsNumberValue(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void RpExportText(TRpPreparedReport& report, const QString& path)
@@ -394,7 +452,8 @@ void RpExportCsv(TRpPreparedReport& report, const QString& path)
     ForEachRow(report, [&](const std::vector<std::vector<const TRpItem*>>& row) {
         QStringList cells;
         for (const auto& c : row) {
-            QString t = CellText(c);
+            const TRpItem* value = ValueItem(c);
+            QString t = value && IsNumberValue(value->Value) ? CsvNumber(*value) : CellText(c);
             if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\r'))
                 || t.startsWith(QLatin1Char(' ')) || t.endsWith(QLatin1Char(' ')))
                 t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -492,12 +551,7 @@ QString RpSpreadsheetFormat(const QString& mask)
     if (mask.isEmpty())
         return QString();
     // The report prints masks with grouping (a ',') and the digits after the '.'.
-    const int dot = mask.indexOf(QLatin1Char('.'));
-    int decimals = 0;
-    if (dot >= 0)
-        while (dot + 1 + decimals < mask.size()
-               && (mask[dot + 1 + decimals] == QLatin1Char('0') || mask[dot + 1 + decimals] == QLatin1Char('#')))
-            ++decimals;
+    const int decimals = MaskDecimals(mask);
     QString f = mask.contains(QLatin1Char(',')) ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (decimals > 0)
         f += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
@@ -519,10 +573,21 @@ void RpExportXlsx(TRpPreparedReport& report, const QString& path)
         ForEachRow(report, [&](const std::vector<std::vector<const TRpItem*>>& cells) {
             book.GotoCell(row, 1);
             for (const auto& c : cells) {
-                if (c.size() == 1 && IsNumberValue(c.front()->Value))
-                    book.WriteNumber(c.front()->Value.toDouble(), RpSpreadsheetFormat(c.front()->Format));
-                else
+                const TRpItem* value = ValueItem(c);
+                if (!value) {
                     book.WriteText(CellText(c));   // an empty cell stays empty
+                } else if (IsNumberValue(value->Value)) {
+                    book.WriteNumber(value->Value.toDouble(), RpSpreadsheetFormat(value->Format));
+                } else if (value->Value.typeId() == QMetaType::QDate) {
+                    book.WriteDate(value->Value.toDate());
+                } else {
+                    // A time of day is a moment on the day the count starts at.
+                    const QDateTime moment = value->Value.toDateTime();
+                    if (moment.date() == QDate(1899, 12, 30))
+                        book.WriteTime(moment.time());
+                    else
+                        book.WriteDateTime(moment);
+                }
             }
             ++row;
         });

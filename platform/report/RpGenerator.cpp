@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -76,7 +77,6 @@ struct TBandState {
     std::vector<TElemState> Elems;
     std::vector<TBandState*> Children;
     TBandState* Scope = nullptr;     // the data band whose rows feed its aggregates
-    int Instances = 0;
 };
 
 struct TGroup {
@@ -137,6 +137,10 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
     std::vector<std::pair<IRpDataset*, QByteArray>> Moved;
     std::vector<std::pair<TBandState*, TRpExpression*>> Aggregates;   // per scope band
     std::set<TBandState*> PageTotals;   // scopes summed on page bands too
+    // The instances printed so far of each kind of band. Counted by kind, not by
+    // band: an item's kind and instance then tell its band instance from every
+    // other, also from the same instance of a neighbouring group's band.
+    std::array<int, size_t(TRpBandKind::PageFooter) + 1> Instances{};
 
     std::vector<TFrame> Stack;
     std::deque<TPending> Queue;
@@ -698,13 +702,12 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
 
     void Emit(TBandState& b, std::vector<TLaidElem>& laid, TRpLength x0, TRpLength y0, TRpLength clip)
     {
-        ++b.Instances;
         TRpPage& page = *Page;
         const size_t first = page.Items.size();
         // One context for the band's elements: each sets its box and parts in turn.
         TRpEmitContext ctx;
         ctx.Band = b.Band->Kind;
-        ctx.Instance = b.Instances;
+        ctx.Instance = ++Instances[size_t(b.Band->Kind)];
         ctx.Images = Images.get();
         for (TLaidElem& l : laid) {
             ctx.X = x0 + l.X;

@@ -28,7 +28,9 @@ struct TRpItem {
     TRpItemKind Kind = TRpItemKind::Text;
     TRpLength X = 0, Y = 0, W = 0, H = 0;   // a line runs from (X, Y) to (X + W, Y + H)
     TRpBandKind Band = TRpBandKind::Detail;
-    int Instance = 0;                       // the band's instance in the run (1, 2, …)
+    // The band's instance among the run's bands of its kind (1, 2, …): with the
+    // kind it tells each printed band from every other.
+    int Instance = 0;
     QString Element;
 
     // Text: the wrapped lines joined by '\n', drawn LineHeight apart inside the box.

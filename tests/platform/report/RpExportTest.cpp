@@ -3,6 +3,7 @@
 
 #include "platform/report/RpEnvironment.h"
 #include "platform/report/RpExport.h"
+#include "platform/report/RpGenerator.h"
 #include "support/TempDir.h"
 #include "support/XlsxReader.h"
 
@@ -30,6 +31,25 @@ void ExpectGolden(const QByteArray& got, const QString& name)
         f.write(got);
     }
     EXPECT_EQ(got.toStdString(), ReadFile(golden).toStdString()) << name.toStdString();
+}
+
+// A workbook read back: a line per row, each of its first `columns` cells as
+// its text, a number cell with its format in brackets.
+QByteArray SheetText(const QString& path, int columns)
+{
+    const auto sheet = orbela::test::ReadXlsxSheet(path);
+    if (!sheet.Ok)
+        return sheet.Error.toUtf8();
+    QString cells;
+    for (int r = 1; r <= sheet.RowCount(); ++r) {
+        QStringList line;
+        for (int c = 1; c <= columns; ++c) {
+            const auto* cell = sheet.Cell(r, c);
+            line << (!cell ? QString() : cell->Type.isEmpty() ? cell->Text + " [" + cell->NumberFormat + "]" : cell->Text);
+        }
+        cells += line.join(';') + '\n';
+    }
+    return cells.toUtf8();
 }
 
 class RpExport : public ::testing::Test {
@@ -158,15 +178,17 @@ TEST_F(RpExport, TextLaysThePagesOnACharacterGrid)
                                                        "pata\n"));
 }
 
+// Amounts as a spreadsheet reads them: without thousands separators, with the
+// decimal comma and their mask's decimals.
 TEST_F(RpExport, CsvHasOneRowPerBandInstanceWithoutPageBands)
 {
     RpExportCsv(report, tmp.file("r.csv"));
     EXPECT_EQ(Read("r.csv"), QString("Text;Částka\r\n"
-                                      "Tržba;1 234,50\r\n"
+                                      "Tržba;1234,50\r\n"
                                       "<b>&;7,00\r\n"
                                       "=1+1;-2,00\r\n"
                                       "\"Řekl \"\"ano\"\"; pak\";0,25\r\n"
-                                      "Celkem;1 239,75\r\n"));
+                                      "Celkem;1239,75\r\n"));
 }
 
 TEST_F(RpExport, HtmlPlacesEscapedBlocksInMillimetres)
@@ -292,21 +314,8 @@ TEST_F(RpExportEmptyCells, EachValueStandsUnderItsTitleInEveryExport)
     RpExportHtml(report, tmp.file("r.html"));
     ExpectGolden(ReadFile(tmp.file("r.html")), "EmptyCells.html");
 
-    // The workbook read back: a line per row, each cell as its text, a number
-    // cell with its format in brackets.
     RpExportXlsx(report, tmp.file("r.xlsx"));
-    const auto sheet = orbela::test::ReadXlsxSheet(tmp.file("r.xlsx"));
-    ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
-    QString cells;
-    for (int r = 1; r <= sheet.RowCount(); ++r) {
-        QStringList line;
-        for (int c = 1; c <= 5; ++c) {
-            const auto* cell = sheet.Cell(r, c);
-            line << (!cell ? QString() : cell->Type.isEmpty() ? cell->Text + " [" + cell->NumberFormat + "]" : cell->Text);
-        }
-        cells += line.join(';') + '\n';
-    }
-    ExpectGolden(cells.toUtf8(), "EmptyCells.xlsx.txt");
+    ExpectGolden(SheetText(tmp.file("r.xlsx"), 5), "EmptyCells.xlsx.txt");
 }
 
 // A cash book of two pages as the report makes it: a three-line selection
@@ -461,6 +470,211 @@ TEST_F(RpExportCashBook, TextKeepsEveryTextWholeInItsColumn)
         else
             EXPECT_EQ(start(row, c.Value), start(titles, c.Title)) << row.toStdString();
     }
+}
+
+// A cash journal by columns as the generator makes it: groups by column and by
+// kind nested in them, each footer with its record count and total, a summary.
+// The bands follow each other closely; only a column's header stands 3 mm below
+// the band before it. A document's text fills its column, and the largest
+// amount is wider than its box when counted at 2 mm a character, though the
+// page shows it inside (its font is narrower).
+class RpExportNestedGroups : public ::testing::Test {
+protected:
+    struct TColumn {
+        const char* Field;
+        const char* Title;
+        TRpLength X, W;
+        TRpAlignment Alignment;
+    };
+    static constexpr TColumn kColumns[] = {{"Datum", "Datum", 0, 1800, TRpAlignment::Left},
+                                           {"Doklad", "Doklad", 2000, 1800, TRpAlignment::Left},
+                                           {"Text", "Text", 4000, 8000, TRpAlignment::Left},
+                                           {"SmerPlatby", "P/V", 12200, 400, TRpAlignment::Left},
+                                           {"Celkem", "Částka", 12700, 1800, TRpAlignment::Right}};
+
+    void SetUp() override
+    {
+        RpSetSpoolDir(tmp.file("spool"));
+        TRpReport r;
+        r.Title = "Peněžní deník podle sloupců";
+        r.DataSet = "Denik";
+        r.Page.Paper = "Custom";
+        r.Page.PaperWidth = 16500;
+        r.Page.PaperHeight = 20000;
+        r.Page.LeftMargin = r.Page.TopMargin = r.Page.RightMargin = r.Page.BottomMargin = 1000;
+
+        TRpBand& page = r.AddBand(TRpBandKind::PageHeader, "ZahlaviStrany");
+        page.Height = 600;
+        Label(page, "NazevSestavy", r.Title, 0, 0, 8000);
+        Expr(page, "CisloStrany", "'Strana '+PAGENUMBER", 10500, 0, 4000).Alignment = TRpAlignment::Right;
+        TRpBand& titles = r.AddBand(TRpBandKind::ColumnHeader, "ZahlaviSloupcu");
+        titles.Height = 500;
+        for (const TColumn& c : kColumns)
+            Label(titles, QString("Txt") + c.Field, c.Title, c.X, 0, c.W).Alignment = c.Alignment;
+        TRpBand& rule = r.AddBand(TRpBandKind::Child, "Cara");
+        rule.Parent = titles.Name;
+        rule.Height = 100;
+        auto& line = rule.Add<TRpShape>("CaraSloupcu");
+        line.Shape = TRpShapeKind::HorizontalLine;
+        Box(line, 0, 0, 14500);
+
+        const struct {
+            const char* Field;
+            const char* Caption;
+            TRpLength Top;
+        } groups[] = {{"Sloupec", "Sloupec:", 300}, {"Druh", "Druh:", 0}};
+        for (int level = 1; level <= 2; ++level) {
+            const auto& g = groups[level - 1];
+            TRpBand& header = r.AddBand(TRpBandKind::GroupHeader, QString("ZahlaviSkupinyS%1").arg(level));
+            header.Expression = QString("Denik.") + g.Field;
+            header.DataBand = "Detail";
+            header.Height = g.Top + 500;
+            Label(header, QString("Txt%1S%2").arg(g.Field).arg(level), g.Caption, 0, g.Top, 1800);
+            Expr(header, QString("%1S%2").arg(g.Field).arg(level), g.Field, 2000, g.Top, 1800);
+        }
+        TRpBand& detail = r.AddBand(TRpBandKind::Detail, "Detail");
+        detail.Height = 500;
+        for (const TColumn& c : kColumns) {
+            auto& t = detail.Add<TRpDBText>(c.Field);
+            t.DataSet = "Denik";
+            t.DataField = c.Field;
+            t.Alignment = c.Alignment;
+            if (QString(c.Field) == "Celkem")
+                t.Format = "#,##0.00";
+            Box(t, c.X, 0, c.W);
+        }
+        for (int level = 2; level >= 1; --level) {
+            TRpBand& footer = r.AddBand(TRpBandKind::GroupFooter, QString("PataSkupinyS%1").arg(level));
+            footer.Header = QString("ZahlaviSkupinyS%1").arg(level);
+            Totals(footer, QString("S%1").arg(level), QString("'  %1'").arg(QString(level, '*')));
+        }
+        TRpBand& summary = r.AddBand(TRpBandKind::Summary, "Souhrn");
+        Label(summary, "TxtCelkem", "Celkem", 4000, 0, 3000);
+        Totals(summary, "", "''");
+
+        auto data = std::make_unique<TRpMemDataset>("Denik", QStringList{"Sloupec", "Druh", "Datum", "Doklad", "Text",
+                                                                         "SmerPlatby", "Celkem"});
+        const QString full = "Platba dokladu ktery by mohl byt delsi x";   // 40 characters
+        data->AddRow({qint64(1), "TR 01", QDate(2026, 1, 5), "P0001", "Tržba", "P", 1500.0});
+        data->AddRow({qint64(1), "TR 01", QDate(2026, 2, 12), "B0003", "Tržba z účtu", "P", 48500.0});
+        data->AddRow({qint64(1), "TR 02", QDate(2026, 3, 1), "P0002", full, "P", 1234567.89});
+        data->AddRow({qint64(2), "TR 01", QDate(2026, 12, 31), "P0007", "Nákup", "V", -2500.5});
+        TRpDatasetResolver res;
+        res.Add(data.get());
+        TRpFixedMeasurer measurer;
+        report.SetTitle(r.Title);
+        for (const TRpPage& p : RpGenerate(r, res, measurer))
+            report.AddPage(p);
+    }
+
+    static void Box(TRpElement& e, TRpLength x, TRpLength y, TRpLength w)
+    {
+        e.Left = x;
+        e.Top = y;
+        e.Width = w;
+        e.Height = 400;
+    }
+    static TRpLabel& Label(TRpBand& b, const QString& name, const QString& caption, TRpLength x, TRpLength y,
+                           TRpLength w)
+    {
+        auto& l = b.Add<TRpLabel>(name);
+        l.Caption = caption;
+        Box(l, x, y, w);
+        return l;
+    }
+    static TRpExpr& Expr(TRpBand& b, const QString& name, const QString& expression, TRpLength x, TRpLength y,
+                         TRpLength w)
+    {
+        auto& e = b.Add<TRpExpr>(name);
+        e.Expression = expression;
+        Box(e, x, y, w);
+        return e;
+    }
+    // A record count with level marks at the left, the total under the amounts.
+    static void Totals(TRpBand& b, const QString& suffix, const QString& marks)
+    {
+        b.Height = 500;
+        Expr(b, "PocetZaznamu" + suffix, "'Záznamů: '+COUNT+" + marks, 0, 0, 4000).ResetAfterPrint = true;
+        TRpExpr& sum = Expr(b, "CelkemCelkem" + suffix, "SUM(Denik.Celkem)", kColumns[4].X, 0, kColumns[4].W);
+        sum.ResetAfterPrint = true;
+        sum.Format = "#,##0.00";
+        sum.AutoSize = true;
+        sum.Alignment = TRpAlignment::Right;
+    }
+
+    QString Export(void (*exporter)(TRpPreparedReport&, const QString&), const QString& name)
+    {
+        exporter(report, tmp.file(name));
+        QFile f(tmp.file(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QString::fromUtf8(f.readAll());
+    }
+
+    orbela::test::TempDir tmp;
+    TRpPreparedReport report;
+};
+
+TEST_F(RpExportNestedGroups, EveryBandInstanceIsARowOfItsOwnWithEachTotalInItsCell)
+{
+    const QString csv = Export(RpExportCsv, "r.csv");
+    ExpectGolden(csv.toUtf8(), "NestedGroups.csv");
+    // Two headers or two footers never share a row, and every row has a cell
+    // for each column.
+    const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
+    for (const QString& row : rows) {
+        EXPECT_EQ(row.count(';'), 4) << row.toStdString();
+        EXPECT_LE(row.count("Záznamů"), 1) << row.toStdString();
+        EXPECT_FALSE(row.contains("Sloupec:") && row.contains("Druh:")) << row.toStdString();
+    }
+    // Amounts as a spreadsheet reads them: no thousands separator, a decimal comma.
+    EXPECT_TRUE(rows.contains("Záznamů: 3  *;;;;1284567,89")) << csv.toStdString();
+    EXPECT_TRUE(rows.contains("1.3.2026;P0002;Platba dokladu ktery by mohl byt delsi x;P;1234567,89"))
+        << csv.toStdString();
+
+    // The workbook: the same rows, totals, amounts and dates as numbers with their formats.
+    RpExportXlsx(report, tmp.file("r.xlsx"));
+    ExpectGolden(SheetText(tmp.file("r.xlsx"), 5), "NestedGroups.xlsx.txt");
+
+    // The page: each band instance stands where the page has it.
+    ExpectGolden(Export(RpExportHtml, "r.html").toUtf8(), "NestedGroups.html");
+}
+
+TEST_F(RpExportNestedGroups, TextKeepsThePagesOrderAndEveryTextInItsColumn)
+{
+    const QString txt = Export(RpExportText, "r.txt");
+    ExpectGolden(txt.toUtf8(), "NestedGroups.txt");
+    const QStringList lines = txt.split('\n');
+    const auto lineOf = [&](const QString& text) {
+        for (const QString& l : lines)
+            if (l.contains(text))
+                return l;
+        ADD_FAILURE() << "no line holds " << text.toStdString();
+        return QString();
+    };
+    const QString titles = lineOf("Částka");
+    const int mark = int(titles.indexOf("P/V"));
+    const int amountEnd = int(titles.indexOf("Částka") + QString("Částka").size());
+    // Each document's mark stands under its title, before the amount, and each
+    // amount or total ends where its title ends.
+    for (const char* document : {"P0001", "B0003", "P0002", "P0007"}) {
+        SCOPED_TRACE(document);
+        const QString row = lineOf(document);
+        EXPECT_TRUE(QString("PV").contains(row.at(mark)) && row.at(mark + 1) == ' ') << row.toStdString();
+        EXPECT_EQ(row.size(), amountEnd) << row.toStdString();   // the amount ends the row
+    }
+    const int counts = int(lines.filter("Záznamů").size());
+    EXPECT_EQ(counts, 6);
+    for (const QString& l : lines.filter("Záznamů"))
+        EXPECT_EQ(l.size(), amountEnd) << l.toStdString();
+    // The rows follow the page's order; bands that touch each other have no
+    // blank line between them, a column's header has one above it.
+    const QStringList body = lines.mid(int(lines.indexOf(titles)) + 1);
+    QStringList firsts;
+    for (const QString& l : body)
+        firsts << (l.isEmpty() ? QString("-") : l.simplified().section(' ', 0, 0));
+    EXPECT_EQ(firsts.join(' ').toStdString(),
+              "- Sloupec: Druh: 5.1.2026 12.2.2026 Záznamů: Druh: 1.3.2026 Záznamů: Záznamů: "
+              "- Sloupec: Druh: 31.12.2026 Záznamů: Záznamů: Záznamů: -");
 }
 
 TEST(RpExportFormat, MasksBecomeSpreadsheetFormats)
