@@ -98,6 +98,18 @@ TEST_F(FirmLocation, MovesRenamesAndRefusals)
              EXPECT_TRUE(QFileInfo::exists(t.Dir("ALFA/LDATA/L/data.sqlite")));
              EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA")));
          }},
+        {"a folder name a file system or an archive does not take is refused, its characters named",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             return Local("Alfa", "ALFA*2");
+         },
+         {{ui::IDOK, "Název složky firmy \"ALFA*2\" není platný.\nV názvu složky se nesmí vyskytovat žádný z "
+                     "následujících znaků / \\ : * ? \" < > |"}},
+         false,
+         [](FirmLocation& t) {
+             EXPECT_EQ(t.Where("Alfa").Folder, "ALFA");
+             EXPECT_EQ(QDir(data::DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"ALFA"});
+         }},
         {"a target another firm uses is refused",
          [](FirmLocation& t) {
              t.Firm("Alfa", "ALFA");
