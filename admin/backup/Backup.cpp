@@ -206,22 +206,51 @@ QStringList CutIntoPieces(file::TOwnedTempFile& temp, const QString& target, con
     return names;
 }
 
+// The journal's lines (the count, then the names), blank lines left out.
+QStringList ReadJournal(const QString& journal)
+{
+    QFile in(journal);
+    if (!in.open(QIODevice::ReadOnly))
+        throw TBackupError(QStringLiteral("Soubor %1 nelze číst.").arg(QDir::toNativeSeparators(journal)));
+    return QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Removes what killed backups of the archive left beside it (pieces cut before
+// a journal named them, the owner markers beside names a journal's set
+// renamed); the files of a live backup stay. A piece a journal names is part
+// of a set: a backup that wrote its journal after the caller looked for one and
+// was killed then has left a set for the next reading to complete.
+void RemoveDeadPieces(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString journal = JournalOf(target);
+    file::RemoveDeadTempFiles(folder, QFileInfo(target).fileName(), [&journal](const QString& name) {
+        if (!QFileInfo::exists(journal))
+            return false;
+        try {
+            return ReadJournal(journal).mid(1).contains(name);
+        } catch (const TBackupError&) {
+            return true; // unreadable just now: nothing it may name is taken away
+        }
+    });
+    file::RemoveDeadTempFiles(folder, QFileInfo(journal).fileName());
+    file::SyncFolder(folder);
+}
+
 } // namespace
 
 bool CompleteVolumeSet(const QString& archive, QString* error)
 {
     const QString target = QFileInfo(archive).absoluteFilePath();
     const QString journal = JournalOf(target);
-    if (!QFileInfo::exists(journal))
+    if (!QFileInfo::exists(journal)) {
+        RemoveDeadPieces(target);
         return true;
+    }
     try {
         const QString folder = QFileInfo(target).absolutePath();
         const QString base = QFileInfo(target).fileName();
-        QFile in(journal);
-        if (!in.open(QIODevice::ReadOnly))
-            throw TBackupError(QStringLiteral("Soubor %1 nelze číst.").arg(QDir::toNativeSeparators(journal)));
-        const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        in.close();
+        const QStringList lines = ReadJournal(journal);
         bool numeric = false;
         const int count = lines.isEmpty() ? 0 : lines.first().toInt(&numeric);
         bool valid = numeric && count >= 1 && count <= 999 && lines.size() == count + 1;
@@ -251,11 +280,7 @@ bool CompleteVolumeSet(const QString& archive, QString* error)
         }
         // A journal that names no file of this archive is nobody's: it goes.
         QFile::remove(journal);
-        // So do the owner markers a killed backup left beside the names just
-        // renamed (and its other dead files); a live backup's stay.
-        file::RemoveDeadTempFiles(folder, base);
-        file::RemoveDeadTempFiles(folder, QFileInfo(journal).fileName());
-        file::SyncFolder(folder);
+        RemoveDeadPieces(target);
         return true;
     } catch (const TBackupError& e) {
         if (error)
@@ -316,12 +341,10 @@ bool MakeBackup(const TAreaRoots& roots, const TBackupOptions& options, const TB
 
         const QString base = QFileInfo(target).fileName();
         // A set a killed backup left complete under temporary names is put in
-        // place first: its files are not a dead backup's leftovers.
+        // place first, and the rest of what killed backups left is removed.
         QString unfinished;
         if (!CompleteVolumeSet(target, &unfinished))
             throw TBackupError(unfinished);
-        file::RemoveDeadTempFiles(folder, base);
-        file::RemoveDeadTempFiles(folder, QFileInfo(JournalOf(target)).fileName());
         file::TOwnedTempFile temp;
         if (!temp.Claim(folder, base))
             throw TBackupError(QStringLiteral("Archiv nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));

@@ -10,8 +10,9 @@
 // The archive is written under a temporary name in its folder and renamed
 // onto its name only when complete: a failure, a full disk or a kill leaves
 // the archive that was there before, or none, never a partial file under the
-// name. What a killed backup left in the folder is removed by the next one;
-// the files of a backup still running stay.
+// name. What a killed backup left in the folder is removed by the next one
+// and by every reading of the archive (CompleteVolumeSet); the files of a
+// backup still running stay.
 //
 // Volumes: with a first block size and a block size, the finished archive is
 // cut into the file itself (the first block's bytes), then ".002", ".003" …
@@ -55,8 +56,9 @@ bool MakeBackup(const TAreaRoots& roots, const TBackupOptions& options, const TB
                 QString& error);
 
 // Finishes the replacement of the archive's volume set that a journal beside
-// it records (see above); nothing to do without one. False with the reason
-// when a rename fails (the journal then stays for the next try).
+// it records (see above), then removes what killed backups left beside the
+// archive. False with the reason when a rename fails (the journal and the
+// files it names then stay for the next try).
 bool CompleteVolumeSet(const QString& archive, QString* error = nullptr);
 
 // Test-only fault points: the process ends (_exit(77)) at the named step.

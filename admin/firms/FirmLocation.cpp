@@ -185,7 +185,8 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
     if (target.Shared && !CheckRootFolder(target.Root, target.Root))
         return false;
     if (!data::IsFirmFolderName(target.Folder) || target.Name.trimmed().isEmpty()) {
-        sys::ErrorBox(context, QStringLiteral("Název složky firmy \"%1\" není platný.").arg(target.Folder));
+        const QString why = data::FirmFolderNameRefusal(target.Folder);
+        sys::ErrorBox(context, why.isEmpty() ? QStringLiteral("Název složky firmy \"%1\" není platný.").arg(target.Folder) : why);
         return false;
     }
     const QString oldLocal = LocalDirOf(from), oldShared = SharedDirOf(from);

@@ -113,13 +113,8 @@ QString PageRefusal(int page, const TNewFirm& firm)
     const QString folderName = FolderNameOf(firm);
     if (folderName.isEmpty())
         return {};
-    if (!data::IsFirmFolderName(folderName)) {
-        const bool dots = folderName == QLatin1String(".") || folderName == QLatin1String("..");
-        return QStringLiteral("Název složky firmy \"%1\" není platný.\n").arg(folderName)
-               + (dots ? QStringLiteral("Složka firmy se nesmí jmenovat \".\" ani \"..\".")
-                       : QStringLiteral("V názvu složky se nesmí vyskytovat žádný z následujících znaků "
-                                        "/ \\ : * ? \" < > |"));
-    }
+    if (!data::IsFirmFolderName(folderName))
+        return data::FirmFolderNameRefusal(folderName);
     const QString local = QDir(data::DataDir()).filePath(folderName);
     const QString owner = data::dmG->FirmOfFolder(local, QString());
     return owner.isEmpty() ? QString() : data::FolderOfOtherFirmText(local, owner);

@@ -1,5 +1,7 @@
 #include "data/global/FirmNames.h"
 
+#include "lib/sys/FSysFiles.h"
+
 namespace orbela::data {
 
 void SplitPravniForma(const QString& name, QString& baseName, QString& legalForm)
@@ -24,12 +26,17 @@ void SplitPravniForma(const QString& name, QString& baseName, QString& legalForm
 
 bool IsFirmFolderName(const QString& folder)
 {
-    if (folder.isEmpty() || folder == QLatin1String(".") || folder == QLatin1String(".."))
-        return false;
-    for (QChar c : folder)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c == QLatin1Char(':'))
-            return false;
-    return true;
+    return sys::IsValidFileName(folder) && folder != QLatin1String(".") && folder != QLatin1String("..");
+}
+
+QString FirmFolderNameRefusal(const QString& folder)
+{
+    if (IsFirmFolderName(folder))
+        return {};
+    const bool dots = folder == QLatin1String(".") || folder == QLatin1String("..");
+    return QStringLiteral("Název složky firmy \"%1\" není platný.\n").arg(folder)
+           + (dots ? QStringLiteral("Složka firmy se nesmí jmenovat \".\" ani \"..\".")
+                   : QStringLiteral("V názvu složky se nesmí vyskytovat žádný z následujících znaků / \\ : * ? \" < > |"));
 }
 
 } // namespace orbela::data

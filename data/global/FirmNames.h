@@ -12,8 +12,13 @@ namespace orbela::data {
 // baseName is the name and legalForm empty.
 void SplitPravniForma(const QString& name, QString& baseName, QString& legalForm);
 
-// Whether a firm's folder name is one path component: not empty, no "/" or "\",
-// not "." or "..", no control characters.
+// Whether a firm's folder name is one path component that every file system,
+// share and archive takes: not empty, not "." or "..", none of
+// / \ : * ? " < > | nor a control character.
 bool IsFirmFolderName(const QString& folder);
+// Why IsFirmFolderName refuses a folder name, as the user is told: the name,
+// then either that "." and ".." are no folder's names or the characters a
+// folder name may not hold. Empty for a name it takes.
+QString FirmFolderNameRefusal(const QString& folder);
 
 } // namespace orbela::data

@@ -5,12 +5,14 @@
 #include "data/modules/ModuleSeams.h"
 #include "data/notify/NotifyEvents.h"
 #include "data/paths/Paths.h"
+#include "data/schema/DataSetup.h"
 #include "data/schema/SchemaUpgrade.h"
 #include "data/system/TdmLsys.h"
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/DateUtils.h"
+#include "platform/db/DatabaseCopy.h"
 #include "platform/db/DatabaseDataSets.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
@@ -337,6 +339,10 @@ bool TdmG::ConnectFirma(const QString& localRoot, const QString& sharedRoot, QSt
         }
         return false;
     };
+    // A copy into the firm's folders (a move of its data) killed half way
+    // left its temporary files there; they go as the firm opens.
+    for (const QString& sub : schema::FirmModuleFolders())
+        db::RemoveDeadCopies(QDir(sub.endsWith(QLatin1String("/S")) ? sharedRoot : localRoot).filePath(sub));
     const QString name = firmName.isEmpty() ? QFileInfo(QDir::cleanPath(localRoot)).fileName() : firmName;
     if (!upgrade.UpgradeFirm(localRoot, sharedRoot, name, error))
         return back();

@@ -308,8 +308,9 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
         return false;
     }
     QString text = QStringLiteral("Složku %1 \nse nepodařilo vytvořit.").arg(folder);
-    if (!sys::IsValidFileName(folder))
-        text += QStringLiteral("\nV názvu složky se nesmí vyskytovat žádný z následujících znaků / \\ : * ? \" < > |");
+    const QString refusal = FirmFolderNameRefusal(QFileInfo(QDir::cleanPath(folder)).fileName());
+    if (!refusal.isEmpty())
+        text += QLatin1Char('\n') + refusal;
     sys::ErrorBox(QString(), text);
     return false;
 }
@@ -338,8 +339,8 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
         }
     }
     if (!IsFirmFolderName(folder)) {
-        sys::ErrorBox(QString(), QStringLiteral("Název složky firmy \"%1\" není platný.").arg(folder));
-        return refused(QStringLiteral("Název složky firmy \"%1\" není platný.").arg(folder));
+        sys::ErrorBox(QString(), FirmFolderNameRefusal(folder));
+        return refused(FirmFolderNameRefusal(folder));
     }
     if (!CheckDiskSpace(root, 30, true, true))
         return refused(QStringLiteral("Na disku %1 není dost místa.").arg(root));

@@ -40,8 +40,8 @@ struct TBackup {
 };
 
 // A copy is built under a temporary name of its own beside the target (see
-// OwnedTempFile.h), so the next copy into the folder removes what a killed one
-// left and never the files of a live one.
+// OwnedTempFile.h), so what a killed one left is told from the files of a
+// live one.
 const QString kTempBase = QLatin1String(kFolderFileName);
 
 int CountTables(sqlite3* db)
@@ -60,12 +60,21 @@ int CountTables(sqlite3* db)
 
 } // namespace
 
+void RemoveDeadCopies(const QString& folder)
+{
+    file::RemoveDeadTempFiles(folder, kTempBase);
+}
+
 int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder, const TFolderCopyOptions& options)
 {
     const QString sourceFile = QFileInfo(QDir(sourceFolder).absoluteFilePath(QLatin1String(kFolderFileName)))
                                    .absoluteFilePath();
     const QString targetDir = QFileInfo(targetFolder).absoluteFilePath();
     const QString targetFile = QDir(targetDir).absoluteFilePath(QLatin1String(kFolderFileName));
+    // Before anything may refuse: a copy killed after its file was linked into
+    // place left its temporary name beside it, and the refusal of a folder that
+    // holds a database must not keep that full-size file there for good.
+    RemoveDeadCopies(targetDir);
     if (QFileInfo(sourceFile).size() <= 0)
         Fail(QStringLiteral("Ve složce %1 nejsou žádná data ke zkopírování.").arg(QDir::toNativeSeparators(sourceFolder)));
     if (QFileInfo(sourceFile).canonicalPath() == QFileInfo(targetDir).canonicalFilePath())
@@ -87,7 +96,6 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
         Fail(QStringLiteral("Databázi %1 nelze otevřít: %2").arg(QDir::toNativeSeparators(sourceFile), source.Error()));
     sqlite3_busy_timeout(source.db, options.BusyTimeoutMs);
 
-    file::RemoveDeadTempFiles(targetDir, kTempBase);
     file::TOwnedTempFile temp;
     if (!temp.Claim(targetDir, kTempBase))
         Fail(QStringLiteral("Kopii databáze ve složce %1 nelze vytvořit: %2")
@@ -249,7 +257,7 @@ bool MendIndexDamage(TDatabase& database)
     const QString folder = QFileInfo(database.FilePath()).absolutePath();
     const QString failure = QStringLiteral("Databázi ve složce %1 nelze opravit: %2").arg(QDir::toNativeSeparators(folder));
 
-    file::RemoveDeadTempFiles(folder, kTempBase);
+    RemoveDeadCopies(folder);
     file::TOwnedTempFile temp;
     if (!temp.Claim(folder, kTempBase))
         Fail(failure.arg(QString::fromLocal8Bit(std::strerror(errno))));

@@ -12,9 +12,11 @@
 //
 // A target folder that already holds a database (or the journal of one) is
 // never overwritten: the copy is refused and the folder left as it was.
-// What a killed copy left in the target folder (its temporary file and journal)
-// is removed by the next copy into that folder; the files of a copy still
-// running are told apart by a lock that dies with its process, and stay.
+// What a killed copy left in the target folder (its temporary file and journal,
+// a full-size file when it was killed just after linking it into place) is
+// removed by the next copy into that folder, refused or not, and by
+// RemoveDeadCopies; the files of a copy still running are told apart by a lock
+// that dies with its process, and stay.
 // Only the database travels; the folder's other files (text tables, the
 // .locks file of the running processes) are not part of it.
 
@@ -36,6 +38,10 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
 
 // The same for the folder of a database of the session.
 int CopyFolderDatabase(TDatabase& source, const QString& targetFolder, const TFolderCopyOptions& options = {});
+
+// Removes what killed copies (and mends of the folder's file, below) left in
+// folder; nothing of a copy or mend still running.
+void RemoveDeadCopies(const QString& folder);
 
 // --- checking and mending a folder's file ---------------------------------------------
 

@@ -77,7 +77,7 @@ bool TOwnedTempFile::Claim(const QString& folder, const QString& base)
     return false;
 }
 
-void RemoveDeadTempFiles(const QString& folder, const QString& base)
+void RemoveDeadTempFiles(const QString& folder, const QString& base, const std::function<bool(const QString& name)>& keep)
 {
     static const QString kPattern = QStringLiteral("^\\.%1\\.[0-9a-f]{32}\\.tmp");
     const QRegularExpression tmpName(kPattern.arg(QRegularExpression::escape(base)));
@@ -97,6 +97,11 @@ void RemoveDeadTempFiles(const QString& folder, const QString& base)
                 continue;
         } else if (!LockOwner(fd)) {
             ::close(fd); // a live builder
+            continue;
+        }
+        if (keep && keep(m.captured(0))) {
+            if (fd >= 0)
+                ::close(fd);
             continue;
         }
         RemoveWithCompanions(path);

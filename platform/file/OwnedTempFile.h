@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace orbela::file {
 
 class TOwnedTempFile {
@@ -38,8 +40,12 @@ private:
 };
 
 // Removes the temporary files of base (with their companions and owner files)
-// in folder whose owner lock is free or whose owner file is gone.
-void RemoveDeadTempFiles(const QString& folder, const QString& base);
+// in folder whose owner lock is free or whose owner file is gone. keep, when
+// given, is asked about each such file's name once its builder is known to be
+// gone (its owner lock then held here, so nothing the builder did can follow):
+// true leaves the file with its companions and owner file.
+void RemoveDeadTempFiles(const QString& folder, const QString& base,
+                         const std::function<bool(const QString& name)>& keep = {});
 
 // Flushes the folder's entries (a rename into it) to the disk.
 void SyncFolder(const QString& folder);

@@ -1,11 +1,15 @@
 #include "BackupFixture.h"
 
+#include "platform/file/OwnedTempFile.h"
 #include "platform/zip/Zip.h"
+#include "support/QtPrinters.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <random>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -275,6 +279,58 @@ TEST_F(Backup, AKilledVolumeBackupLeavesTheOldSetOrTheNewOneAndAShorterSetReplac
         EXPECT_EQ(TRestoreArchive(archive).Comment(), "nová sada");
     }
     EXPECT_GE(newSets, 4); // the kills after the journal end in the new set
+}
+
+// A backup killed at any moment, before its journal or after it, leaves its
+// files beside the archive only until the archive is read next (the first step
+// of a restore); the files of a backup still running stay.
+TEST_F(Backup, WhatAKilledBackupLeftGoesWhenTheArchiveIsRead)
+{
+    const QString folder = QFileInfo(archive).absolutePath();
+    TBackupOptions whole = Options(true, false, false);
+    TBackupOptions volumes = whole;
+    volumes.Blocks = true;
+    volumes.FirstBlock = 6000;
+    volumes.Block = 6000;
+    file::TOwnedTempFile running;
+    ASSERT_TRUE(running.Claim(folder, QFileInfo(archive).fileName()));
+    WriteBytes(running.Path(), "an archive being written");
+    const QString runningName = QFileInfo(running.Path()).fileName();
+    auto leftovers = [&] {
+        QStringList left = Leftovers(folder);
+        left.removeAll(runningName);
+        left.removeAll(runningName + QStringLiteral(".owner"));
+        return left;
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(TakeBackup(volumes));
+    const qint64 span = std::max<qint64>(clock.nsecsElapsed() / 1000 * 5 / 4, 1000);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qint64> moment(0, span);
+    for (int i = 0; i < 100 && !HasFailure(); ++i) {
+        SCOPED_TRACE(i);
+        const TBackupOptions& o = i % 2 ? volumes : whole;
+        const pid_t child = fork();
+        if (child == 0) {
+            QString error;
+            MakeBackup(roots, o, {}, error);
+            _exit(0);
+        }
+        usleep(useconds_t(moment(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        TRestoreArchive read(archive);
+        EXPECT_TRUE(read.Readable()) << read.Error().toStdString();
+        EXPECT_EQ(leftovers().join(u' '), QString());
+    }
+    EXPECT_TRUE(QFileInfo::exists(running.Path())) << "the running backup's file stays";
+    EXPECT_TRUE(QFileInfo::exists(running.Path() + QStringLiteral(".owner")));
 }
 
 // The station log's rows of this station are its own record of its logons:

@@ -3,7 +3,10 @@
 // folder is offered for deletion only where no new one lies in or around it.
 #include "admin/firms/FirmAdmin.h"
 #include "admin/firms/FirmAdminFixture.h"
+#include "platform/file/OwnedTempFile.h"
 #include "support/CrashShim.h"
+#include "support/KilledBuilder.h"
+#include "support/QtPrinters.h"
 #include "support/ZipCraft.h"
 
 using namespace orbela;
@@ -94,6 +97,18 @@ TEST_F(FirmLocation, MovesRenamesAndRefusals)
              EXPECT_EQ(t.MarkOf(t.Dir("ALFA")), "Alfa");
              EXPECT_TRUE(QFileInfo::exists(t.Dir("ALFA/LDATA/L/data.sqlite")));
              EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA")));
+         }},
+        {"a folder name a file system or an archive does not take is refused, its characters named",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             return Local("Alfa", "ALFA*2");
+         },
+         {{ui::IDOK, "Název složky firmy \"ALFA*2\" není platný.\nV názvu složky se nesmí vyskytovat žádný z "
+                     "následujících znaků / \\ : * ? \" < > |"}},
+         false,
+         [](FirmLocation& t) {
+             EXPECT_EQ(t.Where("Alfa").Folder, "ALFA");
+             EXPECT_EQ(QDir(data::DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"ALFA"});
          }},
         {"a target another firm uses is refused",
          [](FirmLocation& t) {
@@ -317,4 +332,30 @@ TEST_F(FirmLocation, EachKindOfFirmOpensWithItsDataAfterARenameOrAMove)
                     EXPECT_FALSE(QFileInfo::exists(old)) << old.toStdString();
         }
     }
+}
+
+// A copy into a firm's folders killed half way (a move of its data) left its
+// temporary files there: they go when the firm opens, in its local and its
+// shared folders; those of a copy still running stay.
+TEST_F(FirmLocation, OpeningAFirmRemovesWhatKilledCopiesLeftInItsFolders)
+{
+    SharedFirm("Alfa", "ALFA", net);
+    const admin::TFirmLocation where = Where("Alfa");
+    const QString localFolder = QDir(admin::LocalDirOf(where)).filePath("LDATA/L");
+    const QString sharedFolder = QDir(admin::SharedDirOf(where)).filePath("CDATA/S");
+    const QString base = QString::fromLatin1(db::kFolderFileName);
+    ASSERT_FALSE(KilledBuilder(localFolder, base).isEmpty());
+    ASSERT_FALSE(KilledBuilder(sharedFolder, base).isEmpty());
+    file::TOwnedTempFile running;
+    ASSERT_TRUE(running.Claim(sharedFolder, base));
+    WriteBytes(running.Path(), "a copy being written");
+    auto hidden = [](const QString& folder) {
+        return QDir(folder).entryList(QStringList{QStringLiteral(".data.sqlite.*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    ASSERT_EQ(hidden(localFolder).size(), 3);
+
+    ASSERT_TRUE(shell::OpenFirma("Alfa", false));
+    EXPECT_EQ(hidden(localFolder).join(u' '), QString());
+    const QString runningName = QFileInfo(running.Path()).fileName();
+    EXPECT_EQ(hidden(sharedFolder).join(u' '), runningName + " " + runningName + ".owner");
 }

@@ -265,6 +265,10 @@ TEST_F(NewFirmWizard, ANewFirmNeverTakesAnotherFirmsFolderAndAStornoWritesNothin
             {"Beta", "ALFA", "ALFA používá firma Alfa.\nNová firma musí mít vlastní složku."},
             {"alfa", nullptr, "Firma alfa již existuje.\nFirma musí mít jednoznačný název."},
             {"Beta", "a/b", "Název složky firmy \"a/b\" není platný.\nV názvu složky se nesmí vyskytovat"},
+            {"Beta", "a*b?",
+             "Název složky firmy \"a*b?\" není platný.\nV názvu složky se nesmí vyskytovat žádný z následujících znaků "
+             "/ \\ : * ? \" < > |"},
+            {"Beta <dílna>", nullptr, "Název složky firmy \"Beta <dílna>\" není platný."},
             {"Beta", "..", "Název složky firmy \"..\" není platný.\nSložka firmy se nesmí jmenovat \".\" ani \"..\"."},
         };
         for (const TPage0& c : refused) {

@@ -3,6 +3,7 @@
 #include "data/global/FirmNames.h"
 #include "data/global/TextCompletion.h"
 #include "data/global/UserIds.h"
+#include "support/QtPrinters.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -29,12 +30,42 @@ TEST(FirmNames, SplitPravniFormaCutsTheFirstMatchingSuffixAndTheCharacterBeforeI
     }
 }
 
-TEST(FirmNames, AFolderNameIsOnePathComponent)
+TEST(FirmNames, AFolderNameIsOneFolderNameEveryFileSystemAndArchiveTakes)
 {
-    for (const char* ok : {"Firma A", "NOVAK", "firma.2024"})
-        EXPECT_TRUE(IsFirmFolderName(QString::fromUtf8(ok))) << ok;
-    for (const char* bad : {"", ".", "..", "a/b", "..\\x", "/abs", "C:"})
-        EXPECT_FALSE(IsFirmFolderName(QString::fromUtf8(bad))) << bad;
+    struct Case {
+        const char* folder;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Firma A", true},      {"NOVAK", true},        {"firma.2024", true}, {"Pekárna Nováková", true},
+        {"A&B (2) [x] 50%", true}, {".skryta", true},   {"", false},          {".", false},
+        {"..", false},          {"a/b", false},         {"..\\x", false},     {"/abs", false},
+        {"C:", false},          {"a:b", false},         {"a*b?", false},      {"a*b", false},
+        {"a?b", false},         {"\"Firma\"", false},   {"<x>", false},       {"a|b", false},
+        {"a\tb", false},        {"a\nb", false},
+    };
+    for (const Case& c : cases) {
+        const QString folder = QString::fromUtf8(c.folder);
+        EXPECT_EQ(IsFirmFolderName(folder), c.ok) << c.folder;
+        const QString why = FirmFolderNameRefusal(folder);
+        EXPECT_EQ(why.isEmpty(), c.ok) << c.folder;
+        if (!c.ok) {
+            EXPECT_TRUE(why.startsWith(QStringLiteral("Název složky firmy \"%1\" není platný.\n").arg(folder)))
+                << why.toStdString();
+        }
+    }
+    EXPECT_EQ(FirmFolderNameRefusal(".."), "Název složky firmy \"..\" není platný.\nSložka firmy se nesmí jmenovat \".\" ani \"..\".");
+
+    // The characters the message lists are exactly those a name may not hold.
+    const QString why = FirmFolderNameRefusal("a:b");
+    const QString prefix = QStringLiteral("V názvu složky se nesmí vyskytovat žádný z následujících znaků ");
+    ASSERT_TRUE(why.section('\n', 1).startsWith(prefix)) << why.toStdString();
+    const QString listed = why.section('\n', 1).mid(prefix.size()).remove(' ');
+    EXPECT_EQ(listed, "/\\:*?\"<>|");
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        const QString name = QStringLiteral("a") + QChar(c) + QStringLiteral("b");
+        EXPECT_EQ(IsFirmFolderName(name), !listed.contains(QChar(c))) << name.toStdString();
+    }
 }
 
 TEST(UserIds, IncUIDAdvancesWithCarryAndSkipsBackslash)

@@ -9,12 +9,22 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
+#include "platform/file/OwnedTempFile.h"
 #include "support/TempDir.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
+
+#include <csignal>
+#include <functional>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orbela::db;
 
@@ -187,6 +197,100 @@ TEST_F(DatabaseCopyTest, AWriterHoldingTheFileTooLongFailsTheCopyCleanly)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_EQ(CopyFolderDatabase(*source, target), 2);
+}
+
+// A copy killed at any moment leaves its files in the target folder only
+// until the next copy into it, also when that copy is refused because the
+// killed one had got its file into place; a running copy's files stay.
+TEST_F(DatabaseCopyTest, WhatAKilledCopyLeftGoesWithTheNextCopyIntoTheFolderRefusedOrNot)
+{
+    const QString from = source->Folder();
+    const QString target = tmp.file(QStringLiteral("Cil"));
+    const QString targetFile = QDir(target).filePath(QLatin1String(kFolderFileName));
+    // The children copy without the fixture's connection: none is shared over a fork.
+    source.reset();
+    session.reset();
+    QDir().mkpath(target);
+
+    orbela::file::TOwnedTempFile running;
+    ASSERT_TRUE(running.Claim(target, QLatin1String(kFolderFileName)));
+    {
+        QFile f(running.Path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a copy being written");
+    }
+    const QStringList runningFiles{QFileInfo(running.Path()).fileName(),
+                                   QFileInfo(running.Path()).fileName() + QStringLiteral(".owner")};
+    // Everything in the folder but the database and the running copy's files.
+    auto leftovers = [&] {
+        QStringList left = FolderEntries(target);
+        left.removeAll(QLatin1String(kFolderFileName));
+        for (const QString& f : runningFiles)
+            left.removeAll(f);
+        return left;
+    };
+    auto nextCopy = [&] {
+        try {
+            CopyFolderDatabase(from, target);
+            return true;
+        } catch (const EDBEngineError&) {
+            return false;
+        }
+    };
+    auto killed = [](const std::function<void()>& work, qint64 afterMicroseconds) {
+        const pid_t child = fork();
+        if (child == 0) {
+            try {
+                work();
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        if (afterMicroseconds >= 0) {
+            usleep(useconds_t(afterMicroseconds));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+    };
+
+    // Killed just after linking its file into place, before the temporary
+    // name went: the next copy is refused and still sweeps.
+    killed(
+        [&] {
+            orbela::file::TOwnedTempFile temp;
+            if (temp.Claim(target, QLatin1String(kFolderFileName))
+                && QFile::copy(QDir(from).filePath(QLatin1String(kFolderFileName)), temp.Path())
+                && ::link(QFile::encodeName(temp.Path()).constData(), QFile::encodeName(targetFile).constData()) == 0)
+                raise(SIGKILL);
+        },
+        -1);
+    ASSERT_TRUE(QFileInfo::exists(targetFile));
+    ASSERT_EQ(leftovers().size(), 2) << leftovers().join(u' ').toStdString();
+    EXPECT_FALSE(nextCopy());
+    EXPECT_EQ(leftovers().join(u' '), QString());
+
+    // Killed at random moments of a whole copy.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QFile::remove(targetFile));
+    ASSERT_TRUE(nextCopy());
+    const qint64 span = std::max<qint64>(clock.nsecsElapsed() / 1000 * 3 / 2, 200);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qint64> moment(0, span);
+    int refused = 0;
+    for (int i = 0; i < 100 && !HasFailure(); ++i) {
+        SCOPED_TRACE(i);
+        QFile::remove(targetFile);
+        killed([&] { CopyFolderDatabase(from, target); }, moment(random));
+        refused += !nextCopy();
+        EXPECT_EQ(leftovers().join(u' '), QString());
+        ASSERT_TRUE(QFileInfo::exists(targetFile));
+    }
+    EXPECT_EQ(FolderEntries(target).filter(runningFiles.first()), runningFiles) << "the running copy's files stay";
+    RecordProperty("refused", refused); // the kills that came after the killed copy's file was in place
 }
 
 TEST_F(DatabaseCopyTest, DataSetsOfADatabaseCloseLastToFirstAndReopenInTheirOrder)
