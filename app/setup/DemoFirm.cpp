@@ -114,40 +114,6 @@ bool FillDemoFirm(QString* error)
                 .arg(ledger::StoredTableName(l.taFirma())),
             {from, to});
         Write(l, {
-            {"taAgendy", "Agenda, Nazev",
-             {{"P", "Pokladna"}, {"B", "Banka"}, {"PP", "Příkazy k úhradě"}, {"PZ", "Pohledávky a závazky"},
-              {"ID", "Interní doklady"}, {"PF", "Přijaté faktury"}, {"VF", "Vydané faktury"}}},
-        });
-        Write(l, {
-            {"taMeny", "Mena, Nazev, Kurz, Mnozstvi, Stat, NazevStatu, EMU",
-             {{"Kč", "Koruna česká", 1.0, 1, "CZ", "Česká republika", 0},
-              {"EUR", "Euro", 25.0, 1, "EU", "Evropská unie", 0}, {"USD", "Americký dolar", 23.0, 1, "US", "USA", 0}}},
-            {"taSloupce", "Sloupec, Nazev, Typ, Obrat, PS, Rozpocet",
-             {{"01", "Prodej zboží", "P", 0, 0, 0},
-              {"02", "Prodej služeb", "P", 0, 0, 0},
-              {"03", "Ostatní příjmy", "OP", 0, 0, 0},
-              {"11", "Nákup materiálu a zboží", "V", 0, 0, 0},
-              {"12", "Provozní režie", "V", 0, 0, 0},
-              {"13", "Ostatní výdaje", "OV", 0, 0, 0},
-              {"20", "Průběžné položky", "X", 0, 0, 0}}},
-            {"taSDph", "TypDPH, Nazev, Plneni, Zahranicni",
-             {{"U", "Uskutečněná plnění", "U", 0}, {"P", "Přijatá plnění", "P", 0}}},
-            {"taDruhy", "Druh, Nazev, TypDPH, Sloupec, SmerPlatby, Obrat, Rozpocet",
-             {{"PS", "Počáteční stav", "", "20", "P", 0, 0},
-              {"TR", "Tržby za zboží", "U", "01", "P", 0, 0},
-              {"SL", "Tržby za služby", "U", "02", "P", 0, 0},
-              {"NA", "Nákup zboží", "P", "11", "V", 0, 0},
-              {"RE", "Provozní režie", "P", "12", "V", 0, 0},
-              {"PR", "Převod peněz", "", "20", "V", 0, 0}}},
-            {"taDoklRady", "Rada, Nazev, PristiCislo, Agenda, TypDokladu, Mena, PS, Prijem, Vydej",
-             {{"P", "Pokladna", "0001", "P", "", "Kč", 0, 0, 0},
-              {"PE", "Pokladna v eurech", "0001", "P", "", "EUR", 0, 0, 0},
-              {"B", "Běžný účet", "0001", "B", "", "Kč", 0, 0, 0},
-              {"PP", "Příkazy k úhradě", "0001", "PP", "", "Kč", 0, 0, 0},
-              {"PZ", "Pohledávky a závazky", "0001", "PZ", "", "Kč", 0, 0, 0},
-              {"ID", "Interní doklady", "0001", "ID", "", "Kč", 0, 0, 0},
-              {"PF", "Přijaté faktury", "0001", "PF", "F", "Kč", 0, 0, 0},
-              {"VF", "Vydané faktury", "0001", "VF", "F", "Kč", 0, 0, 0}}},
             {"taAdresy", "Firma, Nazev, Ulice, PSC, Misto, Stat, ICO, DIC, PlatDPH, Odberatel, Dodavatel, Splatnost",
              {{"ALFA", "Alfa obchod s.r.o.", "Dlouhá 5", "110 00", "Praha 1", "CZ", "25596641", "CZ25596641", 1, 1, 1, 14},
               {"BETA", "Beta služby a.s.", "Krátká 17", "602 00", "Brno", "CZ", "26185610", "CZ26185610", 1, 1, 0, 30},
@@ -162,12 +128,9 @@ bool FillDemoFirm(QString* error)
               {"00000", "PAPIR-A4", "Papír A4, 500 listů", "bal", "kar", 5, "", 0, "Z", "Z", 95.0, 129.0},
               {"00000", "KNIHA", "Účetnictví v kostce", "ks", "", 0, "", 0, "S", "S", 250.0, 349.0}}},
         });
-        // The VAT rates by the date they apply from and the banks of the firm's
-        // accounts, each row kept when the program data have it already.
+        // The banks of the firm's accounts, each row kept when the program
+        // data have it already.
         Write(*data::dmG, {
-            {"taDph", "DatumDPH, SazbaDPHz, SazbaDPHs, OznDPHz, OznDPHs, OznDPH0, ZkrDPHz, ZkrDPHs, ZkrDPH0",
-             {{"2013-01-01", 21.0, 15.0, "21%", "15%", "0%", "Z", "S", "0"},
-              {"2024-01-01", 21.0, 12.0, "21%", "12%", "0%", "Z", "S", "0"}}},
             {"taBanky", "Kod, Zkratka, Nazev",
              {{"0100", "KB", "Komerční banka, a.s."},
               {"0300", "ČSOB", "Československá obchodní banka, a. s."},

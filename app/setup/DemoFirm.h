@@ -1,10 +1,10 @@
 #pragma once
-// The demo firm's books to start from: the code lists a single-entry firm
-// keeps (agendas, currencies, columns of the cash journal, kinds, VAT types),
-// a document series of every agenda, a few partners, a bank account, a vehicle
-// with its route and fuel, the tracked and processed period of this year and
-// its default posting way; and the VAT rates when the program data have none.
-// Written into the firm that is connected now, in one transaction per module.
+// The demo firm's own data, beside the code lists a firm of its kind starts
+// with (FirmLists.h, written into its folder before it is connected): its
+// address, a few partners, a bank account, a price list, a vehicle with its
+// route and fuel, the tracked and processed period of this year and the
+// opening balances of its cash box and account. Written into the firm that is
+// connected now, in one transaction per module.
 
 #include <QList>
 #include <QString>

@@ -8,7 +8,6 @@
 #include "data/paths/Paths.h"
 #include "data/schema/DataSetup.h"
 #include "ledger/modules/TdmL.h"
-#include "ledger/rules/ReadBeside.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/table/FTable.h"
 
@@ -30,54 +29,6 @@ const TExample kExamples[] = {
     {"P", "Příklad - podvojné účetnictví a.s."},
     {"H", "Příklad - domácnost"},
 };
-
-// The double-entry books: the classes and a small chart of accounts, and the
-// accounts the kinds and the series book to.
-void FillDoubleEntry()
-{
-    ledger::TdmL& l = *ledger::dmL;
-    Write(l, {
-        {"taTridy", "Trida, Nazev, TypUctu",
-         {{"0", "Dlouhodobý majetek", "R"},
-          {"2", "Krátkodobý finanční majetek", "R"},
-          {"3", "Zúčtovací vztahy", "R"},
-          {"4", "Kapitálové účty a dlouhodobé závazky", "R"},
-          {"5", "Náklady", "N"},
-          {"6", "Výnosy", "V"},
-          {"7", "Závěrkové a podrozvahové účty", "U"}}},
-        {"taRozvrh", "Ucet, Nazev, TypUctu, Saldokontni, Danovy",
-         {{"211", "Pokladna", "A", 0, 0},
-          {"221", "Bankovní účty", "A", 0, 0},
-          {"261", "Peníze na cestě", "A", 0, 0},
-          {"311", "Odběratelé", "A", 1, 0},
-          {"321", "Dodavatelé", "P", 1, 0},
-          {"343", "Daň z přidané hodnoty", "P", 0, 0},
-          {"411", "Základní kapitál", "P", 0, 0},
-          {"504", "Prodané zboží", "N", 0, 1},
-          {"518", "Ostatní služby", "N", 0, 1},
-          {"602", "Tržby z prodeje služeb", "V", 0, 1},
-          {"604", "Tržby za zboží", "V", 0, 1},
-          {"701", "Počáteční účet rozvažný", "U", 0, 0}}},
-    });
-    const struct {
-        const char* druh;
-        const char* md;
-        const char* d;
-    } kinds[] = {{"PS", "211", "701"}, {"TR", "211", "604"}, {"SL", "211", "602"},
-                 {"NA", "504", "211"}, {"RE", "518", "211"}, {"PR", "261", "211"}};
-    const QString druhy = ledger::StoredTableName(l.taDruhy());
-    for (const auto& k : kinds)
-        l.Session().ExecSQL(QStringLiteral("UPDATE %1 SET UcetMD = ?1, UcetD = ?2 WHERE Druh = ?3").arg(druhy),
-                            {QString::fromUtf8(k.md), QString::fromUtf8(k.d), QString::fromUtf8(k.druh)});
-    const QString rady = ledger::StoredTableName(l.taDoklRady());
-    const struct {
-        const char* rada;
-        const char* ucet;
-    } series[] = {{"P", "211"}, {"PE", "211"}, {"B", "221"}};
-    for (const auto& r : series)
-        l.Session().ExecSQL(QStringLiteral("UPDATE %1 SET Ucet = ?1 WHERE Rada = ?2").arg(rady),
-                            {QString::fromUtf8(r.ucet), QString::fromUtf8(r.rada)});
-}
 
 // Whether the example in folder holds its settings (its tables completed first).
 bool IsMade(data::TdmG& g, const QString& folder, QString* error, bool& made)
@@ -102,15 +53,13 @@ bool Build(data::TdmG& g, const TExample& example, const QString& folder, QStrin
 {
     const QString kind = QString::fromLatin1(example.kind);
     const QString name = QString::fromUtf8(example.name);
-    if (!schema::SetupFirmRoot(folder, error))
+    if (!schema::SetupFirmRoot(folder, error) || !schema::WriteFirmStartLists(folder, kind, error))
         return false;
     if (!g.CreateFirma(folder, folder, name, kind)) {
         *error = QStringLiteral("Nastavení příkladu %1 nelze zapsat.").arg(name);
         return false;
     }
-    bool ok = FillDemoFirm(error);
-    if (ok && kind == QLatin1String("P"))
-        FillDoubleEntry();
+    const bool ok = FillDemoFirm(error);
     g.DisconnectFirma();
     return ok;
 }

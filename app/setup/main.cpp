@@ -28,11 +28,11 @@ using namespace orbela;
 namespace {
 
 // A data root with no firm gets a demo firm, so the program opens onto one: its
-// folder DATA/DEMO with every firm table (created or completed, nothing lost),
-// its settings record (a single-entry firm) and its books to start from
-// (DemoFirm.h) when it has none, its row in the firm list, and the firm
-// as the administrator's last used one when no firm was used yet. A root that
-// has a firm is left as it is.
+// folder DATA/DEMO with every firm table (created or completed, nothing lost);
+// when it has no settings record, the code lists of a single-entry firm, its
+// settings record and its books to start from (DemoFirm.h); its row in the
+// firm list, and the firm as the administrator's last used one when no firm
+// was used yet. A root that has a firm is left as it is.
 bool EnsureDemoFirm(const QString& root, QString* error)
 {
     const QString name = QStringLiteral("Ukázková firma s.r.o.");
@@ -51,6 +51,10 @@ bool EnsureDemoFirm(const QString& root, QString* error)
         lib::TFTable& firma = ledger::dmL->taFirma();
         const bool hasSettings = firma.Active() && !firma.IsEmpty();
         if (!hasSettings) {
+            // The lists go in through the folder, the firm record first.
+            g.DisconnectFirma();
+            if (!schema::WriteFirmStartLists(firmDir, QStringLiteral("J"), error))
+                return false;
             if (!g.CreateFirma(firmDir, firmDir, name, QStringLiteral("J"))) {
                 *error = QStringLiteral("Nastavení firmy %1 nelze zapsat.").arg(name);
                 return false;
@@ -124,7 +128,8 @@ bool CopyDeliveredReports(const QString& root, QString* error)
 //                                                   the delivered reports (missing ones only),
 //                                                   the delivered program-wide lists (missing rows only),
 //                                                   program-wide tables and, when no firm is
-//                                                   registered, a demo firm
+//                                                   registered, a demo firm; and the new-firm templates
+//                                                   beside this tool when they are not those of its lists
 //   orbela-setup <data-root> --empty-firm <folder>  also a firm's module folders and tables
 //   orbela-setup --templates <program-dir>          the new-firm template folders and the example firms
 // Running it again repairs and completes what is there; no rows are lost.
@@ -167,7 +172,8 @@ int main(int argc, char** argv)
         || !orbela::schema::CompleteDeliveredLists(
             root, QCoreApplication::applicationDirPath() + QStringLiteral("/Seznamy"), &error)
         || !CopyMapPictures(root, &error)
-        || !CopyDeliveredReports(root, &error)) {
+        || !CopyDeliveredReports(root, &error)
+        || !orbela::schema::EnsureNewFirmTemplates(QCoreApplication::applicationDirPath(), &error)) {
         err << error << "\n";
         return 1;
     }

@@ -4,14 +4,20 @@
 #include "data/schema/DatabaseTableStore.h"
 #include "data/schema/DeliveredLists.h"
 #include "data/schema/FieldDictionary.h"
+#include "data/schema/FirmLists.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/db/Session.h"
+#include "platform/db/TableDefs.h"
 #include "platform/db/text/TextTable.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <string_view>
 
 namespace orbela::schema {
 
@@ -34,6 +40,11 @@ bool MakeFolder(const QString& path, QString* error)
 QString Join(const QString& root, const QString& relative)
 {
     return QDir(root).filePath(relative);
+}
+
+QString Name(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 // Runs work on the database of a folder. The session's main file only
@@ -228,15 +239,154 @@ bool SetupEmptyFirm(const QString& dataRoot, const QString& folderName, QString*
     return true;
 }
 
+bool WriteFirmLists(const QString& firmRoot, const std::vector<TFirmList>& lists, QString* error)
+{
+    const QString root = sys::NormalizePath(firmRoot);
+    if (root.isEmpty())
+        return Fail(error, QStringLiteral("Není zadána složka firmy."));
+    for (const GroupInfo& g : AllGroups()) {
+        const std::vector<TDeliveredList> own = ListsOfGroup(lists, g.group);
+        if (own.empty())
+            continue;
+        const QString folder = Join(root, g.RelativeFolder());
+        if (!OnFolderDatabase(folder, QStringLiteral("SetupFirmLists%1").arg(g.code.data()), error,
+                              [&own](db::TDatabase& database) { return LoadDeliveredLists(database, own); }))
+            return false;
+    }
+    return true;
+}
+
+bool WriteFirmStartLists(const QString& firmRoot, const QString& kind, QString* error)
+{
+    std::vector<TFirmList> lists;
+    const QString failure = FirmStartLists(kind, &lists);
+    return failure.isEmpty() ? WriteFirmLists(firmRoot, lists, error) : Fail(error, failure);
+}
+
+namespace {
+
+struct TTemplateFolder {
+    QString folder; // relative to the program folder
+    QString kind;   // empty: the common template
+};
+
+std::vector<TTemplateFolder> TemplateFolders()
+{
+    const QStringList folders = NewFirmTemplateFolders();
+    const QStringList kinds = QStringList{QString()} + FirmListKinds();
+    std::vector<TTemplateFolder> result;
+    for (int i = 0; i < folders.size(); ++i)
+        result.push_back({folders.at(i), kinds.at(i)});
+    return result;
+}
+
+// What the templates were made of, written beside them once all are in place.
+QString StampFile(const QString& base)
+{
+    return Join(base, QStringLiteral("DATAPRG/OBRAZY/NOVA/SEZNAMY.TXT"));
+}
+
+// The lists of every template, as one digest: templates made of other lists
+// (or of none) show another one.
+QString ListsDigest(QString* error)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const TTemplateFolder& t : TemplateFolders()) {
+        std::vector<TFirmList> lists;
+        const QString failure = FirmTemplateLists(t.kind, &lists);
+        if (!failure.isEmpty()) {
+            Fail(error, failure);
+            return {};
+        }
+        hash.addData(t.folder.toUtf8());
+        for (const TFirmList& list : lists) {
+            QStringList cells{Name(list.List.Table->fileName)};
+            cells << list.List.Fields;
+            for (const QVariantList& row : list.List.Rows)
+                for (const QVariant& v : row)
+                    cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            hash.addData(cells.join(QChar(0x1f)).toUtf8());
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// A template built in folder: the common one with every firm table, a type's
+// with only the tables of its own lists; then the lists.
+bool BuildTemplate(const QString& folder, const TTemplateFolder& t, QString* error)
+{
+    std::vector<TFirmList> lists;
+    const QString failure = FirmTemplateLists(t.kind, &lists);
+    if (!failure.isEmpty())
+        return Fail(error, failure);
+    if (t.kind.isEmpty()) {
+        if (!SetupFirmRoot(folder, error))
+            return false;
+    } else {
+        for (const GroupInfo& g : AllGroups()) {
+            std::vector<const TableDef*> tables;
+            for (const TFirmList& list : lists)
+                if (list.Group == g.group)
+                    tables.push_back(list.List.Table);
+            if (tables.empty())
+                continue;
+            const QString groupFolder = Join(folder, g.RelativeFolder());
+            if (!MakeFolder(groupFolder, error)
+                || !OnFolderDatabase(groupFolder, QStringLiteral("SetupTemplate%1").arg(g.code.data()), error,
+                                     [&tables](db::TDatabase& database) {
+                                         database.EnsureAttached();
+                                         for (const TableDef* def : tables)
+                                             db::CreateTable(database, ToTableDef(*def));
+                                         return QString();
+                                     }))
+                return false;
+        }
+    }
+    return WriteFirmLists(folder, lists, error);
+}
+
+} // namespace
+
 bool GenerateNewFirmTemplates(const QString& programDir, QString* error)
 {
     const QString base = sys::NormalizePath(programDir);
     if (base.isEmpty())
         return Fail(error, QStringLiteral("Není zadána složka programu."));
-    for (const QString& sub : NewFirmTemplateFolders())
-        if (!SetupFirmRoot(Join(base, sub), error))
+    const QString digest = ListsDigest(error);
+    if (digest.isEmpty())
+        return false;
+    QFile::remove(StampFile(base));
+    for (const TTemplateFolder& t : TemplateFolders()) {
+        const QString target = Join(base, t.folder);
+        const QString building = target + QStringLiteral(".new");
+        sys::DeleteDirectory(building);
+        if (!BuildTemplate(building, t, error)) {
+            sys::DeleteDirectory(building);
             return false;
+        }
+        sys::DeleteDirectory(target);
+        if (!QDir().rename(building, target))
+            return Fail(error, QStringLiteral("Složku %1 nelze přejmenovat na %2.").arg(building, target));
+    }
+    QSaveFile stamp(StampFile(base));
+    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(digest.toLatin1() + '\n') < 0 || !stamp.commit())
+        return Fail(error, QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StampFile(base), stamp.errorString()));
     return true;
+}
+
+bool EnsureNewFirmTemplates(const QString& programDir, QString* error)
+{
+    const QString base = sys::NormalizePath(programDir);
+    if (base.isEmpty())
+        return Fail(error, QStringLiteral("Není zadána složka programu."));
+    const QString digest = ListsDigest(error);
+    if (digest.isEmpty())
+        return false;
+    QFile stamp(StampFile(base));
+    bool current = stamp.open(QIODevice::ReadOnly) && QString::fromLatin1(stamp.readAll()).trimmed() == digest;
+    for (const TTemplateFolder& t : TemplateFolders())
+        current = current && QFileInfo(Join(base, t.folder)).isDir();
+    return current || GenerateNewFirmTemplates(programDir, error);
 }
 
 } // namespace orbela::schema

@@ -8,10 +8,12 @@
 // Each returns false with a Czech message in *error when something fails; the
 // tables already created stay (running it again repairs and completes them).
 
+#include "data/schema/FirmLists.h"
 #include "data/schema/TableCreation.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace orbela::schema {
 
@@ -54,10 +56,24 @@ bool SetupFirmRoot(const QString& firmRoot, QString* error, const ProgressCallba
 bool SetupEmptyFirm(const QString& dataRoot, const QString& folderName, QString* error,
                     QString* firmRoot = nullptr);
 
-// The new-firm template folders under programDir: DATAPRG/OBRAZY/NOVA/SPOLECNE
-// (common to every firm) and NOVA/JU, NOVA/PU, NOVA/DU (by organisation type),
-// each a firm root with all firm tables, empty.
+// Adds the lists' missing rows to the tables of a firm root, each list into
+// the folder of its group; a row whose key a table has already stays as it is.
+bool WriteFirmLists(const QString& firmRoot, const std::vector<TFirmList>& lists, QString* error);
+// The lists a firm of the kind starts with (FirmStartLists), written so.
+bool WriteFirmStartLists(const QString& firmRoot, const QString& kind, QString* error);
+
+// The new-firm template folders under programDir, made anew: DATAPRG/OBRAZY/
+// NOVA/SPOLECNE (common to every firm) holds every firm table with the common
+// lists (FirmLists.h); NOVA/JU, NOVA/PU and NOVA/DU (by organisation type)
+// hold only the tables whose lists the type has of its own, with those lists,
+// as the new-firm wizard copies a type's template over the common one (each of
+// its tables replaces the common one whole). Each folder is built under
+// another name and put into place whole.
 bool GenerateNewFirmTemplates(const QString& programDir, QString* error);
+// The same when the templates under programDir are not those the lists make
+// (missing, made empty by an older program, or of other lists); templates as
+// the lists make them are left alone.
+bool EnsureNewFirmTemplates(const QString& programDir, QString* error);
 // Relative to the program folder, as the folder functions name them.
 QStringList NewFirmTemplateFolders();
 

@@ -3,6 +3,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,13 @@ QString StoredValue(const FieldDef& field, const QString& text, QVariant* value)
     case db::TFieldType::ftFloat:
         *value = text.isEmpty() ? QVariant() : QVariant(text.toDouble(&ok));
         break;
+    case db::TFieldType::ftDate: {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (!text.isEmpty() && !date.isValid())
+            return QStringLiteral("„%1“ není datum ve tvaru rok-měsíc-den (údaj %2)").arg(text, name);
+        *value = text.isEmpty() ? QVariant() : QVariant(date.toString(Qt::ISODate));
+        return {};
+    }
     default:
         return QStringLiteral("údaj %1 nelze v seznamu zadat").arg(name);
     }
@@ -70,6 +78,50 @@ struct TJoinedRow {
 };
 
 } // namespace
+
+QString SetDeliveredListTable(TDeliveredList* list, TableGroup group, QStringView tableName)
+{
+    list->Table = FindTable(group, tableName);
+    if (!list->Table)
+        return QStringLiteral("tabulka [%1] mezi tabulkami programu není").arg(tableName);
+    return {};
+}
+
+QString SetDeliveredListFields(TDeliveredList* list, const QStringList& names)
+{
+    list->Fields.clear();
+    for (const QString& cell : names) {
+        const FieldDef* field = list->Table->FindField(cell.toStdString());
+        if (!field)
+            return QStringLiteral("tabulka %1 nemá údaj „%2“").arg(Name(list->Table->fileName), cell);
+        if (list->Fields.contains(Name(field->name)))
+            return QStringLiteral("údaj %1 je uveden dvakrát").arg(cell);
+        list->Fields << Name(field->name);
+    }
+    for (std::string_view key : list->Table->PrimaryKeyFields())
+        if (!list->Fields.contains(Name(key)))
+            return QStringLiteral("chybí údaj %1 klíče tabulky").arg(Name(key));
+    return {};
+}
+
+QString AddDeliveredListRow(TDeliveredList* list, QStringList cells, int line)
+{
+    // Trailing empty values may be left out.
+    while (cells.size() < list->Fields.size())
+        cells << QString();
+    if (cells.size() > list->Fields.size())
+        return QStringLiteral("řádek má %1 hodnot, údajů je %2").arg(cells.size()).arg(list->Fields.size());
+    QVariantList values;
+    for (int f = 0; f < cells.size(); ++f) {
+        const QString bad =
+            StoredValue(*list->Table->FindField(list->Fields.at(f).toStdString()), cells.at(f), &values.emplace_back());
+        if (!bad.isEmpty())
+            return bad;
+    }
+    list->Rows.push_back(values);
+    list->Lines.push_back(line);
+    return {};
+}
 
 QString ReadDeliveredList(const QString& fileName, TableGroup group, TDeliveredList* list)
 {
@@ -92,48 +144,24 @@ QString ReadDeliveredList(const QString& fileName, TableGroup group, TDeliveredL
             continue;
         const int lineNo = i + 1;
         const auto fail = [&](const QString& what) {
-            return QStringLiteral("Seznam %1, řádek %2: %3").arg(shown).arg(lineNo).arg(what);
+            return what.isEmpty() ? what : QStringLiteral("Seznam %1, řádek %2: %3").arg(shown).arg(lineNo).arg(what);
         };
         if (!list->Table) {
             const QString header = line.trimmed();
             if (!header.startsWith(QLatin1Char('[')) || !header.endsWith(QLatin1Char(']')))
                 return fail(QStringLiteral("seznam musí začínat názvem tabulky v hranatých závorkách"));
-            list->Table = FindTable(group, QStringView(header).mid(1, header.size() - 2));
-            if (!list->Table)
-                return fail(QStringLiteral("tabulka %1 mezi tabulkami programu není").arg(header));
+            const QString failure = fail(SetDeliveredListTable(list, group, QStringView(header).mid(1, header.size() - 2)));
+            if (!failure.isEmpty())
+                return failure;
             continue;
         }
         QStringList cells = line.split(QLatin1Char('\t'));
         for (QString& cell : cells)
             cell = cell.trimmed();
-        if (list->Fields.isEmpty()) {
-            for (const QString& cell : cells) {
-                const FieldDef* field = list->Table->FindField(cell.toStdString());
-                if (!field)
-                    return fail(QStringLiteral("tabulka %1 nemá údaj „%2“").arg(Name(list->Table->fileName), cell));
-                if (list->Fields.contains(Name(field->name)))
-                    return fail(QStringLiteral("údaj %1 je uveden dvakrát").arg(cell));
-                list->Fields << Name(field->name);
-            }
-            for (std::string_view key : list->Table->PrimaryKeyFields())
-                if (!list->Fields.contains(Name(key)))
-                    return fail(QStringLiteral("chybí údaj %1 klíče tabulky").arg(Name(key)));
-            continue;
-        }
-        // Trailing empty values may be left out.
-        while (cells.size() < list->Fields.size())
-            cells << QString();
-        if (cells.size() > list->Fields.size())
-            return fail(QStringLiteral("řádek má %1 hodnot, údajů je %2").arg(cells.size()).arg(list->Fields.size()));
-        QVariantList values;
-        for (int f = 0; f < cells.size(); ++f) {
-            const QString bad =
-                StoredValue(*list->Table->FindField(list->Fields.at(f).toStdString()), cells.at(f), &values.emplace_back());
-            if (!bad.isEmpty())
-                return fail(bad);
-        }
-        list->Rows.push_back(values);
-        list->Lines.push_back(lineNo);
+        const QString failure = fail(list->Fields.isEmpty() ? SetDeliveredListFields(list, cells)
+                                                            : AddDeliveredListRow(list, cells, lineNo));
+        if (!failure.isEmpty())
+            return failure;
     }
     if (!list->Table || list->Fields.isEmpty())
         return QStringLiteral("Seznam %1 nemá název tabulky a řádek s názvy údajů.").arg(shown);

@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide lists delivered with the program (holidays, name days, tax
-// deadlines, banks, legal forms, tax offices, texts): readable UTF-8 text
+// deadlines, banks, legal forms, tax offices, texts, VAT rates): readable UTF-8 text
 // files, one per list, that the installation loads into the program data.
 //
 // A list file:
@@ -9,7 +9,8 @@
 //   Mesic<TAB>Den<TAB>Jmeno    the fields its lines give, separated by tabs
 //   12<TAB>24<TAB>Adam a Eva   one row a line, values in the fields' order
 // Blank lines are skipped; blanks around a value are dropped. Logical values
-// are 1 or 0, numbers use '.', an empty value is an empty text or no number.
+// are 1 or 0, numbers use '.', dates are written 2024-01-31, an empty value is
+// an empty text, no number or no date.
 //
 // Several lists may fill one table (the holidays, the name days and the tax
 // deadlines all fill "GSvatky.DB"): their rows are joined by the table's key.
@@ -22,6 +23,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariantList>
 #include <vector>
 
@@ -42,6 +44,14 @@ struct TDeliveredList {
 // Reads one list file whose table is one of the group's. Answers an error text
 // naming the file and line, empty on success.
 QString ReadDeliveredList(const QString& fileName, TableGroup group, TDeliveredList* list);
+
+// A list put together piece by piece as a list file gives it (the lists the
+// program's own code holds): its table among the group's, the names of its
+// fields, then its rows, each row's values as texts as a file writes them.
+// Each answers an error text (without file and line), empty on success.
+QString SetDeliveredListTable(TDeliveredList* list, TableGroup group, QStringView tableName);
+QString SetDeliveredListFields(TDeliveredList* list, const QStringList& names);
+QString AddDeliveredListRow(TDeliveredList* list, QStringList cells, int line);
 
 // Reads every "*.txt" of folder, in the order of their names, as lists of the
 // group's tables. Answers the first error, empty on success.

@@ -5,7 +5,9 @@
 #include "admin/firms/FirmAdminFixture.h"
 
 #include "data/paths/Paths.h"
+#include "platform/db/Session.h"
 
+#include <QMap>
 #include <QProcess>
 
 using namespace orbela;
@@ -27,6 +29,30 @@ protected:
     QVariant Value(const QString& folder, const char* part, const QString& sql)
     {
         return OnFolder(QDir(Dir(folder)).filePath(QLatin1String(part)), sql);
+    }
+    // The row count of every table of a module folder's database, by name.
+    QMap<QString, int> Counts(const QString& folder)
+    {
+        QMap<QString, int> counts;
+        if (!QFileInfo::exists(QDir(folder).filePath("data.sqlite")))
+            return counts;
+        db::TSession s(tmp.file("counts.sqlite"));
+        db::TDatabase d(s, "Counts", folder);
+        const QString schema = QStringLiteral("\"%1\"").arg(d.EnsureAttached());
+        QStringList tables;
+        {
+            db::TStmt st(s, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                           "'sqlite!_%' ESCAPE '!' AND name NOT LIKE '!_orbela%' ESCAPE '!'")
+                                .arg(schema));
+            while (st.Step())
+                tables << st.Text(0);
+        }
+        for (const QString& t : tables) {
+            db::TStmt st(s, QStringLiteral("SELECT count(*) FROM %1.%2").arg(schema, db::QuoteIdentifier(t)));
+            counts[t] = st.Step() ? int(st.Int64(0)) : 0;
+        }
+        d.Close();
+        return counts;
     }
 };
 
@@ -71,4 +97,42 @@ TEST_F(ExampleFirms, ANewFirmFromEachKindsExampleOpensWithItsBooks)
     // The examples themselves are left as they were delivered.
     EXPECT_EQ(OnFolder(QDir(data::SamplePicturesDir("P")).filePath("LDATA/S"), "SELECT Nazev FROM %1.LFirma").toString(),
               "Příklad - podvojné účetnictví a.s.");
+}
+
+// The example firm of each kind and a new firm of that kind start from the
+// same lists: every table the example fills is filled in the templates the
+// wizard copies for that kind (the kind's own template, else the common one),
+// except the example's own data, which no template holds.
+TEST_F(ExampleFirms, EveryListOfAnExampleIsInTheTemplatesOfItsKindAndNoneOfItsOwnData)
+{
+    // The example's partners, bank account, price list, opening balances with
+    // their journal rows, vehicle, route and metered supply.
+    const QStringList ownData = {"LAdresy", "LFirmaUc", "LCenik", "LPokl", "LBanka", "LBankap",
+                                 "Cdenik", "Kauta", "Kcesty", "KTypySP"};
+    const QString common = data::CommonPicturesDir();
+    const QStringList parts = {"LDATA/L", "LDATA/S", "CDATA/S", "KData/S"};
+    for (const char* kind : {"J", "P", "H"}) {
+        SCOPED_TRACE(kind);
+        const QString example = data::SamplePicturesDir(QLatin1String(kind));
+        const QString own = data::NewPicturesDir(QLatin1String(kind));
+        int lists = 0;
+        for (const QString& part : parts) {
+            const QMap<QString, int> filled = Counts(QDir(example).filePath(part));
+            const QMap<QString, int> kindTemplate = Counts(QDir(own).filePath(part));
+            const QMap<QString, int> commonTemplate = Counts(QDir(common).filePath(part));
+            for (auto it = filled.cbegin(); it != filled.cend(); ++it) {
+                if (it.value() == 0 || ownData.contains(it.key()))
+                    continue;
+                ++lists;
+                const int rows = kindTemplate.contains(it.key()) ? kindTemplate.value(it.key())
+                                                                 : commonTemplate.value(it.key());
+                EXPECT_GT(rows, 0) << "the templates leave " << part.toStdString() << "/" << it.key().toStdString()
+                                   << " empty";
+            }
+            for (const QString& table : ownData)
+                EXPECT_EQ(kindTemplate.value(table) + commonTemplate.value(table), 0)
+                    << table.toStdString() << " in the templates";
+        }
+        EXPECT_GE(lists, 7) << "the example holds its lists";
+    }
 }

@@ -82,6 +82,15 @@ TEST_F(DeliveredLists, ListsOfOneTableAreJoinedByItsKey)
               QStringList({"12|23|Vlasta|0|DPH;", "12|24|Adam a Eva|1|", "12|25||1|"}));
 }
 
+// A date is kept as the data layer keeps dates.
+TEST_F(DeliveredLists, ADateIsStoredAsTheDataLayerStoresDates)
+{
+    Write(QStringLiteral("dph.txt"), QStringLiteral("[Gdph.DB]\nDatumDPH\tSazbaDPHz\tZkrDPHz\n2024-01-01\t21\tZ\n"));
+    QString error;
+    ASSERT_TRUE(Load(&error)) << error.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DatumDPH, SazbaDPHz, ZkrDPHz FROM Gdph")), QStringList{"2024-01-01|21.0|Z"});
+}
+
 TEST_F(DeliveredLists, OnlyMissingRowsAreAddedSoUserChangesStayAndASecondLoadWritesNothing)
 {
     Write(QStringLiteral("banky.txt"), QStringLiteral("[Gbanky.DB]\nKod\tZkratka\tNazev\n"
@@ -120,6 +129,7 @@ TEST_F(DeliveredLists, AFaultyListIsNamedWithItsLineAndNothingIsWritten)
         {"[Gbanky.DB]\nKod\tNazev\n0100\tKB\tnavíc\n", "řádek 3: řádek má 3 hodnot, údajů je 2"},
         {"[GSvatky.DB]\nMesic\tDen\tSvatek\n12\t24\tano\n", "řádek 3: logická hodnota údaje Svatek musí být 1 nebo 0"},
         {"[GSvatky.DB]\nMesic\tDen\n12\tXXIV\n", "řádek 3: „XXIV“ není číslo (údaj Den)"},
+        {"[Gdph.DB]\nDatumDPH\tSazbaDPHz\n1.1.2024\t21\n", "řádek 3: „1.1.2024“ není datum ve tvaru rok-měsíc-den"},
         {"[Gbanky.DB]\n", "nemá název tabulky a řádek s názvy údajů"},
     };
     for (const Case& c : cases) {

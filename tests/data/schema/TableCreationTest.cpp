@@ -380,23 +380,148 @@ TEST(DataSetup, FirmFolderMustBeOneFolderName)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/DATA/a")));
 }
 
-TEST(DataSetup, TemplatesAreFirmRootsWithEveryFirmTable)
+// What a new firm of a kind gets from the templates, read back from their
+// folders as the new-firm wizard copies them: the common template's table,
+// or the kind's template's when it has that table.
+struct TTemplates {
+    const TempDir& tmp;
+    QString base;
+
+    QString FolderOf(const QString& templateFolder, TableGroup g) const
+    {
+        return QDir(base).filePath(templateFolder + QLatin1Char('/') + Group(g).RelativeFolder());
+    }
+    QStringList Tables(const QString& templateFolder, TableGroup g) const
+    {
+        if (!QFileInfo::exists(FolderOf(templateFolder, g) + QStringLiteral("/data.sqlite")))
+            return {};
+        return Folder(tmp, FolderOf(templateFolder, g)).Tables();
+    }
+    QStringList Rows(const QString& kindFolder, TableGroup g, const QString& table, const QString& columns) const
+    {
+        const QString from = Tables(kindFolder, g).contains(table) ? kindFolder : QStringLiteral("DATAPRG/OBRAZY/NOVA/SPOLECNE");
+        Folder f(tmp, FolderOf(from, g));
+        return f.Column(QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY 1").arg(columns, f.S(), table));
+    }
+};
+
+// The common template has every firm table; a kind's template has only the
+// tables it replaces, each with rows (an empty one would empty the common
+// list in every new firm of that kind). What a new firm of each kind gets
+// fits together: every code a list names is in the list it names.
+TEST(DataSetup, TemplatesGiveEachKindOfFirmListsThatFitTogether)
 {
     TempDir tmp;
     QString error;
     ASSERT_TRUE(GenerateNewFirmTemplates(tmp.path(), &error)) << error.toStdString();
-    ASSERT_TRUE(GenerateNewFirmTemplates(tmp.path(), &error)) << "generating again repairs: " << error.toStdString();
-    for (const QString& t : NewFirmTemplateFolders()) {
-        SCOPED_TRACE(t.toStdString());
-        for (const QString& sub : FirmModuleFolders())
-            EXPECT_TRUE(QFileInfo(tmp.file(t + QLatin1Char('/') + sub)).isDir()) << sub.toStdString();
-        for (TableGroup g : {TableGroup::LL, TableGroup::LS, TableGroup::CS, TableGroup::KS}) {
-            Folder folder(tmp, tmp.file(t + QLatin1Char('/') + Group(g).RelativeFolder()));
-            EXPECT_EQ(folder.Tables().size(), Tables(g).size());
-            for (const TableDef& def : Tables(g))
-                EXPECT_TRUE(folder.Rows(Q(def.BaseName())).isEmpty());
+    ASSERT_TRUE(GenerateNewFirmTemplates(tmp.path(), &error)) << "made anew: " << error.toStdString();
+    const TTemplates t{tmp, tmp.path()};
+    const QString common = QStringLiteral("DATAPRG/OBRAZY/NOVA/SPOLECNE");
+    for (TableGroup g : {TableGroup::LL, TableGroup::LS, TableGroup::CS, TableGroup::KS})
+        EXPECT_EQ(t.Tables(common, g).size(), Tables(g).size()) << Group(g).code;
+
+    struct TKind {
+        const char* folder;
+        const char* tables;  // the kind's own, every group
+        bool columns;        // its kinds book to columns of the journal
+        bool accounts;       // its kinds and cash series book to accounts
+    };
+    const TKind kinds[] = {
+        {"DATAPRG/OBRAZY/NOVA/JU", "LSloupce Ldruhy", true, false},
+        {"DATAPRG/OBRAZY/NOVA/PU", "Ldoklady Ldruhy Lrozvrh Ltridy", false, true},
+        {"DATAPRG/OBRAZY/NOVA/DU", "LSloupce Ldruhy", true, false},
+    };
+    for (const TKind& k : kinds) {
+        SCOPED_TRACE(k.folder);
+        const QString folder = QString::fromLatin1(k.folder);
+        QStringList own;
+        for (TableGroup g : {TableGroup::LL, TableGroup::LS, TableGroup::CS, TableGroup::KS})
+            for (const QString& table : t.Tables(folder, g)) {
+                own << table;
+                EXPECT_FALSE(Folder(tmp, t.FolderOf(folder, g)).Rows(table).isEmpty()) << table.toStdString();
+            }
+        own.sort(Qt::CaseInsensitive);
+        QStringList expected = QString::fromLatin1(k.tables).split(QLatin1Char(' '));
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(own, expected);
+
+        const auto rows = [&](TableGroup g, const char* table, const char* columns) {
+            return t.Rows(folder, g, QLatin1String(table), QLatin1String(columns));
+        };
+        const QStringList agendas = rows(TableGroup::LL, "Lagendy", "Agenda");
+        const QStringList currencies = rows(TableGroup::LS, "Lmeny", "Mena");
+        const QStringList vatGroups = rows(TableGroup::LS, "Lsdph", "TypDPH");
+        const QStringList columns = rows(TableGroup::LS, "LSloupce", "Sloupec");
+        const QStringList chart = rows(TableGroup::LS, "Lrozvrh", "Ucet");
+        const QStringList classes = rows(TableGroup::LS, "Ltridy", "Trida");
+        EXPECT_TRUE(currencies.contains(QStringLiteral("Kč")));
+        EXPECT_EQ(columns.isEmpty(), !k.columns);
+        EXPECT_EQ(chart.isEmpty(), !k.accounts);
+        // Every agenda has a series, numbered from its first number, its totals at zero.
+        QStringList agendasWithSeries;
+        for (const QString& row : rows(TableGroup::LS, "Ldoklady", "Agenda, Mena, PristiCislo, PS + Prijem + Vydej, Ucet")) {
+            const QStringList c = row.split(QLatin1Char('|'));
+            SCOPED_TRACE(row.toStdString());
+            EXPECT_TRUE(agendas.contains(c[0]));
+            EXPECT_TRUE(currencies.contains(c[1]));
+            EXPECT_EQ(c[2], "0001");
+            EXPECT_EQ(c[3].toDouble(), 0.0);
+            EXPECT_TRUE(c[4].isEmpty() || chart.contains(c[4]));
+            if (k.accounts && (c[0] == "P" || c[0] == "B"))
+                EXPECT_FALSE(c[4].isEmpty());
+            agendasWithSeries << c[0];
         }
+        for (const QString& agenda : agendas)
+            EXPECT_TRUE(agendasWithSeries.contains(agenda)) << agenda.toStdString();
+        const QStringList kindRows = rows(TableGroup::LS, "Ldruhy", "Druh, TypDPH, Sloupec, SmerPlatby, UcetMD, UcetD, Obrat");
+        EXPECT_GE(kindRows.size(), 4);
+        for (const QString& row : kindRows) {
+            const QStringList c = row.split(QLatin1Char('|'));
+            SCOPED_TRACE(row.toStdString());
+            EXPECT_TRUE(c[1].isEmpty() || vatGroups.contains(c[1]));
+            EXPECT_EQ(columns.contains(c[2]), k.columns);
+            EXPECT_TRUE(c[3] == "P" || c[3] == "V");
+            EXPECT_EQ(chart.contains(c[4]) && chart.contains(c[5]), k.accounts);
+            EXPECT_EQ(c[6].toDouble(), 0.0);
+        }
+        for (const QString& account : chart)
+            EXPECT_TRUE(classes.contains(account.left(1))) << account.toStdString();
     }
+}
+
+// A program folder whose templates an older program made (every firm table,
+// all empty, in each of them) gets the templates anew when its data root is
+// set up; templates made of the current lists are left as they are.
+TEST(DataSetup, OlderEmptyTemplatesAreMadeAnewAndCurrentOnesLeftAlone)
+{
+    TempDir tmp;
+    QString error;
+    for (const QString& folder : NewFirmTemplateFolders())
+        ASSERT_TRUE(SetupFirmRoot(tmp.file(folder), &error)) << error.toStdString();
+    ASSERT_TRUE(EnsureNewFirmTemplates(tmp.path(), &error)) << error.toStdString();
+    const TTemplates t{tmp, tmp.path()};
+    EXPECT_EQ(t.Tables(QStringLiteral("DATAPRG/OBRAZY/NOVA/JU"), TableGroup::LS),
+              (QStringList{"LSloupce", "Ldruhy"}));
+    EXPECT_EQ(t.Tables(QStringLiteral("DATAPRG/OBRAZY/NOVA/JU"), TableGroup::CS), QStringList());
+    const QString series = QStringLiteral("DATAPRG/OBRAZY/NOVA/SPOLECNE/LDATA/S");
+    EXPECT_FALSE(Folder(tmp, tmp.file(series)).Rows(QStringLiteral("Ldoklady")).isEmpty());
+
+    // A mark in the current templates: left alone by the setup, gone when
+    // the build makes them anew.
+    {
+        Folder f(tmp, tmp.file(series));
+        f.Column(QStringLiteral("INSERT INTO %1.Ldoklady(Rada, Nazev) VALUES ('X', 'Značka')").arg(f.S()));
+    }
+    const auto marked = [&] {
+        Folder f(tmp, tmp.file(series));
+        return f.Column(QStringLiteral("SELECT count(*) FROM %1.Ldoklady WHERE Rada = 'X'").arg(f.S())) == QStringList{"1"};
+    };
+    ASSERT_TRUE(marked());
+    ASSERT_TRUE(EnsureNewFirmTemplates(tmp.path(), &error)) << error.toStdString();
+    EXPECT_TRUE(marked());
+    ASSERT_TRUE(GenerateNewFirmTemplates(tmp.path(), &error)) << error.toStdString();
+    EXPECT_FALSE(marked());
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("DATAPRG/OBRAZY/NOVA/SPOLECNE.new"))));
 }
 
 TEST(DataSetup, UnwritableRootIsAClearError)

@@ -193,11 +193,10 @@ TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndReg
     QString error;
     ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
     const QString common = data::CommonPicturesDir();
-    OnFolder(common + "/LDATA/S", "INSERT INTO %1.Lmeny(_rid, Mena, Nazev) VALUES(900, 'EUR', 'euro')");
+    OnFolder(common + "/LDATA/S", "INSERT INTO %1.Lmeny(_rid, Mena, Nazev) VALUES(900, 'CHF', 'frank')");
     OnFolder(common + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('X', 'spolecny')");
+    // The type templates hold only what differs: the kinds, not the currencies.
     OnFolder(data::NewPicturesDir("P") + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('P1', 'podvojny')");
-    // The type templates hold only what differs.
-    OnFolder(data::NewPicturesDir("P") + "/LDATA/S", "DROP TABLE %1.Lmeny");
 
     ASSERT_TRUE(dmG->NewFirma(QStringLiteral("Novák a syn, s.r.o."), data::DataDir(), "NOVAK", "P"));
     QString folder, root;
@@ -217,7 +216,7 @@ TEST_F(FirmModules, ANewFirmIsBuiltFromTheCommonTemplateOverlaidByItsTypesAndReg
     EXPECT_FALSE(firma.FieldByName("DPHNahoru").AsBoolean());
     EXPECT_EQ(firma.FieldByName("Mena").AsString(), QStringLiteral("Kč"));
     auto& meny = dmL->TableByName("taMeny");
-    ASSERT_TRUE(meny.Locate("Mena", "EUR"));
+    ASSERT_TRUE(meny.Locate("Mena", "CHF"));
     EXPECT_EQ(meny.GetBookmark(), QByteArray("900")); // the template's rows keep their bookmarks
     auto& druhy = dmL->TableByName("taDruhy");
     EXPECT_TRUE(druhy.Locate("Druh", "P1"));
@@ -245,17 +244,18 @@ TEST_F(FirmModules, AFailedTypeTemplateTableCostsOnlyItselfAndIsReported)
     // The ledger's type template breaks one table's primary key; the modules after
     // the ledger (the vehicle log book) and the ledger's other tables still come.
     const QString type = data::NewPicturesDir("P");
-    OnFolder(type + "/LDATA/S", "DROP INDEX IF EXISTS %1.\"Lmeny$primary\"");
-    OnFolder(type + "/LDATA/S", "INSERT INTO %1.Lmeny(Mena) VALUES('USD'), ('USD')");
+    OnFolder(type + "/LDATA/S", "DROP INDEX IF EXISTS %1.\"Lrozvrh$primary\"");
+    OnFolder(type + "/LDATA/S", "INSERT INTO %1.Lrozvrh(Ucet) VALUES('999'), ('999')");
     OnFolder(type + "/LDATA/S", "INSERT INTO %1.Ldruhy(Druh, Nazev) VALUES('P1', 'podvojny')");
+    ASSERT_TRUE(schema::CreateGroupTables(type + "/KData/S", schema::TableGroup::KS, &error)) << error.toStdString();
     OnFolder(type + "/KData/S", "INSERT INTO %1.Kauta(Vozidlo, Nazev) VALUES('V1', 'Octavia')");
 
-    boxes.Expect(ui::IDOK, "Lmeny");
+    boxes.Expect(ui::IDOK, "Lrozvrh");
     ASSERT_TRUE(dmG->NewFirma("Alfa", data::DataDir(), "ALFA", "P"));
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
     EXPECT_TRUE(dmK->TableByName("taAuta").Locate("Vozidlo", "V1"));
     EXPECT_TRUE(dmL->TableByName("taDruhy").Locate("Druh", "P1"));
-    EXPECT_FALSE(dmL->TableByName("taMeny").Locate("Mena", "USD"));
+    EXPECT_FALSE(dmL->TableByName("taRozvrh").Locate("Ucet", "999"));
     EXPECT_EQ(dmG->CountUcFirmy(), 1);
 }
 
