@@ -177,6 +177,13 @@ bool MovesTotals(const db::TDataSet& t)
     return std::abs(t.FieldByName("Castka").AsFloat()) >= 0.01;
 }
 
+// Whether the current statement item has journal rows: posted, and not an
+// imported item still without its kind.
+bool HasJournalRows(const db::TDataSet& t)
+{
+    return t.FieldByName("ZpusobUctovani").AsString() == "A" && !t.FieldByName("Druh").AsString().isEmpty();
+}
+
 // Whether the current record pays a receivable or payable that exists.
 bool PaysExisting(TBooks& b, const db::TDataSet& t)
 {
@@ -247,7 +254,8 @@ struct FailedItemSave : TCommand {
         if (Op != TOp::New) {
             t.First();
             t.MoveBy(int(Item));
-            if (journal && t.FieldByName("ZpusobUctovani").AsString() == "A")
+            // A delete removes the item's journal rows, if it has any; an edit posts it.
+            if (journal && (Op == TOp::Delete ? HasJournalRows(t) : t.FieldByName("ZpusobUctovani").AsString() == "A"))
                 steps.push_back(TWrite::Journal);
         } else if (journal) {
             steps.push_back(TWrite::Journal);
@@ -376,10 +384,7 @@ struct FailedStatementDelete : TCommand {
         // The writes its items' deletes make.
         bool posted = false, pays = false, moves = false;
         for (items.First(); !items.Eof(); items.Next()) {
-            // An imported item without a kind has no journal row yet.
-            posted = posted
-                     || (m.Type != "P" && items.FieldByName("ZpusobUctovani").AsString() == "A"
-                         && !items.FieldByName("Druh").AsString().isEmpty());
+            posted = posted || (m.Type != "P" && HasJournalRows(items));
             moves = moves || MovesTotals(items);
             pays = pays || (MovesTotals(items) && PaysExisting(b, items));
         }
