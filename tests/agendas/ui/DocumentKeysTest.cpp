@@ -367,10 +367,12 @@ protected:
     }
 };
 
-// On an empty agenda, the items' page, a click into its grid and Ctrl+N: a
-// first item typed and left by a key saves its document once and itself once
-// (under the series' first designation, the document's sums those of its
-// item and what a rebuild gives), or leaves nothing stored; the program goes on.
+// On an empty agenda, the items' page, a click into its grid and Ctrl+N: the
+// first item begins its document, and left by a key it saves that document
+// once and itself once (under the series' first designation, the document's
+// sums those of its item and what a rebuild gives); the program goes on. A
+// click into the document leaves the item unsaved with nothing of it stored
+// (at most the document alone), and F9 back in the items saves both.
 TEST_P(FirstItem, IsSavedWithItsDocumentOrNotAtAll)
 {
     lib::TClockOverride clock(QDate(2026, 3, 14));
