@@ -743,8 +743,13 @@ QString DokladShown(const db::TDataSet& h)
 void ItemChangeStarts(TdmL& m, const QString& refusal)
 {
     lib::TFTable& h = m.taBanka();
-    if (!h.Active() || h.IsEmpty())
+    if (!h.Active())
         return;
+    if (h.IsEmpty()) {
+        // The first item begins its statement (see EditDocument).
+        EditDocument(h);
+        return;
+    }
     if (!m.IsRecordInObdobi(h)) {
         m.AskOutsideTransaction(QStringLiteral("taBankaP.Obdobi:%1").arg(refusal), [refusal] {
             sys::InfoBox(NazevBanka(), refusal, sys::MB_OK);

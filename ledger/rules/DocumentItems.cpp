@@ -55,7 +55,10 @@ void THeaderCopy::Save(lib::TFTable& h, const QStringList& keyFields, const QVar
 {
     if (!h.Active())
         return;
-    if (TRecordValues::Current(h).Values(keyFields) != key && !h.Locate(keyFields.join(QLatin1Char(';')), QVariant(key)))
+    // No document shown (none stored in its range yet): its save inserts it.
+    const bool none = h.IsEmpty() && h.State() == db::TDataSetState::dsBrowse;
+    if (!none && TRecordValues::Current(h).Values(keyFields) != key
+        && !h.Locate(keyFields.join(QLatin1Char(';')), QVariant(key)))
         throw db::EDatabaseError(notFound);
     pending_ = true;
     saved_ = false;
@@ -127,7 +130,10 @@ void THeaderCopy::Settle()
 
 void EditDocument(lib::TFTable& h)
 {
-    if (h.Active() && !h.IsEmpty() && h.State() == db::TDataSetState::dsBrowse)
+    // On an empty table the edit begins an insert: the first item of an
+    // agenda without documents is keyed under the new document's designation
+    // from its start, and its save saves that document with it.
+    if (h.Active() && h.State() == db::TDataSetState::dsBrowse)
         h.Edit();
 }
 

@@ -81,8 +81,8 @@ struct TDocumentOfItems {
     bool Deleting = false;
 };
 
-// A browsing document is put in edit when one of its items starts to change:
-// the item's save saves it.
+// A browsing document is put in edit when one of its items starts to change
+// (with no document yet, a new one is inserted): the item's save saves it.
 void EditDocument(lib::TFTable& header);
 
 // An item's last writes before its own row, inside its save: in a nested

@@ -1378,6 +1378,28 @@ bool TDataSet::TOuterOperation::AskOutside(const EDeferredQuestion& question)
     }
 }
 
+TDataSet::TOwnWrite::~TOwnWrite()
+{
+    if (ended_)
+        return;
+    ds_.ownWrite_ = outer_;
+    if (outer_)
+        return;
+    try {
+        ds_.OwnWriteEnded(false);
+    } catch (...) {
+        // The operation's own failure is the one reported.
+    }
+}
+
+void TDataSet::TOwnWrite::Written()
+{
+    ended_ = true;
+    ds_.ownWrite_ = outer_;
+    if (!outer_)
+        ds_.OwnWriteEnded(true);
+}
+
 void TDataSet::Post()
 {
     CheckActive();
@@ -1390,6 +1412,7 @@ void TDataSet::Post()
 void TDataSet::DoPost()
 {
     TSession* s = Session();
+    TOwnWrite own(*this);
     for (;;) {
         const int sp = s ? s->ArmLazySavepoint() : 0;
         bool writing = false;
@@ -1443,6 +1466,7 @@ void TDataSet::DoPost()
         after.Fit(qsizetype(size_t(dataFieldCount_)));
         AfterOwnPost(before, after, inserted);
     }
+    own.Written();
     // The record holds what was written: show it without reading it back, unless
     // it left the range (a master link or filter no longer takes it). A save of
     // its own has committed: a locked file met while the record is shown again
@@ -1535,6 +1559,7 @@ void TDataSet::Delete()
 void TDataSet::DoDelete()
 {
     TSession* s = Session();
+    TOwnWrite own(*this);
     for (;;) {
         const int sp = s ? s->ArmLazySavepoint() : 0;
         bool writing = false;
@@ -1567,6 +1592,7 @@ void TDataSet::DoDelete()
         UnlockCurrentRecord();
         break;
     }
+    own.Written();
     InternalRefresh();
     // Next record after the deleted one in the order, else the one before it.
     TRow next;

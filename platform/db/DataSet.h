@@ -485,6 +485,13 @@ protected:
     // After this dataset's own post: by default all cached rows and counts go.
     virtual void AfterOwnPost(const TRow& before, const TRow& after, bool inserted)
     { (void)before; (void)after; (void)inserted; InternalRefresh(); }
+    // This dataset's own post or delete runs, from its Before event to its
+    // write: what its handlers set off meanwhile (a master saved from the
+    // detail's save) must not post, cancel or move the record being written.
+    bool OwnWriteRunning() const { return ownWrite_; }
+    // The own post's or delete's write is done (the dataset in browse, the
+    // record not shown again yet), or the operation failed (written false).
+    virtual void OwnWriteEnded(bool written) { (void)written; }
     void Resync(qint64 rid);          // shows the record, or the nearest one after it
     void SetPositionFlags(bool bof, bool eof) { bof_ = bof; eof_ = eof; }
     void CheckActive() const;
@@ -513,6 +520,20 @@ private:
     void InternalInsert(bool append);
     void DoPost();
     void DoDelete();
+    // Marks the own post's or delete's span (see OwnWriteRunning); it ends
+    // with OwnWriteEnded, once, also when the operation fails.
+    class TOwnWrite {
+    public:
+        explicit TOwnWrite(TDataSet& ds) : ds_(ds), outer_(ds.ownWrite_) { ds_.ownWrite_ = true; }
+        ~TOwnWrite();
+        void Written();
+        TOwnWrite(const TOwnWrite&) = delete;
+        TOwnWrite& operator=(const TOwnWrite&) = delete;
+    private:
+        TDataSet& ds_;
+        bool outer_;
+        bool ended_ = false;
+    };
     template <class Op> void RunOuterOperation(Op&& op);
     // The session's count of posts and deletes under way, raised for one
     // operation (out of line: see RunOuterOperation).
@@ -546,6 +567,7 @@ private:
     int disableCount_ = 0;
     bool pendingChange_ = false;
     int editGeneration_ = 0; // counts the edits and inserts begun: each has its own record
+    bool ownWrite_ = false;  // see OwnWriteRunning
     QString filterText_;
     bool filtered_ = false;
     bool filterCaseInsensitive_ = false;

@@ -413,12 +413,26 @@ QVariantList TTable::MasterValues() const
     return r;
 }
 
+bool TTable::MasterLinkActive() const
+{
+    return masterSource_ && masterSource_->DataSet() && masterSource_->Enabled() && masterSource_->DataSet()->Active()
+           && !SplitFields(masterFields_).isEmpty();
+}
+
 void TTable::MasterChanged(bool force)
 {
     if (!Active() || InCalcOrFilter())
         return;
-    const bool masterActive = masterSource_ && masterSource_->DataSet() && masterSource_->Enabled() &&
-                              masterSource_->DataSet()->Active() && !SplitFields(masterFields_).isEmpty();
+    if (OwnWriteRunning()) {
+        // Set off by this table's own post or delete: its save saves its
+        // master (a new document inserted and numbered, its designation
+        // changed), which moves the link. Posting the record being written
+        // would run its save again inside itself, and moving the cursor would
+        // write or delete another record: the new range waits for the write.
+        masterChangeWaits_ = force || masterChangeWaits_.value_or(false);
+        return;
+    }
+    const bool masterActive = MasterLinkActive();
     QVariantList values;
     if (masterActive)
         values = MasterValues();
@@ -442,6 +456,36 @@ void TTable::MasterChanged(bool force)
         }
     }
     First();
+}
+
+void TTable::OwnWriteEnded(bool written)
+{
+    if (!masterChangeWaits_)
+        return;
+    const bool force = *masterChangeWaits_;
+    masterChangeWaits_.reset();
+    if (!Active())
+        return;
+    if (!written) {
+        // Nothing written: a record still in edit or insert follows the
+        // master at its next change (posted then, as ever); one its handlers
+        // cancelled follows it now.
+        if (State() == TDataSetState::dsBrowse)
+            MasterChanged(force);
+        return;
+    }
+    // The range follows the master without a move: the post shows the record
+    // it wrote there, the delete the one beside the deleted record.
+    const bool masterActive = MasterLinkActive();
+    QVariantList values;
+    if (masterActive)
+        values = MasterValues();
+    if (!force && masterActive == linkActive_ && values == linkValues_)
+        return;
+    linkActive_ = masterActive;
+    linkValues_ = values;
+    BuildWhere();
+    InternalRefresh();
 }
 
 void TTable::RebuildFilter()

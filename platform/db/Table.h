@@ -160,6 +160,7 @@ protected:
     void UnlockCurrentRecord() override;
     void InitNewRecord(TRow& row) override;
     void AfterOwnPost(const TRow& before, const TRow& after, bool inserted) override;
+    void OwnWriteEnded(bool written) override;
     void RebuildFilter() override;
 
 private:
@@ -187,6 +188,7 @@ private:
     void CheckOpenable() const;
     void BuildOrder();
     void BuildWhere();
+    bool MasterLinkActive() const;
     void MasterChanged(bool force);
     QVariantList MasterValues() const;
     TStamp CurrentStamp(); // reads data_version: call inside a read transaction
@@ -239,6 +241,9 @@ private:
     QVariantList linkValues_; // stored form
     bool linkActive_ = false;
     bool relinking_ = false; // SetMasterSource is changing the link's source
+    // The master changed while this table's own post or delete ran: taken
+    // when the write is done (true: the range is built anew whatever it was).
+    std::optional<bool> masterChangeWaits_;
     QString where_;           // link + filter condition ("1" when none)
     QVariantList whereParams_;
     bool usingDb_ = false;

@@ -2,7 +2,8 @@
 // each takes when it opens, the focus after an item's save, the main menu's
 // keys from a window's grid, the save key from a control that shows no data,
 // Enter's walk over a new document's fields, and the keyboard's way to the
-// main window's menu bar.
+// main window's menu bar, and a document's first item saved before the
+// document by each key that saves it, in every window of documents with items.
 
 #include "InvoiceWindowFixture.h"
 
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QMdiSubWindow>
+
+#include <tuple>
 
 namespace orbela::test {
 namespace {
@@ -308,6 +311,184 @@ TEST_F(DocumentKeys, EnterWalksANewDocumentsFieldsToTheLastWithoutGoingRound)
         CloseWindows();
     }
 }
+
+// The windows of documents with items on an empty agenda, each with the
+// item cells a first item is typed with and what its document then holds.
+struct TItemsWindow {
+    const char* how;
+    const char* className;
+    const char* series;
+    const char* header;  // the document's table
+    const char* items;   // the items' table
+    const char* rada;    // the designation's fields, alike in both tables
+    const char* cislo;
+    const char* sums;    // the document's item count and sums, as SQL
+    std::vector<std::pair<QString, QString>> cells;
+    const char* summed;  // the sums the one item typed gives
+    bool warns;          // the document's save warns (a received invoice without the partner's account)
+    // What the new document needs typed before it can be saved.
+    std::vector<std::pair<QString, QVariant>> needs;
+};
+const TItemsWindow kItemsWindows[] = {
+    {"Ctrl+K", "TfmLVydaneDokl", "vs", "Lpz", "Lpzp", "DoklSRada", "DoklSCislo", "PocetPolozek || '|' || Celkem",
+     {{"Text", "Lak"}, {"JednCena", "10"}}, "1|10.0", false, {}},
+    {"miLPrijateDokl", "TfmLPrijateDokl", "pf", "Lpz", "Lpzp", "DoklSRada", "DoklSCislo",
+     "PocetPolozek || '|' || Celkem", {{"Text", "Lak"}, {"JednCena", "10"}}, "1|10.0", true, {}},
+    {"Ctrl+B", "TfmLBanka", "b", "LBanka", "LBankap", "DoklRada", "DoklCislo",
+     "PocetPolozek || '|' || CelkemKredit || '|' || CelkemDebet", {{"Druh", "TR"}, {"Castka", "100"}},
+     "1|100.0|0.0", false, {{"Datum", QDate(2026, 3, 14)}}},
+    {"Ctrl+R", "TfmLPrevPrik", "pp", "LPrePr", "LPrePrP", "DoklRada", "DoklCislo", "PocetPolozek || '|' || Celkem",
+     {{"BaUcet", "1234567899"}, {"KodBanky", "0800"}, {"Castka", "70"}}, "1|70.0", false,
+     {{"Datum", QDate(2026, 3, 14)}, {"BaUcet", "2000145399"}, {"KodBanky", "0800"}}},
+};
+
+// The ways a user leaves a new item: each but the click saves it.
+enum class TLeave { Enter, CtrlEnter, RowUp, F9, HeaderClick };
+const char* const kLeaveNames[] = {"Enter", "CtrlEnter", "RowUp", "F9", "HeaderClick"};
+
+class FirstItem : public DocumentKeys, public ::testing::WithParamInterface<std::tuple<size_t, TLeave>> {
+protected:
+    const TItemsWindow& Window() const { return kItemsWindows[std::get<0>(GetParam())]; }
+    // What the window's table holds of the series, as another station reads
+    // it: the designation and what is asked of each row, one row a line.
+    QString Stored(const char* table, const QString& what)
+    {
+        const TItemsWindow& c = Window();
+        QStringList rows;
+        TOther& o = OtherDb();
+        db::TStmt st(*o.session,
+                     QStringLiteral("SELECT %1 || %2 || '|' || %3 FROM %4.%5 WHERE %1 = ? ORDER BY _rid")
+                         .arg(QLatin1String(c.rada), QLatin1String(c.cislo), what,
+                              QStringLiteral("\"%1\"").arg(o.db->EnsureAttached()), QLatin1String(table)));
+        st.Bind(1, QString::fromLatin1(c.series));
+        while (st.Step())
+            rows << st.Column(0).toString();
+        return rows.join(QLatin1Char('\n'));
+    }
+};
+
+// On an empty agenda, the items' page, a click into its grid and Ctrl+N: the
+// first item begins its document, and left by a key it saves that document
+// once and itself once (under the series' first designation, the document's
+// sums those of its item and what a rebuild gives); the program goes on. A
+// click into the document leaves the item unsaved with nothing of it stored
+// (at most the document alone), and F9 back in the items saves both.
+TEST_P(FirstItem, IsSavedWithItsDocumentOrNotAtAll)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Books();
+    Other("UPDATE %1.LFirma SET PlatDPH = 0");
+    dmL->taFirma().Refresh();
+    TMainWindowHarness::Dictionary(*session, *dmG, {&dmL->taPrevPrik(), &dmL->taPrevPrikP()});
+    session->ExecSQL(QStringLiteral("INSERT INTO %1(Kod, Zkratka, Nazev) VALUES ('0800', 'ČS', 'Česká spořitelna')")
+                         .arg(ledger::StoredTableName(dmG->Table("taBanky"))));
+    dmG->Table("taBanky").Refresh();
+    const TItemsWindow& c = Window();
+    const TLeave leave = std::get<1>(GetParam());
+    shell::TfmAbsDb* w = Open(c.how, c.className);
+    ASSERT_TRUE(w);
+    ChooseSeries(w, QLatin1String(c.series));
+    // A click on the tab "Položky" shows the items (Alt+P in the received
+    // invoices' window may open the main menu's "P" instead, depending on
+    // the windows opened before).
+    QTest::mouseClick(w->TabSet1, Qt::LeftButton, Qt::NoModifier, w->TabSet1->tabRect(1).center());
+    TKeyDriver::Settle();
+    auto* grid = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"));
+    ASSERT_TRUE(grid && grid->isVisible());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    TKeyDriver::Settle();
+    ASSERT_EQ(QApplication::focusWidget(), grid) << Focused().toStdString();
+    db::TDataSet* header = w->FDBGrid1->DataSource()->DataSet();
+    db::TDataSet* items = grid->DataSource()->DataSet();
+    ASSERT_TRUE(header->IsEmpty() && items->IsEmpty());
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(items->State(), TDataSetState::dsInsert) << boxes.Report().toStdString();
+    // The first item begins its document, numbered in the series.
+    ASSERT_EQ(header->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(items->FieldByName(QLatin1String(c.rada)).AsString() + items->FieldByName(QLatin1String(c.cislo)).AsString(),
+              QLatin1String(c.series) + QStringLiteral("0001"));
+    for (const auto& [field, value] : c.needs)
+        header->FieldByName(field).SetValue(value);
+    for (const auto& [field, text] : c.cells) {
+        int column = -1;
+        for (int i = 0; i < grid->ColumnCount(); ++i)
+            if (grid->ColumnField(i) && grid->ColumnField(i)->FieldName() == field)
+                column = i;
+        ASSERT_GE(column, 0) << field.toStdString();
+        grid->SetSelectedIndex(column);
+        TKeyDriver::Settle();
+        keys->Type(text.left(1)); // the first key opens the cell's editor
+        keys->Type(text.mid(1));
+    }
+
+    if (c.warns && leave != TLeave::HeaderClick)
+        dialogs.ExpectCheck(ui::IDCANCEL); // saved all the same
+    switch (leave) {
+    case TLeave::Enter:
+        // Enter walks the cells, and from the last one into the next row.
+        for (int i = 0; i < 40 && items->State() == TDataSetState::dsInsert; ++i)
+            keys->Key(Qt::Key_Return);
+        break;
+    case TLeave::CtrlEnter:
+        keys->Key(Qt::Key_Return, Qt::ControlModifier);
+        break;
+    case TLeave::RowUp:
+        keys->Key(Qt::Key_Up);
+        break;
+    case TLeave::F9:
+        keys->Key(Qt::Key_F9);
+        break;
+    case TLeave::HeaderClick: {
+        QWidget* first = sys::NextDataControl(w->ScrollBox1->widget(), sys::fdFirst);
+        ASSERT_TRUE(first && first->isVisible());
+        QTest::mouseClick(first, Qt::LeftButton);
+        TKeyDriver::Settle();
+        break;
+    }
+    }
+    for (const auto& l : dialogs.Lists())
+        if (!l.errors.isEmpty())
+            ADD_FAILURE() << l.errors.join("; ").toStdString();
+    const QString designation = QLatin1String(c.series) + QStringLiteral("0001");
+
+    if (leave == TLeave::HeaderClick && items->State() != TDataSetState::dsBrowse) {
+        // The click leaves the item being typed, not stored: at most its
+        // document is, on its own.
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), "");
+        EXPECT_TRUE(QStringList({"", designation + "|0"}).contains(Stored(c.header, QStringLiteral("PocetPolozek"))));
+        // Back in the items' grid, F9 saves it.
+        if (c.warns)
+            dialogs.ExpectCheck(ui::IDCANCEL);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        TKeyDriver::Settle();
+        keys->Key(Qt::Key_F9);
+    }
+    // Saved: the document with its one item under its designation.
+    EXPECT_EQ(items->State(), TDataSetState::dsBrowse) << boxes.Report().toStdString();
+    EXPECT_EQ(Stored(c.header, QLatin1String(c.sums)), designation + "|" + c.summed)
+        << boxes.Report().toStdString();
+    EXPECT_EQ(Stored(c.items, QStringLiteral("1")), designation + "|1");
+    EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(items->RecordCount(), 1) << "the item shows under its document";
+    // Every running total is what a rebuild gives.
+    const std::string kept = Book();
+    Maintenance();
+    EXPECT_EQ(Book(), kept);
+    if (items->State() != TDataSetState::dsBrowse)
+        items->Cancel();
+    if (header->State() != TDataSetState::dsBrowse)
+        header->Cancel();
+    CloseWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndKeys, FirstItem,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kItemsWindows)),
+                                            ::testing::Values(TLeave::Enter, TLeave::CtrlEnter, TLeave::RowUp,
+                                                              TLeave::F9, TLeave::HeaderClick)),
+                         [](const ::testing::TestParamInfo<FirstItem::ParamType>& p) {
+                             return std::string(kItemsWindows[std::get<0>(p.param)].className) + "_"
+                                 + kLeaveNames[int(std::get<1>(p.param))];
+                         });
 
 } // namespace
 } // namespace orbela::test

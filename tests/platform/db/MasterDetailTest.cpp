@@ -173,3 +173,53 @@ TEST_F(MasterDetail, SearchesStayWithinTheMasterRange)
     EXPECT_EQ(detail->RecNo(), 1);
     EXPECT_TRUE(detail->Lookup("Text", "d", "Radek").isNull()); // VD's row is outside
 }
+
+// A detail record whose save saves its master first (a new master record
+// numbered in that save, the detail taking its key): the master's insert and
+// post move the link, which must neither post the detail again from inside
+// its own save nor move it; once written it shows in the master's new range.
+TEST_F(MasterDetail, ADetailsSaveThatSavesANewMasterIsNotRunAgain)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    ASSERT_TRUE(GotoMaster("VD", 1));
+    int runs = 0;
+    detail->BeforePost = [&](TDataSet& d) {
+        if (++runs > 1)
+            throw EDatabaseError("the save ran again inside itself");
+        master->Insert();
+        master->FieldByName("Rada").SetAsString("ND");
+        master->FieldByName("Cislo").SetAsInteger(1);
+        master->Post();
+        d.FieldByName("Rada").SetAsString("ND");
+        d.FieldByName("Doklad").SetAsInteger(1);
+    };
+    detail->Append();
+    detail->FieldByName("Radek").SetAsInteger(1);
+    detail->FieldByName("Text").SetAsString("g");
+    detail->Post();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(detail->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(detail->FieldByName("Text").AsString(), "g");
+    EXPECT_EQ(detail->RecordCount(), 1) << "the new master's range";
+    EXPECT_EQ(Scalar("SELECT count(*) FROM " + detail->QualifiedName() + " WHERE Rada = 'ND' AND Doklad = 1"), 1);
+    // The link follows the master again from now on.
+    ASSERT_TRUE(GotoMaster("VD", 1));
+    EXPECT_EQ(DetailTexts(), "d,F");
+}
+
+// A detail record whose delete saves its master moved to another record: the
+// record deleted is the one the delete began on, not the first of the range
+// the master moved to, and the detail then shows that range.
+TEST_F(MasterDetail, ADetailsDeleteThatMovesItsMasterDeletesItsOwnRecord)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    ASSERT_TRUE(GotoMaster("PD", 1));
+    ASSERT_TRUE(detail->Locate("Text", "b", 0));
+    detail->BeforeDelete = [&](TDataSet&) { ASSERT_TRUE(GotoMaster("PD", 2)); };
+    detail->Delete();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM " + detail->QualifiedName() + " WHERE Text = 'b'"), 0);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM " + detail->QualifiedName() + " WHERE Text = 'c'"), 1);
+    EXPECT_EQ(DetailTexts(), "c");
+}
