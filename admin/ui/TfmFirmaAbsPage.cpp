@@ -7,6 +7,8 @@
 #include "data/global/TableNames.h"
 #include "data/global/TdmG.h"
 #include "lib/ctrls/ui/FDBCheckBox.h"
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FDBRadioGroup.h"
 #include "lib/ctrls/ui/FScrollBox.h"
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/ui/FDBGrid.h"
@@ -15,10 +17,14 @@
 #include "platform/ini/IniFile.h"
 #include "shell/ui/TfmAbsMdiData.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/user/UserRights.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -170,6 +176,8 @@ void TfmFirmaAbsPage::EndParts()
 
 bool TfmFirmaAbsPage::PostPage(QString& error)
 {
+    if (readOnly_)
+        return true;
     const TOptionsWatch watch(optionsRecords_);
     const bool posted = PostPending(PageDataSets(), error);
     if (watch.ShouldBroadcast(posted) && shell::fmMain)
@@ -182,6 +190,30 @@ void TfmFirmaAbsPage::SetupControls(shell::TfmAbsMdiData& window)
     window.ApplyDictionary(*this, PageDataSets());
     for (lib::TFDBGrid* grid : findChildren<lib::TFDBGrid*>())
         SetupGridColumns(*grid);
+    if (!shell::UserHasRight(shell::rights::EditovatParametryUcetnictvi))
+        SetReadOnlyPage();
+}
+
+void TfmFirmaAbsPage::SetReadOnlyPage()
+{
+    readOnly_ = true;
+    for (QWidget* w : content_->findChildren<QWidget*>()) {
+        if (auto* edit = qobject_cast<lib::TFDBEdit*>(w))
+            edit->SetReadOnly(true);
+        else if (auto* check = qobject_cast<lib::TFDBCheckBox*>(w))
+            check->SetReadOnly(true);
+        else if (auto* radios = qobject_cast<lib::TFDBRadioGroup*>(w))
+            radios->SetReadOnly(true);
+        else if (auto* grid = qobject_cast<lib::TFDBGrid*>(w))
+            grid->ReadOnly = true;
+        else if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setReadOnly(true);
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+            text->setReadOnly(true);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                 button && !button->objectName().startsWith(QLatin1String("btOtevritSeznam")))
+            button->setEnabled(false);
+    }
 }
 
 void TfmFirmaAbsPage::SetupGridColumns(lib::TFDBGrid& grid)

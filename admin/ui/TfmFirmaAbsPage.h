@@ -70,10 +70,19 @@ public:
     // Posts the records of the page that are out of browse state. True with an
     // empty error when all were saved, or when a check refused one (its
     // message shown, the record still in edit); false with the error's text.
+    // A read-only page posts nothing and answers true.
     virtual bool PostPage(QString& error);
     // The set-up from the field dictionary: lookup marks, hints, read-only
-    // flags, and the grid columns the firm's organisation type shows.
+    // flags, and the grid columns the firm's organisation type shows. For a
+    // user without the right to edit the firm's parameters the page is made
+    // read-only (ReadOnlyPage).
     virtual void SetupControls(shell::TfmAbsMdiData& window);
+    // The page only shows: its data controls and grids are read-only, its
+    // other edits read-only and its buttons that change something disabled
+    // (the buttons that open a code list's own window stay: that window
+    // applies the user's rights itself).
+    bool ReadOnlyPage() const { return readOnly_; }
+    void SetReadOnlyPage();
     // The data source of the focused control's fields information, or nullptr.
     virtual db::TDataSource* PageDataSource() const;
     // The first data control in tab order, or nullptr.
@@ -130,6 +139,7 @@ private:
     QList<lib::TFFieldsInfo*> infos_;
     QList<db::TDataSet*> optionsRecords_;
     shell::TfmAbs* host_ = nullptr;
+    bool readOnly_ = false;
 };
 
 } // namespace orbela::admin

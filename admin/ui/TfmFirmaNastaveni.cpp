@@ -21,6 +21,7 @@
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/ui/TreeNames.h"
+#include "shell/user/UserRights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,11 +98,16 @@ TfmFirmaNastaveni::TfmFirmaNastaveni(QWidget* parent) : TfmAbsMdiData(parent)
     QFont bold = laHeader->font();
     bold.setBold(true);
     laHeader->setFont(bold);
+    laJenCteni = new QLabel(paMain);
+    laJenCteni->setObjectName(QStringLiteral("laJenCteni"));
+    laJenCteni->setWordWrap(true);
+    laJenCteni->hide();
     paPage = new QWidget(paMain);
     paPage->setObjectName(QStringLiteral("paPage"));
     auto* page = new QVBoxLayout(paPage);
     page->setContentsMargins(0, 0, 0, 0);
     main->addWidget(laHeader);
+    main->addWidget(laJenCteni);
     main->addWidget(paPage, 1);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({kDesignSplit, 560});
@@ -160,6 +166,25 @@ void TfmFirmaNastaveni::FormDestroy()
             lib::RunGuarded([ds] { ds->Cancel(); });
     touched_.clear();
     TfmAbsMdiData::FormDestroy();
+}
+
+void TfmFirmaNastaveni::AfterCreate()
+{
+    TfmAbsMdiData::AfterCreate();
+    const bool mayEdit = shell::UserHasRight(shell::rights::EditovatParametryUcetnictvi);
+    laJenCteni->setText(shell::MissingRightText(shell::rights::EditovatParametryUcetnictvi)
+                        + QStringLiteral(" Nastavení firmy lze jen prohlížet."));
+    laJenCteni->setVisible(!mayEdit);
+    // The window's dictionary set its controls after the first page was made.
+    if (page_ && !mayEdit)
+        page_->SetReadOnlyPage();
+    // A page made for the other user's rights is made again.
+    if (page_ && page_->ReadOnlyPage() == mayEdit) {
+        QTreeWidgetItem* current = twObsah->currentItem();
+        SavePage();
+        FreePage();
+        lib::RunGuarded([&] { ShowPage(current); });
+    }
 }
 
 void TfmFirmaNastaveni::RefreshCaptions()

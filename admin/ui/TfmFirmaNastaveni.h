@@ -39,6 +39,9 @@ public:
     QSplitter* Splitter1;
     QWidget* paMain;
     QLabel* laHeader;
+    // Shown to a user without the right to edit the firm's parameters: the
+    // pages only show.
+    QLabel* laJenCteni;
     QWidget* paPage;
     QStatusBar* StatusBar1;
     QMenu* pmEditor;
@@ -47,6 +50,8 @@ public:
     // --- the chain -----------------------------------------------------------------------------
     void FormCreate() override;
     void FormDestroy() override;
+    // After a logon the pages follow the new user's right to edit them.
+    void AfterCreate() override;
     void RefreshCaptions() override;
     void RefreshList() override;
     void FirmChanged() override { RefreshList(); }

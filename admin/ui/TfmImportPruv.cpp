@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "shell/user/UserRights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -407,6 +408,9 @@ void TfmImportPruv::PrevPage()
 
 bool ShowImportPruv(int kind)
 {
+    // An import fills a firm with older data: the firm manager's right.
+    if (!shell::CheckUserRight(shell::rights::SpravaFirem, QStringLiteral("Import dat")))
+        return false;
     if (kind != kImportOrbela5x && kind != kImportRofa) {
         sys::InfoBox(QString(), Orbela98NotSupportedText());
         return false;

@@ -6,6 +6,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/user/UserRights.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -104,6 +105,9 @@ void TfmUdrzba::GetChoice(quint8& modules, quint8& actions) const
 
 void ShowUdrzba()
 {
+    // Rebuilding and repairing overwrite a firm's data: the firm manager's right.
+    if (!shell::CheckUserRight(shell::rights::SpravaFirem, QStringLiteral("Údržba dat")))
+        return;
     shell::TFormPtr<TfmUdrzba> dialog(shell::CreateForm<TfmUdrzba>(&fmUdrzba));
     if (ui::RunModal(*dialog) != ui::IDOK)
         return;

@@ -10,6 +10,7 @@
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/zip/Zip.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/user/UserRights.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -488,6 +489,9 @@ void TfmZalObnovaDetail::WriteIni(ini::TIniFile& ini)
 
 bool ShowZalObnovaModal()
 {
+    // A restore overwrites a whole firm's data: the firm manager's right.
+    if (!shell::CheckUserRight(shell::rights::SpravaFirem, QStringLiteral("Obnova dat")))
+        return false;
     shell::TFormPtr<TfmZalObnova> wizard(shell::CreateForm<TfmZalObnova>());
     wizard->Start();
     return ui::RunModal(*wizard) == QDialog::Accepted;

@@ -5,6 +5,7 @@
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/Rounding.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/DBError.h"
 #include "platform/db/Session.h"
 #include "platform/db/locks/LockFile.h"
 
@@ -84,8 +85,32 @@ bool TFTable::Ask(const QString& key, const QString& text)
     return AskTable(*this, *TTable::Session(), key, text, ui::MB_YESNO);
 }
 
+TTableRightsGate& TableRightsGate()
+{
+    static TTableRightsGate gate;
+    return gate;
+}
+
+void TFTable::CheckRightsGate(db::TDataChange change) const
+{
+    if (InBatch() || !TableRightsGate())
+        return;
+    const QString refusal = TableRightsGate()(*this, change);
+    if (!refusal.isEmpty())
+        throw db::EDatabaseError(refusal);
+}
+
+QString TFTable::ReadOnlyText(db::TDataChange change) const
+{
+    const QString& own = change == db::TDataChange::Insert   ? NoInsertText
+                         : change == db::TDataChange::Delete ? NoDeleteText
+                                                             : NoEditText;
+    return own.isEmpty() ? NoEditText : own;
+}
+
 void TFTable::DoBeforeEdit()
 {
+    CheckRightsGate(db::TDataChange::Edit);
     editBookmark_ = GetBookmark();
     TTable::DoBeforeEdit();
     if (OnSysBeforeEdit)
@@ -94,8 +119,12 @@ void TFTable::DoBeforeEdit()
 
 void TFTable::DoBeforeInsert()
 {
-    if (ExMode & emNoInsert)
+    if (ExMode & emNoInsert) {
+        if (!NoInsertText.isEmpty())
+            throw db::EDatabaseError(NoInsertText);
         throw db::EAbort();
+    }
+    CheckRightsGate(db::TDataChange::Insert);
     TTable::DoBeforeInsert();
 }
 
@@ -158,6 +187,8 @@ void TFTable::InitNulls()
 
 void TFTable::DoBeforePost()
 {
+    // A record begun before the user changed is saved by the rights of the one logged on now.
+    CheckRightsGate(State() == db::TDataSetState::dsInsert ? db::TDataChange::Insert : db::TDataChange::Edit);
     if (ConfirmUsrPost && !Ask(QStringLiteral("FDBTable.Post"), QStringLiteral("Uložit záznam?")))
         throw db::EAbort();
     if (InitNullValues)
@@ -200,8 +231,12 @@ void TFTable::DoAfterCancel()
 
 void TFTable::DoBeforeDelete()
 {
-    if (ExMode & emNoDelete)
+    if (ExMode & emNoDelete) {
+        if (!NoDeleteText.isEmpty())
+            throw db::EDatabaseError(NoDeleteText);
         throw db::EAbort();
+    }
+    CheckRightsGate(db::TDataChange::Delete);
     if (ConfirmUsrDelete && !AskTable(*this, *TTable::Session(), QStringLiteral("FDBTable.Delete"),
                                          QStringLiteral("Smazat záznam?"), ui::MB_YESNO | ui::MB_DEFBUTTON2))
         throw db::EAbort();

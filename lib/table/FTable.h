@@ -22,15 +22,16 @@
 // handlers, whether assigned through TFTable or a TDataSet reference.
 //
 // Order of the steps (the dataset's events around them are those of TDataSet):
-//   Edit    EditBookmark := current; BeforeEdit; OnSysBeforeEdit
-//   Insert  emNoInsert: silent abort; BeforeInsert … OnNewRecord; OnSysNewRecord
-//   Post    question (ConfirmUsrPost); InitNullValues; BeforePost; OnSysBeforePost;
+//   Edit    rights gate; EditBookmark := current; BeforeEdit; OnSysBeforeEdit
+//   Insert  emNoInsert: silent abort (NoInsertText: that error); rights gate;
+//           BeforeInsert … OnNewRecord; OnSysNewRecord
+//   Post    rights gate; question (ConfirmUsrPost); InitNullValues; BeforePost; OnSysBeforePost;
 //           the write (inside the post's savepoint: a failed write rolls the record
 //           back); LastBookmark; AfterPost; in append mode Append and silent abort
 //           (the record just saved stays saved)
 //   Cancel  LastBookmark; AfterCancel; append mode off unless Tag is 100
-//   Delete  emNoDelete: silent abort; question (ConfirmUsrDelete); BeforeDelete;
-//           OnSysBeforeDelete
+//   Delete  emNoDelete: silent abort (NoDeleteText: that error); rights gate;
+//           question (ConfirmUsrDelete); BeforeDelete; OnSysBeforeDelete
 //   Scroll  EditBookmark := empty; LastBookmark := current; AfterScroll
 //   Open    LastBookmark := current; AfterOpen
 // Questions are asked through TSession::Ask, so none waits while a transaction
@@ -59,6 +60,14 @@ class TStoreEvents;
 enum TTableExtendedModes : unsigned { emNoDelete = 1, emNoInsert = 2 };
 using TTableExtendedMode = unsigned; // a set of TTableExtendedModes
 
+// The gate of the logged-in user's rights over the data: it answers why the
+// change of the table is refused (empty: allowed), and the table raises that
+// text as a database error before anything else of the change runs. It stands
+// apart from any window, so no window's settings can lift it. A batch (the
+// program's own work on the table) passes. Unassigned: every change passes.
+using TTableRightsGate = std::function<QString(const TFTable& table, db::TDataChange change)>;
+TTableRightsGate& TableRightsGate();
+
 using TIsInDTIntervalEvent = std::function<void(TFTable& sender, bool& isIn)>;
 using TOnAskCanDuplicateEvent = std::function<void(TFTable& sender, db::TField& field, bool& canDuplicate)>;
 
@@ -81,6 +90,12 @@ public:
     TOnAskCanDuplicateEvent OnAskCanDuplicate;
     db::TDataSetNotifyEvent OnSysNewRecord, OnSysBeforePost, OnSysBeforeEdit, OnSysBeforeDelete;
     TTableExtendedMode ExMode = 0;
+    // Why the user may not insert, edit or delete (the missing right): the
+    // refusal by emNoInsert or emNoDelete says it as a database error instead
+    // of the silent abort, and so does a refused change of the read-only
+    // table (ReadOnlyText: the insert's or delete's own text, else the edit's).
+    QString NoInsertText, NoEditText, NoDeleteText;
+    QString ReadOnlyText(db::TDataChange change) const override;
     bool FlushAfterPost() const { return flushAfterPost_; }
     void SetFlushAfterPost(bool value);
     TColor MarkColor() const;
@@ -144,6 +159,8 @@ protected:
 
 private:
     bool Ask(const QString& key, const QString& text);
+    // Raises the rights gate's refusal of the change.
+    void CheckRightsGate(db::TDataChange change) const;
     void InitNulls();
     void Flush();
 

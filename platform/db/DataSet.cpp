@@ -421,8 +421,11 @@ void TDataSet::CheckActive() const
                                  .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name));
 }
 
-void TDataSet::CheckCanModify() const
+void TDataSet::CheckCanModify(TDataChange change) const
 {
+    if (!CanModify() && readOnly_)
+        if (const QString text = ReadOnlyText(change); !text.isEmpty())
+            throw EDatabaseError(text);
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Tabulku%1 nelze měnit.")
                                  .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name));
@@ -1201,7 +1204,7 @@ void TDataSet::Append() { InternalInsert(true); }
 void TDataSet::InternalInsert(bool append)
 {
     CheckActive();
-    CheckCanModify();
+    CheckCanModify(TDataChange::Insert);
     CheckBrowseMode();
     DoBeforeInsert();
     DoBeforeScroll();
@@ -1276,7 +1279,7 @@ void TDataSet::Edit()
     CheckActive();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
         return;
-    CheckCanModify();
+    CheckCanModify(TDataChange::Edit);
     if (empty_) {
         Insert();
         return;
@@ -1549,7 +1552,7 @@ void TDataSet::Delete()
     }
     if (empty_)
         throw EDatabaseError(QStringLiteral("Nelze mazat v prázdné tabulce."));
-    CheckCanModify();
+    CheckCanModify(TDataChange::Delete);
     CheckBrowseMode();
     if (empty_)
         throw EDatabaseError(QStringLiteral("Nelze mazat v prázdné tabulce."));

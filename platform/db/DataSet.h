@@ -72,6 +72,8 @@ class EDeferredQuestion;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalc, dsFilter };
 enum class TDataAction { daFail, daAbort, daRetry };
+// A change of a record, as a refusal names it.
+enum class TDataChange { Insert, Edit, Delete };
 enum class TDataEvent {
     deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
     deUpdateRecord, deUpdateState, deCheckBrowseMode
@@ -276,6 +278,13 @@ public:
     // refused; a record already in edit keeps its changes.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
+    // What a refused change of the read-only dataset says (the reason the
+    // program made it read-only); empty: the dataset's own words.
+    virtual QString ReadOnlyText(TDataChange change) const
+    {
+        (void)change;
+        return QString();
+    }
     virtual bool CanModify() const { return !readOnly_; }
     TDataSetState State() const { return state_; }
     bool Active() const { return state_ != TDataSetState::dsInactive; }
@@ -516,7 +525,7 @@ private:
     QString SettleDataFields();
     // After a failed open: every set-aside field returns among the data fields.
     void RestoreDataFields();
-    void CheckCanModify() const;
+    void CheckCanModify(TDataChange change) const;
     void InternalInsert(bool append);
     void DoPost();
     void DoDelete();

@@ -7,6 +7,7 @@
 #include "lib/utils/TextUtils.h"
 #include "platform/db/Collation.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/user/UserRights.h"
 
 #include <algorithm>
 
@@ -47,6 +48,7 @@ TFirmState CurrentFirmState()
     s.Open = shell::IsFirmaOpen() && ledger::dmL && ledger::dmL->taFirma().Active();
     if (s.Open)
         s.Type = data::CurrentTypOrganizace();
+    s.ReadsBooks = shell::UserHasRight(shell::rights::CistDataUcetnictvi);
     return s;
 }
 
@@ -158,7 +160,7 @@ void TReportGroup::Rescan()
 
 bool TReportGroup::MatchesFirmType(const TFirmState& firm) const
 {
-    return firm.Open && (FirmTypes.isEmpty() || (!firm.Type.isEmpty() && FirmTypes.contains(firm.Type)));
+    return firm.Open && (!Books || firm.ReadsBooks) && (FirmTypes.isEmpty() || (!firm.Type.isEmpty() && FirmTypes.contains(firm.Type)));
 }
 
 bool TReportGroup::IsShown(const TFirmState& firm) const
@@ -221,6 +223,7 @@ void BuildReportGroups()
 
     TReportGroup& h = root.AddGroup(QStringLiteral("DomaciUcetnictvi"), QStringLiteral("Účetnictví"), false,
                                     QStringLiteral("H"));
+    h.Books = true;
     h.AddGroup(QStringLiteral("Hotovost"), QStringLiteral("Hotovost"));
     h.AddGroup(QStringLiteral("Banka"), QStringLiteral("Banka"));
     h.AddGroup(QStringLiteral("PrikazyKUhrade"), QStringLiteral("Příkazy k úhradě"));
@@ -231,6 +234,7 @@ void BuildReportGroups()
 
     TReportGroup& u = root.AddGroup(QStringLiteral("Ucetnictvi"), QStringLiteral("Účetnictví"), false,
                                     QStringLiteral("JP"));
+    u.Books = true;
     u.AddGroup(QStringLiteral("Pokladna"), QStringLiteral("Pokladna"));
     u.AddGroup(QStringLiteral("Banka"), QStringLiteral("Banka"));
     u.AddGroup(QStringLiteral("PrevodniPrikazy"), QStringLiteral("Převodní příkazy"));
@@ -242,10 +246,12 @@ void BuildReportGroups()
     u.AddGroup(QStringLiteral("Vysledovka"), QStringLiteral("Výsledovka"));
 
     TReportGroup& nakup = root.AddGroup(QStringLiteral("Nakup"), QStringLiteral("Nákup"), false, QStringLiteral("JP"));
+    nakup.Books = true;
     nakup.AddGroup(QStringLiteral("VydaneObjednavky"), QStringLiteral("Vydané objednávky"));
     nakup.AddGroup(QStringLiteral("PrijateFaktury"), QStringLiteral("Přijaté faktury"));
 
     TReportGroup& prodej = root.AddGroup(QStringLiteral("Prodej"), QStringLiteral("Prodej"), false, QStringLiteral("JP"));
+    prodej.Books = true;
     prodej.AddGroup(QStringLiteral("PrijateObjednavky"), QStringLiteral("Přijaté objednávky"));
     prodej.AddGroup(QStringLiteral("VydaneFaktury"), QStringLiteral("Vydané faktury"));
 

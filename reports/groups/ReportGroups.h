@@ -24,8 +24,11 @@ namespace orbela::reports {
 struct TFirmState {
     bool Open = false;
     QString Type;   // "H", "J" or "P"
+    // The logged-in user may read the firm's books ("Číst data účetnictví").
+    bool ReadsBooks = true;
 };
-// A firm is open with its firm record read, and its organisation type.
+// A firm is open with its firm record read, its organisation type, and
+// whether the user may read its books.
 TFirmState CurrentFirmState();
 
 // The parts of a copy's name as the copy action proposes them.
@@ -45,6 +48,8 @@ public:
     QString Caption;
     QString FirmTypes;   // organisation letters; empty: every type
     bool AlwaysShown = false;
+    // The reports of the firm's books: shown only to a user who may read them.
+    bool Books = false;
     TReportGroup* Parent = nullptr;
     // Sorted by CompareReports after a scan.
     std::vector<std::shared_ptr<TReportRec>> Reports;

@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/user/UserRights.h"
 
 #include <optional>
 
@@ -16,6 +17,11 @@ namespace {
 // Brings the window of the class to the front when it is open, else creates it.
 bool OpenForm(const QString& className, bool busyCursor)
 {
+    // A window the user may not read says so instead of opening.
+    if (!UserMayOpen(className)) {
+        CheckUserRight(RightToOpen(className));
+        return false;
+    }
     std::optional<sys::TWaitCursor> busy;
     if (busyCursor)
         busy.emplace();
@@ -189,7 +195,7 @@ bool RestoreStartUpForm(const ini::TIniFile& ini, const QString& className, bool
 {
     if (firmRequired && !IsFirmaOpen())
         return false;
-    if (FormRegistry().Instance(className))
+    if (FormRegistry().Instance(className) || !UserMayOpen(className))
         return false;
     if (!ini.ReadBool(QStringLiteral("StartUp"), className, false))
         return false;

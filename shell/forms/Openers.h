@@ -5,6 +5,9 @@
 // Every opener brings its window to the front when it is open (restoring it
 // when minimised) and creates it otherwise, through the window registry
 // (FormRegistry.h); it answers whether the window was open already. A window
+// the logged-in user may not open (UserMayOpen) is refused with the missing
+// right's box, and the opener answers false; the reopening at start leaves it
+// closed without a word. A window
 // whose class has not registered yet is neither shown nor created: its opener
 // answers false.
 //

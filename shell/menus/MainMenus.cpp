@@ -309,6 +309,9 @@ enum class TCond {
     Agendy,
     Navigator,
     Administrator, // the administrator is logged on
+    AllVisible,    // every one of Refs is visible
+    ReadsBooks,    // the user may read the firm's books (right 7)
+    ManagesFirms,  // the user may manage firms (right 0)
 };
 
 // One row of the rebuild: what it sets on one name, and from what.
@@ -354,35 +357,45 @@ std::vector<TRule> BuildRules()
         TRule("miTisk").Enable(C::Printer),
         TRule("miImport").Show(C::Always),
         TRule("miImportSep").Show(C::Always),
+        // Commands that overwrite a whole firm's data: for the firm manager only.
+        TRule("miImportOrbela5").Enable(C::ManagesFirms),
+        TRule("miImportRofa").Enable(C::ManagesFirms),
         TRule("miFirmy").Texts("&Firmy", "Otevřít správce firem", "&Firmy", "Otevřít správce firem"),
 
         // 2. "&Účetnictví"
         TRule("miUcetnictvi").Show(C::FirmPJH),
         TRule("miLPokladna").Show(C::FirmPJH).Texts("&Hotovost", "Otevřít evidenci hotovostních plateb",
-                                                     "&Pokladna", "Otevřít evidenci hotovostních plateb"),
-        TRule("miLBanka").Show(C::FirmPJH),
-        TRule("miLPrevPrik").Show(C::FirmPJH),
-        TRule("miLIntDokl").Show(C::FirmPJ),
+                                                     "&Pokladna", "Otevřít evidenci hotovostních plateb").DisableUnless(C::ReadsBooks),
+        TRule("miLBanka").Show(C::FirmPJH).DisableUnless(C::ReadsBooks),
+        TRule("miLPrevPrik").Show(C::FirmPJH).DisableUnless(C::ReadsBooks),
+        TRule("miLIntDokl").Show(C::FirmPJ).DisableUnless(C::ReadsBooks),
         TRule("miLPZ").Show(C::FirmPJH).Texts("Plán&ované příjmy a výdaje", "Otevřít plánované příjmy a výdaje",
-                                              "P&ohledávky a závazky", "Otevřít pohledávky a závazky"),
+                                              "P&ohledávky a závazky", "Otevřít pohledávky a závazky").DisableUnless(C::ReadsBooks),
         TRule("miUcetSep1").Show(C::FirmPJH),
-        TRule("miCDenikH").Show(C::FirmH),
-        TRule("miCDenik").Show(C::FirmJ),
-        TRule("miUDenik").Show(C::FirmP),
-        TRule("miCUzavOp").Show(C::FirmJ),
-        TRule("miLDph").Show(C::FirmPJVat),
+        TRule("miCDenikH").Show(C::FirmH).DisableUnless(C::ReadsBooks),
+        TRule("miCDenik").Show(C::FirmJ).DisableUnless(C::ReadsBooks),
+        TRule("miUDenik").Show(C::FirmP).DisableUnless(C::ReadsBooks),
+        TRule("miCUzavOp").Show(C::FirmJ).DisableUnless(C::ReadsBooks),
+        TRule("miLDph").Show(C::FirmPJVat).DisableUnless(C::ReadsBooks),
         TRule("miDanPrijmy").Show(C::FirmPJ),
         TRule("miUcetSep3").Show(C::AnyShown, {"miLDph", "miDanPrijmy"}),
         TRule("miUSeznamy").Show(C::FirmP),
+        TRule("miURozvrh").Enable(C::ReadsBooks),
+        TRule("miUTridy").Enable(C::ReadsBooks),
+        TRule("miUAlgoritmy").Enable(C::ReadsBooks),
         TRule("miLDruhy").Show(C::FirmHJ).Texts("D&ruhy příjmů a výdajů", "Otevřít seznam druhů příjmů a výdajů",
-                                                "D&ruhy účtování", "Otevřít seznam druhů účtování"),
+                                                "D&ruhy účtování", "Otevřít seznam druhů účtování").DisableUnless(C::ReadsBooks),
         TRule("miLSloupce").Show(C::FirmHJ).Texts("Skupi&ny příjmů a výdajů", "Otevřít seznam skupin příjmů a výdajů",
                                                   "Sloupce pe&něžního deníku",
-                                                  "Otevřít seznam sloupců peněžního deníku"),
+                                                  "Otevřít seznam sloupců peněžního deníku").DisableUnless(C::ReadsBooks),
         // "&Nákup", "&Prodej", "Skla&dy", "M&ajetek", "&Mzdy"
         TRule("miNakup").Show(C::FirmPJ),
         TRule("miProdej").Show(C::FirmPJ),
+        TRule("miLPrijateDokl").Enable(C::ReadsBooks),
+        TRule("miLVydaneDokl").Enable(C::ReadsBooks),
         TRule("miSklady").Show(C::FirmPJ),
+        TRule("miLCenik").Enable(C::ReadsBooks),
+        TRule("miLCeny").Enable(C::ReadsBooks),
         TRule("miMajetek").Show(C::FirmPJ),
         TRule("miMzdy").Show(C::FirmPJ),
         // "&Kancelář"
@@ -406,17 +419,17 @@ std::vector<TRule> BuildRules()
         TRule("miUzivateleSep").Show(C::Administrator),
         TRule("miUzivatele").Show(C::Administrator),
         TRule("miOstatniSep1").Show(C::Firm),
-        TRule("miUdrzba").Show(C::Firm),
+        TRule("miUdrzba").Show(C::Firm).DisableUnless(C::ManagesFirms),
         TRule("miZalohovani").Show(C::Firm),
-        TRule("miObnova").Show(C::Firm),
-        TRule("miLDoklRady").Show(C::FirmPJH),
-        TRule("miLSDph").Show(C::FirmPJ),
-        TRule("miLMeny").Show(C::FirmPJH),
-        TRule("miLStred").Show(C::FirmPJH),
+        TRule("miObnova").Show(C::Firm).DisableUnless(C::ManagesFirms),
+        TRule("miLDoklRady").Show(C::FirmPJH).DisableUnless(C::ReadsBooks),
+        TRule("miLSDph").Show(C::FirmPJ).DisableUnless(C::ReadsBooks),
+        TRule("miLMeny").Show(C::FirmPJH).DisableUnless(C::ReadsBooks),
+        TRule("miLStred").Show(C::FirmPJH).DisableUnless(C::ReadsBooks),
         TRule("miLVykony").Show(C::FirmPJH).Texts("&Činnosti", "Otevřít seznam činností", "&Výkony",
-                                                  "Otevřít seznam výkonů"),
+                                                  "Otevřít seznam výkonů").DisableUnless(C::ReadsBooks),
         TRule("miLZakazky").Show(C::FirmPJH).Texts("Osob&y", "Otevřít seznam osob", "Zakázk&y",
-                                                   "Otevřít seznam zakázek"),
+                                                   "Otevřít seznam zakázek").DisableUnless(C::ReadsBooks),
         TRule("miOSeznamySep").Show(C::FirmPJH),
 
         // 4. "&Okno"
@@ -434,17 +447,18 @@ std::vector<TRule> BuildRules()
         TRule("miPanelNavigace").Check(C::Navigator).InWindowMenu(),
 
         // 5. "Agendy"
-        TRule("tbbUUctovyRozvrh").Show(C::AllShown, {"miUSeznamy"}).From({"miURozvrh"}),
-        TRule("tbbLPokladna").Show(C::AllShown, {"miLPokladna"}).From({"miLPokladna"}),
-        TRule("tbbLBankaVypisy").Show(C::AllShown, {"miLBanka"}).From({"miLBanka"}),
-        TRule("tbbLPrevodniPrikazy").Show(C::AllShown, {"miLPrevPrik"}).From({"miLPrevPrik"}),
-        TRule("tbbLPZ").Show(C::AllShown, {"miLPZ"}).From({"miLPZ"}),
-        TRule("tbbUCDenik").Show(C::AnyShown, {"miCDenik", "miUDenik", "miCDenikH"})
+        TRule("tbbUUctovyRozvrh").Show(C::AllShown, {"miUSeznamy"}).DisableUnless(C::ReadsBooks).From({"miURozvrh"}),
+        TRule("tbbLPokladna").Show(C::AllVisible, {"miLPokladna"}).DisableUnless(C::ReadsBooks).From({"miLPokladna"}),
+        TRule("tbbLBankaVypisy").Show(C::AllVisible, {"miLBanka"}).DisableUnless(C::ReadsBooks).From({"miLBanka"}),
+        TRule("tbbLPrevodniPrikazy").Show(C::AllVisible, {"miLPrevPrik"}).DisableUnless(C::ReadsBooks).From({"miLPrevPrik"}),
+        TRule("tbbLPZ").Show(C::AllVisible, {"miLPZ"}).DisableUnless(C::ReadsBooks).From({"miLPZ"}),
+        TRule("tbbUCDenik").Show(C::AnyShown, {"miCDenik", "miUDenik", "miCDenikH"}).DisableUnless(C::ReadsBooks)
             .From({"miCDenik", "miUDenik", "miCDenikH"}),
         TRule("tbbLAdresy").Show(C::Firm).From({"miLAdresy"}),
         TRule("tbbSPrijateObjednavky").Show(C::AllShown, {"miSklady", "miPrijObjednavky"}).From({"miPrijObjednavky"}),
-        TRule("tbbSVystaveneFaktury").Show(C::AllShown, {"miSklady", "miLVydaneDokl"}).From({"miLVydaneDokl"}),
-        TRule("tbbSCenik").Show(C::AllShown, {"miSklady", "miLCenik"}).From({"miLCenik"}),
+        TRule("tbbSVystaveneFaktury").Show(C::AllVisible, {"miSklady", "miLVydaneDokl"}).DisableUnless(C::ReadsBooks)
+            .From({"miLVydaneDokl"}),
+        TRule("tbbSCenik").Show(C::AllVisible, {"miSklady", "miLCenik"}).DisableUnless(C::ReadsBooks).From({"miLCenik"}),
         TRule("tbbTiskopisy").Show(C::EnabledRef, {"miTiskopisy"}).From({"miTiskopisy"}),
 
         // 6. "Funkce"
@@ -586,6 +600,13 @@ private:
         case TCond::Agendy: return in_.AgendyVisible;
         case TCond::Navigator: return in_.NavigatorVisible;
         case TCond::Administrator: return in_.Administrator;
+        case TCond::AllVisible:
+            for (const QString& r : refs)
+                if (!Visible(r))
+                    return false;
+            return true;
+        case TCond::ReadsBooks: return in_.ReadsBooks;
+        case TCond::ManagesFirms: return in_.ManagesFirms;
         }
         return false;
     }

@@ -8,7 +8,10 @@
 // what the rules look at (the open firm, its organisation type, the active
 // MDI child, the toolbars) and answers, per name, what the rebuild changes:
 // items whose rule is "always" are never touched. "Shown" is visible and
-// enabled together. The rules know no user rights: those act in the windows.
+// enabled together. Of the user's rights the rules know two: the items and
+// buttons of the firm's books stay disabled for a user who may not read them,
+// and the commands that overwrite a firm's data for one who may not manage
+// firms; the windows and openers refuse them as well.
 
 #include <QString>
 #include <optional>
@@ -65,6 +68,10 @@ struct TMenuInput {
     bool MainBeingDestroyed = false;
     // The logged-on user is the administrator ("Správce").
     bool Administrator = false;
+    // The logged-on user may read the firm's books, and manage firms (nothing
+    // is restricted unless the user's rights say so).
+    bool ReadsBooks = true;
+    bool ManagesFirms = true;
     bool FunkceVisible = false;
     bool AgendyVisible = false;
     bool NavigatorVisible = false;

@@ -17,6 +17,7 @@
 #include "shell/forms/Openers.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/user/User.h"
+#include "shell/user/UserRights.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -196,6 +197,7 @@ void TProgramData::Install(TStartupSeams& seams)
         return CurrentUser.LoggedIn();
     };
     seams.Logout = [] { CurrentUser.Logout(); };
+    InstallTableRightsGate();
     data::CurrentUserUID = [] { return CurrentUser.LoggedIn() ? CurrentUser.UID() : QString(); };
     data::KeyViolationHandler = KeyViolationHandler;
     seams.FreeDataModules = [this] { Free(); };

@@ -1,11 +1,25 @@
 #include "shell/ui/AgendaBases.h"
 #include "lib/table/FTable.h"
 #include "shell/user/User.h"
+#include "shell/user/UserRights.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
 namespace orbela::shell {
+
+namespace {
+
+// The text of the first of the rights the user lacks; empty when the user has both.
+QString Refusal(int right, int change)
+{
+    for (int r : {right, change})
+        if (r >= 0 && !CurrentUser.HasRight(r))
+            return MissingRightText(r);
+    return QString();
+}
+
+} // namespace
 
 void ApplyAgendaRights(TfmAbsDb& form, const TAgendaRights& rights)
 {
@@ -25,12 +39,18 @@ void ApplyAgendaRights(TfmAbsDb& form, const TAgendaRights& rights)
         if (!table)
             continue;
         lib::TTableExtendedMode mode = 0;
-        if (!CurrentUser.HasRight(rights.Insert))
+        const QString noInsert = Refusal(rights.Insert, rights.Change);
+        const QString noDelete = Refusal(rights.Delete, rights.Change);
+        const QString noEdit = Refusal(rights.Edit, rights.Change);
+        if (!noInsert.isEmpty())
             mode |= lib::emNoInsert;
-        if (!CurrentUser.HasRight(rights.Delete))
+        if (!noDelete.isEmpty())
             mode |= lib::emNoDelete;
         table->ExMode = mode;
-        table->SetReadOnly(!CurrentUser.HasRight(rights.Edit));
+        table->NoInsertText = noInsert;
+        table->NoEditText = noEdit;
+        table->NoDeleteText = noDelete;
+        table->SetReadOnly(!noEdit.isEmpty());
     }
 }
 
@@ -43,7 +63,7 @@ void TfmLAbs::AfterCreate()
 void TfmGAbs::AfterCreate()
 {
     TfmAbsDb::AfterCreate();
-    ApplyAgendaRights(*this, kCodeListRights);
+    ApplyAgendaRights(*this, kProgramListRights);
 }
 
 void TfmLAbsD::AfterCreate()

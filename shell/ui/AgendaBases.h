@@ -14,6 +14,8 @@ struct TAgendaRights {
     int Insert;
     int Edit;
     int Delete;
+    // A right every change needs besides (-1: none).
+    int Change = -1;
 };
 
 // Firm documents: "Pořizovat/Editovat/Mazat data účetnictví".
@@ -21,10 +23,13 @@ inline constexpr TAgendaRights kDocumentRights{8, 9, 10};
 // Code lists of the firm and of the program, and the single-entry windows:
 // "Pořizovat/Editovat/Mazat společné číselníky".
 inline constexpr TAgendaRights kCodeListRights{3, 4, 5};
+// The program-wide lists: the code-list rights and "Editovat společné parametry".
+inline constexpr TAgendaRights kProgramListRights{3, 4, 5, 6};
 
 // Applies CurrentUser's rights to every table of the window's data sources:
 // the extended mode refuses inserts or deletes the user may not make, and the
-// table is read-only without the edit right. The tables stay open: a table of
+// table is read-only without the edit right; each refusal names the missing
+// right ("Nemáte oprávnění …"). The tables stay open: a table of
 // a data module is shared by every window on it, and closing it would drop
 // another window's unsaved record. With nobody logged in the window is closed
 // once the caller has returned (never inside its construction).

@@ -7,6 +7,7 @@
 #include "platform/ui/ui/ModalRunner.h"
 #include "shell/ui/TfmBarvy.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/user/UserRights.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QPointer>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -455,6 +458,21 @@ void TfmAbs::Construct()
     if (fmMain)
         SetShowHint(fmMain->ShowHint());
     AfterCreate();
+    CloseUnlessUserMayOpen();
+}
+
+void TfmAbs::CloseUnlessUserMayOpen()
+{
+    if (UserMayOpen(ClassName()))
+        return;
+    QPointer<QWidget> window(form_);
+    QMetaObject::invokeMethod(
+        form_,
+        [this, window] {
+            if (window)
+                Close();
+        },
+        Qt::QueuedConnection);
 }
 
 TfmAbs* AsForm(QObject* object)

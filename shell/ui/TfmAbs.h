@@ -79,6 +79,10 @@ public:
 
     // Closes the window (an MDI child: its subwindow, never the main window).
     void Close();
+    // A window the logged-in user may not open (a window of the firm's books
+    // without the right to read them) closes once the caller has returned:
+    // after its creation and after a logon of another user.
+    void CloseUnlessUserMayOpen();
     // FormDestroy, then deletes the window (its frame).
     void Free();
     // The window is being freed: its FormDestroy has begun (by Free or by the

@@ -86,8 +86,9 @@ bool TfmLogon::FormKeyDown(QKeyEvent* event)
 
 void TfmLogon::done(int result)
 {
+    // "Storno" and the last failed attempt leave whoever is logged on (the
+    // user who asked for another logon) logged on as before.
     if (result != ui::IDOK) {
-        CurrentUser.Logout();
         QDialog::done(result);
         return;
     }
@@ -106,7 +107,6 @@ void TfmLogon::done(int result)
     }
     if (--attempts_ > 0)
         return; // the window stays for another attempt
-    CurrentUser.Logout();
     QDialog::done(ui::IDCANCEL);
 }
 

@@ -421,8 +421,10 @@ void TfmMain::AfterCreate()
 {
     // After a logon every child applies the (new) user's rights again.
     ForEachLiveForm(MdiForms(), [](TfmAbs* form) {
-        if (dynamic_cast<TfmAbsMdi*>(form))
+        if (dynamic_cast<TfmAbsMdi*>(form)) {
             form->AfterCreate();
+            form->CloseUnlessUserMayOpen();
+        }
     });
 }
 

@@ -23,6 +23,7 @@
 #include "shell/ui/TfmPohEditor.h"
 #include "shell/ui/TfmPohledy.h"
 #include "shell/user/User.h"
+#include "shell/user/UserRights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +224,8 @@ TMenuInput TfmMain::MenuInput() const
     in.HasPrinter = MainOptions.HasPrinter();
     in.MainBeingDestroyed = destroying_;
     in.Administrator = CurrentUser.LoggedIn() && CurrentUser.IsSpravce();
+    in.ReadsBooks = UserHasRight(rights::CistDataUcetnictvi);
+    in.ManagesFirms = UserHasRight(rights::SpravaFirem);
     if (TfmAbs* form = ActiveMdiForm(); form && !IsClosedChild(form)) {
         if (IAgendaMenuClient* agenda = ActiveAgenda()) {
             in.Child = TActiveChild::Agenda;
@@ -458,6 +461,9 @@ void TfmMain::ShowBackup()
 
 void TfmMain::ShowRestore()
 {
+    // Asked before any question about the open windows.
+    if (!CheckUserRight(rights::SpravaFirem, QStringLiteral("Obnova dat")))
+        return;
     if (AnyBlocksRestore()
         && sys::InfoBox(QString(),
                         QStringLiteral("Před provedením obnovy dat ze zálohy je nutné nejprve\n"
@@ -481,6 +487,8 @@ int TfmMain::CountOpenMdiChildren(const QString& className) const
 
 void TfmMain::ShowMaintenance()
 {
+    if (!CheckUserRight(rights::SpravaFirem, QStringLiteral("Údržba dat")))
+        return;
     if (CountOpenMdiChildren(kTfmAbsMdiData) > 0) {
         if (sys::QuestionBox(QString(), QStringLiteral("Údržbu lze spustit pouze, když jsou uzavřeny všechny datové "
                                                        "formuláře.\nChcete zavřít všechny datové formuláře?"))

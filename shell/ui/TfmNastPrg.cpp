@@ -12,6 +12,7 @@
 #include "shell/ui/TfmLogon.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/user/User.h"
+#include "shell/user/UserRights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +110,10 @@ TfmNastPrg::TfmNastPrg(QWidget* parent)
     setProperty("HelpFile", QStringLiteral("main"));
 
     auto* layout = new QVBoxLayout(this);
+    laJenCteni = Named(new QLabel(this), "laJenCteni");
+    laJenCteni->setWordWrap(true);
+    laJenCteni->hide();
+    layout->addWidget(laJenCteni);
     pcNastaveni = Named(new QTabWidget(this), "pcNastaveni");
     layout->addWidget(pcNastaveni);
     BuildSharingPage();
@@ -440,6 +445,15 @@ void TfmNastPrg::Init()
     updating_ = false;
     UpdateEnvironmentBasic();
     ShowAppearance();
+
+    // Without the right the settings only show.
+    const bool mayEdit = UserHasRight(rights::EditovatSpolecneParametry);
+    laJenCteni->setText(MissingRightText(rights::EditovatSpolecneParametry)
+                        + QStringLiteral(" Nastavení programu lze jen prohlížet."));
+    laJenCteni->setVisible(!mayEdit);
+    for (int i = 0; i < pcNastaveni->count(); ++i)
+        pcNastaveni->widget(i)->setEnabled(mayEdit);
+    btOK->setEnabled(mayEdit);
 }
 
 void TfmNastPrg::ShowSessionFolders()
@@ -667,6 +681,9 @@ bool TfmNastPrg::ApplySharingPage()
 
 void TfmNastPrg::done(int result)
 {
+    // Nothing is applied for a user who may not change the settings.
+    if (result == ui::IDOK && !CheckUserRight(rights::EditovatSpolecneParametry, windowTitle()))
+        result = ui::IDCANCEL;
     if (result != ui::IDOK) {
         settings_->RestoreAppearance();
         settings_->RestoreEnvironment();

@@ -30,6 +30,9 @@ public:
     ~TfmNastPrg() override;
 
     QTabWidget* pcNastaveni;
+    // Shown to a user without "Editovat společné parametry": every page only
+    // shows, and "OK" is disabled.
+    QLabel* laJenCteni;
     QWidget* tsSdileni;
     QWidget* tsProstredi;
     QWidget* tsVzhled;

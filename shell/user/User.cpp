@@ -64,7 +64,9 @@ std::unique_ptr<TUser> TUser::Clone() const
 
 bool TUser::HasRight(int index) const
 {
-    return index >= 0 && index < kRightCount && rights_[size_t(index)];
+    // The administrator keeps every right whatever its row holds: an
+    // installation with one user works with all of them.
+    return index >= 0 && index < kRightCount && (rights_[size_t(index)] || IsSpravce());
 }
 
 void TUser::SetRight(int index, bool value)

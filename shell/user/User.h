@@ -54,7 +54,9 @@ public:
     const QStringList& Firmy() const { return firmy_; }
 
     static int RightCount() { return kRightCount; }
-    // Rights[index]; false outside 0..38. Whether anybody is logged in does not matter.
+    // Rights[index]; false outside 0..38. Whether anybody is logged in does
+    // not matter. The administrator ("Správce") has every right, whatever
+    // the stored rights say (RightsText keeps what is stored).
     bool HasRight(int index) const;
     void SetRight(int index, bool value);
     // 39 characters "1"/"0", character i+1 holding right i.
@@ -127,9 +129,12 @@ public:
     bool PasswordRequired();
     // Logs the administrator on without a box when it has no password.
     void AutoLogin();
-    // Logs the previous user off, checks the user and the station, records the
-    // logon (station log, "Logon" of the system ini), closes a firm the user
-    // may not use, and tells the main window. Answers LoggedIn.
+    // Checks the user (name, seal, password; each failure with its box) on a
+    // copy aside: a failure there leaves whoever is logged on as before and
+    // answers false. Then logs the previous user off, checks the station,
+    // records the logon (station log, "Logon" of the system ini), closes a
+    // firm the user may not use, and tells the main window; a refused station
+    // leaves nobody logged on. Answers LoggedIn, or false after a failed check.
     bool Login(const QString& name, const QString& password);
     // Login for a user who logged on (or saved a password) earlier in this
     // run: the password step passes when the row's "Heslo" is still exactly

@@ -88,12 +88,18 @@ void TUser::AutoLogin()
 
 bool TUser::DoLogin(const QString& name, const TPasswordCheck& passwordOk)
 {
+    // The user is checked aside first: a wrong name or password leaves the
+    // user logged on as before, with the windows and menus of that user.
+    TUser candidate;
+    if (!candidate.DoCheckLogin(name, passwordOk))
+        return false;
     if (loggedIn_)
         Logout();
+    *this = candidate;
     // One logon time, to the millisecond the station log keeps: the row and
     // "Prihlaseni" get the same value, so the logoff finds its own row.
     const lib::TDateTime t = lib::Now();
-    if (DoCheckLogin(name, passwordOk) && CheckStation(t)) {
+    if (CheckStation(t)) {
         loggedIn_ = true;
         data::SetLoggedInUserId(uid_);
         SetLockHolderName(LockHolderName(userName_));
@@ -115,6 +121,8 @@ bool TUser::DoLogin(const QString& name, const TPasswordCheck& passwordOk)
             RunHook(WindowHooks().UpdateMenus);
             RunHook(WindowHooks().UpdateStatusBar);
         }
+    } else {
+        Clear();
     }
     // The windows apply the rights of the new user, or of nobody.
     RunHook(WindowHooks().AfterCreateAll);

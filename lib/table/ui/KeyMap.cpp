@@ -308,8 +308,14 @@ void TKeyActions::Append(IKeyMapControl& c)
 void TKeyActions::Delete(IKeyMapControl& c)
 {
     db::TDataSet* ds = DataSetOf(c);
-    if (!ds || c.KeyReadOnly() || ds->IsEmpty() || !ds->CanModify())
+    if (!ds || c.KeyReadOnly() || ds->IsEmpty())
         return;
+    if (!ds->CanModify()) {
+        // Made read-only for a reason the user is told (a right the user lacks).
+        if (const QString text = ds->ReadOnlyText(db::TDataChange::Delete); ds->ReadOnly() && !text.isEmpty())
+            throw db::EDatabaseError(text);
+        return;
+    }
     TInterfaceToMarkedRows* rows = c.KeyMarkedRows();
     if (rows && rows->Count() > 0)
         rows->DeleteMarked();

@@ -119,6 +119,7 @@ TEST_F(CodeListWindows, AUserWithoutTheDeleteRightCannotDeleteAMunicipality)
     lib::TFTable& obce = dmG->Table("taObce");
     EXPECT_TRUE(obce.ExMode & lib::emNoDelete);
     keys->Focus("FDBGrid1");
+    boxes.Expect(ui::IDOK, "Nemáte oprávnění „Mazat společné číselníky“."); // the key says why
     keys->Key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(keys->GridRows({"Obec"}), QStringList({"Praha 1", "Brno", "Frýdek-Místek"}));
     // Editing is still allowed.

@@ -70,6 +70,9 @@ TEST_F(ReportGroups, EachOrganisationTypeSeesItsGroupsAndReports)
          "/: Globalni /: Koren [Ucetnictvi] [Ucetnictvi/Pokladna] [Ucetnictvi/Banka] Ucetnictvi/Banka: Vypisy JP "
          "Ucetnictvi/Banka: Jen P [Ucetnictvi/PrevodniPrikazy] [Ucetnictvi/InterniDoklady] [Ucetnictvi/UcetniDenik] "
          "Ucetnictvi/UcetniDenik: Denik [Ucetnictvi/Rozvaha] [Ucetnictvi/Vysledovka] " + trade + common},
+        // A user who may not read the books sees none of their reports.
+        {"household without reading the books", {true, "H", false}, "/: Globalni /: Koren " + common},
+        {"single-entry without reading the books", {true, "J", false}, "/: Globalni /: Koren [Sklady] " + common},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +98,8 @@ TEST_F(ReportGroups, AKeyFindsTheGroupOfTheOpenFirmsBranch)
         {"GSeznamy", {false, ""}, "GSeznamy"},
         {"Obalky", {true, "J"}, "Adresar/Obalky"},
         {"Cenik", {true, "J"}, "-"},
+        {"Banka", {true, "J", false}, "-"},
+        {"Obalky", {true, "J", false}, "Adresar/Obalky"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.firm.Type.toStdString());

@@ -292,3 +292,68 @@ TEST(MenuRules, EveryNameTheRulesSetIsDesigned)
 }
 
 } // namespace
+
+namespace {
+
+// The names whose state differs between two inputs, with the property that differs.
+QStringList Differences(const TMenuInput& a, const TMenuInput& b)
+{
+    const std::vector<TMenuState> sa = ComputeMainMenus(a), sb = ComputeMainMenus(b);
+    QStringList out;
+    for (const TMenuState& s : sa) {
+        const TMenuState t = FindMenuState(sb, s.Name);
+        if (s.Visible != t.Visible)
+            out << s.Name + " visible";
+        if (s.Enabled != t.Enabled)
+            out << s.Name + (t.Enabled == std::optional<bool>(false) ? " disabled" : " enabled?");
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(MenuRules, WithoutTheRightsTheBooksAndTheFirmOverwritingCommandsAreDisabledInTheirPlaces)
+{
+    struct Case {
+        const char* type;
+        bool readsBooks;
+        bool managesFirms;
+        QStringList disabled; // nothing else changes, and nothing hides
+    } cases[] = {
+        {"J", false, true,
+         {"miCDenik disabled", "miCUzavOp disabled", "miLBanka disabled", "miLCenik disabled", "miLCeny disabled",
+          "miLDoklRady disabled", "miLDph disabled", "miLDruhy disabled", "miLIntDokl disabled", "miLMeny disabled",
+          "miLPZ disabled",
+          "miLPokladna disabled", "miLPrevPrik disabled", "miLPrijateDokl disabled", "miLSDph disabled",
+          "miLSloupce disabled", "miLStred disabled", "miLVydaneDokl disabled", "miLVykony disabled",
+          "miLZakazky disabled", "miUAlgoritmy disabled", "miURozvrh disabled", "miUTridy disabled",
+          "tbbLBankaVypisy disabled", "tbbLPZ disabled", "tbbLPokladna disabled", "tbbLPrevodniPrikazy disabled",
+          "tbbSCenik disabled", "tbbSVystaveneFaktury disabled", "tbbUCDenik disabled"}},
+        {"P", false, true,
+         {"miLBanka disabled", "miLCenik disabled", "miLCeny disabled", "miLDoklRady disabled", "miLDph disabled",
+          "miLIntDokl disabled",
+          "miLMeny disabled", "miLPZ disabled", "miLPokladna disabled", "miLPrevPrik disabled",
+          "miLPrijateDokl disabled", "miLSDph disabled", "miLStred disabled", "miLVydaneDokl disabled",
+          "miLVykony disabled", "miLZakazky disabled", "miUAlgoritmy disabled", "miUDenik disabled",
+          "miURozvrh disabled", "miUTridy disabled", "tbbLBankaVypisy disabled", "tbbLPZ disabled",
+          "tbbLPokladna disabled", "tbbLPrevodniPrikazy disabled", "tbbSCenik disabled",
+          "tbbSVystaveneFaktury disabled", "tbbUCDenik disabled", "tbbUUctovyRozvrh disabled"}},
+        {"J", true, false,
+         {"miImportOrbela5 disabled", "miImportRofa disabled", "miObnova disabled", "miUdrzba disabled"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.readsBooks ? "" : " without reading") +
+                     (c.managesFirms ? "" : " without managing firms"));
+        const TMenuInput all = Firm(c.type, true);
+        TMenuInput lacking = all;
+        lacking.ReadsBooks = c.readsBooks;
+        lacking.ManagesFirms = c.managesFirms;
+        EXPECT_EQ(Differences(all, lacking), c.disabled);
+        // Each is enabled again explicitly (not left as it was) for a user
+        // who has the rights.
+        const std::vector<TMenuState> states = ComputeMainMenus(all);
+        for (const QString& d : c.disabled)
+            EXPECT_EQ(FindMenuState(states, d.section(' ', 0, 0)).Enabled, std::optional<bool>(true)) << d.toStdString();
+    }
+}

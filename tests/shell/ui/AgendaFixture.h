@@ -142,6 +142,9 @@ protected:
     void SetUp() override
     {
         ShellUiTest::SetUp();
+        // The user reads the books: the windows named like theirs open.
+        savedRights_ = shell::CurrentUser.RightsText();
+        shell::CurrentUser.SetRight(7, true);
         sys::SetApplicationTitle("Orbela");
         data::ResetModuleSeams();
         const QString root = tmp.file("root");
@@ -228,6 +231,7 @@ protected:
         for (shell::TfmAbsMdiData* f : shell::DataForms())
             f->Free();
         QApplication::processEvents();
+        shell::CurrentUser.SetRightsText(savedRights_);
         TTestAgenda::opener = nullptr;
         shell::DataWindowServices() = {};
         shell::MainOptions.PickActive = shell::MainOptions.PickStarting = shell::MainOptions.PickReturning = false;
@@ -357,6 +361,7 @@ protected:
     }
 
     test::TLoggedIn loggedIn;
+    QString savedRights_;
     std::unique_ptr<db::TSession> session;
     std::unique_ptr<data::TdmG> dmG;
     std::unique_ptr<db::TDatabase> database;

@@ -7,10 +7,12 @@
 #include "shell/startup/ProgramData.h"
 #include "shell/ui/AgendaBases.h"
 #include "shell/user/User.h"
+#include "shell/user/UserRights.h"
 
 #include <QLabel>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <functional>
 
 namespace orbela::test {
 namespace {
@@ -395,6 +397,9 @@ TEST_F(AgendaRights, EachBaseAppliesItsRightsToItsTablesWhichStayOpen)
         {"TfmGAbs", 3, emNoInsert, false},
         {"TfmGAbs", 4, 0, true},
         {"TfmGAbs", 5, emNoDelete, false},
+        // The program-wide lists also need "Editovat společné parametry".
+        {"TfmGAbs", 6, emNoInsert | emNoDelete, true},
+        {"TfmLAbs", 6, 0, false},
         {"TfmLAbsD", -1, 0, false},
         {"TfmLAbsD", 8, emNoInsert, false},
         {"TfmLAbsD", 9, 0, true},
@@ -415,11 +420,20 @@ TEST_F(AgendaRights, EachBaseAppliesItsRightsToItsTablesWhichStayOpen)
         EXPECT_EQ(klice->ExMode, c.exMode);
         EXPECT_EQ(klice->ReadOnly(), c.readOnly);
         EXPECT_TRUE(klice->Active());
-        // What the mode refuses, the table refuses.
+        // What the mode refuses, the table refuses, naming the missing right.
+        const auto refusal = [](const std::function<void()>& change) {
+            try {
+                change();
+            } catch (const db::EDatabaseError& e) {
+                return e.Message();
+            }
+            return QStringLiteral("(no refusal)");
+        };
+        const QString missing = c.missing < 0 ? QString() : shell::MissingRightText(c.missing);
         if (c.readOnly)
-            EXPECT_THROW(klice->Edit(), db::EDatabaseError);
+            EXPECT_EQ(refusal([&] { klice->Edit(); }), missing);
         if (c.exMode & emNoInsert) {
-            EXPECT_THROW(klice->Insert(), db::EAbort); // the silent abort
+            EXPECT_EQ(refusal([&] { klice->Insert(); }), missing);
             EXPECT_EQ(klice->State(), db::TDataSetState::dsBrowse);
         }
         w->Free();

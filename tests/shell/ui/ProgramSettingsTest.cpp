@@ -304,3 +304,35 @@ TEST_F(ProgramSettingsWindow, HistoriesRoundTripThroughTheUserIni)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProgramSettingsWindow, WithoutTheRightToEditSharedParametersEveryPageOnlyShowsAndNothingIsApplied)
+{
+    orbela::test::TLoggedIn in;
+    CurrentUser.SetUserName(QStringLiteral("Jan"));
+    for (int i = 0; i < TUser::kRightCount; ++i)
+        CurrentUser.SetRight(i, i != 6);
+    const TEnvironmentValues before = CurrentEnvironment();
+    TfmNastPrg* f = Open();
+    EXPECT_TRUE(f->laJenCteni->isVisibleTo(f));
+    EXPECT_TRUE(f->laJenCteni->text().startsWith("Nemáte oprávnění „Editovat společné parametry“."));
+    for (QWidget* page : {f->tsSdileni, f->tsProstredi, f->tsVzhled})
+        EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
+    EXPECT_FALSE(f->btOK->isEnabled());
+    // An OK that comes all the same is refused, and the window ends as by "Storno".
+    f->ckShowHint->setChecked(!f->ckShowHint->isChecked());
+    messages.Expect(ui::IDOK, "Nemáte oprávnění „Editovat společné parametry“.");
+    f->done(ui::IDOK);
+    EXPECT_EQ(f->result(), int(ui::IDCANCEL));
+    EXPECT_EQ(CurrentEnvironment(), before);
+
+    // A user who has it edits as before.
+    CurrentUser.SetRight(6, true);
+    f = Open();
+    EXPECT_FALSE(f->laJenCteni->isVisibleTo(f));
+    EXPECT_TRUE(f->tsProstredi->isEnabled());
+    EXPECT_TRUE(f->btOK->isEnabled());
+}
+
+} // namespace

@@ -4,9 +4,12 @@
 
 #include "platform/db/locks/FileLockProvider.h"
 #include "shell/forms/RootForm.h"
+#include "lib/table/FTable.h"
+#include "platform/db/DBError.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <functional>
 
 using namespace orbela;
 using namespace orbela::shell;
@@ -113,15 +116,28 @@ TEST_F(User, RefusedLogonsShowTheirMessageAndWriteNothing)
         EXPECT_FALSE(CurrentUser.Login(QString::fromUtf8(c.name), QString::fromUtf8(c.password)));
         EXPECT_FALSE(CurrentUser.LoggedIn());
         EXPECT_EQ(boxes.Shown().back().caption, sys::AppCaption(QString()));
-        EXPECT_EQ(hooks, QStringList{"AfterCreate"}); // the windows apply "nobody"
+        EXPECT_TRUE(hooks.isEmpty()) << "nobody before, nobody after: the windows are told nothing";
         EXPECT_TRUE(LogRows().isEmpty());
         EXPECT_EQ(LogonKey("UID"), QString());
     }
-    // The tried user's values stay in the object.
-    EXPECT_EQ(CurrentUser.UserName(), QStringLiteral("Jan"));
+    // Nothing of the tried user comes into the object.
+    EXPECT_EQ(CurrentUser.UserName(), QString());
     // And the right password of an unchanged row logs on.
     AddUser("Jan", "JN", "Tajné heslo");
     EXPECT_TRUE(CurrentUser.Login("Jan", "Tajné heslo"));
+    const QStringList logged = LogRows();
+    const QString rights = CurrentUser.RightsText();
+
+    // A refused logon of another user leaves this one logged on, unchanged:
+    // no logoff, no new logon, nothing for the windows and menus.
+    hooks.clear();
+    boxes.Expect(ui::IDOK, "Zadáno chybné heslo uživatele Eva.", ui::MB_OK | ui::MB_ICONHAND);
+    EXPECT_FALSE(CurrentUser.Login("Eva", "spatne"));
+    EXPECT_EQ(CurrentUser.LoggedUserName(), QStringLiteral("Jan"));
+    EXPECT_EQ(CurrentUser.RightsText(), rights);
+    EXPECT_TRUE(hooks.isEmpty()) << hooks.join(", ").toStdString();
+    EXPECT_EQ(LogRows(), logged);
+    EXPECT_EQ(LogonKey("UID"), QStringLiteral("JN"));
 }
 
 TEST_F(User, PasswordIsStoredOnlyAsAHashSealedByTheIntegrityCode)
@@ -372,7 +388,9 @@ TEST_F(User, ReloginAcceptsOnlyTheStoredTextRememberedAtLogon)
     jan.Save();
     boxes.Expect(ui::IDOK, "Zadáno chybné heslo uživatele Jan.");
     EXPECT_FALSE(CurrentUser.Relogin("Jan", remembered));
-    EXPECT_FALSE(CurrentUser.LoggedIn());
+    // Refused before anything changed: Jan's first logon stands.
+    EXPECT_EQ(CurrentUser.StoredPassword(), remembered);
+    EXPECT_EQ(CurrentUser.LoggedUserName(), QStringLiteral("Jan"));
 }
 
 TEST_F(User, RecordLocksNameTheLoggedOnUserAndAfterLogoffTheSystemUser)
@@ -398,6 +416,81 @@ TEST_F(User, RecordLocksNameTheLoggedOnUserAndAfterLogoffTheSystemUser)
     EXPECT_EQ(holderSeenByOther(), QStringLiteral("Jan (stanice 01)"));
     CurrentUser.Logout();
     EXPECT_EQ(holderSeenByOther(), QStringLiteral("novak (stanice 01)"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(User, TheDataRefusesChangesOfTheProgramWideListsToAUserWithoutTheRightToEditSharedParameters)
+{
+    // The program's logon installs the gate (ProgramData::Install).
+    ASSERT_TRUE(lib::TableRightsGate());
+    QString rights(39, '1');
+    rights[6] = '0';
+    AddUser("Jan", "JN", "heslo", "", rights);
+    EXPECT_FALSE(CurrentUser.PasswordRequired());
+    lib::TFTable& texty = data::dmG->Table("taTexty");
+    lib::TFTable& kal = data::dmG->Table("taKalendar");
+    for (lib::TFTable* t : {&texty, &kal}) {
+        t->ConfirmUsrPost = false;
+        t->ConfirmUsrDelete = false;
+        if (!t->Active())
+            t->Open();
+    }
+    // Nobody logged on yet: the program's own work passes.
+    texty.Append();
+    texty.FieldByName("Klic").SetAsInteger(1);
+    texty.FieldByName("Text").SetAsString("Brno");
+    texty.Post();
+
+    const QString refusal = QStringLiteral("Nemáte oprávnění „Editovat společné parametry“.");
+    const auto refused = [](const std::function<void()>& change) {
+        try {
+            change();
+        } catch (const db::EDatabaseError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(passed)");
+    };
+    struct Case {
+        const char* user;
+        const char* password;
+        QString expected;
+        QDate day; // of the calendar's row
+    } cases[] = {
+        {"Jan", "heslo", refusal, QDate(2024, 3, 6)},
+        {"Správce", "", QStringLiteral("(passed)"), QDate(2024, 3, 7)}, // the administrator keeps every right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(CurrentUser.Login(QString::fromUtf8(c.user), QString::fromUtf8(c.password)));
+        ASSERT_TRUE(texty.Locate("Klic", 1));
+        EXPECT_EQ(refused([&] { texty.Edit(); }), c.expected);
+        if (texty.State() != db::TDataSetState::dsBrowse)
+            texty.Cancel();
+        EXPECT_EQ(refused([&] { texty.Append(); }), c.expected);
+        if (texty.State() != db::TDataSetState::dsBrowse)
+            texty.Cancel();
+        // A list the right does not guard takes the change.
+        EXPECT_EQ(refused([&] {
+                      kal.Append();
+                      kal.FieldByName("Datum").SetValue(c.day);
+                      kal.FieldByName("Akce").SetAsString(c.user);
+                      kal.Post();
+                  }),
+                  "(passed)");
+    }
+    // A record begun by one user is saved by the rights of the one logged on at the save.
+    texty.Edit();
+    texty.FieldByName("Text").SetAsString("Brno-střed");
+    ASSERT_TRUE(CurrentUser.Login("Jan", "heslo"));
+    EXPECT_EQ(refused([&] { texty.Post(); }), refusal);
+    texty.Cancel();
+    ASSERT_TRUE(texty.Locate("Klic", 1));
+    EXPECT_EQ(refused([&] { texty.Delete(); }), refusal);
+    EXPECT_TRUE(texty.Locate("Klic", 1));
+    EXPECT_EQ(texty.FieldByName("Text").AsString(), "Brno");
 }
 
 } // namespace

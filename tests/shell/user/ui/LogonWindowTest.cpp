@@ -68,12 +68,12 @@ TEST_F(LogonWindow, HistoryKeepsSevenNamesInTheSystemIniLastLogonFirst)
         text = w.cbUserName->currentText();
         w.btStorno->click();
     });
-    EXPECT_FALSE(ShowLogon());
+    EXPECT_TRUE(ShowLogon()) << "Cyril stays logged on";
     EXPECT_EQ(offered, expected);
     EXPECT_EQ(text, QStringLiteral("Cyril"));
 }
 
-TEST_F(LogonWindow, ThreeWrongPasswordsEndWithNobodyLoggedOnAndTheThirdClosesTheWindow)
+TEST_F(LogonWindow, ThreeWrongPasswordsCloseTheWindowAndLeaveWhoWasLoggedOn)
 {
     AddUser("Jan", "JN", "heslo");
     LogOnSpravce();
@@ -90,14 +90,16 @@ TEST_F(LogonWindow, ThreeWrongPasswordsEndWithNobodyLoggedOnAndTheThirdClosesThe
             attemptsLeft << w.Attempts();
         }
     });
-    EXPECT_FALSE(ShowLogon());
+    hooks.clear();
+    EXPECT_TRUE(ShowLogon()) << "the administrator is still logged on";
     EXPECT_EQ(openAfter, (QList<bool>{true, true, false}));
     EXPECT_EQ(attemptsLeft, (QList<int>{2, 1, 0}));
-    EXPECT_FALSE(CurrentUser.LoggedIn());
+    EXPECT_EQ(CurrentUser.LoggedUserName(), SpravceName());
+    EXPECT_TRUE(hooks.isEmpty()) << "the windows and menus are told of no change: " << hooks.join(", ").toStdString();
     EXPECT_TRUE(StoredHistory().isEmpty());
 }
 
-TEST_F(LogonWindow, CancelEscAndTheCloseBoxLogOff)
+TEST_F(LogonWindow, CancelEscAndTheCloseBoxLeaveWhoWasLoggedOn)
 {
     const std::pair<const char*, std::function<void(TfmLogon&)>> ways[] = {
         {"Storno", [](TfmLogon& w) { w.btStorno->click(); }},
@@ -107,6 +109,13 @@ TEST_F(LogonWindow, CancelEscAndTheCloseBoxLogOff)
     for (const auto& [way, act] : ways) {
         SCOPED_TRACE(way);
         LogOnSpravce();
+        const QString userIni = data::UserIniFile();
+        ExpectWindow<TfmLogon>("fmLogon", act);
+        EXPECT_TRUE(ShowLogon());
+        EXPECT_EQ(CurrentUser.LoggedUserName(), SpravceName());
+        EXPECT_EQ(data::UserIniFile(), userIni);
+        CurrentUser.Logout();
+        // With nobody logged on before, nobody is after.
         ExpectWindow<TfmLogon>("fmLogon", act);
         EXPECT_FALSE(ShowLogon());
         EXPECT_FALSE(CurrentUser.LoggedIn());

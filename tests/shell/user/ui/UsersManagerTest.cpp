@@ -184,6 +184,37 @@ TEST_F(UsersManager, CancelledLogonBringsThePreviousUserBackSilently)
     }
 }
 
+TEST_F(UsersManager, AFailedLogonLeavesThePreviousUserWithTheirWindowsAndMenus)
+{
+    EXPECT_FALSE(CurrentUser.PasswordRequired());
+    AddUser("Jan", "JN", "heslo", "", Rights(true));
+    AddUser("Eva", "EV", "evino", "", Rights(false));
+    ASSERT_TRUE(CurrentUser.Login("Jan", "heslo"));
+    TfmUzivatele* m = OpenManager();
+    m->SelectUser("Eva");
+    const QString status = m->sbStatus->currentMessage();
+    hooks.clear();
+    for (int i = 0; i < 3; ++i)
+        boxes.Expect(ui::IDOK, "Zadáno chybné heslo uživatele Eva.");
+    ExpectWindow<TfmLogon>("fmLogon", [&](TfmLogon& w) {
+        for (int i = 0; i < 3; ++i) {
+            w.edHeslo->setText("spatne");
+            w.btOK->click();
+        }
+    });
+    m->btPouzit->click();
+    EXPECT_EQ(CurrentUser.LoggedUserName(), QStringLiteral("Jan"));
+    // Nothing was logged off: the windows keep their rights and the menus
+    // theirs, and the manager its buttons.
+    EXPECT_FALSE(hooks.contains("AfterCreate")) << hooks.join(", ").toStdString();
+    EXPECT_FALSE(hooks.contains("UpdateMenus")) << hooks.join(", ").toStdString();
+    ASSERT_EQ(shell::fmUzivatele, m);
+    EXPECT_TRUE(m->btNovy->isEnabled());
+    EXPECT_TRUE(m->btZkopirovat->isEnabled());
+    EXPECT_TRUE(m->btSmazat->isEnabled());
+    EXPECT_EQ(m->sbStatus->currentMessage(), status);
+}
+
 TEST_F(UsersManager, LogonThroughTheManagerSwitchesTheUserAndTheTick)
 {
     EXPECT_FALSE(CurrentUser.PasswordRequired());

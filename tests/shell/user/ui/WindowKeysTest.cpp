@@ -207,7 +207,7 @@ TEST_F(WindowKeys, EnterOnTheWrongPasswordBoxDismissesItAloneAndSpendsNoAttempt)
         }
         w.btStorno->click();
     });
-    EXPECT_FALSE(ShowLogon());
+    EXPECT_TRUE(ShowLogon()) << "the administrator stays logged on";
     EXPECT_EQ(keys.Shown(), QStringList(2, "Zadáno chybné heslo uživatele Jan.\n"
                                            "V hesle se rozlišují malá a VELKÁ písmena."));
     EXPECT_EQ(attempts, (QList<int>{2, 1}));
