@@ -29,6 +29,16 @@ std::vector<TRulesBinding*>& Bindings()
     return list;
 }
 
+// A calculated number the rules show at hundredths ("#,##0.00") is an amount
+// of money: kept at hundredths and within an amount's range as a stored one.
+bool ShowsHundredths(const TCalcField& c)
+{
+    if (c.Type != db::TFieldType::ftFloat)
+        return false;
+    const qsizetype dot = c.DisplayFormat.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && c.DisplayFormat.mid(dot + 1) == QLatin1String("00");
+}
+
 // The busy cursor and the message table's controls, held while the messages
 // are computed and given back however the checks end.
 class TMsgsScope {
@@ -93,8 +103,12 @@ TRulesBinding::TRulesBinding(data::TdmAbs& module, lib::TFTable& table, TTableRu
     if (table_.Active() && (!rules_.Cumulations.empty() || !rules_.CalculatedFields.empty()))
         throw lib::EInternalError(
             QStringLiteral("Pravidla tabulky %1 se musí vázat, dokud je zavřená").arg(table_.Name));
-    for (const TCalcField& c : rules_.CalculatedFields)
-        table_.AddCalcField(c.Name, c.Type, c.Size).DisplayFormat = c.DisplayFormat;
+    for (const TCalcField& c : rules_.CalculatedFields) {
+        db::TField& f = table_.AddCalcField(c.Name, c.Type, c.Size);
+        f.DisplayFormat = c.DisplayFormat;
+        if (ShowsHundredths(c))
+            f.Decimals = 2;
+    }
     // The contribution of each running total travels to Kumuluj in a hidden
     // calculated field, in whole units of its places.
     for (size_t i = 0; i < rules_.Cumulations.size(); ++i) {

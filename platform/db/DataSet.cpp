@@ -675,31 +675,57 @@ void TDataSet::SetStoredValue(TField& field, const QVariant& given)
         }
     }
     modified_ = true;
-    if (!field.OnChange) {
-        AfterFieldChange(field);
-        return;
-    }
     const int generation = editGeneration_;
     try {
         AfterFieldChange(field);
     } catch (...) {
         // A change whose reaction fails (a value it computes beyond its
-        // field's range) is refused as a value refused by its validation: the
-        // record is as it was before the change, nothing of it is kept.
-        if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) && generation == editGeneration_
-            && before.size() == cur_.Values.size()) {
-            for (qsizetype i = 0; i < qsizetype(dataFieldCount_) && i < before.size(); ++i)
-                cur_.Values[i] = before[i];
-            modified_ = wasModified;
-            try {
-                if (AutoCalcFields && int(fields_.size()) > dataFieldCount_)
-                    CalculateFields(cur_);
-                DataEvent(TDataEvent::deRecordChange);
-            } catch (...) {
-                // The refusal is what is reported.
+        // field's range, or an amount the record computes from it beyond
+        // that amount's range) is refused as a value refused by its
+        // validation: the record is as it was before the change, nothing of
+        // it is kept.
+        if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) && generation == editGeneration_) {
+            bool restored = false;
+            if (field.OnChange && before.size() == cur_.Values.size()) {
+                for (qsizetype i = 0; i < qsizetype(dataFieldCount_) && i < before.size(); ++i)
+                    cur_.Values[i] = before[i];
+                restored = true;
+            } else if (!field.OnChange && at < cur_.Values.size()) {
+                cur_.Values[at] = old;
+                restored = true;
+            }
+            if (restored) {
+                modified_ = wasModified;
+                RecalculateAfterRefusal();
             }
         }
         throw;
+    }
+}
+
+void TDataSet::RecalculateAfterRefusal()
+{
+    try {
+        if (AutoCalcFields && int(fields_.size()) > dataFieldCount_)
+            CalculateFields(cur_);
+        DataEvent(TDataEvent::deRecordChange);
+    } catch (...) {
+        // The refusal is what is reported.
+    }
+}
+
+void TDataSet::CheckCalculatedRanges() const
+{
+    // The amounts the record's own values compute (a total of its bases and
+    // VAT) are held to the range of a stored amount, before anything shows
+    // them: the change that computes one beyond it is refused.
+    for (int i = dataFieldCount_; i < int(fields_.size()) && i < int(cur_.Values.size()); ++i) {
+        const TField& f = *fields_[size_t(i)];
+        if (!f.Calculated() || f.Decimals < 0 || f.DataType() != TFieldType::ftFloat)
+            continue;
+        const QVariant& v = cur_.Values[qsizetype(i)];
+        if (v.typeId() == QMetaType::Double)
+            CheckNumberRange(f, v.toDouble());
     }
 }
 
@@ -707,8 +733,10 @@ void TDataSet::AfterFieldChange(TField& field)
 {
     if (field.OnChange)
         field.OnChange(field);
-    if (AutoCalcFields && int(fields_.size()) > dataFieldCount_)
+    if (AutoCalcFields && int(fields_.size()) > dataFieldCount_) {
         CalculateFields(cur_);
+        CheckCalculatedRanges();
+    }
     DataEvent(TDataEvent::deFieldChange, &field);
 }
 

@@ -559,6 +559,10 @@ private:
         bool outermost_;
     };
     void AfterFieldChange(TField& field);
+    // The calculated amounts kept at fixed decimals within their range.
+    void CheckCalculatedRanges() const;
+    // The calculated fields of the record a refused change left as it was.
+    void RecalculateAfterRefusal();
 
     std::vector<std::unique_ptr<TField>> fields_;
     int dataFieldCount_ = 0;

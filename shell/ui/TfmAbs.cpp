@@ -1,5 +1,6 @@
 #include "shell/ui/TfmAbs.h"
 #include "shell/ui/LiveForms.h"
+#include "lib/ctrls/ui/FocusInView.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/utils/ui/QtColors.h"
@@ -263,6 +264,9 @@ private:
 TfmAbs::TfmAbs(QWidget* form) : form_(form)
 {
     Registry().append(this);
+    // Every window shows the control the focus moves to, in its scroll
+    // areas too (the search and selection windows' condition lists).
+    lib::KeepFocusInView();
 }
 
 TfmAbs::~TfmAbs()

@@ -88,14 +88,18 @@ void Move(db::TDataSet* ds, int by)
 // "Next record, first control" of the controls other than the grid (also
 // Enter on the last control). A refused move whose message has put the focus
 // on the field to mend (the check's "Opravit" on a line) leaves it there: the
-// first control would hide which field stopped the record.
+// first control would hide which field stopped the record. The focus given is
+// read from the window, not from the application: when the message's modal
+// box has just closed, the window is not active again yet and the
+// application's focus is nobody's, while the window keeps the control it
+// gives the focus to once it is.
 void NextRecordFirstControl(QWidget* control, db::TDataSet& ds)
 {
     QPointer<QWidget> self(control);
     const bool moved = RunKeyAction([&] { ds.Next(); });
     if (!self)
         return;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = control->window()->focusWidget();
     if (!moved && focus && focus != control && sys::ParentForm(focus) == sys::ParentForm(control))
         return;
     TKeyActions::MoveFocus(control, fdFirst);

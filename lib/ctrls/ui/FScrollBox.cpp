@@ -1,5 +1,10 @@
 #include "lib/ctrls/ui/FScrollBox.h"
 
+#include "lib/ctrls/ui/FocusInView.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+
 namespace orbela::lib {
 
 TFScrollBox::TFScrollBox(QWidget* parent) : QScrollArea(parent)
@@ -10,6 +15,16 @@ TFScrollBox::TFScrollBox(QWidget* parent) : QScrollArea(parent)
     // or the grid, not the box (where Ctrl+N and the other keys reach nothing).
     setFocusPolicy(Qt::NoFocus);
     Apply();
+    KeepFocusInView();
+}
+
+void TFScrollBox::resizeEvent(QResizeEvent* e)
+{
+    QScrollArea::resizeEvent(e);
+    // The control holding the focus stays in view as the box is laid out
+    // anew: the window's first show sizes it after the focus was restored.
+    if (QWidget* focus = QApplication::focusWidget(); focus && widget() && widget()->isAncestorOf(focus))
+        ScrollIntoView(focus);
 }
 
 void TFScrollBox::SetFullRepaint(bool on)

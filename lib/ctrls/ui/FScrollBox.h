@@ -18,6 +18,9 @@ public:
     // The content widget takes the current FullRepaint.
     void SetContent(QWidget* content);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void Apply();
     bool fullRepaint_ = false;

@@ -214,6 +214,105 @@ void NewRecordFocus::EnterOnTheLastControl(const QString& type)
     keys->Settle();
 }
 
+// The windows and a new record their rules refuse: the field typed into and
+// its text, what else makes the record refused, and the field the check
+// names first.
+struct TRefusedCase {
+    const char* window;
+    bool (*open)();
+    int node;
+    const char* field;
+    const char* text;
+    void (*refuse)(db::TDataSet& ds);
+    const char* mend;
+};
+void WithVatDate(db::TDataSet& ds) { ds.FieldByName("DatumDPH").SetValue(QDate(2026, 3, 20)); }
+const TRefusedCase kRefused[] = {
+    {"TfmLPokladna", shell::OpenLPokladna, 1, "Druh", "TR",
+     [](db::TDataSet& ds) {
+         ds.FieldByName("Datum").SetValue(QDate(2026, 3, 20));
+         WithVatDate(ds);
+     },
+     "DatumDPH"},
+    {"TfmLPZ", shell::OpenLPZ, 3, "Druh", "NA",
+     [](db::TDataSet& ds) {
+         ds.FieldByName("Text").SetValue(QStringLiteral("Pokus"));
+         WithVatDate(ds);
+     },
+     "SmerPlatby"},
+    {"TfmLPrijateDokl", shell::OpenLPrijateDokl, 2, "Text", "Pokus", WithVatDate, "TypDPH"},
+};
+
+// Enter on the last control of a new record the rules refuse leaves the focus
+// where the check's "Opravit" put it, as F9 does, also when the window is not
+// the active one as the answer comes back (a modal box has just closed and
+// the window is not yet active again).
+TEST_F(NewRecordFocus, EnterOnTheLastControlOfARefusedRecordLeavesTheFocusWhereTheCheckPutIt)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 20));
+    Firm("J");
+    QWidget elsewhere;
+    elsewhere.resize(100, 100);
+    for (const TRefusedCase& c : kRefused) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        shell::TfmAbsDb* w = keys->WaitActive(QString::fromUtf8(c.window));
+        ASSERT_TRUE(w);
+        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(w))
+            ASSERT_TRUE(tree->Select(c.node));
+        db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
+        keys->Focus("FDBGrid1");
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(ds->State(), TDataSetState::dsInsert);
+        lib::TFDBEdit* edit = EditOf(*w, QString::fromUtf8(c.field));
+        ASSERT_TRUE(edit);
+        edit->setFocus(Qt::TabFocusReason);
+        keys->Settle();
+        keys->Type(QString::fromUtf8(c.text));
+        c.refuse(*ds);
+        QWidget* first = sys::NextDataControl(edit, sys::fdFirst);
+        QWidget* last = sys::NextDataControl(edit, sys::fdLast);
+
+        // F9 and "Opravit" on the check's first line: the field it chose.
+        dialogs.ExpectCheck(ui::IDOK, 0);
+        keys->Key(Qt::Key_F9);
+        ASSERT_EQ(dialogs.Pending(), 0u) << "the rules refuse the record";
+        ASSERT_EQ(ds->State(), TDataSetState::dsInsert);
+        QWidget* chosen = EditOf(*w, QString::fromUtf8(c.mend));
+        ASSERT_TRUE(chosen && chosen != first && chosen != last);
+        ASSERT_EQ(QApplication::focusWidget(), chosen) << dialogs.Lists().back().errors.join("\n").toStdString();
+
+        // Enter on the last control, the same answer.
+        for (bool active : {true, false}) {
+            SCOPED_TRACE(active ? "the window active" : "another window active");
+            last->setFocus(Qt::TabFocusReason);
+            keys->Settle();
+            ASSERT_EQ(QApplication::focusWidget(), last);
+            if (!active) {
+                elsewhere.show();
+                QApplication::setActiveWindow(&elsewhere);
+                keys->Settle();
+            }
+            dialogs.ExpectCheck(ui::IDOK, 0);
+            QTest::keyClick(last, Qt::Key_Return);
+            keys->Settle();
+            EXPECT_EQ(dialogs.Pending(), 0u);
+            EXPECT_EQ(ds->State(), TDataSetState::dsInsert);
+            EXPECT_EQ(shell::fmMain->focusWidget(), chosen)
+                << last->objectName().toStdString() << " to "
+                << (shell::fmMain->focusWidget() ? shell::fmMain->focusWidget()->objectName().toStdString() : "");
+            if (!active) {
+                elsewhere.hide();
+                keys->Activate();
+            }
+            EXPECT_EQ(QApplication::focusWidget(), chosen);
+        }
+        ds->Cancel();
+        w->Free();
+        keys->Settle();
+    }
+}
+
 TEST_F(NewRecordFocus, EnterOnTheLastControlStoresTheNewRecordInSingleEntryBooks)
 {
     EnterOnTheLastControl(QStringLiteral("J"));

@@ -447,3 +447,65 @@ TEST_F(CashRules, ADeclinedNewDesignationKeepsTheDocumentsRate)
 }
 
 } // namespace
+
+// A change whose computed total (the bases, VAT and untaxed amount summed)
+// would leave an amount's range is refused when it is made, with the range's
+// message of a typed amount: the document keeps what it had, the total shown
+// included, whether the changed field has a reaction of its own or not. A
+// stored row whose total is beyond the range reads as it is stored.
+TEST_F(CashRules, AChangeWhoseComputedTotalIsBeyondItsRangeIsRefusedAsATypedAmount)
+{
+    AddVatRates();
+    Open();
+    Fill("p0001", "TR", 0);
+    db::TDataSet& t = Pokl();
+    t.FieldByName("DatumDPH").SetValue(QDate(2026, 3, 1));
+    auto refusal = [](db::TField& field, double value) {
+        try {
+            field.SetAsFloat(value);
+        } catch (const db::EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString typed = refusal(t.FieldByName("BezDane"), 1e13);
+    const qsizetype at = typed.indexOf(QStringLiteral(" musí být v rozsahu"));
+    ASSERT_GT(at, 0) << typed.toStdString();
+    const QString range = typed.mid(at);
+    t.FieldByName("ZaklDPHz").SetAsFloat(1000000000000.0); // its VAT follows at 21 %
+    ASSERT_EQ(t.FieldByName("DPHz").AsFloat(), 210000000000.0);
+    auto values = [&t] {
+        QStringList v;
+        for (const char* name : {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane", "CaCelkemV"})
+            v << t.FieldByName(QLatin1String(name)).AsString();
+        return v.join(QLatin1Char(' '));
+    };
+    const QString before = values();
+    EXPECT_EQ(t.FieldByName("CaCelkemV").AsFloat(), 1210000000000.0);
+    const struct {
+        const char* field;
+        double value;
+    } cases[] = {
+        {"ZaklDPHz", 9000000000000.0}, // with its VAT 10 890 000 000 000
+        {"DPHz", 9000000000000.0},     // 10 000 000 000 000 exactly
+        {"BezDane", 9000000000000.0},  // no reaction of its own
+        {"ZaklDPHs", 8000000000000.0}, // with its VAT at 12 %
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString message = refusal(t.FieldByName(QLatin1String(c.field)), c.value);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Hodnota pole "))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(range)) << message.toStdString();
+        EXPECT_EQ(values().toStdString(), before.toStdString());
+    }
+    // Up to the range's end the change is taken.
+    t.FieldByName("BezDane").SetAsFloat(8789999999999.99);
+    EXPECT_EQ(t.FieldByName("CaCelkemV").AsFloat(), 9999999999999.99);
+    Pokl().Cancel();
+
+    Add("p0002", "TR", 100);
+    Other("UPDATE %1.LPokl SET ZaklDPHz = 9000000000000, DPHz = 1890000000000 WHERE Doklad = 'p0002'");
+    Pokl().Refresh();
+    ASSERT_TRUE(Go("p0002"));
+    EXPECT_EQ(Pokl().FieldByName("CaCelkemV").AsFloat(), 10890000000000.0);
+}
