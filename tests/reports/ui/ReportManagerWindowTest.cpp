@@ -117,14 +117,15 @@ TEST_F(ReportManager, TheTreeShowsTheFirmsGroupsAndSelectsTheGroupOfAKey)
     EXPECT_EQ(w.acZakladni->text(), "Zrušit označení sestavy jako základní");
 }
 
-// Every title of the tree shows whole at the window's first size, also a
-// long one two groups deep.
+// Every title of the tree shows whole, also a long one two groups deep, also
+// in the window at its least width (as a small screen gives it).
 TEST_F(ReportManager, TheTreeShowsEveryTitleWhole)
 {
     Write("Ucetnictvi/Prehledy/01SS@Vývoj příjmů a výdajů podle měsíců.txt");
     Write("Ucetnictvi/Banka/01SS@Vypisy.txt");
     TfmSestavy& w = Open();
     w.SubWindow()->show();
+    w.SubWindow()->resize(w.SubWindow()->minimumSizeHint().width(), w.SubWindow()->height());
     QTreeWidget& tree = *w.TreeView1;
     tree.expandAll();
     QApplication::processEvents();
