@@ -1127,7 +1127,8 @@ TTableRules InvoiceItemRules(TdmL& m, TInvoice& inv)
     };
     r.DisplayFormats = {{QStringLiteral("Mnozstvi"), QStringLiteral("0.000")},
                         {QStringLiteral("ZaklJednVJedn"), QStringLiteral("0.000")},
-                        {QStringLiteral("JednCena"), QStringLiteral("0.00")}};
+                        {QStringLiteral("JednCena"), QStringLiteral("0.00")},
+                        {QStringLiteral("ProcSlevy"), QStringLiteral("0.00")}};
     r.CalcFields = [&inv](db::TDataSet& ds) { ItemCalcFields(inv, ds); };
     r.DefaultValue = [&m](db::TField& field, QVariant& value) {
         if (!Is(field, "ZkrDPH"))

@@ -1,5 +1,6 @@
 #include "platform/db/DataSet.h"
 
+#include "platform/db/FieldAlignment.h"
 #include "platform/db/Session.h"
 
 #include <algorithm>
@@ -10,6 +11,14 @@
 namespace orbela::db {
 
 namespace {
+
+// A field given a new type takes the new type's alignment, unless the program
+// chose another one.
+void AlignToType(TField& field, TFieldType type)
+{
+    if (field.Alignment == DefaultAlignment(field.DataType()))
+        field.Alignment = DefaultAlignment(type);
+}
 
 // After a failed write has been rolled back, the dataset's error handler
 // chooses: retry (true), a silent abort (EAbort), or the error itself (false).
@@ -449,6 +458,7 @@ TField& TDataSet::CreateDataField(const QString& name, TFieldType type, int size
         }
     }
     if (f) {
+        AlignToType(*f, type);
         f->type_ = type;
         f->size_ = size;
         if (f->autoCreated_) {
@@ -515,6 +525,7 @@ TField& TDataSet::AddDataField(const QString& name, TFieldType type, int size)
         // A field the dataset created at an earlier Open becomes the program's own.
         existing->autoCreated_ = false;
         existing->name_ = name;
+        AlignToType(*existing, type);
         existing->type_ = type;
         existing->size_ = size;
         return *existing;

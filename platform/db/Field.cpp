@@ -1,6 +1,7 @@
 #include "platform/db/Field.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/FieldAlignment.h"
 #include "platform/db/FieldText.h"
 
 #include <QLocale>
@@ -426,14 +427,7 @@ QString FormatPlainNumber(double v)
 TField::TField(TDataSet& dataSet, const QString& name, TFieldType type, int size, TFieldKind kind)
     : dataSet_(dataSet), name_(name), type_(type), size_(size), kind_(kind)
 {
-    switch (type) {
-    case TFieldType::ftFloat: case TFieldType::ftInteger: case TFieldType::ftSmallint:
-    case TFieldType::ftAutoInc:
-        Alignment = Qt::AlignRight;
-        break;
-    default:
-        break;
-    }
+    Alignment = DefaultAlignment(type);
 }
 
 int TField::DisplayWidth() const

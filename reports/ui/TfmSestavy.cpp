@@ -13,6 +13,7 @@
 #include "shell/ui/TfmAbsMdiData.h"
 #include "shell/ui/TfmAsk.h"
 #include "shell/ui/TfmMain.h"
+#include "shell/ui/TreeNames.h"
 #include "shell/startup/MainOptions.h"
 
 #include <QAction>
@@ -32,11 +33,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace orbela::reports {
@@ -44,6 +47,8 @@ namespace orbela::reports {
 namespace {
 
 QPointer<TfmSestavy> fmSestavy;
+// The least width of the reports' tree beside the settings.
+constexpr int kLeastTreeWidth = 220;
 
 enum TItemRole { kKind = Qt::UserRole, kPointer, kIcon };
 enum TItemKind { kGroupItem = 0, kReportItem = 1 };
@@ -145,7 +150,7 @@ TfmSestavy::TfmSestavy(QWidget* parent) : QWidget(parent), TfmAbsMdi(this)
     TreeView1->setHeaderHidden(true);
     TreeView1->setToolTip(QStringLiteral("Seznam sestav.\r\nZákladní sestava je tučně."));
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    TreeView1->setMinimumWidth(220);   // the report titles stay readable beside the settings
+    TreeView1->setMinimumWidth(kLeastTreeWidth);
     TreeView1->installEventFilter(this);
     laObsah = Buddy(QStringLiteral("O&bsah"), TreeView1, this);
     left->addWidget(laObsah);
@@ -408,6 +413,10 @@ void TfmSestavy::BuildTree()
             FillGroup(nullptr, *g);
     }
     TreeView1->setUpdatesEnabled(true);
+    // Every title whole, also beside a scroll bar the list may yet need.
+    const QScrollBar* bar = TreeView1->verticalScrollBar();
+    TreeView1->setMinimumWidth(std::max(kLeastTreeWidth, shell::TreeNamesWidth(*TreeView1)
+                                                             + (bar->isVisible() ? 0 : bar->sizeHint().width())));
     UpdateControls();
 }
 

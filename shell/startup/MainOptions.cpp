@@ -49,6 +49,13 @@ QRect PullOntoScreen(const QRect& window, const QRect& screen)
     return r;
 }
 
+QSize MainWindowFirstSize(const QSize& screenArea)
+{
+    if (screenArea.width() > 800 || screenArea.height() > 600)
+        return screenArea;
+    return QSize(800, 573).boundedTo(screenArea);
+}
+
 TMainOptions::TMainOptions() = default;
 
 void TMainOptions::Reset()

@@ -26,6 +26,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -202,6 +203,10 @@ extern TMainOptions MainOptions;
 // The main window moved back onto the screen: Left := max(0, min(Left,
 // screen width - Width)), then Top likewise, in the screen's coordinates.
 QRect PullOntoScreen(const QRect& window, const QRect& screen);
+// The main window's size at the first start (no size of the user's kept): a
+// screen larger than 800 x 600 gives its whole available area, a smaller one
+// the designed 800 x 573 (no larger than the area).
+QSize MainWindowFirstSize(const QSize& screenArea);
 
 // The message of a firm missing from the firm list.
 QString FirmNotListedText(const QString& code);

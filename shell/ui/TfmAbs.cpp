@@ -6,6 +6,7 @@
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "platform/ui/ui/ScreenArea.h"
 #include "shell/ui/TfmBarvy.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/user/UserRights.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 
 namespace orbela::shell {
@@ -351,6 +350,13 @@ QAbstractButton* TfmAbs::CancelButton() const
     return cancelButton_;
 }
 
+void TfmAbs::ReadIni(const ini::TIniFile& ini)
+{
+    TRootForm::ReadIni(ini);
+    if (Frame()->isWindow())
+        SetFormGeometry(ui::FitIntoArea(FormGeometry(), ui::AvailableScreenArea(Frame())));
+}
+
 QRect TfmAbs::FormGeometry() const
 {
     const QWidget* w = Frame();
@@ -394,8 +400,7 @@ QRect TfmAbs::PlacingArea() const
         const QWidget* bevel = fmMain->MdiArea()->viewport();
         return QRect(bevel->mapToGlobal(QPoint(0, 0)), bevel->size());
     }
-    const QScreen* screen = form_->screen() ? form_->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return ui::AvailableScreenArea(form_);
 }
 
 std::optional<TColor> TfmAbs::MainRootFormColor() const

@@ -107,6 +107,10 @@ public:
     void SetCancelButton(QAbstractButton* button);
     QAbstractButton* CancelButton() const;
 
+    // The inherited reading; a top-level window then keeps inside the
+    // screen's available area, no larger than it.
+    void ReadIni(const ini::TIniFile& ini) override;
+
     QRect FormGeometry() const override;
     void SetFormGeometry(const QRect& rect) override;
     int FormWindowState() const override;

@@ -747,37 +747,57 @@ void TfmAbsDb::FitFirstSize()
 {
     const bool normal =
         !(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-    if (ViewMode == vmSplit && !paTop->isHidden() && FDBGrid1->isVisible())
-        FitListRows(normal);
-    // The detail's rows whole: the window grows by what the scroll box lacks
-    // of its content's width.
-    QWidget* content = ScrollBox1->widget();
-    if (!normal || paTop->isHidden() || !content)
+    if (normal)
+        FitIntoPlacingArea();
+    QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
+    if (!content) {
+        // A list alone: its columns whole across and its rows.
+        if (normal && FDBGrid1->isVisible()) {
+            if (QLayout* l = layout())
+                l->activate();
+            const int rowHeight = std::max(1, FDBGrid1->verticalHeader()->defaultSectionSize());
+            GrowBy(QSize(FDBGrid1->horizontalHeader()->length() - FDBGrid1->viewport()->width(),
+                         kFirstSizeListRows * rowHeight - FDBGrid1->viewport()->height()));
+        }
         return;
-    if (QLayout* l = layout())
-        l->activate();
-    GrowBy(QSize(content->sizeHint().width() - ScrollBox1->viewport()->width(), 0));
-}
-
-void TfmAbsDb::FitListRows(bool normal)
-{
-    const int rowHeight = std::max(1, FDBGrid1->verticalHeader()->defaultSectionSize());
-    // What the list lacks of its rows, laid out as it stands now.
-    const auto missing = [&] {
+    }
+    const bool split = ViewMode == vmSplit && FDBGrid1->isVisible();
+    // What the detail's form lacks of its preferred size and what the list
+    // lacks of its rows, laid out as the window stands now (negative: room
+    // to spare).
+    const auto layOut = [this] {
         if (QLayout* l = layout())
             l->activate();
+    };
+    const auto formLack = [&] {
+        layOut();
+        return content->sizeHint() - ScrollBox1->viewport()->size();
+    };
+    const int rowHeight = std::max(1, FDBGrid1->verticalHeader()->defaultSectionSize());
+    const auto listLack = [&] {
+        layOut();
         return kFirstSizeListRows * rowHeight - FDBGrid1->viewport()->height();
     };
-    if (missing() <= 0)
-        return;
-    if (normal)
-        GrowBy(QSize(0, missing()));
-    // The list may share the grid part with another grid: it takes only its
-    // part of what the detail gives up.
-    for (int rest = missing(), tries = 0; rest > 0 && tries < 4; rest = missing(), ++tries) {
-        const int before = DetailHeight();
-        ApplyDetailHeight(std::max(kSplitterMinSize, before - rest));
-        if (DetailHeight() == before)
+    // The window grows by what both lack, as far as the main window's area
+    // has room; the form's width first, as a scroll bar across it takes
+    // height. The form whole first: the detail takes what its form lacks,
+    // the list the rest; then the list takes what it lacks of its rows from
+    // what the detail has beyond its form. The list may share the grid part
+    // with another grid and take only its part of a change: a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        const auto state = [this] { return std::pair(FormGeometry(), DetailHeight()); };
+        const auto before = state();
+        if (normal) {
+            GrowBy(QSize(formLack().width(), 0));
+            GrowBy(QSize(0, std::max(0, formLack().height()) + (split ? std::max(0, listLack()) : 0)));
+        }
+        if (!split)
+            return;
+        if (const int lack = formLack().height(); lack > 0)
+            ApplyDetailHeight(DetailHeight() + lack);
+        if (const int give = std::min(listLack(), -formLack().height()); give > 0)
+            ApplyDetailHeight(std::max(kSplitterMinSize, DetailHeight() - give));
+        if (state() == before)
             break;
     }
     DefaultSplit = DetailHeight();

@@ -236,10 +236,12 @@ public:
 
 protected:
     // At its first size (no size or split of the user's remembered), once
-    // shown, as far as the main window's area leaves room: the window shows
-    // kFirstSizeListRows rows of its list (it grows, and its detail gives up
-    // the rest and scrolls; the split it takes becomes the default one), and
-    // it grows to the width its detail's rows need to show whole.
+    // shown, no larger than the main window's area and as far as it leaves
+    // room: the window grows to show its detail's form whole and under it
+    // kFirstSizeListRows rows of its list. Where both do not fit, the form
+    // comes first and the list takes the rest; the split it takes becomes
+    // the default one. A list alone grows to show its columns whole across
+    // and its rows.
     virtual void FitFirstSize();
 
     void FormActivate() override;
@@ -258,8 +260,6 @@ protected:
 private:
     void LayoutViewMode(int mode);
     void ApplyDetailHeight(int height);
-    // FitFirstSize's list rows; the window grows only when shown normal.
-    void FitListRows(bool normal);
     void SplitterMoved();
     void CreateTemplateFromRecord();
     void AskDeleteTemplate();

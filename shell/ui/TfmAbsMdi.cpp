@@ -155,6 +155,17 @@ void TfmAbsMdi::GrowBy(QSize lack)
     KeepInside();
 }
 
+void TfmAbsMdi::FitIntoPlacingArea()
+{
+    const QSize area = PlacingSize();
+    if (!area.isValid() || area.isEmpty())
+        return;
+    QRect r = FormGeometry();
+    r.setSize(r.size().boundedTo(area));
+    SetFormGeometry(r);
+    KeepInside();
+}
+
 QRect TfmAbsMdi::PlacingArea() const
 {
     return QRect(QPoint(0, 0), PlacingSize());

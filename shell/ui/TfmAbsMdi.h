@@ -44,6 +44,8 @@ public:
     // Grows the window by what its content lacks (each side at most), as far
     // as the placing area has room, and keeps it inside.
     void GrowBy(QSize lack);
+    // A window larger than the placing area is cut to it, and keeps inside.
+    void FitIntoPlacingArea();
 
     void RestoreOrBringToFront() override;
 

@@ -6,6 +6,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysPrinters.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ui/ScreenArea.h"
 #include "shell/common/ReportServices.h"
 #include "shell/common/UnsavedRecord.h"
 #include "shell/forms/FormClass.h"
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
 
@@ -396,8 +396,17 @@ QString TfmMain::GetUserIniFileName() const
 
 QRect TfmMain::PlacingArea() const
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return ui::AvailableScreenArea();
+}
+
+int TfmMain::DefaultWidth() const
+{
+    return MainWindowFirstSize(PlacingArea().size()).width();
+}
+
+int TfmMain::DefaultHeight() const
+{
+    return MainWindowFirstSize(PlacingArea().size()).height();
 }
 
 void TfmMain::ReadIni(const ini::TIniFile& ini)

@@ -169,8 +169,10 @@ public:
 
     // --- TfmAbs -------------------------------------------------------------------------------
     QString GetUserIniFileName() const override;
-    int DefaultWidth() const override { return 800; }
-    int DefaultHeight() const override { return 573; }
+    // The first start's size: the screen's available area on a screen larger
+    // than 800 x 600, else 800 x 573 (MainWindowFirstSize).
+    int DefaultWidth() const override;
+    int DefaultHeight() const override;
     bool CanCloseByEsc() const override { return true; }
     void ReadIni(const ini::TIniFile& ini) override;
     void WriteIni(ini::TIniFile& ini) override;

@@ -511,16 +511,23 @@ int TFDBGrid::DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const
 {
     db::TField* f = ColumnField(dataCol);
     const int digit = fm.horizontalAdvance(QLatin1Char('0'));
-    if (!f)
-        return digit * 10 + 4;
     // The values: a number's or a date's widest text; a short text is mostly a
-    // code in capitals, wider than digits.
-    const QString widest = db::WidestDisplayText(*f);
-    const int chars = std::clamp(f->DisplayWidth(), 2, 40);
-    const int letter = chars <= 12 ? std::max(digit, fm.horizontalAdvance(QLatin1Char('O'))) : digit;
-    const int values = widest.isEmpty() ? chars * letter : fm.horizontalAdvance(widest);
-    // The title on one line beside its sort marker, up to the room of 40 digits.
-    const int title = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(ColumnTitle(dataCol)) + kOrderMarkerWidth;
+    // code in capitals, wider than digits; a column without its field the
+    // room of ten digits.
+    int values = digit * 10;
+    if (f) {
+        const QString widest = db::WidestDisplayText(*f);
+        const int chars = std::clamp(f->DisplayWidth(), 2, 40);
+        const int letter = chars <= 12 ? std::max(digit, fm.horizontalAdvance(QLatin1Char('O'))) : digit;
+        values = widest.isEmpty() ? chars * letter : fm.horizontalAdvance(widest);
+    }
+    // The title on one line beside its sort marker and the tab marker it
+    // shows, inside the title's inset, up to the room of 40 digits.
+    bool dupl = false, tab = false;
+    if (fieldsInfo_ && fieldsInfo_->IsActive())
+        fieldsInfo_->GetDuplTab(columns_[size_t(dataCol)].FieldName, dupl, tab);
+    const int title = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(ColumnTitle(dataCol))
+                      + kOrderMarkerWidth + (dupl || tab ? kTabMarkerWidth : 0);
     return std::max(values, std::min(title, digit * 40)) + 4;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/report/ui/RpPreview.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "platform/ui/ui/ScreenArea.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -879,6 +880,7 @@ TRpDesigner::TRpDesigner(TReportDesignerDialogCore& owner, std::unique_ptr<TRpRe
     if (!report_->Bands.empty())
         currentBand_ = report_->Bands.front()->Name;
     resize(1200, 860);
+    ui::KeepOnScreenWhenShown(*this);
     Rebuild();
     canvas_->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "platform/report/ui/RpPainterRenderer.h"
 #include "platform/report/ui/RpPreviewControl.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "platform/ui/ui/ScreenArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +50,7 @@ public:
                 control_->SetPageNumber(1);
         });
         resize(700, 900);
+        ui::KeepOnScreenWhenShown(*this);
     }
     void closeEvent(QCloseEvent* e) override
     {

@@ -7,6 +7,7 @@
 
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "lib/ctrls/ui/FLabel.h"
+#include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
 #include "support/EditRoom.h"
 
@@ -245,6 +246,41 @@ TEST_F(IssuedInvoicesWindow, AnInvoiceOfTenThousandShowsEveryAmountAndCaptionWho
         for (int y = 0; y < image.height(); ++y)
             ink = ink || image.pixel(0, y) != background;
         EXPECT_FALSE(ink) << l->objectName().toStdString() << " \"" << l->Caption().toStdString() << "\"";
+    }
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// An item's amounts show as the other amounts do: aligned right in the
+// items' list, and the discount in per cent at two decimals beside the unit
+// price.
+TEST_F(IssuedInvoicesWindow, AnItemsPriceAndDiscountAlignRightWithTwoDecimals)
+{
+    Firm("J");
+    Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, DokladS, Datum, Druh, Firma, PocetPolozek)"
+          " VALUES ('vs', '0001', 'vs0001', '2026-03-14', 'TR', '00001', 1)");
+    Other("INSERT INTO %1.Lpzp(DoklSRada, DoklSCislo, Klic, Text, Mnozstvi, JednCena, ProcSlevy, ZkrDPH)"
+          " VALUES ('vs', '0001', 1, 'Šroub', 2, 10, 0, 'Z')");
+    dmL->taPZ().Refresh();
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Header().Locate("DokladS", "vs0001"));
+    TKeyDriver::Settle();
+    const lib::TFDBGrid& grid = *w->Tabs->FDBGrid2;
+    struct Case {
+        const char* field;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"JednCena", "10,00"}, Case{"ProcSlevy", "0,00"}}) {
+        int col = -1;
+        for (int i = 0; i < grid.ColumnCount(); ++i)
+            if (grid.Columns()[size_t(i)].FieldName == QLatin1String(c.field))
+                col = i;
+        ASSERT_GE(col, 0) << c.field;
+        const db::TField* f = grid.ColumnField(col);
+        ASSERT_TRUE(f) << c.field;
+        EXPECT_EQ(f->DisplayText(), QString::fromUtf8(c.shown)) << c.field;
+        const Qt::Alignment align = grid.Columns()[size_t(col)].Alignment ? grid.Columns()[size_t(col)].Alignment : f->Alignment;
+        EXPECT_TRUE(align & Qt::AlignRight) << c.field;
     }
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }

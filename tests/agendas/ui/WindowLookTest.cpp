@@ -8,14 +8,22 @@
 #include "agendas/ui/SeriesTree.h"
 #include "agendas/ui/TfmLPrijateDokl.h"
 #include "agendas/ui/TfmLVydaneDokl.h"
+#include "data/paths/Paths.h"
+#include "lib/table/MarkedRows.h"
 #include "lib/ctrls/ui/FLabel.h"
 #include "platform/db/Field.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ui/ScreenArea.h"
 #include "shell/forms/Openers.h"
 #include "shell/ui/TfmAbsDbNvg.h"
 
+#include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QMdiArea>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeWidget>
@@ -23,6 +31,44 @@
 
 namespace orbela::test {
 namespace {
+
+struct TAgendaCase {
+    const char* window;
+    bool (*open)();
+};
+// Every agenda window of the ledger, by its opener.
+const TAgendaCase kAgendaWindows[] = {
+    {"Vystavené faktury", shell::OpenLVydaneDokl},
+    {"Přijaté faktury", shell::OpenLPrijateDokl},
+    {"Pokladna", shell::OpenLPokladna},
+    {"Banka", shell::OpenLBanka},
+    {"Převodní příkazy", shell::OpenLPrevPrik},
+    {"Pohledávky a závazky", shell::OpenLPZ},
+    {"Interní doklady", shell::OpenLIntDokl},
+    {"Adresář", shell::OpenLAdresy},
+    {"Ceník", shell::OpenLCenik},
+    {"Cenotvorba", shell::OpenLCeny},
+    {"Druhy", shell::OpenLDruhy},
+    {"Dokladové řady", shell::OpenLDoklRady},
+    {"Měny", shell::OpenLMeny},
+    {"Typy DPH", shell::OpenLSDph},
+    {"Střediska", shell::OpenLStred},
+    {"Výkony", shell::OpenLVykony},
+    {"Zakázky", shell::OpenLZakazky},
+    {"Účtový rozvrh", shell::OpenLRozvrh},
+    {"Sloupce", shell::OpenLSloupce},
+    {"Účty firmy", shell::OpenLFirmaUct},
+    {"Deník", shell::OpenCDenik},
+    {"Uzávěrkové operace", shell::OpenCUzavOp},
+    {"Kalendář", shell::OpenGKalendar},
+    {"Obce", shell::OpenGObce},
+    {"Banky", shell::OpenGBanky},
+    {"Právní formy", shell::OpenGPravFrm},
+    {"Finanční úřady", shell::OpenGFinUrad},
+    {"Texty", shell::OpenGTexty},
+    {"Algoritmy", shell::OpenLAlgoritmy},
+    {"Třídy", shell::OpenLTridy},
+};
 
 class WindowLook : public InvoiceWindowFixture {
 protected:
@@ -37,6 +83,19 @@ protected:
     static int ListRows(const lib::TFDBGrid& grid)
     {
         return grid.viewport()->height() / std::max(1, grid.verticalHeader()->defaultSectionSize());
+    }
+    // Ten rows of the list under the detail; where they do not fit beside the
+    // whole form, the window is as high as the main window's area, its
+    // detail keeps no more than its form and the list has the rest.
+    static void ExpectListRows(shell::TfmAbsDb& w, int areaHeight)
+    {
+        const int rows = ListRows(*w.FDBGrid1);
+        if (rows >= 10)
+            return;
+        EXPECT_GE(rows, 1);
+        EXPECT_EQ(w.Frame()->height(), areaHeight) << rows << " rows";
+        if (w.paTop->isVisible())
+            EXPECT_LE(w.ScrollBox1->viewport()->height(), w.ScrollBox1->widget()->sizeHint().height()) << rows << " rows";
     }
     // The darkest colour painted inside the edit's frame: its text's.
     static QColor Ink(QWidget& edit)
@@ -123,45 +182,11 @@ TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsF
     dmL->taDoklRady().Refresh();
     shell::fmMain->resize(1280, 800);
     TKeyDriver::Settle();
-    struct Case {
-        const char* window;
-        bool (*open)();
-    };
-    const Case cases[] = {
-        {"Vystavené faktury", shell::OpenLVydaneDokl},
-        {"Přijaté faktury", shell::OpenLPrijateDokl},
-        {"Pokladna", shell::OpenLPokladna},
-        {"Banka", shell::OpenLBanka},
-        {"Převodní příkazy", shell::OpenLPrevPrik},
-        {"Pohledávky a závazky", shell::OpenLPZ},
-        {"Interní doklady", shell::OpenLIntDokl},
-        {"Adresář", shell::OpenLAdresy},
-        {"Ceník", shell::OpenLCenik},
-        {"Cenotvorba", shell::OpenLCeny},
-        {"Druhy", shell::OpenLDruhy},
-        {"Dokladové řady", shell::OpenLDoklRady},
-        {"Měny", shell::OpenLMeny},
-        {"Typy DPH", shell::OpenLSDph},
-        {"Střediska", shell::OpenLStred},
-        {"Výkony", shell::OpenLVykony},
-        {"Zakázky", shell::OpenLZakazky},
-        {"Účtový rozvrh", shell::OpenLRozvrh},
-        {"Sloupce", shell::OpenLSloupce},
-        {"Účty firmy", shell::OpenLFirmaUct},
-        {"Deník", shell::OpenCDenik},
-        {"Uzávěrkové operace", shell::OpenCUzavOp},
-        {"Kalendář", shell::OpenGKalendar},
-        {"Obce", shell::OpenGObce},
-        {"Banky", shell::OpenGBanky},
-        {"Právní formy", shell::OpenGPravFrm},
-        {"Finanční úřady", shell::OpenGFinUrad},
-        {"Texty", shell::OpenGTexty},
-    };
-    for (const Case& c : cases) {
+    for (const TAgendaCase& c : kAgendaWindows) {
         SCOPED_TRACE(c.window);
         shell::TfmAbsDb* w = Open(c.open);
         ASSERT_TRUE(w);
-        EXPECT_GE(ListRows(*w->FDBGrid1), 10) << w->Frame()->height() << " " << w->DetailHeight();
+        ExpectListRows(*w, shell::fmMain->MdiArea()->viewport()->height());
         if (w->paTop->isVisible()) { // the least width that shows every row whole
             EXPECT_LE(w->ScrollBox1->widget()->minimumSizeHint().width(), w->ScrollBox1->viewport()->width());
             // Every caption whole, also one the firm's kind changed.
@@ -184,6 +209,66 @@ TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsF
         w->Free();
         TKeyDriver::Settle();
     }
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// The first start on a screen of 1280 × 800 and of 1024 × 768, from a fresh
+// user ini: the main window takes the screen's available area, and every
+// agenda window opens inside it showing its detail's form whole, without a
+// scroll bar, and under it ten rows of its list where both fit (else the
+// form whole first and the list the rest).
+TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRows)
+{
+    Firm("J");
+    for (const QRect& screen : {QRect(0, 0, 1280, 800), QRect(0, 0, 1024, 768)}) {
+        SCOPED_TRACE(screen.width());
+        ui::SetAvailableScreenArea(screen);
+        QFile::remove(data::UserIniFile());
+        shell::fmMain->ReadIni(ini::TIniFile(data::UserIniFile()));
+        TKeyDriver::Settle();
+        EXPECT_EQ(shell::fmMain->geometry(), screen);
+        const QWidget* area = shell::fmMain->MdiArea()->viewport();
+        for (const TAgendaCase& c : kAgendaWindows) {
+            SCOPED_TRACE(c.window);
+            shell::TfmAbsDb* w = Open(c.open);
+            ASSERT_TRUE(w);
+            const QRect frame = w->Frame()->geometry();
+            EXPECT_TRUE(area->rect().contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            if (w->paTop->isVisible()) { // a list alone has no form
+                // At 1024 the three columns of the cash book and of the
+                // receivables are wider than the room beside their series
+                // tree: there only their height is whole.
+                const bool across = screen.width() >= 1280;
+                EXPECT_FALSE(w->ScrollBox1->verticalScrollBar()->isVisible());
+                EXPECT_FALSE(across && w->ScrollBox1->horizontalScrollBar()->isVisible());
+                QWidget* form = w->ScrollBox1->widget();
+                QRect shown = w->ScrollBox1->viewport()->rect();
+                if (!across)
+                    shown.setWidth(form->width());
+                for (QWidget* control : form->findChildren<QWidget*>())
+                    if (control->isVisibleTo(form)
+                        && (dynamic_cast<lib::IDataControl*>(control) || qobject_cast<lib::TFLabel*>(control))) {
+                        const QRect r(control->mapTo(w->ScrollBox1->viewport(), QPoint(0, 0)), control->size());
+                        EXPECT_TRUE(shown.contains(r)) << control->objectName().toStdString();
+                    }
+            }
+            ExpectListRows(*w, area->height());
+            // Every title of the list on its line whole, and a list alone
+            // whole across.
+            const lib::TFDBGrid& grid = *w->FDBGrid1;
+            const QFontMetrics titles(grid.horizontalHeader()->font());
+            for (int i = 0; i < grid.ColumnCount(); ++i)
+                if (!grid.isColumnHidden(i))
+                    EXPECT_LE(titles.horizontalAdvance(grid.ColumnTitle(i)) + 3, grid.columnWidth(i))
+                        << grid.ColumnTitle(i).toStdString();
+            if (!w->paTop->isVisible())
+                EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+            w->Free();
+            TKeyDriver::Settle();
+        }
+    }
+    ui::SetAvailableScreenArea(QRect());
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 

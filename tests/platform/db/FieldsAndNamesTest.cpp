@@ -213,6 +213,35 @@ TEST_F(FieldsAndNames, ProgramDefinedFieldsTakeTheirColumnsAndAMissingOneFailsTh
     EXPECT_EQ(t.FieldCount(), 4);
 }
 
+// Numbers align right and texts left, also when the dataset sets a kept
+// field's type anew: at the open, from its column, or when the program gives
+// an auto-created field its type. An alignment the program chose stays.
+TEST_F(FieldsAndNames, AFieldsAlignmentFollowsTheTypeTheDatasetSets)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    TField& castka = t.AddDataField("Castka", TFieldType::ftString, 10); // the column is a number
+    TField& cislo = t.AddDataField("Cislo", TFieldType::ftString, 10);
+    cislo.Alignment = Qt::AlignHCenter;
+    EXPECT_EQ(castka.Alignment, Qt::AlignLeft);
+    t.Open();
+    TField& jmeno = t.FieldByName("Jmeno");
+    struct Case {
+        const TField& field;
+        TFieldType type;
+        Qt::Alignment alignment;
+    };
+    for (const Case& c : {Case{castka, TFieldType::ftFloat, Qt::AlignRight},
+                          Case{cislo, TFieldType::ftInteger, Qt::AlignHCenter},
+                          Case{jmeno, TFieldType::ftString, Qt::AlignLeft}}) {
+        EXPECT_EQ(c.field.DataType(), c.type) << c.field.FieldName().toStdString();
+        EXPECT_EQ(c.field.Alignment, c.alignment) << c.field.FieldName().toStdString();
+    }
+    t.Close();
+    // An auto-created field the program types as a number.
+    EXPECT_EQ(&t.AddDataField("Jmeno", TFieldType::ftInteger), &jmeno);
+    EXPECT_EQ(jmeno.Alignment, Qt::AlignRight);
+}
+
 TEST_F(FieldsAndNames, AFailedOpenKeepsEveryFieldObject)
 {
     TTable& t = OpenTable("Osoby.DB");

@@ -19,6 +19,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QApplication>
+#include <QTreeWidgetItemIterator>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +115,27 @@ TEST_F(ReportManager, TheTreeShowsTheFirmsGroupsAndSelectsTheGroupOfAKey)
     EXPECT_TRUE(Item("Vypisy")->font(0).bold());
     EXPECT_FALSE(Item("Prikazy")->font(0).bold());
     EXPECT_EQ(w.acZakladni->text(), "Zrušit označení sestavy jako základní");
+}
+
+// Every title of the tree shows whole, also a long one two groups deep, also
+// in the window at its least width (as a small screen gives it).
+TEST_F(ReportManager, TheTreeShowsEveryTitleWhole)
+{
+    Write("Ucetnictvi/Prehledy/01SS@Vývoj příjmů a výdajů podle měsíců.txt");
+    Write("Ucetnictvi/Banka/01SS@Vypisy.txt");
+    TfmSestavy& w = Open();
+    w.SubWindow()->show();
+    w.SubWindow()->resize(w.SubWindow()->minimumSizeHint().width(), w.SubWindow()->height());
+    QTreeWidget& tree = *w.TreeView1;
+    tree.expandAll();
+    QApplication::processEvents();
+    const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+    int titles = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++titles)
+        EXPECT_LE(tree.visualItemRect(*it).left() + tree.fontMetrics().horizontalAdvance((*it)->text(0)) + 2 * margin,
+                  tree.viewport()->width())
+            << (*it)->text(0).toStdString();
+    EXPECT_GE(titles, 4);
 }
 
 TEST_F(ReportManager, LeavingAReportWritesItsPrintChoicesAndNothingElse)

@@ -5,6 +5,7 @@
 #include "lib/ctrls/ui/FMainStatusBar.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ui/ScreenArea.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/ui/MdiClient.h"
@@ -148,8 +149,10 @@ protected:
 
 TEST_F(MainWindow, WithoutItsSectionTheWindowIsCentredAndTheOptionsAreTheDefaults)
 {
+    const QRect s(0, 0, 800, 600); // a screen of 800 x 600
+    ui::SetAvailableScreenArea(s);
     Create();
-    const QRect s = Screen();
+    ui::SetAvailableScreenArea(QRect());
     EXPECT_EQ(placed.size(), QSize(800, 573));
     EXPECT_EQ(placed.topLeft(), s.topLeft() + QPoint((s.width() - 800) / 2, (s.height() - 573) / 2));
     EXPECT_TRUE(MainOptions.ConfDel);
@@ -161,6 +164,41 @@ TEST_F(MainWindow, WithoutItsSectionTheWindowIsCentredAndTheOptionsAreTheDefault
     EXPECT_TRUE(fmMain->Client()->Picture().isNull());
     EXPECT_EQ(fmMain->StatusBar()->PanelCount(), 1); // no passwords in use
     EXPECT_EQ(fmMain->windowTitle(), sys::ApplicationTitle());
+}
+
+// At the first start a screen larger than 800 × 600 gives the main window its
+// whole available area; a smaller one keeps the 800 × 573 in its middle. A
+// kept size larger than the screen is cut to it.
+TEST_F(MainWindow, TheFirstStartTakesTheAvailableAreaOfAScreenLargerThan800x600)
+{
+    struct Case {
+        QRect area;
+        const char* kept; // the window's place in the user ini
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1280, 800), "", QRect(0, 0, 1280, 800)},
+        {QRect(0, 32, 1024, 736), "", QRect(0, 32, 1024, 736)}, // a panel at the top
+        {QRect(0, 0, 800, 600), "", QRect(0, 13, 800, 573)},
+        {QRect(0, 0, 1024, 768), "L=100\nT=50\nW=1200\nH=900", QRect(0, 0, 1024, 768)},
+        {QRect(0, 0, 1280, 800), "L=100\nT=50\nW=900\nH=600", QRect(100, 50, 900, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area.width());
+        ui::SetAvailableScreenArea(c.area);
+        {
+            ini::TIniFile ini(iniFile);
+            ini.EraseSection("Main");
+            for (const QString& line : QString::fromLatin1(c.kept).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                ini.WriteInteger("Main", line.section('=', 0, 0), line.section('=', 1).toInt());
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        Create();
+        EXPECT_EQ(placed, c.expected);
+        fmMain->Free();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui::SetAvailableScreenArea(QRect());
 }
 
 TEST_F(MainWindow, ASavedPlaceOffTheScreenIsPulledBackAndTheOptionsAreRead)

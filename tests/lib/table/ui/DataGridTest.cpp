@@ -498,6 +498,18 @@ TEST_F(DataGridPaint, ADefaultWidthShowsTheTitleAndACodeInCapitalsWhole)
             << grid->ColumnTitle(col).toStdString();
     }
     EXPECT_GE(grid->DefaultColumnWidth(ColumnOf("Kod")), cells.horizontalAdvance("NOVAKOVA01") + 4);
+    // A column whose field the dataset does not have keeps its title whole
+    // too, so the titles stay one line high.
+    const int oneLine = grid->TitleHeight();
+    std::vector<TColumn> columns = grid->Columns();
+    TColumn none;
+    none.FieldName = "ZbyvaZaplatitVeVlastniMene";
+    columns.push_back(none);
+    grid->SetColumns(columns);
+    const int col = grid->ColumnCount() - 1;
+    EXPECT_GE(grid->DefaultColumnWidth(col), titles.horizontalAdvance(grid->ColumnTitle(col)) + kOrderMarkerWidth + 4);
+    grid->UpdateTitleHeight();
+    EXPECT_EQ(grid->TitleHeight(), oneLine);
 }
 
 TEST_F(DataGridPaint, GoToColumnTakesTheNextTabStop)

@@ -8,10 +8,14 @@
 #include "platform/report/ui/ReportDesignerDialog.h"
 #include "platform/report/ui/RpPreview.h"
 #include "platform/ui/ScriptedMessageService.h"
+#include "platform/ui/ui/ModalRunner.h"
 #include "support/RpLongReport.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -84,6 +88,22 @@ TEST_F(ReportDesignerDialogTest, AnyErrorOfTheAfterLoadHookIsShownAndNothingRuns
     messages.Expect(orbela::ui::IDOK, "Nedostatek paměti.");
     EXPECT_FALSE(dialog.Print(tmp.file("Seznam.qr2")));
     EXPECT_EQ(dialog.Prepared(), nullptr);
+}
+
+// The designer opens no larger than the screen's available area and inside
+// it, also on a screen lower than its designed size.
+TEST_F(ReportDesignerDialogTest, TheDesignerOpensInsideTheScreen)
+{
+    orbela::ui::TScriptedModalRunner modal;
+    QRect shown;
+    modal.Expect([&](QDialog& designer) {
+        shown = designer.frameGeometry();
+        designer.reject();
+    }, "TRpDesigner");
+    dialog.Design(tmp.file("Seznam.qr2"));
+    EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "support/TempDir.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -184,6 +186,10 @@ TEST_F(RpPreview, TheDefaultPreviewShowsTheFirstPage)
             control = w->findChild<TRpPreviewControl*>();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->PageNumber(), 1);
+    // No larger than the screen's available area, and inside it, frame and all.
+    const QRect window = control->window()->frameGeometry();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(window))
+        << window.width() << "x" << window.height();
     control->window()->close();
 }
 
