@@ -7,6 +7,7 @@
 #include "admin/ui/TfmZalArchivace.h"
 #include "admin/ui/TfmZalObnova.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "platform/ui/ui/ScreenArea.h"
 #include "platform/zip/Zip.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
@@ -106,16 +108,18 @@ TEST_F(Backup, AnExistingArchiveIsKeptOnNoAndTheDetailsSetLevelAndBlocks)
     EXPECT_TRUE(TRestoreArchive(archive).Readable());
 }
 
-// The details open right of and below their button, each of the nine levels
+// The details open right of and below their button (inside the screen), each of the nine levels
 // a step of its own on the slider, the block sizes whole in their fields and
 // every control inside the dialog.
 TEST_F(Backup, TheDetailsOpenBesideTheirButtonWithEveryControlWhole)
 {
     ExpectWindow<TfmZalArchivace>("fmZalArchivace", [&](TfmZalArchivace& w) {
         ExpectWindow<TfmZalArchivaceDetail>("fmZalArchivaceDetail", [&](TfmZalArchivaceDetail& d) {
+            // Beside the button, moved in where that would leave the screen.
             const QPoint button = w.btDetaily->mapToGlobal(QPoint(0, 0));
-            EXPECT_EQ(d.geometry().topLeft(),
-                      QPoint(button.x() + w.btDetaily->width(), button.y() + w.btDetaily->height() + 10));
+            const QRect beside(QPoint(button.x() + w.btDetaily->width(), button.y() + w.btDetaily->height() + 10),
+                               d.geometry().size());
+            EXPECT_EQ(d.geometry(), ui::FitIntoArea(beside, ui::AvailableScreenArea(&d)));
             EXPECT_GE(d.tbPackLevel->height(), d.tbPackLevel->sizeHint().height());
             const int step = QStyle::sliderPositionFromValue(1, 9, 2, d.tbPackLevel->height())
                 - QStyle::sliderPositionFromValue(1, 9, 1, d.tbPackLevel->height());
