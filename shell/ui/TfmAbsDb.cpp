@@ -433,6 +433,10 @@ void TfmAbsDb::FormCreate()
         for (db::TDataSet* ds : OwnDataSets)
             if (auto* t = dynamic_cast<lib::TFTable*>(ds); t && t->Active())
                 data::dmG->ApplyTableMetadata(*t);
+    // The grids measured the titles when the data opened: again with the labels.
+    if (data::dmG && !OwnDataSets.isEmpty())
+        for (lib::TFDBGrid* grid : findChildren<lib::TFDBGrid*>())
+            grid->ApplyColumnWidths();
     ApplyThousandsSeparator();
     TfmAbsMdiData::FormCreate();
     ConnectControls();

@@ -143,6 +143,10 @@ public:
     // After Columns() was changed in place: the grid shows the new set (its
     // widths wait for the end of a layout lock).
     void ColumnsChanged();
+    // Sets each column's width: its own, else its field's default (the widest
+    // value or the title on one line), as its field is now, e.g. after the
+    // field's label changed.
+    void ApplyColumnWidths();
     int ColumnCount() const { return int(columns_.size()); }
     db::TField* ColumnField(int dataCol) const;
     // The width of a column without a width of its own: its field's display
@@ -366,7 +370,6 @@ private:
     void ModelStateChanged();
     void DataSourceActivated();
     void MakeDefaultColumns();
-    void ApplyColumnWidths();
     void TitleClicked(int section, Qt::KeyboardModifiers modifiers);
     void IndicatorPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void IndicatorReleased();

@@ -6,11 +6,18 @@
 #include "InvoiceWindowFixture.h"
 
 #include "agendas/ui/TfmLVydaneDokl.h"
+#include "data/global/TdmG.h"
+#include "data/schema/FieldDictionary.h"
+#include "ledger/rules/ReadBeside.h"
 #include "lib/ctrls/ui/FLabel.h"
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
 #include "support/EditRoom.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTabBar>
 
 namespace orbela::test {
@@ -282,6 +289,45 @@ TEST_F(IssuedInvoicesWindow, AnItemsPriceAndDiscountAlignRightWithTwoDecimals)
         const Qt::Alignment align = grid.Columns()[size_t(col)].Alignment ? grid.Columns()[size_t(col)].Alignment : f->Alignment;
         EXPECT_TRUE(align & Qt::AlignRight) << c.field;
     }
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+// The list opened at the first start: each column as wide as its title on
+// one line, so the title row is one line high, also for the columns whose
+// fields the window makes when its data opens.
+TEST_F(IssuedInvoicesWindow, TheListsTitlesAreOneLineHighAtTheFirstOpening)
+{
+    Firm("J");
+    // The dictionary's labels, the program's own.
+    lib::TFTable& fields = dmG->Table("taFields");
+    for (int i = 0; i < dmL->taPZ().FieldCount(); ++i) {
+        const QString name = dmL->taPZ().Fields(i).FieldName();
+        session->ExecSQL(QStringLiteral("UPDATE %1 SET DisplayLabel = ? WHERE \"Table\" = 'Lpz.DB' AND \"Field\" = ?")
+                             .arg(ledger::StoredTableName(fields)),
+                         {schema::FieldLabel(QStringLiteral("Lpz.DB"), name), name});
+    }
+    // A field the dictionary hides, as the delivered one hides some.
+    session->ExecSQL(QStringLiteral("UPDATE %1 SET Visible = 0 WHERE \"Table\" = 'Lpz.DB' AND \"Field\" = 'Agenda'")
+                         .arg(ledger::StoredTableName(fields)));
+    fields.Refresh();
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    const lib::TFDBGrid& grid = *w->FDBGrid1;
+    ASSERT_EQ(grid.ColumnField(0)->DisplayLabel(), QStringLiteral("Řada dokladu"));
+    const QFontMetrics titles(grid.horizontalHeader()->font());
+    // A width the window's view set is one the titles fit in too.
+    int shown = 0;
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+        if (grid.isColumnHidden(i))
+            continue;
+        shown += grid.ColumnField(i) != nullptr;
+        const int least = titles.horizontalAdvance(grid.ColumnTitle(i)) + 3;
+        EXPECT_LE(least, grid.columnWidth(i)) << grid.ColumnTitle(i).toStdString();
+        const int own = grid.Columns()[size_t(i)].Width;
+        EXPECT_TRUE(own < 0 || own >= least) << grid.ColumnTitle(i).toStdString() << " " << own;
+    }
+    EXPECT_GT(shown, 20);
+    EXPECT_LT(grid.TitleHeight(), 2 * titles.lineSpacing());
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
