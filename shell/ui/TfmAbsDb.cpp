@@ -766,6 +766,14 @@ void TfmAbsDb::FitFirstSize()
         return;
     }
     const bool split = ViewMode == vmSplit && FDBGrid1->isVisible();
+    // A list whose columns fit the area shows them whole across.
+    if (normal && split) {
+        if (QLayout* l = layout())
+            l->activate();
+        const int lack = FDBGrid1->horizontalHeader()->length() - FDBGrid1->viewport()->width();
+        if (lack > 0 && FormGeometry().width() + lack <= PlacingSize().width())
+            GrowBy(QSize(lack, 0));
+    }
     // What the detail's form lacks of its preferred size and what the list
     // lacks of its rows, laid out as the window stands now (negative: room
     // to spare).

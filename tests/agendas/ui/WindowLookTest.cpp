@@ -264,6 +264,9 @@ TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRo
                         << grid.ColumnTitle(i).toStdString();
             if (!w->paTop->isVisible())
                 EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+            // Columns that fit the area are shown whole across beside a form too.
+            if (grid.horizontalHeader()->length() + frame.width() - grid.viewport()->width() <= area->width())
+                EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
             w->Free();
             TKeyDriver::Settle();
         }
