@@ -432,17 +432,12 @@ void TTable::MasterChanged(bool force)
         masterChangeWaits_ = force || masterChangeWaits_.value_or(false);
         return;
     }
-    const bool masterActive = MasterLinkActive();
+    bool masterActive = false;
     QVariantList values;
-    if (masterActive)
-        values = MasterValues();
-    if (!force && masterActive == linkActive_ && values == linkValues_)
+    if (!MasterRangeMoved(force, masterActive, values))
         return;
     CheckBrowseMode();
-    linkActive_ = masterActive;
-    linkValues_ = values;
-    BuildWhere();
-    InternalRefresh();
+    TakeMasterRange(masterActive, values);
     // Switching the index (or relinking to the same range) keeps the record when it
     // is still in range; a new master range starts at its first record.
     const qint64 keep = CurrentRid();
@@ -476,13 +471,22 @@ void TTable::OwnWriteEnded(bool written)
     }
     // The range follows the master without a move: the post shows the record
     // it wrote there, the delete the one beside the deleted record.
-    const bool masterActive = MasterLinkActive();
+    bool masterActive = false;
     QVariantList values;
-    if (masterActive)
-        values = MasterValues();
-    if (!force && masterActive == linkActive_ && values == linkValues_)
-        return;
-    linkActive_ = masterActive;
+    if (MasterRangeMoved(force, masterActive, values))
+        TakeMasterRange(masterActive, values);
+}
+
+bool TTable::MasterRangeMoved(bool force, bool& active, QVariantList& values) const
+{
+    active = MasterLinkActive();
+    values = active ? MasterValues() : QVariantList();
+    return force || active != linkActive_ || values != linkValues_;
+}
+
+void TTable::TakeMasterRange(bool active, const QVariantList& values)
+{
+    linkActive_ = active;
     linkValues_ = values;
     BuildWhere();
     InternalRefresh();

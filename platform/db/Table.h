@@ -190,6 +190,11 @@ private:
     void BuildWhere();
     bool MasterLinkActive() const;
     void MasterChanged(bool force);
+    // The master's present range: whether it is another than the one the
+    // table shows (or force), and its link values.
+    bool MasterRangeMoved(bool force, bool& active, QVariantList& values) const;
+    // Shows the range given.
+    void TakeMasterRange(bool active, const QVariantList& values);
     QVariantList MasterValues() const;
     TStamp CurrentStamp(); // reads data_version: call inside a read transaction
     TStamp CheapStamp() const;
