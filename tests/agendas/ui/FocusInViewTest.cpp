@@ -41,13 +41,6 @@ const TScrolledWindow kScrolledWindows[] = {
 
 class FocusInView : public InvoiceWindowFixture {
 protected:
-    static lib::TFDBEdit* EditOf(QWidget& w, const QString& field)
-    {
-        for (lib::TFDBEdit* e : w.findChildren<lib::TFDBEdit*>())
-            if (e->DataField() == field && e->isVisibleTo(&w))
-                return e;
-        return nullptr;
-    }
     // The control's place in the box's content.
     static QRect InContent(lib::TFScrollBox& box, QWidget* control)
     {
@@ -99,15 +92,6 @@ protected:
                                        << box.viewport()->width() << "x" << box.viewport()->height();
         EXPECT_FALSE(Shown(box, focus, before)) << move << ": " << Name(focus).toStdString()
                                                 << " was in view already; the case proves nothing";
-    }
-    // The Alt letter of the label that names the edit.
-    static Qt::Key LetterOf(QWidget& w, QWidget* edit)
-    {
-        for (lib::TFCustomLabel* l : w.findChildren<lib::TFCustomLabel*>())
-            if (l->FocusControl() == edit && l->isVisibleTo(&w))
-                if (const QKeySequence key = QKeySequence::mnemonic(l->Caption()); !key.isEmpty())
-                    return key[0].key();
-        return Qt::Key_unknown;
     }
     struct TOpened {
         shell::TfmAbsDb* w = nullptr;

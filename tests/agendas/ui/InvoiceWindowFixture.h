@@ -12,7 +12,10 @@
 #include "agendas/ui/InvoiceWindow.h"
 #include "agendas/ui/ItemsTabs.h"
 #include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FLabel.h"
 #include "lib/table/ui/FDBGrid.h"
+
+#include <QKeySequence>
 
 namespace orbela::test {
 
@@ -45,6 +48,23 @@ protected:
         Lookup("Lpzp.DB", "PolozkaSkladu", "TfmLCenik", "PolozkaSkladu");
     }
 
+    // The window's shown edit of the field.
+    static lib::TFDBEdit* EditOf(QWidget& w, const QString& field)
+    {
+        for (lib::TFDBEdit* e : w.findChildren<lib::TFDBEdit*>())
+            if (e->DataField() == field && e->isVisibleTo(&w))
+                return e;
+        return nullptr;
+    }
+    // The Alt letter of the label that names the edit.
+    static Qt::Key LetterOf(QWidget& w, QWidget* edit)
+    {
+        for (lib::TFCustomLabel* l : w.findChildren<lib::TFCustomLabel*>())
+            if (l->FocusControl() == edit && l->isVisibleTo(&w))
+                if (const QKeySequence key = QKeySequence::mnemonic(l->Caption()); !key.isEmpty())
+                    return key[0].key();
+        return Qt::Key_unknown;
+    }
     // The window's edit of the field, and the state it shows.
     static agendas::TEditState State(agendas::TInvoiceWindow& w, const QString& field)
     {

@@ -55,22 +55,6 @@ const TWindowCase kWindows[] = {
 
 class NewRecordFocus : public InvoiceWindowFixture {
 protected:
-    static lib::TFDBEdit* EditOf(QWidget& w, const QString& field)
-    {
-        for (lib::TFDBEdit* e : w.findChildren<lib::TFDBEdit*>())
-            if (e->DataField() == field && e->isVisibleTo(&w))
-                return e;
-        return nullptr;
-    }
-    // The Alt letter of the label that names the edit.
-    static Qt::Key LetterOf(QWidget& w, QWidget* edit)
-    {
-        for (lib::TFCustomLabel* l : w.findChildren<lib::TFCustomLabel*>())
-            if (l->FocusControl() == edit && l->isVisibleTo(&w))
-                if (const QKeySequence key = QKeySequence::mnemonic(l->Caption()); !key.isEmpty())
-                    return key[0].key();
-        return Qt::Key_unknown;
-    }
     static QStringList Lines(const QString& rows) { return rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     // The window of a case opened, on its series, with its data set, table
     // and the edit of its field; every member empty when one is missing.
