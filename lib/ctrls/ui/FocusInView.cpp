@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace orbela::lib {
 
 namespace {
@@ -13,12 +15,18 @@ namespace {
 // The room left around the control, so that its neighbours' edges show too.
 constexpr int kMargin = 4;
 
-// Scrolls one bar so that [from, to) of the content lies inside the view of
-// the given length at the bar's value; the start wins when both cannot.
-void Reveal(QScrollBar* bar, int from, int to, int view)
+// Scrolls one bar so that [from, to) of the content (of the given length)
+// lies inside the view of the given length at the bar's value, with the
+// margin around it where that fits too; the start wins when the control
+// itself does not fit.
+void Reveal(QScrollBar* bar, int from, int to, int content, int view)
 {
     if (!bar)
         return;
+    if (to - from + 2 * kMargin <= view) {
+        from = std::max(0, from - kMargin);
+        to = std::min(content, to + kMargin);
+    }
     int value = bar->value();
     if (to - value > view)
         value = to - view;
@@ -33,12 +41,10 @@ void RevealIn(QScrollArea& area, QWidget& control)
     if (!content || !content->isAncestorOf(&control))
         return;
     // The content's own coordinates: the bars' values are its offset.
-    const QRect r = QRect(control.mapTo(content, QPoint(0, 0)), control.size())
-                        .adjusted(-kMargin, -kMargin, kMargin, kMargin)
-                        .intersected(content->rect());
+    const QRect r = QRect(control.mapTo(content, QPoint(0, 0)), control.size());
     const QSize view = area.viewport()->size();
-    Reveal(area.horizontalScrollBar(), r.left(), r.right() + 1, view.width());
-    Reveal(area.verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+    Reveal(area.horizontalScrollBar(), r.left(), r.right() + 1, content->width(), view.width());
+    Reveal(area.verticalScrollBar(), r.top(), r.bottom() + 1, content->height(), view.height());
 }
 
 class TFocusFollower : public QObject {

@@ -2,8 +2,11 @@
 #include "lib/ctrls/ui/FScrollBox.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
+#include <QRect>
 #include <QRegion>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,3 +68,53 @@ TEST(ScrollBox, FullRepaintIsOffUnlessSet)
 }
 
 } // namespace
+
+// A control the focus moves to is brought into view: with a few pixels around
+// it where it fits with them, whole where only the control itself fits, and
+// from its start where it is larger than the view.
+TEST(ScrollBox, TheFocusedControlIsBroughtIntoViewWholeWhereItFits)
+{
+    struct Case {
+        const char* what;
+        QPoint at;      // in the content
+        int width;      // 0: the view's width and beyondView more
+        int beyondView;
+        bool whole;     // else its start is shown
+    } cases[] = {
+        {"small, at the far corner", QPoint(540, 360), 50, 0, true},
+        {"two pixels narrower than the view", QPoint(300, 10), 0, -2, true},
+        {"as wide as the view", QPoint(300, 10), 0, 0, true},
+        {"wider than the view", QPoint(300, 10), 0, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(300, 200);
+        auto& box = *new TFScrollBox(&window);
+        box.setWidgetResizable(false);
+        auto* content = new QWidget;
+        content->resize(600, 400);
+        box.SetContent(content);
+        box.setGeometry(0, 0, 220, 150);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const int view = box.viewport()->width();
+        const QRect r(c.at, QSize(c.width > 0 ? c.width : view + c.beyondView, 20));
+        auto* control = new QLineEdit(content);
+        control->setGeometry(r);
+        control->show();
+        box.horizontalScrollBar()->setValue(0);
+        box.verticalScrollBar()->setValue(0);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        const QRect shown(QPoint(box.horizontalScrollBar()->value(), box.verticalScrollBar()->value()),
+                          box.viewport()->size());
+        if (c.whole)
+            EXPECT_TRUE(shown.contains(r)) << shown.x() << "," << shown.y() << " " << view;
+        else
+            EXPECT_EQ(shown.left(), r.left());
+        EXPECT_TRUE(shown.contains(QRect(r.topLeft(), QSize(1, r.height()))));
+    }
+}
