@@ -49,7 +49,7 @@ public:
 
     // --- size ---------------------------------------------------------------------------
     static constexpr int kHintChars = 30;
-    static constexpr int kMinChars = 14;
+    static constexpr int kMinChars = 10;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

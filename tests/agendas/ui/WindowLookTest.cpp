@@ -236,16 +236,10 @@ TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRo
             EXPECT_TRUE(area->rect().contains(frame))
                 << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
             if (w->paTop->isVisible()) { // a list alone has no form
-                // At 1024 the three columns of the cash book and of the
-                // receivables are wider than the room beside their series
-                // tree: there only their height is whole.
-                const bool across = screen.width() >= 1280;
                 EXPECT_FALSE(w->ScrollBox1->verticalScrollBar()->isVisible());
-                EXPECT_FALSE(across && w->ScrollBox1->horizontalScrollBar()->isVisible());
+                EXPECT_FALSE(w->ScrollBox1->horizontalScrollBar()->isVisible());
                 QWidget* form = w->ScrollBox1->widget();
-                QRect shown = w->ScrollBox1->viewport()->rect();
-                if (!across)
-                    shown.setWidth(form->width());
+                const QRect shown = w->ScrollBox1->viewport()->rect();
                 for (QWidget* control : form->findChildren<QWidget*>())
                     if (control->isVisibleTo(form)
                         && (dynamic_cast<lib::IDataControl*>(control) || qobject_cast<lib::TFLabel*>(control))) {
