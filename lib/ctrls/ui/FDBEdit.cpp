@@ -129,12 +129,16 @@ void TFDBEdit::DataChange()
     if (isModified() && link_->Editing())
         return;
     const QString t = hasFocus() ? f->Text() : f->DisplayText();
-    if (t != text())
-        setText(t);
-    setModified(false);
     const int size = f->DataType() == db::TFieldType::ftString && f->Size() > 0 ? f->Size() : 32767;
     if (maxLength() != size)
         setMaxLength(size);
+    if (t != text()) {
+        setText(t);
+        // A value longer than the edit shows from its start until it is edited.
+        if (!hasFocus())
+            setCursorPosition(0);
+    }
+    setModified(false);
     const Qt::Alignment a = (f->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     if (alignment() != a)
         setAlignment(a);

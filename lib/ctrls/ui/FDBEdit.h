@@ -49,7 +49,7 @@ public:
 
     // --- size ---------------------------------------------------------------------------
     static constexpr int kHintChars = 30;
-    static constexpr int kMinChars = 10;
+    static constexpr int kMinChars = 8;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -129,6 +129,29 @@ TEST_F(DataEdit, ARecordChangeReReadsTheTextUnlessTheUserIsTyping)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 
+// A value longer than its edit shows from its start, in the form and after a
+// record change, until the user edits it.
+TEST_F(DataEdit, AValueLongerThanItsEditShowsItsStart)
+{
+    Generate(2);
+    TFTable& t = Items();
+    for (t.First(); !t.Eof(); t.Next()) {
+        t.Edit();
+        t.FieldByName("Nazev").SetAsString(QStringLiteral("Průběžné položky pokladny %1").arg(t.RecNo()));
+        t.Post();
+    }
+    t.First();
+    MakeForm(t);
+    edNazev->setFixedWidth(edNazev->fontMetrics().horizontalAdvance(QStringLiteral("Průběžné")));
+    Settle();
+    ASSERT_FALSE(edNazev->hasFocus());
+    EXPECT_EQ(edNazev->cursorPosition(), 0);
+    t.Next();
+    EXPECT_EQ(edNazev->text(), t.FieldByName("Nazev").AsString());
+    EXPECT_EQ(edNazev->cursorPosition(), 0);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 TEST_F(DataEdit, CalculatedAndLookedUpFieldsFollowTheFieldsTheyComeFromAsTheyAreTyped)
 {
     Generate(1);
