@@ -97,6 +97,8 @@ protected:
         if (w.paTop->isVisible())
             EXPECT_LE(w.ScrollBox1->viewport()->height(), w.ScrollBox1->widget()->sizeHint().height()) << rows << " rows";
     }
+    // The first start in a firm of the kind (see the tests below).
+    void FirstStart(const QString& kind);
     // The darkest colour painted inside the edit's frame: its text's.
     static QColor Ink(QWidget& edit)
     {
@@ -217,9 +219,9 @@ TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsF
 // agenda window opens inside it showing its detail's form whole, without a
 // scroll bar, and under it ten rows of its list where both fit (else the
 // form whole first and the list the rest).
-TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRows)
+void WindowLook::FirstStart(const QString& kind)
 {
-    Firm("J");
+    Firm(kind);
     for (const QRect& screen : {QRect(0, 0, 1280, 800), QRect(0, 0, 1024, 768)}) {
         SCOPED_TRACE(screen.width());
         ui::SetAvailableScreenArea(screen);
@@ -239,6 +241,11 @@ TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRo
                 EXPECT_FALSE(w->ScrollBox1->verticalScrollBar()->isVisible());
                 EXPECT_FALSE(w->ScrollBox1->horizontalScrollBar()->isVisible());
                 QWidget* form = w->ScrollBox1->widget();
+                // No band of the detail left empty below the form, a row of
+                // the list or more: the list has it.
+                if (w->FDBGrid1->isVisible())
+                    EXPECT_LT(w->ScrollBox1->viewport()->height(),
+                              form->sizeHint().height() + w->FDBGrid1->verticalHeader()->defaultSectionSize());
                 const QRect shown = w->ScrollBox1->viewport()->rect();
                 for (QWidget* control : form->findChildren<QWidget*>())
                     if (control->isVisibleTo(form)
@@ -267,6 +274,16 @@ TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRo
     }
     ui::SetAvailableScreenArea(QRect());
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRows)
+{
+    FirstStart(QStringLiteral("J"));
+}
+
+TEST_F(WindowLook, AtTheFirstStartEveryWindowOfADoubleEntryFirmShowsItsFormWholeAndThenItsRows)
+{
+    FirstStart(QStringLiteral("P"));
 }
 
 // The split the user moves is the window's from then on: opened again, the
