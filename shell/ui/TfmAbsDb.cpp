@@ -793,8 +793,8 @@ void TfmAbsDb::FitFirstSize()
     // The window grows by what both lack, as far as the main window's area
     // has room; the form's width first, as a scroll bar across it takes
     // height. The form whole first: the detail takes what its form lacks,
-    // the list the rest; then the list takes what the detail has beyond its
-    // form. The list may share the grid part
+    // the list the rest; then the list takes what it lacks of its rows from
+    // what the detail has beyond its form. The list may share the grid part
     // with another grid and take only its part of a change: a few rounds.
     for (int round = 0; round < 4; ++round) {
         const auto state = [this] { return std::pair(FormGeometry(), DetailHeight()); };
@@ -807,7 +807,7 @@ void TfmAbsDb::FitFirstSize()
             return;
         if (const int lack = formLack().height(); lack > 0)
             ApplyDetailHeight(DetailHeight() + lack);
-        if (const int give = -formLack().height(); give > 0)
+        if (const int give = std::min(listLack(), -formLack().height()); give > 0)
             ApplyDetailHeight(std::max(kSplitterMinSize, DetailHeight() - give));
         if (state() == before)
             break;

@@ -241,11 +241,6 @@ void WindowLook::FirstStart(const QString& kind)
                 EXPECT_FALSE(w->ScrollBox1->verticalScrollBar()->isVisible());
                 EXPECT_FALSE(w->ScrollBox1->horizontalScrollBar()->isVisible());
                 QWidget* form = w->ScrollBox1->widget();
-                // No band of the detail left empty below the form, a row of
-                // the list or more: the list has it.
-                if (w->FDBGrid1->isVisible())
-                    EXPECT_LT(w->ScrollBox1->viewport()->height(),
-                              form->sizeHint().height() + w->FDBGrid1->verticalHeader()->defaultSectionSize());
                 const QRect shown = w->ScrollBox1->viewport()->rect();
                 for (QWidget* control : form->findChildren<QWidget*>())
                     if (control->isVisibleTo(form)
