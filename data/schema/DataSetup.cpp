@@ -347,14 +347,23 @@ bool BuildTemplate(const QString& folder, const TTemplateFolder& t, QString* err
 
 } // namespace
 
-bool GenerateNewFirmTemplates(const QString& programDir, QString* error)
+namespace {
+
+// The program folder and the digest of the lists the templates are made of;
+// false with the error when either is missing.
+bool TemplateInputs(const QString& programDir, QString& base, QString& digest, QString* error)
 {
-    const QString base = sys::NormalizePath(programDir);
+    base = sys::NormalizePath(programDir);
     if (base.isEmpty())
         return Fail(error, QStringLiteral("Není zadána složka programu."));
-    const QString digest = ListsDigest(error);
-    if (digest.isEmpty())
-        return false;
+    digest = ListsDigest(error);
+    return !digest.isEmpty();
+}
+
+// Makes every template anew under another name, puts it in place, then
+// writes the stamp of the lists it holds.
+bool WriteTemplates(const QString& base, const QString& digest, QString* error)
+{
     QFile::remove(StampFile(base));
     for (const TTemplateFolder& t : TemplateFolders()) {
         const QString target = Join(base, t.folder);
@@ -374,19 +383,24 @@ bool GenerateNewFirmTemplates(const QString& programDir, QString* error)
     return true;
 }
 
+} // namespace
+
+bool GenerateNewFirmTemplates(const QString& programDir, QString* error)
+{
+    QString base, digest;
+    return TemplateInputs(programDir, base, digest, error) && WriteTemplates(base, digest, error);
+}
+
 bool EnsureNewFirmTemplates(const QString& programDir, QString* error)
 {
-    const QString base = sys::NormalizePath(programDir);
-    if (base.isEmpty())
-        return Fail(error, QStringLiteral("Není zadána složka programu."));
-    const QString digest = ListsDigest(error);
-    if (digest.isEmpty())
+    QString base, digest;
+    if (!TemplateInputs(programDir, base, digest, error))
         return false;
     QFile stamp(StampFile(base));
     bool current = stamp.open(QIODevice::ReadOnly) && QString::fromLatin1(stamp.readAll()).trimmed() == digest;
     for (const TTemplateFolder& t : TemplateFolders())
         current = current && QFileInfo(Join(base, t.folder)).isDir();
-    return current || GenerateNewFirmTemplates(programDir, error);
+    return current || WriteTemplates(base, digest, error);
 }
 
 } // namespace orbela::schema
