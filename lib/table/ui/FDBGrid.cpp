@@ -325,35 +325,103 @@ public:
     }
     void setModelData(QWidget*, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        // Qt's commit (a change of the current cell) holds the editor across
+        // this call and touches it afterwards.
+        TKeep keep(const_cast<TDelegate&>(*this));
         model->setData(index, QVariant(), Qt::EditRole);
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
         if (grid_.editor_ == editor)
             grid_.editor_ = nullptr;
+        if (keepDepth_ > 0) {
+            editor->hide();
+            kept_.emplace_back(editor);
+            return;
+        }
         QStyledItemDelegate::destroyEditor(editor, index);
     }
     mutable int editingColumn = -1;
 
+    // While the grid writes an editor's value or handles one of its events, a
+    // box with its own event loop may run (a refused value, a rule's
+    // question), and in that loop the record may move, the rows be read anew
+    // or the editor be closed. An editor Qt releases meanwhile is hidden and
+    // freed only after the outermost keep ends: Qt's commit and the event's
+    // dispatch still hold it, and an editor freed inside the box's loop would
+    // be touched after it.
+    class TKeep {
+    public:
+        explicit TKeep(TDelegate& delegate) : delegate_(&delegate) { ++delegate.keepDepth_; }
+        ~TKeep()
+        {
+            if (delegate_ && --delegate_->keepDepth_ == 0)
+                delegate_->FreeKept();
+        }
+        TKeep(const TKeep&) = delete;
+        TKeep& operator=(const TKeep&) = delete;
+
+    private:
+        QPointer<TDelegate> delegate_;
+    };
+
 protected:
     // The key map's keys of the in-place editor run before the delegate's own
-    // Tab/Enter/Esc handling (a filter installed later would run first).
+    // Tab/Enter/Esc handling (a filter installed later would run first). A
+    // focus-out is the grid's: it writes the value itself.
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(object);
-        if (editor && event->type() == QEvent::KeyPress) {
+        if (!editor)
+            return QStyledItemDelegate::eventFilter(object, event);
+        QPointer<TDelegate> self(this);
+        TKeep keep(*this);
+        if (event->type() == QEvent::KeyPress) {
             bool consumed = false;
             RunGuarded([&] { consumed = grid_.EditorKey(editor, static_cast<QKeyEvent*>(event)); });
-            if (consumed)
+            if (consumed || !self)
                 return true;
         }
-        if (editor && event->type() == QEvent::FocusOut && !grid_.EditorMayCommitOnFocusOut(editor))
+        if (event->type() == QEvent::FocusOut) {
+            if (grid_.EditorMayCommitOnFocusOut(editor))
+                CommitOnFocusOut(editor);
             return false;
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
+    // The focus left the editor for another widget of the window (the menu
+    // bar by an Alt letter, a button, another control): the value goes
+    // through the field and the editor closes; a refused value shows its
+    // message once and stays in the open editor, the key-error mark set.
+    // Qt's own commit is not used here: it holds the editor across the write.
+    void CommitOnFocusOut(QWidget* editor)
+    {
+        QPointer<TDelegate> self(this);
+        const QPointer<QWidget> alive(editor);
+        const bool written = RunKeyAction([&] { grid_.WriteEditorText(); });
+        if (!self)
+            return;
+        if (!written) {
+            grid_.keyError_ = true;
+            return;
+        }
+        if (alive && grid_.editor_ == alive)
+            grid_.CloseEditorNow();
+    }
+    void FreeKept() const
+    {
+        std::vector<QPointer<QWidget>> kept;
+        kept.swap(kept_);
+        for (const QPointer<QWidget>& e : kept)
+            if (e)
+                e->deleteLater();
+    }
+
     TFDBGrid& grid_;
+    mutable int keepDepth_ = 0;
+    mutable std::vector<QPointer<QWidget>> kept_;
 };
 
 // --- the grid ---------------------------------------------------------------------------------
@@ -1329,6 +1397,9 @@ void TFDBGrid::IndicatorReleased()
 
 void TFDBGrid::EditorTextEdited(QWidget* editor, const QString&)
 {
+    // Run from inside the editor's own key or choice: it is kept alive
+    // across a box of a refused edit.
+    TDelegate::TKeep keep(*delegate_);
     refusedValid_ = false;
     db::TDataSet* ds = model_->DataSet();
     if (!ds || ds->State() != db::TDataSetState::dsBrowse)
@@ -1352,6 +1423,9 @@ void TFDBGrid::EditorTextEdited(QWidget* editor, const QString&)
 
 void TFDBGrid::WriteEditorText()
 {
+    // The field's rules may show a box and the rows be read anew meanwhile:
+    // the editor this holds stays alive until the write returns.
+    TDelegate::TKeep keep(*delegate_);
     QWidget* editor = editor_;
     db::TDataSet* ds = model_->DataSet();
     if (!editor || !ds)
@@ -1406,9 +1480,10 @@ void TFDBGrid::reset()
 void TFDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (editorRefused_) {
-        // The field refused the text: the editor stays with it.
+        // The field refused the text: the editor stays with it (unless the
+        // rows were read anew meanwhile and Qt released it).
         editorRefused_ = false;
-        if (editor)
+        if (editor && editor == editor_)
             editor->setFocus();
         return;
     }
