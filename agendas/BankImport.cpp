@@ -5,6 +5,7 @@
 #include "data/global/Modules.h"
 #include "data/modules/ModuleSeams.h"
 #include "data/system/TdmLsys.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/TableDefs.h"
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/modules/TdmL.h"
@@ -102,8 +103,8 @@ public:
             itemEvents_.AttachTable();
         ledger::RestoreConfirm(header_, headerConfirm_);
         ledger::RestoreConfirm(items_, itemConfirm_);
-        items_.EnableControls();
-        header_.EnableControls();
+        db::EnableControlsQuietly(items_);
+        db::EnableControlsQuietly(header_);
     }
     // The statement's own save runs through its rules.
     void AttachHeader()

@@ -6,6 +6,7 @@
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/DBError.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 
 namespace orbela::agendas {
@@ -48,7 +49,7 @@ public:
             if (!bookmark_.isEmpty())
                 table_.GotoBookmark(bookmark_);
         });
-        table_.EnableControls();
+        db::EnableControlsQuietly(table_);
         ledger::RestoreConfirm(table_, confirm_);
     }
     TKeepPlace(const TKeepPlace&) = delete;

@@ -1,5 +1,6 @@
 #include "data/utils/LocateNoMove.h"
 
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 
@@ -10,7 +11,7 @@ namespace {
 class TControlsDisabled {
 public:
     explicit TControlsDisabled(db::TDataSet& t) : t_(t) { t_.DisableControls(); }
-    ~TControlsDisabled() { t_.EnableControls(); }
+    ~TControlsDisabled() { db::EnableControlsQuietly(t_); }
     TControlsDisabled(const TControlsDisabled&) = delete;
     TControlsDisabled& operator=(const TControlsDisabled&) = delete;
 

@@ -15,6 +15,7 @@
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/ReadBeside.h"
 #include "lib/table/FTable.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
 
@@ -55,8 +56,10 @@ public:
     }
     ~TDetachedItems()
     {
-        items_.SetMasterFields(fields_);
-        items_.SetMasterSource(master_);
+        db::RunRestoreStep([&] {
+            items_.SetMasterFields(fields_);
+            items_.SetMasterSource(master_);
+        });
     }
     TDetachedItems(const TDetachedItems&) = delete;
     TDetachedItems& operator=(const TDetachedItems&) = delete;

@@ -8,6 +8,7 @@
 #include "ledger/import/ImportTexts.h"
 #include "ledger/modules/TdmL.h"
 #include "lib/table/FTable.h"
+#include "platform/db/QuietRestore.h"
 
 namespace orbela::ledger {
 
@@ -116,7 +117,7 @@ bool ImportGADRUCT(TdmL& dmL, data::TBrixData& reader, int step, const data::TPr
     struct TRelink {
         lib::TFTable& t;
         db::TDataSource* m;
-        ~TRelink() { t.SetMasterSource(m); }
+        ~TRelink() { db::RunRestoreStep([&] { t.SetMasterSource(m); }); }
     } relink{t, master};
     TTableImport course;
     course.Target = &t;

@@ -7,6 +7,7 @@
 #include "ledger/modules/TdmL.h"
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
+#include "platform/db/QuietRestore.h"
 
 #include <stdexcept>
 
@@ -72,9 +73,11 @@ void SetImportText(lib::TFTable& target, const QString& field, const QString& va
 
 TImportBatch::~TImportBatch()
 {
-    if (target_.State() == db::TDataSetState::dsInsert || target_.State() == db::TDataSetState::dsEdit)
-        target_.Cancel();
-    target_.CloseForBatch();
+    db::RunRestoreStep([&] {
+        if (target_.State() == db::TDataSetState::dsInsert || target_.State() == db::TDataSetState::dsEdit)
+            target_.Cancel();
+    });
+    db::RunRestoreStep([&] { target_.CloseForBatch(); });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "ledger/modules/QaLSpolUtils.h"
 #include "ledger/rules/ReadBeside.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
@@ -107,7 +108,7 @@ TLinkInSteps::TLinkInSteps(db::TTable* table)
 TLinkInSteps::~TLinkInSteps()
 {
     if (table_)
-        table_->EnableControls();
+        db::EnableControlsQuietly(*table_);
 }
 
 void NavigShowRada(INavigRadyWindow& window)

@@ -29,6 +29,7 @@
 #include "lib/utils/Rounding.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Query.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 
@@ -250,7 +251,7 @@ TInvoice::~TInvoice()
 {
     header_.OnIsInDTInterval = nullptr;
     if (header_.MasterSource() == &state_->agendaSource || header_.MasterSource() == &state_->radySource)
-        header_.SetMasterSource(nullptr);
+        db::RunRestoreStep([&] { header_.SetMasterSource(nullptr); });
 }
 
 db::TTable& TInvoice::Rady() const

@@ -14,6 +14,7 @@
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "shell/common/Kumulace.h"
 
@@ -56,7 +57,7 @@ public:
         if (!hold_)
             return;
         if (data::dmLsys)
-            data::dmLsys->taMsg().EnableControls();
+            db::EnableControlsQuietly(data::dmLsys->taMsg());
         sys::WaitCursorOff();
     }
     TMsgsScope(const TMsgsScope&) = delete;

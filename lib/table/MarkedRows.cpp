@@ -4,6 +4,7 @@
 #include "lib/tables/KeyCondition.h"
 #include "lib/tables/TableUtils.h"
 #include "platform/db/Collation.h"
+#include "platform/db/QuietRestore.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -18,7 +19,7 @@ namespace {
 class TControlsOff {
 public:
     explicit TControlsOff(db::TDataSet& d) : d_(d) { d_.DisableControls(); }
-    ~TControlsOff() { d_.EnableControls(); }
+    ~TControlsOff() { db::EnableControlsQuietly(d_); }
     TControlsOff(const TControlsOff&) = delete;
     TControlsOff& operator=(const TControlsOff&) = delete;
 private:

@@ -2,6 +2,7 @@
 
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/db/sql/SqlTranslator.h"
@@ -57,7 +58,7 @@ public:
         } catch (...) {
             // the record is gone: the dataset stays where the walk left it
         }
-        d_.EnableControls();
+        db::EnableControlsQuietly(d_);
     }
     TKeepPosition(const TKeepPosition&) = delete;
     TKeepPosition& operator=(const TKeepPosition&) = delete;
@@ -155,7 +156,7 @@ bool DuplicateFromPrevious(TDataSet& DataSet, TField* Field, const TDuplicateQue
         ~TGuard()
         {
             ds.Tag = 0;
-            ds.EnableControls();
+            db::EnableControlsQuietly(ds);
         }
     } guard(DataSet);
 
@@ -458,7 +459,7 @@ int AppendRows(TTable& Table, const QStringList& Fields, const std::vector<QVari
 class TControlsDisabled {
 public:
     explicit TControlsDisabled(TDataSet& d) : d_(d) { d_.DisableControls(); }
-    ~TControlsDisabled() { d_.EnableControls(); }
+    ~TControlsDisabled() { db::EnableControlsQuietly(d_); }
     TControlsDisabled(const TControlsDisabled&) = delete;
     TControlsDisabled& operator=(const TControlsDisabled&) = delete;
 private:
@@ -521,9 +522,9 @@ int BatchMoveTable(TDataSet* Source, TTable& Dest, int RecordCount, const QStrin
         ~TRestore()
         {
             if (closeDest)
-                dest.Close();
+                db::RunRestoreStep([&] { dest.Close(); });
             if (closeSource)
-                source.Close();
+                db::RunRestoreStep([&] { source.Close(); });
         }
     } restore{*Source, Dest, !sourceWasActive, destOpened};
     TControlsDisabled quietSource(*Source);

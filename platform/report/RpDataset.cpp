@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
+#include "platform/db/QuietRestore.h"
 
 #include <QDate>
 
@@ -82,7 +83,7 @@ TRpDbDataset::TRpDbDataset(QString name, db::TDataSet& dataSet, bool keepControl
 TRpDbDataset::~TRpDbDataset()
 {
     if (disabled_ && Alive())
-        Ds().EnableControls();
+        db::EnableControlsQuietly(Ds());
 }
 
 bool TRpDbDataset::Alive() const { return source_->DataSet() != nullptr; }
@@ -179,9 +180,11 @@ void TRpDbDataset::BeginRun()
 
 void TRpDbDataset::EndRun()
 {
-    if (disabled_ && Alive())
-        Ds().EnableControls();
+    // Once only, also when a control's notification raises.
+    const bool enable = disabled_ && Alive();
     disabled_ = false;
+    if (enable)
+        Ds().EnableControls();
 }
 
 // --- resolver ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Query.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/report/ReportDesignerDialogCore.h"
@@ -294,7 +295,7 @@ QString TReportRec::BuildAutoLayout(db::TDataSet* dataset)
     dataset->DisableControls();
     struct TEnable {
         db::TDataSet* d;
-        ~TEnable() { d->EnableControls(); }
+        ~TEnable() { db::EnableControlsQuietly(*d); }
     } enable{dataset};
     report::TRpDbDataset adapter(dataset->Name, *dataset);
     BuildAutoReport(path, adapter, options);

@@ -5,6 +5,7 @@
 #include "lib/table/FTable.h"
 #include "lib/utils/NumberUtils.h"
 #include "lib/utils/Rounding.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "reports/expr/Evaluate.h"
 #include "reports/expr/QParser.h"
@@ -47,9 +48,9 @@ TVykaz::TVykaz(ledger::TdmL& module, int period, const QString& statementId, boo
 
 TVykaz::~TVykaz()
 {
-    scope_.reset();
+    db::RunRestoreStep([&] { scope_.reset(); });
     if (algoritmy_.Active())
-        algoritmy_.Close();
+        db::RunRestoreStep([&] { algoritmy_.Close(); });
 }
 
 // --- loading ----------------------------------------------------------------------------------------

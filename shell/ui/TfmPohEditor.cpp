@@ -7,6 +7,7 @@
 #include "lib/utils/ui/QtColors.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ui/ModalRunner.h"
@@ -101,7 +102,7 @@ public:
     ~TControlsOff()
     {
         if (ds_)
-            ds_->EnableControls();
+            db::EnableControlsQuietly(*ds_);
     }
     TControlsOff(const TControlsOff&) = delete;
     TControlsOff& operator=(const TControlsOff&) = delete;

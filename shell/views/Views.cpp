@@ -11,6 +11,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "shell/views/ViewStore.h"
@@ -42,7 +43,7 @@ const QString kKeyFields = QStringLiteral("Form;Pohled");
 class TControlsOff {
 public:
     explicit TControlsOff(db::TDataSet* ds) : ds_(ds) { if (ds_) ds_->DisableControls(); }
-    ~TControlsOff() { if (ds_) ds_->EnableControls(); }
+    ~TControlsOff() { if (ds_) db::EnableControlsQuietly(*ds_); }
     TControlsOff(const TControlsOff&) = delete;
     TControlsOff& operator=(const TControlsOff&) = delete;
 private:

@@ -5,6 +5,7 @@
 
 #include "lib/table/ui/FInplaceCkBox.h"
 #include "lib/table/ui/MemoEdit.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/ui/ui/ModalRunner.h"
 
 #include <QGuiApplication>
@@ -61,7 +62,7 @@ bool TFDBGrid::DuplicateNewRecord(db::TDataSet& ds)
         ~TGuard()
         {
             ds.Tag = 0;
-            ds.EnableControls();
+            db::EnableControlsQuietly(ds);
         }
     } guard(ds);
     copiedFields_.clear();
