@@ -4,7 +4,9 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
+#include "platform/db/DBError.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/db/Table.h"
 #include "platform/report/ReportDesignerDialogCore.h"
 #include "platform/report/RpDataset.h"
@@ -124,22 +126,21 @@ public:
     {
         dataset_.DisableControls();
     }
+    // Nothing leaves it: the controls' notification may raise (a detail's
+    // refused save), and an exception out of a destructor ends the program.
     ~TTranscriptScope()
     {
-        record_.Release();
+        db::RunRestoreStep([&] { record_.Release(); });
         if (!path_.isEmpty())
             QFile::remove(path_);
         try {
             dataset_.SwitchFilter(filter_, filtered_);
-        } catch (const std::exception&) {
+        } catch (...) {
             // It had this filter before; a dataset that cannot take it again
             // goes unfiltered rather than keep the transcript's.
-            try {
-                dataset_.SwitchFilter(QString(), false);
-            } catch (const std::exception&) {
-            }
+            db::RunRestoreStep([&] { dataset_.SwitchFilter(QString(), false); });
         }
-        dataset_.EnableControls();
+        db::EnableControlsQuietly(dataset_);
     }
     TTranscriptScope(const TTranscriptScope&) = delete;
     TTranscriptScope& operator=(const TTranscriptScope&) = delete;
@@ -158,6 +159,19 @@ private:
 void PrintTranscript(db::TDataSet& dataset, const std::vector<TGridColumn>& columns, const QString& title,
                      bool preview)
 {
+    // A record being edited is saved first (a grid's open editor writing its
+    // value), as any move of the dataset would save it: with the controls
+    // quiet the editor would not be asked for its value. A refusal ends the
+    // transcript with its message and leaves the record in edit.
+    try {
+        if (dataset.State() == db::TDataSetState::dsEdit || dataset.State() == db::TDataSetState::dsInsert)
+            dataset.CheckBrowseMode();
+    } catch (const db::EAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        return;
+    }
     const std::shared_ptr<TReportRec> record = TranscriptReport();
     TTranscriptScope scope(dataset, *record);
     QString path;
@@ -199,6 +213,8 @@ void PrintTranscript(db::TDataSet& dataset, const std::vector<TGridColumn>& colu
     } catch (const EAutoReportError& e) {
         sys::ErrorBox(QString(), e.Text());
         return;
+    } catch (const db::EAbort&) {
+        return; // refused, its message shown
     } catch (const std::exception& e) {
         sys::ErrorBox(QString(), data::ErrorMessageOf(e));
         return;

@@ -3,6 +3,7 @@
 #include "lib/table/FTable.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
+#include "platform/db/QuietRestore.h"
 #include "platform/report/RpExport.h"
 
 namespace orbela::shell {
@@ -74,6 +75,10 @@ void TGridExport::WriteHeader()
 
 void TGridExport::Begin()
 {
+    // A record being edited is saved while its controls still hear of it
+    // (a grid's open editor writes its value); a refusal raises before
+    // anything is disabled.
+    table_.CheckBrowseMode();
     table_.DisableControls();
     begun_ = true;
     bookmark_ = table_.GetBookmark();
@@ -101,7 +106,7 @@ void TGridExport::End()
     // The controls come back also when the record is gone.
     struct TEnable {
         lib::TFTable& t;
-        ~TEnable() { t.EnableControls(); }
+        ~TEnable() { db::EnableControlsQuietly(t); }
     } enable{table_};
     if (!bookmark_.isEmpty() && table_.Active() && table_.BookmarkValid(bookmark_))
         table_.GotoBookmark(bookmark_);

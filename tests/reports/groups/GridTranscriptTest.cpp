@@ -5,7 +5,10 @@
 
 #include "reports/groups/GroupsFixture.h"
 
+#include "platform/db/DBError.h"
 #include "platform/db/Query.h"
+
+#include <functional>
 
 namespace orbela::test {
 namespace {
@@ -98,6 +101,82 @@ TEST_F(GridTranscript, AFailingBuildGivesEverythingBack)
     EXPECT_EQ(State(t), "(Celkem>10)|1|0");
     EXPECT_TRUE(WorkFiles().isEmpty());
     EXPECT_TRUE(reports::TranscriptReport()->UsedTables.empty());
+}
+
+// A control of the window on the transcript's dataset: asked for its value
+// before a save, told of every change of the dataset.
+class TControlLink : public db::TDataLink {
+public:
+    std::function<void()> onUpdate;
+    std::function<void()> onChanged;
+
+protected:
+    void UpdateData() override
+    {
+        if (onUpdate)
+            onUpdate();
+    }
+    void DataSetChanged() override
+    {
+        if (onChanged)
+            onChanged();
+    }
+};
+
+TEST_F(GridTranscript, ARecordInEditIsSavedFirstOrTheTranscriptRefusesWithItsMessage)
+{
+    Invoice("001", "2026-01-05", 50);
+    Invoice("002", "2026-01-15", 150);
+    auto& t = OpenInvoiceWindow();
+    t.ConfirmUsrPost = false;
+    db::TDataSource source(&t);
+    TControlLink control;
+    control.SetDataSource(&source);
+    const struct {
+        const char* name;
+        std::function<void()> typed; // the control's value written when asked
+        const char* box;             // the refusal's message ("": none)
+        bool printed;
+        const char* stored;          // Celkem of record 002 afterwards
+    } cases[] = {
+        {"no value typed", [] {}, "", true, "150"},
+        {"a refused value", [] { throw db::EDatabaseError("Neplatná částka."); }, "Neplatná částka.", false, "150"},
+        {"a refusal that said why", [] { throw db::EAbort(); }, "", false, "150"},
+        {"a valid value typed", [&] { t.FieldByName("Celkem").SetAsFloat(77); }, "", true, "77"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(t.Locate("DoklSCislo", "002"));
+        t.Edit();
+        control.onUpdate = c.typed;
+        if (*c.box)
+            boxes.Expect(ui::IDOK, c.box);
+        dialog->Calls.clear();
+        reports::PrintTranscript(t, columns, "Faktury", true);
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_EQ(dialog->Calls.join(", "), c.printed ? "Preview Laser 1" : "");
+        if (c.printed)
+            EXPECT_TRUE(Texts("Celkem").join(' ').contains(c.stored)) << "the record's own value is printed";
+        EXPECT_EQ(t.State(), c.printed ? db::TDataSetState::dsBrowse : db::TDataSetState::dsEdit)
+            << "saved first, or left in edit";
+        EXPECT_EQ(t.FieldByName("DoklSCislo").AsString(), "002") << "the window stays on its record";
+        EXPECT_EQ(State(t), "|0|0");
+        control.onUpdate = nullptr;
+        t.Cancel();
+        EXPECT_EQ(t.Lookup("DoklSCislo", "002", "Celkem").toString(), c.stored);
+    }
+
+    // A control refusing when its controls come back on: the transcript ends,
+    // the program goes on and the controls are on again.
+    control.onChanged = [] { throw db::EAbort(); };
+    dialog->Calls.clear();
+    reports::PrintTranscript(t, columns, "Faktury", true);
+    EXPECT_EQ(dialog->Calls.join(", "), "Preview Laser 1");
+    EXPECT_EQ(State(t), "|0|0");
+    control.onChanged = [] { throw db::EDatabaseError("Ovládací prvek selhal."); };
+    reports::PrintTranscript(t, columns, "Faktury", false);
+    EXPECT_EQ(State(t), "|0|0");
+    control.onChanged = nullptr;
 }
 
 // An amount shows at its field's decimals in its rows and in their sum alike
