@@ -1,13 +1,19 @@
 #include "agendas/ui/ItemsTabs.h"
 
+#include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/FScrollBox.h"
+#include "lib/sys/ui/FSysFocus.h"
 #include "lib/table/FFieldsInfo.h"
+#include "lib/table/MarkedRows.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/KeyMap.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "shell/ui/TfmAbsDb.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -80,6 +86,46 @@ void TItemsTabs::Changed(int tab)
     shown->setFocus(Qt::OtherFocusReason);
     db::TDataSource* source = shown->DataSource();
     window_.ShowRecordCount(source ? source->DataSet() : nullptr);
+    if (tab == 1)
+        Enter();
+}
+
+void TItemsTabs::Enter()
+{
+    if (!ItemsEntered || entering_)
+        return;
+    entering_ = true;
+    const bool done = lib::RunKeyAction(ItemsEntered);
+    entering_ = false;
+    if (!done)
+        FocusHeader();
+}
+
+void TItemsTabs::FocusHeader()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != FDBGrid2 && !FDBGrid2->isAncestorOf(focused) && window_.isAncestorOf(focused))
+        return;
+    db::TDataSource* source = window_.FDBGrid1->DataSource();
+    db::TDataSet* header = source ? source->DataSet() : nullptr;
+    if (!header)
+        return;
+    // (A field without a control of its own is answered with the first one.)
+    auto controlOf = [this](db::TField* f) -> QWidget* {
+        QWidget* w = window_.DetailControlFor(f);
+        auto* c = dynamic_cast<lib::IDataControl*>(w);
+        return c && c->Field() == f ? w : nullptr;
+    };
+    QWidget* control = nullptr;
+    for (int i = 0; i < header->FieldCount() && !control; ++i)
+        if (db::TField& f = header->Fields(i); f.Required && f.IsNull())
+            control = controlOf(&f);
+    if (!control)
+        control = sys::NextDataControl(window_.ScrollBox1->widget(), sys::fdFirst);
+    if (control && control->isEnabled() && control->isVisibleTo(&window_))
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        ShowTab(0);
 }
 
 bool TItemsTabs::KeyDown(const QKeyEvent* event)
@@ -95,6 +141,19 @@ bool TItemsTabs::KeyDown(const QKeyEvent* event)
         return true;
     }
     return false;
+}
+
+void TItemsTabs::ItemInserted(db::TDataSet& dataSet)
+{
+    db::TDataSource* items = FDBGrid2->DataSource();
+    db::TDataSource* source = window_.FDBGrid1->DataSource();
+    db::TDataSet* header = source ? source->DataSet() : nullptr;
+    if (!items || items->DataSet() != &dataSet || !header || header->State() != db::TDataSetState::dsInsert)
+        return;
+    for (lib::TFDBEdit* edit : window_.ScrollBox1->findChildren<lib::TFDBEdit*>())
+        if (db::TField* f = edit->Field(); f && &f->DataSet() == header && f->IsNull() && !f->Calculated()
+                                            && edit->DataSource() == source)
+            lib::RunGuarded([&] { edit->DoDefaultValue(f); });
 }
 
 bool TItemsTabs::FocusGridColumn(db::TField* field)
@@ -119,8 +178,14 @@ bool TItemsTabs::FocusGridColumn(db::TField* field)
 
 bool TItemsTabs::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FDBGrid2 && event->type() == QEvent::FocusIn && ItemsEntered)
-        lib::RunGuarded(ItemsEntered);
+    if (watched == FDBGrid2 && event->type() == QEvent::FocusIn) {
+        // Only the user's own moves enter: the focus given back by a closing
+        // window or box, or set by the program, is none.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason)
+            Enter();
+    }
     return QObject::eventFilter(watched, event);
 }
 

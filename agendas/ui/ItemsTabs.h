@@ -39,7 +39,11 @@ public:
 
     // Before the tab changes (the table of the grid shown saved): false keeps it.
     std::function<bool(int from)> BeforeChange;
-    // The items' grid got the focus.
+    // The user entered the items (the tab shown, a click, Tab or a shortcut
+    // into their grid): raises when refused. Not run for the focus a window
+    // or a box gives back as it closes (a refusal's own box would raise the
+    // refusal again), nor inside itself; a refusal leaves the focus on the
+    // header's field it concerns.
     std::function<void()> ItemsEntered;
 
     void Bind(db::TDataSource& items);
@@ -48,6 +52,12 @@ public:
     bool ShowTab(int tab);
     // Alt+S and Alt+P; true when taken.
     bool KeyDown(const QKeyEvent* event);
+    // Run by the window's AfterInsert: an item inserted while its document is
+    // being inserted (a first item typed before its document, which it
+    // began) gives the document the suggestions its edits give as the user
+    // enters them (its date, its account), so that the item's save stores
+    // both.
+    void ItemInserted(db::TDataSet& dataSet);
     // The field's grid shown with its column focused; false for a field of
     // neither table.
     bool FocusGridColumn(db::TField* field);
@@ -57,10 +67,16 @@ protected:
 
 private:
     void Changed(int tab);
+    void Enter();
+    // After a refused entry: the header's first required field left empty,
+    // else its first field, unless the refusal's check has put the focus
+    // somewhere already.
+    void FocusHeader();
 
     shell::TfmAbsDb& window_;
     int shown_ = 0;
     bool switching_ = false;
+    bool entering_ = false;
 };
 
 } // namespace orbela::agendas

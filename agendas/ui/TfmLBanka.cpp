@@ -222,6 +222,12 @@ void TfmLBanka::StateChange(db::TDataSource& sender)
         ShowBalance();
 }
 
+void TfmLBanka::AfterInsert(db::TDataSet& dataSet)
+{
+    TSeriesWindow::AfterInsert(dataSet);
+    Tabs->ItemInserted(dataSet);
+}
+
 void TfmLBanka::AfterDelete(db::TDataSet& dataSet)
 {
     TSeriesWindow::AfterDelete(dataSet);

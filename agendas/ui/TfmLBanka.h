@@ -61,6 +61,7 @@ public:
     void ApplyFirmOptions() override;
     void DataChange(db::TDataSource& sender, db::TField* field) override;
     void StateChange(db::TDataSource& sender) override;
+    void AfterInsert(db::TDataSet& dataSet) override;
     void AfterDelete(db::TDataSet& dataSet) override;
     void ShowFieldHint() override;
     QString GetReportKey() const override;

@@ -114,9 +114,10 @@ TfmLPrevPrik::TfmLPrevPrik(QWidget* parent) : TSeriesWindow({kAgenda}, parent)
     connect(miExport, &QAction::triggered, this, [this] { lib::RunGuarded([this] { btExportClick(); }); });
 
     Tabs = new TItemsTabs(*this, QStringLiteral("fiPrevPrikP"));
-    // Entering the items saves the order being typed (a refusal is the rules').
+    // Entering the items saves the order being typed (a refusal is the
+    // rules'); an item being typed carries its order with its own save.
     Tabs->ItemsEntered = [] {
-        if (ledger::dmL && Pending(ledger::dmL->taPrevPrik()))
+        if (ledger::dmL && Pending(ledger::dmL->taPrevPrik()) && !Pending(ledger::dmL->taPrevPrikP()))
             ledger::dmL->taPrevPrik().Post();
     };
 
@@ -185,6 +186,12 @@ void TfmLPrevPrik::DataChange(db::TDataSource& sender, db::TField* field)
     if (field && ledger::dmL && &field->DataSet() == &ledger::dmL->taPrevPrik()
         && field->FieldName().compare(kNazevUctu, Qt::CaseInsensitive) == 0)
         NazevUctu = field->AsString();
+}
+
+void TfmLPrevPrik::AfterInsert(db::TDataSet& dataSet)
+{
+    TSeriesWindow::AfterInsert(dataSet);
+    Tabs->ItemInserted(dataSet);
 }
 
 void TfmLPrevPrik::SeriesChanged()

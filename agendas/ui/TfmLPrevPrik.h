@@ -47,6 +47,7 @@ public:
     void WriteIni(ini::TIniFile& ini) override;
     void FirmChanged() override;
     void DataChange(db::TDataSource& sender, db::TField* field) override;
+    void AfterInsert(db::TDataSet& dataSet) override;
     QString GetReportKey() const override;
     shell::TfmAbs* OpenFormByClassName(const QString& className, bool& wasOpen, bool& known, bool open) override;
     bool FormKeyDown(QKeyEvent* event) override;

@@ -1562,8 +1562,20 @@ void TDataSet::Cancel()
         cur_ = old_;
         Resync(cur_.Rid);
     }
-    DataEvent(TDataEvent::deUpdateState);
-    DataEvent(TDataEvent::deDataSetChange);
+    {
+        // The links notified here include the details' master links: a
+        // detail record begun under the cancelled record goes with it.
+        const bool was = cancelling_;
+        cancelling_ = true;
+        try {
+            DataEvent(TDataEvent::deUpdateState);
+            DataEvent(TDataEvent::deDataSetChange);
+        } catch (...) {
+            cancelling_ = was;
+            throw;
+        }
+        cancelling_ = was;
+    }
     DoAfterCancel();
 }
 

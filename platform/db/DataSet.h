@@ -339,6 +339,9 @@ public:
     void Edit();
     void Post();
     void Cancel();
+    // Between a cancel's return to browse and its end: the detail tables the
+    // cancel moves give up their records being typed rather than post them.
+    bool Cancelling() const { return cancelling_; }
     void Delete();
     void CheckBrowseMode();
     void UpdateRecord();   // the data links write their values into the fields
@@ -581,6 +584,7 @@ private:
     bool pendingChange_ = false;
     int editGeneration_ = 0; // counts the edits and inserts begun: each has its own record
     bool ownWrite_ = false;  // see OwnWriteRunning
+    bool cancelling_ = false; // see Cancelling
     QString filterText_;
     bool filtered_ = false;
     bool filterCaseInsensitive_ = false;

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
 
 namespace orbela::shell {
 
@@ -176,7 +177,20 @@ private:
         for (QShortcut* s : window->findChildren<QShortcut*>())
             if (s->isEnabled() && s->keys().contains(key) && usable(qobject_cast<QWidget*>(s->parent())))
                 return s;
+        // A tab's letter ("&Položky"): the window's page, not the menu bar's
+        // item of the same letter.
+        for (QTabBar* bar : window->findChildren<QTabBar*>())
+            if (usable(bar) && TabOf(bar, key) >= 0)
+                return bar;
         return nullptr;
+    }
+
+    static int TabOf(const QTabBar* bar, const QKeySequence& key)
+    {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->isTabEnabled(i) && bar->isTabVisible(i) && QKeySequence::mnemonic(bar->tabText(i)) == key)
+                return i;
+        return -1;
     }
 
     // Whether the key is one of the program's menus: a shortcut of the window
@@ -215,9 +229,12 @@ private:
         return mods == Qt::AltModifier && letter;
     }
 
-    static void PressAccelerator(QObject* accelerator)
+    static void PressAccelerator(QObject* accelerator, const QKeyEvent* event)
     {
-        if (auto* button = qobject_cast<QAbstractButton*>(accelerator)) {
+        if (auto* bar = qobject_cast<QTabBar*>(accelerator)) {
+            bar->setCurrentIndex(
+                TabOf(bar, QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(event->key())))));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(accelerator)) {
             button->click();
         } else if (auto* label = qobject_cast<QLabel*>(accelerator)) {
             label->buddy()->setFocus(Qt::ShortcutFocusReason);
@@ -245,7 +262,7 @@ private:
         if (owner_.FormKeyDown(event))
             return true;
         if (QObject* accelerator = Accelerator(event)) {
-            PressAccelerator(accelerator);
+            PressAccelerator(accelerator, event);
             return true;
         }
         // An Alt letter that no control and no menu took is not typed into

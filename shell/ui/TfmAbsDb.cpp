@@ -48,6 +48,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace orbela::shell {
 
@@ -59,6 +60,32 @@ const int kEnterNotice = QEvent::User + 1;
 bool InEditOrInsert(const db::TDataSet* ds)
 {
     return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
+}
+
+// How many master links lead up from the dataset.
+int MasterDepth(const db::TDataSet* ds)
+{
+    int depth = 0;
+    for (auto* t = dynamic_cast<const db::TTable*>(ds); t && depth < 16; ++depth) {
+        const db::TDataSource* master = t->MasterSource();
+        if (!master || !master->DataSet())
+            break;
+        t = dynamic_cast<const db::TTable*>(master->DataSet());
+        if (!t)
+            return depth + 1;
+    }
+    return depth;
+}
+
+// Gives up what the datasets hold typed, each detail before its master (as
+// Esc in the detail, then in the master, would): nothing of it is stored.
+void CancelDetailsFirst(std::vector<db::TDataSet*> sets)
+{
+    std::stable_sort(sets.begin(), sets.end(),
+                     [](const db::TDataSet* a, const db::TDataSet* b) { return MasterDepth(a) > MasterDepth(b); });
+    for (db::TDataSet* ds : sets)
+        if (InEditOrInsert(ds))
+            lib::RunGuarded([ds] { ds->Cancel(); });
 }
 
 // The data module a dataset belongs to, or nullptr.
@@ -1214,9 +1241,11 @@ bool TfmAbsDb::CanClose()
         ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
     if (answer != ui::IDYES)
         return false;
+    std::vector<db::TDataSet*> sets;
     for (int i = 0; i < DataSources.Count(); ++i)
-        if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet(); InEditOrInsert(ds))
-            lib::RunGuarded([ds] { ds->Cancel(); });
+        if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet())
+            sets.push_back(ds);
+    CancelDetailsFirst(std::move(sets));
     return true;
 }
 

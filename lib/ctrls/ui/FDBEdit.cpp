@@ -15,7 +15,7 @@ TFDBEdit::TFDBEdit(QWidget* parent)
     link_->OnDataChange = [this] { DataChange(); };
     link_->OnEditingChange = [this] { ApplyReadOnly(); };
     link_->OnActiveChange = [this] { markedRows_.Connect(); };
-    link_->OnUpdateData = [this] { UpdateData(); };
+    link_->OnUpdateData = [this] { LinkUpdateData(); };
     link_->OnFocusControl = [this] { return FocusIfShowing(this); };
     connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
     ApplyReadOnly();
@@ -179,14 +179,38 @@ void TFDBEdit::UpdateData()
     if (!f || !isModified())
         return;
     TFieldDataLink::TWriteGuard guard(*link_);
-    f->SetText(text());
+    try {
+        f->SetText(text());
+    } catch (...) {
+        refusedText_ = text();
+        refused_ = true;
+        throw;
+    }
+    refused_ = false;
     setModified(false);
+}
+
+void TFDBEdit::LinkUpdateData()
+{
+    // A refused text the user is no longer at (the focus went on elsewhere,
+    // not back to the edit to mend it) is not written again by every later
+    // post, move or close, each raising its refusal anew: it is dropped and
+    // the edit shows what the record holds.
+    if (refused_ && isModified() && !hasFocus() && text() == refusedText_) {
+        refused_ = false;
+        setModified(false);
+        DataChange();
+        return;
+    }
+    UpdateData();
 }
 
 QString TFDBEdit::OwnPaintText() const
 {
+    // Text typed and not written yet (the user's pending input, a refused
+    // one among it) is shown as typed, never under the record's value.
     db::TField* f = Field();
-    return f ? f->DisplayText() : text();
+    return f && !(isModified() && link_->Editing()) ? f->DisplayText() : text();
 }
 
 Qt::Alignment TFDBEdit::OwnPaintAlignment() const

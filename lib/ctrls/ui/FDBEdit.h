@@ -96,6 +96,8 @@ private:
     bool EditingKey(TKeyStroke& k);
     void EnterFramed();
     void DataChange();
+    // The link's UpdateData (before a post, a move, a close).
+    void LinkUpdateData();
     void TextEdited();
     void ApplyReadOnly();
     // The width of the text the field needs shown (minimum: the least it
@@ -111,6 +113,9 @@ private:
     QPointer<TFFieldsInfo> fieldsInfo_;
     TInterfaceMode interfaceMode_ = TInterfaceMode::imOld;
     bool reverting_ = false;
+    // The text the field refused last, while it stays typed.
+    bool refused_ = false;
+    QString refusedText_;
     const db::TField* sizedField_ = nullptr;
 };
 

@@ -461,6 +461,16 @@ bool TFDBGrid::EditorKey(QWidget* editor, QKeyEvent* event)
             return true; // while editing or inserting Insert does nothing
         }
         return false;
+    case VK_DELETE:
+        // Ctrl+Del on a record being inserted gives it up, as from the grid
+        // (and as Esc does); the typed text goes with it.
+        if (k.Shift == ssCtrl && ds && ds->State() == db::TDataSetState::dsInsert) {
+            CloseEditorNow();
+            if (self)
+                RunKey([&] { TKeyActions::Delete(*this); });
+            return true;
+        }
+        return false;
     case VK_F4:
         if (!k.HasShift()) {
             if (auto* line = qobject_cast<QLineEdit*>(editor))

@@ -308,7 +308,15 @@ void TKeyActions::Append(IKeyMapControl& c)
 void TKeyActions::Delete(IKeyMapControl& c)
 {
     db::TDataSet* ds = DataSetOf(c);
-    if (!ds || c.KeyReadOnly() || ds->IsEmpty())
+    if (!ds || c.KeyReadOnly())
+        return;
+    // A record still being inserted (the first one of an empty table among
+    // them) is given up, as Esc gives it up.
+    if (ds->State() == db::TDataSetState::dsInsert) {
+        ds->Cancel();
+        return;
+    }
+    if (ds->IsEmpty())
         return;
     if (!ds->CanModify()) {
         // Made read-only for a reason the user is told (a right the user lacks).

@@ -326,29 +326,91 @@ struct TItemsWindow {
     std::vector<std::pair<QString, QString>> cells;
     const char* summed;  // the sums the one item typed gives
     bool warns;          // the document's save warns (a received invoice without the partner's account)
-    // What the new document needs typed before it can be saved.
-    std::vector<std::pair<QString, QVariant>> needs;
 };
 const TItemsWindow kItemsWindows[] = {
     {"Ctrl+K", "TfmLVydaneDokl", "vs", "Lpz", "Lpzp", "DoklSRada", "DoklSCislo", "PocetPolozek || '|' || Celkem",
-     {{"Text", "Lak"}, {"JednCena", "10"}}, "1|10.0", false, {}},
+     {{"Text", "Lak"}, {"JednCena", "10"}}, "1|10.0", false},
     {"miLPrijateDokl", "TfmLPrijateDokl", "pf", "Lpz", "Lpzp", "DoklSRada", "DoklSCislo",
-     "PocetPolozek || '|' || Celkem", {{"Text", "Lak"}, {"JednCena", "10"}}, "1|10.0", true, {}},
+     "PocetPolozek || '|' || Celkem", {{"Text", "Lak"}, {"JednCena", "10"}}, "1|10.0", true},
+    // The statement's date and the order's date and account are the
+    // suggestions the document takes when its first item begins it.
     {"Ctrl+B", "TfmLBanka", "b", "LBanka", "LBankap", "DoklRada", "DoklCislo",
      "PocetPolozek || '|' || CelkemKredit || '|' || CelkemDebet", {{"Druh", "TR"}, {"Castka", "100"}},
-     "1|100.0|0.0", false, {{"Datum", QDate(2026, 3, 14)}}},
+     "1|100.0|0.0", false},
     {"Ctrl+R", "TfmLPrevPrik", "pp", "LPrePr", "LPrePrP", "DoklRada", "DoklCislo", "PocetPolozek || '|' || Celkem",
-     {{"BaUcet", "1234567899"}, {"KodBanky", "0800"}, {"Castka", "70"}}, "1|70.0", false,
-     {{"Datum", QDate(2026, 3, 14)}, {"BaUcet", "2000145399"}, {"KodBanky", "0800"}}},
+     {{"BaUcet", "1234567899"}, {"KodBanky", "0800"}, {"Castka", "70"}}, "1|70.0", false},
 };
 
 // The ways a user leaves a new item: each but the click saves it.
 enum class TLeave { Enter, CtrlEnter, RowUp, F9, HeaderClick };
 const char* const kLeaveNames[] = {"Enter", "CtrlEnter", "RowUp", "F9", "HeaderClick"};
 
-class FirstItem : public DocumentKeys, public ::testing::WithParamInterface<std::tuple<size_t, TLeave>> {
+// A first item typed into a window of the table on an empty agenda, as a
+// user types it: the items' page, a click into its grid, Ctrl+N, its cells.
+class FirstItemBase : public DocumentKeys {
 protected:
-    const TItemsWindow& Window() const { return kItemsWindows[std::get<0>(GetParam())]; }
+    virtual const TItemsWindow& Window() const = 0;
+    shell::TfmAbsDb* w = nullptr;
+    lib::TFDBGrid* grid = nullptr;
+    db::TDataSet* header = nullptr;
+    db::TDataSet* items = nullptr;
+
+    // The books of the windows: no VAT, the firm's own account among its
+    // accounts (the payment order's suggested one), the banks.
+    void WindowBooks()
+    {
+        Books();
+        Other("UPDATE %1.LFirma SET PlatDPH = 0");
+        Other("UPDATE %1.LFirmaUc SET BaUcet = '19-2000145399'");
+        for (lib::TFTable* t : {&dmL->taFirma(), &dmL->taFirmaUct()})
+            t->Refresh();
+        TMainWindowHarness::Dictionary(*session, *dmG, {&dmL->taPrevPrik(), &dmL->taPrevPrikP()});
+        session->ExecSQL(QStringLiteral("INSERT INTO %1(Kod, Zkratka, Nazev) VALUES ('0800', 'ČS', 'Česká spořitelna')")
+                             .arg(ledger::StoredTableName(dmG->Table("taBanky"))));
+        dmG->Table("taBanky").Refresh();
+    }
+    // The window opened on its series with its items' page shown by a click
+    // on the tab "Položky".
+    void OpenItems()
+    {
+        const TItemsWindow& c = Window();
+        w = Open(c.how, c.className);
+        ASSERT_TRUE(w);
+        ChooseSeries(w, QLatin1String(c.series));
+        QTest::mouseClick(w->TabSet1, Qt::LeftButton, Qt::NoModifier, w->TabSet1->tabRect(1).center());
+        TKeyDriver::Settle();
+        grid = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"));
+        ASSERT_TRUE(grid && grid->isVisible());
+        header = w->FDBGrid1->DataSource()->DataSet();
+        items = grid->DataSource()->DataSet();
+    }
+    // A click into the items' grid, Ctrl+N and the item's cells typed.
+    void BeginFirstItem()
+    {
+        const TItemsWindow& c = Window();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        TKeyDriver::Settle();
+        ASSERT_EQ(QApplication::focusWidget(), grid) << Focused().toStdString();
+        ASSERT_TRUE(header->IsEmpty() && items->IsEmpty());
+        keys->Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(items->State(), TDataSetState::dsInsert) << boxes.Report().toStdString();
+        // The first item begins its document, numbered in the series.
+        ASSERT_EQ(header->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(items->FieldByName(QLatin1String(c.rada)).AsString()
+                      + items->FieldByName(QLatin1String(c.cislo)).AsString(),
+                  QLatin1String(c.series) + QStringLiteral("0001"));
+        for (const auto& [field, text] : c.cells) {
+            int column = -1;
+            for (int i = 0; i < grid->ColumnCount(); ++i)
+                if (grid->ColumnField(i) && grid->ColumnField(i)->FieldName() == field)
+                    column = i;
+            ASSERT_GE(column, 0) << field.toStdString();
+            grid->SetSelectedIndex(column);
+            TKeyDriver::Settle();
+            keys->Type(text.left(1)); // the first key opens the cell's editor
+            keys->Type(text.mid(1));
+        }
+    }
     // What the window's table holds of the series, as another station reads
     // it: the designation and what is asked of each row, one row a line.
     QString Stored(const char* table, const QString& what)
@@ -367,6 +429,11 @@ protected:
     }
 };
 
+class FirstItem : public FirstItemBase, public ::testing::WithParamInterface<std::tuple<size_t, TLeave>> {
+protected:
+    const TItemsWindow& Window() const override { return kItemsWindows[std::get<0>(GetParam())]; }
+};
+
 // On an empty agenda, the items' page, a click into its grid and Ctrl+N: the
 // first item begins its document, and left by a key it saves that document
 // once and itself once (under the series' first designation, the document's
@@ -376,50 +443,13 @@ protected:
 TEST_P(FirstItem, IsSavedWithItsDocumentOrNotAtAll)
 {
     lib::TClockOverride clock(QDate(2026, 3, 14));
-    Books();
-    Other("UPDATE %1.LFirma SET PlatDPH = 0");
-    dmL->taFirma().Refresh();
-    TMainWindowHarness::Dictionary(*session, *dmG, {&dmL->taPrevPrik(), &dmL->taPrevPrikP()});
-    session->ExecSQL(QStringLiteral("INSERT INTO %1(Kod, Zkratka, Nazev) VALUES ('0800', 'ČS', 'Česká spořitelna')")
-                         .arg(ledger::StoredTableName(dmG->Table("taBanky"))));
-    dmG->Table("taBanky").Refresh();
+    WindowBooks();
     const TItemsWindow& c = Window();
     const TLeave leave = std::get<1>(GetParam());
-    shell::TfmAbsDb* w = Open(c.how, c.className);
-    ASSERT_TRUE(w);
-    ChooseSeries(w, QLatin1String(c.series));
-    // A click on the tab "Položky" shows the items (Alt+P in the received
-    // invoices' window may open the main menu's "P" instead, depending on
-    // the windows opened before).
-    QTest::mouseClick(w->TabSet1, Qt::LeftButton, Qt::NoModifier, w->TabSet1->tabRect(1).center());
-    TKeyDriver::Settle();
-    auto* grid = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"));
-    ASSERT_TRUE(grid && grid->isVisible());
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    TKeyDriver::Settle();
-    ASSERT_EQ(QApplication::focusWidget(), grid) << Focused().toStdString();
-    db::TDataSet* header = w->FDBGrid1->DataSource()->DataSet();
-    db::TDataSet* items = grid->DataSource()->DataSet();
-    ASSERT_TRUE(header->IsEmpty() && items->IsEmpty());
-    keys->Key(Qt::Key_N, Qt::ControlModifier);
-    ASSERT_EQ(items->State(), TDataSetState::dsInsert) << boxes.Report().toStdString();
-    // The first item begins its document, numbered in the series.
-    ASSERT_EQ(header->State(), TDataSetState::dsInsert);
-    EXPECT_EQ(items->FieldByName(QLatin1String(c.rada)).AsString() + items->FieldByName(QLatin1String(c.cislo)).AsString(),
-              QLatin1String(c.series) + QStringLiteral("0001"));
-    for (const auto& [field, value] : c.needs)
-        header->FieldByName(field).SetValue(value);
-    for (const auto& [field, text] : c.cells) {
-        int column = -1;
-        for (int i = 0; i < grid->ColumnCount(); ++i)
-            if (grid->ColumnField(i) && grid->ColumnField(i)->FieldName() == field)
-                column = i;
-        ASSERT_GE(column, 0) << field.toStdString();
-        grid->SetSelectedIndex(column);
-        TKeyDriver::Settle();
-        keys->Type(text.left(1)); // the first key opens the cell's editor
-        keys->Type(text.mid(1));
-    }
+    OpenItems();
+    BeginFirstItem();
+    if (HasFatalFailure())
+        return;
 
     if (c.warns && leave != TLeave::HeaderClick)
         dialogs.ExpectCheck(ui::IDCANCEL); // saved all the same
@@ -489,6 +519,167 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndKeys, FirstItem,
                              return std::string(kItemsWindows[std::get<0>(p.param)].className) + "_"
                                  + kLeaveNames[int(std::get<1>(p.param))];
                          });
+
+// The ways a user gives up a begun first item, or leaves its window with it:
+// Esc and Ctrl+Del give the item up, the window's close button and the main
+// menu's "Konec" ask whether to end without saving (Ano: nothing stored;
+// Ne: everything stays as typed, and F9 then saves it).
+enum class TGiveUp { Esc, CtrlDel, CloseYes, ExitYes, CloseNo };
+const char* const kGiveUpNames[] = {"Esc", "CtrlDel", "CloseYes", "ExitYes", "CloseNo"};
+
+class FirstItemGivenUp : public FirstItemBase, public ::testing::WithParamInterface<std::tuple<size_t, TGiveUp>> {
+protected:
+    const TItemsWindow& Window() const override { return kItemsWindows[std::get<0>(GetParam())]; }
+};
+
+// The program comes back to the user after at most one box, and what is
+// stored is what the user chose: nothing of the document (no header, no item,
+// no number taken from the series), or the document with its item.
+TEST_P(FirstItemGivenUp, StoresNothingOrWhatTheUserKept)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    WindowBooks();
+    const TItemsWindow& c = Window();
+    const TGiveUp how = std::get<1>(GetParam());
+    const QString next = Pristi(QLatin1String(c.series));
+    OpenItems();
+    BeginFirstItem();
+    if (HasFatalFailure())
+        return;
+    const QString question = QStringLiteral("Změny nebudou uloženy");
+    switch (how) {
+    case TGiveUp::Esc:
+        // The first Esc may only close the cell's editor.
+        for (int i = 0; i < 3 && items->State() == TDataSetState::dsInsert; ++i)
+            keys->Key(Qt::Key_Escape);
+        break;
+    case TGiveUp::CtrlDel:
+        for (int i = 0; i < 3 && items->State() == TDataSetState::dsInsert; ++i)
+            keys->Key(Qt::Key_Delete, Qt::ControlModifier);
+        break;
+    case TGiveUp::CloseYes:
+    case TGiveUp::CloseNo: {
+        boxes.Expect(how == TGiveUp::CloseYes ? ui::IDYES : ui::IDNO, question);
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        for (QWidget* p = w->parentWidget(); p && !sub; p = p->parentWidget())
+            sub = qobject_cast<QMdiSubWindow*>(p);
+        ASSERT_TRUE(sub);
+        sub->close();
+        TKeyDriver::Settle();
+        break;
+    }
+    case TGiveUp::ExitYes: {
+        boxes.Expect(ui::IDYES, question);
+        auto* konec = shell::fmMain->findChild<QAction*>(QStringLiteral("miKonec"));
+        ASSERT_TRUE(konec);
+        konec->trigger();
+        TKeyDriver::Settle();
+        break;
+    }
+    }
+    EXPECT_LE(boxes.Shown().size(), 1u);
+    for (const auto& l : dialogs.Lists())
+        ADD_FAILURE() << "a check's list: " << l.errors.join("; ").toStdString();
+    if (how == TGiveUp::CloseNo) {
+        // Still open with both as typed; F9 saves them.
+        ASSERT_EQ(TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className)), w);
+        EXPECT_EQ(items->State(), TDataSetState::dsInsert);
+        if (c.warns)
+            dialogs.ExpectCheck(ui::IDCANCEL);
+        keys->Key(Qt::Key_F9);
+        EXPECT_EQ(items->State(), TDataSetState::dsBrowse) << boxes.Report().toStdString();
+        const QString designation = QLatin1String(c.series) + QStringLiteral("0001");
+        EXPECT_EQ(Stored(c.header, QLatin1String(c.sums)), designation + "|" + c.summed);
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), designation + "|1");
+    } else {
+        if (how == TGiveUp::Esc || how == TGiveUp::CtrlDel) {
+            EXPECT_EQ(items->State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className)), w) << "the window stays open";
+        }
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), "") << "no item";
+        EXPECT_EQ(Stored(c.header, QStringLiteral("1")), "") << "no document";
+        EXPECT_EQ(Pristi(QLatin1String(c.series)), next) << "no number taken";
+    }
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    for (db::TDataSet* ds : {items, header})
+        if (TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className)) && ds->Active() && ds->State() != TDataSetState::dsBrowse)
+            ds->Cancel();
+    CloseWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndWays, FirstItemGivenUp,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kItemsWindows)),
+                                            ::testing::Values(TGiveUp::Esc, TGiveUp::CtrlDel, TGiveUp::CloseYes,
+                                                              TGiveUp::ExitYes, TGiveUp::CloseNo)),
+                         [](const ::testing::TestParamInfo<FirstItemGivenUp::ParamType>& p) {
+                             return std::string(kItemsWindows[std::get<0>(p.param)].className) + "_"
+                                 + kGiveUpNames[int(std::get<1>(p.param))];
+                         });
+
+// A new payment order left empty and the items entered (the tab "Položky"):
+// its save is refused once, the focus goes to the order's field to mend, and
+// neither the focus the refusal's box gives back to the items' grid nor the
+// program's own asks again.
+TEST_F(DocumentKeys, AnOrderRefusedOnEnteringItsItemsAsksOnceAndLeavesTheFocusOnTheOrder)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Books();
+    shell::TfmAbsDb* w = Open("Ctrl+R", "TfmLPrevPrik");
+    ASSERT_TRUE(w);
+    ChooseSeries(w, QStringLiteral("pp"));
+    db::TDataSet* header = w->MainDataSet();
+    w->FDBGrid1->setFocus(Qt::OtherFocusReason);
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(header->State(), TDataSetState::dsInsert);
+    // The check's list of what the order lacks, closed by "Opravit" on its
+    // first line.
+    dialogs.ExpectCheck(ui::IDOK, 0);
+    QTest::mouseClick(w->TabSet1, Qt::LeftButton, Qt::NoModifier, w->TabSet1->tabRect(1).center());
+    TKeyDriver::Settle();
+    ASSERT_EQ(dialogs.Lists().size() + boxes.Shown().size(), 1u) << boxes.Report().toStdString();
+    EXPECT_EQ(header->State(), TDataSetState::dsInsert) << "the order stays as typed";
+    auto* grid = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && focused != grid && w->ScrollBox1->isAncestorOf(focused)) << Focused().toStdString();
+    // The box's focus given back, and the program's own.
+    grid->setFocus(Qt::ActiveWindowFocusReason);
+    TKeyDriver::Settle();
+    grid->setFocus(Qt::OtherFocusReason);
+    TKeyDriver::Settle();
+    EXPECT_EQ(dialogs.Lists().size() + boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+    header->Cancel();
+    CloseWindows();
+}
+
+// Each window with an items' page shows it by Alt+P and its list by Alt+S,
+// whatever letters the main menu has: the window's own come first.
+TEST_F(DocumentKeys, AltPAndAltSSwitchTheItemsPagesOfEveryWindowWithItems)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    Books();
+    for (const TItemsWindow& c : kItemsWindows) {
+        SCOPED_TRACE(c.className);
+        shell::TfmAbsDb* w = Open(c.how, c.className);
+        ASSERT_TRUE(w);
+        auto* grid = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"));
+        ASSERT_TRUE(grid);
+        keys->Key(Qt::Key_P, Qt::AltModifier);
+        EXPECT_FALSE(QApplication::activePopupWidget()) << "a menu opened";
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        TKeyDriver::Settle();
+        EXPECT_TRUE(grid->isVisible());
+        keys->Key(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(QApplication::activePopupWidget()) << "a menu opened";
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        TKeyDriver::Settle();
+        EXPECT_TRUE(w->FDBGrid1->isVisible());
+        CloseWindows();
+    }
+}
 
 } // namespace
 } // namespace orbela::test

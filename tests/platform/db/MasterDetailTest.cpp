@@ -223,3 +223,46 @@ TEST_F(MasterDetail, ADetailsDeleteThatMovesItsMasterDeletesItsOwnRecord)
     EXPECT_EQ(Scalar("SELECT count(*) FROM " + detail->QualifiedName() + " WHERE Text = 'c'"), 1);
     EXPECT_EQ(DetailTexts(), "c");
 }
+
+// A master's cancel gives up the detail record being typed under it: a new
+// master with its first detail, and a master in edit whose link fields the
+// user changed, leave nothing stored; the detail's own save never runs. A
+// master moved (not cancelled) still saves the detail, as ever.
+TEST_F(MasterDetail, AMastersCancelGivesUpTheDetailBeingTypedAndStoresNothing)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    int posts = 0;
+    detail->BeforePost = [&](TDataSet&) { ++posts; };
+    const qint64 before = Scalar("SELECT count(*) FROM " + detail->QualifiedName());
+    const struct {
+        const char* name;
+        bool insert;
+    } cases[] = {{"a new master", true}, {"a master in edit", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(GotoMaster("VD", 1));
+        if (c.insert)
+            master->Insert();
+        else
+            master->Edit();
+        master->FieldByName("Rada").SetAsString("ND");
+        master->FieldByName("Cislo").SetAsInteger(7);
+        detail->Append();
+        detail->FieldByName("Radek").SetAsInteger(1);
+        detail->FieldByName("Text").SetAsString("g");
+        master->Cancel();
+        EXPECT_EQ(detail->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(posts, 0);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM " + detail->QualifiedName()), before);
+        EXPECT_EQ(DetailTexts(), "d,F") << "the master's range again";
+    }
+    // A move of the master saves the detail being typed.
+    ASSERT_TRUE(GotoMaster("VD", 1));
+    detail->Append();
+    detail->FieldByName("Radek").SetAsInteger(3);
+    detail->FieldByName("Text").SetAsString("h");
+    ASSERT_TRUE(GotoMaster("PD", 1));
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM " + detail->QualifiedName()), before + 1);
+}

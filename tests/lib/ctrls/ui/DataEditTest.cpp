@@ -309,6 +309,49 @@ TEST_F(DataEdit, AnotherWindowOrAMessageBoxMeanwhileIsNoExit)
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 
+// A text the field refused that the user has left without an exit (a box
+// took the focus, it went on elsewhere) is not written again by every later
+// save, each raising the refusal anew: the next save drops it, stores the
+// record's value and the edit shows that value. Until then the edit shows
+// the typed text, not the record's value over it.
+TEST_F(DataEdit, ARefusedTextLeftWithoutAnExitIsNotWrittenAgainByALaterSave)
+{
+    Generate(2);
+    TFTable& t = Items();
+    int refusals = 0;
+    t.FieldByName("Nazev").OnSetText = [&refusals](db::TField& f, const QString& text) {
+        if (text.startsWith(QStringLiteral("zlé"))) {
+            ++refusals;
+            throw db::EDatabaseError(QStringLiteral("Neplatný název."));
+        }
+        f.SetAsString(text);
+    };
+    MakeForm(t);
+    const QString stored = t.FieldByName("Nazev").AsString();
+    Focus(edNazev);
+    Type(edNazev, QStringLiteral("zlé"));
+    EXPECT_THROW(t.Post(), db::EDatabaseError);
+    EXPECT_EQ(refusals, 1);
+    // The focus goes on without an exit.
+    edCastka->setFocus(Qt::ActiveWindowFocusReason);
+    Settle();
+    ASSERT_FALSE(edNazev->hasFocus());
+    const QImage typed = edNazev->grab().toImage();
+    edNazev->setText(stored);
+    const QImage storedLook = edNazev->grab().toImage();
+    edNazev->setText(QStringLiteral("zlé"));
+    edNazev->setModified(true);
+    EXPECT_EQ(edNazev->grab().toImage(), typed);
+    EXPECT_NE(typed, storedLook) << "the typed text shows, not the record's value";
+    t.Post();
+    EXPECT_EQ(refusals, 1) << "not written again";
+    EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(t.FieldByName("Nazev").AsString(), stored);
+    EXPECT_EQ(edNazev->text(), t.FieldByName("Nazev").DisplayText());
+    EXPECT_FALSE(edNazev->isModified());
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
 TEST_F(DataEdit, TwoRefusingEditsDoNotBounceTheFocus)
 {
     Generate(2);
