@@ -56,7 +56,7 @@ protected:
     QStringList Rows(lib::TFTable& table)
     {
         db::TStmt st(*session, QStringLiteral("SELECT * FROM \"%1\".\"%2\" ORDER BY _rid")
-                                   .arg(table.Database()->EnsureAttached(), table.TableName()));
+                                   .arg(table.Database()->EnsureAttached(), table.TableName().section(QLatin1Char('.'), 0, 0)));
         QStringList rows;
         while (st.Step()) {
             QStringList cells;
@@ -237,9 +237,9 @@ TEST_F(AdminRights, AReadOnlyPageDropsAnEditTypedOnItInsteadOfPostingItLater)
     // when the page is left, not kept for a later post.
     lib::TFTable& dph = dmG->Table("taDph");
     const QStringList before = Rows(dph);
-    ASSERT_FALSE(dph.IsEmpty());
-    dph.Edit();
-    dph.FieldByName("SazbaDPHz").SetAsFloat(dph.FieldByName("SazbaDPHz").AsFloat() + 1);
+    dph.Append();
+    dph.FieldByName("DatumDPH").SetValue(QDate(2031, 1, 1));
+    dph.FieldByName("SazbaDPHz").SetAsFloat(23);
     Select(*w, "Poznámka");
     EXPECT_EQ(dph.State(), db::TDataSetState::dsBrowse);
     EXPECT_EQ(Rows(dph), before);
