@@ -30,6 +30,13 @@ bool PostPending(const QList<db::TDataSet*>& dataSets, QString& error)
     return true;
 }
 
+void CancelPending(const QList<db::TDataSet*>& dataSets)
+{
+    for (db::TDataSet* ds : dataSets)
+        if (IsEditing(ds))
+            ds->Cancel();
+}
+
 TOptionsWatch::TOptionsWatch(const QList<db::TDataSet*>& watched)
     : watched_(watched), wasEditing_(std::any_of(watched.begin(), watched.end(), IsEditing))
 {

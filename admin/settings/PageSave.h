@@ -24,6 +24,9 @@ bool IsEditing(const db::TDataSet* dataSet);
 // when all went through or a check refused a record; false with the error's
 // message on any other failure.
 bool PostPending(const QList<db::TDataSet*>& dataSets, QString& error);
+// Cancels every dataset that is out of browse state: what was typed on a page
+// that only shows is dropped, never kept for a later post.
+void CancelPending(const QList<db::TDataSet*>& dataSets);
 
 // One save at a time.
 class TSaveGuard {

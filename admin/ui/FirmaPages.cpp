@@ -648,7 +648,7 @@ bool TfmLFirmaPoznamka::eventFilter(QObject* watched, QEvent* event)
 void TfmLFirmaPoznamka::SaveNote()
 {
     const QString text = MemoEditPozn->toPlainText();
-    if (!note_ || text == savedNote_)
+    if (!note_ || text == savedNote_ || ReadOnlyPage())
         return;
     QString error;
     if (note_->Save(text, error)) {
@@ -662,7 +662,7 @@ void TfmLFirmaPoznamka::SaveNote()
 void TfmLFirmaPoznamka::SaveUsrPozn()
 {
     const QString text = feUsrPozn->text();
-    if (!feUsrPozn->isEnabled() || text == shownUsrPozn_ || !data::dmG)
+    if (!feUsrPozn->isEnabled() || text == shownUsrPozn_ || !data::dmG || ReadOnlyPage())
         return;
     lib::RunGuarded([&] {
         lib::TFTable& firmy = data::dmG->Table(QStringLiteral("taUcFirmy"));

@@ -11,6 +11,7 @@
 #include "lib/ctrls/ui/FDBRadioGroup.h"
 #include "lib/ctrls/ui/FScrollBox.h"
 #include "lib/table/FFieldsInfo.h"
+#include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/KeyMap.h"
 #include "platform/db/Table.h"
@@ -176,8 +177,11 @@ void TfmFirmaAbsPage::EndParts()
 
 bool TfmFirmaAbsPage::PostPage(QString& error)
 {
-    if (readOnly_)
+    if (readOnly_) {
+        error.clear();
+        CancelPending(PageDataSets());
         return true;
+    }
     const TOptionsWatch watch(optionsRecords_);
     const bool posted = PostPending(PageDataSets(), error);
     if (watch.ShouldBroadcast(posted) && shell::fmMain)
@@ -188,10 +192,26 @@ bool TfmFirmaAbsPage::PostPage(QString& error)
 void TfmFirmaAbsPage::SetupControls(shell::TfmAbsMdiData& window)
 {
     window.ApplyDictionary(*this, PageDataSets());
-    for (lib::TFDBGrid* grid : findChildren<lib::TFDBGrid*>())
+    for (lib::TFDBGrid* grid : findChildren<lib::TFDBGrid*>()) {
         SetupGridColumns(*grid);
+        HideUnreadableGrid(*grid);
+    }
     if (!shell::UserHasRight(shell::rights::EditovatParametryUcetnictvi))
         SetReadOnlyPage();
+}
+
+void TfmFirmaAbsPage::HideUnreadableGrid(lib::TFDBGrid& grid)
+{
+    // The firm's lists are the books' data: as their own windows, they show
+    // nothing to a user who may not read the books.
+    auto* table = grid.DataSource() ? dynamic_cast<lib::TFTable*>(grid.DataSource()->DataSet()) : nullptr;
+    const int right = table ? shell::RightToShow(*table) : -1;
+    if (right < 0 || shell::UserHasRight(right))
+        return;
+    grid.ReadOnly = true;
+    grid.hide();
+    if (QWidget* label = grid.parentWidget()->findChild<QLabel*>(QStringLiteral("la") + grid.objectName()))
+        label->hide();
 }
 
 void TfmFirmaAbsPage::SetReadOnlyPage()

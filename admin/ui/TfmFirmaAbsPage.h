@@ -70,7 +70,8 @@ public:
     // Posts the records of the page that are out of browse state. True with an
     // empty error when all were saved, or when a check refused one (its
     // message shown, the record still in edit); false with the error's text.
-    // A read-only page posts nothing and answers true.
+    // A read-only page posts nothing: it cancels what is pending and answers
+    // true.
     virtual bool PostPage(QString& error);
     // The set-up from the field dictionary: lookup marks, hints, read-only
     // flags, and the grid columns the firm's organisation type shows. For a
@@ -83,6 +84,8 @@ public:
     // applies the user's rights itself).
     bool ReadOnlyPage() const { return readOnly_; }
     void SetReadOnlyPage();
+    // Hides a grid of a firm's list the user may not read (shell::RightToShow).
+    void HideUnreadableGrid(lib::TFDBGrid& grid);
     // The data source of the focused control's fields information, or nullptr.
     virtual db::TDataSource* PageDataSource() const;
     // The first data control in tab order, or nullptr.

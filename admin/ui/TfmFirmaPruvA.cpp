@@ -5,6 +5,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "shell/user/UserRights.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -367,6 +368,8 @@ void TfmFirmaPruvA::Browse()
 
 void ShowFirmaPruvA()
 {
+    if (!shell::CheckCommandRight(shell::TCommand::NewFirm))
+        return;
     shell::TFormPtr<TfmFirmaPruvA> wizard(shell::CreateForm<TfmFirmaPruvA>());
     wizard->Start();
     ui::RunModal(*wizard);

@@ -10,6 +10,7 @@
 #include "shell/startup/ProgramData.h"
 #include "shell/ui/TickLineDelegate.h"
 #include "shell/user/User.h"
+#include "shell/user/UserRights.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,8 +95,8 @@ void TfmFirmy::UpdateButtons()
 {
     const QString selected = GetSelectedName();
     const bool any = !selected.isEmpty();
-    const bool mayManage = shell::CurrentUser.HasRight(kRightFirms);
-    btNovy->setEnabled(mayManage);
+    const bool mayManage = shell::UserHasRight(kRightFirms);
+    btNovy->setEnabled(shell::UserMayRun(shell::TCommand::NewFirm));
     btSmazat->setEnabled(any && mayManage);
     btVlastnosti->setEnabled(any);
     btPouzit->setEnabled(any && shell::CurrentUser.MayUseFirma(selected));
@@ -114,8 +115,7 @@ void TfmFirmy::UseItem()
 
 void TfmFirmy::NewItem()
 {
-    if (!shell::CurrentUser.HasRight(kRightFirms))
-        return;
+    // The wizard's opener asks the command's right, on every road to it.
     ShowFirmaPruvA();
     FillList();
 }

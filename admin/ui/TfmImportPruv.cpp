@@ -409,7 +409,7 @@ void TfmImportPruv::PrevPage()
 bool ShowImportPruv(int kind)
 {
     // An import fills a firm with older data: the firm manager's right.
-    if (!shell::CheckUserRight(shell::rights::SpravaFirem, QStringLiteral("Import dat")))
+    if (!shell::CheckCommandRight(shell::TCommand::Import))
         return false;
     if (kind != kImportOrbela5x && kind != kImportRofa) {
         sys::InfoBox(QString(), Orbela98NotSupportedText());

@@ -106,7 +106,7 @@ void TfmUdrzba::GetChoice(quint8& modules, quint8& actions) const
 void ShowUdrzba()
 {
     // Rebuilding and repairing overwrite a firm's data: the firm manager's right.
-    if (!shell::CheckUserRight(shell::rights::SpravaFirem, QStringLiteral("Údržba dat")))
+    if (!shell::CheckCommandRight(shell::TCommand::Maintenance))
         return;
     shell::TFormPtr<TfmUdrzba> dialog(shell::CreateForm<TfmUdrzba>(&fmUdrzba));
     if (ui::RunModal(*dialog) != ui::IDOK)

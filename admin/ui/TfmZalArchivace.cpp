@@ -9,6 +9,7 @@
 #include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/user/User.h"
+#include "shell/user/UserRights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,6 +283,9 @@ int TfmZalArchivaceDetail::DefaultTop() const
 
 void ShowZalArchivace()
 {
+    // The archive holds every firm's books and every user's password hash.
+    if (!shell::CheckCommandRight(shell::TCommand::Backup))
+        return;
     shell::TFormPtr<TfmZalArchivace> wizard(shell::CreateForm<TfmZalArchivace>());
     wizard->Start();
     ui::RunModal(*wizard);

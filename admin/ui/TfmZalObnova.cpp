@@ -490,7 +490,7 @@ void TfmZalObnovaDetail::WriteIni(ini::TIniFile& ini)
 bool ShowZalObnovaModal()
 {
     // A restore overwrites a whole firm's data: the firm manager's right.
-    if (!shell::CheckUserRight(shell::rights::SpravaFirem, QStringLiteral("Obnova dat")))
+    if (!shell::CheckCommandRight(shell::TCommand::Restore))
         return false;
     shell::TFormPtr<TfmZalObnova> wizard(shell::CreateForm<TfmZalObnova>());
     wizard->Start();

@@ -8,6 +8,7 @@
 #include "platform/db/DBError.h"
 #include "platform/ini/IniFile.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/user/User.h"
 
 namespace orbela::setup {
 
@@ -18,6 +19,7 @@ bool WithDataModules(const QString& programDir, const QString& root, QString* er
     struct TFinalize {
         ~TFinalize()
         {
+            shell::CurrentUser = shell::TUser();
             data::FinalizePaths();
             data::ResetGlobals();
         }
@@ -31,6 +33,12 @@ bool WithDataModules(const QString& programDir, const QString& root, QString* er
         programData.OpenSession(folders.netFileDir, QString());
         if (!programData.CreateGlobalModule()) {
             *error = QStringLiteral("Tabulku uživatelů nelze otevřít: %1").arg(programData.GlobalConnectError());
+            return false;
+        }
+        // The set-up's changes are the administrator's: nobody logged on has no right.
+        shell::CurrentUser.PasswordRequired();
+        if (!shell::CurrentUser.LogonWithoutWindow(shell::SpravceName())) {
+            *error = QStringLiteral("Uživatele %1 nelze přihlásit.").arg(shell::SpravceName());
             return false;
         }
         programData.CreateDataModules({});

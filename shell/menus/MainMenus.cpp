@@ -420,7 +420,7 @@ std::vector<TRule> BuildRules()
         TRule("miUzivatele").Show(C::Administrator),
         TRule("miOstatniSep1").Show(C::Firm),
         TRule("miUdrzba").Show(C::Firm).DisableUnless(C::ManagesFirms),
-        TRule("miZalohovani").Show(C::Firm),
+        TRule("miZalohovani").Show(C::Firm).DisableUnless(C::ManagesFirms),
         TRule("miObnova").Show(C::Firm).DisableUnless(C::ManagesFirms),
         TRule("miLDoklRady").Show(C::FirmPJH).DisableUnless(C::ReadsBooks),
         TRule("miLSDph").Show(C::FirmPJ).DisableUnless(C::ReadsBooks),
@@ -463,7 +463,7 @@ std::vector<TRule> BuildRules()
 
         // 6. "Funkce"
         TRule("tbbJinaFirma").Enable(C::Always).From({"miFirmy"}),
-        TRule("tbbZalohovaniDat").Enable(C::Firm).From({"miZalohovani"}),
+        TRule("tbbZalohovaniDat").Enable(C::EnabledRef, {"miZalohovani"}).From({"miZalohovani"}),
         TRule("tbbParFirmy").Enable(C::VisibleRef, {"miFirmaNastaveni"}).From({"miFirmaNastaveni"}),
         TRule("tbbNastPrg").Enable(C::Always).From({"miNastaveniProgramu"}),
         TRule("tbbNPohledDefault").Enable(C::EnabledRef, {"miKombinovany"}).Check(C::Split, true)

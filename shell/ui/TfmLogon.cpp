@@ -7,6 +7,7 @@
 #include "shell/forms/RootForm.h"
 #include "shell/startup/Startup.h"
 #include "shell/user/User.h"
+#include "shell/user/UserList.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -58,9 +59,20 @@ void TfmLogon::Init()
 {
     history_.Restore();
     cbUserName->clear();
-    cbUserName->addItems(history_.History());
+    // Only the users that still exist: a deleted user's name is not offered.
+    QStringList existing;
+    try {
+        existing = UserNames();
+    } catch (const std::exception&) {
+        existing = history_.History(); // the users table unreadable: the logon says so itself
+    }
+    QStringList offered;
+    for (const QString& name : history_.History())
+        if (existing.contains(name))
+            offered << name;
+    cbUserName->addItems(offered);
     const QString current = history_.GetValue().toString();
-    cbUserName->setEditText(current.isEmpty() ? SpravceName() : current);
+    cbUserName->setEditText(current.isEmpty() || !existing.contains(current) ? SpravceName() : current);
 }
 
 QString TfmLogon::GetUserIniFileName() const

@@ -225,7 +225,7 @@ TMenuInput TfmMain::MenuInput() const
     in.MainBeingDestroyed = destroying_;
     in.Administrator = CurrentUser.LoggedIn() && CurrentUser.IsSpravce();
     in.ReadsBooks = UserHasRight(rights::CistDataUcetnictvi);
-    in.ManagesFirms = UserHasRight(rights::SpravaFirem);
+    in.ManagesFirms = UserMayRun(TCommand::Restore);
     if (TfmAbs* form = ActiveMdiForm(); form && !IsClosedChild(form)) {
         if (IAgendaMenuClient* agenda = ActiveAgenda()) {
             in.Child = TActiveChild::Agenda;
@@ -455,6 +455,8 @@ void TfmMain::ShowProgramSettings()
 
 void TfmMain::ShowBackup()
 {
+    if (!CheckCommandRight(TCommand::Backup))
+        return;
     if (MainCommandHooks().ShowBackup)
         MainCommandHooks().ShowBackup();
 }
@@ -462,7 +464,7 @@ void TfmMain::ShowBackup()
 void TfmMain::ShowRestore()
 {
     // Asked before any question about the open windows.
-    if (!CheckUserRight(rights::SpravaFirem, QStringLiteral("Obnova dat")))
+    if (!CheckCommandRight(TCommand::Restore))
         return;
     if (AnyBlocksRestore()
         && sys::InfoBox(QString(),
@@ -487,7 +489,7 @@ int TfmMain::CountOpenMdiChildren(const QString& className) const
 
 void TfmMain::ShowMaintenance()
 {
-    if (!CheckUserRight(rights::SpravaFirem, QStringLiteral("Údržba dat")))
+    if (!CheckCommandRight(TCommand::Maintenance))
         return;
     if (CountOpenMdiChildren(kTfmAbsMdiData) > 0) {
         if (sys::QuestionBox(QString(), QStringLiteral("Údržbu lze spustit pouze, když jsou uzavřeny všechny datové "

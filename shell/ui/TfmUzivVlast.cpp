@@ -308,7 +308,8 @@ void TfmUzivVlast::ChangePassword()
     const bool knowsCurrent =
         isNew_ || (CurrentUser.LoggedIn() && (user_->UserName() == CurrentUser.UserName() || CurrentUser.IsSpravce()));
     TFormPtr<TfmHesloZmena> change(CreateForm<TfmHesloZmena>());
-    change->Init(user_->UserName(), pendingHash_, knowsCurrent);
+    // A new user's box names the login being made, as typed so far.
+    change->Init(isNew_ ? edUserName->text() : user_->UserName(), pendingHash_, knowsCurrent);
     if (ui::RunModal(*change) != ui::IDOK)
         return;
     const QString password = change->edNove->text();

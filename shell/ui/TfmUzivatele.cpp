@@ -165,6 +165,11 @@ void TfmUzivatele::DeleteItem()
         } catch (const std::exception& e) {
             sys::ErrorBox(QString(), data::ErrorMessageOf(e));
         }
+        // Nobody is logged on now, and nobody has a right: the program asks
+        // for a logon at once.
+        if (loggedIn && !CurrentUser.LoggedIn())
+            ShowLogon();
+        UpdateMainStatusBar();
     }
     Refresh();
 }

@@ -143,6 +143,12 @@ public:
     // Records the logoff in the station log (when somebody is logged in),
     // clears the object and tells the main window.
     void Logout();
+    // Logs the user on for a tool that runs without a window (the set-up,
+    // tests), which has no right otherwise: the row is loaded and its seal
+    // checked, no password is asked, and neither the station log, the logon
+    // ini nor a window is told. False (nobody logged on) when there is no such
+    // row or its seal fails.
+    bool LogonWithoutWindow(const QString& name);
     // Finds and loads the user and checks the integrity code and the password,
     // each failure with its box. The tried user's values stay in the object.
     bool CheckLogin(const QString& name, const QString& password);

@@ -80,6 +80,19 @@ bool TUser::Relogin(const QString& name, const QString& storedText)
     return DoLogin(name, [&storedText](const TUser& user) { return user.StoredPassword() == storedText; });
 }
 
+bool TUser::LogonWithoutWindow(const QString& name)
+{
+    TUser candidate;
+    if (!candidate.Load(name) || candidate.StoredIntegrityCode() != candidate.IntegrityCode()) {
+        Clear();
+        return false;
+    }
+    *this = candidate;
+    loggedIn_ = true;
+    data::SetLoggedInUserId(uid_);
+    return true;
+}
+
 void TUser::AutoLogin()
 {
     if (!PasswordRequired())

@@ -21,18 +21,74 @@ const char* const kBookWindows[] = {
     "TfmLSloupce",   "TfmLAlgoritmy", "TfmLTridy",    "TfmLCeny",       "TfmLCenik",       "TfmLFirmaUct",
 };
 
+// The tables whose changes need a right, by file name. The firm record and
+// its bank accounts need "Editovat parametry účetnictví"; so do the firm's
+// lists the firm settings pages show, which also need the code-list right of
+// the change, as in their own windows, and are the books' data (right 7 to be
+// shown). The program-wide lists need "Editovat společné parametry".
 struct TGuardedTable {
     const char* FileName;
     int Right;
+    bool FirmList;
 };
 const TGuardedTable kGuardedTables[] = {
-    {"LFirma.DB", rights::EditovatParametryUcetnictvi},   {"LFirmaUc.DB", rights::EditovatParametryUcetnictvi},
-    {"Gobce.DB", rights::EditovatSpolecneParametry},      {"Gbanky.DB", rights::EditovatSpolecneParametry},
-    {"GPravFrm.DB", rights::EditovatSpolecneParametry},   {"GFinUrad.DB", rights::EditovatSpolecneParametry},
-    {"Gtexty.DB", rights::EditovatSpolecneParametry},     {"GSvatky.DB", rights::EditovatSpolecneParametry},
-    {"Gdph.DB", rights::EditovatSpolecneParametry},       {"Gparrok.DB", rights::EditovatSpolecneParametry},
-    {"Gparsd.DB", rights::EditovatSpolecneParametry},     {"GZaldan.DB", rights::EditovatSpolecneParametry},
+    {"LFirma.DB", rights::EditovatParametryUcetnictvi, false},
+    {"LFirmaUc.DB", rights::EditovatParametryUcetnictvi, false},
+    {"Ldoklady.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Ldruhy.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Lsdph.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Lstred.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Lvykony.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Lzakazky.DB", rights::EditovatParametryUcetnictvi, true},
+    {"LCeny.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Lrozvrh.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Ltridy.DB", rights::EditovatParametryUcetnictvi, true},
+    {"LAlgorit.DB", rights::EditovatParametryUcetnictvi, true},
+    {"LSloupce.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Kauta.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Kcesty.DB", rights::EditovatParametryUcetnictvi, true},
+    {"Gobce.DB", rights::EditovatSpolecneParametry, false},
+    {"Gbanky.DB", rights::EditovatSpolecneParametry, false},
+    {"GPravFrm.DB", rights::EditovatSpolecneParametry, false},
+    {"GFinUrad.DB", rights::EditovatSpolecneParametry, false},
+    {"Gtexty.DB", rights::EditovatSpolecneParametry, false},
+    {"GSvatky.DB", rights::EditovatSpolecneParametry, false},
+    {"Gdph.DB", rights::EditovatSpolecneParametry, false},
+    {"Gparrok.DB", rights::EditovatSpolecneParametry, false},
+    {"Gparsd.DB", rights::EditovatSpolecneParametry, false},
+    {"GZaldan.DB", rights::EditovatSpolecneParametry, false},
 };
+
+const TGuardedTable* GuardedTable(const lib::TFTable& table)
+{
+    const QString file = data::TableFileName(table);
+    for (const TGuardedTable& guarded : kGuardedTables)
+        if (file.compare(QLatin1String(guarded.FileName), Qt::CaseInsensitive) == 0)
+            return &guarded;
+    return nullptr;
+}
+
+// The commands a right guards, whichever road runs them.
+struct TCommandRight {
+    TCommand Command;
+    int Right;
+    const char* Caption;
+};
+const TCommandRight kCommandRights[] = {
+    {TCommand::NewFirm, rights::SpravaFirem, "Zavedení nové firmy"},
+    {TCommand::Backup, rights::SpravaFirem, "Zálohování dat"},
+    {TCommand::Restore, rights::SpravaFirem, "Obnova dat"},
+    {TCommand::Import, rights::SpravaFirem, "Import dat"},
+    {TCommand::Maintenance, rights::SpravaFirem, "Údržba dat"},
+};
+
+const TCommandRight& CommandRight(TCommand command)
+{
+    for (const TCommandRight& c : kCommandRights)
+        if (c.Command == command)
+            return c;
+    return kCommandRights[0];
+}
 
 } // namespace
 
@@ -44,7 +100,7 @@ QString MissingRightText(int right)
 
 bool UserHasRight(int right)
 {
-    return !CurrentUser.LoggedIn() || CurrentUser.HasRight(right);
+    return CurrentUser.LoggedIn() && CurrentUser.HasRight(right);
 }
 
 bool CheckUserRight(int right, const QString& caption)
@@ -71,19 +127,58 @@ bool UserMayOpen(const QString& className)
 
 int RightToChange(const lib::TFTable& table)
 {
-    const QString file = data::TableFileName(table);
-    for (const TGuardedTable& guarded : kGuardedTables)
-        if (file.compare(QLatin1String(guarded.FileName), Qt::CaseInsensitive) == 0)
-            return guarded.Right;
-    return -1;
+    const TGuardedTable* guarded = GuardedTable(table);
+    return guarded ? guarded->Right : -1;
+}
+
+QString ChangeRefusal(const lib::TFTable& table, db::TDataChange change)
+{
+    const TGuardedTable* guarded = GuardedTable(table);
+    if (!guarded)
+        return QString();
+    if (!UserHasRight(guarded->Right))
+        return MissingRightText(guarded->Right);
+    if (guarded->FirmList) {
+        const int own = change == db::TDataChange::Insert   ? rights::PorizovatSpolecneCiselniky
+                        : change == db::TDataChange::Delete ? rights::MazatSpolecneCiselniky
+                                                            : rights::EditovatSpolecneCiselniky;
+        if (!UserHasRight(own))
+            return MissingRightText(own);
+    }
+    return QString();
+}
+
+int RightToShow(const lib::TFTable& table)
+{
+    const TGuardedTable* guarded = GuardedTable(table);
+    return guarded && guarded->FirmList ? rights::CistDataUcetnictvi : -1;
 }
 
 void InstallTableRightsGate()
 {
-    lib::TableRightsGate() = [](const lib::TFTable& table, db::TDataChange) {
-        const int right = RightToChange(table);
-        return right < 0 || UserHasRight(right) ? QString() : MissingRightText(right);
+    lib::TableRightsGate() = [](const lib::TFTable& table, db::TDataChange change) {
+        return ChangeRefusal(table, change);
     };
+}
+
+int RightOfCommand(TCommand command)
+{
+    return CommandRight(command).Right;
+}
+
+QString CommandCaption(TCommand command)
+{
+    return QString::fromUtf8(CommandRight(command).Caption);
+}
+
+bool UserMayRun(TCommand command)
+{
+    return UserHasRight(RightOfCommand(command));
+}
+
+bool CheckCommandRight(TCommand command)
+{
+    return CheckUserRight(RightOfCommand(command), CommandCaption(command));
 }
 
 } // namespace orbela::shell

@@ -35,4 +35,23 @@ private:
     bool previousUser_;
 };
 
+// A user with every right logged on for the fixture's length, as the windows
+// and rules ask the logged-on user's rights (nobody logged on has none). The
+// start-up's own answer is left alone; the user as before comes back after.
+class TUserWithEveryRight {
+public:
+    TUserWithEveryRight() : saved_(shell::CurrentUser)
+    {
+        for (int i = 0; i < shell::TUser::kRightCount; ++i)
+            shell::CurrentUser.SetRight(i, true);
+        shell::TUserTestAccess::SetLoggedIn(shell::CurrentUser, true);
+    }
+    ~TUserWithEveryRight() { shell::CurrentUser = saved_; }
+    TUserWithEveryRight(const TUserWithEveryRight&) = delete;
+    TUserWithEveryRight& operator=(const TUserWithEveryRight&) = delete;
+
+private:
+    shell::TUser saved_;
+};
+
 } // namespace orbela::test

@@ -187,7 +187,8 @@ public:
     TUpperLeftClickEvent OnUpperLeftClick;
     TKeyDownEvent OnKeyDown;
     TDrawDataCellEvent OnDrawDataCell;
-    // The grid's ReadOnly: no record is deleted from the keyboard.
+    // The grid's ReadOnly: no cell takes typing or a paste (the model's flags
+    // read it) and no record is inserted or deleted from the keyboard.
     bool ReadOnly = false;
     QMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(QMenu* menu);

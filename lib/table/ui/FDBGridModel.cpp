@@ -421,7 +421,7 @@ Qt::ItemFlags TFDBGridModel::flags(const QModelIndex& index) const
     db::TField* field = grid_.ColumnField(index.column());
     const TColumn& column = grid_.Columns()[size_t(index.column())];
     const bool lookup = field && field->FieldKind() == db::TFieldKind::fkLookup;
-    if (field && (grid_.Options() & dgEditing) && !column.ReadOnly && !link_->ReadOnly &&
+    if (field && (grid_.Options() & dgEditing) && !grid_.ReadOnly && !column.ReadOnly && !link_->ReadOnly &&
         (field->CanModify() || (lookup && field->DataSet().CanModify() && !field->ReadOnly)))
         f |= Qt::ItemIsEditable;
     return f;

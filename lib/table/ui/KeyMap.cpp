@@ -279,10 +279,20 @@ db::TDataSet* TKeyActions::DataSetOf(const IDataControl& control)
     return ds && ds->Active() ? ds : nullptr;
 }
 
+namespace {
+
+// A grid shown read-only inserts no record either.
+bool ReadOnlyGrid(const IKeyMapControl& c)
+{
+    return c.KeyControlKind() == TKeyControlKind::Grid && c.KeyReadOnly();
+}
+
+} // namespace
+
 void TKeyActions::Insert(IKeyMapControl& c)
 {
     db::TDataSet* ds = DataSetOf(c);
-    if (!ds)
+    if (!ds || ReadOnlyGrid(c))
         return;
     IDataControl* target = c.KeyGoToFirst();
     ds->Insert();
@@ -292,7 +302,7 @@ void TKeyActions::Insert(IKeyMapControl& c)
 void TKeyActions::Append(IKeyMapControl& c)
 {
     db::TDataSet* ds = DataSetOf(c);
-    if (!ds)
+    if (!ds || ReadOnlyGrid(c))
         return;
     IDataControl* target = nullptr;
     if (c.KeyControlKind() == TKeyControlKind::Grid) {
@@ -350,6 +360,8 @@ void TKeyActions::AppendMode(IKeyMapControl& c)
     if (auto* t = dynamic_cast<TFTable*>(ds)) {
         const bool mayInsert = t->CanModify() && !(t->ExMode & emNoInsert);
         if (grid) {
+            if (ReadOnlyGrid(c) && !t->AppendMode())
+                return;
             if (mayInsert && !t->AppendMode())
                 c.KeyGoToFirst();
             t->SetAppendMode(!t->AppendMode());

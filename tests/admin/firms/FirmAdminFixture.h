@@ -15,6 +15,7 @@
 #include "platform/db/locks/FileLockProvider.h"
 #include "platform/db/locks/LockFile.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/LoggedIn.h"
 #include "shell/user/User.h"
 
 #include "platform/db/Collation.h"
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace orbela::test {
 
@@ -42,7 +44,7 @@ protected:
         dmL = data::CreateDataModule<ledger::TdmL>(*session);
         dmC = data::CreateDataModule<ledger::TdmC>(*session);
         dmK = data::CreateDataModule<office::TdmK>(*session);
-        shell::CurrentUser.SetRight(0, true);
+        user.emplace();
         shell::CurrentUser.SetVsechnyFirmy(true);
         net = tmp.file("net");
         QDir().mkpath(net);
@@ -60,6 +62,7 @@ protected:
         session->SetLockProvider(nullptr);
         locks.reset();
         data::SetDiskFreeSource({});
+        user.reset();
     }
 
 public:
@@ -197,6 +200,8 @@ public:
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<ledger::TdmC> dmC;
     std::unique_ptr<office::TdmK> dmK;
+    // The fixture's work is a logged-on user's, with every right.
+    std::optional<TUserWithEveryRight> user;
 };
 
 } // namespace orbela::test

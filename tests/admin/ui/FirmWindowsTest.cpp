@@ -444,8 +444,10 @@ TEST_F(FirmManager, LinesNotesTickAndRightsDecideTheButtons)
         m->UpdateButtons();
         EXPECT_EQ(Enabled(*m), c.enabled);
     }
-    // Without the right, creating and deleting do nothing even when asked.
+    // Without the right, creating and deleting do nothing even when asked;
+    // the new firm's refusal names the right, as on its every other road.
     m->lbSeznam->setCurrentRow(0);
+    boxes.Expect(ui::IDOK, "Nemáte oprávnění „Správa firem“.");
     m->NewItem();
     m->DeleteItem();
     EXPECT_TRUE(Registered("Alfa"));

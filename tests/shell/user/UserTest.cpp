@@ -422,7 +422,7 @@ TEST_F(User, RecordLocksNameTheLoggedOnUserAndAfterLogoffTheSystemUser)
 
 namespace {
 
-TEST_F(User, TheDataRefusesChangesOfTheProgramWideListsToAUserWithoutTheRightToEditSharedParameters)
+TEST_F(User, TheDataRefusesChangesOfTheProgramWideListsToAUserWithoutTheRightToEditSharedParametersAndToNobody)
 {
     // The program's logon installs the gate (ProgramData::Install).
     ASSERT_TRUE(lib::TableRightsGate());
@@ -438,12 +438,6 @@ TEST_F(User, TheDataRefusesChangesOfTheProgramWideListsToAUserWithoutTheRightToE
         if (!t->Active())
             t->Open();
     }
-    // Nobody logged on yet: the program's own work passes.
-    texty.Append();
-    texty.FieldByName("Klic").SetAsInteger(1);
-    texty.FieldByName("Text").SetAsString("Brno");
-    texty.Post();
-
     const QString refusal = QStringLiteral("Nemáte oprávnění „Editovat společné parametry“.");
     const auto refused = [](const std::function<void()>& change) {
         try {
@@ -453,6 +447,14 @@ TEST_F(User, TheDataRefusesChangesOfTheProgramWideListsToAUserWithoutTheRightToE
         }
         return QStringLiteral("(passed)");
     };
+    // Nobody logged on has no right: a tool without a window logs a user on.
+    EXPECT_EQ(refused([&] { texty.Append(); }), refusal);
+    EXPECT_EQ(texty.State(), db::TDataSetState::dsBrowse);
+    ASSERT_TRUE(CurrentUser.LogonWithoutWindow("Správce"));
+    texty.Append();
+    texty.FieldByName("Klic").SetAsInteger(1);
+    texty.FieldByName("Text").SetAsString("Brno");
+    texty.Post();
     struct Case {
         const char* user;
         const char* password;

@@ -293,7 +293,7 @@ TEST_F(UserProperties, WithoutTheRightToManageUsersOkWritesNothing)
 
 // --- the password change ---------------------------------------------------------------------------
 
-TEST_F(PasswordChange, WhoKnowsTheCurrentPasswordIsNotAskedForIt)
+TEST_F(PasswordChange, WhoKnowsTheCurrentPasswordIsNotAskedForItAndTheBoxNamesTheLoginBeingMade)
 {
     AddUser("Petr", "PE", "petrovo", "", Rights(true));
     AddUser("Eva", "EV", "evino", "", Rights(true));
@@ -317,9 +317,13 @@ TEST_F(PasswordChange, WhoKnowsTheCurrentPasswordIsNotAskedForIt)
             ASSERT_TRUE(edited.Load(QString::fromUtf8(c.edited)));
         TFormPtr<TfmUzivVlast> w(CreateForm<TfmUzivVlast>());
         w->Init(edited, isNew);
+        // A new user's login typed before the password: the box names it, not "Nový".
+        if (isNew)
+            w->edUserName->setText("Karel");
         bool enabled = false;
-        QString shown, focus;
+        QString shown, focus, named;
         ExpectWindow<TfmHesloZmena>("fmHesloZmena", [&](TfmHesloZmena& h) {
+            named = h.laUserName->text();
             enabled = h.edStavajici->isEnabled();
             shown = h.edStavajici->text();
             focus = h.focusWidget() ? h.focusWidget()->objectName() : QString();
@@ -327,6 +331,7 @@ TEST_F(PasswordChange, WhoKnowsTheCurrentPasswordIsNotAskedForIt)
         });
         w->btHeslo->click();
         EXPECT_EQ(enabled, c.asked);
+        EXPECT_EQ(named, isNew ? QStringLiteral("Karel") : QString::fromUtf8(c.edited));
         EXPECT_EQ(shown, QString());
         EXPECT_EQ(focus, c.asked ? "edStavajici" : "edNove");
     }

@@ -3,6 +3,7 @@
 #include "shell/ui/TfmLogon.h"
 #include "shell/ui/TfmUzivVlast.h"
 #include "shell/user/UserList.h"
+#include "shell/user/UserRights.h"
 
 #include <QStatusBar>
 
@@ -108,7 +109,7 @@ TEST_F(UsersManager, InsDelAndEnterActOnlyWhenTheirButtonIsEnabled)
     EXPECT_TRUE(RowExists("Správce"));
 }
 
-TEST_F(UsersManager, DeletingTheLoggedOnUserAsksLogsOffAndDeletes)
+TEST_F(UsersManager, DeletingTheLoggedOnUserAsksLogsOffDeletesAndAsksForALogonThatGrantsNothingUntilItSucceeds)
 {
     EXPECT_FALSE(CurrentUser.PasswordRequired());
     AddUser("Jan", "JN", "heslo", "", Rights(true));
@@ -118,7 +119,18 @@ TEST_F(UsersManager, DeletingTheLoggedOnUserAsksLogsOffAndDeletes)
         TfmUzivatele* m = OpenManager();
         ASSERT_EQ(m->GetSelectedName(), QStringLiteral("Jan"));
         boxes.Expect(answer, "Opravdu chcete smazat uživatele Jan?\nUživatel je nyní přihlášen!");
+        // The logon the delete ends in: the deleted user is not offered, and
+        // Storno leaves nobody logged on.
+        QStringList offered;
+        if (answer == ui::IDYES)
+            ExpectWindow<TfmLogon>("fmLogon", [&](TfmLogon& w) {
+                for (int i = 0; i < w.cbUserName->count(); ++i)
+                    offered << w.cbUserName->itemText(i);
+                offered << w.cbUserName->currentText();
+                w.btStorno->click();
+            });
         m->btSmazat->click();
+        EXPECT_FALSE(offered.contains("Jan")) << offered.join(',').toStdString();
         EXPECT_EQ(boxes.Shown().back().caption, QStringLiteral("Orbela - Uživatelé"));
         EXPECT_EQ(CurrentUser.LoggedIn(), answer == ui::IDNO);
         EXPECT_EQ(RowExists("Jan"), answer == ui::IDNO);
@@ -127,6 +139,18 @@ TEST_F(UsersManager, DeletingTheLoggedOnUserAsksLogsOffAndDeletes)
     EXPECT_EQ(fmUzivatele->sbStatus->currentMessage(), QStringLiteral("Uživatel:  - "));
     EXPECT_EQ(fmUzivatele->GetSelectedName(), QString());
     EXPECT_TRUE(hooks.contains("UpdateStatusBar"));
+    // Nobody logged on has no right at all.
+    for (int right = 0; right < TUser::kRightCount; ++right)
+        EXPECT_FALSE(UserHasRight(right)) << right;
+    boxes.Expect(ui::IDOK, "Nemáte oprávnění „Správa firem“.");
+    EXPECT_FALSE(CheckCommandRight(TCommand::Restore));
+    // A logon that succeeds grants the user's rights again.
+    ExpectWindow<TfmLogon>("fmLogon", [](TfmLogon& w) {
+        w.cbUserName->setEditText("Správce");
+        w.btOK->click();
+    });
+    ASSERT_TRUE(ShowLogon());
+    EXPECT_TRUE(UserHasRight(rights::SpravaFirem));
 }
 
 TEST_F(UsersManager, CopyOfJanIsANewUserWithAFreshMarkWhoLogsOnWithJansPassword)
