@@ -297,6 +297,7 @@ QString TReportRec::BuildAutoLayout(db::TDataSet* dataset)
         ~TEnable() { d->EnableControls(); }
     } enable{dataset};
     report::TRpDbDataset adapter(dataset->Name, *dataset);
+    ReadSplitValues(adapter, options);
     BuildAutoReport(path, adapter, options);
     AutoTemplate = path;
     return path;
