@@ -1,5 +1,7 @@
 #include "admin/ui/TfmZalArchivace.h"
 
+#include "admin/backup/BackupAreas.h"
+
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/ini/IniFile.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -100,6 +103,16 @@ void TfmZalArchivace::NextPage()
     History().SetValue(name);
     FillHistory();
     if (MakeBackup(name)) {
+        // The end of the run says what was done.
+        QStringList areas;
+        if (ckDataFirmy->isChecked())
+            areas << AreaCaption(TArea::FirmData, false).remove(QLatin1Char('&')) + QLatin1Char(' ') + shell::Firma();
+        if (ckUsrIni->isChecked())
+            areas << AreaCaption(TArea::UserSettings, false).remove(QLatin1Char('&'));
+        if (ckDataPrg->isChecked())
+            areas << AreaCaption(TArea::ProgramData, false).remove(QLatin1Char('&'));
+        sys::InfoBox(windowTitle(), QStringLiteral("Záloha byla uložena do souboru %1.\nZálohováno: %2.")
+                                        .arg(QDir::toNativeSeparators(name), areas.join(QStringLiteral(", "))));
         done(QDialog::Accepted);
         return;
     }

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -242,7 +243,16 @@ void TfmZalObnova::NextPage()
                             ui::MB_YESNO | ui::MB_DEFBUTTON2)
                != ui::IDYES)
         return;
+    const TRestoreChoice choice = Choice();
+    int files = 0;
+    for (size_t i = 0; i < archive_->Entries().size(); ++i)
+        files += choice.Wanted(i, archive_->Entries()[i]) ? 1 : 0;
+    const QString archive = archive_->Path();
     if (DoRestore()) {
+        // The end of the run says what was done.
+        sys::InfoBox(windowTitle(), QStringLiteral("Obnovení ze zálohy %1 bylo dokončeno.\nObnoveno souborů: %2.")
+                                        .arg(QDir::toNativeSeparators(archive))
+                                        .arg(files));
         done(QDialog::Accepted);
         return;
     }

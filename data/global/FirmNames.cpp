@@ -36,7 +36,8 @@ QString FirmFolderNameRefusal(const QString& folder)
     const bool dots = folder == QLatin1String(".") || folder == QLatin1String("..");
     return QStringLiteral("Název složky firmy \"%1\" není platný.\n").arg(folder)
            + (dots ? QStringLiteral("Složka firmy se nesmí jmenovat \".\" ani \"..\".")
-                   : QStringLiteral("V názvu složky se nesmí vyskytovat žádný z následujících znaků / \\ : * ? \" < > |"));
+                   : QStringLiteral("V názvu složky se nesmí vyskytovat žádný z následujících znaků / \\ : * ? \" < > |\n"
+                                    "ani řídicí znaky (tabulátor, konec řádku a jiné)."));
 }
 
 } // namespace orbela::data

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -100,11 +102,32 @@ void ForEachBandRow(TRpPreparedReport& report, Fn&& fn)
         int instance = -1;
         TRpBandKind owner = TRpBandKind::Detail;   // the band a child band follows, or the band itself
         bool skip = false;
+        // A band instance whose texts stand on several lines (totals apart, a
+        // balance below the sums) gives a row per line: a text starts a new
+        // line when it begins below half the line height of the line's first.
         const auto flush = [&] {
             if (row.empty())
                 return;
-            std::stable_sort(row.begin(), row.end(), [](const TRowItem& a, const TRowItem& b) { return a.X < b.X; });
-            fn(row);
+            std::stable_sort(row.begin(), row.end(),
+                             [](const TRowItem& a, const TRowItem& b) { return a.Item->Y < b.Item->Y; });
+            std::vector<TRowItem> line;
+            TRpLength top = 0, reach = 0;
+            const auto sendLine = [&] {
+                std::stable_sort(line.begin(), line.end(), [](const TRowItem& a, const TRowItem& b) { return a.X < b.X; });
+                fn(line);
+                line.clear();
+            };
+            for (const TRowItem& r : row) {
+                if (!line.empty() && r.Item->Y >= top + reach)
+                    sendLine();
+                if (line.empty()) {
+                    top = r.Item->Y;
+                    const TRpLength height = r.Item->LineHeight > 0 ? r.Item->LineHeight : r.Item->H;
+                    reach = std::max<TRpLength>(height / 2, 1);
+                }
+                line.push_back(r);
+            }
+            sendLine();
             row.clear();
         };
         for (const TRpItem& i : page->Items) {
@@ -131,62 +154,123 @@ void ForEachBandRow(TRpPreparedReport& report, Fn&& fn)
 // The columns of the report's table: the text elements of its detail band
 // (without one, of its column header), each spanning every box it printed in,
 // left to right. A field that printed nothing in a row still has its column.
+// Every column title has a column of its own: a title takes the detail column
+// it starts in, unless another title took it first, and else stands alone (a
+// field that printed nothing at all still keeps its title apart).
 struct TColumn {
     QString Element;
     TRpLength Left = 0, Right = 0;
+    QString Title;   // the column header's element standing over it
+    QStringList Shared;   // other elements printed in the same box
 };
 
-std::vector<TColumn> TableColumns(TRpPreparedReport& report)
+// The place on the page where the preview starts an item's text: its box's
+// left edge, its middle when centred, its right edge when right-aligned.
+TRpLength AnchorOf(const TRpItem& i)
 {
-    for (const TRpBandKind kind : {TRpBandKind::Detail, TRpBandKind::ColumnHeader}) {
-        std::vector<TColumn> columns;
-        for (int n = 0; n < report.PageCount(); ++n)
-            for (const TRpItem& i : report.Page(n)->Items) {
-                if (i.Kind != TRpItemKind::Text || i.Band != kind)
-                    continue;
-                // An element without a name is told apart by where it stands.
-                const auto same = [&](const TColumn& c) {
-                    return i.Element.isEmpty() ? c.Element.isEmpty() && c.Left <= i.X && i.X <= c.Right
-                                               : c.Element == i.Element;
-                };
-                const auto it = std::find_if(columns.begin(), columns.end(), same);
-                if (it == columns.end()) {
-                    columns.push_back({i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0)});
-                } else {
-                    it->Left = std::min(it->Left, i.X);
-                    it->Right = std::max(it->Right, i.X + std::max<TRpLength>(i.W, 0));
-                }
-            }
-        if (!columns.empty()) {
-            std::stable_sort(columns.begin(), columns.end(),
-                             [](const TColumn& a, const TColumn& b) { return a.Left < b.Left; });
-            return columns;
-        }
+    const TRpLength w = std::max<TRpLength>(i.W, 0);
+    switch (i.Alignment) {
+    case TRpAlignment::Right: return i.X + std::max<TRpLength>(w - 1, 0);
+    case TRpAlignment::Center: return i.X + w / 2;
+    default: return i.X;
     }
-    return {};
 }
 
-// The column an item stands in: its own element's column, else the one its
-// box overlaps most, else the nearest.
-size_t ColumnOf(const std::vector<TColumn>& columns, const TRpItem& i)
+// The column whose span holds the place (the first of those), else the nearest.
+size_t ColumnAt(const std::vector<TColumn>& columns, TRpLength at)
 {
-    if (!i.Element.isEmpty())
-        for (size_t k = 0; k < columns.size(); ++k)
-            if (columns[k].Element == i.Element)
-                return k;
-    const TRpLength left = i.X, right = i.X + std::max<TRpLength>(i.W, 0);
     size_t best = 0;
-    TRpLength bestOverlap = -1, bestDistance = std::numeric_limits<TRpLength>::max();
+    TRpLength bestDistance = std::numeric_limits<TRpLength>::max();
     for (size_t k = 0; k < columns.size(); ++k) {
-        const TRpLength overlap = std::min(right, columns[k].Right) - std::max(left, columns[k].Left);
-        const TRpLength distance = std::abs((left + right) - (columns[k].Left + columns[k].Right));
-        if (overlap > bestOverlap || (overlap == bestOverlap && overlap <= 0 && distance < bestDistance)) {
+        // A span holds its left edge, not its right one (where the next column starts).
+        const TRpLength distance =
+            at < columns[k].Left ? columns[k].Left - at : (at >= columns[k].Right ? at - columns[k].Right + 1 : 0);
+        if (distance < bestDistance) {
             best = k;
-            bestOverlap = std::max<TRpLength>(overlap, 0);
             bestDistance = distance;
         }
     }
     return best;
+}
+
+std::vector<TColumn> ElementColumns(TRpPreparedReport& report, TRpBandKind kind)
+{
+    std::vector<TColumn> columns;
+    for (int n = 0; n < report.PageCount(); ++n)
+        for (const TRpItem& i : report.Page(n)->Items) {
+            if (i.Kind != TRpItemKind::Text || i.Band != kind)
+                continue;
+            // An element without a name is told apart by where it stands.
+            const auto same = [&](const TColumn& c) {
+                return i.Element.isEmpty() ? c.Element.isEmpty() && c.Left <= i.X && i.X <= c.Right
+                                           : c.Element == i.Element;
+            };
+            const auto it = std::find_if(columns.begin(), columns.end(), same);
+            if (it == columns.end()) {
+                columns.push_back({i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0), {}});
+            } else {
+                it->Left = std::min(it->Left, i.X);
+                it->Right = std::max(it->Right, i.X + std::max<TRpLength>(i.W, 0));
+            }
+        }
+    std::stable_sort(columns.begin(), columns.end(), [](const TColumn& a, const TColumn& b) { return a.Left < b.Left; });
+    return columns;
+}
+
+std::vector<TColumn> TableColumns(TRpPreparedReport& report)
+{
+    std::vector<TColumn> columns = ElementColumns(report, TRpBandKind::Detail);
+    if (columns.empty())
+        return ElementColumns(report, TRpBandKind::ColumnHeader);
+    // Fields printed in the same box (a date and, on rows without one, a
+    // carry-over mark) share one column.
+    for (size_t k = 0; k < columns.size(); ++k)
+        for (size_t j = columns.size() - 1; j > k; --j)
+            if (columns[j].Left == columns[k].Left && columns[j].Right == columns[k].Right) {
+                columns[k].Shared << columns[j].Element;
+                columns.erase(columns.begin() + std::ptrdiff_t(j));
+            }
+    // The titles (of the first column header), left to right, each in the
+    // column it starts in or in one of its own.
+    struct TTitle {
+        QString Element;
+        TRpLength Left, Right, At;
+    };
+    std::vector<TTitle> titles;
+    for (int n = 0; n < report.PageCount() && titles.empty(); ++n)
+        for (const TRpItem& i : report.Page(n)->Items)
+            if (i.Kind == TRpItemKind::Text && i.Band == TRpBandKind::ColumnHeader && !i.Element.isEmpty())
+                titles.push_back({i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0), AnchorOf(i)});
+    std::stable_sort(titles.begin(), titles.end(), [](const TTitle& a, const TTitle& b) { return a.Left < b.Left; });
+    std::vector<TColumn> alone;
+    for (const TTitle& t : titles) {
+        // Of the free columns it starts in, the one whose left edge is nearest its own.
+        auto free = columns.end();
+        for (auto c = columns.begin(); c != columns.end(); ++c)
+            if (c->Left <= t.At && t.At < c->Right && c->Title.isEmpty()
+                && (free == columns.end() || std::abs(c->Left - t.Left) < std::abs(free->Left - t.Left)))
+                free = c;
+        if (free != columns.end())
+            free->Title = t.Element;
+        else
+            alone.push_back({QString(), t.Left, t.Right, t.Element});
+    }
+    for (TColumn& c : alone)
+        columns.push_back(std::move(c));
+    std::stable_sort(columns.begin(), columns.end(), [](const TColumn& a, const TColumn& b) { return a.Left < b.Left; });
+    return columns;
+}
+
+// The column an item stands in: its own element's column (or the column its
+// title heads), else the one where the preview starts its text.
+size_t ColumnOf(const std::vector<TColumn>& columns, const TRpItem& i)
+{
+    if (!i.Element.isEmpty())
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (columns[k].Element == i.Element || columns[k].Shared.contains(i.Element)
+                || (i.Band == TRpBandKind::ColumnHeader && columns[k].Title == i.Element))
+                return k;
+    return ColumnAt(columns, AnchorOf(i));
 }
 
 // Each band instance as a row with one cell for every column of the table,
@@ -257,7 +341,10 @@ int MaskDecimals(const QString& mask)
 QString CsvNumber(const TRpItem& i)
 {
     QString t;
-    if (i.Value.typeId() == QMetaType::LongLong || i.Value.typeId() == QMetaType::Int)
+    // A whole number with a mask of decimals shows them, as on the page.
+    if (!i.Format.isEmpty() && MaskDecimals(i.Format) > 0)
+        t = QLocale::c().toString(i.Value.toDouble(), 'f', MaskDecimals(i.Format));
+    else if (i.Value.typeId() == QMetaType::LongLong || i.Value.typeId() == QMetaType::Int)
         t = QString::number(i.Value.toLongLong());
     else if (i.Value.typeId() == QMetaType::ULongLong || i.Value.typeId() == QMetaType::UInt)
         t = QString::number(i.Value.toULongLong());

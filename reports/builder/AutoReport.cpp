@@ -6,9 +6,13 @@
 #include "platform/report/RpTemplateIO.h"
 #include "reports/defs/DefinitionFile.h"
 
+#include <QRegularExpression>
+
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace orbela::reports {
 
@@ -106,6 +110,14 @@ private:
         f.Bold = bold;
         return m_.TextWidth(text, f);
     }
+    // The width of a text's longest word (words end at blanks).
+    TRpLength LongestWordWidth(const QString& text)
+    {
+        TRpLength w = 0;
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            w = std::max(w, TextWidth(word));
+        return w;
+    }
     // A field's display width in "X" characters.
     TRpLength DisplayWidth(const TRpFieldInfo& f, bool bold = false)
     {
@@ -140,6 +152,18 @@ private:
         return false;
     }
 
+    // A row of totals apart: its caption and the condition its sums add under.
+    struct TSplitRow {
+        QString Caption;
+        QString Condition;
+    };
+    std::vector<TSplitRow> SplitRows(int level) const;
+    QString SplitCondition(const TARColumnInfo& field, const QString& value) const
+    {
+        return QStringLiteral("%1.%2='%3'").arg(Ref(ds_.Name()), Ref(field.Field),
+                                                QString(value).replace(QLatin1Char('\''), QStringLiteral("''")));
+    }
+
     bool LayoutColumnLabels(TRpBand& band, bool wrap);
     void LayoutColumnHeaders();
     void BuildPageHeader();
@@ -151,7 +175,7 @@ private:
     const TAutoReportOptions& o_;
     TRpReport& r_;
     IRpTextMeasurer& m_;
-    std::vector<TARColumnInfo> columns_, sums_, groups_;
+    std::vector<TARColumnInfo> columns_, sums_, groups_, split_;
     TRpLength headerHeight_ = 0;
 };
 
@@ -183,6 +207,59 @@ std::vector<TARColumnInfo> TBuilder::ReadColumns(const QString& list) const
     return out;
 }
 
+// The listed values of the first split field ("P=Příjmy" gives "P"), in order.
+QStringList ListedSplitValues(const TAutoReportOptions& o)
+{
+    QStringList out;
+    for (const QString& l : o.SplitCaptions) {
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out << l.left(eq).trimmed();
+    }
+    return out;
+}
+
+std::vector<TBuilder::TSplitRow> TBuilder::SplitRows(int level) const
+{
+    std::vector<TSplitRow> rows;
+    if (split_.empty())
+        return rows;
+    // The fields a band splits by: those its groups do not fix, and known.
+    std::vector<int> active;
+    for (size_t k = 0; k < split_.size(); ++k) {
+        const bool fixed = std::any_of(groups_.begin(), groups_.begin() + std::min<size_t>(level, groups_.size()),
+                                       [&](const TARColumnInfo& g) { return g.FieldIndex == split_[k].FieldIndex; });
+        const bool known = !o_.SplitValues.empty() || k == 0;
+        if (!fixed && known)
+            active.push_back(int(k));
+    }
+    if (active.empty())
+        return rows;
+    std::vector<QStringList> combos = o_.SplitValues;
+    if (combos.empty())
+        for (const QString& v : ListedSplitValues(o_))
+            combos.push_back({v});
+    QList<QStringList> seen;
+    for (const QStringList& combo : combos) {
+        QStringList values;
+        for (int k : active)
+            values << combo.value(k);
+        if (seen.contains(values))
+            continue;
+        seen << values;
+        QStringList captions, conditions;
+        for (qsizetype n = 0; n < values.size(); ++n) {
+            const QString caption = LineValue(o_.SplitCaptions, values[n]).value_or(values[n]);
+            if (!caption.isEmpty())
+                captions << caption;
+            conditions << SplitCondition(split_[size_t(active[size_t(n)])], values[n]);
+        }
+        rows.push_back({captions.isEmpty() ? QStringLiteral("Celkem") : captions.join(QLatin1Char(' ')),
+                        conditions.join(QStringLiteral(" AND "))});
+    }
+    return rows;
+}
+
 bool TBuilder::LayoutColumnLabels(TRpBand& band, bool wrap)
 {
     band.Elements.clear();
@@ -196,6 +273,9 @@ bool TBuilder::LayoutColumnLabels(TRpBand& band, bool wrap)
         TRpLength width = MmLength(std::round(DisplayWidth(f) / double(kRpMm) * c.Factor));
         if (c.MaxWidth > 0)
             width = std::min(width, TRpLength(c.MaxWidth * kRpMm));
+        const QString caption = f.Label.isEmpty() ? f.Name : f.Label;
+        // The title wraps only between its words, never inside one.
+        width = std::max(width, LongestWordWidth(caption));
         const TRpLength height = LineHeight();
         if (x + width > BandWidth()) {
             if (!wrap) {
@@ -210,7 +290,7 @@ bool TBuilder::LayoutColumnLabels(TRpBand& band, bool wrap)
         auto& l = Add<TRpLabel>(band, QStringLiteral("Txt") + Upper(c.Field), "TRpLabel");
         Box(l, x, y, width, height);
         l.Alignment = f.Alignment;
-        l.Caption = f.Label.isEmpty() ? f.Name : f.Label;
+        l.Caption = caption;
         l.AutoStretch = true;
         l.WordWrap = true;
         c.Top = y;
@@ -333,8 +413,55 @@ void TBuilder::BuildSumBand(TRpBand& band, int level, bool line)
     const auto sumOf = [&](const TARColumnInfo& s) {
         return QStringLiteral("SUM(%1.%2)").arg(Ref(ds_.Name()), Ref(s.Field));
     };
+    // Totals apart: a row for each value of the split fields, with its caption
+    // on the left and its sums under their columns, then the balance.
+    const std::vector<TSplitRow> splitRows = SplitRows(level);
+    if (!splitRows.empty()) {
+        std::vector<std::pair<QString, std::function<QString(const TARColumnInfo&)>>> lines;
+        for (const TSplitRow& row : splitRows)
+            lines.push_back({row.Caption, [&, condition = row.Condition](const TARColumnInfo& s) {
+                                 return QStringLiteral("SUM(IF(%1, %2.%3, 0))")
+                                     .arg(condition, Ref(ds_.Name()), Ref(s.Field));
+                             }});
+        const QStringList listed = ListedSplitValues(o_);
+        // A balance only where the rows are the one split field's values.
+        if (!o_.SplitBalance.isEmpty() && listed.size() >= 2 && split_.size() == 1)
+            lines.push_back({o_.SplitBalance, [&](const TARColumnInfo& s) {
+                                 return QStringLiteral("SUM(IF(%1, %3.%4, 0)) - SUM(IF(%2, %3.%4, 0))")
+                                     .arg(SplitCondition(split_[0], listed[0]), SplitCondition(split_[0], listed[1]),
+                                          Ref(ds_.Name()), Ref(s.Field));
+                             }});
+        TRpLength lowest = 0;
+        for (const TARColumnInfo& c : columns_)
+            if (c.Placed)
+                lowest = std::max(lowest, c.Top);
+        const TRpLength step = lowest + LineHeight(true) + Du(1);
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const TRpLength top = Du(4) + TRpLength(n) * step;
+            auto& l = Add<TRpLabel>(band, QStringLiteral("TxtSoucet") + suffix, "TRpLabel");
+            l.Caption = lines[n].first;
+            Box(l, 0, top, TextWidth(lines[n].first), LineHeight());
+            for (const TARColumnInfo& s : sums_) {
+                const auto c = std::find_if(columns_.begin(), columns_.end(), [&](const TARColumnInfo& c) {
+                    return c.Placed && c.FieldIndex == s.FieldIndex;
+                });
+                if (c == columns_.end())
+                    continue;
+                const TRpFieldInfo f = Info(s);
+                auto& e = Add<TRpExpr>(band, label0 + Upper(s.Field) + suffix, "TRpExpr");
+                e.Expression = lines[n].second(s);
+                e.ResetAfterPrint = true;
+                e.Bold = true;
+                if (IsFloat(f))
+                    e.Format = f.Format;
+                e.AutoSize = true;
+                e.Alignment = f.Alignment;
+                Box(e, c->Left, c->Top + top, c->Width, LineHeight(true));
+            }
+        }
+    }
     // Sums under their columns.
-    for (const TARColumnInfo& s : sums_) {
+    for (const TARColumnInfo& s : splitRows.empty() ? sums_ : std::vector<TARColumnInfo>{}) {
         const auto c = std::find_if(columns_.begin(), columns_.end(),
                                     [&](const TARColumnInfo& c) { return c.Placed && c.FieldIndex == s.FieldIndex; });
         if (c == columns_.end())
@@ -447,6 +574,9 @@ void TBuilder::Build()
     }
     sums_ = ReadColumns(o_.SumColumns);
     groups_ = ReadColumns(o_.GroupColumns);
+    split_ = ReadColumns(o_.SplitColumns);
+    if (split_.size() != size_t(SplitList(o_.SplitColumns).size()))
+        split_.clear();   // a field the dataset lacks: the values would not match their fields
 
     r_.DataSet = o_.LayoutOnly ? QString() : ds_.Name();
     r_.PrintIfEmpty = true;
@@ -510,7 +640,49 @@ TAutoReportOptions AutoReportOptionsOf(const TDefinitionFile& d)
     o.GroupLine = d.ReadBool(v, QStringLiteral("ZobrazitOddelovacSkupin"), true);
     o.TotalLine = d.ReadBool(v, QStringLiteral("ZobrazitOddelovacCelkovychSouctu"), true);
     o.MaxWidths = d.ReadSectionValues(QStringLiteral("MaxSirkaMM"));
+    o.SplitColumns = d.ReadString(v, QStringLiteral("SouctyPodle"));
+    o.SplitCaptions = d.ReadSectionValues(QStringLiteral("SouctyPodle"));
+    o.SplitBalance = d.ReadString(v, QStringLiteral("RozdilSouctu"));
     return o;
+}
+
+void ReadSplitValues(IRpDataset& dataset, TAutoReportOptions& options)
+{
+    options.SplitValues.clear();
+    std::vector<int> fields;
+    for (const QString& name : SplitList(options.SplitColumns)) {
+        const int index = dataset.FieldIndex(name);
+        if (index < 0)
+            return;
+        fields.push_back(index);
+    }
+    if (fields.empty())
+        return;
+    std::vector<QStringList> found;
+    const QByteArray here = dataset.Bookmark();
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        QStringList combo;
+        for (int f : fields)
+            combo << dataset.Value(f).toString();
+        if (std::find(found.begin(), found.end(), combo) == found.end())
+            found.push_back(combo);
+    }
+    dataset.Restore(here);
+    const QStringList listed = ListedSplitValues(options);
+    if (fields.size() == 1)
+        for (const QString& v : listed)
+            if (std::find(found.begin(), found.end(), QStringList{v}) == found.end())
+                found.push_back({v});
+    // The first field's listed values first, in their order; then by value.
+    const auto rank = [&](const QStringList& c) {
+        const qsizetype i = listed.indexOf(c.value(0));
+        return i < 0 ? listed.size() : i;
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const QStringList& a, const QStringList& b) {
+        const qsizetype ra = rank(a), rb = rank(b);
+        return ra != rb ? ra < rb : a < b;
+    });
+    options.SplitValues = std::move(found);
 }
 
 TAutoReportOptions GridReportOptions(const IRpDataset& dataset, const std::vector<TGridColumn>& columns,

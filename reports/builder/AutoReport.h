@@ -72,6 +72,18 @@ struct TAutoReportOptions {
     bool RecordCount = true;
     bool GroupLine = false;
     bool TotalLine = true;
+    // Totals apart: every total band sums its columns once for each value (or
+    // combination of values) of these fields, on rows of their own, instead of
+    // adding amounts of opposite direction or different currencies. A group
+    // footer splits only by the fields its groups do not already fix.
+    QString SplitColumns;           // field names separated by ";"
+    QStringList SplitCaptions;      // "value=caption": a row's caption ("P=Příjmy"); others show the value
+    // The caption of a row that subtracts the total of the first field's second
+    // listed value from that of its first ("Rozdíl", "Zůstatek"); empty: none.
+    QString SplitBalance;
+    // The combinations of the split fields' values the data holds, one value a
+    // field (ReadSplitValues). Empty: the first field's listed values alone.
+    std::vector<QStringList> SplitValues;
 };
 
 // One column of the column, sum or group list.
@@ -97,6 +109,10 @@ TAutoReportOptions AutoReportOptionsOf(const TDefinitionFile& definition);
 // The options of a grid transcript.
 TAutoReportOptions GridReportOptions(const report::IRpDataset& dataset, const std::vector<TGridColumn>& columns,
                                      const QString& title, const QString& condition);
+
+// Fills options.SplitValues from the dataset's rows (it comes back to the row
+// it stood on): the first field's listed values first, in their order.
+void ReadSplitValues(report::IRpDataset& dataset, TAutoReportOptions& options);
 
 // The built template, not saved. An empty model (page and font only) when the
 // font is below the minimum size. Throws EAutoReportError.

@@ -298,6 +298,7 @@ QString TReportRec::BuildAutoLayout(db::TDataSet* dataset)
         ~TEnable() { db::EnableControlsQuietly(*d); }
     } enable{dataset};
     report::TRpDbDataset adapter(dataset->Name, *dataset);
+    ReadSplitValues(adapter, options);
     BuildAutoReport(path, adapter, options);
     AutoTemplate = path;
     return path;

@@ -104,7 +104,7 @@ TEST_F(FirmLocation, MovesRenamesAndRefusals)
              return Local("Alfa", "ALFA*2");
          },
          {{ui::IDOK, "Název složky firmy \"ALFA*2\" není platný.\nV názvu složky se nesmí vyskytovat žádný z "
-                     "následujících znaků / \\ : * ? \" < > |"}},
+                     "následujících znaků / \\ : * ? \" < > |\nani řídicí znaky (tabulátor, konec řádku a jiné)."}},
          false,
          [](FirmLocation& t) {
              EXPECT_EQ(t.Where("Alfa").Folder, "ALFA");

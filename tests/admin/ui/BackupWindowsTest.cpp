@@ -9,6 +9,8 @@
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/ScreenArea.h"
 #include "platform/zip/Zip.h"
+
+#include <QDir>
 #include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
 #include "support/EditRoom.h"
@@ -56,6 +58,9 @@ TEST_F(Backup, WizardBacksUpTheChosenAreasOnTheWorkerAndClosesWithOK)
         EXPECT_TRUE(w.meZipComment->toPlainText().contains("Obsahuje:\ndata Demo."));
         w.meZipComment->appendPlainText("moje poznámka");
         w.cbZipName->setCurrentText(archive);
+        // the end of the run says what was done
+        boxes.Expect(ui::IDOK, QStringLiteral("Záloha byla uložena do souboru %1.\nZálohováno: data firmy Demo.")
+                                   .arg(QDir::toNativeSeparators(archive)));
         w.bibDalsi->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });
@@ -100,6 +105,7 @@ TEST_F(Backup, AnExistingArchiveIsKeptOnNoAndTheDetailsSetLevelAndBlocks)
         EXPECT_EQ(w.Block, 15000);
 
         boxes.Expect(ui::IDYES, "již existuje");
+        boxes.Expect(ui::IDOK, "Záloha byla uložena do souboru");
         w.bibDalsi->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });
@@ -166,6 +172,8 @@ TEST_F(Restore, WizardReadsTheArchiveAndRestoresTheChosenAreasOnTheWorker)
         w.ckDataPrg->setChecked(false);
         w.ckUsrIni->setChecked(false);
         w.ckDataFirmy->setChecked(true);
+        boxes.Expect(ui::IDOK, QStringLiteral("Obnovení ze zálohy %1 bylo dokončeno.\nObnoveno souborů: 4.")
+                                   .arg(QDir::toNativeSeparators(archive)));
         w.bibDalsi->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });
@@ -239,6 +247,7 @@ TEST_F(Restore, AnotherFirmsDataAskFirstAndOnlyMarkedEntriesComeFromTheListing)
         w.ckCheckedOnly->setChecked(true);
         EXPECT_FALSE(w.ckDataFirmy->isEnabled());
         EXPECT_TRUE(w.bibDalsi->isEnabled());
+        boxes.Expect(ui::IDOK, "bylo dokončeno");
         w.bibDalsi->click(); // no firm data wanted: no question
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });
@@ -284,6 +293,7 @@ TEST_F(Restore, AnArchiveTypedIntoTheFieldIsReadAndRestoredNotTheOneReadBefore)
         w.ckDataPrg->setChecked(false);
         w.ckUsrIni->setChecked(false);
         ASSERT_TRUE(w.bibDalsi->isEnabled());
+        boxes.Expect(ui::IDOK, "bylo dokončeno");
         w.bibDalsi->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });
@@ -367,12 +377,13 @@ TEST_F(Backup, ANewArchiveIsWrittenUnderTheNameTypedNotAnotherOfTheHistory)
         ASSERT_TRUE(field->hasFocus());
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, lower);
+        boxes.Expect(ui::IDOK, "Záloha byla uložena do souboru");
         QTest::keyClick(field, Qt::Key_Return); // OK, the window's default button
         EXPECT_EQ(w.cbZipName->currentText(), lower);
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });
     admin::ShowZalArchivace();
-    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);   // only the end of the run: no question about the other name
     EXPECT_EQ(ReadBytes(upper), QByteArray("old"));
     EXPECT_TRUE(TRestoreArchive(lower).Readable());
 }
@@ -428,6 +439,7 @@ TEST_F(Restore, AfterProgramDataTheOpenFirmIsOpenedAgainFromTheRestoredList)
         w.ckDataFirmy->setChecked(false);
         w.ckUsrIni->setChecked(false);
         w.ckDataPrg->setChecked(true);
+        boxes.Expect(ui::IDOK, "bylo dokončeno");
         w.bibDalsi->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });

@@ -267,7 +267,7 @@ TEST_F(NewFirmWizard, ANewFirmNeverTakesAnotherFirmsFolderAndAStornoWritesNothin
             {"Beta", "a/b", "Název složky firmy \"a/b\" není platný.\nV názvu složky se nesmí vyskytovat"},
             {"Beta", "a*b?",
              "Název složky firmy \"a*b?\" není platný.\nV názvu složky se nesmí vyskytovat žádný z následujících znaků "
-             "/ \\ : * ? \" < > |"},
+             "/ \\ : * ? \" < > |\nani řídicí znaky (tabulátor, konec řádku a jiné)."},
             {"Beta <dílna>", nullptr, "Název složky firmy \"Beta <dílna>\" není platný."},
             {"Beta", "..", "Název složky firmy \"..\" není platný.\nSložka firmy se nesmí jmenovat \".\" ani \"..\"."},
         };

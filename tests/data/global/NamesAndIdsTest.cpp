@@ -60,12 +60,16 @@ TEST(FirmNames, AFolderNameIsOneFolderNameEveryFileSystemAndArchiveTakes)
     const QString why = FirmFolderNameRefusal("a:b");
     const QString prefix = QStringLiteral("V názvu složky se nesmí vyskytovat žádný z následujících znaků ");
     ASSERT_TRUE(why.section('\n', 1).startsWith(prefix)) << why.toStdString();
-    const QString listed = why.section('\n', 1).mid(prefix.size()).remove(' ');
+    const QString listed = why.section('\n', 1, 1).mid(prefix.size()).remove(' ');
     EXPECT_EQ(listed, "/\\:*?\"<>|");
     for (char16_t c = 0x20; c < 0x7f; ++c) {
         const QString name = QStringLiteral("a") + QChar(c) + QStringLiteral("b");
         EXPECT_EQ(IsFirmFolderName(name), !listed.contains(QChar(c))) << name.toStdString();
     }
+    // Control characters are refused, and the refusal says so.
+    EXPECT_EQ(why.section('\n', 2), "ani řídicí znaky (tabulátor, konec řádku a jiné).");
+    for (const char16_t c : {u'\t', u'\n', u'\x01', u'\x1f'})
+        EXPECT_FALSE(IsFirmFolderName(QStringLiteral("a") + QChar(c) + QStringLiteral("b"))) << int(c);
 }
 
 TEST(UserIds, IncUIDAdvancesWithCarryAndSkipsBackslash)

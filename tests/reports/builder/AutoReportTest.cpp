@@ -17,6 +17,9 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QLocale>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +404,132 @@ TEST_F(AutoReport, ABuiltTemplateRunsThroughTheEngine)
     }
     EXPECT_EQ(footer2, QStringList({"CelkemCastkaS2=78,00", "PocetZaznamuS2=Záznamů: 12  **"}));
     EXPECT_EQ(summary, QStringList({"CelkemCastka=78,00", "PocetZaznamu=Záznamů: 12"}));
+}
+
+// A title breaks only between its words: every column is at least as wide as
+// its title's longest word, also where the field is narrow or a maximum width
+// caps it, and each printed title holds its words whole.
+TEST_F(AutoReport, NoTitleIsNarrowerThanItsLongestWord)
+{
+    auto ds = Fields({"Sloupec:Sloupec:2", "Mena:Měna:3", "SmerPlatby:P/V:1", "Text:Popis dokladu:4",
+                      "Castka:Částka celkem:5:n"});
+    ds->AddRow({"PR", "CZK", "P", "Tržba", 100.0});
+    TAutoReportOptions o;
+    o.MaxWidths = {"Text=3", "Castka=4"};
+    o.Title = "Deník";
+    const auto r = LayoutAutoReport(*ds, o);
+    const TRpBand* header = r->FindBand("ZahlaviSloupcu");
+    ASSERT_TRUE(header);
+    int titles = 0;
+    for (const auto& e : header->Elements) {
+        const auto* l = dynamic_cast<const TRpLabel*>(e.get());
+        if (!l)
+            continue;
+        ++titles;
+        for (const QString& word : l->Caption.split(' ', Qt::SkipEmptyParts))
+            EXPECT_GE(l->Width, measurer_.TextWidth(word, r->Font)) << l->Caption.toStdString();
+    }
+    EXPECT_EQ(titles, 5);
+
+    RegisterReportFunctions();
+    TRpDatasetResolver resolver;
+    resolver.Add(ds.get());
+    const std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
+    ASSERT_FALSE(pages.empty());
+    QStringList printed;
+    for (const TRpItem& i : pages[0].Items)
+        if (i.Kind == TRpItemKind::Text && i.Band == TRpBandKind::ColumnHeader)
+            printed << QString(i.Text).replace('\n', '|');
+    EXPECT_EQ(printed, QStringList({"Sloupec", "Měna", "P/V", "Popis|dokladu", "Částka|celkem"}));
+}
+
+// Totals apart: the rows of a total band as "caption=sum", the band's rows
+// from top to bottom (texts of one row side by side).
+QStringList TotalRows(const std::vector<TRpPage>& pages, TRpBandKind band, int instance)
+{
+    std::map<TRpLength, QStringList> rows;
+    for (const TRpPage& p : pages)
+        for (const TRpItem& i : p.Items)
+            if (i.Kind == TRpItemKind::Text && i.Band == band && i.Instance == instance
+                && !i.Text.startsWith(QStringLiteral("Záznamů")))
+                rows[i.Y] << i.Text;
+    QStringList out;
+    for (const auto& [y, texts] : rows)
+        out << texts.join('=');
+    return out;
+}
+
+TEST_F(AutoReport, TotalsAddNoAmountsOfOppositeDirectionOrOtherCurrency)
+{
+    struct Row {
+        const char* doklad;
+        const char* mena;
+        const char* smer;
+        double celkem;
+    };
+    const std::vector<Row> rows = {{"FV1", "CZK", "P", 100}, {"FP1", "CZK", "V", 40},  {"FV2", "EUR", "P", 10.5},
+                                   {"FP2", "EUR", "V", 5},   {"FV3", "CZK", "P", 1.25}, {"FV4", "", "P", 7}};
+    // The expected totals, summed from the rows above by direction (and currency).
+    const auto total = [&](const char* smer, const char* mena) {
+        double t = 0;
+        for (const Row& r : rows)
+            if (QString(r.smer) == smer && (!mena || QString(r.mena) == mena))
+                t += r.celkem;
+        return t;
+    };
+    const auto shown = [](double v) { return QLocale(QLocale::Czech).toString(v, 'f', 2).replace(QChar(0xA0), ' '); };
+    const auto sum = [&](const char* smer, const char* mena) { return shown(total(smer, mena)); };
+    const QString balance = shown(total("P", nullptr) - total("V", nullptr));
+    RegisterReportFunctions();
+    struct Case {
+        const char* name;
+        const char* split;
+        const char* group;   // the rows come sorted by it
+        const char* balance;
+        QStringList summary;
+        QStringList firstFooter;   // the first group's footer
+    };
+    const QStringList byDirectionAndCurrency = {
+        "Pohledávky=" + sum("P", ""), "Pohledávky CZK=" + sum("P", "CZK"), "Pohledávky EUR=" + sum("P", "EUR"),
+        "Závazky CZK=" + sum("V", "CZK"), "Závazky EUR=" + sum("V", "EUR")};
+    const QStringList byDirection = {"Pohledávky=" + sum("P", nullptr), "Závazky=" + sum("V", nullptr),
+                                     "Rozdíl=" + balance};
+    const Case cases[] = {
+        {"by direction and currency, the own currency without a code", "SmerPlatby;Mena", "", "",
+         byDirectionAndCurrency, {}},
+        {"by direction with the balance", "SmerPlatby", "", "Rozdíl", byDirection, {}},
+        {"grouped by currency: a currency's footer apart by direction", "SmerPlatby;Mena", "Mena", "",
+         byDirectionAndCurrency, {"Pohledávky=" + sum("P", ""), "Závazky=0,00"}},
+        {"grouped by direction: the direction's footer has its one total", "SmerPlatby", "SmerPlatby", "Rozdíl",
+         byDirection, {sum("P", nullptr)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = Fields({"Doklad:Doklad:6", "Mena:Měna:3", "SmerPlatby:P/V:1", "Celkem:Částka:10:n"});
+        std::vector<Row> sorted = rows;
+        const QString group = c.group;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Row& a, const Row& b) {
+            return group == "Mena" ? QString(a.mena) < QString(b.mena)
+                                   : group == "SmerPlatby" && QString(a.smer) < QString(b.smer);
+        });
+        for (const Row& r : sorted)
+            ds->AddRow({r.doklad, r.mena, r.smer, r.celkem});
+        TAutoReportOptions o;
+        o.Columns = "Doklad;Mena;Celkem";
+        o.SumColumns = "Celkem";
+        o.GroupColumns = c.group;
+        o.SplitColumns = c.split;
+        o.SplitCaptions = {"P=Pohledávky", "V=Závazky"};
+        o.SplitBalance = c.balance;
+        ReadSplitValues(*ds, o);
+        const auto r = LayoutAutoReport(*ds, o);
+        TRpDatasetResolver resolver;
+        resolver.Add(ds.get());
+        const std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
+        EXPECT_EQ(TotalRows(pages, TRpBandKind::Summary, 1), c.summary);
+        if (*c.group)
+            EXPECT_EQ(TotalRows(pages, TRpBandKind::GroupFooter, 1), c.firstFooter);
+    }
 }
 
 TEST_F(AutoReport, RecordRangeTexts)

@@ -5,6 +5,10 @@
 
 #include "reports/routines/RoutinesFixture.h"
 
+#include "platform/report/RpExport.h"
+#include "reports/prepare/ReportPrepare.h"
+#include "support/XlsxReader.h"
+
 namespace orbela::test {
 namespace {
 
@@ -166,6 +170,50 @@ TEST_F(CashReports, TheDeliveredCashBookRunsToItsPages)
 {
     auto& rec = Delivered("Ucetnictvi/Pokladna", "01SS@#@Pokladní kniha.txt");
     ExpectGoldenPages(rec, 0, "1.4.2026", "30.6.2026", "PokladniKniha.txt");
+}
+
+// The CSV and the workbook of the delivered cash book and series summary: each
+// text in the column where the page starts it (a series heading and its totals'
+// caption under the date, as the preview shows them), each title in a cell of
+// its own, also where a column printed nothing (the summary of a period without
+// carry-over rows has no carry-over mark).
+TEST_F(CashReports, TheCashBookAndSeriesSummaryExportEachTextUnderItsTitle)
+{
+    struct Case {
+        const char* file;
+        const char* start;
+        const char* end;
+        const char* golden;
+        const char* titles;   // the first row of the CSV
+    };
+    const Case cases[] = {
+        {"01SS@#@Pokladní kniha.txt", "1.4.2026", "30.6.2026", "PokladniKniha", "Datum;Doklad;Text;Příjem;Výdej"},
+        {"02SS@Souhrn podle řad.txt", "1.1.2026", "31.12.2026", "SouhrnPodleRad", "Datum;Převod;Částka"},
+    };
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto& rec = Delivered("Ucetnictvi/Pokladna", QString::fromUtf8(c.file));
+        ASSERT_TRUE(rec.Prepare(0, 0, c.start, c.end, 1, kMargins));
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+        rec.Release();
+        const QString csv = tmp.file(QString(c.golden) + ".csv"), xlsx = tmp.file(QString(c.golden) + ".xlsx");
+        report::RpExportCsv(*prepared, csv);
+        report::RpExportXlsx(*prepared, xlsx);
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_EQ(text.left(text.indexOf("\r\n")).toStdString(), c.titles);
+        ExpectGoldenFile(text, QString(c.golden) + ".csv");
+        // The workbook: a line per row, its cells' texts.
+        const auto sheet = ReadXlsxSheet(xlsx);
+        ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+        QString cells;
+        for (int r = 1; r <= sheet.RowCount(); ++r)
+            cells += sheet.Row(r).join(';') + '\n';
+        ExpectGoldenFile(cells.toUtf8(), QString(c.golden) + ".xlsx.txt");
+    }
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_F(ReceivablesReports, ItemsByTitlePartnerDateAndSettlement)
          "Pohledávky a závazky po splatnosti", kAll},
         {"due soon: as past due, under its own heading", 2700, "Splatné brzy", "", "FV001;FV003",
          "Pohledávky a závazky splatné brzy", kAll},
-        {"another title: every item by currency, series and date", 2700, "Přehled", "", "FP002;FV001;FV002;FV003;FP001",
+        {"another title: every item by currency, series and date", 2700, "Přehled", "", "FP002;FV001;FV003;FP001;FV002",
          "Přehled", kAll},
         {"by partner", 2701, "Podle firem", "", "FV002;FV003;FV001;FP002;FP001", "Podle firem", kAll},
         {"by date, of the chosen series", 2702, "Podle data", "FP", "FP001;FP002", "Podle data",

@@ -11,7 +11,7 @@
 //   bank  B: 04-01 an opening balance alone; 04-10 +500 and -200; 04-12 -50
 //   internal documents ID, payment orders PP (and one of a series not listed)
 //   journal PD/PK over 2023 and 2024: rows without kind or column, one without a date
-//   receivables FV/FP, paid by relative additions (0.10 + 0.20 against 0.30)
+//   receivables FV and payables FP in CZK and EUR, paid by relative additions (0.10 + 0.20 against 0.30)
 //   readings of EL and VODA, trips of AUTO1 and AUTO2 (one private)
 
 #include "reports/prepare/PrepareFixture.h"
@@ -125,13 +125,14 @@ protected:
         Journal("PD", "0007", "2024-02-01", "NA", "", "V", 10);
         Journal("PK", "0002", "2024-02-05", "NA", "CH", "V", 25);
 
-        Exec("INSERT INTO :ORBELALS:Lpz(DoklSRada, DoklSCislo, DokladS, Datum, DatumSpl, Firma, Mena, Celkem,"
+        // Receivables (FV, income) and payables (FP, expense) in CZK and in EUR.
+        Exec("INSERT INTO :ORBELALS:Lpz(DoklSRada, DoklSCislo, DokladS, Datum, DatumSpl, Firma, Mena, SmerPlatby, Celkem,"
              " CelkemVlastni, Uhrazeno, UhrazVlastni, UhrazenoVse) VALUES"
-             " ('FV', '001', 'FV001', '1.4.2026', '14.5.2026', 'BETA', 'CZK', 100, 100, 0, 0, 0),"
-             " ('FV', '002', 'FV002', '2.4.2026', '15.5.2026', 'ALFA', 'CZK', 200, 200, 50, 50, 0),"
-             " ('FV', '003', 'FV003', '3.4.2026', '1.5.2026', 'ALFA', 'CZK', 0.3, 0.3, 0, 0, 0),"
-             " ('FP', '001', 'FP001', '4.4.2026', '30.6.2026', 'NOVAK', 'EUR', 500, 500, 500, 500, 0),"
-             " ('FP', '002', 'FP002', '5.4.2026', '20.6.2026', 'BETA', 'CZK', 300, 300, 100, 100, 0)");
+             " ('FV', '001', 'FV001', '1.4.2026', '14.5.2026', 'BETA', 'CZK', 'P', 100, 100, 0, 0, 0),"
+             " ('FV', '002', 'FV002', '2.4.2026', '15.5.2026', 'ALFA', 'EUR', 'P', 200, 5000, 50, 1250, 0),"
+             " ('FV', '003', 'FV003', '3.4.2026', '1.5.2026', 'ALFA', 'CZK', 'P', 0.3, 0.3, 0, 0, 0),"
+             " ('FP', '001', 'FP001', '4.4.2026', '30.6.2026', 'NOVAK', 'EUR', 'V', 500, 12500, 500, 12500, 0),"
+             " ('FP', '002', 'FP002', '5.4.2026', '20.6.2026', 'BETA', 'CZK', 'V', 300, 300, 100, 100, 0)");
         // FV003 paid by two cash rows, each added to what was paid so far.
         for (double paid : {0.10, 0.20})
             Exec("UPDATE :ORBELALS:Lpz SET Uhrazeno = Uhrazeno + ?, UhrazVlastni = UhrazVlastni + ?"
@@ -234,6 +235,21 @@ protected:
         QFile in(path);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
         EXPECT_EQ(dump.toStdString(), QString::fromUtf8(in.readAll()).toStdString());
+    }
+
+    // Bytes beside their golden file in the routines' goldens (written anew
+    // with ORBELA_UPDATE_REPORT_GOLDENS=1).
+    static void ExpectGoldenFile(const QByteArray& got, const QString& golden)
+    {
+        const QString path = QStringLiteral(ORBELA_FIXTURES_DIR "/report/routines/") + golden;
+        if (qEnvironmentVariableIntValue("ORBELA_UPDATE_REPORT_GOLDENS") == 1) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(got);
+        }
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(got.toStdString(), in.readAll().toStdString()) << golden.toStdString();
     }
 
     std::unique_ptr<ledger::TdmC> dmC;
