@@ -155,8 +155,9 @@ TEST_F(GridTranscript, ARecordInEditIsSavedFirstOrTheTranscriptRefusesWithItsMes
         reports::PrintTranscript(t, columns, "Faktury", true);
         EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
         EXPECT_EQ(dialog->Calls.join(", "), c.printed ? "Preview Laser 1" : "");
-        if (c.printed)
+        if (c.printed) {
             EXPECT_TRUE(Texts("Celkem").join(' ').contains(c.stored)) << "the record's own value is printed";
+        }
         EXPECT_EQ(t.State(), c.printed ? db::TDataSetState::dsBrowse : db::TDataSetState::dsEdit)
             << "saved first, or left in edit";
         EXPECT_EQ(t.FieldByName("DoklSCislo").AsString(), "002") << "the window stays on its record";

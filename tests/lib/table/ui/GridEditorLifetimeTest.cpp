@@ -314,15 +314,18 @@ TEST_F(GridEditorLifetime, EveryEditorOutlivesTheBoxesOfItsWriteOnEveryRoadOut)
                 // Inside the editor's own events (its focus-out) the editor is
                 // held by Qt while the box runs; on the other roads the window's
                 // save runs outside of them.
-                if (road == TRoad::AltLetter || road == TRoad::OtherControl)
+                if (road == TRoad::AltLetter || road == TRoad::OtherControl) {
                     EXPECT_FALSE(boxes.freedInsideBox) << "an editor was freed inside a box of its own write";
+                }
                 EXPECT_FALSE(boxes.shown.isEmpty()) << "the refusal or the rule's box";
                 if (rule == TRule::Refused) {
-                    if (!c.refused)
+                    if (!c.refused) {
                         EXPECT_EQ(boxes.shown.value(0), kRuleRefusal);
+                    }
                     EXPECT_EQ(Value(c.field).toString(), before.toString()) << "refused: nothing written";
-                    if (road == TRoad::CloseButton)
+                    if (road == TRoad::CloseButton) {
                         EXPECT_FALSE(win.isNull()) << "a refused save keeps the window";
+                    }
                 } else {
                     EXPECT_EQ(boxes.shown.value(0), kRuleNotice);
                     EXPECT_EQ(Value(c.field).toString(), c.written.toString()) << "accepted: written";
