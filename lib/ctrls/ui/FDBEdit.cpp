@@ -192,11 +192,10 @@ void TFDBEdit::UpdateData()
 
 void TFDBEdit::LinkUpdateData()
 {
-    // A refused text the user is no longer at (the focus went on elsewhere,
-    // not back to the edit to mend it) is not written again by every later
-    // post, move or close, each raising its refusal anew: it is dropped and
-    // the edit shows what the record holds.
-    if (refused_ && isModified() && !hasFocus() && text() == refusedText_) {
+    // The text refused last is not written again by every later post, move
+    // or close, each raising its refusal anew: it is dropped and the edit
+    // shows what the record holds.
+    if (refused_ && isModified() && text() == refusedText_) {
         refused_ = false;
         setModified(false);
         DataChange();
@@ -229,6 +228,11 @@ void TFDBEdit::Entered()
 
 void TFDBEdit::DoExit()
 {
+    // The text refused last is not written again by a later exit (each would
+    // raise the same refusal and hold the focus, so that not even the
+    // window's close could be reached): it stays typed, shown as typed.
+    if (refused_ && isModified() && text() == refusedText_)
+        return;
     UpdateData();
 }
 

@@ -8,7 +8,9 @@
 //    refuses the keystroke with its error);
 //  - its link answers UpdateData (before every post and move) by writing the
 //    typed text through the field (OnSetText, validation), and so does the
-//    exit; a refused text on exit shows its error and keeps the focus;
+//    exit; a refused text on exit shows its error and keeps the focus; the
+//    same text is not written again: a later exit leaves it typed (shown as
+//    typed), a later post, move or close drops it for the record's value;
 //  - a record change re-reads the text unless the user is typing;
 //  - read-only when the field or the dataset cannot be modified; its value
 //    keeps the normal text colour (a value the user cannot change is still a

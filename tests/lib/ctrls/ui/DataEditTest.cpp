@@ -372,10 +372,20 @@ TEST_F(DataEdit, TwoRefusingEditsDoNotBounceTheFocus)
     edNazev->setText("x");
     edNazev->setModified(true);
     boxes.Expect(ui::IDOK, QStringLiteral("není platné číslo"));
+    Type(edCastka, "d");
     Focus(edNazev);
     Settle();
     Settle();
     EXPECT_EQ(Focused(), edCastka);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    // The same refused text left again is not written again: the focus goes
+    // on, and the text stays as typed.
+    Focus(edNazev);
+    Settle();
+    Settle();
+    EXPECT_EQ(Focused(), edNazev);
+    EXPECT_EQ(edCastka->text(), "d");
+    EXPECT_TRUE(edCastka->isModified());
     EXPECT_EQ(boxes.Shown().size(), 2u);
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
     t.Cancel();
