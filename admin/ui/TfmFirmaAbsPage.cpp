@@ -192,6 +192,7 @@ bool TfmFirmaAbsPage::PostPage(QString& error)
 void TfmFirmaAbsPage::SetupControls(shell::TfmAbsMdiData& window)
 {
     window.ApplyDictionary(*this, PageDataSets());
+    readsBooks_ = shell::UserHasRight(shell::rights::CistDataUcetnictvi);
     for (lib::TFDBGrid* grid : findChildren<lib::TFDBGrid*>()) {
         SetupGridColumns(*grid);
         HideUnreadableGrid(*grid);

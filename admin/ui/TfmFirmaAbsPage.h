@@ -86,6 +86,9 @@ public:
     void SetReadOnlyPage();
     // Hides a grid of a firm's list the user may not read (shell::RightToShow).
     void HideUnreadableGrid(lib::TFDBGrid& grid);
+    // Whether the page was set up for a user who may read the books (its
+    // firm's lists shown).
+    bool ReadsBooks() const { return readsBooks_; }
     // The data source of the focused control's fields information, or nullptr.
     virtual db::TDataSource* PageDataSource() const;
     // The first data control in tab order, or nullptr.
@@ -143,6 +146,7 @@ private:
     QList<db::TDataSet*> optionsRecords_;
     shell::TfmAbs* host_ = nullptr;
     bool readOnly_ = false;
+    bool readsBooks_ = true;
 };
 
 } // namespace orbela::admin

@@ -179,7 +179,8 @@ void TfmFirmaNastaveni::AfterCreate()
     if (page_ && !mayEdit)
         page_->SetReadOnlyPage();
     // A page made for the other user's rights is made again.
-    if (page_ && page_->ReadOnlyPage() == mayEdit) {
+    if (page_ && (page_->ReadOnlyPage() == mayEdit
+                  || page_->ReadsBooks() != shell::UserHasRight(shell::rights::CistDataUcetnictvi))) {
         QTreeWidgetItem* current = twObsah->currentItem();
         SavePage();
         FreePage();

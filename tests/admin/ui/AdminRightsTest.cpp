@@ -323,6 +323,23 @@ TEST_F(AdminRights, WithoutTheRightToReadTheBooksThePagesShowNoneOfTheFirmsLists
         else
             EXPECT_EQ(shown, QStringList());
     }
+    // A page open when the user changes (a logon, nobody after a delete)
+    // follows the new user's rights at once.
+    AllRightsBut(14);
+    TfmFirmaNastaveni* w = OpenSettings();
+    ASSERT_TRUE(w);
+    Select(*w, "Dokladové řady");
+    auto series = [&] {
+        lib::TFDBGrid* g = w->Page() ? w->Page()->findChild<lib::TFDBGrid*>("FDBGrid1") : nullptr;
+        return g && g->isVisibleTo(w);
+    };
+    EXPECT_TRUE(series());
+    AllRightsBut(7);
+    shell::WindowHooks().AfterCreateAll();
+    TKeyDriver::Settle();
+    EXPECT_FALSE(series());
+    w->Free();
+    TKeyDriver::Settle();
 }
 
 TEST_F(AdminRights, TheCommandsThatOverwriteAFirmNeedTheRightToManageFirms)
