@@ -342,6 +342,9 @@ void TfmPreview::PageAvailable()
         ReleaseRecord();
         break;
     }
+    // The bar is shown only while the preview is being prepared: beside a
+    // state that says it is ready, "0%" would say the opposite.
+    ProgressBar1->setVisible(report_->State() == TRpPreparedReport::TState::Preparing);
     UpdatePageState();
     const bool available = report_->State() == TRpPreparedReport::TState::Finished && count > 0;
     for (QAction* a : {acPrint, acPrintFromPage, acPrintPageSetup, acSave})

@@ -239,13 +239,21 @@ void TFFramedEdit::focusOutEvent(QFocusEvent* e)
 {
     if (!IsExit(e->reason())) {
         QLineEdit::focusOutEvent(e);
+        if (entered_)
+            WatchAway();
         return;
     }
+    disconnect(awayWatch_);
     entered_ = false;
     SetFrame(false);
     pressUnframed_ = false;
     focusByPress_ = false;
     QLineEdit::focusOutEvent(e);
+    RunExit();
+}
+
+void TFFramedEdit::RunExit()
+{
     if (Returning() && Returning() != this)
         return; // another edit takes the focus back after its own refused exit
     if (RunControlAction([&] { DoExit(); })) {
@@ -254,6 +262,33 @@ void TFFramedEdit::focusOutEvent(QFocusEvent* e)
     }
     SetFrame(false);
     TakeFocusBack();
+}
+
+void TFFramedEdit::WatchAway()
+{
+    if (awayWatch_)
+        return;
+    awayWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget*, QWidget* now) { FocusMovedWhileAway(now); });
+}
+
+void TFFramedEdit::FocusMovedWhileAway(QWidget* now)
+{
+    // Qt tells of a focus change after the focus events: back on this edit,
+    // its entry has seen that it never left.
+    if (now == this || !entered_) {
+        disconnect(awayWatch_);
+        return;
+    }
+    // Nothing focused, or still in the box, the popup or another window.
+    if (!now || OwnWindow(now) != OwnWindow(this))
+        return;
+    disconnect(awayWatch_);
+    entered_ = false;
+    SetFrame(false);
+    pressUnframed_ = false;
+    focusByPress_ = false;
+    RunExit();
 }
 
 void TFFramedEdit::TakeFocusBack()

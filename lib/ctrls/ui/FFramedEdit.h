@@ -13,7 +13,9 @@
 // polished.
 //
 // Leaving the edit: a focus change to a popup or another window (a message
-// box) is no exit. A real exit runs DoExit (the data edit writes its text
+// box) is no exit; but when the focus then comes back to another control of
+// the edit's window (a check's "Opravit" chose it), the edit was left: its
+// framed look goes and its exit runs then, once. A real exit runs DoExit (the data edit writes its text
 // through the field there); when that fails, the error is shown, the framed
 // state stays off and the focus comes back (queued, as Qt cannot veto a focus
 // change). While one edit takes the focus back, the exit of the edit losing it
@@ -112,6 +114,13 @@ protected:
 
 private:
     void TakeFocusBack();
+    // The exit's work after the edit was left (DoExit, else the focus back).
+    void RunExit();
+    // The focus went to a popup or another window: the edit watches where it
+    // comes back to.
+    void WatchAway();
+    void FocusMovedWhileAway(QWidget* now);
+    QMetaObject::Connection awayWatch_;
     bool frame_ = false;
     bool ctl3D_ = true;
     TEditCharCase charCase_ = TEditCharCase::ecNormal;

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -31,9 +32,6 @@
 
 namespace orbela::lib {
 
-namespace {
-
-// The window a widget is part of: its MDI child's frame, else its top level.
 const QWidget* OwnWindow(const QWidget* w)
 {
     for (const QWidget* p = w; p; p = p->parentWidget())
@@ -41,6 +39,8 @@ const QWidget* OwnWindow(const QWidget* w)
             return p;
     return nullptr;
 }
+
+namespace {
 
 // Whether the focus going to w is going to a control of a data set other than
 // ds: a data control (or a widget inside one, such as a grid's cell editor)
@@ -438,8 +438,11 @@ TFDBGrid::TFDBGrid(QWidget* parent)
     setModel(model_.get());
     checkBox_ = new TFInplaceCkBox(*this);
     setSortingEnabled(false);
+    // Qt's own scrolling to the current cell is off (it would move the rows,
+    // which never scroll inside the view); ShowCurrentCell scrolls across.
     setAutoScroll(false);
     setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSelectionMode(SingleSelection);
     setWordWrap(false);
@@ -639,6 +642,36 @@ void TFDBGrid::SetSelectedIndex(int dataCol)
     if (row >= 0)
         selectionModel()->setCurrentIndex(model_->index(row, dataCol), QItemSelectionModel::ClearAndSelect);
     following_ = false;
+    // Also when the column was current already: the view may stand elsewhere.
+    if (!clicking_)
+        ShowCurrentCell();
+}
+
+void TFDBGrid::ShowCurrentCell()
+{
+    const QModelIndex i = currentIndex();
+    if (!i.isValid() || isColumnHidden(i.column()))
+        return;
+    if (!isVisible()) {
+        showPending_ = true;
+        return;
+    }
+    showPending_ = false;
+    QHeaderView* titles = horizontalHeader();
+    QScrollBar* bar = horizontalScrollBar();
+    const int view = viewport()->width();
+    // Column widths changed a moment ago: the bar's range is laid out first.
+    if (bar->maximum() != std::max(0, titles->length() - view))
+        updateGeometries();
+    const int left = titles->sectionViewportPosition(i.column());
+    const int width = titles->sectionSize(i.column());
+    int shift = 0;
+    if (left < 0 || width > view)
+        shift = left;
+    else if (left + width > view)
+        shift = left + width - view;
+    if (shift != 0)
+        bar->setValue(bar->value() + shift);
 }
 
 db::TField* TFDBGrid::SelectedField() const
@@ -1000,6 +1033,8 @@ void TFDBGrid::ActiveRowChanged(int row)
     }
     following_ = false;
     rowFollowing_ = false;
+    if (!clicking_)
+        ShowCurrentCell();
     UpdateScrollBar();
     verticalHeader()->viewport()->update();
     RunGuarded([&] {
@@ -1157,6 +1192,8 @@ void TFDBGrid::updateGeometries()
         QTableView::updateGeometries();
     }
     UpdateScrollBar();
+    if (showPending_ && isVisible())
+        ShowCurrentCell();
 }
 
 void TFDBGrid::keyboardSearch(const QString&)
@@ -1235,6 +1272,8 @@ void TFDBGrid::wheelEvent(QWheelEvent* event)
 
 void TFDBGrid::mousePressEvent(QMouseEvent* event)
 {
+    // The click chooses the cell where the user sees it: the view stays.
+    const QScopedValueRollback<bool> clicking(clicking_, true);
     RunGuarded([&] {
         const QPoint pos = event->position().toPoint();
         lastClickX_ = pos.x();
@@ -1287,6 +1326,9 @@ bool TFDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     // Only the current record is edited.
     if (index.isValid() && index.row() != model_->ActiveRow())
         return false;
+    // An editor opened by a key, a double click or the program opens in view.
+    if (index == currentIndex() && (trigger & (AllEditTriggers & ~(CurrentChanged | SelectedClicked))))
+        ShowCurrentCell();
     return QTableView::edit(index, trigger, event);
 }
 
@@ -1364,6 +1406,7 @@ void TFDBGrid::IndicatorPressed(int row, Qt::MouseButton button, Qt::KeyboardMod
 {
     if (button != Qt::LeftButton)
         return;
+    const QScopedValueRollback<bool> clicking(clicking_, true);
     RunGuarded([&] {
         db::TDataSet* ds = model_->DataSet();
         const db::TBookmark before = ds ? ds->GetBookmark() : db::TBookmark();

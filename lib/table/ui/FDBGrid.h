@@ -56,6 +56,9 @@ namespace orbela::lib {
 
 class TFDBGrid;
 
+// The window a widget is part of: its MDI child's frame, else its top level.
+const QWidget* OwnWindow(const QWidget* w);
+
 QString GridAssertText(const QString& text);
 [[noreturn]] void GridAssert(const QString& text);
 
@@ -212,6 +215,13 @@ public:
     // Selects the column dataCol or the first tab stop after it; with no tab
     // stop there the selected column stays.
     void GoToColumn(int dataCol);
+    // Scrolls the view across so that the whole current cell is in view (its
+    // left part when it is wider than the view). Rows need no scrolling: the
+    // window of rows is the view's own. Every change of the current cell but a
+    // mouse click's runs it, and so does every key the grid gets, so what is
+    // typed lands in a cell the user sees; a grid not shown yet does it when
+    // it is laid out.
+    void ShowCurrentCell();
     // The title row's height laid out again (multi-line titles).
     void UpdateTitleHeight();
     int TitleHeight() const { return titleHeight_; }
@@ -422,6 +432,8 @@ private:
     int markingRow_ = -1;
     bool following_ = false; // the view follows the dataset (no move back)
     bool rowFollowing_ = false; // the current cell follows the dataset's record
+    bool clicking_ = false;     // a mouse press is being handled: the view stays
+    bool showPending_ = false;  // the current cell is to be shown once the grid is
 
     // keys, new records, in-place editors
     QPointer<QMenu> popupMenu_;

@@ -172,6 +172,8 @@ void TFDBGrid::focusInEvent(QFocusEvent* event)
 void TFDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    if (!clicking_)
+        ShowCurrentCell();
     // The view following the dataset's record, and the default cell Qt picks
     // after the rows were read anew, are no column entry (the row's own
     // handling follows in ActiveRowChanged).
@@ -266,6 +268,7 @@ void TFDBGrid::OpenMemoEditor(bool selectAll, bool caretAtStart, const QString& 
     const QModelIndex i = currentIndex();
     if (!f || !i.isValid())
         return;
+    ShowCurrentCell();
     memoRow_ = i.row();
     memoCol_ = i.column();
     QString text = f->AsString();

@@ -31,6 +31,9 @@ void TFDBGrid::keyPressEvent(QKeyEvent* event)
 {
     QPointer<TFDBGrid> self(this);
     TKeyStroke k = KeyStrokeOf(*event);
+    // A key acts on the cell the user sees: the view goes to it first (the
+    // cell a key moves to is shown as it becomes current).
+    ShowCurrentCell();
     if (OnKeyDown) {
         RunKey([&] { OnKeyDown(*this, k); });
         if (!self)
@@ -362,6 +365,7 @@ void TFDBGrid::OpenCellEditor(bool caretAtStart, bool selectAll)
     const QModelIndex i = currentIndex();
     if (!i.isValid() || !(options_ & dgEditing))
         return;
+    ShowCurrentCell();
     if (!editor_)
         QTableView::edit(i, EditKeyPressed, nullptr);
     if (!editor_)

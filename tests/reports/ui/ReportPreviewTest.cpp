@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -120,7 +121,10 @@ TEST_F(ReportPreview, PagesStateAndTheRememberedPageFollowThePreparation)
     };
     std::map<int, TSeen> seen;
     QString minimisedCaption;
+    bool barWhilePreparing = false;
     previews.OnPage = [&](TfmPreview& w, int n) {
+        if (n == 2)
+            barWhilePreparing = w.ProgressBar1->isVisibleTo(&w);
         if (n == 150)
             w.Frame()->showMinimized();
         if (n == 1 || n == 2 || n == 119 || n == 120)
@@ -156,6 +160,8 @@ TEST_F(ReportPreview, PagesStateAndTheRememberedPageFollowThePreparation)
     EXPECT_EQ(w.QRPreview1->PageNumber(), 120);
     EXPECT_EQ(w.PageText->text(), "120 z 300");
     EXPECT_EQ(w.StateText->text(), "Náhled je připraven");
+    EXPECT_TRUE(barWhilePreparing) << "the progress is shown while the preview is prepared";
+    EXPECT_FALSE(w.ProgressBar1->isVisibleTo(&w)) << "no percentage beside the ready state";
     EXPECT_EQ(w.StateIcon(), TfmPreview::TStateIcon::Finished);
     EXPECT_EQ(w.windowTitle(), "Náhled - Seznam dokladů");
     EXPECT_FALSE(w.acCancelPreview->isEnabled());
