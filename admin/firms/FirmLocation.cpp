@@ -3,6 +3,7 @@
 #include "admin/firms/FirmFolders.h"
 
 #include "data/global/FirmFolderUse.h"
+#include "data/global/FirmCopyRecord.h"
 #include "data/global/FirmNames.h"
 #include "data/global/Modules.h"
 #include "data/global/TdmG.h"
@@ -265,6 +266,20 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
     const bool current = from.Name == shell::Firma();
     if (current)
         shell::CloseFirma();
+
+    // Recorded before anything is made: a move killed part way leaves its
+    // record, and the next start removes what it made where the list does not
+    // name the folders.
+    data::TFirmCopyRecord record;
+    {
+        QStringList targets, modules;
+        for (const TMove& m : moves) {
+            targets << m.To;
+            modules << PartFolders(m.To, m.Shared);
+        }
+        if (!moves.empty())
+            record.Begin(data::DataDir(), targets, modules);
+    }
 
     // Every module folder of each moved part, and every other file of it.
     TMade made;

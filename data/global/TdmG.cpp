@@ -1,4 +1,5 @@
 #include "data/global/TdmG.h"
+#include "data/global/FirmCopyRecord.h"
 
 #include "data/global/Modules.h"
 #include "data/global/TableNames.h"
@@ -154,6 +155,10 @@ void TdmG::Create()
         if (upgrade.UpgradeProgramData(DataPrgDir(), SharedDataPrgDir(), createConnectError_))
             ConnectData(DataPrgDir(), SharedDataPrgDir(), createConnectError_);
     }
+    // What copies of a firm's data killed part way made in their new folders
+    // goes at the start, before anyone can open or list those folders.
+    if (createConnectError_.isEmpty())
+        RemoveKilledFirmCopies(*this, DataDir());
     for (const auto& [source, table] : kHubs)
         notify_.emplace_back(L1(source), std::make_unique<TNotifyEvents>(DataSourceOf(L1(table))));
 }

@@ -9,6 +9,13 @@
 #include "support/QtPrinters.h"
 #include "support/ZipCraft.h"
 
+#include <QDirIterator>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace orbela;
 using namespace orbela::test;
 
@@ -358,4 +365,111 @@ TEST_F(FirmLocation, OpeningAFirmRemovesWhatKilledCopiesLeftInItsFolders)
     EXPECT_EQ(hidden(localFolder).join(u' '), QString());
     const QString runningName = QFileInfo(running.Path()).fileName();
     EXPECT_EQ(hidden(sharedFolder).join(u' '), runningName + " " + runningName + ".owner");
+}
+
+// A move into a new folder killed part way, at fixed writes and then at
+// random moments: after the next start nothing of it is left in its new folder
+// (no temporary file, owner file, journal or half-made folder), no record of
+// it stays, and the firm opens whole from where the list names it.
+TEST_F(FirmLocation, AKilledMoveLeavesNothingInItsNewFolderAfterTheNextStart)
+{
+    const QString old = Firm("Alfa", "ALFA");
+    for (const TFilled& f : kFilled)
+        OnFolder(QDir(old).filePath(f.folder),
+                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) ")
+                     + QLatin1String(f.fill));
+    const admin::TFirmLocation from{"Alfa", "ALFA", data::DataDir(), false};
+    const admin::TFirmLocation to{"Alfa", "NOVA", data::DataDir(), false};
+    const QString target = data::DataFileName("NOVA");
+    const QString mainFile = tmp.file("child.sqlite");
+    auto session = [&](bool shimmed) {
+        db::TSessionOptions o;
+        if (shimmed)
+            o.Vfs = "crashshim";
+        return std::make_unique<db::TSession>(mainFile, o);
+    };
+    auto move = [&] {
+        auto s = session(true);
+        auto g = data::CreateDataModule<data::TdmG>(*s);
+        if (!admin::RelocateFirm(from, to, "Vlastnosti firmy"))
+            throw std::runtime_error("refused");
+    };
+    // The next start: the program's global data module made anew.
+    auto start = [&] {
+        auto s = session(false);
+        auto g = data::CreateDataModule<data::TdmG>(*s);
+    };
+    // What the killed move left: files and folders under its target, and records.
+    auto leftovers = [&] {
+        QStringList found;
+        QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(".tmp"))
+                found << path;
+        }
+        for (const QString& name : QDir(data::DataDir()).entryList({".firmcopy.*"}, QDir::Files | QDir::Hidden))
+            found << name;
+        return found;
+    };
+    // After a kill and a start: the list names the old folder or the new one,
+    // whole; an uncommitted target is gone, a committed one holds no leftovers.
+    auto check = [&](bool& moved) {
+        ASSERT_GE(RunShimmed(-1, false, start), 10) << "the start failed";
+        QString folder, root;
+        bool shared = false;
+        ASSERT_TRUE(dmG->FindUcFirma("Alfa", folder, root, shared));
+        moved = folder == "NOVA";
+        const QString where = moved ? target : old;
+        EXPECT_EQ(MarkOf(where), "Alfa");
+        for (const TFilled& f : kFilled)
+            EXPECT_EQ(OnFolder(QDir(where).filePath(f.folder), QStringLiteral("SELECT count(*) FROM %1.") + f.table).toInt(),
+                      1000)
+                << f.table;
+        EXPECT_EQ(leftovers().join(' ').toStdString(), "");
+        if (!moved)
+            EXPECT_FALSE(QFileInfo::exists(target)) << "a half-made folder is left";
+        // Back to the start for the next kill.
+        if (moved)
+            ASSERT_TRUE(dmG->RegisterUcFirma("Alfa", "Alfa", "ALFA", false, data::DataDir()));
+        sys::DeleteDirectory(target);
+    };
+
+    int killed = 0;
+    for (const int k : {1, 3, 8, 20, 40, 80, 160}) {
+        SCOPED_TRACE(k);
+        const int code = RunShimmed(k, true, move);
+        ASSERT_TRUE(code == 77 || code >= 10) << "the move failed in the child: " << code;
+        killed += code == 77;
+        bool moved = false;
+        check(moved);
+        if (HasFailure() || code != 77)
+            break;
+    }
+    EXPECT_GE(killed, 3);
+
+    // SIGKILL from outside at random moments of a move without the shim.
+    std::mt19937 random(107);
+    for (int run = 0; run < 4 && !HasFailure(); ++run) {
+        const int delay = std::uniform_int_distribution<int>(0, 120)(random);
+        SCOPED_TRACE(delay);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                db::TSessionOptions o;
+                db::TSession s(mainFile, o);
+                auto g = data::CreateDataModule<data::TdmG>(s);
+                admin::RelocateFirm(from, to, "Vlastnosti firmy");
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::usleep(useconds_t(delay) * 1000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        bool moved = false;
+        check(moved);
+    }
 }
