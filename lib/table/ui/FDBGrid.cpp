@@ -394,7 +394,8 @@ private:
     // The focus left the editor for another widget of the window (the menu
     // bar by an Alt letter, a button, another control): the value goes
     // through the field and the editor closes; a refused value shows its
-    // message once and stays in the open editor, the key-error mark set.
+    // message once and stays in the open editor, which takes the focus back,
+    // the key-error mark set.
     // Qt's own commit is not used here: it holds the editor across the write.
     void CommitOnFocusOut(QWidget* editor)
     {
@@ -404,7 +405,11 @@ private:
         if (!self)
             return;
         if (!written) {
+            // As after a refused Enter: the focus goes back to the value,
+            // unless a menu was opened meanwhile.
             grid_.keyError_ = true;
+            if (alive && grid_.editor_ == alive && !QApplication::activePopupWidget())
+                alive->setFocus(Qt::OtherFocusReason);
             return;
         }
         if (alive && grid_.editor_ == alive)
