@@ -15,6 +15,7 @@
 class QKeyEvent;
 
 namespace orbela::db {
+class TDataSet;
 class TDataSource;
 class TField;
 } // namespace orbela::db
