@@ -9,6 +9,7 @@
 #include "shell/forms/RootForm.h"
 
 #include "../FakeWindows.h"
+#include "../LoggedIn.h"
 
 #include <QObject>
 #include <QPointer>
@@ -58,6 +59,8 @@ protected:
 
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
     QStringList log;
+    // The openers ask the logged-on user's rights: one with every right.
+    TUserWithEveryRight user;
 };
 
 } // namespace orbela::test

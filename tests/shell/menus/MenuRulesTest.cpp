@@ -340,7 +340,8 @@ TEST(MenuRules, WithoutTheRightsTheBooksAndTheFirmOverwritingCommandsAreDisabled
           "tbbLPokladna disabled", "tbbLPrevodniPrikazy disabled", "tbbSCenik disabled",
           "tbbSVystaveneFaktury disabled", "tbbUCDenik disabled", "tbbUUctovyRozvrh disabled"}},
         {"J", true, false,
-         {"miImportOrbela5 disabled", "miImportRofa disabled", "miObnova disabled", "miUdrzba disabled"}},
+         {"miImportOrbela5 disabled", "miImportRofa disabled", "miObnova disabled", "miUdrzba disabled",
+          "miZalohovani disabled", "tbbZalohovaniDat disabled"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.readsBooks ? "" : " without reading") +

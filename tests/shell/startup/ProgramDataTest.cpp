@@ -246,7 +246,9 @@ TEST_F(ProgramStartUp, RunsEveryWiredStepOnRealDataAndShutsDownCleanly)
         // The message services see the data layer's transactions.
         ASSERT_TRUE(ui::IsTransactionOpen);
         EXPECT_FALSE(ui::IsTransactionOpen());
-        // A write left in an open transaction when the program ends.
+        // A write left in an open transaction when the program ends (the
+        // administrator's: nobody logged on has no right to write).
+        ASSERT_TRUE(CurrentUser.LogonWithoutWindow(SpravceName()));
         data::dmG->dbS().StartTransaction();
         EXPECT_TRUE(ui::IsTransactionOpen());
         lib::TFTable& texts = data::dmG->Table("taTexty");
@@ -257,6 +259,7 @@ TEST_F(ProgramStartUp, RunsEveryWiredStepOnRealDataAndShutsDownCleanly)
         texts.FieldByName("Text").SetAsString("neuloženo");
         texts.FieldByName("Klic").SetAsInteger(1);
         texts.Post();
+        CurrentUser = TUser();
     };
 
     EXPECT_EQ(RunStartup(fake, seams), 0);

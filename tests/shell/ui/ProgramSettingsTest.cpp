@@ -42,6 +42,8 @@ protected:
         MainOptions.DirZaloh = tmp.file("zalohy");
         CurrentUser = TUser();
         CurrentUser.SetUserName(SpravceName());
+        // The administrator logged on: nobody logged on has no right.
+        TUserTestAccess::SetLoggedIn(CurrentUser, true);
     }
     void TearDown() override
     {

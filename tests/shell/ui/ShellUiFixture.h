@@ -52,6 +52,8 @@ protected:
     }
     QSize PlacingSize() const { return shell::fmMain->MdiArea()->viewport()->size(); }
 
+    // The windows ask the logged-on user's rights: one with every right.
+    TUserWithEveryRight user;
     TempDir tmp;
     QString iniFile;
     ui::TScriptedMessageService messages;
