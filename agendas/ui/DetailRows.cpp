@@ -38,8 +38,10 @@ bool TDetailRows::IsLogical(const QString& field) const
 TDetailRows::TDetailRows(QWidget& panel, db::TDataSource& source, QString suffix)
     : panel_(panel), source_(source), suffix_(std::move(suffix)), grid_(new QGridLayout(&panel))
 {
-    grid_->setContentsMargins(4, 4, 4, 4);
-    grid_->setHorizontalSpacing(6);
+    // Narrow margins across: a form that fills a small screen keeps its room
+    // for the fields' texts.
+    grid_->setContentsMargins(2, 4, 2, 4);
+    grid_->setHorizontalSpacing(4);
     grid_->setVerticalSpacing(3);
     grid_->setColumnStretch(1, 1);
     grid_->setColumnStretch(3, 1);

@@ -7,11 +7,13 @@
 #include "platform/ini/IniFile.h"
 #include "shell/ui/TreeNames.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +29,29 @@ db::TSession& ProgramSession()
         throw lib::EInternalError(QStringLiteral("Globální datový modul neexistuje"));
     return data::dmG->Session();
 }
+
+} // namespace
+
+namespace {
+
+// A name of the tree as high as its lines in the width its column gives it
+// (the view alone measures a name in one line and cuts the rest).
+class TWrappedNames : public QStyledItemDelegate {
+public:
+    explicit TWrappedNames(QTreeWidget* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        int depth = tree_->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        QStyleOptionViewItem o(option);
+        o.rect = QRect(0, 0, std::max(1, tree_->columnWidth(0) - depth * tree_->indentation()), 1);
+        return QStyledItemDelegate::sizeHint(o, index);
+    }
+
+private:
+    QTreeWidget* tree_;
+};
 
 } // namespace
 
@@ -54,6 +79,13 @@ TfmAbsDbNvg::TfmAbsDbNvg(QWidget* parent)
     // Always expanded: the user neither collapses nor expands a node.
     twNavig->setItemsExpandable(false);
     twNavig->setExpandsOnDoubleClick(false);
+    // With nothing to collapse a branch mark serves nothing: the names keep its room.
+    twNavig->setRootIsDecorated(false);
+    // A name longer than the room the detail leaves goes on to a next line.
+    twNavig->setWordWrap(true);
+    twNavig->setItemDelegate(new TWrappedNames(twNavig));
+    QObject::connect(twNavig->header(), &QHeaderView::sectionResized, twNavig,
+                     [this] { twNavig->doItemsLayout(); }); // the rows' heights follow the width
     laObsah->setBuddy(twNavig);
     navLayout->addWidget(laObsah);
     navLayout->addWidget(twNavig, 1);

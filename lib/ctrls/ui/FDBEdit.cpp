@@ -85,7 +85,13 @@ int TFDBEdit::TextRoom(bool minimum) const
     const int chars = f->DataType() == db::TFieldType::ftString && f->Size() > 0 ? f->Size() : f->DisplayWidth();
     const int shown = std::min(chars, minimum ? kMinChars : kHintChars);
     // Digits and capitals are wider than the average letter.
-    return std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0'))) * shown;
+    const int charWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
+    const int room = charWidth * shown;
+    // A value the user only reads (a name the program looks up) is a caption:
+    // its whole text is needed, up to the room of a long line.
+    if (link_->ReadOnly && !text().isEmpty())
+        return std::max(room, std::min(fm.horizontalAdvance(text()), charWidth * std::min(chars, kHintChars)));
+    return room;
 }
 
 int TFDBEdit::WidthFor(int room) const
@@ -134,6 +140,9 @@ void TFDBEdit::DataChange()
         setMaxLength(size);
     if (t != text()) {
         setText(t);
+        // A caption's edit is as wide as its text (see TextRoom).
+        if (link_->ReadOnly)
+            updateGeometry();
         // A value longer than the edit shows from its start until it is edited.
         if (!hasFocus())
             setCursorPosition(0);

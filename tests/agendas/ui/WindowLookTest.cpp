@@ -10,6 +10,7 @@
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "data/paths/Paths.h"
 #include "lib/table/MarkedRows.h"
+#include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FLabel.h"
 #include "platform/db/Field.h"
 #include "platform/ini/IniFile.h"
@@ -279,6 +280,63 @@ TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRo
 TEST_F(WindowLook, AtTheFirstStartEveryWindowOfADoubleEntryFirmShowsItsFormWholeAndThenItsRows)
 {
     FirstStart(QStringLiteral("P"));
+}
+
+// The cash book at its first size on a screen of 1280 × 800 and of
+// 1024 × 768, from a fresh user ini: the name of the record's column and the
+// names of the series in the tree are shown whole, a tree's name on as many
+// lines as its width needs.
+TEST_F(WindowLook, TheCashBooksColumnNameAndSeriesNamesAreWholeOnBothScreens)
+{
+    Firm("J");
+    Other("INSERT INTO %1.LSloupce(Sloupec, Nazev, Typ, Obrat, PS, Rozpocet)"
+          " SELECT '20', 'Průběžné položky', 'X', 0, 0, 0"
+          " WHERE NOT EXISTS (SELECT 1 FROM %1.LSloupce WHERE Sloupec = '20')");
+    Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, TypDokladu) VALUES"
+          " ('PE', 'Pokladna v eurech', 'P', '0001', 'EUR', '')");
+    dmL->taDoklRady().Refresh();
+    dmL->taSloupce().Refresh();
+    for (const QRect& screen : {QRect(0, 0, 1280, 800), QRect(0, 0, 1024, 768)}) {
+        SCOPED_TRACE(screen.width());
+        ui::SetAvailableScreenArea(screen);
+        QFile::remove(data::UserIniFile());
+        shell::fmMain->ReadIni(ini::TIniFile(data::UserIniFile()));
+        TKeyDriver::Settle();
+        shell::TfmAbsDb* w = Open(shell::OpenLPokladna);
+        ASSERT_TRUE(w);
+        const auto* name = w->findChild<lib::TFDBEdit*>(QStringLiteral("fedCaNazevSloupce"));
+        ASSERT_TRUE(name);
+        // A receipt of the column of running items.
+        Pokl().Append();
+        Pokl().FieldByName("Sloupec").SetAsString(QStringLiteral("20"));
+        TKeyDriver::Settle();
+        ASSERT_EQ(name->text(), QStringLiteral("Průběžné položky"));
+        // The line edit's text area: inside its frame, its text margins and
+        // its margin of 2 on each side.
+        const QMargins text = name->textMargins();
+        const int frame = name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, name);
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()),
+                  name->contentsRect().width() - text.left() - text.right() - 2 * frame - 2 * 2)
+            << name->width();
+        auto* nvg = dynamic_cast<shell::TfmAbsDbNvg*>(w);
+        ASSERT_TRUE(nvg);
+        const QTreeWidget& tree = *nvg->twNavig;
+        const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+        int names = 0;
+        for (QTreeWidgetItemIterator it(nvg->twNavig); *it; ++it, ++names) {
+            const QRect item = tree.visualItemRect(*it);
+            const int room = tree.columnWidth(0) - item.left() - 2 * margin;
+            const QRect need = tree.fontMetrics().boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, (*it)->text(0));
+            EXPECT_LE(need.width(), room) << (*it)->text(0).toStdString();
+            EXPECT_LE(need.height(), item.height()) << (*it)->text(0).toStdString();
+        }
+        EXPECT_GE(names, 3); // the whole book and its two series
+        Pokl().Cancel();
+        w->Free();
+        TKeyDriver::Settle();
+    }
+    ui::SetAvailableScreenArea(QRect());
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
 // The split the user moves is the window's from then on: opened again, the
