@@ -13,7 +13,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace orbela::data {
+class TFirmCopyRecord;
+}
 
 namespace orbela::admin {
 
@@ -91,9 +96,12 @@ QString PageRefusal(int page, const TNewFirm& firm);
 // name that no registered firm uses.
 bool MayLeavePage(int page, const TNewFirm& firm);
 // The folders a new firm's creation made (new, or emptied and filled anew),
-// removed again when the wizard does not finish.
+// removed again when the wizard does not finish. Until then they are named
+// in a record (data/global/FirmCopyRecord.h): a program killed before the
+// firm is registered leaves nothing of them after the next start.
 struct TNewFirmMade {
     QStringList Folders;
+    std::shared_ptr<data::TFirmCopyRecord> Record;
 };
 // Creates the firm's folders from the templates: nothing is connected, the
 // current firm stays. A folder a registered firm uses is refused with its

@@ -28,17 +28,6 @@ namespace orbela::admin {
 
 namespace {
 
-// The module folders of one part (local: "L", shared: "S") of a firm folder:
-// every folder a firm module connects to, whether or not it holds tables yet.
-QStringList PartFolders(const QString& root, bool shared)
-{
-    QStringList folders;
-    for (const QString& sub : schema::FirmModuleFolders())
-        if (sub.endsWith(QLatin1String("/S")) == shared)
-            folders << QDir(root).filePath(sub);
-    return folders;
-}
-
 // Files that are no part of a firm's data: a database's own file, journal and
 // lock file (the database travels as one committed picture), the lock files of
 // running programs and the temporary files of a builder.
@@ -56,7 +45,7 @@ bool HoldsDatabase(const QString& folder)
 
 bool PartHoldsData(const QString& root, bool shared)
 {
-    for (const QString& f : PartFolders(root, shared))
+    for (const QString& f : data::FirmPartFolders(root, shared))
         if (HoldsDatabase(f))
             return true;
     return false;
@@ -113,8 +102,8 @@ bool Inside(const QString& path, const QStringList& folders)
 // folders lying inside are passed over.
 void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const QString& firm, TMade& made)
 {
-    const QStringList sources = PartFolders(m.From, m.Shared), targets = PartFolders(m.To, m.Shared);
-    const QStringList others = PartFolders(m.From, !m.Shared);
+    const QStringList sources = data::FirmPartFolders(m.From, m.Shared), targets = data::FirmPartFolders(m.To, m.Shared);
+    const QStringList others = data::FirmPartFolders(m.From, !m.Shared);
     MakeFolder(m.To, made);
     for (int i = 0; i < sources.size(); ++i) {
         MakeFolder(targets[i], made);
@@ -249,7 +238,7 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
                 sys::InfoBox(context, data::FirmInUseNotDeletedText(QDir(m.To).dirName(), staleHolder));
                 return false;
             }
-            for (const QString& f : PartFolders(m.To, m.Shared)) {
+            for (const QString& f : data::FirmPartFolders(m.To, m.Shared)) {
                 if (!QFileInfo::exists(f))
                     continue;
                 if (!data::dmG->MayDeleteFirmFolder(f, from.Name)) {
@@ -271,15 +260,8 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
     // record, and the next start removes what it made where the list does not
     // name the folders.
     data::TFirmCopyRecord record;
-    {
-        QStringList targets, modules;
-        for (const TMove& m : moves) {
-            targets << m.To;
-            modules << PartFolders(m.To, m.Shared);
-        }
-        if (!moves.empty())
-            record.Begin(data::DataDir(), targets, modules);
-    }
+    for (const TMove& m : moves)
+        record.BeginPart(data::DataDir(), m.To, m.Shared);
 
     // Every module folder of each moved part, and every other file of it.
     TMade made;

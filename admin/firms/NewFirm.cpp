@@ -2,6 +2,7 @@
 // settings record, and its registration.
 #include "admin/firms/FirmAdmin.h"
 
+#include "data/global/FirmCopyRecord.h"
 #include "data/global/FirmFolderUse.h"
 #include "data/global/FirmNames.h"
 #include "data/global/Modules.h"
@@ -173,10 +174,11 @@ bool CreateNewFirmData(const TNewFirm& firm, TNewFirmMade& made)
 
     // Each folder the creation makes (new, or emptied and filled anew) is
     // recorded before it is made, so that a failure halfway removes it too.
+    made.Record = std::make_shared<data::TFirmCopyRecord>();
     bool kept = false;
     if (!QFileInfo::exists(local))
         made.Folders << local;
-    if (!data::dmG->CreateFirmaFolder(templateRoot, local, 0, true, kept))
+    if (!data::dmG->CreateFirmaFolder(templateRoot, local, 0, true, kept, made.Record.get()))
         return fail();
     const bool localKept = kept;
     if (!localKept && !made.Folders.contains(local))
@@ -186,7 +188,7 @@ bool CreateNewFirmData(const TNewFirm& firm, TNewFirmMade& made)
 
     if (!oneRoot && !QFileInfo::exists(shared))
         made.Folders << shared;
-    if (!data::dmG->CreateFirmaFolder(templateRoot, shared, 1, !oneRoot, kept))
+    if (!data::dmG->CreateFirmaFolder(templateRoot, shared, 1, !oneRoot, kept, made.Record.get()))
         return fail();
     // In one folder the shared part was filled with the local one; apart, when
     // it was missing or the user chose to overwrite it. A kept part is left alone.

@@ -1,6 +1,7 @@
 #include "data/global/FirmCopyRecord.h"
 
 #include "data/global/TdmG.h"
+#include "data/schema/DataSetup.h"
 #include "lib/sys/FSysFiles.h"
 #include "platform/db/DatabaseCopy.h"
 
@@ -33,29 +34,52 @@ TFirmCopyRecord::~TFirmCopyRecord() = default;   // the owned file goes with its
 
 bool TFirmCopyRecord::Begin(const QString& folder, const QStringList& targets, const QStringList& moduleFolders)
 {
-    if (!QDir().mkpath(folder) || !file_.Claim(folder, kBase))
+    if (file_.Path().isEmpty() && (!QDir().mkpath(folder) || !file_.Claim(folder, kBase)))
         return false;
     QStringList lines;
+    const auto add = [&](const QString& line) {
+        if (!lines_.contains(line) && !lines.contains(line))
+            lines << line;
+    };
     for (const QString& t : targets) {
         const QString missing = OutermostMissing(t);
-        if (!missing.isEmpty() && !lines.contains(kMissing + missing))
-            lines << kMissing + missing;
+        if (!missing.isEmpty())
+            add(kMissing + missing);
     }
     for (const QString& m : moduleFolders) {
         const QString missing = OutermostMissing(m);
-        if (!missing.isEmpty() && !lines.contains(kMissing + missing))
-            lines << kMissing + missing;
-        lines << kModule + QDir::cleanPath(m);
+        if (!missing.isEmpty())
+            add(kMissing + missing);
+        add(kModule + QDir::cleanPath(m));
     }
+    if (lines.isEmpty())
+        return true;
+    // Appended whole lines: a record cut by a kill ends in a part line, which
+    // the reader leaves out.
     QFile f(file_.Path());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     if (f.write(bytes) != bytes.size() || !f.flush())
         return false;
     f.close();
+    lines_ << lines;
     file::SyncFolder(folder);
     return true;
+}
+
+bool TFirmCopyRecord::BeginPart(const QString& folder, const QString& firmFolder, bool shared)
+{
+    return Begin(folder, {firmFolder}, FirmPartFolders(firmFolder, shared));
+}
+
+QStringList FirmPartFolders(const QString& firmFolder, bool shared)
+{
+    QStringList folders;
+    for (const QString& sub : schema::FirmModuleFolders())
+        if (sub.endsWith(QLatin1String("/S")) == shared)
+            folders << QDir(firmFolder).filePath(sub);
+    return folders;
 }
 
 int RemoveKilledFirmCopies(TdmG& g, const QString& folder)
@@ -71,7 +95,9 @@ int RemoveKilledFirmCopies(TdmG& g, const QString& folder)
         return true;   // removed below, once what it names is gone
     });
     for (const QString& record : dead) {
-        for (const QString& line : record.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList lines = record.split(QLatin1Char('\n'));
+        lines.removeLast();   // the part after the last line end: empty, or cut by the kill
+        for (const QString& line : lines) {
             const QString path = line.mid(2);
             if (path.isEmpty() || !QFileInfo(path).isDir())
                 continue;

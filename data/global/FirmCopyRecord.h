@@ -25,13 +25,22 @@ public:
 
     // Writes the record in folder (the firms' data folder) before the copy
     // makes anything: of each target folder, the outermost of it and its
-    // parents that is missing now, and its module folders. False when the
-    // record cannot be written.
+    // parents that is missing now, and its module folders. Called again (a
+    // copy that decides on its folders one by one), it adds to the record.
+    // False when the record cannot be written.
     bool Begin(const QString& folder, const QStringList& targets, const QStringList& moduleFolders);
+    // Begin for one part (local or shared) of a firm folder: the folder and
+    // the module folders of that part.
+    bool BeginPart(const QString& folder, const QString& firmFolder, bool shared);
 
 private:
     file::TOwnedTempFile file_;
+    QStringList lines_;
 };
+
+// The module folders of one part (local: "L", shared: "S") of a firm folder:
+// every folder a firm module connects to, whether or not it holds tables yet.
+QStringList FirmPartFolders(const QString& firmFolder, bool shared);
 
 // Removes what copies killed part way left, by the records of dead owners in
 // folder; folders the firm list names (the copy was registered), folders of an

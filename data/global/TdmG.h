@@ -39,6 +39,7 @@
 namespace orbela::data {
 
 class TNotifyEvents;
+class TFirmCopyRecord;
 class TBrixData;
 class TOrbela5xCatalog;
 class TRofaCatalog;
@@ -134,7 +135,12 @@ public:
     // --- new firms ------------------------------------------------------------------------------------
     bool CreateFirma(const QString& localRoot, const QString& sharedRoot, const QString& name,
                      const QString& orgType);
-    bool CreateFirmaFolder(const QString& templateRoot, const QString& folder, int which, bool ask, bool& keep);
+    // Makes (or empties and refills) one part (which: 0 local, 1 shared) of a
+    // firm folder from the templates; keep: the user kept the folder as it was.
+    // record, when given, names the part before anything of it is made, so
+    // that a creation killed part way leaves nothing after the next start.
+    bool CreateFirmaFolder(const QString& templateRoot, const QString& folder, int which, bool ask, bool& keep,
+                           TFirmCopyRecord* record = nullptr);
     // Creates, connects and registers a new firm. When it refuses, *reason (when
     // given) says why: the name kept, the disk space, the folder.
     bool NewFirma(const QString& name, const QString& root, const QString& folder, const QString& orgType,

@@ -1,4 +1,5 @@
 // The firm list, new firms, copying tables between folders, and users.
+#include "data/global/FirmCopyRecord.h"
 #include "data/global/FirmFolderUse.h"
 #include "data/global/FirmNames.h"
 #include "data/global/Modules.h"
@@ -259,7 +260,8 @@ bool TdmG::CreateFirma(const QString& localRoot, const QString& sharedRoot, cons
     return true;
 }
 
-bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder, int which, bool ask, bool& keep)
+bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder, int which, bool ask, bool& keep,
+                             TFirmCopyRecord* record)
 {
     bool fill = true;
     if (!QFileInfo::exists(folder)) {
@@ -297,6 +299,10 @@ bool TdmG::CreateFirmaFolder(const QString& templateRoot, const QString& folder,
         fill = !keep;
         keep = true;
     }
+    // Recorded once the folder is to be filled (an emptied one is missing
+    // now): a kill from here on leaves what the next start removes.
+    if (record && fill)
+        record->BeginPart(DataDir(), folder, which == 1);
     QDir().mkpath(folder);
     if (QFileInfo(folder).isDir()) {
         if (!fill)
@@ -359,11 +365,14 @@ bool TdmG::NewFirma(const QString& name, const QString& root, const QString& fol
         QString& s;
         ~TReset() { s.clear(); }
     } reset{replacedFirm_};
+    // Held until the firm is registered: a creation killed before leaves
+    // nothing after the next start.
+    TFirmCopyRecord record;
     bool keep = false;
-    if (!CreateFirmaFolder(CommonPicturesDir(), firmFolder, 0, true, keep))
+    if (!CreateFirmaFolder(CommonPicturesDir(), firmFolder, 0, true, keep, &record))
         return refused(folderRefused);
     const bool firmKeep = keep;
-    if (!CreateFirmaFolder(CommonPicturesDir(), firmFolder, 1, false, keep))
+    if (!CreateFirmaFolder(CommonPicturesDir(), firmFolder, 1, false, keep, &record))
         return refused(folderRefused);
     if (!firmKeep) {
         // The organisation type's templates overlay the common ones. A table that

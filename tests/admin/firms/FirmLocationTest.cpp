@@ -473,3 +473,66 @@ TEST_F(FirmLocation, AKilledMoveLeavesNothingInItsNewFolderAfterTheNextStart)
         check(moved);
     }
 }
+
+// The new-firm wizard's copy of the example firm's data into a new folder,
+// killed at fixed writes: after the next start nothing of the new folder is
+// left, no record stays, the firm list does not name it, and the example and
+// the firm already there open whole.
+TEST_F(FirmLocation, AKilledCopyOfTheWizardLeavesNothingInItsNewFolderAfterTheNextStart)
+{
+    const QString alfa = Firm("Alfa", "ALFA");
+    QString error;
+    const QString example = data::SamplePicturesDir("P");
+    ASSERT_TRUE(schema::SetupFirmRoot(example, &error)) << error.toStdString();
+    const QString fill = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) ");
+    for (const TFilled& f : kFilled) {
+        OnFolder(QDir(example).filePath(f.folder), fill + QLatin1String(f.fill));
+        OnFolder(QDir(alfa).filePath(f.folder), fill + QLatin1String(f.fill));
+    }
+    admin::TNewFirm firm;
+    firm.Name = "Nova";
+    firm.Kind = "P";
+    firm.OwnFolder = true;
+    firm.FolderText = "NOVA";
+    firm.Sample = true;
+    const QString target = data::DataFileName("NOVA");
+    const QString mainFile = tmp.file("child.sqlite");
+    auto session = [&](bool shimmed) {
+        db::TSessionOptions o;
+        if (shimmed)
+            o.Vfs = "crashshim";
+        return std::make_unique<db::TSession>(mainFile, o);
+    };
+    auto create = [&] {
+        auto s = session(true);
+        auto g = data::CreateDataModule<data::TdmG>(*s);
+        admin::TNewFirmMade made;
+        if (!admin::CreateNewFirmData(firm, made))
+            throw std::runtime_error("refused");
+        ::_exit(2);   // made, not registered: the wizard waits for "D&okončit"
+    };
+    auto start = [&] {
+        auto s = session(false);
+        auto g = data::CreateDataModule<data::TdmG>(*s);
+    };
+    int killed = 0;
+    for (const int k : {1, 3, 8, 20, 40, 80, 160, 100000}) {
+        SCOPED_TRACE(k);
+        const int code = RunShimmed(k, true, create);
+        ASSERT_TRUE(code == 77 || code == 2) << "the copy failed in the child: " << code;
+        killed += code == 77;
+        ASSERT_GE(RunShimmed(-1, false, start), 10) << "the start failed";
+        EXPECT_FALSE(QFileInfo::exists(target)) << "a half-made folder is left";
+        EXPECT_EQ(QDir(data::DataDir()).entryList({".firmcopy.*"}, QDir::Files | QDir::Hidden).join(' ').toStdString(), "");
+        EXPECT_FALSE(Registered("Nova"));
+        for (const QString& whole : {example, alfa})
+            for (const TFilled& f : kFilled)
+                EXPECT_EQ(OnFolder(QDir(whole).filePath(f.folder), QStringLiteral("SELECT count(*) FROM %1.") + f.table).toInt(),
+                          1000)
+                    << f.table << " in " << whole.toStdString();
+        EXPECT_EQ(MarkOf(alfa), "Alfa");
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GE(killed, 3);
+}
