@@ -8,17 +8,6 @@ namespace orbela::data {
 
 namespace {
 
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(db::TDataSet& t) : t_(t) { t_.DisableControls(); }
-    ~TControlsDisabled() { db::EnableControlsQuietly(t_); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    db::TDataSet& t_;
-};
-
 void GoBack(db::TDataSet& table, const db::TBookmark& mark)
 {
     // A failed locate leaves the cursor where it was; going there again
@@ -62,7 +51,7 @@ bool LocateNoMove(db::TDataSet& Table, const QString& KeyFields, const QVariant&
             return LocateInTwin(*table, KeyFields, KeyValues, Options);
     }
 
-    const TControlsDisabled disabled(Table);
+    const db::TControlsDisabled disabled(Table);
     const db::TBookmark mark = Table.GetBookmark();
     bool found = false;
     try {

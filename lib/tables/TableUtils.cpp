@@ -455,23 +455,12 @@ int AppendRows(TTable& Table, const QStringList& Fields, const std::vector<QVari
     return appended;
 }
 
-// Re-enables the controls of a dataset when the scope is left.
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(TDataSet& d) : d_(d) { d_.DisableControls(); }
-    ~TControlsDisabled() { db::EnableControlsQuietly(d_); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-private:
-    TDataSet& d_;
-};
-
 } // namespace
 
 int ImportTableFromText(TTable& Table, const QString& FileName, int RecordCount)
 {
     sys::TWaitCursor busy;
-    TControlsDisabled quiet(Table);
+    db::TControlsDisabled quiet(Table);
     Table.CheckBrowseMode();
     const db::text::TTextTable text = db::text::ReadTextTable(FileName, RecordCount);
 
@@ -527,7 +516,7 @@ int BatchMoveTable(TDataSet* Source, TTable& Dest, int RecordCount, const QStrin
                 db::RunRestoreStep([&] { source.Close(); });
         }
     } restore{*Source, Dest, !sourceWasActive, destOpened};
-    TControlsDisabled quietSource(*Source);
+    db::TControlsDisabled quietSource(*Source);
 
     // Pairs of destination and source field: "Dest=Source" or one name for both;
     // without mappings every data field of the source by its name.

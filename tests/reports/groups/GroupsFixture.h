@@ -8,9 +8,12 @@
 #include "platform/ini/IniFile.h"
 #include "reports/groups/DefaultReport.h"
 #include "reports/groups/ReportGroups.h"
+#include "shell/LoggedIn.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace orbela::test {
 
@@ -50,6 +53,8 @@ protected:
     void SetUp() override
     {
         PrepareFixture::SetUp();
+        // The report groups are shown to a user with the right to read the books.
+        user.emplace();
         auto fake = std::make_unique<TFakeDesignerDialog>();
         dialog = fake.get();
         reports::SetReportDesignerDialog(std::move(fake));
@@ -65,6 +70,7 @@ protected:
         shell::MainOptions.SetPrinterIndex(-1);
         dialog = nullptr;
         reports::BuildReportGroups();   // the tree of the next test's root
+        user.reset();
         PrepareFixture::TearDown();
     }
     // A definition file anywhere under Sestavy ("Ucetnictvi/Banka/01SS@x.txt").
@@ -90,6 +96,7 @@ protected:
     // The firm of the fixture opened as the program opens it.
     void OpenFirm() { shell::SetFirma("ALFA"); }
 
+    std::optional<TUserWithEveryRight> user;
     TFakeDesignerDialog* dialog = nullptr;
     QStringList printers{"Laser", "Druha"};
 };
