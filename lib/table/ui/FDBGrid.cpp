@@ -1499,13 +1499,16 @@ void TFDBGrid::WriteEditorText()
     // A text refused once stops every later operation quietly: its error was shown.
     if (refusedValid_ && line->text() == refusedText_)
         throw db::EAbort();
+    if (ds->State() == db::TDataSetState::dsBrowse)
+        ds->Edit();
     try {
-        if (ds->State() == db::TDataSetState::dsBrowse)
-            ds->Edit();
         f->SetText(line->text());
-    } catch (const db::EAbort&) {
-        throw;
     } catch (...) {
+        // A refusal by an error or by a rule that showed its own box and
+        // aborted (an unknown code's list): the same text is not written
+        // again by every later exit, save or close, each showing the box anew
+        // and taking the focus back, so that not even the window's close
+        // question could be reached.
         refusedText_ = line->text();
         refusedValid_ = true;
         throw;

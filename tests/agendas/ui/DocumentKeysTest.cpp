@@ -10,8 +10,10 @@
 #include "lib/sys/ui/FSysFocus.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 #include <tuple>
 
@@ -613,6 +615,99 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndWays, FirstItemGivenUp,
                                                               TGiveUp::ExitYes, TGiveUp::CloseNo)),
                          [](const ::testing::TestParamInfo<FirstItemGivenUp::ParamType>& p) {
                              return std::string(kItemsWindows[std::get<0>(p.param)].className) + "_"
+                                 + kGiveUpNames[int(std::get<1>(p.param))];
+                         });
+
+// The windows whose item has a cell the rules refuse with their own box, as
+// the first item is typed with the refused text left last in the open cell
+// editor.
+const TItemsWindow kRefusedCellWindows[] = {
+    {"Ctrl+R", "TfmLPrevPrik", "pp", "LPrePr", "LPrePrP", "DoklRada", "DoklCislo", "PocetPolozek || '|' || Celkem",
+     {{"BaUcet", "1234567899"}, {"Castka", "70"}, {"KodBanky", "0"}}, "1|70.0", false},
+};
+
+class RefusedCellLeftOpen : public FirstItemBase,
+                            public ::testing::WithParamInterface<std::tuple<size_t, TGiveUp>> {
+protected:
+    const TItemsWindow& Window() const override { return kRefusedCellWindows[std::get<0>(GetParam())]; }
+};
+
+// A value the rules refused stays in the item's open cell editor (a click on
+// the window's title bar took the focus out of it: the refusal once, the
+// focus back in the editor). Every further click and the window's close, or
+// the main menu's "Konec", reach the question without the refusal again:
+// Ano stores nothing, Ne keeps the window with the refused text in the cell.
+TEST_P(RefusedCellLeftOpen, TheCloseQuestionIsReachedAfterOneRefusal)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    WindowBooks();
+    const TItemsWindow& c = Window();
+    const TGiveUp how = std::get<1>(GetParam());
+    const QString next = Pristi(QLatin1String(c.series));
+    OpenItems();
+    BeginFirstItem();
+    if (HasFatalFailure())
+        return;
+    const QString refused = c.cells.back().second;
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    for (QWidget* p = w->parentWidget(); p && !sub; p = p->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(p);
+    ASSERT_TRUE(sub);
+    const QPoint titleBar(sub->width() / 2, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
+    auto clickTitleBar = [&] {
+        QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, titleBar);
+        TKeyDriver::Settle();
+    };
+    // The refusal's list, closed by "Opravit".
+    dialogs.ExpectCheck(ui::IDOK, 0);
+    clickTitleBar();
+    ASSERT_EQ(dialogs.Lists().size(), 1u) << "the refusal";
+    auto* editor = qobject_cast<QLineEdit*>(grid->OpenEditor());
+    ASSERT_TRUE(editor) << "the refused text stays in the open editor";
+    EXPECT_EQ(editor->text(), refused);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+
+    const QString question = QStringLiteral("Změny nebudou uloženy");
+    boxes.Expect(how == TGiveUp::CloseNo ? ui::IDNO : ui::IDYES, question);
+    clickTitleBar();
+    if (how == TGiveUp::ExitYes) {
+        auto* konec = shell::fmMain->findChild<QAction*>(QStringLiteral("miKonec"));
+        ASSERT_TRUE(konec);
+        konec->trigger();
+    } else {
+        sub->close();
+    }
+    TKeyDriver::Settle();
+    EXPECT_EQ(dialogs.Lists().size(), 1u) << "the refusal again";
+    EXPECT_EQ(boxes.Shown().size(), 1u) << boxes.Report().toStdString();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+    if (how == TGiveUp::CloseNo) {
+        // Still open, the refused text in the cell for the user to mend.
+        ASSERT_EQ(TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className)), w);
+        EXPECT_EQ(items->State(), TDataSetState::dsInsert);
+        editor = qobject_cast<QLineEdit*>(grid->OpenEditor());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), refused);
+    } else if (how == TGiveUp::CloseYes) {
+        EXPECT_FALSE(TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className))) << "closed";
+    }
+    EXPECT_EQ(Stored(c.items, QStringLiteral("1")), "") << "no item";
+    EXPECT_EQ(Stored(c.header, QStringLiteral("1")), "") << "no document";
+    EXPECT_EQ(Pristi(QLatin1String(c.series)), next) << "no number taken";
+    for (db::TDataSet* ds : {items, header})
+        if (TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className)) && ds->Active()
+            && ds->State() != TDataSetState::dsBrowse)
+            ds->Cancel();
+    CloseWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndWays, RefusedCellLeftOpen,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kRefusedCellWindows)),
+                                            ::testing::Values(TGiveUp::CloseYes, TGiveUp::ExitYes,
+                                                              TGiveUp::CloseNo)),
+                         [](const ::testing::TestParamInfo<RefusedCellLeftOpen::ParamType>& p) {
+                             return std::string(kRefusedCellWindows[std::get<0>(p.param)].className) + "_"
                                  + kGiveUpNames[int(std::get<1>(p.param))];
                          });
 

@@ -347,4 +347,36 @@ TEST_F(GridEditorLifetime, EveryEditorOutlivesTheBoxesOfItsWriteOnEveryRoadOut)
             }
 }
 
+// A rule that shows its own box and aborts (an unknown code's list) refuses
+// the text once: further focus-outs of the editor still holding it (clicks
+// elsewhere in the window, each on the way to its close) neither show the
+// box again nor write anything; the text stays in the open editor, which
+// keeps the focus, until the user changes it.
+TEST_F(GridEditorLifetime, ATextARuleRefusedWithItsOwnBoxIsNotWrittenAgainByLaterExits)
+{
+    BuildWindow();
+    const QVariant before = Value("Nazev");
+    TLoopingBoxes boxes;
+    t->FieldByName("Nazev").OnValidate = [](db::TField&) {
+        ui::MessageService().MessageBox(kRuleRefusal, QString(), ui::MB_OK);
+        throw db::EAbort();
+    };
+    QWidget* editor = Enter(kEditors[0], true);
+    ASSERT_NE(editor, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        Leave(TRoad::OtherControl, editor);
+        ASSERT_EQ(grid->OpenEditor(), editor) << "exit " << i;
+        EXPECT_EQ(QApplication::focusWidget(), editor) << "exit " << i;
+    }
+    EXPECT_EQ(boxes.shown, QStringList{kRuleRefusal});
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), QStringLiteral("Dobre"));
+    EXPECT_EQ(Value("Nazev").toString(), before.toString()) << "refused: nothing written";
+    // A changed text is written again.
+    QTest::keyClick(editor, Qt::Key_X);
+    Leave(TRoad::OtherControl, editor);
+    EXPECT_EQ(boxes.shown.size(), 2);
+    t->FieldByName("Nazev").OnValidate = nullptr;
+    t->Cancel();
+}
+
 } // namespace
