@@ -94,6 +94,14 @@ void TItemsTabs::Enter()
 {
     if (!ItemsEntered || entering_)
         return;
+    // A header field's text refused on the way here waits for its mend: the
+    // focus goes back to it and nothing is saved (the save would drop the
+    // text and store the record's older value).
+    for (lib::TFDBEdit* e : window_.findChildren<lib::TFDBEdit*>())
+        if (e->HoldsRefusedText() && e->isVisible()) {
+            e->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     entering_ = true;
     const bool done = lib::RunKeyAction(ItemsEntered);
     entering_ = false;

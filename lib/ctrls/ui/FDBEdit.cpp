@@ -204,7 +204,7 @@ void TFDBEdit::LinkUpdateData()
     // The text refused last is not written again by every later post, move
     // or close, each raising its refusal anew: it is dropped and the edit
     // shows what the record holds.
-    if (refused_ && isModified() && text() == refusedText_) {
+    if (HoldsRefusedText()) {
         refused_ = false;
         setModified(false);
         DataChange();
@@ -240,7 +240,7 @@ void TFDBEdit::DoExit()
     // The text refused last is not written again by a later exit (each would
     // raise the same refusal and hold the focus, so that not even the
     // window's close could be reached): it stays typed, shown as typed.
-    if (refused_ && isModified() && text() == refusedText_)
+    if (HoldsRefusedText())
         return;
     UpdateData();
 }

@@ -74,6 +74,9 @@ public:
     void UpdateData();
     // Shows the field's value again (drops the typed text).
     void Reset();
+    // Whether the text typed is the one the field refused last, still
+    // waiting for the user's mend.
+    bool HoldsRefusedText() const { return refused_ && isModified() && text() == refusedText_; }
 
     // --- the key map --------------------------------------------------------------------
     TKeyControlKind KeyControlKind() const override { return TKeyControlKind::Edit; }

@@ -401,6 +401,13 @@ protected:
         EXPECT_EQ(items->FieldByName(QLatin1String(c.rada)).AsString()
                       + items->FieldByName(QLatin1String(c.cislo)).AsString(),
                   QLatin1String(c.series) + QStringLiteral("0001"));
+        TypeItemCells();
+    }
+    // The item's cells typed into the grid's new row, each opened by its
+    // first key.
+    void TypeItemCells()
+    {
+        const TItemsWindow& c = Window();
         for (const auto& [field, text] : c.cells) {
             int column = -1;
             for (int i = 0; i < grid->ColumnCount(); ++i)
@@ -412,6 +419,40 @@ protected:
             keys->Type(text.left(1)); // the first key opens the cell's editor
             keys->Type(text.mid(1));
         }
+    }
+    // The window's frame in the main window's area.
+    QMdiSubWindow* SubWindow() const
+    {
+        QMdiSubWindow* sub = nullptr;
+        for (QWidget* p = w->parentWidget(); p && !sub; p = p->parentWidget())
+            sub = qobject_cast<QMdiSubWindow*>(p);
+        return sub;
+    }
+    // The window's close button, or the main menu's "Konec".
+    void CloseOrExit(bool exit)
+    {
+        if (exit) {
+            auto* konec = shell::fmMain->findChild<QAction*>(QStringLiteral("miKonec"));
+            ASSERT_TRUE(konec);
+            konec->trigger();
+        } else {
+            QMdiSubWindow* sub = SubWindow();
+            ASSERT_TRUE(sub);
+            sub->close();
+        }
+        TKeyDriver::Settle();
+    }
+    bool StillOpen() const
+    {
+        return TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(Window().className)) == w;
+    }
+    // Whatever is still being typed in the open window given up, for the
+    // fixture's close.
+    void CancelOpenEdits()
+    {
+        for (db::TDataSet* ds : {items, header})
+            if (StillOpen() && ds->Active() && ds->State() != TDataSetState::dsBrowse)
+                ds->Cancel();
     }
     // What the window's table holds of the series, as another station reads
     // it: the designation and what is asked of each row, one row a line.
@@ -522,6 +563,53 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndKeys, FirstItem,
                                  + kLeaveNames[int(std::get<1>(p.param))];
                          });
 
+// An issued invoice in a firm without a bank account of its own (as a new
+// firm starts): its first item's F9 warns that the account is missing, and
+// "Ignorovat" stores the invoice with its item at once.
+class FirstItemWithoutAccount : public FirstItemBase {
+protected:
+    const TItemsWindow& Window() const override
+    {
+        static const TItemsWindow issued = {"Ctrl+K", "TfmLVydaneDokl", "vs", "Lpz", "Lpzp", "DoklSRada", "DoklSCislo",
+                                            "PocetPolozek || '|' || Celkem", {{"Text", "Lak"}, {"JednCena", "10"}},
+                                            "1|10.0", true};
+        return issued;
+    }
+};
+
+TEST_F(FirstItemWithoutAccount, F9ThenIgnorovatStoresTheInvoiceWithItsItem)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    WindowBooks();
+    Other("DELETE FROM %1.LFirmaUc");
+    Other("UPDATE %1.LFirma SET BaUcet = '', KodBanky = ''");
+    for (lib::TFTable* t : {&dmL->taFirma(), &dmL->taFirmaUct()})
+        t->Refresh();
+    const TItemsWindow& c = Window();
+    OpenItems();
+    BeginFirstItem();
+    if (HasFatalFailure())
+        return;
+    dialogs.ExpectCheck(ui::IDCANCEL); // "Ignorovat"
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(dialogs.Lists().size(), 1u) << "the warning once";
+    EXPECT_TRUE(dialogs.Lists()[0].warnings.join(' ').contains(QStringLiteral("W002")))
+        << dialogs.Lists()[0].warnings.join("; ").toStdString();
+    EXPECT_TRUE(dialogs.Lists()[0].errors.isEmpty()) << dialogs.Lists()[0].errors.join("; ").toStdString();
+    EXPECT_EQ(items->State(), TDataSetState::dsBrowse) << boxes.Report().toStdString();
+    EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
+    const QString designation = QLatin1String(c.series) + QStringLiteral("0001");
+    EXPECT_EQ(Stored(c.header, QLatin1String(c.sums)), designation + "|" + c.summed);
+    EXPECT_EQ(Stored(c.items, QStringLiteral("1")), designation + "|1") << "the item stored by the first F9";
+    const std::string kept = Book();
+    Maintenance();
+    EXPECT_EQ(Book(), kept);
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    CancelOpenEdits();
+    CloseWindows();
+}
+
 // The ways a user gives up a begun first item, or leaves its window with it:
 // Esc and Ctrl+Del give the item up, the window's close button and the main
 // menu's "Konec" ask whether to end without saving (Ano: nothing stored;
@@ -560,24 +648,11 @@ TEST_P(FirstItemGivenUp, StoresNothingOrWhatTheUserKept)
             keys->Key(Qt::Key_Delete, Qt::ControlModifier);
         break;
     case TGiveUp::CloseYes:
-    case TGiveUp::CloseNo: {
-        boxes.Expect(how == TGiveUp::CloseYes ? ui::IDYES : ui::IDNO, question);
-        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-        for (QWidget* p = w->parentWidget(); p && !sub; p = p->parentWidget())
-            sub = qobject_cast<QMdiSubWindow*>(p);
-        ASSERT_TRUE(sub);
-        sub->close();
-        TKeyDriver::Settle();
+    case TGiveUp::CloseNo:
+    case TGiveUp::ExitYes:
+        boxes.Expect(how == TGiveUp::CloseNo ? ui::IDNO : ui::IDYES, question);
+        CloseOrExit(how == TGiveUp::ExitYes);
         break;
-    }
-    case TGiveUp::ExitYes: {
-        boxes.Expect(ui::IDYES, question);
-        auto* konec = shell::fmMain->findChild<QAction*>(QStringLiteral("miKonec"));
-        ASSERT_TRUE(konec);
-        konec->trigger();
-        TKeyDriver::Settle();
-        break;
-    }
     }
     EXPECT_LE(boxes.Shown().size(), 1u);
     for (const auto& l : dialogs.Lists())
@@ -603,9 +678,7 @@ TEST_P(FirstItemGivenUp, StoresNothingOrWhatTheUserKept)
         EXPECT_EQ(Pristi(QLatin1String(c.series)), next) << "no number taken";
     }
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
-    for (db::TDataSet* ds : {items, header})
-        if (TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className)) && ds->Active() && ds->State() != TDataSetState::dsBrowse)
-            ds->Cancel();
+    CancelOpenEdits();
     CloseWindows();
 }
 
@@ -649,9 +722,7 @@ TEST_P(RefusedCellLeftOpen, TheCloseQuestionIsReachedAfterOneRefusal)
     if (HasFatalFailure())
         return;
     const QString refused = c.cells.back().second;
-    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    for (QWidget* p = w->parentWidget(); p && !sub; p = p->parentWidget())
-        sub = qobject_cast<QMdiSubWindow*>(p);
+    QMdiSubWindow* sub = SubWindow();
     ASSERT_TRUE(sub);
     const QPoint titleBar(sub->width() / 2, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
     auto clickTitleBar = [&] {
@@ -670,14 +741,7 @@ TEST_P(RefusedCellLeftOpen, TheCloseQuestionIsReachedAfterOneRefusal)
     const QString question = QStringLiteral("Změny nebudou uloženy");
     boxes.Expect(how == TGiveUp::CloseNo ? ui::IDNO : ui::IDYES, question);
     clickTitleBar();
-    if (how == TGiveUp::ExitYes) {
-        auto* konec = shell::fmMain->findChild<QAction*>(QStringLiteral("miKonec"));
-        ASSERT_TRUE(konec);
-        konec->trigger();
-    } else {
-        sub->close();
-    }
-    TKeyDriver::Settle();
+    CloseOrExit(how == TGiveUp::ExitYes);
     EXPECT_EQ(dialogs.Lists().size(), 1u) << "the refusal again";
     EXPECT_EQ(boxes.Shown().size(), 1u) << boxes.Report().toStdString();
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
@@ -695,10 +759,7 @@ TEST_P(RefusedCellLeftOpen, TheCloseQuestionIsReachedAfterOneRefusal)
     EXPECT_EQ(Stored(c.items, QStringLiteral("1")), "") << "no item";
     EXPECT_EQ(Stored(c.header, QStringLiteral("1")), "") << "no document";
     EXPECT_EQ(Pristi(QLatin1String(c.series)), next) << "no number taken";
-    for (db::TDataSet* ds : {items, header})
-        if (TMainWindowHarness::Window<shell::TfmAbsDb>(QLatin1String(c.className)) && ds->Active()
-            && ds->State() != TDataSetState::dsBrowse)
-            ds->Cancel();
+    CancelOpenEdits();
     CloseWindows();
 }
 
@@ -708,6 +769,233 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndWays, RefusedCellLeftOpen,
                                                               TGiveUp::CloseNo)),
                          [](const ::testing::TestParamInfo<RefusedCellLeftOpen::ParamType>& p) {
                              return std::string(kRefusedCellWindows[std::get<0>(p.param)].className) + "_"
+                                 + kGiveUpNames[int(std::get<1>(p.param))];
+                         });
+
+// The ways a user ends a further item typed into a stored document.
+enum class TFurther { Enter, CtrlEnter, Down, F9, HeaderClick, Tab, Esc, CtrlDel, CloseYes, CloseNo, ExitYes };
+const char* const kFurtherNames[] = {"Enter",       "CtrlEnter", "Down",    "F9",       "HeaderClick", "Tab",
+                                     "Esc",         "CtrlDel",   "CloseYes", "CloseNo", "ExitYes"};
+
+class FurtherItem : public FirstItemBase, public ::testing::WithParamInterface<std::tuple<size_t, TFurther>> {
+protected:
+    const TItemsWindow& Window() const override { return kItemsWindows[std::get<0>(GetParam())]; }
+};
+
+// A document stored with its first item, then a further item typed (Ctrl+N in
+// the items' grid, its cells): the program comes back after at most one box,
+// and the document holds what the user chose: both items with the sums a
+// rebuild gives, or the document as it was stored.
+TEST_P(FurtherItem, IsSavedWithTheRebuiltSumsOrLeavesTheDocumentAsStored)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    WindowBooks();
+    const TItemsWindow& c = Window();
+    const TFurther how = std::get<1>(GetParam());
+    OpenItems();
+    BeginFirstItem();
+    if (HasFatalFailure())
+        return;
+    if (c.warns)
+        dialogs.ExpectCheck(ui::IDCANCEL); // "Ignorovat": saved all the same
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(items->State(), TDataSetState::dsBrowse) << boxes.Report().toStdString();
+    const QString designation = QLatin1String(c.series) + QStringLiteral("0001");
+    const QString storedHeader = Stored(c.header, QLatin1String(c.sums));
+    ASSERT_EQ(storedHeader, designation + "|" + c.summed);
+    const QString storedItems = Stored(c.items, QStringLiteral("1"));
+    ASSERT_EQ(storedItems, designation + "|1");
+    const QString next = Pristi(QLatin1String(c.series));
+    const size_t listsBefore = dialogs.Lists().size();
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    TKeyDriver::Settle();
+    ASSERT_EQ(QApplication::focusWidget(), grid) << Focused().toStdString();
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(items->State(), TDataSetState::dsInsert) << boxes.Report().toStdString();
+    TypeItemCells();
+    if (HasFatalFailure())
+        return;
+
+    const QString question = QStringLiteral("Změny nebudou uloženy");
+    switch (how) {
+    case TFurther::Enter:
+        if (c.warns)
+            dialogs.ExpectCheck(ui::IDCANCEL); // the document's save warns again: "Ignorovat"
+        for (int i = 0; i < 40 && items->State() == TDataSetState::dsInsert; ++i)
+            keys->Key(Qt::Key_Return);
+        break;
+    case TFurther::CtrlEnter:
+        if (c.warns)
+            dialogs.ExpectCheck(ui::IDCANCEL);
+        keys->Key(Qt::Key_Return, Qt::ControlModifier);
+        break;
+    case TFurther::Down:
+        if (c.warns)
+            dialogs.ExpectCheck(ui::IDCANCEL);
+        keys->Key(Qt::Key_Down);
+        break;
+    case TFurther::F9:
+        if (c.warns)
+            dialogs.ExpectCheck(ui::IDCANCEL);
+        keys->Key(Qt::Key_F9);
+        break;
+    case TFurther::HeaderClick: {
+        QWidget* first = sys::NextDataControl(w->ScrollBox1->widget(), sys::fdFirst);
+        ASSERT_TRUE(first && first->isVisible());
+        QTest::mouseClick(first, Qt::LeftButton);
+        TKeyDriver::Settle();
+        break;
+    }
+    case TFurther::Tab:
+        keys->Key(Qt::Key_Tab);
+        break;
+    case TFurther::Esc:
+        for (int i = 0; i < 3 && items->State() == TDataSetState::dsInsert; ++i)
+            keys->Key(Qt::Key_Escape);
+        break;
+    case TFurther::CtrlDel:
+        for (int i = 0; i < 3 && items->State() == TDataSetState::dsInsert; ++i)
+            keys->Key(Qt::Key_Delete, Qt::ControlModifier);
+        break;
+    case TFurther::CloseYes:
+    case TFurther::CloseNo:
+    case TFurther::ExitYes:
+        boxes.Expect(how == TFurther::CloseNo ? ui::IDNO : ui::IDYES, question);
+        CloseOrExit(how == TFurther::ExitYes);
+        break;
+    }
+    EXPECT_LE(boxes.Shown().size(), 1u) << boxes.Report().toStdString();
+    for (size_t i = listsBefore; i < dialogs.Lists().size(); ++i)
+        if (!dialogs.Lists()[i].errors.isEmpty())
+            ADD_FAILURE() << "a check's list: " << dialogs.Lists()[i].errors.join("; ").toStdString();
+
+    const bool givenUp = how == TFurther::Esc || how == TFurther::CtrlDel || how == TFurther::CloseYes
+        || how == TFurther::ExitYes;
+    if (givenUp) {
+        if (how == TFurther::Esc || how == TFurther::CtrlDel) {
+            EXPECT_TRUE(StillOpen()) << "the window stays open";
+            EXPECT_EQ(items->State(), TDataSetState::dsBrowse);
+        } else if (how == TFurther::CloseYes) {
+            EXPECT_FALSE(StillOpen()) << "closed";
+        }
+        EXPECT_EQ(Stored(c.header, QLatin1String(c.sums)), storedHeader) << "the document as stored";
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems) << "no further item";
+    } else {
+        ASSERT_TRUE(StillOpen());
+        if (items->State() == TDataSetState::dsInsert) {
+            // Left unsaved (the close's "Ne", a click into the document, a
+            // Tab to the next cell): nothing of it stored yet, and F9 back
+            // in the items saves it.
+            EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems);
+            EXPECT_EQ(Stored(c.header, QLatin1String(c.sums)), storedHeader);
+            if (QApplication::focusWidget() != grid && !grid->isAncestorOf(QApplication::focusWidget())) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+                TKeyDriver::Settle();
+            }
+            if (c.warns)
+                dialogs.ExpectCheck(ui::IDCANCEL);
+            keys->Key(Qt::Key_F9);
+        } else {
+            EXPECT_NE(how, TFurther::CloseNo) << "Ne keeps the item as typed";
+        }
+        EXPECT_EQ(items->State(), TDataSetState::dsBrowse) << boxes.Report().toStdString();
+        EXPECT_EQ(Stored(c.header, QStringLiteral("PocetPolozek")), designation + "|2");
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), designation + "|1\n" + designation + "|1");
+        EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(items->RecordCount(), 2) << "both items show under their document";
+        const std::string kept = Book();
+        Maintenance();
+        EXPECT_EQ(Book(), kept);
+    }
+    EXPECT_EQ(Pristi(QLatin1String(c.series)), next) << "no further number taken";
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    CancelOpenEdits();
+    CloseWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndWays, FurtherItem,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kItemsWindows)),
+                                            ::testing::Values(TFurther::Enter, TFurther::CtrlEnter, TFurther::Down,
+                                                              TFurther::F9, TFurther::HeaderClick, TFurther::Tab,
+                                                              TFurther::Esc, TFurther::CtrlDel, TFurther::CloseYes,
+                                                              TFurther::CloseNo, TFurther::ExitYes)),
+                         [](const ::testing::TestParamInfo<FurtherItem::ParamType>& p) {
+                             return std::string(kItemsWindows[std::get<0>(p.param)].className) + "_"
+                                 + kFurtherNames[int(std::get<1>(p.param))];
+                         });
+
+class RefusedHeaderValue : public FirstItemBase, public ::testing::WithParamInterface<std::tuple<size_t, TGiveUp>> {
+protected:
+    const TItemsWindow& Window() const override { return kItemsWindows[std::get<0>(GetParam())]; }
+};
+
+// A new document whose designation the user overtyped with a text no series
+// has, and a click into its items: the refusal once; then the window's close
+// or the main menu's "Konec" reaches the question without the refusal again:
+// Ano stores nothing and takes no number, Ne keeps the window with the
+// document being typed.
+TEST_P(RefusedHeaderValue, TheCloseQuestionIsReachedAfterOneRefusal)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    WindowBooks();
+    const TItemsWindow& c = Window();
+    const TGiveUp how = std::get<1>(GetParam());
+    const QString next = Pristi(QLatin1String(c.series));
+    const QString count = QStringLiteral("SELECT count(*) FROM %1.") + QLatin1String(c.header);
+    const int rowsBefore = Value(count).toInt();
+    OpenItems();
+    if (HasFatalFailure())
+        return;
+    w->FDBGrid1->setFocus(Qt::OtherFocusReason);
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(header->State(), TDataSetState::dsInsert) << boxes.Report().toStdString();
+    // The designation: the invoices' "DokladS", the others' "Doklad".
+    auto* doklad = w->findChild<QLineEdit*>(QStringLiteral("fedDokladS"));
+    if (!doklad)
+        doklad = w->findChild<QLineEdit*>(QStringLiteral("fedDoklad"));
+    ASSERT_TRUE(doklad && doklad->isVisible());
+    QTest::mouseClick(doklad, Qt::LeftButton);
+    TKeyDriver::Settle();
+    ASSERT_EQ(QApplication::focusWidget(), doklad);
+    keys->SelectAll();
+    keys->Type(QStringLiteral("1.1.2020"));
+
+    // The refusal's list, closed by "Opravit".
+    dialogs.ExpectCheck(ui::IDOK, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    TKeyDriver::Settle();
+    ASSERT_EQ(dialogs.Lists().size(), 1u) << "the refusal " << dialogs.Report().toStdString();
+    EXPECT_TRUE(dialogs.Lists()[0].errors.join(' ').contains(QStringLiteral("Řada dokladu není v seznamu")))
+        << dialogs.Lists()[0].errors.join("; ").toStdString();
+    EXPECT_EQ(boxes.Shown().size(), 0u) << boxes.Report().toStdString();
+
+    const QString question = QStringLiteral("Změny nebudou uloženy");
+    boxes.Expect(how == TGiveUp::CloseNo ? ui::IDNO : ui::IDYES, question);
+    CloseOrExit(how == TGiveUp::ExitYes);
+    EXPECT_EQ(dialogs.Lists().size(), 1u) << "the refusal again";
+    EXPECT_EQ(boxes.Shown().size(), 1u) << boxes.Report().toStdString();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+    if (how == TGiveUp::CloseNo) {
+        ASSERT_TRUE(StillOpen());
+        EXPECT_EQ(header->State(), TDataSetState::dsInsert) << "the document still being typed";
+    } else if (how == TGiveUp::CloseYes) {
+        EXPECT_FALSE(StillOpen()) << "closed";
+    }
+    EXPECT_EQ(Stored(c.items, QStringLiteral("1")), "") << "no item";
+    EXPECT_EQ(Stored(c.header, QStringLiteral("1")), "") << "no document";
+    EXPECT_EQ(Value(count).toInt(), rowsBefore) << "no document under another designation";
+    EXPECT_EQ(Pristi(QLatin1String(c.series)), next) << "no number taken";
+    CancelOpenEdits();
+    CloseWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndWays, RefusedHeaderValue,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kItemsWindows)),
+                                            ::testing::Values(TGiveUp::CloseYes, TGiveUp::ExitYes, TGiveUp::CloseNo)),
+                         [](const ::testing::TestParamInfo<RefusedHeaderValue::ParamType>& p) {
+                             return std::string(kItemsWindows[std::get<0>(p.param)].className) + "_"
                                  + kGiveUpNames[int(std::get<1>(p.param))];
                          });
 
