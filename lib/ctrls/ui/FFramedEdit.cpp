@@ -243,13 +243,18 @@ void TFFramedEdit::focusOutEvent(QFocusEvent* e)
             WatchAway();
         return;
     }
+    Left();
+    QLineEdit::focusOutEvent(e);
+    RunExit();
+}
+
+void TFFramedEdit::Left()
+{
     disconnect(awayWatch_);
     entered_ = false;
     SetFrame(false);
     pressUnframed_ = false;
     focusByPress_ = false;
-    QLineEdit::focusOutEvent(e);
-    RunExit();
 }
 
 void TFFramedEdit::RunExit()
@@ -283,11 +288,7 @@ void TFFramedEdit::FocusMovedWhileAway(QWidget* now)
     // Nothing focused, or still in the box, the popup or another window.
     if (!now || OwnWindow(now) != OwnWindow(this))
         return;
-    disconnect(awayWatch_);
-    entered_ = false;
-    SetFrame(false);
-    pressUnframed_ = false;
-    focusByPress_ = false;
+    Left();
     RunExit();
 }
 

@@ -114,6 +114,8 @@ protected:
 
 private:
     void TakeFocusBack();
+    // The edit is left: no watch, no entry, no frame, no pending press.
+    void Left();
     // The exit's work after the edit was left (DoExit, else the focus back).
     void RunExit();
     // The focus went to a popup or another window: the edit watches where it
