@@ -325,7 +325,7 @@ void TfmFirmaPruvA::NextPage()
             sys::TWaitCursor busy;
             FinishNewFirm(Input(), made_, first);
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+            sys::ErrorBoxOf(e);
         }
         if (first && FirstFirmCreatedHook())
             FirstFirmCreatedHook()();

@@ -37,10 +37,13 @@ void TBalancePanel::Show()
         return;
     }
     std::optional<qint64> balance;
-    lib::RunGuarded([&] {
-        if (db::TTable* series = window->NavTable())
-            balance = SeriesBalance(*series, agenda_, tree_.SelectedNode(), tree_.SelectedSeries());
-    });
+    // Read only for the screen: a database that cannot answer now (another
+    // station holds it) leaves the last balance shown, without a box.
+    if (!lib::RunIgnoringErrors([&] {
+            if (db::TTable* series = window->NavTable())
+                balance = SeriesBalance(*series, agenda_, tree_.SelectedNode(), tree_.SelectedSeries());
+        }))
+        return;
     text_ = balance ? CashBalanceText(*balance) : QString();
     window->StatusBar1->SetText(2, text_);
     if (AfterShow)

@@ -4,6 +4,7 @@
 #include "data/paths/Paths.h"
 #include "office/ui/OfficeForms.h"
 #include "lib/sys/FSysFiles.h"
+#include "platform/ui/ui/Application.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/QtMessageService.h"
 #include "reports/ui/InstallReports.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
         std::fputs("Orbela potřebuje grafické prostředí: není nastaven DISPLAY ani WAYLAND_DISPLAY.\n", stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    ui::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbela"));
     // Czech texts whatever the system's locale: the names of days and months,
     // numbers and dates the program formats, and Qt's own texts (without Qt's

@@ -1,7 +1,9 @@
 #include "lib/sys/FSysUtils.h"
 
 #include "lib/table/FTable.h"
+#include "platform/db/DBError.h"
 #include "platform/db/Field.h"
+#include "platform/ui/ErrorGuard.h"
 
 namespace orbela::sys {
 
@@ -31,6 +33,7 @@ QString ApplicationTitle()
 void SetApplicationTitle(const QString& title)
 {
     g_title = title;
+    ui::SetErrorCaption(title);
 }
 
 QString AppCaption(const QString& context)
@@ -46,6 +49,14 @@ int WarningBox(const QString& context, const QString& text, int buttons)
 int ErrorBox(const QString& context, const QString& text, int buttons)
 {
     return Box(context, text, buttons, MB_ICONHAND);
+}
+
+bool ErrorBoxOf(const std::exception& e, const QString& context)
+{
+    if (dynamic_cast<const db::EAbort*>(&e))
+        return false;
+    ErrorBox(context, ui::ErrorText(e));
+    return true;
 }
 
 int InfoBox(const QString& context, const QString& text, int buttons)

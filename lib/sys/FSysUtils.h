@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 namespace orbela::db {
 class TField;
@@ -29,6 +30,10 @@ QString AppCaption(const QString& context);
 // button (IDOK, IDYES, …).
 int WarningBox(const QString& context, const QString& text, int buttons = MB_OK);
 int ErrorBox(const QString& context, const QString& text, int buttons = MB_OK);
+// The error box of a caught error, with its message; nothing for the silent
+// abort (an operation refused on purpose has said why, if at all). Answers
+// whether a box was shown.
+bool ErrorBoxOf(const std::exception& e, const QString& context = QString());
 int InfoBox(const QString& context, const QString& text, int buttons = MB_OK);
 int QuestionBox(const QString& context, const QString& text, int buttons = MB_YESNO);
 

@@ -69,6 +69,14 @@ private:
     std::vector<TDBErrorEntry> errors_;
 };
 
+// Whether the error is a file another station holds (locked or busy): the
+// same operation may succeed when tried again; nothing was wrong with its values.
+inline bool IsLockedError(const std::exception& e)
+{
+    auto* engine = dynamic_cast<const EDBEngineError*>(&e);
+    return engine && (engine->HasCode(kErrLocked) || engine->HasCode(kErrBusy));
+}
+
 class EDBInternalError : public std::logic_error {
 public:
     explicit EDBInternalError(const QString& message)

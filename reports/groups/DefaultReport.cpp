@@ -169,7 +169,7 @@ void PrintTranscript(db::TDataSet& dataset, const std::vector<TGridColumn>& colu
     } catch (const db::EAbort&) {
         return;
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         return;
     }
     const std::shared_ptr<TReportRec> record = TranscriptReport();
@@ -216,7 +216,7 @@ void PrintTranscript(db::TDataSet& dataset, const std::vector<TGridColumn>& colu
     } catch (const db::EAbort&) {
         return; // refused, its message shown
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         return;
     }
     if (preview)

@@ -401,7 +401,7 @@ bool OpenDefinitionQuery(TReportRec& rec, const TDefinitionFile& def, const QStr
         Offer(rec.DataSetNames, name);
         return true;
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         return false;
     }
 }
@@ -501,7 +501,7 @@ bool TReportRec::Prepare(int mode, int range, const QString& periodStart, const 
                 }
         }
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         return false;
     }
     return true;

@@ -173,7 +173,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
                 seams.OpenSession(f.netFileDir, privateDir);
             data::SessionOpened = true;
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+            sys::ErrorBoxOf(e);
             data::SessionOpened = false;
             data::SetSessionNetDir(QString());
             data::SetSessionPrivateDir(QString());
@@ -310,7 +310,7 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
                 seams.LoadPlugins();
         } catch (const std::exception& e) {
             // A window that failed to reopen stops the rest of the restore.
-            sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+            sys::ErrorBoxOf(e);
         }
         ui.BringAppToFront();
         data::MenuUpdateLocked = false;

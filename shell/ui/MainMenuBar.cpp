@@ -1,7 +1,5 @@
 #include "shell/ui/MainMenuBar.h"
-#include "data/modules/DataModule.h"
-#include "lib/sys/FSysUtils.h"
-#include "platform/db/DBError.h"
+#include "platform/ui/ErrorGuard.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -199,12 +197,7 @@ void TMainMenuBar::DockToolbars()
 
 void TMainMenuBar::RunCommand(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const db::EAbort&) {
-    } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
-    }
+    ui::RunFromQt(command);
 }
 
 } // namespace orbela::shell

@@ -15,6 +15,7 @@
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
+#include "lib/table/ui/KeyMap.h"
 #include "lib/utils/BookmarkText.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/db/Table.h"
@@ -959,8 +960,11 @@ void TfmAbsDb::ShowRecordCount(db::TDataSet* dataSet)
     // large table for nothing.
     if (Closing())
         return;
-    const TTableStatus s = StatusOf(dataSet, true);
-    StatusBar1->SetText(0, RecordCountText(s));
+    // The count is read only for the screen: a database that cannot answer
+    // now (another station holds it) leaves the last count shown.
+    TTableStatus s = StatusOf(dataSet, false);
+    if (lib::RunIgnoringErrors([&] { s = StatusOf(dataSet, true); }))
+        StatusBar1->SetText(0, RecordCountText(s));
     const TTableStatus active = StatusOf(ActiveTable(), false);
     StatusBar1->SetHint(0, RecordCountHint(s.Exists ? s : active));
     StatusBar1->SetImage(StateImageOf(StatusOf(ActiveTable() ? ActiveTable() : MainDataSet(), false)));

@@ -1,6 +1,5 @@
 #include "shell/ui/TfmAbsSpravce.h"
-#include "data/modules/DataModule.h"
-#include "lib/sys/FSysUtils.h"
+#include "platform/ui/ErrorGuard.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QHBoxLayout>
@@ -172,11 +171,7 @@ void TfmAbsSpravce::RunIfSelected(void (TfmAbsSpravce::*operation)())
 
 void TfmAbsSpravce::Guarded(const std::function<void()>& operation)
 {
-    try {
-        operation();
-    } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
-    }
+    ui::RunFromQt(operation);
 }
 
 } // namespace orbela::shell

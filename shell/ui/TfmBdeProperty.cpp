@@ -171,7 +171,7 @@ void ShowSystemInformation(ISystemFactsSource& source)
     try {
         facts = source.Read();
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+        sys::ErrorBoxOf(e);
         return;
     }
     TFormPtr<TfmBdeProperty> form(CreateForm<TfmBdeProperty>(std::move(facts)));

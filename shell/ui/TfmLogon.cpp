@@ -109,7 +109,7 @@ void TfmLogon::done(int result)
         loggedIn = CurrentUser.Login(cbUserName->currentText(), edHeslo->text());
     } catch (const std::exception& e) {
         // A data error (the users table unreadable) counts as a failed attempt.
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
     }
     if (loggedIn) {
         history_.SetValue(CurrentUser.UserName());

@@ -6,6 +6,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysPrinters.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ErrorGuard.h"
 #include "platform/ui/ui/ScreenArea.h"
 #include "shell/common/ReportServices.h"
 #include "shell/common/UnsavedRecord.h"
@@ -471,15 +472,19 @@ void TfmMain::FormCreate()
     MainOptions.FirmaTypUcet.clear();
     // The window whose focused control changed learns of it (its own, or
     // the MDI child's that holds the control); the navigator follows the
-    // active child's focused control.
+    // active child's focused control. Qt tells of a change of the active
+    // window outside an event's delivery: the application's guard does not
+    // stand there.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (QWidget* w = now; w; w = w->parentWidget())
-            if (TfmAbs* form = AsForm(w)) {
-                form->ActiveControlChanged();
-                if (form == ActiveMdiForm())
-                    BindNavigator();
-                return;
-            }
+        ui::RunFromQt([&] {
+            for (QWidget* w = now; w; w = w->parentWidget())
+                if (TfmAbs* form = AsForm(w)) {
+                    form->ActiveControlChanged();
+                    if (form == ActiveMdiForm())
+                        BindNavigator();
+                    return;
+                }
+        });
     });
     created_ = true;
 }

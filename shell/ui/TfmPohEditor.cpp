@@ -276,7 +276,7 @@ TfmPohEditor::TfmPohEditor(QWidget* parent) : QDialog(parent), TfmAbs(this)
             try {
                 f();
             } catch (const std::exception& e) {
-                sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+                sys::ErrorBoxOf(e);
             }
         };
     };
@@ -823,7 +823,7 @@ void TfmPohEditor::done(int result)
         try {
             ok = Ok();
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+            sys::ErrorBoxOf(e);
         }
         if (ok)
             QDialog::done(result);
@@ -833,7 +833,7 @@ void TfmPohEditor::done(int result)
         try {
             Cancel();
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+            sys::ErrorBoxOf(e);
         }
     }
     QDialog::done(ui::IDCANCEL);

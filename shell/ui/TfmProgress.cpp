@@ -90,7 +90,7 @@ void TfmProgress::RunSteps()
     } catch (const std::exception& e) {
         step_ = nullptr;
         running_ = false;
-        sys::ErrorBox(windowTitle(), QString::fromUtf8(e.what()));
+        sys::ErrorBoxOf(e, windowTitle());
         done(ui::IDCANCEL);
         return;
     }

@@ -131,7 +131,7 @@ TfmUzivVlast::TfmUzivVlast(QWidget* parent) : QDialog(parent), TfmAbs(this)
         try {
             Confirm();
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+            sys::ErrorBoxOf(e);
         }
     });
     connect(btStorno, &QPushButton::clicked, this, [this] { done(ui::IDCANCEL); });
@@ -318,7 +318,7 @@ void TfmUzivVlast::ChangePassword()
     try {
         pendingHash_ = password.isEmpty() ? QString() : HashPassword(password);
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+        sys::ErrorBoxOf(e);
     }
 }
 

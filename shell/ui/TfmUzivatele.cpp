@@ -117,7 +117,7 @@ void TfmUzivatele::NewItem()
     try {
         user.InitNewUser();
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         return;
     }
     if (RunProperties(user, true))
@@ -137,7 +137,7 @@ void TfmUzivatele::CopyItem()
         copy->SetUserName(QStringLiteral("Kopie %1").arg(source.UserName()));
         copy->SetUID(data::dmG->NewUID(copy->UserName()));
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         return;
     }
     if (RunProperties(*copy, true))
@@ -163,7 +163,7 @@ void TfmUzivatele::DeleteItem()
         try {
             DeleteUser(name);
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+            sys::ErrorBoxOf(e);
         }
         // Nobody is logged on now, and nobody has a right: the program asks
         // for a logon at once.
@@ -181,7 +181,7 @@ void TfmUzivatele::EditProperties()
         if (!user.Load(GetSelectedName()))
             return;
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         return;
     }
     RunProperties(user, false);

@@ -813,7 +813,7 @@ void TFormPohledy::SaveAktualniPohled()
             current.Save();
     } catch (const std::exception& e) {
         // The save's transaction is rolled back by now: the box waits on nothing.
-        sys::ErrorBox(QStringLiteral("SaveAktualniPohled"), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e, QStringLiteral("SaveAktualniPohled"));
     }
 }
 

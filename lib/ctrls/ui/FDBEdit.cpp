@@ -190,6 +190,12 @@ void TFDBEdit::UpdateData()
     TFieldDataLink::TWriteGuard guard(*link_);
     try {
         f->SetText(text());
+    } catch (const std::exception& e) {
+        // Files another station holds refuse nothing of the text: it is
+        // written again by the next exit or save.
+        refused_ = !db::IsLockedError(e);
+        refusedText_ = text();
+        throw;
     } catch (...) {
         refusedText_ = text();
         refused_ = true;

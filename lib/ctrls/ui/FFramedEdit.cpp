@@ -2,6 +2,7 @@
 
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/ui/QtColors.h"
+#include "platform/ui/ErrorGuard.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -274,7 +275,7 @@ void TFFramedEdit::WatchAway()
     if (awayWatch_)
         return;
     awayWatch_ = connect(qApp, &QApplication::focusChanged, this,
-                         [this](QWidget*, QWidget* now) { FocusMovedWhileAway(now); });
+                         [this](QWidget*, QWidget* now) { ui::RunFromQt([&] { FocusMovedWhileAway(now); }); });
 }
 
 void TFFramedEdit::FocusMovedWhileAway(QWidget* now)

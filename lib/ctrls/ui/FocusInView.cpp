@@ -1,5 +1,7 @@
 #include "lib/ctrls/ui/FocusInView.h"
 
+#include "platform/ui/ErrorGuard.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -51,7 +53,8 @@ class TFocusFollower : public QObject {
 public:
     explicit TFocusFollower(QApplication& app) : QObject(&app)
     {
-        connect(&app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+        connect(&app, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { ui::RunFromQt([&] { Follow(now); }); });
     }
 
 private:

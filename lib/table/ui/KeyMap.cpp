@@ -6,6 +6,7 @@
 #include "lib/utils/Accents.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DBError.h"
+#include "platform/ui/ErrorGuard.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -525,19 +526,7 @@ QString ErrorMessage(const std::exception& e)
 
 bool RunKeyAction(const std::function<void()>& f)
 {
-    try {
-        f();
-        return true;
-    } catch (const db::EAbort&) {
-        // the silent abort: the operation was refused and has said why, if at all
-    } catch (const std::exception& e) {
-        try {
-            sys::ErrorBox(QString(), ErrorMessage(e));
-        } catch (...) {
-            // a box that could not be shown must not leave the event handler either
-        }
-    }
-    return false;
+    return ui::RunFromQt(f);
 }
 
 bool RunIgnoringErrors(const std::function<void()>& f)

@@ -3,6 +3,8 @@
 #include "ShellUiFixture.h"
 #include "shell/ui/TfmAbsPruv.h"
 
+#include "platform/db/DBError.h"
+
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -21,6 +23,8 @@ public:
     void NextPage() override
     {
         log << "next";
+        if (failNext)
+            failNext();
         TfmAbsPruv::NextPage();
     }
     void PrevPage() override
@@ -50,6 +54,7 @@ public:
     }
     QStringList log;
     bool mayCancel = true;
+    std::function<void()> failNext;
 };
 
 class Wizard : public ShellUiTest {};
@@ -116,6 +121,42 @@ TEST_F(Wizard, StornoEscAndTheCloseBoxRunCancelWizardWhichMayRefuse)
             EXPECT_FALSE(w->isVisible());
         });
         EXPECT_EQ(ui::RunModal(*w), ui::IDCANCEL);
+    }
+}
+
+TEST_F(Wizard, ANextStepThatFailsLeavesTheWizardOnItsPageWithItsMessageOnce)
+{
+    struct TCase {
+        const char* what;
+        std::function<void()> fail;
+        QString box; // empty: none
+    };
+    const std::vector<TCase> cases = {
+        {"the silent abort", [] { throw db::EAbort(); }, QString()},
+        {"a refusal", [] { throw db::EDatabaseError("Složku nelze vytvořit."); }, "Složku nelze vytvořit."},
+        {"the files locked",
+         [] { throw db::EDBEngineError(db::kErrLocked, "Data jsou zamčena jiným uživatelem."); },
+         "Data jsou zamčena jiným uživatelem."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell::TFormPtr<TTestWizard> w(shell::CreateForm<TTestWizard>());
+        const size_t before = messages.Shown().size();
+        if (!c.box.isEmpty())
+            messages.Expect(ui::IDOK, c.box);
+        modal.Expect([&](QDialog&) {
+            w->Begin();
+            w->failNext = c.fail;
+            // The user's click: Qt delivers it, the program's step fails.
+            QTest::mouseClick(w->bibDalsi, Qt::LeftButton);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->PageIndex, 0);
+            EXPECT_EQ(messages.Shown().size() - before, c.box.isEmpty() ? 0u : 1u);
+            w->failNext = nullptr;
+            QTest::mouseClick(w->bibStorno, Qt::LeftButton);
+        });
+        EXPECT_EQ(ui::RunModal(*w), ui::IDCANCEL);
+        EXPECT_EQ(messages.Pending(), 0u);
     }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The program's application: every event Qt delivers (a click, a key, a
+// close, a timer, a queued call) passes through its notify, which lets no
+// exception go on into Qt (see platform/ui/ErrorGuard.h).
+
+#include <QApplication>
+
+namespace orbela::ui {
+
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace orbela::ui
