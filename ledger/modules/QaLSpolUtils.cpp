@@ -24,19 +24,32 @@ QString DialogCaption(const QString& caption)
     return QStringLiteral("Nesrovnalosti - ") + caption;
 }
 
-// The line chosen with "Opravit", or nullptr.
-const data::TMsgList::Line* ChosenLine(const QString& caption, const data::TMsgList& errors,
-                                       const data::TMsgList& warnings, bool& isWarning)
+// The dialog's answer: whether "Opravit" closed it, and the line to mend.
+struct TChoice {
+    bool Opravit = false;
+    const data::TMsgList::Line* Line = nullptr;
+};
+
+// "Opravit" mends the selected line, or the first one when the user left no
+// line selected (a click on the list's empty part): it never lets the save go
+// on, whatever is selected.
+TChoice Choose(const QString& caption, const data::TMsgList& errors, const data::TMsgList& warnings)
 {
     int index = -1;
-    isWarning = false;
+    bool isWarning = false;
     const int result = ui::ShowCheckMessages(DialogCaption(caption), errors.Texts(), warnings.Texts(), index, isWarning);
+    TChoice choice;
+    if (result != ui::IDOK)
+        return choice;
+    choice.Opravit = true;
     const data::TMsgList& list = isWarning ? warnings : errors;
-    if (result != ui::IDOK || index < 0 || index >= list.Count()) {
-        isWarning = false;
-        return nullptr;
-    }
-    return &list.At(index);
+    if (index >= 0 && index < list.Count())
+        choice.Line = &list.At(index);
+    else if (!errors.IsEmpty())
+        choice.Line = &errors.At(0);
+    else if (!warnings.IsEmpty())
+        choice.Line = &warnings.At(0);
+    return choice;
 }
 
 } // namespace
@@ -45,11 +58,10 @@ bool ShowNesrovnalosti(const QString& caption, const data::TMsgList& errors, con
 {
     if (errors.IsEmpty() && warnings.IsEmpty())
         return false;
-    bool isWarning = false;
-    const data::TMsgList::Line* line = ChosenLine(caption, errors, warnings, isWarning);
-    if (line && line->field)
-        line->field->FocusControl();
-    return !errors.IsEmpty() || (line && isWarning);
+    const TChoice choice = Choose(caption, errors, warnings);
+    if (choice.Line && choice.Line->field)
+        choice.Line->field->FocusControl();
+    return !errors.IsEmpty() || choice.Opravit;
 }
 
 bool ShowNesrovnalostiForm(const data::TFormEntry* window, const QString& caption, const data::TMsgList& errors,
@@ -57,14 +69,14 @@ bool ShowNesrovnalostiForm(const data::TFormEntry* window, const QString& captio
 {
     if (errors.IsEmpty() && warnings.IsEmpty())
         return false;
-    bool isWarning = false;
-    if (const data::TMsgList::Line* line = ChosenLine(caption, errors, warnings, isWarning)) {
+    const TChoice choice = Choose(caption, errors, warnings);
+    if (choice.Line) {
         if (window && window->FocusField)
-            window->FocusField(line->field);
-        else if (line->field)
-            line->field->FocusControl();
+            window->FocusField(choice.Line->field);
+        else if (choice.Line->field)
+            choice.Line->field->FocusControl();
     }
-    return !errors.IsEmpty();
+    return !errors.IsEmpty() || choice.Opravit;
 }
 
 void ShowChyby(const QString& caption, const data::TMsgList& errors)

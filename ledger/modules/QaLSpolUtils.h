@@ -24,15 +24,17 @@ namespace orbela::ledger {
 // The discrepancy dialogs: the message list captioned "Nesrovnalosti - " and the
 // caption, errors first in bold, then warnings; "Opravit" picks a line,
 // "Ignorovat" only without errors. No dialog when both lists are empty (false).
+// "Opravit" never lets the record be saved: it mends the selected line, or the
+// first line when none is selected.
 //
 // ShowNesrovnalosti: true when the record must not be saved — always with an
-// error, and with warnings alone when the user chose to fix one; the chosen
-// line's field gets the focus.
+// error, and with warnings alone after "Opravit"; the line's field gets the
+// focus. "Ignorovat" and the window's close (Esc) save a record with warnings
+// alone.
 bool ShowNesrovnalosti(const QString& caption, const data::TMsgList& errors, const data::TMsgList& warnings);
 // ShowNesrovnalostiForm: the same for an agenda window (its published entry;
-// nullptr while it is closed), which brings the chosen line's field to the user
-// (a closed window: the field's own focus). True exactly when there are errors:
-// choosing a warning focuses it but does not stop the save.
+// nullptr while it is closed), which brings the line's field to the user (a
+// closed window: the field's own focus).
 bool ShowNesrovnalostiForm(const data::TFormEntry* window, const QString& caption, const data::TMsgList& errors,
                            const data::TMsgList& warnings);
 // ShowChyby: the errors alone; the chosen line is not focused.

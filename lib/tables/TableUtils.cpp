@@ -583,14 +583,40 @@ int BatchMoveTable(TDataSet* Source, TTable& Dest, int RecordCount, const QStrin
 
 // --- small table helpers -----------------------------------------------------------
 
+namespace {
+int userCommits = 0;
+} // namespace
+
+TUserCommit::TUserCommit()
+{
+    ++userCommits;
+}
+
+TUserCommit::~TUserCommit()
+{
+    --userCommits;
+}
+
+bool TUserCommit::Running()
+{
+    return userCommits > 0;
+}
+
 bool FlushDataSet(TDataSet& DataSet)
 {
     if (!DataSet.Active())
         return false;
+    const TUserCommit user;
     if (DataSet.State() == db::TDataSetState::dsEdit || DataSet.State() == db::TDataSetState::dsInsert)
         DataSet.Post();
     DataSet.Refresh();
     return true;
+}
+
+void SaveTypedRecord(TDataSet& DataSet)
+{
+    if (DataSet.State() == db::TDataSetState::dsEdit || DataSet.State() == db::TDataSetState::dsInsert)
+        FlushDataSet(DataSet);
 }
 
 qint64 GetMaxValue(const TField& Field, TTable& Table)

@@ -109,9 +109,28 @@ void ExportTableToText(db::TTable& Table, const QString& FileName, bool Varying,
 // number of records appended.
 int ImportTableFromText(db::TTable& Table, const QString& FileName, int RecordCount = 0);
 
+// The user's own command to write what is typed (the save key and command,
+// Enter and Tab in a grid cell, a click on another cell, an export's end of
+// the record): while one runs, a control holding a text its field refused
+// before writes it again, so the refusal is shown again. Outside of them (the
+// focus passing elsewhere, a window's close) such a text stops the operation
+// quietly: its refusal was shown.
+class TUserCommit {
+public:
+    TUserCommit();
+    ~TUserCommit();
+    TUserCommit(const TUserCommit&) = delete;
+    TUserCommit& operator=(const TUserCommit&) = delete;
+    static bool Running();
+};
+
 // Posts a pending edit or insert and reads the dataset again; false (nothing
-// done) for a closed dataset.
+// done) for a closed dataset. The user's save (F9): runs as a TUserCommit.
 bool FlushDataSet(db::TDataSet& DataSet);
+// Before a command reads a dataset's records (an export): a record being
+// typed is saved the way the save key saves it (FlushDataSet); a refusal
+// raises, its message shown.
+void SaveTypedRecord(db::TDataSet& DataSet);
 
 // The largest value of an integer field over the whole table (filter and
 // master link aside), 0 when there is none; callers add 1 for the next key.

@@ -752,6 +752,8 @@ void TAgendaCommands::ExportText()
     auto* table = dynamic_cast<db::TTable*>(w_.ActiveTable());
     if (!table)
         return;
+    // As the Excel export: the record being typed is saved before the file is asked for.
+    lib::SaveTypedRecord(*table);
     const QString proposed = QDir(MainOptions.DirIE).filePath(db::TableBaseName(table->TableName()) + ".TXT");
     const QString file = ui::DialogService().SaveFileName(QStringLiteral("Export do textu"), proposed, kTextFilter);
     if (file.isEmpty())

@@ -2,6 +2,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
+#include "lib/tables/TableUtils.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DialogService.h"
@@ -32,6 +33,9 @@ void ExportGridToExcel(lib::TFDBGrid& grid)
             QStringLiteral("Export do Excelu: mřížka %1 není napojena na tabulku").arg(grid.objectName()));
     if (!table->Active())
         return;
+    // The record being typed is saved first, its refusal shown, before the
+    // user is asked for a file.
+    lib::SaveTypedRecord(*table);
 
     const QString proposed = QDir(MainOptions.DirIE).filePath(table->Name + QStringLiteral(".xlsx"));
     QString path = ui::DialogService().SaveFileName(

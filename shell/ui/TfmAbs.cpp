@@ -12,24 +12,44 @@
 #include "shell/user/UserRights.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPointer>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTextEdit>
 
 namespace orbela::shell {
 
 namespace {
+
+// A text the user can edit has the focus: an editable line (a field, a grid
+// cell's editor, a combo box's text), text area or spin box.
+bool EditsText(const QObject* focused)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(focused))
+        return !line->isReadOnly();
+    if (const auto* area = qobject_cast<const QTextEdit*>(focused))
+        return !area->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focused))
+        return !plain->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(focused))
+        return !spin->isReadOnly();
+    return false;
+}
 
 QList<TfmAbs*>& Registry()
 {
@@ -89,9 +109,13 @@ protected:
                 return true;
             }
             // A key of the program's menus is theirs: no control's own
-            // editing shortcut (a text field's select-all on Ctrl+A) keeps
-            // it from them. The event is taken here unanswered, so the
-            // control never claims it and the menu's shortcut runs.
+            // editing shortcut keeps it from them. The event is taken here
+            // unanswered, so the control never claims it and the menu's
+            // shortcut runs. Select-all (Ctrl+A, also the address book's
+            // key) is the one exception: in a text being edited it selects
+            // the text, as in every program of the desktop.
+            if (key->matches(QKeySequence::SelectAll) && EditsText(watched))
+                return false;
             if (MenuKey(key)) {
                 event->ignore();
                 return true;

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -350,6 +351,12 @@ void TFFramedEdit::keyPressEvent(QKeyEvent* e)
                        e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
     if (frame_ && typed)
         LeaveFrameSelectAll();
+    // Select-all shows the selection it makes: the framed look goes.
+    if (frame_ && e->matches(QKeySequence::SelectAll)) {
+        LeaveFrameSelectAll();
+        e->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(e);
 }
 

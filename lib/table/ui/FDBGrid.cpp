@@ -5,6 +5,7 @@
 #include "lib/table/ui/FInplaceCkBox.h"
 #include "lib/table/ui/GridCells.h"
 #include "lib/table/ui/GridTitle.h"
+#include "lib/tables/TableUtils.h"
 #include "lib/utils/UtilsErrors.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/db/DataSet.h"
@@ -17,6 +18,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -305,6 +307,7 @@ public:
         grid_.editor_ = editor;
         grid_.refusedValid_ = false;
         editingColumn = index.column();
+        grid_.editorRecord_ = grid_.CurrentRecordKey();
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -377,6 +380,10 @@ protected:
         QPointer<TDelegate> self(this);
         TKeep keep(*this);
         if (event->type() == QEvent::KeyPress) {
+            const TUserCommit user;
+            // What is typed lands in a cell the user sees (the view may
+            // have been scrolled away from the editor).
+            grid_.ShowCurrentCell();
             bool consumed = false;
             RunGuarded([&] { consumed = grid_.EditorKey(editor, static_cast<QKeyEvent*>(event)); });
             if (consumed || !self)
@@ -429,6 +436,29 @@ private:
     mutable std::vector<QPointer<QWidget>> kept_;
 };
 
+// --- the current cell --------------------------------------------------------------------------
+
+// Every change of the current cell passes here, whatever asked for it (a
+// click, a key, the program): while a cell's editor is open, the cell is left
+// only after the field took the editor's text. A refused text keeps the
+// editor, its cell current and the focus in it, so that the cell the view
+// shows and the editor the keys go to never part. The view following the
+// dataset's record is not asked: the dataset took the text before it moved.
+class TFDBGrid::TSelection : public QItemSelectionModel {
+public:
+    TSelection(TFDBGrid& grid, QAbstractItemModel* model) : QItemSelectionModel(model, &grid), grid_(grid) {}
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (!grid_.rowFollowing_ && !grid_.LeaveEditorCell(index))
+            return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+private:
+    TFDBGrid& grid_;
+};
+
 // --- the grid ---------------------------------------------------------------------------------
 
 TFDBGrid::TFDBGrid(QWidget* parent)
@@ -441,6 +471,7 @@ TFDBGrid::TFDBGrid(QWidget* parent)
     delegate_ = new TDelegate(*this);
     setItemDelegate(delegate_);
     setModel(model_.get());
+    setSelectionModel(new TSelection(*this, model_.get()));
     checkBox_ = new TFInplaceCkBox(*this);
     setSortingEnabled(false);
     // Qt's own scrolling to the current cell is off (it would move the rows,
@@ -641,12 +672,16 @@ void TFDBGrid::SetSelectedIndex(int dataCol)
 {
     if (dataCol < 0 || dataCol >= ColumnCount())
         return;
-    selectedCol_ = dataCol;
     const int row = model_->ActiveRow();
-    following_ = true;
-    if (row >= 0)
+    if (row >= 0) {
+        following_ = true;
         selectionModel()->setCurrentIndex(model_->index(row, dataCol), QItemSelectionModel::ClearAndSelect);
-    following_ = false;
+        following_ = false;
+        // The open editor's text was refused: its cell stays the current one.
+        if (currentIndex().column() != dataCol)
+            return;
+    }
+    selectedCol_ = dataCol;
     // Also when the column was current already: the view may stand elsewhere.
     if (!clicking_)
         ShowCurrentCell();
@@ -1028,6 +1063,11 @@ void TFDBGrid::ActiveRowChanged(int row)
         else
             checkBox_->Resync();
     });
+    // The dataset moved to another record (it took the editor's text first,
+    // or gave the record up): an editor still open belongs to the record
+    // left, and its text must not be written into the one reached.
+    if (editor_ && editorRecord_ != CurrentRecordKey())
+        CloseEditorNow();
     following_ = true;
     rowFollowing_ = true;
     if (row >= 0 && ColumnCount() > 0) {
@@ -1279,6 +1319,7 @@ void TFDBGrid::mousePressEvent(QMouseEvent* event)
 {
     // The click chooses the cell where the user sees it: the view stays.
     const QScopedValueRollback<bool> clicking(clicking_, true);
+    const TUserCommit user;
     RunGuarded([&] {
         const QPoint pos = event->position().toPoint();
         lastClickX_ = pos.x();
@@ -1301,9 +1342,17 @@ void TFDBGrid::mousePressEvent(QMouseEvent* event)
         sizingAtPress_ = false;
         if (index.isValid() && index.row() != model_->ActiveRow()) {
             // The dataset moves first; a refused move leaves both in place.
-            if (event->button() != Qt::LeftButton || !MoveToRow(index.row()))
+            if (event->button() != Qt::LeftButton)
                 return;
+            if (!MoveToRow(index.row())) {
+                FocusOpenEditor();
+                return;
+            }
         }
+        // The editor's text goes through the field before another cell of
+        // the record is chosen; a refusal keeps the editor and its cell.
+        if (const QModelIndex now = indexAt(pos); now.isValid() && !LeaveEditorCell(now))
+            return;
         const QModelIndex now = indexAt(pos);
         if (now.isValid() && now.row() == model_->ActiveRow()) {
             selectedCol_ = now.column();
@@ -1496,8 +1545,9 @@ void TFDBGrid::WriteEditorText()
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line || !line->isModified() || line->text() == f->Text())
         return;
-    // A text refused once stops every later operation quietly: its error was shown.
-    if (refusedValid_ && line->text() == refusedText_)
+    // A text refused once stops every later operation quietly (its error was
+    // shown), but the user's own command to write it shows the refusal again.
+    if (refusedValid_ && line->text() == refusedText_ && !TUserCommit::Running())
         throw db::EAbort();
     if (ds->State() == db::TDataSetState::dsBrowse)
         ds->Edit();
@@ -1514,6 +1564,34 @@ void TFDBGrid::WriteEditorText()
         throw;
     }
     line->setModified(false);
+}
+
+qint64 TFDBGrid::CurrentRecordKey() const
+{
+    db::TDataSet* ds = model_->DataSet();
+    if (!ds)
+        return 0;
+    return ds->State() == db::TDataSetState::dsInsert ? -1 : ds->CurrentRid();
+}
+
+QModelIndex TFDBGrid::EditorIndex() const
+{
+    if (!editor_)
+        return {};
+    return model_->index(model_->ActiveRow(), delegate_->editingColumn);
+}
+
+bool TFDBGrid::LeaveEditorCell(const QModelIndex& to)
+{
+    if (!editor_ || to == EditorIndex())
+        return true;
+    return CommitEditor();
+}
+
+void TFDBGrid::FocusOpenEditor()
+{
+    if (editor_ && editor_->isVisible() && GridHasFocus())
+        editor_->setFocus(Qt::OtherFocusReason);
 }
 
 void TFDBGrid::reset()

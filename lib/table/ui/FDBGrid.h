@@ -253,8 +253,9 @@ public:
     // cell (null: none).
     void OpenMemoEditor(bool selectAll, bool caretAtStart, const QString& typed = QString());
     // Runs the memo editor over the screen rectangle; true with text when it
-    // was closed with OK after a change.
-    bool RunMemoEditor(QString& text, const QString& typed, const QRect& rect, bool selectAll, bool caretAtStart);
+    // was closed with OK after a change. Read-only: the text is shown only.
+    bool RunMemoEditor(QString& text, const QString& typed, const QRect& rect, bool selectAll, bool caretAtStart,
+                       bool readOnly = false);
     TMemoEdit* MemoEditor() const { return memoEdit_; }
     // Whether the last insert copied values from the previous record.
     bool Duplicated() const { return duplicated_; }
@@ -345,9 +346,11 @@ private:
     class TTitles;
     class TIndicator;
     class TDelegate;
+    class TSelection;
     friend class TTitles;
     friend class TIndicator;
     friend class TDelegate;
+    friend class TSelection;
     friend class TFDBGridModel;
 
     friend class TFInplaceCkBox;
@@ -368,6 +371,17 @@ private:
     // shown once, key-error mark set) when the field refused the text.
     bool CommitEditor();
     void CloseEditorNow();
+    // The open editor's cell (invalid when none is open).
+    QModelIndex EditorIndex() const;
+    // Before the current cell moves to `to`: an editor open on another cell
+    // writes its text and closes; false, the editor kept with the focus and
+    // its refusal shown, when the field refused the text.
+    bool LeaveEditorCell(const QModelIndex& to);
+    // An open editor takes the focus back from the grid (a refused move).
+    void FocusOpenEditor();
+    // The dataset's current record as the open editor remembers its record:
+    // its bookmark, -1 for a new record.
+    qint64 CurrentRecordKey() const;
     void OpenCellEditor(bool caretAtStart, bool selectAll);
     bool SelectedIsMemo() const;
     bool SelectedIsLookup() const;
@@ -400,6 +414,7 @@ private:
     std::unique_ptr<TFGridDataLink> gridLink_;
     QPointer<TFFieldsInfo> fieldsInfo_;
     QPointer<QWidget> editor_;
+    qint64 editorRecord_ = 0;     // the record the open editor edits (CurrentRecordKey)
     bool editorRefused_ = false; // the field refused the editor's text: it stays open
     int selectedCol_ = 0;
     bool revertingEditor_ = false;

@@ -418,13 +418,20 @@ Qt::ItemFlags TFDBGridModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    db::TField* field = grid_.ColumnField(index.column());
-    const TColumn& column = grid_.Columns()[size_t(index.column())];
-    const bool lookup = field && field->FieldKind() == db::TFieldKind::fkLookup;
-    if (field && (grid_.Options() & dgEditing) && !grid_.ReadOnly && !column.ReadOnly && !link_->ReadOnly &&
-        (field->CanModify() || (lookup && field->DataSet().CanModify() && !field->ReadOnly)))
+    if (Editable(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+bool TFDBGridModel::Editable(int dataCol) const
+{
+    db::TField* field = grid_.ColumnField(dataCol);
+    if (!field)
+        return false;
+    const TColumn& column = grid_.Columns()[size_t(dataCol)];
+    const bool lookup = field->FieldKind() == db::TFieldKind::fkLookup;
+    return (grid_.Options() & dgEditing) && !grid_.ReadOnly && !column.ReadOnly && !link_->ReadOnly &&
+           (field->CanModify() || (lookup && field->DataSet().CanModify() && !field->ReadOnly));
 }
 
 bool TFDBGridModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -67,6 +67,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Whether a data column's cells take a value from the user: the grid's
+    // options have editing, neither the grid, the column nor the link is
+    // read-only, and the field can be modified. Every in-place editor asks it
+    // (the text and lookup editors through the flags).
+    bool Editable(int dataCol) const;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // For the columns of the grid: the layout changed.

@@ -2,6 +2,7 @@
 
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/ui/FDBGrid.h"
+#include "lib/table/ui/FDBGridModel.h"
 #include "lib/table/ui/GridCells.h"
 
 #include <QApplication>
@@ -50,7 +51,8 @@ void TFInplaceCkBox::Activate(int dataCol)
 
 bool TFInplaceCkBox::FieldCanModify() const
 {
-    return field_ && field_->CanModify();
+    // The question every in-place editor of the grid asks.
+    return field_ && grid_.GridModel().Editable(column_);
 }
 
 void TFInplaceCkBox::WriteValue()
@@ -60,7 +62,7 @@ void TFInplaceCkBox::WriteValue()
     if (!field_ || !changed_)
         return;
     db::TDataSet& ds = field_->DataSet();
-    if (!ds.CanModify() || field_->Value() == current_) {
+    if (!FieldCanModify() || field_->Value() == current_) {
         changed_ = false;
         return;
     }
@@ -121,7 +123,7 @@ void TFInplaceCkBox::StartEdit()
     if (!field_)
         return;
     db::TDataSet& ds = field_->DataSet();
-    if (ds.CanModify() && ds.State() == db::TDataSetState::dsBrowse)
+    if (FieldCanModify() && ds.State() == db::TDataSetState::dsBrowse)
         ds.Edit();
     update();
 }
@@ -272,6 +274,9 @@ bool TFInplaceCkBox::BoxKey(TKeyStroke& k)
         FocusGrid();
         return true;
     case VK_INSERT: {
+        // A read-only grid inserts no record from the keyboard.
+        if (grid_.KeyReadOnly())
+            return true;
         db::TDataSet* ds = TKeyActions::DataSetOf(grid_);
         if (!selectedLook_) {
             Deactivate();
@@ -345,11 +350,14 @@ void TFInplaceCkBox::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    event->accept();
+    // A cell that takes no value ignores the click without a word.
+    if (!FieldCanModify())
+        return;
     if (selectedLook_)
         SetSelectedLook(false);
     else
         RunKeyAction([&] { SetChecked(!Checked()); });
-    event->accept();
 }
 
 void TFInplaceCkBox::focusOutEvent(QFocusEvent* event)

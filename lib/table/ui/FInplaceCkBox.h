@@ -9,7 +9,10 @@
 // gets when bound) and editing (the window colours). Its keys are the key
 // map's; a key it hands to the grid runs the grid's key handling and is then
 // consumed. Deactivating writes a changed value into the field and hides the
-// box; the value of a dataset that cannot be modified never changes.
+// box. It asks the grid's question of every in-place editor (the grid's, the
+// column's and the link's read-only, the editing option, the field): a cell
+// that takes no value never changes, and a click or key on it is ignored
+// without a box.
 
 #include "lib/table/ui/KeyMap.h"
 
@@ -35,14 +38,14 @@ public:
     // Writes a value changed since the last write into the field, unbinds
     // and hides the box.
     void Deactivate();
-    // The dataset into edit when it can be modified.
+    // The dataset into edit when the cell takes a value.
     void StartEdit();
     // The value shown (null reads as unchecked).
     bool Checked() const;
     const QVariant& Value() const { return current_; }
     const QVariant& ActivationValue() const { return activation_; }
-    // Only when the field can be modified: the value shown becomes v; the
-    // first change puts the dataset into edit.
+    // Only when the cell takes a value: the value shown becomes v; the first
+    // change puts the dataset into edit.
     void SetChecked(bool v);
     bool SelectedLook() const { return selectedLook_; }
     void SetSelectedLook(bool v);

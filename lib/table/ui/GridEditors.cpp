@@ -9,6 +9,7 @@
 #include "platform/ui/ui/ModalRunner.h"
 
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
 
 namespace orbela::lib {
@@ -271,6 +272,8 @@ void TFDBGrid::OpenMemoEditor(bool selectAll, bool caretAtStart, const QString& 
     ShowCurrentCell();
     memoRow_ = i.row();
     memoCol_ = i.column();
+    // A cell that takes no value shows its text only: nothing typed enters it.
+    const bool editable = model_->Editable(i.column());
     QString text = f->AsString();
     const QRect cell = visualRect(i);
     const QRect global(viewport()->mapToGlobal(cell.topLeft()), cell.size());
@@ -282,20 +285,22 @@ void TFDBGrid::OpenMemoEditor(bool selectAll, bool caretAtStart, const QString& 
         TFDBGrid& grid;
         ~TRepaint() { grid.viewport()->update(); }
     } repaint{*this};
-    if (RunMemoEditor(text, typed, place, selectAll, caretAtStart)) {
+    if (RunMemoEditor(text, editable ? typed : QString(), place, selectAll, caretAtStart, !editable) && editable) {
         db::TDataSet& ds = f->DataSet();
         ds.Edit();
         f->SetAsString(text);
     }
 }
 
-bool TFDBGrid::RunMemoEditor(QString& text, const QString& typed, const QRect& rect, bool selectAll, bool caretAtStart)
+bool TFDBGrid::RunMemoEditor(QString& text, const QString& typed, const QRect& rect, bool selectAll, bool caretAtStart,
+                             bool readOnly)
 {
     if (!memoEdit_)
         memoEdit_ = new TMemoEdit(this);
     memoEdit_->hide();
     memoEdit_->setGeometry(rect);
     memoEdit_->LoadText(text, typed, selectAll, caretAtStart);
+    memoEdit_->Editor()->setReadOnly(readOnly);
     const int result = ui::RunModal(*memoEdit_);
     // The user may have resized it: the next opening takes that size.
     MemoEditWidth = memoEdit_->width();

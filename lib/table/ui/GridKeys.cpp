@@ -5,6 +5,7 @@
 
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/ui/FInplaceCkBox.h"
+#include "lib/tables/TableUtils.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,11 +30,29 @@ bool TFDBGrid::RunKey(const std::function<void()>& f)
 
 void TFDBGrid::keyPressEvent(QKeyEvent* event)
 {
+    const TUserCommit user;
     QPointer<TFDBGrid> self(this);
     TKeyStroke k = KeyStrokeOf(*event);
     // A key acts on the cell the user sees: the view goes to it first (the
     // cell a key moves to is shown as it becomes current).
     ShowCurrentCell();
+    // A key that reaches the grid while a cell's editor is open but has lost
+    // the focus (to a click on the scroll bar, a title, the view's empty
+    // area) is the editor's: it goes there, the editor in place again.
+    if (editor_ && focusWidget() != editor_ && !editor_->isAncestorOf(focusWidget())) {
+        if (EditorIndex() == currentIndex()) {
+            updateEditorGeometries();
+            QPointer<QWidget> editor(editor_);
+            editor->setFocus(Qt::OtherFocusReason);
+            if (editor && window()->focusWidget() == editor) {
+                QCoreApplication::sendEvent(editor, event);
+                return;
+            }
+        } else if (!LeaveEditorCell(currentIndex())) {
+            event->accept();
+            return;
+        }
+    }
     if (OnKeyDown) {
         RunKey([&] { OnKeyDown(*this, k); });
         if (!self)
@@ -77,10 +96,12 @@ bool TFDBGrid::GridKey(TKeyStroke& k)
 {
     db::TDataSet* ds = model_->DataSet();
     const TShiftState s = k.Shift;
-    // A character typed on a memo column opens the memo editor holding it.
+    // A character typed on a memo column opens the memo editor holding it
+    // (a cell that takes no value ignores it, as a text cell does).
     if (SelectedIsMemo() && k.Key >= 32 && k.Key != VK_SPACE && !(s & (ssCtrl | ssAlt)) && !k.Text.isEmpty() &&
         k.Text.at(0).isPrint()) {
-        OpenMemoEditor(false, true, k.Text);
+        if (model_->Editable(SelectedIndex()))
+            OpenMemoEditor(false, true, k.Text);
         return true;
     }
     switch (k.Key) {

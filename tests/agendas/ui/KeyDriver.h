@@ -49,8 +49,7 @@ public:
         QTest::keyClicks(w, text);
         Settle();
     }
-    // Selects the whole text of the focused field (Ctrl+A is the address
-    // book's key in every control, not the field's select-all).
+    // Selects the whole text of the focused field.
     void SelectAll()
     {
         auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());

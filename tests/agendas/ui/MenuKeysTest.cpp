@@ -1,7 +1,8 @@
 // The keys of the program's menus reach their items from every control of an
 // agenda window: a text field, a number field, a date field and a grid's cell
-// editor keep none of them for an editing shortcut of their own (a text
-// field's select-all on Ctrl+A is "Adresář" there).
+// editor keep none of them for an editing shortcut of their own, but for
+// select-all: Ctrl+A selects the text being edited there, and is "Adresář"
+// where no text is being edited (the list, a read-only field).
 
 #include "AgendaWindowFixture.h"
 
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QShortcut>
 #include <functional>
 #include <memory>
@@ -92,17 +94,66 @@ TEST_F(MenuKeys, EveryMainMenuKeyReachesItsItemFromEveryKindOfControl)
         {"a date field", [&] { return focusEdit("Datum"); }},
         {"a grid's cell editor", focusCellEditor},
     };
+    const QKeySequence selectAll(QStringLiteral("Ctrl+A"));
     for (const auto& c : controls) {
         SCOPED_TRACE(c.what);
         for (const auto& k : menuKeys) {
             SCOPED_TRACE(k->name.toStdString());
             ASSERT_TRUE(c.focus());
+            auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(line);
             const int before = k->hits;
             const QKeyCombination key = k->sequence[0];
             keys->Key(key.key(), key.keyboardModifiers());
-            EXPECT_EQ(k->hits, before + 1) << k->sequence.toString().toStdString();
+            if (k->sequence == selectAll) {
+                EXPECT_EQ(k->hits, before) << "the address book opened over the text being edited";
+                EXPECT_EQ(QApplication::focusWidget(), line);
+                EXPECT_EQ(line->selectedText(), line->text()) << "the text is not selected";
+            } else {
+                EXPECT_EQ(k->hits, before + 1) << k->sequence.toString().toStdString();
+            }
         }
     }
+    // Where no text is being edited, Ctrl+A is the address book's.
+    Key* adresar = nullptr;
+    for (const auto& k : menuKeys)
+        if (k->sequence == selectAll)
+            adresar = k.get();
+    ASSERT_TRUE(adresar);
+    const struct {
+        const char* what;
+        std::function<bool()> focus;
+    } elsewhere[] = {
+        {"the list",
+         [&] {
+             if (QWidget* editor = w->FDBGrid1->OpenEditor()) {
+                 editor->setFocus(Qt::OtherFocusReason);
+                 keys->Key(Qt::Key_Escape); // the cell's editor closes
+             }
+             keys->Focus("FDBGrid1");
+             return !w->FDBGrid1->OpenEditor() && QApplication::focusWidget() == w->FDBGrid1;
+         }},
+        {"a read-only field",
+         [&] {
+             for (lib::TFDBEdit* e : w->findChildren<lib::TFDBEdit*>())
+                 if (e->DataField() == QLatin1String("Text") && e->isVisibleTo(w)) {
+                     e->SetReadOnly(true);
+                     e->setFocus(Qt::TabFocusReason);
+                     keys->Settle();
+                     return QApplication::focusWidget() == e && e->isReadOnly();
+                 }
+             return false;
+         }},
+    };
+    for (const auto& c : elsewhere) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.focus());
+        const int before = adresar->hits;
+        keys->Key(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(adresar->hits, before + 1);
+    }
+    for (lib::TFDBEdit* e : w->findChildren<lib::TFDBEdit*>())
+        e->SetReadOnly(false);
     Pokl().Cancel();
 }
 

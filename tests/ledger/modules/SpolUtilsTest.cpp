@@ -226,16 +226,18 @@ protected:
 
 } // namespace
 
-TEST_F(DiscrepancyDialogs, ErrorsAlwaysStopTheSaveAndAChosenWarningStopsItToo)
+TEST_F(DiscrepancyDialogs, ErrorsAlwaysStopTheSaveAndOpravitStopsItToo)
 {
     struct Case { bool withErrors; int result, index; bool warning; bool stop; const char* focused; };
     const Case cases[] = {
         {false, ui::IDIGNORE, -1, false, false, ""},
         {false, ui::IDOK, 1, true, true, "Text"},
         {false, ui::IDOK, 2, true, true, ""},        // a line without a field focuses nothing
-        {false, ui::IDCANCEL, -1, false, false, ""}, // the close box
+        {false, ui::IDOK, -1, false, true, "Castka"}, // no line selected: the first one
+        {false, ui::IDCANCEL, -1, false, false, ""}, // the close box, Esc
         {true, ui::IDOK, 0, false, true, "Datum"},
         {true, ui::IDOK, 0, true, true, "Castka"},
+        {true, ui::IDOK, -1, false, true, "Datum"},   // no line selected: the first error
         {true, ui::IDCANCEL, -1, false, true, ""},
     };
     for (const Case& c : cases) {
@@ -254,28 +256,40 @@ TEST_F(DiscrepancyDialogs, ErrorsAlwaysStopTheSaveAndAChosenWarningStopsItToo)
     EXPECT_FALSE(ledger::ShowNesrovnalosti("Pokladna", none, none));
 }
 
-TEST_F(DiscrepancyDialogs, TheFormVariantLetsTheWindowFocusAndStopsOnlyForErrors)
+TEST_F(DiscrepancyDialogs, TheFormVariantLetsTheWindowFocusAndOpravitNeverSaves)
 {
     std::vector<db::TField*> brought;
     data::TFormPublication window({"TfmLPokladna", [] { return QStringLiteral("Pokladna"); }, {},
                                    [&brought](db::TField* f) { brought.push_back(f); }, {}});
     auto& pokl = dmL->taPokladna();
     dialogs.ExpectCheck(ui::IDOK, 0, true);
-    EXPECT_FALSE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings));
+    EXPECT_TRUE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings));
     ASSERT_EQ(brought.size(), 1u);
     EXPECT_EQ(brought[0], &pokl.FieldByName("Castka"));
     EXPECT_TRUE(probe.focused.empty());  // the window chose the control
     // A line without a field: the window still comes forward (its first control).
     dialogs.ExpectCheck(ui::IDOK, 2, true);
-    EXPECT_FALSE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings));
+    EXPECT_TRUE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings));
     ASSERT_EQ(brought.size(), 2u);
     EXPECT_EQ(brought[1], nullptr);
+    // No line selected: the first line's field.
+    dialogs.ExpectCheck(ui::IDOK, -1, false);
+    EXPECT_TRUE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings));
+    ASSERT_EQ(brought.size(), 3u);
+    EXPECT_EQ(brought[2], &pokl.FieldByName("Castka"));
     dialogs.ExpectCheck(ui::IDOK, 0, false);
     EXPECT_TRUE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", errors, warnings));
     EXPECT_EQ(brought.back(), &pokl.FieldByName("Datum"));
+    // "Ignorovat" and the close box (Esc) save a record with warnings alone.
+    for (int result : {ui::IDIGNORE, ui::IDCANCEL}) {
+        dialogs.ExpectCheck(result);
+        EXPECT_FALSE(ledger::ShowNesrovnalostiForm(data::FindForm("TfmLPokladna"), "Pokladna", none, warnings))
+            << result;
+    }
+    EXPECT_EQ(brought.size(), 4u) << "nothing brought forward";
     // The window closed: the field's own focus.
     dialogs.ExpectCheck(ui::IDOK, 1, true);
-    EXPECT_FALSE(ledger::ShowNesrovnalostiForm(nullptr, "Pokladna", none, warnings));
+    EXPECT_TRUE(ledger::ShowNesrovnalostiForm(nullptr, "Pokladna", none, warnings));
     EXPECT_EQ(probe.focused, std::vector<QString>{"Text"});
     EXPECT_FALSE(ledger::ShowNesrovnalostiForm(nullptr, "Pokladna", none, none));
 }

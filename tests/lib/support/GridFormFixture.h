@@ -56,6 +56,14 @@ protected:
     }
 
     TFDBGridModel& Model() { return grid->GridModel(); }
+    // The data column of a field (-1 when the grid has none).
+    int ColumnOf(const QString& field) const
+    {
+        for (int i = 0; i < grid->ColumnCount(); ++i)
+            if (grid->Columns()[size_t(i)].FieldName == field)
+                return i;
+        return -1;
+    }
     // The row the grid shows as current, and whether it shows the dataset's current record.
     int HighlightedRow() { return grid->currentIndex().isValid() ? grid->currentIndex().row() : -1; }
     bool ShowsCurrentRecord(db::TDataSet& ds)

@@ -4,10 +4,12 @@
 #include "lib/utils/UtilsErrors.h"
 #include "shell/common/GridExport.h"
 #include "shell/startup/MainOptions.h"
+#include "shell/ui/AgendaCommands.h"
 #include "shell/ui/ExportGridToExcel.h"
 #include "shell/ui/TfmProgress.h"
 #include "support/XlsxReader.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -273,6 +275,67 @@ TEST_F(GridExport, WithoutAProgramTheFileStays)
     messages.Expect(ui::IDOK, "Excel nelze spustit");
     Export(w, book);
     EXPECT_EQ(ReadXlsxSheet(book).RowCount(), 4);
+}
+
+// An export started while the list's record is being typed (a refused date
+// in its cell, its refusal answered; a valid value) ends that record the way
+// the save key does before it asks for a file: a refusal shows its message
+// again and nothing is asked or written; a valid record is saved first.
+TEST_F(GridExport, AnExportEndsTheRecordBeingTypedBeforeItAsksForAFile)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    shell::TAgendaCommands* c = w->Commands;
+    const struct {
+        const char* what;
+        QAction* item;
+    } exports[] = {{"Excel", c->miExportExcel}, {"text", c->miExportText}};
+    const struct {
+        const char* what;
+        const char* typed;
+        bool refused;
+    } typed[] = {{"a refused date", "b", true}, {"a valid date", "5.3.2021", false}};
+    for (const auto& e : exports)
+        for (const auto& t : typed) {
+            SCOPED_TRACE(std::string(e.what) + ", " + t.what);
+            ASSERT_TRUE(items->Locate("Cislo", 4));
+            const QVariant stored = items->FieldByName("Datum").Value();
+            FocusGridColumn(w, "Datum");
+            QApplication::processEvents();
+            for (QChar ch : QString::fromLatin1(t.typed))
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            ASSERT_NE(w->FDBGrid1->OpenEditor(), nullptr);
+            if (t.refused) {
+                // Enter shows the refusal; the editor keeps the text.
+                messages.Expect(ui::IDOK, "není platné datum");
+                Key(Qt::Key_Return);
+                QApplication::processEvents();
+                ASSERT_TRUE(messages.Verify()) << messages.Report().toStdString();
+                messages.Expect(ui::IDOK, "není platné datum");
+            } else {
+                dialogs.Expect(QString()); // the file question, cancelled
+            }
+            const size_t offered = dialogs.OfferedFiles().size();
+            e.item->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(messages.Verify()) << messages.Report().toStdString();
+            EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+            if (t.refused) {
+                EXPECT_EQ(dialogs.OfferedFiles().size(), offered) << "a file was asked for";
+                EXPECT_EQ(items->State(), db::TDataSetState::dsEdit) << "the record left its edit";
+                EXPECT_NE(w->FDBGrid1->OpenEditor(), nullptr) << "the refused text's editor went";
+                items->Cancel();
+            } else {
+                EXPECT_EQ(dialogs.OfferedFiles().size(), offered + 1) << "no file was asked for";
+                EXPECT_EQ(items->State(), db::TDataSetState::dsBrowse) << "the record was not saved";
+                items->Refresh();
+                EXPECT_EQ(items->Lookup("Cislo", 4, "Datum").toDate(), QDate(2021, 3, 5));
+                ASSERT_TRUE(items->Locate("Cislo", 4));
+                items->Edit();
+                items->FieldByName("Datum").SetValue(stored);
+                items->Post();
+            }
+            QApplication::processEvents();
+        }
 }
 
 TEST_F(GridExport, AClosedTableDoesNothingAndAPlainDataSetIsAnInternalError)

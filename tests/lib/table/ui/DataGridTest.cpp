@@ -226,13 +226,6 @@ protected:
         DataGrid::SetUp();
         Generate(60);
     }
-    int ColumnOf(const QString& field)
-    {
-        for (int i = 0; i < grid->ColumnCount(); ++i)
-            if (grid->Columns()[size_t(i)].FieldName == field)
-                return i;
-        return -1;
-    }
     int RowOf(int cislo)
     {
         for (int r = 0; r < Model().rowCount(); ++r)

@@ -161,13 +161,6 @@ protected:
         closeGuard.reset();
     }
 
-    int ColumnOf(const QString& field)
-    {
-        for (int i = 0; i < grid->ColumnCount(); ++i)
-            if (grid->Columns()[size_t(i)].FieldName == field)
-                return i;
-        return -1;
-    }
 
     // Opens the editor of the case's column on record 3 and gives it the value.
     QWidget* Enter(const TEditorCase& c, bool refusedValue)

@@ -28,13 +28,6 @@ protected:
         Activate();
     }
     int Cislo() { return int(t->FieldByName("Cislo").AsInteger()); }
-    int ColumnOf(const QString& field)
-    {
-        for (int i = 0; i < grid->ColumnCount(); ++i)
-            if (grid->Columns()[size_t(i)].FieldName == field)
-                return i;
-        return -1;
-    }
     TFTable* t = nullptr;
 };
 

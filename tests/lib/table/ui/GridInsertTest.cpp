@@ -48,13 +48,6 @@ protected:
         GridFormFixture::TearDown();
     }
     int Cislo() { return int(t->FieldByName("Cislo").AsInteger()); }
-    int ColumnOf(const QString& field)
-    {
-        for (int i = 0; i < grid->ColumnCount(); ++i)
-            if (grid->Columns()[size_t(i)].FieldName == field)
-                return i;
-        return -1;
-    }
     void Key(int key, Qt::KeyboardModifiers mods = {})
     {
         QTest::keyClick(grid, Qt::Key(key), mods);

@@ -18,13 +18,6 @@ namespace {
 class GridWindow : public lib::test::GridFormFixture {
 protected:
     int Cislo(db::TDataSet& ds) { return int(ds.FieldByName("Cislo").AsInteger()); }
-    int ColumnOf(const QString& field)
-    {
-        for (int i = 0; i < grid->ColumnCount(); ++i)
-            if (grid->Columns()[size_t(i)].FieldName == field)
-                return i;
-        return -1;
-    }
     void Key(int key, Qt::KeyboardModifiers mods = {})
     {
         QWidget* target = grid->OpenEditor() ? grid->OpenEditor() : static_cast<QWidget*>(grid);
