@@ -121,8 +121,26 @@ TRpFieldInfo TRpDbDataset::FieldInfo(int field) const
     i.Alignment = (f.Alignment & Qt::AlignRight) ? TRpAlignment::Right
                   : (f.Alignment & Qt::AlignHCenter) ? TRpAlignment::Center : TRpAlignment::Left;
     i.Visible = f.Visible;
-    const QVariant v = f.Value();
-    i.Type = QMetaType::Type(v.isValid() ? v.typeId() : QMetaType::QString);
+    // The type is the field's, not its current value's: a null or a dataset
+    // without rows must not turn an amount into a text (its sums would print
+    // without the amount's format).
+    switch (f.DataType()) {
+    case db::TFieldType::ftFloat: i.Type = QMetaType::Double; break;
+    case db::TFieldType::ftInteger:
+    case db::TFieldType::ftSmallint:
+    case db::TFieldType::ftAutoInc: i.Type = QMetaType::LongLong; break;
+    case db::TFieldType::ftBoolean: i.Type = QMetaType::Bool; break;
+    case db::TFieldType::ftDate: i.Type = QMetaType::QDate; break;
+    case db::TFieldType::ftTime: i.Type = QMetaType::QTime; break;
+    case db::TFieldType::ftDateTime: i.Type = QMetaType::QDateTime; break;
+    case db::TFieldType::ftString:
+    case db::TFieldType::ftMemo: i.Type = QMetaType::QString; break;
+    case db::TFieldType::ftUnknown: {
+        const QVariant v = f.Value();
+        i.Type = QMetaType::Type(v.isValid() ? v.typeId() : QMetaType::QString);
+        break;
+    }
+    }
     i.Blob = false;   // the data layer has no binary fields
     return i;
 }

@@ -55,9 +55,20 @@ bool IsNumeric(const TRpFieldInfo& f)
     }
 }
 
+// The name the data layer gives a sum or count the query leaves unnamed
+// ("SUM OF Celkem"): a column of amounts like any other, read by its name in
+// brackets.
+bool IsUnnamedAggregate(const QString& field)
+{
+    static const QRegularExpression aggregate(QStringLiteral("^(SUM|COUNT|AVG|MIN|MAX) OF \\S"));
+    return aggregate.match(field).hasMatch();
+}
+
 // Names the designer cannot show as a column (" ", "/", "\\", "&", "%", "-").
 bool NotAColumnName(const QString& field)
 {
+    if (IsUnnamedAggregate(field))
+        return false;
     for (const QChar ch : field)
         if (QStringView(u" /\\&%-").contains(ch))
             return true;
@@ -410,27 +421,53 @@ void TBuilder::BuildSumBand(TRpBand& band, int level, bool line)
 {
     const QString suffix = level > 0 ? QStringLiteral("S%1").arg(level) : QString();
     const QString label0 = QStringLiteral("Celkem");
-    const auto sumOf = [&](const TARColumnInfo& s) {
-        return QStringLiteral("SUM(%1.%2)").arg(Ref(ds_.Name()), Ref(s.Field));
+    const auto placed = [&](const TARColumnInfo& s) {
+        const auto c = std::find_if(columns_.begin(), columns_.end(), [&](const TARColumnInfo& c) {
+            return c.Placed && c.FieldIndex == s.FieldIndex;
+        });
+        return c == columns_.end() ? nullptr : &*c;
     };
-    // Totals apart: a row for each value of the split fields, with its caption
-    // on the left and its sums under their columns, then the balance.
+    const auto addSum = [&](const TARColumnInfo& s, const QString& expression) -> TRpExpr& {
+        auto& e = Add<TRpExpr>(band, label0 + Upper(s.Field) + suffix, "TRpExpr");
+        e.Expression = expression;
+        e.ResetAfterPrint = true;   // each group's own total, not a running one
+        e.Bold = true;
+        if (IsFloat(Info(s)))
+            e.Format = Info(s).Format;
+        e.AutoSize = true;
+        return e;
+    };
+    // The total lines: one of every sum, or totals apart (a line for each
+    // value of the split fields, with its caption, then the balance).
+    struct TLine {
+        QString Caption;   // empty: the one line of the plain totals
+        std::function<QString(const TARColumnInfo&)> SumOf;
+    };
+    std::vector<TLine> lines;
     const std::vector<TSplitRow> splitRows = SplitRows(level);
-    if (!splitRows.empty()) {
-        std::vector<std::pair<QString, std::function<QString(const TARColumnInfo&)>>> lines;
-        for (const TSplitRow& row : splitRows)
-            lines.push_back({row.Caption, [&, condition = row.Condition](const TARColumnInfo& s) {
-                                 return QStringLiteral("SUM(IF(%1, %2.%3, 0))")
-                                     .arg(condition, Ref(ds_.Name()), Ref(s.Field));
-                             }});
-        const QStringList listed = ListedSplitValues(o_);
-        // A balance only where the rows are the one split field's values.
-        if (!o_.SplitBalance.isEmpty() && listed.size() >= 2 && split_.size() == 1)
-            lines.push_back({o_.SplitBalance, [&](const TARColumnInfo& s) {
-                                 return QStringLiteral("SUM(IF(%1, %3.%4, 0)) - SUM(IF(%2, %3.%4, 0))")
-                                     .arg(SplitCondition(split_[0], listed[0]), SplitCondition(split_[0], listed[1]),
-                                          Ref(ds_.Name()), Ref(s.Field));
-                             }});
+    for (const TSplitRow& row : splitRows)
+        lines.push_back({row.Caption, [&, condition = row.Condition](const TARColumnInfo& s) {
+                             return QStringLiteral("SUM(IF(%1, %2.%3, 0))").arg(condition, Ref(ds_.Name()), Ref(s.Field));
+                         }});
+    const QStringList listed = ListedSplitValues(o_);
+    // A balance only where the rows are the one split field's values.
+    if (!splitRows.empty() && !o_.SplitBalance.isEmpty() && listed.size() >= 2 && split_.size() == 1)
+        lines.push_back({o_.SplitBalance, [&](const TARColumnInfo& s) {
+                             return QStringLiteral("SUM(IF(%1, %3.%4, 0)) - SUM(IF(%2, %3.%4, 0))")
+                                 .arg(SplitCondition(split_[0], listed[0]), SplitCondition(split_[0], listed[1]),
+                                      Ref(ds_.Name()), Ref(s.Field));
+                         }});
+    if (lines.empty())
+        lines.push_back({QString(), [&](const TARColumnInfo& s) {
+                             return QStringLiteral("SUM(%1.%2)").arg(Ref(ds_.Name()), Ref(s.Field));
+                         }});
+    std::vector<TARColumnInfo> shown, apart;
+    for (const TARColumnInfo& s : sums_)
+        (placed(s) ? shown : apart).push_back(s);
+
+    // Sums under their columns, a line below the other; a caption at the left
+    // of each line of totals apart.
+    if (!shown.empty()) {
         TRpLength lowest = 0;
         for (const TARColumnInfo& c : columns_)
             if (c.Placed)
@@ -438,70 +475,49 @@ void TBuilder::BuildSumBand(TRpBand& band, int level, bool line)
         const TRpLength step = lowest + LineHeight(true) + Du(1);
         for (size_t n = 0; n < lines.size(); ++n) {
             const TRpLength top = Du(4) + TRpLength(n) * step;
-            auto& l = Add<TRpLabel>(band, QStringLiteral("TxtSoucet") + suffix, "TRpLabel");
-            l.Caption = lines[n].first;
-            Box(l, 0, top, TextWidth(lines[n].first), LineHeight());
-            for (const TARColumnInfo& s : sums_) {
-                const auto c = std::find_if(columns_.begin(), columns_.end(), [&](const TARColumnInfo& c) {
-                    return c.Placed && c.FieldIndex == s.FieldIndex;
-                });
-                if (c == columns_.end())
-                    continue;
-                const TRpFieldInfo f = Info(s);
-                auto& e = Add<TRpExpr>(band, label0 + Upper(s.Field) + suffix, "TRpExpr");
-                e.Expression = lines[n].second(s);
-                e.ResetAfterPrint = true;
-                e.Bold = true;
-                if (IsFloat(f))
-                    e.Format = f.Format;
-                e.AutoSize = true;
-                e.Alignment = f.Alignment;
+            if (!lines[n].Caption.isEmpty()) {
+                auto& l = Add<TRpLabel>(band, QStringLiteral("TxtSoucet") + suffix, "TRpLabel");
+                l.Caption = lines[n].Caption;
+                Box(l, 0, top, TextWidth(lines[n].Caption), LineHeight());
+            }
+            for (const TARColumnInfo& s : shown) {
+                const TARColumnInfo* c = placed(s);
+                auto& e = addSum(s, lines[n].SumOf(s));
+                e.Alignment = Info(s).Alignment;
                 Box(e, c->Left, c->Top + top, c->Width, LineHeight(true));
             }
         }
     }
-    // Sums under their columns.
-    for (const TARColumnInfo& s : splitRows.empty() ? sums_ : std::vector<TARColumnInfo>{}) {
-        const auto c = std::find_if(columns_.begin(), columns_.end(),
-                                    [&](const TARColumnInfo& c) { return c.Placed && c.FieldIndex == s.FieldIndex; });
-        if (c == columns_.end())
-            continue;
-        const TRpFieldInfo f = Info(s);
-        auto& e = Add<TRpExpr>(band, label0 + Upper(s.Field) + suffix, "TRpExpr");
-        e.Expression = sumOf(s);
-        e.ResetAfterPrint = true;   // each group's own total, not a running one
-        e.Bold = true;
-        if (IsFloat(f))
-            e.Format = f.Format;
-        e.AutoSize = true;
-        e.Alignment = f.Alignment;
-        Box(e, c->Left, c->Top + Du(4), c->Width, LineHeight(true));
-    }
-    // Sums of columns not shown: a row each, below.
+    // Sums of columns not shown: a row each, below, captioned by the line and
+    // the column ("Celkem: Částka", "Příjmy: Částka"), the sums of a band one
+    // above the other.
+    QStringList captions;
+    TRpLength labelWidth = 0;
+    for (const TLine& l : lines)
+        for (const TARColumnInfo& s : apart) {
+            const TRpFieldInfo f = Info(s);
+            captions << QStringLiteral("%1: %2").arg(l.Caption.isEmpty() ? label0 : l.Caption,
+                                                     f.Label.isEmpty() ? f.Name : f.Label);
+            labelWidth = std::max(labelWidth, TextWidth(captions.back()));
+        }
     bool rows = false;
-    for (const TARColumnInfo& s : sums_) {
-        if (std::any_of(columns_.begin(), columns_.end(),
-                        [&](const TARColumnInfo& c) { return c.Placed && c.FieldIndex == s.FieldIndex; }))
-            continue;
-        const TRpFieldInfo f = Info(s);
-        const QString caption = QStringLiteral("%1: %2").arg(label0, f.Label.isEmpty() ? f.Name : f.Label);
-        const TRpLength lw = TextWidth(caption), ew = DisplayWidth(f, true), h = LineHeight(true);
-        TRpLength top = LowestBottom(band);
-        if (!rows && !Overlaps(band, 0, Du(4), lw + Du(10) + ew, h))
-            top = Du(4);
-        auto& l = Add<TRpLabel>(band, QStringLiteral("TxtCelkem") + Upper(s.Field) + suffix, "TRpLabel");
-        l.Caption = caption;
-        Box(l, 0, top, lw, LineHeight());
-        auto& e = Add<TRpExpr>(band, label0 + Upper(s.Field) + suffix, "TRpExpr");
-        e.Expression = sumOf(s);
-        e.ResetAfterPrint = true;
-        e.Bold = true;
-        if (IsFloat(f))
-            e.Format = f.Format;
-        e.AutoSize = true;
-        Box(e, lw + Du(10), top, ew, h);
-        rows = true;
-    }
+    qsizetype k = 0;
+    for (const TLine& l : lines)
+        for (const TARColumnInfo& s : apart) {
+            const QString& caption = captions[k++];
+            const TRpLength ew = DisplayWidth(Info(s), true), h = LineHeight(true);
+            TRpLength top = LowestBottom(band);
+            if (!rows && !Overlaps(band, 0, Du(4), labelWidth + Du(10) + ew, h))
+                top = Du(4);
+            auto& t = Add<TRpLabel>(band, QStringLiteral("TxtCelkem") + Upper(s.Field) + suffix, "TRpLabel");
+            t.Caption = caption;
+            Box(t, 0, top, TextWidth(caption), LineHeight());
+            auto& e = addSum(s, l.SumOf(s));
+            if (!l.Caption.isEmpty())
+                e.Alignment = Info(s).Alignment;   // lined up, one below the other
+            Box(e, labelWidth + Du(10), top, ew, h);
+            rows = true;
+        }
     // Record count and level marks.
     if (o_.RecordCount || o_.LevelMarks) {
         const QString marks = QString(level, QLatin1Char('*'));

@@ -55,6 +55,10 @@ using T = TRoutineStep;
 #define BY_KIND "SELECT C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem" JOURNAL KIND_OF_ROW
 #define BY_KIND_TAIL "GROUP BY C.Druh, K.NazevDruhu ORDER BY C.Druh, K.NazevDruhu"
 #define DAILY(name) "SELECT C.Datum, SUM(C.Celkem) AS " name JOURNAL
+// A day's incomes less its expenses, as the month table counts them.
+#define DAILY_SIGNED                                                                                         \
+    "SELECT C.Datum, SUM(CASE C.SmerPlatby WHEN 'P' THEN C.Celkem WHEN 'V' THEN -C.Celkem ELSE 0 END)"       \
+    " AS CelkemSeZnamenkem" JOURNAL
 #define BY_DATE "GROUP BY C.Datum ORDER BY C.Datum"
 
 const std::vector<TRoutineRow> kRows = {
@@ -107,7 +111,7 @@ const std::vector<TRoutineRow> kRows = {
     {2404, "JournalExpenseByColumnData", S::Journal, "C.DoklRada", {{"PenDenRozborVS", BY_COLUMN, EXPENSE, BY_COLUMN_TAIL}}},
     {2405, "JournalExpenseByKindData", S::Journal, "C.DoklRada", {{"PenDenRozborVD", BY_KIND, EXPENSE, BY_KIND_TAIL}}},
     {2410, "JournalDailySumData", S::Journal, "C.DoklRada",
-     {{"PenDenVyvojPrijmuAVydaju", DAILY("CelkemSeZnamenkem"), "", BY_DATE}}},
+     {{"PenDenVyvojPrijmuAVydaju", DAILY_SIGNED, "", BY_DATE}}},
     {2411, "JournalDailyIncomeData", S::Journal, "C.DoklRada", {{"PenDenVyvojPrijmu", DAILY("Celkem"), INCOME, BY_DATE}}},
     {2412, "JournalDailyExpenseData", S::Journal, "C.DoklRada", {{"PenDenVyvojVydaju", DAILY("Celkem"), EXPENSE, BY_DATE}}},
 

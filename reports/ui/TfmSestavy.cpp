@@ -33,6 +33,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -413,10 +414,13 @@ void TfmSestavy::BuildTree()
             FillGroup(nullptr, *g);
     }
     TreeView1->setUpdatesEnabled(true);
-    // Every title whole, also beside a scroll bar the list may yet need.
+    // Every title whole, also beside a scroll bar the list may yet need, as
+    // far as the screen leaves room for the settings beside the tree.
     const QScrollBar* bar = TreeView1->verticalScrollBar();
-    TreeView1->setMinimumWidth(std::max(kLeastTreeWidth, shell::TreeNamesWidth(*TreeView1)
-                                                             + (bar->isVisible() ? 0 : bar->sizeHint().width())));
+    const int titles = shell::TreeNamesWidth(*TreeView1) + (bar->isVisible() ? 0 : bar->sizeHint().width());
+    const QScreen* shown = screen();
+    const int most = shown ? shown->availableGeometry().width() * 2 / 3 : titles;
+    TreeView1->setMinimumWidth(std::max(kLeastTreeWidth, std::min(titles, most)));
     UpdateControls();
 }
 

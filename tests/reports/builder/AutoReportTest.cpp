@@ -180,6 +180,11 @@ TEST_F(AutoReport, Layouts)
          "report portrait Arial 8pt ds=Data\n"
          "TxtPole1 0,0 80\n"
          "TxtPole2 82.65,0 80\n"},
+        {"a sum the query left unnamed is a column, a name with \"-\" never",
+         {"Druh:Druh:5", "SUM OF Celkem:Částka:10:n", "Cena-DPH:Cena bez DPH:8:n"}, TAutoReportOptions{},
+         "report portrait Arial 8pt ds=Data\n"
+         "TxtDruh 0,0 10\n"
+         "RpLabel 12.65,0 20\n"},
         {"wrapped onto further lines", print(3, 40), wrap,
          "report portrait Arial 8pt ds=Data\n"
          "TxtPole1 0,0 80\n"
@@ -488,6 +493,7 @@ TEST_F(AutoReport, TotalsAddNoAmountsOfOppositeDirectionOrOtherCurrency)
         const char* balance;
         QStringList summary;
         QStringList firstFooter;   // the first group's footer
+        const char* columns = "Doklad;Mena;Celkem";
     };
     const QStringList byDirectionAndCurrency = {
         "Pohledávky=" + sum("P", ""), "Pohledávky CZK=" + sum("P", "CZK"), "Pohledávky EUR=" + sum("P", "EUR"),
@@ -502,6 +508,16 @@ TEST_F(AutoReport, TotalsAddNoAmountsOfOppositeDirectionOrOtherCurrency)
          byDirectionAndCurrency, {"Pohledávky=" + sum("P", ""), "Závazky=0,00"}},
         {"grouped by direction: the direction's footer has its one total", "SmerPlatby", "SmerPlatby", "Rozdíl",
          byDirection, {sum("P", nullptr)}},
+        // The summed column is not among the columns: each line's sum on a row
+        // of its own, no line without its sum and no row of them all.
+        {"a summed column not shown, by direction with the balance", "SmerPlatby", "", "Rozdíl",
+         {"Pohledávky: Částka=" + sum("P", nullptr), "Závazky: Částka=" + sum("V", nullptr), "Rozdíl: Částka=" + balance},
+         {}, "Doklad;Mena"},
+        {"a summed column not shown, grouped by currency", "SmerPlatby;Mena", "Mena", "",
+         {"Pohledávky: Částka=" + sum("P", ""), "Pohledávky CZK: Částka=" + sum("P", "CZK"),
+          "Pohledávky EUR: Částka=" + sum("P", "EUR"), "Závazky CZK: Částka=" + sum("V", "CZK"),
+          "Závazky EUR: Částka=" + sum("V", "EUR")},
+         {"Pohledávky: Částka=" + sum("P", ""), "Závazky: Částka=0,00"}, "Doklad;Mena"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,7 +531,7 @@ TEST_F(AutoReport, TotalsAddNoAmountsOfOppositeDirectionOrOtherCurrency)
         for (const Row& r : sorted)
             ds->AddRow({r.doklad, r.mena, r.smer, r.celkem});
         TAutoReportOptions o;
-        o.Columns = "Doklad;Mena;Celkem";
+        o.Columns = c.columns;
         o.SumColumns = "Celkem";
         o.GroupColumns = c.group;
         o.SplitColumns = c.split;

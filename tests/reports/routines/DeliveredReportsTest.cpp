@@ -12,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QLocale>
+#include <QRegularExpression>
 #include <map>
 #include <set>
 
@@ -177,6 +178,406 @@ TEST_F(DeliveredTotals, TheCashBookEndsWithItsBalance)
     EXPECT_EQ(SummaryRows(*prepared).join(" | ").toStdString(),
               (Amount(in) + "=" + Amount(out) + " | Zůstatek=" + Amount(in - out)).toStdString());
     rec.Release();
+}
+
+// A sum over no rows prints as its column does ("0,00", not "0"): the
+// amount's type is the field's, not that of a value the dataset lacks.
+TEST_F(DeliveredTotals, ASumOverNoRowsPrintsInItsColumnsFormat)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Ucetnictvi/Pokladna", "02SS@Souhrn podle řad.txt"},
+        {"Ucetnictvi/PohledavkyZavazky", "01SS@#@Podle data.txt"},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje", "07SS@Podle splatnosti.txt"},
+        {"Ucetnictvi/InterniDoklady", "01SS@#@Interní doklady.txt"},
+    };
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const auto& [group, file] : cases) {
+        SCOPED_TRACE(std::string(group) + "/" + file);
+        auto& rec = Delivered(group, QString::fromUtf8(file));
+        ASSERT_TRUE(rec.Prepare(0, 0, "1.1.2000", "31.12.2000", 1, kMargins));
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+        const QStringList rows = SummaryRows(*prepared);
+        EXPECT_FALSE(rows.isEmpty());
+        for (const QString& row : rows)
+            for (const QString& text : row.split('='))
+                if (!text.isEmpty() && (text[0].isDigit() || text[0] == '-'))
+                    EXPECT_EQ(text.toStdString(), "0,00") << row.toStdString();
+        rec.Release();
+    }
+}
+
+// Every delivered definition of every kind of firm, run over a book of
+// incomes and expenses (receivables and payables in two currencies): each line
+// of each total band (the summary and every group footer) equals the sum of
+// the rows it closes, taken by the direction and currency its caption names
+// ("Příjmy", "Závazky EUR", "Rozdíl" for incomes less expenses); a line that
+// names none ("Celkem", a bare sum) closes rows of one direction and one
+// currency only, and every direction and currency among the rows has its line.
+class EveryDeliveredTotal : public DeliveredTotals {
+protected:
+    void SetUp() override
+    {
+        DeliveredTotals::SetUp();
+        // An income on the day of an expense (a day's sum is their difference),
+        // an income of an expense kind and column (a group of a column type
+        // holds both directions), and internal documents both ways.
+        Journal("PD", "0008", "2024-03-15", "TR", "PR", "P", 60);
+        Journal("PK", "0003", "2024-02-05", "NA", "CH", "P", 7.5);
+        Exec("UPDATE :ORBELALS:LIntdokl SET Castka = 1200, SmerPlatby = 'P' WHERE DoklCislo = '0001'");
+        Exec("UPDATE :ORBELALS:LIntdokl SET Castka = 300.5, SmerPlatby = 'V' WHERE DoklCislo = '0002'");
+        Denik().Refresh();
+    }
+
+    struct TRow {
+        QString Direction, Currency;
+        QStringList Keys;              // the footers' group keys, outermost first
+        std::vector<double> Amounts;   // by the case's summed fields
+    };
+    struct TField {
+        QString Name;
+        QString Direction;   // "P" or "V": the field's column sums rows of that direction only
+        bool Signed = false; // incomes plus, expenses minus
+    };
+    // A band's line: what its caption names, and its sums left to right.
+    struct TLine {
+        QString Text;
+        QString Direction;   // "P", "V", "B" (incomes less expenses), "" none named
+        QString Currency;
+        std::vector<double> Sums;
+    };
+
+    static std::vector<TLine> Lines(report::TRpPreparedReport& prepared, report::TRpBandKind band, int instance)
+    {
+        std::map<std::pair<int, report::TRpLength>, std::vector<const report::TRpItem*>> rows;
+        for (int p = 0; p < prepared.PageCount(); ++p)
+            for (const report::TRpItem& i : prepared.Page(p)->Items)
+                if (i.Kind == report::TRpItemKind::Text && i.Band == band && i.Instance == instance)
+                    rows[{p, i.Y}].push_back(&i);
+        std::vector<TLine> out;
+        for (auto& [at, items] : rows) {
+            std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->X < b->X; });
+            TLine line;
+            QStringList caption;
+            for (const report::TRpItem* i : items) {
+                const QString t = i->Text.trimmed();
+                if (t.startsWith(QStringLiteral("Záznamů")) || t.isEmpty() || t.count('*') == t.size())
+                    continue;
+                QString number = t;
+                number.remove(' ').remove(QChar(0xA0)).replace(',', '.');
+                bool ok = false;
+                const double v = number.toDouble(&ok);
+                if (ok)
+                    line.Sums.push_back(v);
+                else
+                    caption << t;
+            }
+            line.Text = caption.join(' ');
+            const QStringList words = line.Text.section(':', 0, 0).split(' ', Qt::SkipEmptyParts);
+            const QString first = words.value(0);
+            if (first == "Příjmy" || first == "Pohledávky")
+                line.Direction = "P";
+            else if (first == "Výdaje" || first == "Závazky")
+                line.Direction = "V";
+            else if (first == "Rozdíl" || first == "Zůstatek")
+                line.Direction = "B";
+            static const QRegularExpression code(QStringLiteral("^[A-Z]{3}$"));
+            if (!line.Direction.isEmpty() && code.match(words.value(1)).hasMatch())
+                line.Currency = words[1];
+            if (!line.Sums.empty() || !line.Text.isEmpty())
+                out.push_back(line);
+        }
+        return out;
+    }
+
+    // Checks the lines of one band against the rows it closes.
+    static void CheckBand(const std::vector<TLine>& lines, const std::vector<TRow>& rows,
+                          const std::vector<TField>& fields, bool directed, const std::string& band)
+    {
+        SCOPED_TRACE(band);
+        QStringList baseFields;   // a balance line sums each field once
+        for (const TField& f : fields)
+            if (!baseFields.contains(f.Name))
+                baseFields << f.Name;
+        std::set<std::pair<QString, QString>> covered;   // (direction, currency), "*" any
+        for (const TLine& line : lines) {
+            SCOPED_TRACE(line.Text.toStdString());
+            const bool balance = line.Direction == "B";
+            ASSERT_EQ(line.Sums.size(), balance ? size_t(baseFields.size()) : fields.size())
+                << "a total line without its sums, or sums of columns that are not summed";
+            for (size_t k = 0; k < line.Sums.size(); ++k) {
+                const size_t at = balance ? size_t(std::find_if(fields.begin(), fields.end(),
+                                                                [&](const TField& x) {
+                                                                    return x.Name == baseFields[qsizetype(k)];
+                                                                })
+                                                   - fields.begin())
+                                          : k;
+                const TField& f = fields[at];
+                const QString direction = balance ? QString() : !f.Direction.isEmpty() ? f.Direction : line.Direction;
+                double expected = 0;
+                std::set<QString> directions, currencies;
+                for (const TRow& row : rows) {
+                    if (!line.Currency.isEmpty() && row.Currency != line.Currency)
+                        continue;
+                    // A column of one direction: the rows of that direction, where rows have one.
+                    if ((direction == "P" || direction == "V") && !row.Direction.isEmpty() && row.Direction != direction)
+                        continue;
+                    const double v = row.Amounts[at];
+                    if (balance)
+                        expected += row.Direction == "V" ? -v : row.Direction == "P" ? v : 0;
+                    else if (f.Signed)
+                        expected += row.Direction == "V" ? -v : v;
+                    else
+                        expected += v;
+                    if (v != 0) {
+                        directions.insert(row.Direction);
+                        currencies.insert(row.Currency);
+                    }
+                }
+                EXPECT_LE(currencies.size(), 1u) << "adds amounts of different currencies";
+                if (directed && !balance && !f.Signed) {
+                    EXPECT_LE(directions.size(), 1u) << "adds amounts of opposite direction";
+                }
+                EXPECT_NEAR(line.Sums[k], expected, 0.005) << f.Name.toStdString();
+                if (!line.Sums.empty())
+                    covered.insert({balance || direction.isEmpty() ? "*" : direction,
+                                    line.Currency.isEmpty() ? "*" : line.Currency});
+            }
+        }
+        // Every direction and currency of the rows has its line.
+        for (const TRow& row : rows) {
+            if (std::all_of(row.Amounts.begin(), row.Amounts.end(), [](double v) { return v == 0; }))
+                continue;
+            bool has = covered.count({"*", "*"}) || covered.count({row.Direction, "*"})
+                       || covered.count({row.Direction, row.Currency}) || covered.count({"*", row.Currency});
+            if (row.Direction.isEmpty())   // rows without a direction: columns of one direction count
+                for (const auto& [d, cur] : covered)
+                    has = has || cur == "*" || cur == row.Currency;
+            EXPECT_TRUE(has) << "no total line of " << row.Direction.toStdString() << " "
+                             << row.Currency.toStdString();
+        }
+    }
+
+    // The rows a group footer closes, in the order the footers print:
+    // a footer of a level ends where the key of that level or an outer one changes.
+    static std::vector<std::vector<TRow>> FooterScopes(const std::vector<TRow>& rows, int levels)
+    {
+        std::vector<std::vector<TRow>> out;
+        if (levels == 0 || rows.empty())
+            return out;
+        std::vector<size_t> start(size_t(levels), 0);
+        const auto close = [&](int from, size_t end) {
+            for (int l = levels; l >= from; --l) {
+                out.emplace_back(rows.begin() + qsizetype(start[size_t(l - 1)]), rows.begin() + qsizetype(end));
+                start[size_t(l - 1)] = end;
+            }
+        };
+        for (size_t i = 1; i < rows.size(); ++i)
+            for (int l = 1; l <= levels; ++l)
+                if (rows[i].Keys[l - 1] != rows[i - 1].Keys[l - 1]) {
+                    close(l, i);
+                    break;
+                }
+        close(1, rows.size());
+        return out;
+    }
+};
+
+TEST_F(EveryDeliveredTotal, EqualsTheSumOfItsRowsByDirectionAndCurrency)
+{
+    struct Case {
+        const char* file;       // under the delivered reports
+        const char* rows;       // the work dataset listed, or the SQL of the stored rows; "" no totals
+        const char* fields;     // the summed fields left to right, ";" between; "P:" or "V:" before a
+                                // field: its column sums that direction; "±" before: signed
+        const char* direction;  // the rows' direction: a field, "P" or "V" for all, "" none
+        const char* currency;   // the rows' currency field, "" one currency
+        const char* groups;     // the footers' group fields (";"), or the datasets each footer sums ("|")
+    };
+    const char* kJournal = "SELECT Datum, SmerPlatby, Celkem FROM :ORBELACS:Cdenik WHERE Datum IS NOT NULL";
+    const Case cases[] = {
+        {"Adresar/01SS@#@Seznam adres.txt", "", "", "", "", ""},
+        {"Adresar/Obalky/01SS@#@Obálka DL.txt", "", "", "", "", ""},
+        {"Adresar/Stitky/01SS@#@Adresní štítky 3 x 8.txt", "", "", "", "", ""},
+        {"Adresar/Stitky/02SS@Tabulka štítků.txt", "", "", "", "", ""},
+        {"DomaciUcetnictvi/Banka/01SS@#@Bankovní výpisy.txt", "", "", "", "", ""},
+        {"DomaciUcetnictvi/Banka/02SS@Vývoj na účtu.txt", "BankaVyvojG", "P:SUM OF CelkemKredit;V:SUM OF CelkemDebet;±Zustatek", "", "", ""},
+        {"DomaciUcetnictvi/Druhy/01SS@#@Přehled druhů podle typu skupiny.txt", "Druhy", "SUM OF Celkem", "SmerPlatby", "", "Typ"},
+        {"DomaciUcetnictvi/Druhy/02SS@Příjmy a výdaje podle druhů.txt", "DruhyPrehlPVDPrijmy", "Celkem", "P", "", "DruhyPrehlPVDPrijmy|DruhyPrehlPVDVydaje"},
+        {"DomaciUcetnictvi/Druhy/03SS@Denní přehled druhů.txt", "Druhy", "Celkem", "SmerPlatby", "", "Typ"},
+        {"DomaciUcetnictvi/Druhy/04SS@Vývoj příjmů a výdajů podle druhů.txt", "DruhyVyvojPVDPrijmy", "Celkem", "P", "", "DruhyVyvojPVDPrijmy|DruhyVyvojPVDVydaje"},
+        {"DomaciUcetnictvi/Druhy/05SS@Přehled druhů podle skupin.txt", "Druhy", "SUM OF Celkem", "SmerPlatby", "", "Sloupec"},
+        {"DomaciUcetnictvi/Hotovost/01SS@#@Pokladní kniha.txt", "Pokladna", "P:CastkaVlastni;V:CastkaVlastni", "SmerPlatby", "", "DoklRada"},
+        {"DomaciUcetnictvi/Hotovost/02SS@Souhrn podle řad.txt", "Pokladna", "CastkaVlastni", "SmerPlatby", "", "DoklRada;SmerPlatby"},
+        {"DomaciUcetnictvi/Hotovost/03SS@Pokladní doklady.txt", "", "", "", "", ""},
+        {"DomaciUcetnictvi/Hotovost/04SS@Vývoj příjmů a výdajů.txt", "PokladnaPrijmyVyvojPV", "SUM OF CastkaVlastni", "P", "", "PokladnaPrijmyVyvojPV|PokladnaVydajeVyvojPV"},
+        {"DomaciUcetnictvi/PenezniDenik/01SS@#@Peněžní deník podle data.txt", "Denik", "Celkem", "SmerPlatby", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/02SS@Peněžní deník podle skupin.txt", "Denik", "Celkem", "SmerPlatby", "", "Sloupec;Druh"},
+        {"DomaciUcetnictvi/PenezniDenik/03SS@Měsíční příjmy a výdaje.txt", "Denik", "P:CelkemPrijem;V:CelkemVydej", "", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/04SS@Vývoj po měsících.txt", "UcKnihaVyvojPrijmuAVydajuMesPrijmy", "P:CelkemPrijem;V:CelkemVydej", "", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/05SS@Vývoj příjmů a výdajů po dnech.txt", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy", "Celkem", "P", "", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy|UcKnihaVyvojPrijmuAVydajuDnyVydaje"},
+        {"DomaciUcetnictvi/PenezniDenik/06SS@Rozbor příjmů podle skupin a druhů.txt", "PenDenRozborPSD", "Celkem", "P", "", "Sloupec"},
+        {"DomaciUcetnictvi/PenezniDenik/07SS@Rozbor příjmů podle skupin.txt", "PenDenRozborPS", "Celkem", "P", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/08SS@Rozbor příjmů podle druhů.txt", "PenDenRozborPD", "Celkem", "P", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/09SS@Rozbor výdajů podle skupin a druhů.txt", "PenDenRozborVSD", "Celkem", "V", "", "Sloupec"},
+        {"DomaciUcetnictvi/PenezniDenik/10SS@Rozbor výdajů podle skupin.txt", "PenDenRozborVS", "Celkem", "V", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/11SS@Rozbor výdajů podle druhů.txt", "PenDenRozborVD", "Celkem", "V", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/12SS@Denní součty.txt", kJournal, "±Celkem", "SmerPlatby", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/13SS@Denní příjmy.txt", "PenDenVyvojPrijmu", "Celkem", "P", "", ""},
+        {"DomaciUcetnictvi/PenezniDenik/14SS@Denní výdaje.txt", "PenDenVyvojVydaju", "Celkem", "V", "", ""},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje/01SS@#@Podle data.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", ""},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje/02SS@Nezaplacene.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Mena"},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje/03SS@Po splatnosti.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Mena"},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje/04SS@Splatné brzy.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Mena"},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje/05SS@Podle firem.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Firma"},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje/06SS@Neuhrazené.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", ""},
+        {"DomaciUcetnictvi/PlanovanePrijmyVydaje/07SS@Podle splatnosti.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", ""},
+        {"DomaciUcetnictvi/PrikazyKUhrade/01SS@#@Příkazy k úhradě.txt", "", "", "", "", ""},
+        {"DomaciUcetnictvi/Skupiny/01SS@#@Přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "", "Typ"},
+        {"DomaciUcetnictvi/Skupiny/02SS@Příjmy a výdaje podle skupin.txt", "SloupcePrehlPVSPrijem", "SUM OF Celkem", "P", "", "SloupcePrehlPVSPrijem|SloupcePrehlPVSVydaje"},
+        {"DomaciUcetnictvi/Skupiny/03SS@Druhy ve skupině.txt", "SloupcePrehlPVDruPrijem", "SUM OF Celkem", "SmerPlatby", "", ""},
+        {"DomaciUcetnictvi/Skupiny/04SS@Denní přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "", "Typ"},
+        {"DomaciUcetnictvi/Skupiny/05SS@Vývoj příjmů a výdajů po dnech.txt", "SloupceVyvojPVDenPrijmy", "Celkem", "P", "", "SloupceVyvojPVDenPrijmy|SloupceVyvojPVDenVydaje"},
+        {"Kancelar/KSeznamy/01SU@Logo firmy.txt", "", "", "", "", ""},
+        {"Kancelar/KnihaJizd/01SS@#@Kniha jízd.txt", "Jizdy", "Vzdalenost;PHM", "", "", "Vozidlo"},
+        {"Kancelar/KnihaJizd/02SS@Služební jízdy.txt", "Jizdy", "Vzdalenost;PHM", "", "", "Vozidlo"},
+        {"Kancelar/KnihaJizd/03SS@Soukromé jízdy.txt", "Jizdy", "Vzdalenost;PHM", "", "", "Vozidlo"},
+        {"Kancelar/Spotreby/01SS@#@Spotřeby.txt", "Spotreby", "CelkovaCastka;Zaloha;Rozdil", "", "", "Spotreba"},
+        {"Kancelar/Spotreby/02SS@Porovnání spotřeb.txt", "SpotrebyPorovnani", "CelkovaCastka", "", "", ""},
+        {"Kancelar/Spotreby/03SS@Denní vývoj.txt", "SpotrebyDenniVyvoj", "CelkovaCastka;Zalohy", "", "", ""},
+        {"Kancelar/Spotreby/04SS@Měsíční vývoj.txt", "SpotrebyMesicniVyvojG", "Celkem;Zalohy", "", "", ""},
+        {"Prodej/VydaneFaktury/01SU@Počet faktur.txt", "FakturaHlavicky", "CelkemVlastni", "SmerPlatby", "", ""},
+        {"Ucetnictvi/Banka/01SS@#@Bankovní výpisy.txt", "", "", "", "", ""},
+        {"Ucetnictvi/Banka/02SS@Vývoj na účtu.txt", "BankaVyvojG", "P:SUM OF CelkemKredit;V:SUM OF CelkemDebet;±Zustatek", "", "", ""},
+        {"Ucetnictvi/InterniDoklady/01SS@#@Interní doklady.txt", "IntDokl", "Castka", "SmerPlatby", "", "DoklRada"},
+        {"Ucetnictvi/PenezniDenik/01SS@#@Peněžní deník podle data.txt", "Denik", "Celkem", "SmerPlatby", "", ""},
+        {"Ucetnictvi/PenezniDenik/02SS@Peněžní deník podle sloupců.txt", "Denik", "Celkem", "SmerPlatby", "", "Sloupec;Druh"},
+        {"Ucetnictvi/PenezniDenik/03SS@Měsíční příjmy a výdaje.txt", "Denik", "P:CelkemPrijem;V:CelkemVydej", "", "", ""},
+        {"Ucetnictvi/PenezniDenik/04SS@Vývoj po měsících.txt", "UcKnihaVyvojPrijmuAVydajuMesPrijmy", "P:CelkemPrijem;V:CelkemVydej", "", "", ""},
+        {"Ucetnictvi/PenezniDenik/05SS@Vývoj příjmů a výdajů po dnech.txt", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy", "Celkem", "P", "", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy|UcKnihaVyvojPrijmuAVydajuDnyVydaje"},
+        {"Ucetnictvi/PenezniDenik/06SS@Rozbor příjmů podle sloupců a druhů.txt", "PenDenRozborPSD", "Celkem", "P", "", "Sloupec"},
+        {"Ucetnictvi/PenezniDenik/07SS@Rozbor příjmů podle sloupců.txt", "PenDenRozborPS", "Celkem", "P", "", ""},
+        {"Ucetnictvi/PenezniDenik/08SS@Rozbor příjmů podle druhů.txt", "PenDenRozborPD", "Celkem", "P", "", ""},
+        {"Ucetnictvi/PenezniDenik/09SS@Rozbor výdajů podle sloupců a druhů.txt", "PenDenRozborVSD", "Celkem", "V", "", "Sloupec"},
+        {"Ucetnictvi/PenezniDenik/10SS@Rozbor výdajů podle sloupců.txt", "PenDenRozborVS", "Celkem", "V", "", ""},
+        {"Ucetnictvi/PenezniDenik/11SS@Rozbor výdajů podle druhů.txt", "PenDenRozborVD", "Celkem", "V", "", ""},
+        {"Ucetnictvi/PenezniDenik/12SS@Denní součty.txt", kJournal, "±Celkem", "SmerPlatby", "", ""},
+        {"Ucetnictvi/PenezniDenik/13SS@Denní příjmy.txt", "PenDenVyvojPrijmu", "Celkem", "P", "", ""},
+        {"Ucetnictvi/PenezniDenik/14SS@Denní výdaje.txt", "PenDenVyvojVydaju", "Celkem", "V", "", ""},
+        {"Ucetnictvi/PohledavkyZavazky/01SS@#@Podle data.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", ""},
+        {"Ucetnictvi/PohledavkyZavazky/02SS@Nezaplacene.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Mena"},
+        {"Ucetnictvi/PohledavkyZavazky/03SS@Po splatnosti.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Mena"},
+        {"Ucetnictvi/PohledavkyZavazky/04SS@Splatné brzy.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Mena"},
+        {"Ucetnictvi/PohledavkyZavazky/05SS@Podle firem.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", "Firma"},
+        {"Ucetnictvi/PohledavkyZavazky/06SS@Neuhrazené.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", ""},
+        {"Ucetnictvi/PohledavkyZavazky/07SS@Podle splatnosti.txt", "PZ", "Celkem;Uhrazeno", "SmerPlatby", "Mena", ""},
+        {"Ucetnictvi/Pokladna/01SS@#@Pokladní kniha.txt", "Pokladna", "P:CastkaVlastni;V:CastkaVlastni", "SmerPlatby", "", "DoklRada"},
+        {"Ucetnictvi/Pokladna/02SS@Souhrn podle řad.txt", "Pokladna", "CastkaVlastni", "SmerPlatby", "", "DoklRada;SmerPlatby"},
+        {"Ucetnictvi/Pokladna/03SS@Pokladní doklady.txt", "", "", "", "", ""},
+        {"Ucetnictvi/Pokladna/04SS@Vývoj příjmů a výdajů.txt", "PokladnaPrijmyVyvojPV", "SUM OF CastkaVlastni", "P", "", "PokladnaPrijmyVyvojPV|PokladnaVydajeVyvojPV"},
+        {"Ucetnictvi/PrevodniPrikazy/01SS@#@Převodní příkazy.txt", "", "", "", "", ""},
+    };
+    // The table holds every delivered definition.
+    QStringList delivered, listed;
+    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        delivered << it.next().mid(kDelivered.size());
+    for (const Case& c : cases)
+        listed << QString::fromUtf8(c.file);
+    delivered.sort();
+    listed.sort();
+    EXPECT_EQ(listed.join('\n').toStdString(), delivered.join('\n').toStdString());
+
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const Case& c : cases) {
+        const QString path = QString::fromUtf8(c.file);
+        SCOPED_TRACE(path.toStdString());
+        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+        if (rec.GetType() == 10012)
+            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
+        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
+            EXPECT_FALSE(*c.rows) << "not run";
+            rec.Release();
+            continue;
+        }
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+
+        std::vector<TField> fields;
+        for (QString f : QString::fromUtf8(c.fields).split(';', Qt::SkipEmptyParts)) {
+            TField field;
+            if (f.startsWith("P:") || f.startsWith("V:")) {
+                field.Direction = f.left(1);
+                f = f.mid(2);
+            } else if (f.startsWith(QStringLiteral("±"))) {
+                field.Signed = true;
+                f = f.mid(1);
+            }
+            field.Name = f;
+            fields.push_back(field);
+        }
+        const QString groups = QString::fromUtf8(c.groups);
+        const QStringList groupFields = groups.contains('|') ? QStringList() : groups.split(';', Qt::SkipEmptyParts);
+        // The rows of a dataset with their directions, currencies and keys.
+        const auto rowsOf = [&](db::TDataSet& ds, const QString& direction) {
+            std::vector<TRow> rows;
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                TRow row;
+                row.Direction = direction.size() == 1 ? direction
+                                : direction.isEmpty() ? QString() : ds.FieldByName(direction).AsString();
+                if (*c.currency)
+                    row.Currency = ds.FieldByName(c.currency).AsString();
+                for (const QString& g : groupFields)
+                    row.Keys << ds.FieldByName(g).AsString();
+                for (const TField& f : fields)
+                    row.Amounts.push_back(std::round(ds.FieldByName(f.Name).AsFloat() * 100) / 100);
+                rows.push_back(row);
+            }
+            return rows;
+        };
+        std::vector<TRow> rows;
+        std::unique_ptr<db::TQuery> stored;
+        if (QString(c.rows).startsWith("SELECT")) {
+            stored = std::make_unique<db::TQuery>(*session);
+            stored->SetSQL(c.rows);
+            stored->Open();
+            rows = rowsOf(*stored, c.direction);
+        } else if (*c.rows) {
+            db::TDataSet* ds = reports::FindWorkDataset(c.rows);
+            ASSERT_TRUE(ds) << c.rows;
+            rows = rowsOf(*ds, c.direction);
+        }
+        const bool directed = *c.direction != 0;
+        std::vector<std::vector<TRow>> footers;
+        if (groups.contains('|')) {
+            // A footer for each list: the first incomes, the second expenses.
+            const QStringList lists = groups.split('|');
+            for (qsizetype k = 0; k < lists.size(); ++k) {
+                db::TDataSet* ds = reports::FindWorkDataset(lists[k]);
+                ASSERT_TRUE(ds) << lists[k].toStdString();
+                footers.push_back(rowsOf(*ds, k == 0 ? "P" : "V"));
+            }
+            rows.clear();   // no summary
+        } else {
+            footers = FooterScopes(rows, int(groupFields.size()));
+        }
+        if (!*c.rows) {
+            for (report::TRpBandKind band : {report::TRpBandKind::Summary, report::TRpBandKind::GroupFooter})
+                for (int instance = 1; instance < 50; ++instance)
+                    for (const TLine& line : Lines(*prepared, band, instance))
+                        EXPECT_TRUE(line.Sums.empty()) << line.Text.toStdString();
+            rec.Release();
+            continue;
+        }
+        if (!rows.empty())
+            CheckBand(Lines(*prepared, report::TRpBandKind::Summary, 1), rows, fields, directed, "summary");
+        for (size_t k = 0; k < footers.size(); ++k)
+            CheckBand(Lines(*prepared, report::TRpBandKind::GroupFooter, int(k) + 1), footers[k], fields, directed,
+                      "footer " + std::to_string(k + 1));
+        EXPECT_TRUE(Lines(*prepared, report::TRpBandKind::GroupFooter, int(footers.size()) + 1).empty())
+            << "more footers than groups";
+        rec.Release();
+    }
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include <QMdiSubWindow>
 #include <QApplication>
 #include <QTreeWidgetItemIterator>
+#include <QFontMetrics>
+#include <functional>
 #include <QStyle>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -117,11 +119,13 @@ TEST_F(ReportManager, TheTreeShowsTheFirmsGroupsAndSelectsTheGroupOfAKey)
     EXPECT_EQ(w.acZakladni->text(), "Zrušit označení sestavy jako základní");
 }
 
-// Every title of the tree shows whole, also a long one two groups deep, also
-// in the window at its least width (as a small screen gives it).
+// Every title of the tree shows whole, also a long one two groups deep, a
+// default one in bold, each beside its icon, also in the window at its least
+// width (as a small screen gives it).
 TEST_F(ReportManager, TheTreeShowsEveryTitleWhole)
 {
-    Write("Ucetnictvi/Prehledy/01SS@Vývoj příjmů a výdajů podle měsíců.txt");
+    Write("Ucetnictvi/Banka/02SS@Vývoj příjmů a výdajů podle měsíců.txt");
+    Write("Ucetnictvi/Banka/03SS@#@Přehled druhů podle typu skupiny a měsíců.txt");
     Write("Ucetnictvi/Banka/01SS@Vypisy.txt");
     TfmSestavy& w = Open();
     w.SubWindow()->show();
@@ -130,12 +134,24 @@ TEST_F(ReportManager, TheTreeShowsEveryTitleWhole)
     tree.expandAll();
     QApplication::processEvents();
     const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+    const std::function<QModelIndex(QTreeWidgetItem*)> index = [&](QTreeWidgetItem* i) {
+        return i->parent() ? tree.model()->index(i->parent()->indexOfChild(i), 0, index(i->parent()))
+                           : tree.model()->index(tree.indexOfTopLevelItem(i), 0);
+    };
     int titles = 0;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++titles)
-        EXPECT_LE(tree.visualItemRect(*it).left() + tree.fontMetrics().horizontalAdvance((*it)->text(0)) + 2 * margin,
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++titles) {
+        // The name in the item's own font, after the icon, with the text's margins.
+        const int icon = (*it)->icon(0).isNull() ? 0 : tree.iconSize().width() + 2 * margin;
+        const int name = QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0)) + 2 * margin;
+        EXPECT_LE(tree.visualItemRect(*it).left() + std::max(icon + name, tree.sizeHintForIndex(index(*it)).width()),
                   tree.viewport()->width())
             << (*it)->text(0).toStdString();
-    EXPECT_GE(titles, 4);
+    }
+    EXPECT_GE(titles, 5);
+    ASSERT_TRUE(Item("Vývoj příjmů a výdajů podle měsíců"));
+    const QTreeWidgetItem* bold = Item("Přehled druhů podle typu skupiny a měsíců");
+    ASSERT_TRUE(bold);
+    EXPECT_TRUE(bold->font(0).bold());
 }
 
 TEST_F(ReportManager, LeavingAReportWritesItsPrintChoicesAndNothingElse)
