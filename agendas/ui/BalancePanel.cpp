@@ -17,30 +17,36 @@ TBalancePanel::TBalancePanel(shell::TfmAbsDbNvg& window, TSeriesTree& tree, QStr
 {
 }
 
+void TBalancePanel::ShowLater()
+{
+    if (Off || !window_ || *pending_)
+        return;
+    *pending_ = true;
+    QMetaObject::invokeMethod(
+        window_.data(),
+        [this, pending = pending_, window = window_] {
+            *pending = false;
+            if (window)
+                Show();
+        },
+        Qt::QueuedConnection);
+}
+
 void TBalancePanel::Show()
 {
     shell::TfmAbsDbNvg* window = window_;
     if (Off || !window)
         return;
     if (ledger::dmL && ledger::dmL->Session().InTransaction()) {
-        if (*pending_)
-            return;
-        *pending_ = true;
-        QMetaObject::invokeMethod(
-            window,
-            [this, pending = pending_, window = window_] {
-                *pending = false;
-                if (window)
-                    Show();
-            },
-            Qt::QueuedConnection);
+        ShowLater();
         return;
     }
     std::optional<qint64> balance;
-    lib::RunGuarded([&] {
-        if (db::TTable* series = window->NavTable())
-            balance = SeriesBalance(*series, agenda_, tree_.SelectedNode(), tree_.SelectedSeries());
-    });
+    if (!lib::RunIgnoringErrors([&] {
+            if (db::TTable* series = window->NavTable())
+                balance = SeriesBalance(*series, agenda_, tree_.SelectedNode(), tree_.SelectedSeries());
+        }))
+        return;
     text_ = balance ? CashBalanceText(*balance) : QString();
     window->StatusBar1->SetText(2, text_);
     if (AfterShow)
