@@ -3,6 +3,7 @@
 #include "data/paths/Paths.h"
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysFiles.h"
+#include "platform/file/KillPoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,23 +58,14 @@ bool HasFreeSpace(const QString& folder, qint64 needMB)
     return needMB > std::numeric_limits<int>::max() ? false : data::CheckDiskSpace(folder, int(needMB), false, false);
 }
 
-namespace {
-int gKillStep = -1;
-int gKillAt = -1;
-int gKillSeen = 0;
-} // namespace
-
 void SetKillPoint(int step, int occurrence)
 {
-    gKillStep = step;
-    gKillAt = occurrence;
-    gKillSeen = 0;
+    file::SetKillPoint(step, occurrence);
 }
 
 void KillPoint(int step)
 {
-    if (gKillAt >= 0 && step == gKillStep && ++gKillSeen == gKillAt)
-        _exit(77);
+    file::KillPoint(step);
 }
 
 } // namespace orbela::admin::backup

@@ -13,6 +13,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/file/OwnedTempFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +51,28 @@ bool IsInternalTable(const QString& name)
            || name.startsWith(QLatin1String("_orbela_"), Qt::CaseInsensitive);
 }
 
+// Why SQLite could not read a staged file, in the user's words.
+QString ReadFailure(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB: return QStringLiteral("soubor není databáze");
+    case SQLITE_CORRUPT: return QStringLiteral("databáze je poškozená");
+    case SQLITE_CANTOPEN: return QStringLiteral("databázi nelze otevřít");
+    case SQLITE_IOERR: return QStringLiteral("soubor databáze nelze číst");
+    case SQLITE_NOMEM: return QStringLiteral("nedostatek paměti");
+    case SQLITE_FULL: return QStringLiteral("na disku není dost místa");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("databáze je zaneprázdněna");
+    case SQLITE_ERROR: return QStringLiteral("databáze obsahuje nepřípustná data");
+    default: return QStringLiteral("databázi nelze číst (kód chyby %1)").arg(code & 0xFF);
+    }
+}
+
 // A plain read-only connection that trusts nothing in the file's schema.
 struct TCheckConnection {
     sqlite3* db = nullptr;
     ~TCheckConnection() { sqlite3_close_v2(db); }
-    QString Error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    QString Error() const { return ReadFailure(db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM); }
     // Runs sql and hands each row to row; false with the engine's text in error.
     bool Each(const QString& sql, const std::function<void(sqlite3_stmt*)>& row, QString& error)
     {
@@ -102,7 +120,7 @@ QString CheckStagedDatabase(const QString& file, schema::TableGroup group)
     if (!c.Each(QStringLiteral("PRAGMA quick_check"), [&](sqlite3_stmt* st) { check << Text(st, 0); }, error))
         return error;
     if (check != QStringList{QStringLiteral("ok")})
-        return QStringLiteral("kontrola databáze selhala (%1)").arg(check.mid(0, 3).join(QStringLiteral("; ")));
+        return QStringLiteral("kontrola databáze našla chyby (%1)").arg(check.size());
 
     struct TObject {
         QString Type, Name, Table;
@@ -554,6 +572,8 @@ bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const
                 throw TBackupError(QStringLiteral("Soubor %1 nelze obnovit.").arg(NativeName(ini.Destination)));
             FsyncFile(temp.Path());
             KillPoint(TRestoreStep::IniRename);
+            // What the running program holds of the file would write over it.
+            ini::SealUntilRestart(ini.Destination);
             RenameOnto(temp.Path(), ini.Destination);
             temp.Keep();
             file::SyncFolder(folder);

@@ -18,7 +18,8 @@
 //      lacks stays).
 //   4. After the commit each ini file is written under a temporary name
 //      beside its destination and renamed onto it (a link of that name is
-//      replaced, never followed).
+//      replaced, never followed); this process writes it no more until the
+//      program starts anew (ini::SealUntilRestart).
 //   5. The locks go, the datasets are reopened, the staging folder removed.
 // A kill before the commit leaves the old data, after it the restored data
 // (with old settings until step 4 ends).

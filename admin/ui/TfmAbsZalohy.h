@@ -5,6 +5,7 @@
 // pbZipping and laZippedFile are its display, "&Storno" stops it.
 
 #include "admin/backup/BackupAreas.h"
+#include "admin/backup/KilledLeftovers.h"
 #include "admin/run/WorkerRun.h"
 #include "data/params/QParametr.h"
 #include "shell/ui/TfmAbsPruv.h"
@@ -22,8 +23,7 @@ class QPushButton;
 
 namespace orbela::admin {
 
-// The archive names used recently.
-class THistZipName : public data::TQParametrHist {};
+using backup::THistZipName;
 
 class TfmAbsZalohy : public shell::TfmAbsPruv {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/zip/Zip.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/ui/TfmMain.h"
 #include "shell/user/UserRights.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaObject>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -245,15 +247,31 @@ void TfmZalObnova::NextPage()
         return;
     const TRestoreChoice choice = Choice();
     int files = 0;
-    for (size_t i = 0; i < archive_->Entries().size(); ++i)
-        files += choice.Wanted(i, archive_->Entries()[i]) ? 1 : 0;
+    bool settings = false;
+    for (size_t i = 0; i < archive_->Entries().size(); ++i) {
+        const TEntryInfo& e = archive_->Entries()[i];
+        files += choice.Wanted(i, e) ? 1 : 0;
+        settings = settings || (choice.Wanted(i, e) && !e.Group);
+    }
     const QString archive = archive_->Path();
     if (DoRestore()) {
         // The end of the run says what was done.
         sys::InfoBox(windowTitle(), QStringLiteral("Obnovení ze zálohy %1 bylo dokončeno.\nObnoveno souborů: %2.")
                                         .arg(QDir::toNativeSeparators(archive))
                                         .arg(files));
+        // The running program no longer writes the restored settings files
+        // (what it holds would undo them): they are its own from the next start.
+        const bool restart =
+            settings
+            && sys::QuestionBox(windowTitle(), QStringLiteral("Obnovená nastavení se projeví po novém spuštění programu; "
+                                                              "do té doby je program nepřepíše.\n"
+                                                              "Ukončit program nyní?"),
+                                ui::MB_YESNO)
+                   == ui::IDYES;
         done(QDialog::Accepted);
+        if (restart && shell::fmMain)
+            QMetaObject::invokeMethod(shell::fmMain.data(), [] { if (shell::fmMain) shell::fmMain->close(); },
+                                      Qt::QueuedConnection);
         return;
     }
     laZippedFile->setText(kNotDone);

@@ -17,23 +17,28 @@ TBalancePanel::TBalancePanel(shell::TfmAbsDbNvg& window, TSeriesTree& tree, QStr
 {
 }
 
+void TBalancePanel::ShowLater()
+{
+    if (Off || !window_ || *pending_)
+        return;
+    *pending_ = true;
+    QMetaObject::invokeMethod(
+        window_.data(),
+        [this, pending = pending_, window = window_] {
+            *pending = false;
+            if (window)
+                Show();
+        },
+        Qt::QueuedConnection);
+}
+
 void TBalancePanel::Show()
 {
     shell::TfmAbsDbNvg* window = window_;
     if (Off || !window)
         return;
     if (ledger::dmL && ledger::dmL->Session().InTransaction()) {
-        if (*pending_)
-            return;
-        *pending_ = true;
-        QMetaObject::invokeMethod(
-            window,
-            [this, pending = pending_, window = window_] {
-                *pending = false;
-                if (window)
-                    Show();
-            },
-            Qt::QueuedConnection);
+        ShowLater();
         return;
     }
     std::optional<qint64> balance;

@@ -1,7 +1,8 @@
 #pragma once
 // The balance a document window of money (the cash book, the bank
 // statements) shows in status panel 2: the chosen node of its series tree,
-// read from the stored series each time it is shown. Totals read inside a
+// read from the stored series each time it is shown, and whenever the
+// window's rows are read again (another station's saves come in with them). Totals read inside a
 // save that may still roll back are never shown: while a transaction is open
 // the showing waits for the outermost one to end.
 
@@ -24,8 +25,12 @@ public:
     TBalancePanel(shell::TfmAbsDbNvg& window, TSeriesTree& tree, QString agenda);
 
     // Shows the balance now (or once the outermost transaction has ended),
-    // then runs AfterShow; nothing while Off.
+    // then runs AfterShow; nothing while Off. A database error while reading
+    // it keeps the balance shown last (it is only read for the screen).
     void Show();
+    // Shows it once the events of the moment are handled: the rows read again
+    // row by row, or the whole of them, ask for one reading.
+    void ShowLater();
     QString Text() const { return text_; }
     // While the window is being built or goes.
     bool Off = true;

@@ -166,6 +166,7 @@ void TfmLBanka::FormCreate()
 void TfmLBanka::FormDestroy()
 {
     going_ = true;
+    balance_->Off = true;
     TSeriesWindow::FormDestroy();
 }
 
@@ -213,6 +214,10 @@ void TfmLBanka::DataChange(db::TDataSource& sender, db::TField* field)
     TSeriesWindow::DataChange(sender, field);
     if (field && &field->DataSet() == &ledger::dmL->taBanka())
         LastDate.DataChange(field);
+    // The rows were read again (F9, a move, another station's saves with
+    // them): the balance is read again too.
+    if (!field)
+        balance_->ShowLater();
 }
 
 void TfmLBanka::StateChange(db::TDataSource& sender)

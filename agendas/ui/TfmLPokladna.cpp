@@ -175,6 +175,7 @@ void TfmLPokladna::FormCreate()
 void TfmLPokladna::FormDestroy()
 {
     going_ = true;
+    balance_->Off = true;
     TDocumentWindow::FormDestroy();
 }
 
@@ -194,6 +195,15 @@ void TfmLPokladna::ApplyFirmOptions()
     ApplyDocumentLayout(*this, CashOptionsLayout(in));
     if (!in.Options.PouzitCiziMeny && TabSetDPHCizi->currentIndex() != 0)
         TabSetDPHCizi->setCurrentIndex(0); // the hidden tab set leaves the VAT shown
+}
+
+void TfmLPokladna::DataChange(db::TDataSource& sender, db::TField* field)
+{
+    TDocumentWindow::DataChange(sender, field);
+    // The rows were read again (F9, a move, another station's saves with
+    // them): the balance is read again too.
+    if (!field)
+        balance_->ShowLater();
 }
 
 void TfmLPokladna::StateChange(db::TDataSource& sender)

@@ -36,6 +36,7 @@ public:
     void FormDestroy() override;
     void FirmChanged() override;
     void ApplyFirmOptions() override;
+    void DataChange(db::TDataSource& sender, db::TField* field) override;
     void StateChange(db::TDataSource& sender) override;
     void AfterDelete(db::TDataSet& dataSet) override;
     void ShowFieldHint() override;

@@ -1,3 +1,4 @@
+#include "admin/backup/KilledLeftovers.h"
 #include "admin/firms/FirmDataModules.h"
 #include "admin/ui/AdminForms.h"
 #include "agendas/ui/AgendaForms.h"
@@ -108,6 +109,9 @@ int main(int argc, char** argv)
     shell::TProgramData programData;
     admin::AddFirmDataModules(programData);
     programData.Install(shell::StartupSeams());
+    shell::StartupSeams().RemoveKilledLeftovers = [] {
+        admin::backup::RemoveKilledLeftovers(admin::backup::KnownLeftoverFolders());
+    };
     // The plug-ins beside the program, loaded after the last run's windows.
     shell::InstallPluginSeams(shell::StartupSeams());
     // The windows that open by class name and are reopened at start.

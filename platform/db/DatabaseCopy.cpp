@@ -3,6 +3,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DBError.h"
 #include "platform/db/Session.h"
+#include "platform/file/KillPoint.h"
 #include "platform/file/OwnedTempFile.h"
 
 #include <QDir>
@@ -43,6 +44,9 @@ struct TBackup {
 // OwnedTempFile.h), so what a killed one left is told from the files of a
 // live one.
 const QString kTempBase = QLatin1String(kFolderFileName);
+
+// The mend's fault points, apart from the steps of the other work that writes files.
+constexpr int kMendStepBase = 30;
 
 int CountTables(sqlite3* db)
 {
@@ -249,6 +253,11 @@ QString CheckDatabaseFile(TDatabase& database, bool quick)
     }
 }
 
+void SetMendKillPoint(TMendStep step, int occurrence)
+{
+    file::SetKillPoint(kMendStepBase + int(step), occurrence);
+}
+
 bool MendIndexDamage(TDatabase& database)
 {
     TSession& session = database.Session();
@@ -273,6 +282,7 @@ bool MendIndexDamage(TDatabase& database)
         TConnection copy;
         open(copy);
         CopyPages(copy.db, "main", session.Handle(), schema.constData(), failure);
+        file::KillPoint(kMendStepBase + int(TMendStep::Copied));
         // The indexes set aside: their pages are left to no tree.
         Exec(copy.db, "PRAGMA writable_schema=ON; DELETE FROM sqlite_schema WHERE type='index' AND sql IS NOT NULL; "
                       "PRAGMA writable_schema=OFF",
@@ -288,6 +298,7 @@ bool MendIndexDamage(TDatabase& database)
                 return false;
         // Built anew from the tables' rows, the unused pages gone.
         Exec(copy.db, "VACUUM", failure);
+        file::KillPoint(kMendStepBase + int(TMendStep::Compacted));
         const QStringList left = CheckConnection(copy.db, "PRAGMA integrity_check");
         if (!left.isEmpty())
             return false;

@@ -62,4 +62,9 @@ QString CheckDatabaseFile(TDatabase& database, bool quick);
 // damaged. Runs outside any transaction, the folder held exclusively.
 bool MendIndexDamage(TDatabase& database);
 
+// Test-only fault points of the mend: the process ends (_exit(77)) once its
+// copy holds the file's pages, or once the copy is compacted.
+enum class TMendStep { Copied, Compacted };
+void SetMendKillPoint(TMendStep step, int occurrence);
+
 } // namespace orbela::db

@@ -112,6 +112,18 @@ void RemoveDeadTempFiles(const QString& folder, const QString& base, const std::
     }
 }
 
+QStringList TempFileBases(const QString& folder)
+{
+    static const QRegularExpression tmpName(QStringLiteral("^\\.(.+)\\.[0-9a-f]{32}\\.tmp"));
+    QStringList bases;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = tmpName.match(entry);
+        if (m.hasMatch() && !bases.contains(m.captured(1)))
+            bases << m.captured(1);
+    }
+    return bases;
+}
+
 void SyncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

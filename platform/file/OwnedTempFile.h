@@ -11,6 +11,7 @@
 // anything; they go with it.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -46,6 +47,10 @@ private:
 // true leaves the file with its companions and owner file.
 void RemoveDeadTempFiles(const QString& folder, const QString& base,
                          const std::function<bool(const QString& name)>& keep = {});
+
+// The bases of the temporary files (with their companions and owner files)
+// in folder, live or dead, each once: what RemoveDeadTempFiles takes.
+QStringList TempFileBases(const QString& folder);
 
 // Flushes the folder's entries (a rename into it) to the disk.
 void SyncFolder(const QString& folder);

@@ -8,11 +8,23 @@
 #include <QLockFile>
 #include <QStringDecoder>
 #include <QtDebug>
+#include <QStringList>
 #include <algorithm>
+#include <mutex>
 
 namespace orbela::ini {
 
 namespace {
+
+// The sealed files by their absolute clean names; a restore seals them on
+// its worker thread.
+std::mutex gSealsMutex;
+QStringList gSeals;
+
+QString SealName(const QString& fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
 
 bool Same(const QString& a, const QString& b)
 {
@@ -288,10 +300,36 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident)
     Record(Op{OpKind::DeleteKey, section.trimmed(), ident.trimmed(), {}});
 }
 
+void SealUntilRestart(const QString& fileName)
+{
+    const QString name = SealName(fileName);
+    const std::lock_guard<std::mutex> hold(gSealsMutex);
+    if (!gSeals.contains(name))
+        gSeals << name;
+}
+
+bool IsSealed(const QString& fileName)
+{
+    const QString name = SealName(fileName);
+    const std::lock_guard<std::mutex> hold(gSealsMutex);
+    return gSeals.contains(name);
+}
+
+void ForgetSeals()
+{
+    const std::lock_guard<std::mutex> hold(gSealsMutex);
+    gSeals.clear();
+}
+
 bool TIniFile::UpdateFile()
 {
     if (journal_.empty())
         return true;
+    if (IsSealed(fileName_)) {
+        journal_.clear();
+        lastError_.clear();
+        return true;
+    }
     const QFileInfo fi(fileName_);
     if (!QDir().mkpath(fi.absolutePath())) {
         lastError_ = QStringLiteral("Nelze vytvořit složku %1").arg(fi.absolutePath());

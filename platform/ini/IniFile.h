@@ -47,7 +47,8 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& ident);
 
-    // Writes pending changes; true when there were none or they are on disk.
+    // Writes pending changes; true when there were none or they are on disk
+    // (or dropped: the file is sealed, below).
     bool UpdateFile();
     bool Modified() const { return !journal_.empty(); }
     const QString& LastError() const { return lastError_; }
@@ -73,5 +74,15 @@ private:
     QString lastError_;
     int lockTimeoutMs_ = 10000;
 };
+
+// A settings file put back from a backup while the program runs is sealed:
+// what the running program holds in memory (window sizes, options, the names
+// used recently) would write over the restored values, so no TIniFile of this
+// process writes it again until the program is started anew; their changes
+// to it are dropped. Reading it gives the restored values.
+void SealUntilRestart(const QString& fileName);
+bool IsSealed(const QString& fileName);
+// Tests only: no file is sealed any more.
+void ForgetSeals();
 
 } // namespace orbela::ini

@@ -93,6 +93,11 @@ QString TMainOptions::UserIniFileName()
     return UserLoggedIn() ? data::UserIniFile() : LastUserIniFile();
 }
 
+QString TMainOptions::BackupDirOf(const TIniFile& ini)
+{
+    return ini.ReadString(kMainSection, QStringLiteral("DirZaloh"), data::BackupDir());
+}
+
 void TMainOptions::ReadIni(const TIniFile& ini)
 {
     // A setter that saves would write the keys not read yet with their old values.
@@ -107,7 +112,7 @@ void TMainOptions::ReadIni(const TIniFile& ini)
         const QStringList names = Printers.Names ? Printers.Names() : QStringList();
         SetPrinterIndex(name.isEmpty() ? -1 : static_cast<int>(names.indexOf(name)));
     }
-    DirZaloh = ini.ReadString(s, QStringLiteral("DirZaloh"), data::BackupDir());
+    DirZaloh = BackupDirOf(ini);
     IntZaloh = ini.ReadInteger(s, QStringLiteral("IntZaloh"), 3);
     SetRootFormColor(lib::ReadColor(ini, s, QStringLiteral("clRForm"), lib::clBtnFace));
     SetRootGridColor(lib::ReadColor(ini, s, QStringLiteral("clRGrid"), lib::clWindow));

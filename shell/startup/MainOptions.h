@@ -138,6 +138,8 @@ public:
     // The user ini the main window reads and writes: the logged-in user's,
     // else that of the user who logged on last.
     static QString UserIniFileName();
+    // The backup folder the user ini holds ("DirZaloh", BackupDir when none).
+    static QString BackupDirOf(const ini::TIniFile& ini);
 
     // --- setters (each does nothing when the value is unchanged) -------------------------------
     void SetConfDel(bool value);

@@ -268,6 +268,8 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
             TIniFile userIni(data::UserIniFile());
             sys::SetApplicationTitle(QStringLiteral("Orbela 2000"));
             const QString firma = userIni.ReadString(QStringLiteral("StartUp"), QStringLiteral("Firma"));
+            if (seams.RemoveKilledLeftovers)
+                seams.RemoveKilledLeftovers();
             if (seams.OpenFirma)
                 seams.OpenFirma(firma);
             data::MenuUpdateLocked = false;

@@ -53,6 +53,9 @@ struct TStartupSeams {
     std::function<void()> ApplyMetadata;
     // Logs a user on (logon window or automatic logon); answers LoggedIn.
     std::function<bool()> Logon;
+    // After a logon: removes what killed work (a backup, a restore, a mend)
+    // left in the folders the program knows; errors are not the user's business.
+    std::function<void()> RemoveKilledLeftovers;
     // TfmMain.OpenFirma(code, true): opens the firm or the firm manager.
     std::function<void(const QString& firma)> OpenFirma;
     // Step 13.1 to 13.7: reopens the windows of the last run from the user ini.

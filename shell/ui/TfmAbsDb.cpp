@@ -568,6 +568,7 @@ void TfmAbsDb::ReadIni(const ini::TIniFile& ini)
         SetMarkColor(lib::ReadColor(ini, s, QStringLiteral("clSel"), lib::clYellow));
     }
     SavedSplit = ini.ReadInteger(s, QStringLiteral("SplA"), -1);
+    iniSplit_ = SavedSplit;
     fitOnShow_ = SavedSplit < 0 && !ini.ValueExists(s, QStringLiteral("H"));
     for (lib::TFDBGrid* g : Grids())
         g->SetMultiLineHeader(ini.ReadBool(s, g->objectName() + QStringLiteral("MLH"), true));
@@ -725,7 +726,7 @@ bool TfmAbsDb::IsDefaultSplit() const
 void TfmAbsDb::SetDefaultSplit(int height)
 {
     DefaultSplit = height;
-    SavedSplit = height;
+    SavedSplit = iniSplit_ >= 0 ? iniSplit_ : height;
 }
 
 void TfmAbsDb::ApplyDetailHeight(int height)
@@ -1223,6 +1224,8 @@ bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
 
 bool TfmAbsDb::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show)
+        iniSplit_ = -1;
     if (event->type() == QEvent::Show && fitOnShow_) {
         fitOnShow_ = false;
         const bool r = TfmAbsMdiData::event(event);

@@ -190,6 +190,8 @@ public:
     bool IsDetailMaximized() const;
     bool IsGridMaximized() const;
     bool IsDefaultSplit() const;
+    // The detail's default height; the next split view takes it, unless the
+    // window is being built with a split the user left (read from the ini).
     void SetDefaultSplit(int height);
     void SetInterfaceMode(int mode);
     void FocusDetailField(db::TField* field);
@@ -278,6 +280,9 @@ private:
     bool destroying_ = false;
     bool layingOut_ = false;
     bool fitOnShow_ = false;
+    // The split read from the ini, kept until the window is first shown: the
+    // defaults its building applies do not replace it.
+    int iniSplit_ = -1;
     int editTimerId_ = 0;
 };
 

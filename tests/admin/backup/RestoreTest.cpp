@@ -98,8 +98,10 @@ TEST_F(RestoreHostile, EachArchiveIsRefusedAndWritesNothing)
         {"inflates past its size", {{"Orbela.ini", QByteArray(5000, 'x')}}, "size", 100, damaged},
         {"bad crc", {{"Orbela.ini", ini}}, "crc", 0xDEADBEEF, damaged},
         {"encrypted", {{"Orbela.ini", ini, S_IFREG | 0644, true}}, nullptr, 0, nothing},
-        {"not SQLite", {{"LDATA/S/data.sqlite", QByteArray(8192, 'z')}}, nullptr, 0, damaged},
-        {"failing quick_check", {{"LDATA/S/data.sqlite", broken}}, nullptr, 0, damaged},
+        {"not SQLite", {{"LDATA/S/data.sqlite", QByteArray(8192, 'z')}}, nullptr, 0,
+         "je poškozená: LDATA/S/data.sqlite: soubor není databáze."},
+        {"failing quick_check", {{"LDATA/S/data.sqlite", broken}}, nullptr, 0,
+         "je poškozená: LDATA/S/data.sqlite: kontrola databáze našla chyby"},
         {"a view", {{"LDATA/S/data.sqlite", ChangedDatabase(tmp.path(), ls, "CREATE VIEW v AS SELECT 1")}}, nullptr, 0, damaged},
         {"a trigger",
          {{"LDATA/S/data.sqlite",
@@ -127,6 +129,9 @@ TEST_F(RestoreHostile, EachArchiveIsRefusedAndWritesNothing)
         QString error;
         EXPECT_FALSE(TakeRestore(Areas(true, true, true), error, path));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        // The engine's own English never reaches the user.
+        for (const char* english : {"file is not", "malformed", "database", "page", "no such", "unable to"})
+            EXPECT_FALSE(error.contains(QLatin1String(english), Qt::CaseInsensitive)) << error.toStdString();
         EXPECT_TRUE(error.endsWith(QLatin1String("nebyla provedena.")) || error == QString::fromUtf8(nothing)
                     || error.startsWith(QLatin1String("Na disku")))
             << error.toStdString();

@@ -5,6 +5,7 @@
 
 #include "admin/backup/BackupFixture.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
@@ -30,6 +31,7 @@ protected:
     {
         QApplication::processEvents();
         EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
+        ini::ForgetSeals(); // the settings files a test restored
         BackupFixture::TearDown();
     }
     // The next modal window is the named one of the type; step drives it.

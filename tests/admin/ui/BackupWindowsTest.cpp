@@ -11,8 +11,11 @@
 #include "platform/zip/Zip.h"
 
 #include <QDir>
+#include "platform/ini/IniFile.h"
+#include "shell/LoggedIn.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/startup/ProgramData.h"
+#include "shell/ui/TfmMain.h"
 #include "support/EditRoom.h"
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QTest>
@@ -183,6 +187,66 @@ TEST_F(Restore, WizardReadsTheArchiveAndRestoresTheChosenAreasOnTheWorker)
     EXPECT_TRUE(dmG->Table("taUzivatele").Active());
 }
 
+// A restore of the user's settings while the program runs lasts: what the
+// running program holds (its options, the restore wizard's own names used
+// recently) is not written over the restored file, whether the user goes on
+// and ends the program later or ends it at the question.
+TEST_F(Restore, RestoredUserSettingsStayOnDiskWhenTheProgramEnds)
+{
+    TLoggedIn loggedIn;
+    data::SetLoggedInUserId(QStringLiteral("00"));
+    const QString userIni = data::UserIniFile();
+    const QString question = QStringLiteral("Obnovená nastavení se projeví po novém spuštění programu; do té doby je "
+                                            "program nepřepíše.\nUkončit program nyní?");
+    const struct {
+        const char* road;
+        int answer;
+    } roads[] = {{"going on, then Soubor › Konec", ui::IDNO}, {"ending at the question", ui::IDYES}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        // The settings as they were backed up.
+        const QString backedUp = QStringLiteral("[Main]\nDirIE=/zaloha/export\nHints=0\nTiToEd=45\n"
+                                                "[Params.THistZipName]\nVal=%1\nCnt=1\n0=%1\n")
+                                     .arg(archive);
+        WriteBytes(userIni, backedUp.toUtf8());
+        TakeBackup(Options(false, true, false));
+        // The program runs on with options of its own.
+        shell::CreateForm<shell::TfmMain>(&shell::fmMain);
+        shell::fmMain->show();
+        shell::MainOptions.DirIE = QStringLiteral("/jinde");
+        shell::MainOptions.Hints = true;
+        shell::MainOptions.TiToEd = 5;
+        ExpectWindow<TfmZalObnova>("fmZalObnova", [&](TfmZalObnova& w) {
+            ASSERT_EQ(w.cbZipName->currentText(), archive);
+            EXPECT_EQ(w.ckUsrIni->text(), "&uživatelská nastavení (2)");
+            w.ckDataFirmy->setChecked(false);
+            w.ckDataPrg->setChecked(false);
+            w.ckUsrIni->setChecked(true);
+            boxes.Expect(ui::IDOK, QStringLiteral("Obnovení ze zálohy %1 bylo dokončeno.\nObnoveno souborů: 2.")
+                                       .arg(QDir::toNativeSeparators(archive)));
+            boxes.Expect(r.answer, question);
+            w.bibDalsi->click();
+            EXPECT_EQ(w.result(), QDialog::Accepted);
+        });
+        EXPECT_TRUE(admin::ShowZalObnovaModal());
+        QSignalSpy closed(shell::fmMain.data(), &shell::TfmMain::Closed);
+        QApplication::processEvents();
+        if (r.answer == ui::IDNO) {
+            EXPECT_EQ(closed.count(), 0);
+            shell::fmMain->close();
+        }
+        EXPECT_EQ(closed.count(), 1);
+        const ini::TIniFile ini(userIni);
+        EXPECT_EQ(ini.ReadString("Main", "DirIE"), "/zaloha/export");
+        EXPECT_EQ(ini.ReadString("Main", "Hints"), "0");
+        EXPECT_EQ(ini.ReadString("Main", "TiToEd"), "45");
+        EXPECT_EQ(ini.ReadString("Params.THistZipName", "Cnt"), "1");
+        delete shell::fmMain.data();
+        ini::ForgetSeals();
+    }
+    data::SetLoggedInUserId(QString());
+}
+
 // A refused archive says why in full: the text, naming the archive and its
 // entry, wraps within the window instead of running past its edge.
 TEST_F(Restore, ARefusedArchiveSaysWhyInFullWithinTheWindow)
@@ -248,6 +312,7 @@ TEST_F(Restore, AnotherFirmsDataAskFirstAndOnlyMarkedEntriesComeFromTheListing)
         EXPECT_FALSE(w.ckDataFirmy->isEnabled());
         EXPECT_TRUE(w.bibDalsi->isEnabled());
         boxes.Expect(ui::IDOK, "bylo dokončeno");
+        boxes.Expect(ui::IDNO, "Ukončit program nyní?"); // a settings file restored
         w.bibDalsi->click(); // no firm data wanted: no question
         EXPECT_EQ(w.result(), QDialog::Accepted);
     });

@@ -167,6 +167,28 @@ TEST_F(BankWindow, AFailedSaveKeepsTheTabAndADeleteShowsTheBalanceAgain)
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
+// Another connection's commit to the series' totals (a statement saved by
+// another station) shows once this window's rows are read again by F9.
+TEST_F(BankWindow, TheBalanceFollowsAnotherStationsSaveAtF9)
+{
+    Firm("J");
+    TfmLBanka* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(1)); // "b"
+    NewStatement("b0001");
+    AddItem("TR", 100);
+    TKeyDriver::Settle();
+    ASSERT_EQ(Status2(), Balance("   100,00"));
+    Other("UPDATE %1.Ldoklady SET Prijem = Prijem + 50 WHERE Rada = 'b'");
+    TKeyDriver::Settle();
+    EXPECT_EQ(Status2(), Balance("   100,00"));
+    keys->Focus("FDBGrid1");
+    keys->Key(Qt::Key_F9);
+    TKeyDriver::Settle();
+    EXPECT_EQ(Status2(), Balance("   150,00"));
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
 struct TFirmPanels {
     const char* type;
     bool currencies;

@@ -7,6 +7,9 @@
 #include "AgendaWindowFixture.h"
 #include "FakeDocuments.h"
 
+#include "ledger/LedgerStation.h"
+#include "support/Stations.h"
+
 #include "agendas/ui/TfmCDenik.h"
 #include "data/notify/NotifyEvents.h"
 #include "agendas/ui/TfmLPokladna.h"
@@ -26,6 +29,48 @@ using agendas::TfmLPokladna;
 using db::TDataSetState;
 
 const QString kCashNbsp = QString(QChar(0x00A0));
+
+// Another station's program on the firm, in a process of its own: it saves
+// cash documents of the series "p" ("<kind>:<amount>" each) through the
+// program's rules and says "saved".
+const char* const kOtherStation = "ORBELA_CASH_WINDOW_OTHER_STATION";
+
+int RunOtherStation(const QStringList& a)
+{
+    const QString programDir = a.value(0), dataRoot = a.value(1), firmRoot = a.value(2), mainFile = a.value(3);
+    stations::BeginStation(programDir, dataRoot);
+    stations::TUnexpectedBoxes user;
+    ui::SetMessageService(&user);
+    int result = 0;
+    {
+        stations::TLedgerStation program(mainFile, QStringLiteral("B"));
+        QString error;
+        if (!program.Connect(firmRoot, firmRoot, error)) {
+            stations::Say("failed " + error);
+            result = 2;
+        } else {
+            auto& t = program.dmL->taPokladna();
+            for (const QString& document : a.mid(4)) {
+                t.Insert();
+                t.FieldByName("Doklad").SetAsString(program.dmL->GetPristiDoklad("p"));
+                t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+                t.FieldByName("Druh").SetAsString(document.section(u':', 0, 0));
+                t.FieldByName("Castka").SetAsFloat(document.section(u':', 1).toDouble());
+                t.Post();
+            }
+            stations::Say(QStringLiteral("saved"));
+        }
+    }
+    if (!user.unexpected.isEmpty()) {
+        stations::Say("unexpected " + user.unexpected.join(" / "));
+        result = result ? result : 6;
+    }
+    stations::EndStation();
+    return result;
+}
+
+[[maybe_unused]] ::testing::Environment* const kOtherStationEnvironment =
+    stations::RegisterStation(kOtherStation, RunOtherStation);
 
 class CashBookWindow : public AgendaWindowFixture {
 protected:
@@ -433,6 +478,70 @@ TEST_F(CashBalance, IsShownAfterTheOutermostSaveEndedAndReadAnewAtEachShowing)
     Pokl().Delete();
     TKeyDriver::Settle();
     EXPECT_EQ(Status2(), Balance("     0,10"));
+}
+
+// Another station saves documents into the series shown; this window's rows
+// read again (F9 on the list, F9 in the form with nothing typed, a move to
+// another row) bring its balance with them: the sum of the stored documents.
+TEST_F(CashBalance, FollowsAnotherStationsSavesWhenTheRowsAreReadAgain)
+{
+    Firm("J");
+    TfmLPokladna* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(2)); // "p"
+    Add("p0001", "TR", 100);
+    TKeyDriver::Settle();
+    ASSERT_EQ(Status2(), Balance("   100,00"));
+    const auto stored = [this] {
+        return OtherValue("SELECT printf('%.2f', SUM(CASE SmerPlatby WHEN 'P' THEN Castka ELSE -Castka END)) "
+                          "FROM %1.LPokl")
+            .toString()
+            .replace(u'.', u',');
+    };
+    const auto otherSaves = [&](const QStringList& documents) {
+        const QStringList said = stations::RunStationToEnd(
+            kOtherStation, QStringLiteral("CashBalance"),
+            QStringList{programDir, dataRoot, firmRoot, tmp.file(QStringLiteral("station.sqlite"))} + documents);
+        ASSERT_EQ(said, QStringList{QStringLiteral("saved")});
+    };
+
+    const struct {
+        const char* road;
+        QStringList documents;
+        std::function<void()> readAgain;
+        QString stored, shown;
+    } roads[] = {
+        {"F9 on the list", {"TR:250", "NA:40.5"},
+         [&] {
+             keys->Focus("FDBGrid1");
+             keys->Key(Qt::Key_F9);
+         },
+         "309,50", "   309,50"},
+        {"F9 in the form", {"NA:9.5"},
+         [&] {
+             keys->Focus("fedText");
+             keys->Key(Qt::Key_F9);
+         },
+         "300,00", "   300,00"},
+        {"a move to the last row", {"TR:1000"},
+         [&] {
+             keys->Focus("FDBGrid1");
+             keys->Key(Qt::Key_End, Qt::ControlModifier);
+         },
+         "1300,00", " 1" + kCashNbsp + "300,00"},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        const std::string before = Status2();
+        otherSaves(r.documents);
+        TKeyDriver::Settle();
+        ASSERT_EQ(stored(), r.stored);
+        EXPECT_EQ(Status2(), before) << "nothing read yet";
+        r.readAgain();
+        TKeyDriver::Settle();
+        ASSERT_EQ(Pokl().State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+        EXPECT_EQ(Status2(), Balance(r.shown));
+    }
 }
 
 } // namespace

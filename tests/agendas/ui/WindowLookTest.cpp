@@ -362,5 +362,55 @@ TEST_F(WindowLook, ASplitTheUserMovedIsKeptWhenTheWindowOpensAgain)
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
+// The cash book from a fresh user ini on a screen of 1024 × 768 and of
+// 1920 × 1080: its form is whole when it first opens; closed and opened
+// again without a move of the split, it shows the same split (the one stored
+// is the one shown), and a split the user moved comes back as moved.
+TEST_F(WindowLook, TheCashBookReopensWithTheSplitItWasLeftWith)
+{
+    Firm("J");
+    for (const QRect& screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        ui::SetAvailableScreenArea(screen);
+        QFile::remove(data::UserIniFile());
+        shell::fmMain->ReadIni(ini::TIniFile(data::UserIniFile()));
+        TKeyDriver::Settle();
+        const auto formLack = [](shell::TfmAbsDb& w) {
+            return w.ScrollBox1->widget()->sizeHint().height() - w.ScrollBox1->viewport()->height();
+        };
+        const auto reopen = [&](shell::TfmAbsDb*& w) {
+            w->Close();
+            TKeyDriver::Settle();
+            w = Open(shell::OpenLPokladna);
+            ASSERT_TRUE(w);
+            TKeyDriver::Settle();
+        };
+        shell::TfmAbsDb* w = Open(shell::OpenLPokladna);
+        ASSERT_TRUE(w);
+        TKeyDriver::Settle();
+        const int first = w->DetailHeight();
+        EXPECT_LE(formLack(*w), 0) << "the form whole at its first opening";
+        reopen(w);
+        EXPECT_EQ(ini::TIniFile(data::UserIniFile()).ReadInteger("LPokladn", "SplA", -1), first);
+        EXPECT_EQ(w->DetailHeight(), first);
+        EXPECT_LE(formLack(*w), 0);
+        reopen(w);
+        EXPECT_EQ(w->DetailHeight(), first) << "a second time";
+
+        const QList<int> sizes = w->Splitter1->sizes();
+        w->Splitter1->setSizes({sizes[0] + 40, sizes[1] - 40}); // the user drags the splitter down
+        TKeyDriver::Settle();
+        const int moved = w->DetailHeight();
+        ASSERT_NE(moved, first);
+        reopen(w);
+        EXPECT_EQ(ini::TIniFile(data::UserIniFile()).ReadInteger("LPokladn", "SplA", -1), moved);
+        EXPECT_EQ(w->DetailHeight(), moved);
+        w->Close();
+        TKeyDriver::Settle();
+    }
+    ui::SetAvailableScreenArea(QRect());
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
 } // namespace
 } // namespace orbela::test

@@ -55,6 +55,35 @@ TEST(IniFile, ValuesRoundTripThroughTheFile)
     EXPECT_EQ(ini.ReadString("StartUp", "Chybí", "x"), QStringLiteral("x"));
 }
 
+// A sealed file (put back from a backup) keeps what is on disk: the writes of
+// this process to it are dropped, whoever holds them and under whatever
+// spelling of its path; it still reads, and other files are written.
+TEST(IniFile, ASealedFileIsNotWrittenUntilTheSealsAreForgotten)
+{
+    orbela::test::TempDir tmp;
+    const QString sealed = tmp.file("a.ini"), other = tmp.file("b.ini");
+    WriteAll(sealed, "[Main]\nW=900\n");
+    TIniFile held(sealed); // opened before the seal, as a window holds its settings
+    orbela::ini::SealUntilRestart(tmp.file("x/../a.ini"));
+    EXPECT_TRUE(orbela::ini::IsSealed(sealed));
+    held.WriteInteger("Main", "W", 100);
+    EXPECT_TRUE(held.UpdateFile());
+    EXPECT_FALSE(held.Modified());
+    {
+        TIniFile later(sealed);
+        EXPECT_EQ(later.ReadInteger("Main", "W", 0), 900);
+        later.EraseSection("Main");
+        TIniFile b(other);
+        b.WriteInteger("Main", "W", 5);
+    } // the destructors write what is pending
+    EXPECT_EQ(ReadAll(sealed), QByteArray("[Main]\nW=900\n"));
+    EXPECT_TRUE(ReadAll(other).contains("W=5"));
+    orbela::ini::ForgetSeals();
+    held.WriteInteger("Main", "W", 100);
+    ASSERT_TRUE(held.UpdateFile());
+    EXPECT_TRUE(ReadAll(sealed).contains("W=100"));
+}
+
 TEST(IniFile, ReadingToleratesWindowsFilesAndBadNumbers)
 {
     orbela::test::TempDir tmp;
