@@ -124,8 +124,7 @@ bool TIeDBThread::Start(quint8 modules)
         dataClosed_ = true;
     } catch (const std::exception& e) {
         failed_ = true;
-        if (!dynamic_cast<const db::EAbort*>(&e))
-            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         Finish();
         return false;
     }
@@ -236,7 +235,7 @@ void TIeDBThread::Finish()
             reopen_();
         } catch (const std::exception& e) {
             failed_ = true;
-            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+            sys::ErrorBoxOf(e);
         }
     }
     dataClosed_ = false;

@@ -385,7 +385,7 @@ void TfmImportPruv::Finish()
         try {
             transferred = RunImportTransfer(kind_, source_, chosen, hooks);
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), QString::fromUtf8(e.what()));
+            sys::ErrorBoxOf(e);
         }
         ProgressBar1->hide();
     }

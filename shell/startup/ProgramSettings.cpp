@@ -332,7 +332,7 @@ void TProgramSettings::SwitchFolders(const QString& shared, const QString& priv)
         try {
             g.ReopenDataSets();
         } catch (const std::exception& e) {
-            sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+            sys::ErrorBoxOf(e);
         }
         throw;
     }
@@ -451,7 +451,7 @@ bool TProgramSettings::ApplySharing(const QString& sharedText, const QString& pr
                     });
                 }
             } catch (const std::exception& e) {
-                sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+                sys::ErrorBoxOf(e);
                 result = false;
             }
             if (!result)
@@ -460,7 +460,7 @@ bool TProgramSettings::ApplySharing(const QString& sharedText, const QString& pr
             sys::ErrorBox(kContext, QStringLiteral("Data programu nejsou nepřipojena"));
         }
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
         result = false;
     }
     if (!result) {
@@ -489,7 +489,7 @@ void TProgramSettings::Revert(const QString& shared, const QString& priv)
                     && CurrentUser.Relogin(identity_->Name, identity_->StoredText))
                     ReopenFirma();
             } catch (const std::exception& e) {
-                sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+                sys::ErrorBoxOf(e);
             }
         }
         return;
@@ -508,7 +508,7 @@ void TProgramSettings::Revert(const QString& shared, const QString& priv)
             sys::ErrorBox(kContext, QStringLiteral("Data programu nejsou připojena\nDošlo k chybě: %1").arg(error));
         }
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
     }
 }
 
@@ -545,7 +545,7 @@ bool TProgramSettings::ApplyStation(const QString& station)
             return true;
         }
     } catch (const std::exception& e) {
-        sys::ErrorBox(QString(), data::ErrorMessageOf(e));
+        sys::ErrorBoxOf(e);
     }
     data::StationId = oldStation;
     return false;
