@@ -68,6 +68,8 @@ protected:
         QApplication::processEvents();
         BackupWindows::TearDown();
     }
+
+public:
     // The window open over the firm's record with the phone number typed.
     void TypeIntoWindow()
     {
@@ -101,7 +103,7 @@ protected:
     QPointer<TfmZapis> window;
 };
 
-struct TRoad {
+struct TFirmRoad {
     const char* what;
     std::vector<std::pair<int, QString>> before; // the road's own boxes before the window's question
     std::vector<std::pair<int, QString>> after;  // … and after it, by the answer (Ano; Ne/Esc)
@@ -115,7 +117,7 @@ const QString kQuestion = QStringLiteral("Máte rozpracovaný záznam. Opravdu s
 
 class WindowEditRoadsTable : public WindowEditRoads, public ::testing::WithParamInterface<std::tuple<size_t, int>> {
 public:
-    static const std::vector<TRoad>& Roads();
+    static const std::vector<TFirmRoad>& Roads();
     // The restore of the user settings only: the firm's data stay as the
     // windows leave them.
     void RestoreSettings(bool completes)
@@ -137,9 +139,9 @@ public:
     bool maintenanceRan = false;
 };
 
-const std::vector<TRoad>& WindowEditRoadsTable::Roads()
+const std::vector<TFirmRoad>& WindowEditRoadsTable::Roads()
 {
-    static const std::vector<TRoad> roads = {
+    static const std::vector<TFirmRoad> roads = {
         {"another firm used", {}, {}, {},
          [](WindowEditRoads&) { shell::OpenFirma("Beta", false); },
          [](WindowEditRoads&) { return shell::Firma() == "Beta"; }},
@@ -187,7 +189,7 @@ const std::vector<TRoad>& WindowEditRoadsTable::Roads()
 
 TEST_P(WindowEditRoadsTable, TheWindowsQuestionDecidesWhetherTheRoadGoesOn)
 {
-    const TRoad& road = Roads()[std::get<0>(GetParam())];
+    const TFirmRoad& road = Roads()[std::get<0>(GetParam())];
     const int answer = std::get<1>(GetParam());
     const bool yes = answer == ui::IDYES;
     Firm("Beta", "beta");
@@ -217,7 +219,7 @@ TEST_P(WindowEditRoadsTable, TheWindowsQuestionDecidesWhetherTheRoadGoesOn)
         EXPECT_EQ(StoredTelefon(road.what == std::string("the firm's folder moved") ? "demo2" : "demo"), telefon)
             << "nothing of the typing stored";
         if (road.closesWindows)
-            EXPECT_FALSE(window) << "the window closed";
+            EXPECT_TRUE(window.isNull()) << "the window closed";
         else
             EXPECT_EQ(dmL->taFirma().State(), db::TDataSetState::dsBrowse);
     } else {
@@ -227,7 +229,7 @@ TEST_P(WindowEditRoadsTable, TheWindowsQuestionDecidesWhetherTheRoadGoesOn)
         EXPECT_TRUE(Listed("Demo", &folder));
         EXPECT_EQ(folder, "demo");
         EXPECT_TRUE(QFileInfo(QDir(data::DataDir()).filePath("demo/LDATA/S")).isDir());
-        ASSERT_TRUE(window) << "the window stays open";
+        ASSERT_FALSE(window.isNull()) << "the window stays open";
         EXPECT_EQ(dmL->taFirma().State(), db::TDataSetState::dsEdit);
         EXPECT_EQ(dmL->taFirma().FieldByName("Telefon").AsString(), "602 111 222");
         EXPECT_EQ(StoredTelefon(), telefon) << "nothing stored";

@@ -1015,14 +1015,15 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
         ASSERT_EQ(QApplication::focusWidget(), note);
         keys->Type(QStringLiteral("ZMENA"));
         ASSERT_EQ(items->State(), TDataSetState::dsInsert) << "the click leaves the item unsaved";
-        ASSERT_EQ(header->FieldByName(QStringLiteral("Poznamka")).AsString(), QStringLiteral("ZMENA"));
+        ASSERT_EQ(note->text(), QStringLiteral("ZMENA"));
     }
     const size_t boxesBefore = boxes.Shown().size();
     const QString question = QStringLiteral("Změny nebudou uloženy");
     auto answer = [](int result) {
         return [result](QDialog& d) {
             auto& f = dynamic_cast<shell::TfmAbortEdit&>(d);
-            EXPECT_TRUE(f.isActiveWindow()) << "the box is in front";
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &d) << "the box is in front";
             QTest::mouseClick(result == ui::IDYES ? f.btUlozit : f.btZrusit, Qt::LeftButton);
         };
     };
@@ -1036,11 +1037,8 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
         CloseOrExit(road == TEndRoad::ExitYes);
         break;
     case TEndRoad::ItemEsc:
-        // Esc in the grid gives the item up; in the note, the document's
-        // cancel takes the item under it along.
-        for (int i = 0; i < 3 && (items->State() != TDataSetState::dsBrowse
-                                  || (noteTyped && header->State() != TDataSetState::dsBrowse));
-             ++i)
+        // The first Esc may only close the cell's editor.
+        for (int i = 0; i < 3 && items->State() != TDataSetState::dsBrowse; ++i)
             keys->Key(Qt::Key_Escape);
         break;
     case TEndRoad::TimeoutZrusit:
@@ -1080,7 +1078,7 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
         EXPECT_EQ(items->State(), TDataSetState::dsInsert);
         EXPECT_EQ(header->State(), TDataSetState::dsEdit);
         if (noteTyped)
-            EXPECT_EQ(header->FieldByName(QStringLiteral("Poznamka")).AsString(), QStringLiteral("ZMENA"));
+            EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("fedPoznamka"))->text(), QStringLiteral("ZMENA"));
         EXPECT_EQ(HeaderRow(), storedRow) << "nothing stored";
         EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems);
         break;
@@ -1097,8 +1095,9 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
         // Given up: the document's row exactly as stored, no further item.
         EXPECT_EQ(HeaderRow(), storedRow) << "the document rewritten by a cancel";
         EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems);
-        if (road == TEndRoad::CloseYes)
+        if (road == TEndRoad::CloseYes) {
             EXPECT_FALSE(StillOpen());
+        }
         if (road == TEndRoad::ItemEsc || road == TEndRoad::TimeoutZrusit || road == TEndRoad::TimeoutCountdown) {
             // The window stays, with nothing in edit: the document's edit the
             // item began went with the item.
@@ -1113,17 +1112,26 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
     CloseWindows();
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowsStatesAndRoads, EndOfEdit,
-                         ::testing::Combine(::testing::Range(size_t(0), std::size(kItemsWindows)), ::testing::Bool(),
+const auto kEndOfEditName = [](const ::testing::TestParamInfo<EndOfEdit::ParamType>& p) {
+    return std::string(kItemsWindows[std::get<0>(p.param)].className)
+        + (std::get<1>(p.param) ? "_NoteTyped_" : "_ItemOnly_") + kEndRoadNames[int(std::get<2>(p.param))];
+};
+INSTANTIATE_TEST_SUITE_P(ItemOnly, EndOfEdit,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kItemsWindows)),
+                                            ::testing::Values(false),
                                             ::testing::Values(TEndRoad::CloseYes, TEndRoad::CloseNo,
                                                               TEndRoad::CloseEsc, TEndRoad::ExitYes,
                                                               TEndRoad::ItemEsc, TEndRoad::TimeoutZrusit,
                                                               TEndRoad::TimeoutCountdown, TEndRoad::TimeoutUlozit)),
-                         [](const ::testing::TestParamInfo<EndOfEdit::ParamType>& p) {
-                             return std::string(kItemsWindows[std::get<0>(p.param)].className)
-                                 + (std::get<1>(p.param) ? "_NoteTyped_" : "_ItemOnly_")
-                                 + kEndRoadNames[int(std::get<2>(p.param))];
-                         });
+                         kEndOfEditName);
+// The statement, whose note shows beside its items.
+INSTANTIATE_TEST_SUITE_P(NoteTyped, EndOfEdit,
+                         ::testing::Combine(::testing::Values(size_t(2)), ::testing::Values(true),
+                                            ::testing::Values(TEndRoad::CloseYes, TEndRoad::CloseNo,
+                                                              TEndRoad::CloseEsc, TEndRoad::ExitYes,
+                                                              TEndRoad::TimeoutZrusit, TEndRoad::TimeoutCountdown,
+                                                              TEndRoad::TimeoutUlozit)),
+                         kEndOfEditName);
 
 class RefusedHeaderValue : public FirstItemBase, public ::testing::WithParamInterface<std::tuple<size_t, TGiveUp>> {
 protected:

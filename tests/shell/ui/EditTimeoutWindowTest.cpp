@@ -247,10 +247,10 @@ TEST_F(EditTimeout, SavingPostsTheEditedSourcesFromTheLastToTheFirst)
 TEST_F(EditTimeout, SavingSavesANewRecordBesideTheEditedOne)
 {
     auto* w = Open();
-    Type(w->edNazev, Qt::Key_A);
     rady->Append();
     rady->FieldByName("Rada").SetAsString("NR");
     rady->FieldByName("CaDoklad").SetAsString("nová");
+    Type(w->edNazev, Qt::Key_A);
     modal.Expect([](QDialog& d) { QTest::mouseClick(Dialog(d).btUlozit, Qt::LeftButton); }, "fmAbortEdit");
     Fire(w);
     EXPECT_EQ(log, (QStringList{"post taRady", "post taKlice"}));
@@ -280,7 +280,8 @@ TEST_F(EditTimeout, WaitsWhileABoxIsOpen)
     QApplication::processEvents();
     modal.Expect(
         [](QDialog& d) {
-            EXPECT_TRUE(d.isActiveWindow()) << "the countdown's box is in front";
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &d) << "the countdown's box is in front";
             QTest::mouseClick(Dialog(d).btZrusit, Qt::LeftButton);
         },
         "fmAbortEdit");
