@@ -1007,16 +1007,24 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(header->State(), TDataSetState::dsEdit) << "the item's start puts its document in edit";
-    if (noteTyped) {
-        auto* note = w->findChild<QLineEdit*>(QStringLiteral("fedPoznamka"));
-        ASSERT_TRUE(note && note->isVisible());
+    // The note typed into its field where it shows beside the items (the
+    // statement's), else given to the document as its field's edit gives it.
+    auto* note = w->findChild<QLineEdit*>(QStringLiteral("fedPoznamka"));
+    const bool noteShown = note && note->isVisible();
+    auto noteText = [&] {
+        return noteShown ? note->text() : header->FieldByName(QStringLiteral("Poznamka")).AsString();
+    };
+    if (noteTyped && noteShown) {
         QTest::mouseClick(note, Qt::LeftButton);
         TKeyDriver::Settle();
         ASSERT_EQ(QApplication::focusWidget(), note);
         keys->Type(QStringLiteral("ZMENA"));
         ASSERT_EQ(items->State(), TDataSetState::dsInsert) << "the click leaves the item unsaved";
-        ASSERT_EQ(note->text(), QStringLiteral("ZMENA"));
+    } else if (noteTyped) {
+        header->FieldByName(QStringLiteral("Poznamka")).SetAsString(QStringLiteral("ZMENA"));
     }
+    if (noteTyped)
+        ASSERT_EQ(noteText(), QStringLiteral("ZMENA"));
     const size_t boxesBefore = boxes.Shown().size();
     const QString question = QStringLiteral("Změny nebudou uloženy");
     auto answer = [](int result) {
@@ -1078,7 +1086,7 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
         EXPECT_EQ(items->State(), TDataSetState::dsInsert);
         EXPECT_EQ(header->State(), TDataSetState::dsEdit);
         if (noteTyped)
-            EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("fedPoznamka"))->text(), QStringLiteral("ZMENA"));
+            EXPECT_EQ(noteText(), QStringLiteral("ZMENA"));
         EXPECT_EQ(HeaderRow(), storedRow) << "nothing stored";
         EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems);
         break;
@@ -1124,9 +1132,9 @@ INSTANTIATE_TEST_SUITE_P(ItemOnly, EndOfEdit,
                                                               TEndRoad::ItemEsc, TEndRoad::TimeoutZrusit,
                                                               TEndRoad::TimeoutCountdown, TEndRoad::TimeoutUlozit)),
                          kEndOfEditName);
-// The statement, whose note shows beside its items.
+// The statement (its note shows beside its items) and the payment order.
 INSTANTIATE_TEST_SUITE_P(NoteTyped, EndOfEdit,
-                         ::testing::Combine(::testing::Values(size_t(2)), ::testing::Values(true),
+                         ::testing::Combine(::testing::Values(size_t(2), size_t(3)), ::testing::Values(true),
                                             ::testing::Values(TEndRoad::CloseYes, TEndRoad::CloseNo,
                                                               TEndRoad::CloseEsc, TEndRoad::ExitYes,
                                                               TEndRoad::TimeoutZrusit, TEndRoad::TimeoutCountdown,
