@@ -1195,9 +1195,12 @@ TTableRules InvoiceItemRules(TdmL& m, TInvoice& inv)
         if (!inv.doc_.Deleting)
             inv.prepocet_ = false;
     };
+    // A cancelled item: a received invoice's pending change goes with it.
     r.AfterCancel = [&inv](db::TDataSet&) {
         inv.doc_.Copy.Settle();
-        EndDocumentEditOfCancelledItem(inv.Header());
+        lib::TFTable& h = inv.Header();
+        if (!inv.Options().Issued && h.Active() && h.State() == db::TDataSetState::dsEdit)
+            h.Cancel();
     };
     return r;
 }

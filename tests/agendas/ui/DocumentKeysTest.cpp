@@ -1107,11 +1107,12 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
             EXPECT_FALSE(StillOpen());
         }
         if (road == TEndRoad::ItemEsc || road == TEndRoad::TimeoutZrusit || road == TEndRoad::TimeoutCountdown) {
-            // The window stays, with nothing in edit: the document's edit the
-            // item began went with the item.
+            // The window stays; the statement's and the order's edit the item
+            // began went with the item (an invoice keeps its own, unsaved).
             ASSERT_TRUE(StillOpen());
             EXPECT_EQ(items->State(), TDataSetState::dsBrowse);
-            EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
+            if (road != TEndRoad::ItemEsc || c.header != std::string("Lpz"))
+                EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
         }
         break;
     }
