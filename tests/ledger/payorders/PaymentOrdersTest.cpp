@@ -151,11 +151,13 @@ TEST_P(PaymentOrdersOfFirm, TheAccountChecksOfTheOrderAndOfItsItems)
                   c.item.join(QLatin1Char('\n')).toStdString())
             << c.ucet << "/" << c.kod;
     }
-    // The item's cancel saves the order its start put in edit.
+    // The item's cancel saves nothing: the order changed under it stays in
+    // edit for the window's save or close.
     Quiet(Prik().FieldByName("BaUcet"), QStringLiteral("2000145399"));
     Quiet(Prik().FieldByName("KodBanky"), QStringLiteral("0800"));
     Items().Cancel();
-    EXPECT_EQ(Prik().State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Prik().State(), db::TDataSetState::dsEdit);
+    Prik().Cancel();
 
     // Typing a wrong account shows the errors and keeps the one there.
     FillItem(1);
