@@ -16,6 +16,7 @@
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/Session.h"
 #include "platform/ui/MessageService.h"
+#include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QDir>
@@ -193,6 +194,11 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
             return false;
         }
     }
+    // The open firm's windows are asked before anything changes: one that
+    // keeps its typing keeps the firm open, where and as it is.
+    const bool current = from.Name == shell::Firma();
+    if (current && !shell::EndUnsavedRecords())
+        return false;
     sys::TWaitCursor busy;
     std::vector<TMove> moves;
     if (localMoves)
@@ -252,9 +258,8 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
         }
     }
 
-    const bool current = from.Name == shell::Firma();
-    if (current)
-        shell::CloseFirma();
+    if (current && !shell::CloseFirma())
+        return false;
 
     // Recorded before anything is made: a move killed part way leaves its
     // record, and the next start removes what it made where the list does not

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/zip/Zip.h"
+#include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/user/UserRights.h"
@@ -280,6 +281,10 @@ void TfmZalObnova::NextPage()
 
 bool TfmZalObnova::DoRestore()
 {
+    // The open windows are asked first: one that keeps its typing stops the
+    // restore before anything of it is done.
+    if (!shell::EndUnsavedRecords())
+        return false;
     const QString caption = windowTitle();
     const TAreaRoots roots = TAreaRoots::Current();
     const TRestoreChoice choice = Choice();

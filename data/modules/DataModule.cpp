@@ -69,7 +69,16 @@ TdmAbs::TdmAbs(db::TSession& session) : session_(session) {}
 
 TdmAbs::~TdmAbs()
 {
-    // Tables first (they may be details of one another: close them all, then free).
+    // Tables first (they may be details of one another: close them all, then
+    // free). What is still being typed is given up, never stored, each detail
+    // (registered after its master) before its master.
+    for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
+        try {
+            if ((*it)->Active())
+                (*it)->Cancel();
+        } catch (...) {
+        }
+    }
     for (auto& t : tables_) {
         try {
             t->Close();

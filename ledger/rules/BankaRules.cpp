@@ -877,12 +877,9 @@ TTableRules BankaPRules(TdmL& m)
         if (!State().Deleting)
             ItemChangeStarts(m, QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období"));
     };
-    // A cancelled item ends the statement's edit its start began.
     r.AfterCancel = [&m](db::TDataSet&) {
         Copy().Settle();
-        lib::TFTable& h = m.taBanka();
-        if (h.State() == db::TDataSetState::dsEdit)
-            h.Post();
+        EndDocumentEditOfCancelledItem(m.taBanka());
     };
     r.AfterPost = [](db::TDataSet&) { Copy().Settle(); };
     r.AfterDelete = [](db::TDataSet&) { Copy().Settle(); };

@@ -137,6 +137,12 @@ void EditDocument(lib::TFTable& h)
         h.Edit();
 }
 
+void EndDocumentEditOfCancelledItem(lib::TFTable& h)
+{
+    if (h.Active() && h.State() == db::TDataSetState::dsEdit && !h.Modified())
+        h.Cancel();
+}
+
 namespace {
 
 // Saves the document with the item in flight; the document's key is the one

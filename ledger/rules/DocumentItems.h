@@ -84,6 +84,10 @@ struct TDocumentOfItems {
 // A browsing document is put in edit when one of its items starts to change
 // (with no document yet, a new one is inserted): the item's save saves it.
 void EditDocument(lib::TFTable& header);
+// An item's cancel never saves its document: the edit its start began goes
+// with it while nothing of the document was changed; a document the user
+// typed into stays in edit for the window's save or close to end.
+void EndDocumentEditOfCancelledItem(lib::TFTable& header);
 
 // An item's last writes before its own row, inside its save: in a nested
 // transaction the document (the item's master, its key fields named alike in

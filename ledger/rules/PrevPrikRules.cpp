@@ -353,12 +353,9 @@ TTableRules PrevPrikPRules(TdmL& m)
         EditDocument(h);
     };
     r.BeforeEdit = [&m] { EditDocument(m.taPrevPrik()); };
-    // A cancelled item saves the order left in edit.
     r.AfterCancel = [&m](db::TDataSet&) {
         Doc().Copy.Settle();
-        lib::TFTable& h = m.taPrevPrik();
-        if (h.Active() && h.State() == db::TDataSetState::dsEdit)
-            h.Post();
+        EndDocumentEditOfCancelledItem(m.taPrevPrik());
     };
     r.NewRecord = [&m](db::TDataSet& ds) {
         {

@@ -76,9 +76,12 @@ std::vector<TDataSet*> CloseDataSets(TDatabase& database, const std::vector<TDat
         if (std::find(aliases.begin(), aliases.end(), db) == aliases.end())
             aliases.push_back(db);
     }
-    // Nothing typed is lost: pending records are posted before anything closes.
+    // A record still being typed is given up, never stored: the windows ask
+    // their users before their data is taken away, and what they leave in
+    // edit nobody chose to save. Details (registered after their masters) go
+    // first, so that no master's cancel meets a detail still in edit.
     for (auto it = mine.rbegin(); it != mine.rend(); ++it)
-        (*it)->CheckBrowseMode();
+        (*it)->Cancel();
 
     std::vector<TDataSet*> closed; // in closing order (last first)
     try {

@@ -17,8 +17,8 @@ namespace orbela::db {
 class TDatabase;
 class TDataSet;
 
-// Pending edits and inserts are posted first (a failing post stops the whole
-// close with its error and nothing closed). Then the open datasets of the
+// Pending edits and inserts are cancelled first, never posted (whoever holds
+// them is asked before the close). Then the open datasets of the
 // database among `dataSets` are closed from last to first, their controls
 // disabled, and the database's file is let go (detached once no other user is
 // left). Refused inside a transaction: files are detached only outside one.

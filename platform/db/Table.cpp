@@ -436,11 +436,12 @@ void TTable::MasterChanged(bool force)
     QVariantList values;
     if (!MasterRangeMoved(force, masterActive, values))
         return;
-    // A master's cancel takes the detail record being typed under it: posting
-    // it would store a detail of a record the user gave up (or, through the
-    // detail's rules, store that record after all).
+    // A master's cancel or close takes the detail record being typed under
+    // it: posting it would store a detail of a record the user gave up (or,
+    // through the detail's rules, store that record after all).
     if (const TDataSet* master = masterSource_ ? masterSource_->DataSet() : nullptr;
-        master && master->Cancelling() && (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert))
+        master && (master->Cancelling() || !master->Active())
+        && (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert))
         Cancel();
     CheckBrowseMode();
     TakeMasterRange(masterActive, values);

@@ -1,6 +1,7 @@
 #include "shell/common/EditTimeout.h"
 
 #include "platform/ui/MessageService.h"
+#include "shell/common/UnsavedRecord.h"
 
 namespace orbela::shell {
 
@@ -30,22 +31,27 @@ bool ApplyAbortEditResult(int result, const std::vector<db::TDataSource*>& sourc
 {
     switch (result) {
     case ui::IDYES:
+        // As the save key with the focus off the data: every record being
+        // typed, new ones too, the last bound (a document's items) first.
         for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
             db::TDataSet* d = *it ? (*it)->DataSet() : nullptr;
-            if (d && (*it)->State() == db::TDataSetState::dsEdit)
+            if (d && d->Active()
+                && (d->State() == db::TDataSetState::dsEdit || d->State() == db::TDataSetState::dsInsert))
                 d->Post();
         }
         return false;
     case ui::IDIGNORE:
         return true;
-    default:
-        // Cancel, the countdown running out, or the dialog closed.
-        for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
-            db::TDataSet* d = *it ? (*it)->DataSet() : nullptr;
-            if (d && d->Active())
-                d->Cancel();
-        }
+    default: {
+        // Cancel, the countdown running out, or the dialog closed: as the
+        // close question's Ano, nothing is stored.
+        std::vector<db::TDataSet*> sets;
+        for (auto it = sources.rbegin(); it != sources.rend(); ++it)
+            if (db::TDataSet* d = *it ? (*it)->DataSet() : nullptr; d && d->Active())
+                sets.push_back(d);
+        CancelDetailsFirst(std::move(sets));
         return false;
+    }
     }
 }
 

@@ -3,7 +3,7 @@
 // other users, so an agenda window times the keyboard's silence while one of its
 // datasets is in edit, and then a countdown dialog offers to save, to cancel or
 // to go on editing, and cancels when the countdown runs out. Records being
-// inserted lock nothing and are not timed.
+// inserted lock nothing and are not timed, but the save saves them too.
 //
 // Here: the timer's interval from the main window's settings, the countdown the
 // dialog shows, and what the dialog's answer does to the window's data sources.
@@ -48,8 +48,10 @@ private:
 
 // What the dialog's modal result (ui::IDYES, IDCANCEL, IDIGNORE) does to the
 // window's data sources (the window's list, its main source first):
-//   IDYES     posts every dataset in edit, from the last source to the first
-//   IDCANCEL  cancels every dataset, from the last source to the first
+//   IDYES     posts every dataset in edit or insert, from the last source to
+//             the first (as the save key does)
+//   IDCANCEL  cancels every dataset, each detail before its master (as the
+//             close question's Ano does); nothing is stored
 //   IDIGNORE  nothing
 // Answers whether the window's timer starts again (IDIGNORE). A refused post
 // raises as any refused post does; the timer then stays off until the next key.

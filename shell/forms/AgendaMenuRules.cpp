@@ -40,6 +40,9 @@ TAgendaMenuState PrepareAgendaMenu(const TAgendaMenuInput& in)
         s.Filtr.Enabled = false;
     }
     s.VyberZaznamuSep1.Visible = in.SelectionItems > 4;
+    // A search moves to the record found, which would save the record being
+    // typed without the user's word: it waits for that record's save or cancel.
+    s.Hledani.Enabled = !in.RecordInEdit;
     return s;
 }
 

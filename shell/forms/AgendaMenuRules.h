@@ -15,6 +15,7 @@ struct TAgendaMenuInput {
     bool HasField = false;         // the focused control has a field
     bool HasFieldsInfo = false;    // … and a fields companion
     bool Browse = false;           // its data source is in browse state
+    bool RecordInEdit = false;     // a dataset of the window is in edit or insert state
     bool CanSort = false;          // the field may be sorted by
     int Order = 0;                 // the field's order in the companion: 0 none, 1 ascending, 2 descending
     bool Tabelator = false;        // the companion's tab-stop flag of the field
@@ -44,6 +45,7 @@ struct TAgendaMenuState {
     TMenuItemState Tabelator, Duplikace;
     TMenuItemState Oznacit, OdznacitVse; // "&Označit" and the hidden Shift+F8
     TMenuItemState Filtr;                // "&Vypnout filtr" (Ctrl+F3)
+    TMenuItemState Hledani;              // "&Hledání" (F3)
     TMenuItemState VyberZaznamuSep1;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "shell/common/KeyViolation.h"
+#include "shell/common/UnsavedRecord.h"
 #include "shell/forms/Openers.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/user/User.h"
@@ -226,8 +227,13 @@ bool ClosePreviews()
 {
     return FirmaHooks().ClosePreviews ? FirmaHooks().ClosePreviews() : true;
 }
+// The data windows work on the firm's tables: every one holding a record
+// being typed asks first, and only when none keeps it do they all close, so
+// that a window that keeps its typing keeps every window and the firm open.
 bool CloseDbForms()
 {
+    if (!EndUnsavedRecords())
+        return false;
     return FirmaHooks().CloseAllDbForms ? FirmaHooks().CloseAllDbForms() : true;
 }
 void ShowFirmManager()
@@ -293,9 +299,8 @@ bool OpenFirma(const QString& code, bool showManager)
 bool ReopenFirma()
 {
     const QString code = g_firma;
-    if (code.isEmpty() || !ClosePreviews())
+    if (code.isEmpty() || !ClosePreviews() || !CloseFirma())
         return IsFirmaOpen();
-    CloseFirma();
     return OpenFirma(code, false);
 }
 
@@ -314,12 +319,14 @@ void SetFirma(const QString& code)
         FirmaHooks().FirmChanged();
 }
 
-void CloseFirma()
+bool CloseFirma()
 {
-    CloseDbForms();
+    if (!CloseDbForms())
+        return false;
     if (data::dmG)
         data::dmG->DisconnectFirma();
     SetFirma(QString());
+    return true;
 }
 
 } // namespace orbela::shell

@@ -102,8 +102,10 @@ bool IsFirmaOpen();
 bool OpenFirma(const QString& code, bool showManager);
 // TfmMain.SetFirma: records the firm and tells the data modules and the windows.
 void SetFirma(const QString& code);
-// TfmMain.CloseFirma: disconnects the firm modules and records no firm.
-void CloseFirma();
+// TfmMain.CloseFirma: closes the data windows (each asking about its unsaved
+// record), disconnects the firm modules and records no firm. False, with the
+// firm and every window left open, when a window keeps its record.
+bool CloseFirma();
 // Closes the open firm and opens it again by its name from the firm list as
 // it is now (after the list was replaced, e.g. by a restore of the program
 // data). Answers IsFirmaOpen(); nothing happens without an open firm.

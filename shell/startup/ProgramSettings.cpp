@@ -323,8 +323,9 @@ void TProgramSettings::Remember()
 void TProgramSettings::SwitchFolders(const QString& shared, const QString& priv)
 {
     data::TdmG& g = *data::dmG;
-    // Pending records are posted and every file let go; a failure here has
-    // changed nothing and is shown by the caller.
+    // Every file is let go (the windows were asked first: nothing left in
+    // edit is stored); a failure here has changed nothing and is shown by
+    // the caller.
     g.CloseAllDataSets();
     try {
         ReopenSession(g.Session(), shared);
@@ -400,9 +401,11 @@ bool TProgramSettings::ApplySharing(const QString& sharedText, const QString& pr
     const QString oldNet = data::SessionNetDir();
     const QString oldPriv = data::SessionPrivateDir();
     data::TdmG& g = *data::dmG;
+    // A window that keeps its record keeps the firm and the folders as they are.
+    if (!CloseFirma())
+        return false;
     bool result = false;
     try {
-        CloseFirma();
         CurrentUser.Logout();
         SwitchFolders(shared, priv);
         const QString newSharedPrg = data::SharedDataPrgDir();
@@ -495,8 +498,9 @@ void TProgramSettings::Revert(const QString& shared, const QString& priv)
         return;
     }
     data::TdmG& g = *data::dmG;
+    if (!CloseFirma())
+        return;
     try {
-        CloseFirma();
         CurrentUser.Logout();
         SwitchFolders(shared, priv);
         QString error;

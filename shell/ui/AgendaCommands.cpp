@@ -347,6 +347,7 @@ void TAgendaCommands::Prepare()
     in.HasField = d.field != nullptr;
     in.HasFieldsInfo = d.info != nullptr;
     in.Browse = d.dataSet && d.dataSet->State() == db::TDataSetState::dsBrowse;
+    in.RecordInEdit = w_.AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert});
     if (d.field && d.info) {
         const QString name = d.field->FieldName();
         in.CanSort = sys::CanSortField(d.field);
@@ -391,6 +392,7 @@ void TAgendaCommands::Apply(const TAgendaMenuState& s)
     miOznacit->setText(WithKey(s.Oznacit.Caption, "F8"));
     mixOdznacitVse->setEnabled(s.OdznacitVse.Enabled);
     miVypnoutFiltr->setEnabled(s.Filtr.Enabled);
+    miHledani->setEnabled(s.Hledani.Enabled);
     miVypnoutFiltr->setText(WithKey(s.Filtr.Caption, "Ctrl+F3"));
     miVyberZaznamuSep1->setVisible(s.VyberZaznamuSep1.Visible);
 }

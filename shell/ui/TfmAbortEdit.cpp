@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -120,6 +121,15 @@ void TfmAbortEdit::Prepare(int seconds, QWidget* window)
     move(window->mapToGlobal(QPoint(0, 0)));
 }
 
+void TfmAbortEdit::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Over its own window, in front: a box hidden behind another window
+    // would take every click until its countdown ends.
+    raise();
+    activateWindow();
+}
+
 void TfmAbortEdit::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != timerId_ || timerId_ == 0) {
@@ -178,6 +188,13 @@ void TfmAbsDb::EditTimerFired()
     StopEditTimer();
     if (destroying_ || !AnyDataSetInState({db::TDataSetState::dsEdit}))
         return;
+    // A box open over the program (a refusal's, the close question, any
+    // dialog) is the user's to answer: the record under it is not taken from
+    // under the box, and the wait begins again.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        StartEditTimer();
+        return;
+    }
     int result = ui::IDCANCEL;
     {
         TFormPtr<TfmAbortEdit> dialog(CreateForm<TfmAbortEdit>(this));

@@ -46,6 +46,7 @@ public:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void KillTimer();

@@ -22,6 +22,7 @@
 #include "platform/db/TableDefs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
+#include "shell/common/UnsavedRecord.h"
 #include "shell/forms/FormClass.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/AgendaViews.h"
@@ -61,32 +62,6 @@ const int kEnterNotice = QEvent::User + 1;
 bool InEditOrInsert(const db::TDataSet* ds)
 {
     return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
-}
-
-// How many master links lead up from the dataset.
-int MasterDepth(const db::TDataSet* ds)
-{
-    int depth = 0;
-    for (auto* t = dynamic_cast<const db::TTable*>(ds); t && depth < 16; ++depth) {
-        const db::TDataSource* master = t->MasterSource();
-        if (!master || !master->DataSet())
-            break;
-        t = dynamic_cast<const db::TTable*>(master->DataSet());
-        if (!t)
-            return depth + 1;
-    }
-    return depth;
-}
-
-// Gives up what the datasets hold typed, each detail before its master (as
-// Esc in the detail, then in the master, would): nothing of it is stored.
-void CancelDetailsFirst(std::vector<db::TDataSet*> sets)
-{
-    std::stable_sort(sets.begin(), sets.end(),
-                     [](const db::TDataSet* a, const db::TDataSet* b) { return MasterDepth(a) > MasterDepth(b); });
-    for (db::TDataSet* ds : sets)
-        if (InEditOrInsert(ds))
-            lib::RunGuarded([ds] { ds->Cancel(); });
 }
 
 // The data module a dataset belongs to, or nullptr.
@@ -1241,19 +1216,28 @@ bool TfmAbsDb::event(QEvent* event)
 
 bool TfmAbsDb::CanClose()
 {
-    if (!AnyDataSetInState({db::TDataSetState::dsEdit, db::TDataSetState::dsInsert}))
+    return EndEdit(true);
+}
+
+bool TfmAbsDb::EndEdit(bool ask)
+{
+    const std::initializer_list<db::TDataSetState> typing{db::TDataSetState::dsEdit, db::TDataSetState::dsInsert};
+    if (!AnyDataSetInState(typing))
         return true;
-    const int answer = ui::MessageService().MessageBox(
-        QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy."), windowTitle(),
-        ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
-    if (answer != ui::IDYES)
-        return false;
+    if (ask) {
+        const int answer = ui::MessageService().MessageBox(
+            QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy."), windowTitle(),
+            ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+        if (answer != ui::IDYES)
+            return false;
+    }
     std::vector<db::TDataSet*> sets;
-    for (int i = 0; i < DataSources.Count(); ++i)
-        if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet())
+    for (int i = DataSources.Count() - 1; i >= 0; --i)
+        if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet(); ds && ds->Active())
             sets.push_back(ds);
-    CancelDetailsFirst(std::move(sets));
-    return true;
+    lib::RunGuarded([&sets] { CancelDetailsFirst(std::move(sets)); });
+    // A cancel that failed leaves its record in edit: the window keeps it.
+    return !AnyDataSetInState(typing);
 }
 
 void TfmAbsDb::closeEvent(QCloseEvent* event)

@@ -113,6 +113,7 @@ void TfmMain::InstallHooks()
     WindowHooks().UpdateStatusBar = [this] { UpdateStatusBar(); };
     WindowHooks().AfterCreateAll = [this] { AfterCreate(); };
     CheckNoUnsavedRecordHook() = [] { return CheckNoUnsavedForms(); };
+    EndUnsavedRecordsHook() = [] { return EndUnsavedForms(); };
     TMainOptionsHooks& options = MainOptions.Hooks;
     options.SaveSettings = [this] { SaveSettings(); };
     options.RootColorChanged = [this](TRootColor which, TColor color) { RootColorChanged(which, color); };
@@ -163,6 +164,7 @@ void TfmMain::RemoveHooks()
     WindowHooks().UpdateStatusBar = nullptr;
     WindowHooks().AfterCreateAll = nullptr;
     CheckNoUnsavedRecordHook() = nullptr;
+    EndUnsavedRecordsHook() = nullptr;
     TMainOptionsHooks& options = MainOptions.Hooks;
     options.SaveSettings = nullptr;
     options.RootColorChanged = nullptr;

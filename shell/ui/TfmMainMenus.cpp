@@ -22,6 +22,7 @@
 #include "shell/ui/TfmNastPrg.h"
 #include "shell/ui/TfmPohEditor.h"
 #include "shell/ui/TfmPohledy.h"
+#include "shell/ui/UnsavedForms.h"
 #include "shell/user/User.h"
 #include "shell/user/UserRights.h"
 
@@ -494,7 +495,8 @@ void TfmMain::ShowMaintenance()
     if (CountOpenMdiChildren(kTfmAbsMdiData) > 0) {
         if (sys::QuestionBox(QString(), QStringLiteral("Údržbu lze spustit pouze, když jsou uzavřeny všechny datové "
                                                        "formuláře.\nChcete zavřít všechny datové formuláře?"))
-            == ui::IDYES)
+                == ui::IDYES
+            && EndUnsavedForms())
             CloseMdiChildren(kTfmAbsMdiData);
         // The closed windows go with the pending events; one that refused stays.
         QApplication::processEvents();

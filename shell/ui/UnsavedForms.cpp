@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace orbela::shell {
 
@@ -40,6 +41,18 @@ bool CheckNoUnsavedForms()
                                            "Potom můžete pokračovat.")
                                 .arg(form->windowTitle()));
     return false;
+}
+
+bool EndUnsavedForms()
+{
+    // A window's answer may free another: each is asked only while it lives.
+    QList<QPointer<TfmAbsDb>> forms;
+    for (TfmAbsDb* form : AgendaFormsByActivation())
+        forms << form;
+    for (const QPointer<TfmAbsDb>& form : forms)
+        if (form && !form->EndEdit(true))
+            return false;
+    return true;
 }
 
 } // namespace orbela::shell

@@ -22,4 +22,9 @@ TfmAbsDb* FindUnsavedForm();
 // window holds the record and answers false.
 bool CheckNoUnsavedForms();
 
+// Every agenda window holding an unsaved record, the most recently active
+// first, asks its close question (TfmAbsDb::EndEdit); false at the first that
+// keeps its record, the ones after it not asked.
+bool EndUnsavedForms();
+
 } // namespace orbela::shell

@@ -8,12 +8,15 @@
 #include "InvoiceWindowFixture.h"
 
 #include "lib/sys/ui/FSysFocus.h"
+#include "shell/startup/MainOptions.h"
+#include "shell/ui/TfmAbortEdit.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStyle>
+#include <QTimerEvent>
 
 #include <tuple>
 
@@ -924,6 +927,220 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndWays, FurtherItem,
                              return std::string(kItemsWindows[std::get<0>(p.param)].className) + "_"
                                  + kFurtherNames[int(std::get<1>(p.param))];
                          });
+
+// The roads that end a window's edit, with a further item being typed under a
+// stored document (its header put in edit by the item), the header's note
+// typed too or not.
+enum class TEndRoad { CloseYes, CloseNo, CloseEsc, ExitYes, ItemEsc, TimeoutZrusit, TimeoutCountdown, TimeoutUlozit };
+const char* const kEndRoadNames[] = {"CloseYes",      "CloseNo",          "CloseEsc",     "ExitYes",
+                                     "ItemEsc",       "TimeoutZrusit",    "TimeoutCountdown", "TimeoutUlozit"};
+
+class EndOfEdit : public FirstItemBase,
+                  public ::testing::WithParamInterface<std::tuple<size_t, bool, TEndRoad>> {
+protected:
+    const TItemsWindow& Window() const override { return kItemsWindows[std::get<0>(GetParam())]; }
+    // Every column of the document's stored row, as another station reads it.
+    QString HeaderRow()
+    {
+        TOther& o = OtherDb();
+        db::TStmt st(*o.session, QStringLiteral("SELECT * FROM %1.%2")
+                                     .arg(QStringLiteral("\"%1\"").arg(o.db->EnsureAttached()),
+                                          QLatin1String(Window().header)));
+        QStringList rows;
+        while (st.Step()) {
+            QStringList row;
+            for (int i = 0; i < st.ColumnCount(); ++i)
+                row << st.Column(i).toString();
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
+    // The window's edit timer fires (it runs while the header is in edit).
+    void FireTimer()
+    {
+        ASSERT_NE(w->EditTimerId(), 0);
+        QTimerEvent e(w->EditTimerId());
+        QApplication::sendEvent(w, &e);
+        TKeyDriver::Settle();
+    }
+};
+
+// Whatever road ends the edit, nothing is stored that the user did not save:
+// Ano, the timeout's "Zrušit" and its countdown leave the document's row as
+// stored (its note and its stamp of change too); Ne and Esc on the question
+// keep the typing in the open window; the timeout's "Uložit" saves the new
+// item and the note as F9 would. The program comes back after at most one box.
+TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    struct TTimeout {
+        bool on = shell::MainOptions.TiEdEn;
+        int edit = shell::MainOptions.TiToEd, abort = shell::MainOptions.TiToAb;
+        ~TTimeout() { std::tie(shell::MainOptions.TiEdEn, shell::MainOptions.TiToEd, shell::MainOptions.TiToAb) = std::tie(on, edit, abort); }
+    } timeout;
+    shell::MainOptions.TiEdEn = true;
+    shell::MainOptions.TiToEd = 30;
+    shell::MainOptions.TiToAb = 3;
+    WindowBooks();
+    const TItemsWindow& c = Window();
+    const bool noteTyped = std::get<1>(GetParam());
+    const TEndRoad road = std::get<2>(GetParam());
+    OpenItems();
+    BeginFirstItem();
+    if (HasFatalFailure())
+        return;
+    if (c.warns)
+        dialogs.ExpectCheck(ui::IDCANCEL); // "Ignorovat"
+    keys->Key(Qt::Key_F9);
+    ASSERT_EQ(items->State(), TDataSetState::dsBrowse) << boxes.Report().toStdString();
+    const QString designation = QLatin1String(c.series) + QStringLiteral("0001");
+    const QString storedRow = HeaderRow();
+    const QString storedItems = Stored(c.items, QStringLiteral("1"));
+    ASSERT_EQ(storedItems, designation + "|1");
+
+    // A further item, then (a click into the document) its note.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    TKeyDriver::Settle();
+    keys->Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(items->State(), TDataSetState::dsInsert) << boxes.Report().toStdString();
+    TypeItemCells();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(header->State(), TDataSetState::dsEdit) << "the item's start puts its document in edit";
+    // The note typed into its field where it shows beside the items (the
+    // statement's), else given to the document as its field's edit gives it.
+    auto* note = w->findChild<QLineEdit*>(QStringLiteral("fedPoznamka"));
+    const bool noteShown = note && note->isVisible();
+    auto noteText = [&] {
+        return noteShown ? note->text() : header->FieldByName(QStringLiteral("Poznamka")).AsString();
+    };
+    if (noteTyped && noteShown) {
+        QTest::mouseClick(note, Qt::LeftButton);
+        TKeyDriver::Settle();
+        ASSERT_EQ(QApplication::focusWidget(), note);
+        keys->Type(QStringLiteral("ZMENA"));
+        ASSERT_EQ(items->State(), TDataSetState::dsInsert) << "the click leaves the item unsaved";
+    } else if (noteTyped) {
+        header->FieldByName(QStringLiteral("Poznamka")).SetAsString(QStringLiteral("ZMENA"));
+    }
+    if (noteTyped)
+        ASSERT_EQ(noteText(), QStringLiteral("ZMENA"));
+    const size_t boxesBefore = boxes.Shown().size();
+    const QString question = QStringLiteral("Změny nebudou uloženy");
+    auto answer = [](int result) {
+        return [result](QDialog& d) {
+            auto& f = dynamic_cast<shell::TfmAbortEdit&>(d);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &d) << "the box is in front";
+            QTest::mouseClick(result == ui::IDYES ? f.btUlozit : f.btZrusit, Qt::LeftButton);
+        };
+    };
+    switch (road) {
+    case TEndRoad::CloseYes:
+    case TEndRoad::CloseNo:
+    case TEndRoad::CloseEsc:
+    case TEndRoad::ExitYes:
+        boxes.Expect(road == TEndRoad::CloseNo ? ui::IDNO : road == TEndRoad::CloseEsc ? ui::IDCANCEL : ui::IDYES,
+                     question);
+        CloseOrExit(road == TEndRoad::ExitYes);
+        break;
+    case TEndRoad::ItemEsc:
+        // The first Esc may only close the cell's editor.
+        for (int i = 0; i < 3 && items->State() != TDataSetState::dsBrowse; ++i)
+            keys->Key(Qt::Key_Escape);
+        break;
+    case TEndRoad::TimeoutZrusit:
+        modal.Expect(answer(ui::IDCANCEL), "fmAbortEdit");
+        FireTimer();
+        break;
+    case TEndRoad::TimeoutUlozit:
+        if (c.warns)
+            dialogs.ExpectCheck(ui::IDCANCEL);
+        modal.Expect(answer(ui::IDYES), "fmAbortEdit");
+        FireTimer();
+        break;
+    case TEndRoad::TimeoutCountdown:
+        modal.Expect(
+            [](QDialog& d) {
+                auto& f = dynamic_cast<shell::TfmAbortEdit&>(d);
+                while (f.TimerId() != 0) {
+                    QTimerEvent e(f.TimerId());
+                    QApplication::sendEvent(&f, &e);
+                }
+            },
+            "fmAbortEdit");
+        FireTimer();
+        break;
+    }
+    EXPECT_LE(boxes.Shown().size() - boxesBefore, 1u) << boxes.Report().toStdString();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    for (const auto& l : dialogs.Lists())
+        if (!l.errors.isEmpty())
+            ADD_FAILURE() << "a check's list: " << l.errors.join("; ").toStdString();
+
+    switch (road) {
+    case TEndRoad::CloseNo:
+    case TEndRoad::CloseEsc:
+        // Kept, as typed.
+        ASSERT_TRUE(StillOpen());
+        EXPECT_EQ(items->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(header->State(), TDataSetState::dsEdit);
+        if (noteTyped)
+            EXPECT_EQ(noteText(), QStringLiteral("ZMENA"));
+        EXPECT_EQ(HeaderRow(), storedRow) << "nothing stored";
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems);
+        break;
+    case TEndRoad::TimeoutUlozit:
+        // Saved as F9 saves: the item with its document, the note too.
+        ASSERT_TRUE(StillOpen());
+        EXPECT_EQ(items->State(), TDataSetState::dsBrowse) << boxes.Report().toStdString();
+        EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), designation + "|1\n" + designation + "|1");
+        EXPECT_EQ(Stored(c.header, QStringLiteral("PocetPolozek || '|' || Poznamka")),
+                  designation + "|2|" + (noteTyped ? "ZMENA" : ""));
+        break;
+    default:
+        // Given up: the document's row exactly as stored, no further item.
+        EXPECT_EQ(HeaderRow(), storedRow) << "the document rewritten by a cancel";
+        EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems);
+        if (road == TEndRoad::CloseYes) {
+            EXPECT_FALSE(StillOpen());
+        }
+        if (road == TEndRoad::ItemEsc || road == TEndRoad::TimeoutZrusit || road == TEndRoad::TimeoutCountdown) {
+            // The window stays; the statement's and the order's edit the item
+            // began went with the item (an invoice keeps its own, unsaved).
+            ASSERT_TRUE(StillOpen());
+            EXPECT_EQ(items->State(), TDataSetState::dsBrowse);
+            if (road != TEndRoad::ItemEsc || c.header != std::string("Lpz"))
+                EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
+        }
+        break;
+    }
+    EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
+    CancelOpenEdits();
+    CloseWindows();
+}
+
+const auto kEndOfEditName = [](const ::testing::TestParamInfo<EndOfEdit::ParamType>& p) {
+    return std::string(kItemsWindows[std::get<0>(p.param)].className)
+        + (std::get<1>(p.param) ? "_NoteTyped_" : "_ItemOnly_") + kEndRoadNames[int(std::get<2>(p.param))];
+};
+INSTANTIATE_TEST_SUITE_P(ItemOnly, EndOfEdit,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kItemsWindows)),
+                                            ::testing::Values(false),
+                                            ::testing::Values(TEndRoad::CloseYes, TEndRoad::CloseNo,
+                                                              TEndRoad::CloseEsc, TEndRoad::ExitYes,
+                                                              TEndRoad::ItemEsc, TEndRoad::TimeoutZrusit,
+                                                              TEndRoad::TimeoutCountdown, TEndRoad::TimeoutUlozit)),
+                         kEndOfEditName);
+// The statement (its note shows beside its items) and the payment order.
+INSTANTIATE_TEST_SUITE_P(NoteTyped, EndOfEdit,
+                         ::testing::Combine(::testing::Values(size_t(2), size_t(3)), ::testing::Values(true),
+                                            ::testing::Values(TEndRoad::CloseYes, TEndRoad::CloseNo,
+                                                              TEndRoad::CloseEsc, TEndRoad::ExitYes,
+                                                              TEndRoad::TimeoutZrusit, TEndRoad::TimeoutCountdown,
+                                                              TEndRoad::TimeoutUlozit)),
+                         kEndOfEditName);
 
 class RefusedHeaderValue : public FirstItemBase, public ::testing::WithParamInterface<std::tuple<size_t, TGiveUp>> {
 protected:

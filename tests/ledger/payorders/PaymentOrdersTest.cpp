@@ -151,11 +151,13 @@ TEST_P(PaymentOrdersOfFirm, TheAccountChecksOfTheOrderAndOfItsItems)
                   c.item.join(QLatin1Char('\n')).toStdString())
             << c.ucet << "/" << c.kod;
     }
-    // The item's cancel saves the order its start put in edit.
+    // The item's cancel saves nothing: the order changed under it stays in
+    // edit for the window's save or close.
     Quiet(Prik().FieldByName("BaUcet"), QStringLiteral("2000145399"));
     Quiet(Prik().FieldByName("KodBanky"), QStringLiteral("0800"));
     Items().Cancel();
-    EXPECT_EQ(Prik().State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Prik().State(), db::TDataSetState::dsEdit);
+    Prik().Cancel();
 
     // Typing a wrong account shows the errors and keeps the one there.
     FillItem(1);
@@ -174,27 +176,41 @@ TEST_P(PaymentOrdersOfFirm, TheAccountChecksOfTheOrderAndOfItsItems)
 
 INSTANTIATE_TEST_SUITE_P(Types, PaymentOrdersOfFirm, ::testing::Values("J", "P", "H"));
 
-TEST_F(PaymentOrders, AnItemsStartPutsTheOrderInEditAndItsCancelSavesIt)
+// An item's start puts its order in edit; the item's save saves the order
+// with it, its cancel saves nothing: an order typed into stays in edit for
+// the window's save or close, one untouched leaves the edit the item began.
+TEST_F(PaymentOrders, AnItemsStartPutsTheOrderInEditAndItsCancelSavesNothing)
 {
     Open();
     NewOrder("pp0001");
-    for (bool edit : {false, true}) {
-        if (edit) {
-            ASSERT_TRUE(GoItem(5));
-            Items().Edit();
-        } else {
-            FillItem(5);
-        }
-        EXPECT_EQ(Prik().State(), db::TDataSetState::dsEdit) << edit;
-        Prik().FieldByName("Poznamka").SetAsString(edit ? "po úpravě" : "po pořízení");
-        if (edit) {
-            Items().Cancel();
-        } else {
-            Items().Post();
-        }
-        EXPECT_EQ(Prik().State(), db::TDataSetState::dsBrowse) << edit;
-        EXPECT_EQ(Value("SELECT Poznamka FROM %1.LPrePr WHERE Doklad = 'pp0001'").toString(),
-                  edit ? "po úpravě" : "po pořízení");
+    const QString note = "SELECT Poznamka FROM %1.LPrePr WHERE Doklad = 'pp0001'";
+    FillItem(5);
+    EXPECT_EQ(Prik().State(), db::TDataSetState::dsEdit);
+    Prik().FieldByName("Poznamka").SetAsString("po pořízení");
+    Items().Post();
+    EXPECT_EQ(Prik().State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Value(note).toString(), "po pořízení");
+
+    const struct {
+        const char* what;
+        bool typed;
+        db::TDataSetState after;
+    } cases[] = {
+        {"the order typed into stays in edit", true, db::TDataSetState::dsEdit},
+        {"an untouched order leaves its edit", false, db::TDataSetState::dsBrowse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(GoItem(5));
+        Items().Edit();
+        EXPECT_EQ(Prik().State(), db::TDataSetState::dsEdit);
+        if (c.typed)
+            Prik().FieldByName("Poznamka").SetAsString("po úpravě");
+        Items().Cancel();
+        EXPECT_EQ(Prik().State(), c.after);
+        EXPECT_EQ(Value(note).toString(), "po pořízení") << "nothing stored";
+        if (Prik().State() != db::TDataSetState::dsBrowse)
+            Prik().Cancel();
     }
     EXPECT_EQ(Stored("pp0001"), "1 5 0308");
 }

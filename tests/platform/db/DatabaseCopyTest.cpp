@@ -335,7 +335,7 @@ TEST_F(DatabaseCopyTest, DataSetsOfADatabaseCloseLastToFirstAndReopenInTheirOrde
     elsewhere.Rollback();
     EXPECT_TRUE(ucty->Active() && strediska->Active() && dotaz.Active());
 
-    // A record being typed is posted, not lost.
+    // A record being typed is given up, not stored: its window asked first.
     ucty->First();
     ucty->Edit();
     ucty->FieldByName(QStringLiteral("Nazev")).SetAsString(QStringLiteral("Pokladna"));
@@ -366,7 +366,7 @@ TEST_F(DatabaseCopyTest, DataSetsOfADatabaseCloseLastToFirstAndReopenInTheirOrde
     EXPECT_FALSE(zavrena->Active());
     for (TDataSet* d : closed)
         EXPECT_FALSE(d->ControlsDisabled()) << d->Name.toStdString();
-    ASSERT_TRUE(ucty->Locate(QStringLiteral("Nazev"), QStringLiteral("Pokladna")));
+    EXPECT_FALSE(ucty->Locate(QStringLiteral("Nazev"), QStringLiteral("Pokladna")));
 }
 
 } // namespace

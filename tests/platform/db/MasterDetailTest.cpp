@@ -266,3 +266,34 @@ TEST_F(MasterDetail, AMastersCancelGivesUpTheDetailBeingTypedAndStoresNothing)
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(Scalar("SELECT count(*) FROM " + detail->QualifiedName()), before + 1);
 }
+
+// A master closed (the window's or the program's end, the firm's close) gives
+// up the detail record being typed under it as its cancel does: nothing is
+// stored, new or edited.
+TEST_F(MasterDetail, AClosingMasterGivesUpTheDetailBeingTypedAndStoresNothing)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    int posts = 0;
+    detail->BeforePost = [&](TDataSet&) { ++posts; };
+    const QString count = "SELECT count(*) FROM " + detail->QualifiedName();
+    const qint64 before = Scalar(count);
+    for (const bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "a new detail" : "a stored detail edited");
+        if (!master->Active())
+            master->Open();
+        ASSERT_TRUE(GotoMaster("VD", 1));
+        if (insert)
+            detail->Append();
+        else
+            detail->Edit();
+        detail->FieldByName("Radek").SetAsInteger(9);
+        detail->FieldByName("Text").SetAsString("z");
+        master->Close();
+        EXPECT_NE(detail->State(), TDataSetState::dsEdit);
+        EXPECT_NE(detail->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(posts, 0);
+        EXPECT_EQ(Scalar(count), before);
+        EXPECT_EQ(Scalar(count + " WHERE Text = 'z' OR Radek = 9"), 0);
+    }
+}

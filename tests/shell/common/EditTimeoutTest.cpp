@@ -82,16 +82,22 @@ TEST_F(EditTimeout, TheCountdownShowsEverySecondDownToZeroAndEndsInThatSecond)
     EXPECT_EQ(thirty.Elapsed(), 0);
 }
 
-TEST_F(EditTimeout, SavePostsTheEditedOnesFromTheLastToTheFirst)
+TEST_F(EditTimeout, SavePostsTheTypedOnesNewOnesTooFromTheLastToTheFirst)
 {
     vehicles->Edit();
     vehicles->FieldByName("Nazev").SetAsString("Nové");
-    trips->Append();  // an insert is not saved by the dialog
+    // A new record is saved as the save key saves it.
+    trips->Append();
+    trips->FieldByName("Vozidlo").SetAsString("A");
+    trips->FieldByName("Datum").SetValue(QDate(2024, 3, 1));
+    trips->FieldByName("Stanice").SetAsString("01");
+    trips->FieldByName("Klic").SetAsInteger(2);
     routes->Edit();
     routes->FieldByName("Odkud").SetAsString("Brno");
     EXPECT_FALSE(ApplyAbortEditResult(ui::IDYES, sources));
-    EXPECT_EQ(log, QStringList({"post taKcesty", "post taKauta"}));
-    EXPECT_EQ(trips->State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(log, QStringList({"post taKcesty", "post taKjizdy", "post taKauta"}));
+    EXPECT_EQ(trips->State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Count("Kjizdy"), 2);
     EXPECT_EQ(VehicleValue("A", "Nazev").toString(), "Nové");
 }
 

@@ -9,6 +9,7 @@
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/TfmAbortEdit.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -239,6 +240,55 @@ TEST_F(EditTimeout, SavingPostsTheEditedSourcesFromTheLastToTheFirst)
     EXPECT_EQ(rady->FieldByName("CaDoklad").AsString(), doklad);
     EXPECT_NE(nazev, "Klíč 1");
     EXPECT_EQ(w->EditTimerId(), 0);
+}
+
+// "Uložit" is the save key's: a new record being typed beside the edited one
+// is saved too, and nothing stays new ("*").
+TEST_F(EditTimeout, SavingSavesANewRecordBesideTheEditedOne)
+{
+    auto* w = Open();
+    rady->Append();
+    rady->FieldByName("Rada").SetAsString("NR");
+    rady->FieldByName("CaDoklad").SetAsString("nová");
+    Type(w->edNazev, Qt::Key_A);
+    modal.Expect([](QDialog& d) { QTest::mouseClick(Dialog(d).btUlozit, Qt::LeftButton); }, "fmAbortEdit");
+    Fire(w);
+    EXPECT_EQ(log, (QStringList{"post taRady", "post taKlice"}));
+    EXPECT_EQ(rady->State(), db::TDataSetState::dsBrowse);
+    EXPECT_TRUE(rady->Locate("Rada", "NR"));
+    EXPECT_EQ(klice->State(), db::TDataSetState::dsBrowse);
+}
+
+// A box open over the program is the user's to answer first: the timer
+// waits again, the record under the box stays in edit, and no countdown
+// shows over the box; once the box is gone the next firing asks.
+TEST_F(EditTimeout, WaitsWhileABoxIsOpen)
+{
+    auto* w = Open();
+    Type(w->edNazev);
+    QDialog box(shell::fmMain);
+    box.setModal(true);
+    box.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::activeModalWidget());
+    const qsizetype shown = modal.Shown().size();
+    Fire(w);
+    EXPECT_EQ(modal.Shown().size(), shown) << "no countdown over the box";
+    EXPECT_EQ(klice->State(), db::TDataSetState::dsEdit);
+    EXPECT_NE(w->EditTimerId(), 0) << "the wait begins again";
+    box.hide();
+    QApplication::processEvents();
+    modal.Expect(
+        [](QDialog& d) {
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &d) << "the countdown's box is in front";
+            QTest::mouseClick(Dialog(d).btZrusit, Qt::LeftButton);
+        },
+        "fmAbortEdit");
+    Fire(w);
+    EXPECT_EQ(modal.Shown().size(), shown + 1);
+    EXPECT_EQ(klice->State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(klice->FieldByName("Nazev").AsString(), "Klíč 1");
 }
 
 TEST_F(EditTimeout, ARefusedSaveLeavesTheRecordInEditAndTheTimerOffUntilTheNextKey)

@@ -7,6 +7,7 @@
 #include "shell/views/Hledani.h"
 
 #include <QLabel>
+#include <functional>
 #include <QLineEdit>
 
 namespace orbela::test {
@@ -151,6 +152,44 @@ TEST_F(FastSearch, LeavingTheEditEndsItAndTheOtherControlKeepsTheFocus)
     EXPECT_FALSE(w->FastSearchActive);
     EXPECT_EQ(History(), QStringList{"Nazev=h"});
     EXPECT_EQ(QApplication::focusWidget(), w->edits[1]);
+}
+
+// A record being typed is not left by a search, which would store it without
+// the user's word: F3 and the menu's "Hledání" do nothing while a record of the
+// window is in edit or being inserted, and work again once it is saved or
+// given up.
+TEST_F(FastSearch, NotWhileARecordIsBeingTyped)
+{
+    ASSERT_TRUE(items->Locate("Cislo", 10, {}));
+    const QString stored = items->FieldByName("Nazev").AsString();
+    struct Case {
+        const char* what;
+        std::function<void()> begin;
+    } cases[] = {
+        {"a stored record edited", [&] {
+             items->Edit();
+             items->FieldByName("Nazev").SetAsString("rozepsaný");
+         }},
+        {"a new record", [&] {
+             items->Insert();
+             items->FieldByName("Nazev").SetAsString("nový");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.begin();
+        FocusGridColumn(w, "Nazev");
+        QApplication::processEvents();
+        Key(Qt::Key_F3);
+        EXPECT_FALSE(w->FastSearchActive);
+        EXPECT_FALSE(w->Commands->RunItem(w->Commands->miHledani)) << "the menu item is disabled";
+        EXPECT_FALSE(w->FastSearchActive);
+        EXPECT_NE(items->State(), db::TDataSetState::dsBrowse) << "the record is still being typed";
+        items->Cancel();
+    }
+    EXPECT_EQ(items->FieldByName("Nazev").AsString(), stored) << "nothing stored";
+    Start(12);
+    EXPECT_TRUE(w->FastSearchActive) << "in browse the search works";
 }
 
 TEST_F(FastSearch, DestroyingTheWindowEndsItSilentlyAlsoWhenTheRowIsGone)

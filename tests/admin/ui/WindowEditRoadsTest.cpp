@@ -1,0 +1,254 @@
+// The roads that take the open firm's data from under the windows (another
+// firm opened, the firm renamed, moved or deleted, a restore, an import,
+// maintenance) with a window holding a record being typed: the window asks
+// its close question first. Ne and Esc stop the road with nothing of it done
+// (the firm open, listed and named as it was, the window open with its
+// typing); Ano lets the road go on and stores nothing of the typing.
+
+#include "BackupWindowsFixture.h"
+
+#include "admin/firms/FirmAdmin.h"
+#include "admin/import/ImportTransfer.h"
+#include "admin/ui/TfmZalObnova.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "shell/menus/MainCommands.h"
+#include "shell/ui/TfmAbsDb.h"
+#include "shell/ui/TfmMain.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cctype>
+#include <functional>
+
+namespace orbela::test {
+namespace {
+
+// An agenda window over the firm's own record.
+class TfmZapis : public shell::TfmAbsDb {
+    Q_OBJECT
+public:
+    explicit TfmZapis(db::TDataSource& source) : source_(source)
+    {
+        setObjectName(QStringLiteral("fmZapis"));
+        setWindowTitle(QStringLiteral("Zápis"));
+        DefaultSplit = 120;
+    }
+    void FormCreate() override
+    {
+        DataSources.AddDataSource(&source_);
+        FDBGrid1->SetDataSource(&source_);
+        TfmAbsDb::FormCreate();
+    }
+
+private:
+    db::TDataSource& source_;
+};
+
+class WindowEditRoads : public BackupWindows {
+protected:
+    void SetUp() override
+    {
+        BackupWindows::SetUp();
+        shell::fmMain = new shell::TfmMain;
+        shell::fmMain->resize(900, 700);
+        shell::fmMain->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (window)
+            if (db::TDataSet* ds = source.DataSet(); ds && ds->Active() && ds->State() != db::TDataSetState::dsBrowse)
+                ds->Cancel();
+        if (window)
+            window->Free();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete shell::fmMain;
+        QApplication::processEvents();
+        BackupWindows::TearDown();
+    }
+
+public:
+    // The window open over the firm's record with the phone number typed.
+    void TypeIntoWindow()
+    {
+        lib::TFTable& firma = dmL->taFirma();
+        if (!firma.Active())
+            firma.Open();
+        source.SetDataSet(&firma);
+        window = shell::CreateForm<TfmZapis>(source);
+        window->SubWindow()->show();
+        window->RestoreOrBringToFront();
+        QApplication::processEvents();
+        firma.Edit();
+        firma.FieldByName("Telefon").SetAsString("602 111 222");
+    }
+    QString StoredTelefon(const QString& folder = QStringLiteral("demo"))
+    {
+        return OnFolder(QDir(data::DataDir()).filePath(folder + "/LDATA/S"), "SELECT Telefon FROM %1.LFirma")
+            .toString();
+    }
+    bool Listed(const QString& name, QString* folder = nullptr)
+    {
+        QString f, root;
+        bool shared = false;
+        const bool found = dmG->FindUcFirma(name, f, root, shared);
+        if (folder)
+            *folder = f;
+        return found;
+    }
+
+    db::TDataSource source;
+    QPointer<TfmZapis> window;
+};
+
+struct TFirmRoad {
+    const char* what;
+    std::vector<std::pair<int, QString>> before; // the road's own boxes before the window's question
+    std::vector<std::pair<int, QString>> after;  // … and after it, by the answer (Ano; Ne/Esc)
+    std::vector<std::pair<int, QString>> afterKept;
+    std::function<void(WindowEditRoads&)> run;
+    std::function<bool(WindowEditRoads&)> wentOn; // what the road did, read back
+    bool closesWindows = true;
+};
+
+const QString kQuestion = QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy.");
+
+class WindowEditRoadsTable : public WindowEditRoads, public ::testing::WithParamInterface<std::tuple<size_t, int>> {
+public:
+    static const std::vector<TFirmRoad>& Roads();
+    // The restore of the user settings only: the firm's data stay as the
+    // windows leave them.
+    void RestoreSettings(bool completes)
+    {
+        ExpectWindow<admin::TfmZalObnova>("fmZalObnova", [completes, this](admin::TfmZalObnova& w) {
+            w.ckDataFirmy->setChecked(false);
+            w.ckDataPrg->setChecked(false);
+            w.ckUsrIni->setChecked(true);
+            if (completes)
+                boxes.Expect(ui::IDOK, "bylo dokončeno");
+            w.bibDalsi->click();
+            restoreAccepted = w.result() == QDialog::Accepted;
+            if (!completes)
+                w.reject();
+        });
+        admin::ShowZalObnovaModal();
+    }
+    bool restoreAccepted = false;
+    bool maintenanceRan = false;
+};
+
+const std::vector<TFirmRoad>& WindowEditRoadsTable::Roads()
+{
+    static const std::vector<TFirmRoad> roads = {
+        {"another firm used", {}, {}, {},
+         [](WindowEditRoads&) { shell::OpenFirma("Beta", false); },
+         [](WindowEditRoads&) { return shell::Firma() == "Beta"; }},
+        {"the firm renamed", {}, {}, {},
+         [](WindowEditRoads&) {
+             admin::RelocateFirm({"Demo", "demo", QString(), false}, {"Demo X", "demo", QString(), false},
+                                 "Vlastnosti firmy");
+         },
+         [](WindowEditRoads& t) { return shell::Firma() == "Demo X" && !t.Listed("Demo"); }},
+        {"the firm's folder moved", {}, {{ui::IDNO, "s původními daty z disku"}}, {},
+         [](WindowEditRoads&) {
+             admin::RelocateFirm({"Demo", "demo", QString(), false}, {"Demo", "demo2", QString(), false},
+                                 "Vlastnosti firmy");
+         },
+         [](WindowEditRoads& t) {
+             QString folder;
+             return t.Listed("Demo", &folder) && folder == "demo2" && shell::Firma() == "Demo";
+         }},
+        {"the open firm deleted", {{ui::IDYES, "Opravdu chcete smazat Demo?"}},
+         {{ui::IDNO, "Chcete také fyzicky smazat data Demo z disku?"}}, {},
+         [](WindowEditRoads&) { admin::DeleteFirm("Demo", "Firmy"); },
+         [](WindowEditRoads& t) { return shell::Firma().isEmpty() && !t.Listed("Demo"); }},
+        {"an import", {}, {}, {},
+         [](WindowEditRoads&) { admin::RunImportTransfer(0, QString(), {admin::TImportFirm{}}, {}); },
+         [](WindowEditRoads&) { return !shell::IsFirmaOpen(); }},
+        {"maintenance", {{ui::IDYES, "Chcete zavřít všechny datové formuláře?"}}, {},
+         {{ui::IDOK, "Údržbu dat nelze spustit, zavřete nejprve všechny datové formuláře."}},
+         [](WindowEditRoads& t) {
+             auto& table = static_cast<WindowEditRoadsTable&>(t);
+             shell::MainCommandHooks().ShowMaintenance = [&table] { table.maintenanceRan = true; };
+             shell::fmMain->ShowMaintenance();
+             shell::MainCommandHooks().ShowMaintenance = nullptr;
+         },
+         [](WindowEditRoads& t) { return static_cast<WindowEditRoadsTable&>(t).maintenanceRan; }},
+        {"a restore of the user settings", {}, {}, {},
+         [](WindowEditRoads& t) {
+             auto& table = static_cast<WindowEditRoadsTable&>(t);
+             // Ano completes the restore; after Ne or Esc the wizard is left.
+             table.RestoreSettings(std::get<1>(table.GetParam()) == ui::IDYES);
+         },
+         [](WindowEditRoads& t) { return static_cast<WindowEditRoadsTable&>(t).restoreAccepted; }, false},
+    };
+    return roads;
+}
+
+TEST_P(WindowEditRoadsTable, TheWindowsQuestionDecidesWhetherTheRoadGoesOn)
+{
+    const TFirmRoad& road = Roads()[std::get<0>(GetParam())];
+    const int answer = std::get<1>(GetParam());
+    const bool yes = answer == ui::IDYES;
+    Firm("Beta", "beta");
+    TakeBackup(Options(false, true, false));
+    admin::THistZipName history;
+    history.Restore();
+    history.SetValue(archive);
+    history.Store();
+    const QString telefon = StoredTelefon();
+    TypeIntoWindow();
+    for (const auto& [result, text] : road.before)
+        boxes.Expect(result, text);
+    boxes.Expect(answer, kQuestion);
+    for (const auto& [result, text] : yes ? road.after : road.afterKept)
+        boxes.Expect(result, text);
+    const size_t shown = boxes.Shown().size();
+    road.run(*this);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    int questions = 0;
+    for (size_t i = shown; i < boxes.Shown().size(); ++i)
+        questions += boxes.Shown()[i].text.contains(QStringLiteral("Změny nebudou uloženy")) ? 1 : 0;
+    EXPECT_EQ(questions, 1) << "the window asked once";
+
+    if (yes) {
+        EXPECT_TRUE(road.wentOn(*this)) << "the road went on";
+        EXPECT_EQ(StoredTelefon(road.what == std::string("the firm's folder moved") ? "demo2" : "demo"), telefon)
+            << "nothing of the typing stored";
+        if (road.closesWindows)
+            EXPECT_TRUE(window.isNull()) << "the window closed";
+        else
+            EXPECT_EQ(dmL->taFirma().State(), db::TDataSetState::dsBrowse);
+    } else {
+        EXPECT_FALSE(road.wentOn(*this)) << "the road stopped";
+        EXPECT_EQ(shell::Firma(), "Demo");
+        QString folder;
+        EXPECT_TRUE(Listed("Demo", &folder));
+        EXPECT_EQ(folder, "demo");
+        EXPECT_TRUE(QFileInfo(QDir(data::DataDir()).filePath("demo/LDATA/S")).isDir());
+        ASSERT_FALSE(window.isNull()) << "the window stays open";
+        EXPECT_EQ(dmL->taFirma().State(), db::TDataSetState::dsEdit);
+        EXPECT_EQ(dmL->taFirma().FieldByName("Telefon").AsString(), "602 111 222");
+        EXPECT_EQ(StoredTelefon(), telefon) << "nothing stored";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadsAndAnswers, WindowEditRoadsTable,
+                         ::testing::Combine(::testing::Range(size_t(0), WindowEditRoadsTable::Roads().size()),
+                                            ::testing::Values(int(ui::IDYES), int(ui::IDNO), int(ui::IDCANCEL))),
+                         [](const ::testing::TestParamInfo<WindowEditRoadsTable::ParamType>& p) {
+                             std::string name = WindowEditRoadsTable::Roads()[std::get<0>(p.param)].what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             const int a = std::get<1>(p.param);
+                             return name + (a == ui::IDYES ? "_Ano" : a == ui::IDNO ? "_Ne" : "_Esc");
+                         });
+
+} // namespace
+} // namespace orbela::test
+
+#include "WindowEditRoadsTest.moc"
