@@ -1091,6 +1091,13 @@ void TFDBGrid::ActiveRowChanged(int row)
 
 void TFDBGrid::ModelStateChanged()
 {
+    // A cancel gives up the record with the text still in its editor: the
+    // editor closes unwritten before the rows are read again, so that nothing
+    // (the focus it hands back to the grid) writes the text into a new edit.
+    if (db::TDataSet* ds = model_->DataSet(); editor_ && ds && ds->Cancelling()) {
+        editorRefused_ = false;
+        CloseEditorNow();
+    }
     verticalHeader()->viewport()->update();
     if (!model_->Active())
         UpdateScrollBar();

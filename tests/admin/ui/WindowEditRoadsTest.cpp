@@ -126,8 +126,10 @@ public:
             w.ckDataFirmy->setChecked(false);
             w.ckDataPrg->setChecked(false);
             w.ckUsrIni->setChecked(true);
-            if (completes)
+            if (completes) {
                 boxes.Expect(ui::IDOK, "bylo dokončeno");
+                boxes.Expect(ui::IDNO, "Ukončit program nyní?"); // the settings restored
+            }
             w.bibDalsi->click();
             restoreAccepted = w.result() == QDialog::Accepted;
             if (!completes)

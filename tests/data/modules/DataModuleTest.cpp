@@ -583,19 +583,18 @@ TEST_F(DataModuleTest, ADataSetUnregisteredWhileClosedIsNotReopened)
         EXPECT_TRUE(t->Active()) << t->Name.toStdString();
 }
 
-TEST_F(DataModuleTest, AClosingThatCannotPostAPendingRecordLeavesEverythingOpen)
+TEST_F(DataModuleTest, AClosingThatFailsMidwayLeavesEverythingOpenAndARecordBeingTypedIsNeverStored)
 {
     TdmTest& m = Connected();
     m.TableByName("tbPokl").First();
-    // The local table closes last; its new record cannot be saved yet.
+    // The local table closes last, and its close fails once.
     TFTable& agendy = m.TableByName("tbAgendy");
     agendy.ConfirmUsrPost = false;
-    agendy.BeforePost = [](db::TDataSet& d) {
-        if (d.FieldByName("Agenda").AsString() == "?")
-            throw db::EDatabaseError("Agenda není vyplněna.");
+    int refusals = 1;
+    agendy.BeforeClose = [&refusals](db::TDataSet&) {
+        if (refusals-- > 0)
+            throw db::EDatabaseError("Tabulku nelze zavřít.");
     };
-    agendy.Insert();
-    agendy.FieldByName("Agenda").SetAsString("?");
     EXPECT_THROW(m.CloseModuleDataSets(), db::EDatabaseError);
     for (TFTable* t : m.Tables()) {
         EXPECT_TRUE(t->Active()) << t->Name.toStdString();
@@ -603,9 +602,10 @@ TEST_F(DataModuleTest, AClosingThatCannotPostAPendingRecordLeavesEverythingOpen)
     }
     EXPECT_TRUE(m.dbS().IsAttached());
 
-    // Once the record is complete the close goes through, and nothing closed
-    // before the failure is opened twice.
-    agendy.FieldByName("Agenda").SetAsString("POK");
+    // A record left being typed is given up by the close, not stored; nothing
+    // closed before the failure is opened twice.
+    agendy.Insert();
+    agendy.FieldByName("Agenda").SetAsString("NEW");
     std::vector<QString> opened;
     for (TFTable* t : m.Tables())
         t->AfterOpen = [&opened](db::TDataSet& d) { opened.push_back(d.Name); };
@@ -613,8 +613,7 @@ TEST_F(DataModuleTest, AClosingThatCannotPostAPendingRecordLeavesEverythingOpen)
     EXPECT_FALSE(m.dbS().IsAttached());
     m.ReopenModuleDataSets();
     EXPECT_EQ(opened, (std::vector<QString>{"tbAgendy", "tbPokl", "tbBez"}));
-    agendy.First();
-    EXPECT_EQ(agendy.FieldByName("Agenda").AsString(), "POK");
+    EXPECT_FALSE(agendy.Locate("Agenda", "NEW"));
 }
 
 TEST_F(DataModuleTest, ASchemaGroupsTablesAreRegisteredInItsOrder)

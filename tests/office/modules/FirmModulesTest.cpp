@@ -418,19 +418,24 @@ TEST_F(FirmModules, AClosingThatFailsMidwayLeavesEveryDataSetOpen)
                 wasOpen.push_back(ds);
     int scrolls = 0;
     dmK->TableByName("taAuta").AfterScroll = [&](db::TDataSet&) { ++scrolls; };
-    // The global module closes last: its pending record cannot be saved once
-    // every firm module is closed already.
+    // The global module closes last: its table fails to close once every firm
+    // module is closed already. Its record being typed is given up, not stored.
     auto& kal = dmG->Table("taKalendar");
     kal.ConfirmUsrPost = false;
-    kal.BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Záznam nelze uložit."); };
+    int refusals = 1;
+    kal.BeforeClose = [&refusals](db::TDataSet&) {
+        if (refusals-- > 0)
+            throw db::EDatabaseError("Tabulku nelze zavřít.");
+    };
+    const auto before = kal.RecordCount();
     kal.Insert();
     kal.FieldByName("Datum").SetAsString("24.12.2026");
 
     try {
         dmG->CloseAllDataSets();
-        ADD_FAILURE() << "the failed save is reported";
+        ADD_FAILURE() << "the failed close is reported";
     } catch (const db::EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Záznam nelze uložit."));
+        EXPECT_EQ(e.Message(), QStringLiteral("Tabulku nelze zavřít."));
     }
     for (auto* ds : wasOpen) {
         EXPECT_TRUE(ds->Active()) << ds->Name.toStdString();
@@ -438,12 +443,13 @@ TEST_F(FirmModules, AClosingThatFailsMidwayLeavesEveryDataSetOpen)
     }
     EXPECT_TRUE(dmL->dbS().IsAttached());
     EXPECT_EQ(scrolls, 0); // reopened without running the program's handlers
-    EXPECT_EQ(kal.State(), db::TDataSetState::dsInsert); // the user's record is still there
+    EXPECT_EQ(kal.State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(kal.RecordCount(), before);
 
-    kal.Cancel();
     dmG->CloseAllDataSets();
     EXPECT_FALSE(dmL->dbS().IsAttached());
     dmG->ReopenDataSets();
     for (auto* ds : wasOpen)
         EXPECT_TRUE(ds->Active()) << ds->Name.toStdString();
+    EXPECT_EQ(kal.RecordCount(), before);
 }

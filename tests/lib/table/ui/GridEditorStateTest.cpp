@@ -380,4 +380,39 @@ TEST_F(GridEditorState, TheMemoEditorOfACellThatTakesNoValueWritesNothing)
     grid->ReadOnly = false;
 }
 
+// A cancel from the program (a window's close answered Ano, the edit
+// timeout's Zrušit) while a cell's editor holds typed text gives the text up
+// with the record: the editor closes unwritten, the record is not put into
+// edit again by the focus the closing editor hands back to the grid.
+TEST_F(GridEditorState, ACancelWhileAnEditorHoldsTypedTextGivesTheTextUp)
+{
+    ui::TScriptedMessageService boxes;
+    for (const bool newRecord : {false, true}) {
+        SCOPED_TRACE(newRecord ? "a new record" : "a stored record");
+        Start("Nazev");
+        const qint64 count = t->RecordCount();
+        const QString stored = Stored(5, "Nazev").toString();
+        if (newRecord) {
+            t->Insert();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(t->State(), db::TDataSetState::dsInsert);
+            grid->setFocus();
+            grid->SetSelectedIndex(ColumnOf("Nazev"));
+        }
+        Type(QStringLiteral("Zahozeno"));
+        ASSERT_TRUE(FocusInEditor());
+        ASSERT_EQ(EditorText().right(8), QStringLiteral("Zahozeno"));
+        ASSERT_NE(t->State(), db::TDataSetState::dsBrowse);
+
+        t->Cancel();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t->State(), db::TDataSetState::dsBrowse);
+        EXPECT_EQ(grid->OpenEditor(), nullptr);
+        EXPECT_EQ(t->RecordCount(), count);
+        EXPECT_EQ(Stored(5, "Nazev").toString(), stored);
+        EXPECT_FALSE(t->Locate("Nazev", QStringLiteral("Zahozeno")));
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Report().toStdString();
+    }
+}
+
 } // namespace
