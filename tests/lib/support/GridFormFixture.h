@@ -109,4 +109,20 @@ protected:
     TFFieldsInfo* info = nullptr;
 };
 
+// The grid over 30 generated items, in a form wide enough for every column.
+class GridItemsFixture : public GridFormFixture {
+protected:
+    void SetUp() override
+    {
+        GridFormFixture::SetUp();
+        Generate(30);
+        t = &Items();
+    }
+    // Builds and shows the form (not yet active).
+    TFDBGrid& MakeItemsForm() { return MakeForm(*t, QSize(1600, 420)); }
+    int Cislo() { return int(t->FieldByName("Cislo").AsInteger()); }
+
+    TFTable* t = nullptr;
+};
+
 } // namespace orbela::lib::test

@@ -116,18 +116,16 @@ const TEditorCase kEditors[] = {
 const QString kRuleRefusal = QStringLiteral("Tuto hodnotu nelze přijmout.");
 const QString kRuleNotice = QStringLiteral("Hodnota přijata.");
 
-class GridEditorLifetime : public lib::test::GridFormFixture {
+class GridEditorLifetime : public lib::test::GridItemsFixture {
 protected:
     void SetUp() override
     {
-        GridFormFixture::SetUp();
-        Generate(30);
-        t = &Items();
+        GridItemsFixture::SetUp();
     }
     void TearDown() override
     {
         CloseWindow();
-        GridFormFixture::TearDown();
+        GridItemsFixture::TearDown();
     }
 
     // The window: a menu bar, the grid, another control; it frees itself when
@@ -135,7 +133,7 @@ protected:
     // window's close does (a refusal keeps it open).
     void BuildWindow()
     {
-        MakeForm(*t, QSize(1600, 420));
+        MakeItemsForm();
         win = form.release();
         win->setAttribute(Qt::WA_DeleteOnClose);
         bar = new QMenuBar(win);
@@ -277,7 +275,6 @@ protected:
         db::TDataSet& ds_;
     };
 
-    TFTable* t = nullptr;
     QPointer<QWidget> win;
     QPointer<QMenuBar> bar;
     QPointer<QLineEdit> other;

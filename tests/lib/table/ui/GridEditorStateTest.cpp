@@ -21,14 +21,12 @@ using namespace orbela::lib;
 
 namespace {
 
-class GridEditorState : public lib::test::GridFormFixture {
+class GridEditorState : public lib::test::GridItemsFixture {
 protected:
     void SetUp() override
     {
-        GridFormFixture::SetUp();
-        Generate(30);
-        t = &Items();
-        MakeForm(*t, QSize(1600, 420));
+        GridItemsFixture::SetUp();
+        MakeItemsForm();
         Activate();
     }
     void TearDown() override
@@ -36,9 +34,8 @@ protected:
         for (const char* name : {"Nazev", "Castka", "Datum", "Kod", "Plati"}) {
             t->FieldByName(name).OnValidate = nullptr;
         }
-        GridFormFixture::TearDown();
+        GridItemsFixture::TearDown();
     }
-    int Cislo() { return int(t->FieldByName("Cislo").AsInteger()); }
     // Keys as the user types them: into whatever has the focus.
     void Type(const QString& text)
     {
@@ -85,7 +82,6 @@ protected:
         return editor && focused && (focused == editor || editor->isAncestorOf(focused));
     }
 
-    TFTable* t = nullptr;
 };
 
 const QString kStateRefusal = QStringLiteral("Tuto hodnotu nelze přijmout.");

@@ -17,18 +17,14 @@ using namespace orbela::lib;
 
 namespace {
 
-class GridEditorsBase : public lib::test::GridFormFixture {
+class GridEditorsBase : public lib::test::GridItemsFixture {
 protected:
     void SetUp() override
     {
-        GridFormFixture::SetUp();
-        Generate(30);
-        t = &Items();
-        MakeForm(*t, QSize(1600, 420));
+        GridItemsFixture::SetUp();
+        MakeItemsForm();
         Activate();
     }
-    int Cislo() { return int(t->FieldByName("Cislo").AsInteger()); }
-    TFTable* t = nullptr;
 };
 
 // --- the in-place check box ------------------------------------------------------------------------

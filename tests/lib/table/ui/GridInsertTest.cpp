@@ -20,14 +20,12 @@ protected:
     void EditingChanged() override { ++changes; }
 };
 
-class GridInsert : public lib::test::GridFormFixture {
+class GridInsert : public lib::test::GridItemsFixture {
 protected:
     void SetUp() override
     {
-        GridFormFixture::SetUp();
-        Generate(30);
-        t = &Items();
-        MakeForm(*t, QSize(1600, 420));
+        GridItemsFixture::SetUp();
+        MakeItemsForm();
         Activate();
         info->SetDuplikace("Datum", true);
         info->SetDuplikace("Castka", true);
@@ -45,9 +43,8 @@ protected:
     void TearDown() override
     {
         link.SetDataSource(nullptr);
-        GridFormFixture::TearDown();
+        GridItemsFixture::TearDown();
     }
-    int Cislo() { return int(t->FieldByName("Cislo").AsInteger()); }
     void Key(int key, Qt::KeyboardModifiers mods = {})
     {
         QTest::keyClick(grid, Qt::Key(key), mods);
@@ -55,7 +52,6 @@ protected:
     }
     QVariantList Row(int n) { return ItemValues(n); }
 
-    TFTable* t = nullptr;
     QStringList trace;
     std::function<void(db::TDataSet&)> onNewRecord;
     TEditingLink link;

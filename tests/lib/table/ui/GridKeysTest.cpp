@@ -39,14 +39,12 @@ protected:
     }
 };
 
-class GridKeysBase : public lib::test::GridFormFixture {
+class GridKeysBase : public lib::test::GridItemsFixture {
 protected:
     void SetUp() override
     {
-        GridFormFixture::SetUp();
-        Generate(30);
-        t = &Items();
-        MakeForm(*t, QSize(1600, 420));
+        GridItemsFixture::SetUp();
+        MakeItemsForm();
         next = new QLineEdit(form.get());
         next->setObjectName("edNext");
         form->layout()->addWidget(next);
@@ -58,7 +56,6 @@ protected:
         };
         Activate();
     }
-    int Cislo() { return int(t->FieldByName("Cislo").AsInteger()); }
     void Key(int key, Qt::KeyboardModifiers mods = {})
     {
         QWidget* target = grid->OpenEditor() ? grid->OpenEditor() : static_cast<QWidget*>(grid);
@@ -81,7 +78,6 @@ protected:
         spy.notices.clear();
     }
 
-    TFTable* t = nullptr;
     QLineEdit* next = nullptr;
     TNoticeSpy spy;
 };
