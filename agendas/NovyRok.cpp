@@ -8,6 +8,7 @@
 #include "platform/db/DBError.h"
 #include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
+#include "platform/ui/ErrorGuard.h"
 
 namespace orbela::agendas {
 
@@ -23,15 +24,6 @@ void Quietly(F&& f) noexcept
     } catch (...) {
         // putting things back goes on with the next step
     }
-}
-
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const db::EDatabaseError*>(&e))
-        return d->Message();
-    if (const auto* i = dynamic_cast<const db::EDBInternalError*>(&e))
-        return i->Message();
-    return QString::fromUtf8(e.what());
 }
 
 // Puts the table's confirmations, position and controls back however the year ends.
@@ -126,7 +118,7 @@ TNovyRokResult NovyRok(lib::TFTable& kal, lib::TFTable& svatky, const std::funct
         } catch (const db::EAbort&) {
         } catch (const std::exception& e) {
             sys::ErrorBox(QString(), QStringLiteral("Záznamy pro další rok se nepodařilo vytvořit.\n%1")
-                                         .arg(ErrorText(e)));
+                                         .arg(ui::ErrorText(e)));
         }
     }
     return result;

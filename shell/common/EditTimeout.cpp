@@ -35,8 +35,7 @@ bool ApplyAbortEditResult(int result, const std::vector<db::TDataSource*>& sourc
         // typed, new ones too, the last bound (a document's items) first.
         for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
             db::TDataSet* d = *it ? (*it)->DataSet() : nullptr;
-            if (d && d->Active()
-                && (d->State() == db::TDataSetState::dsEdit || d->State() == db::TDataSetState::dsInsert))
+            if (InEditOrInsert(d))
                 d->Post();
         }
         return false;

@@ -31,12 +31,12 @@ bool EndUnsavedRecords()
     return hook ? hook() : true;
 }
 
-namespace {
-
 bool InEditOrInsert(const db::TDataSet* ds)
 {
     return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
 }
+
+namespace {
 
 // How many master links lead up from the dataset.
 int MasterDepth(const db::TDataSet* ds)

@@ -28,6 +28,9 @@ bool EndUnsavedRecords();
 // The ending EndUnsavedRecords runs; unassigned: nothing is unsaved.
 std::function<bool()>& EndUnsavedRecordsHook();
 
+// The dataset holds a record being typed (edited or inserted).
+bool InEditOrInsert(const db::TDataSet* ds);
+
 // Gives up what the datasets hold typed, each detail before its master (as
 // Esc in the detail, then in the master, would): nothing of it is stored.
 // Every one is tried; the first failure is raised afterwards.

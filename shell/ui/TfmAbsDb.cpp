@@ -59,11 +59,6 @@ namespace {
 constexpr int kStatusPanelHeight = 19;
 const int kEnterNotice = QEvent::User + 1;
 
-bool InEditOrInsert(const db::TDataSet* ds)
-{
-    return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
-}
-
 // The data module a dataset belongs to, or nullptr.
 data::TdmAbs* ModuleOf(const db::TDataSet* ds)
 {
@@ -1216,21 +1211,19 @@ bool TfmAbsDb::event(QEvent* event)
 
 bool TfmAbsDb::CanClose()
 {
-    return EndEdit(true);
+    return EndEdit();
 }
 
-bool TfmAbsDb::EndEdit(bool ask)
+bool TfmAbsDb::EndEdit()
 {
     const std::initializer_list<db::TDataSetState> typing{db::TDataSetState::dsEdit, db::TDataSetState::dsInsert};
     if (!AnyDataSetInState(typing))
         return true;
-    if (ask) {
-        const int answer = ui::MessageService().MessageBox(
-            QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy."), windowTitle(),
-            ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
-        if (answer != ui::IDYES)
-            return false;
-    }
+    const int answer = ui::MessageService().MessageBox(
+        QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy."), windowTitle(),
+        ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+    if (answer != ui::IDYES)
+        return false;
     std::vector<db::TDataSet*> sets;
     for (int i = DataSources.Count() - 1; i >= 0; --i)
         if (db::TDataSet* ds = DataSources.GetDataSource(i)->DataSet(); ds && ds->Active())

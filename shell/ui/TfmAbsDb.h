@@ -201,15 +201,15 @@ public:
     void FillTemplateMenu(QMenu* menu);
     void BuildTemplateMenus();
     // The question before closing over an unsaved record; true: close (the
-    // record cancelled). It is EndEdit(true).
+    // record cancelled). It is EndEdit.
     bool CanClose() override;
     // The one way the window's edit ends before its data is taken away (its
-    // close, the program's end, the firm's close or change, a restore, the
-    // edit timeout's "Zrušit"): with ask, the close question first. What is
-    // typed is given up, each detail before its master; nothing is stored.
-    // Answers whether the window holds nothing in edit now (false after Ne,
-    // Esc on the question, or a cancel that failed).
-    bool EndEdit(bool ask);
+    // close, the program's end, the firm's close or change, a restore): the
+    // close question, then on Ano what is typed is given up, each detail
+    // before its master; nothing is stored. Answers whether the window holds
+    // nothing in edit now (false after Ne, Esc on the question, or a cancel
+    // that failed).
+    bool EndEdit();
     // Every open navigator window of the program rebuilds its tree when it is
     // built from the table (code-list windows call it after their table changed).
     void RefreshNavigators(db::TDataSet* table);

@@ -50,7 +50,7 @@ bool EndUnsavedForms()
     for (TfmAbsDb* form : AgendaFormsByActivation())
         forms << form;
     for (const QPointer<TfmAbsDb>& form : forms)
-        if (form && !form->EndEdit(true))
+        if (form && !form->EndEdit())
             return false;
     return true;
 }

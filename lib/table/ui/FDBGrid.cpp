@@ -1358,9 +1358,9 @@ void TFDBGrid::mousePressEvent(QMouseEvent* event)
         }
         // The editor's text goes through the field before another cell of
         // the record is chosen; a refusal keeps the editor and its cell.
-        if (const QModelIndex now = indexAt(pos); now.isValid() && !LeaveEditorCell(now))
-            return;
         const QModelIndex now = indexAt(pos);
+        if (now.isValid() && !LeaveEditorCell(now))
+            return;
         if (now.isValid() && now.row() == model_->ActiveRow()) {
             selectedCol_ = now.column();
             QTableView::mousePressEvent(event);
