@@ -2,6 +2,7 @@
 #include "platform/ui/ErrorGuard.h"
 #include "shell/startup/ProgramData.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -171,7 +172,18 @@ void TfmAbsSpravce::RunIfSelected(void (TfmAbsSpravce::*operation)())
 
 void TfmAbsSpravce::Guarded(const std::function<void()>& operation)
 {
+    ++running_;
     ui::RunFromQt(operation);
+    --running_;
+}
+
+void TfmAbsSpravce::closeEvent(QCloseEvent* event)
+{
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace orbela::shell

@@ -57,6 +57,10 @@ public:
     void FormCreate() override;
     void AfterCreate() override { UpdateButtons(); }
     bool FormKeyDown(QKeyEvent* event) override;
+    // Not while one of its commands runs: a close that reaches the window
+    // then (between two of the command's boxes) would free it under the
+    // command.
+    bool CanClose() override { return running_ == 0; }
 
     // Selects the line of the list equal to text (ignoring case when asked);
     // no line when none is.
@@ -66,14 +70,18 @@ protected:
     // The window became active (true) or stopped being active (false).
     virtual void ActivationChanged(bool active);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     // Runs an operation of a button, key or click; a data error it raises is
-    // shown in the error box instead of leaving through the event loop.
-    static void Guarded(const std::function<void()>& operation);
+    // shown in the error box instead of leaving through the event loop. The
+    // window stays open until it ends.
+    void Guarded(const std::function<void()>& operation);
 
 private:
     void ListDoubleClicked();
     void RunIfSelected(void (TfmAbsSpravce::*operation)());
+
+    int running_ = 0; // the commands running (nested through their boxes)
 };
 
 } // namespace orbela::shell

@@ -295,8 +295,11 @@ bool TfmMain::CloseMdiChildren(const QString& className)
     // A closed child is freed by its deferred deletion, and only then lets go
     // of its tables: freed now, so that a firm's connection can move at once
     // (also from a handler or a modal window, where the event loop would
-    // free it only afterwards).
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // free it only afterwards). Only the children closed here: another
+    // window waiting for its deletion may still run a command of its own.
+    for (const QPointer<QMdiSubWindow>& sub : subs)
+        if (sub)
+            QCoreApplication::sendPostedEvents(sub, QEvent::DeferredDelete);
     return all;
 }
 

@@ -498,9 +498,8 @@ void TfmMain::ShowMaintenance()
                 == ui::IDYES
             && EndUnsavedForms())
             CloseMdiChildren(kTfmAbsMdiData);
-        // The closed windows go with the pending events; one that refused stays.
+        // The closed windows are freed by the close itself; one that refused stays.
         QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (CountOpenMdiChildren(kTfmAbsMdiData) > 0) {
             sys::InfoBox(QString(), QStringLiteral("Údržbu dat nelze spustit, zavřete nejprve všechny datové formuláře."));
             return;

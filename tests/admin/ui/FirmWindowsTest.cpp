@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -475,4 +476,52 @@ TEST_F(FirmManager, RenamingInTheLocationDialogKeepsTheFirmSelected)
     EXPECT_EQ(m->GetSelectedName(), "Zeta");
     EXPECT_EQ(m->lbSeznam->currentRow(), 2);
     EXPECT_FALSE(Registered("Alfa"));
+}
+
+// A close that reaches the manager while one of its commands waits for the
+// user (a key or click let through between two boxes, the frame's close
+// button) does not free it under the command: the close is refused while the
+// command runs, and the command ends on a live window.
+TEST_F(FirmManager, AManagerIsNotClosedUnderItsOwnRunningCommand)
+{
+    Firm("Alfa", "ALFA");
+    Firm("Beta", "BETA");
+    TfmFirmy* m = OpenManager();
+    QPointer<QWidget> window(m);
+    m->lbSeznam->setCurrentRow(m->IndexOfFirma("Alfa"));
+
+    class TClosingBoxes final : public ui::IMessageService {
+    public:
+        explicit TClosingBoxes(TfmFirmy& manager) : manager_(manager), previous_(ui::SetMessageService(this)) {}
+        ~TClosingBoxes() override { ui::SetMessageService(previous_); }
+        int MessageBox(const QString& text, const QString&, int) override
+        {
+            texts << text;
+            if (texts.size() == 1) {
+                // The user closes the manager while its question is open;
+                // closed windows are freed at once, as the program frees them.
+                manager_.Close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return ui::IDYES;
+            }
+            return ui::IDNO; // the firm's folder stays on the disk
+        }
+        void SetBusyCursor(bool) override {}
+        QStringList texts;
+
+    private:
+        TfmFirmy& manager_;
+        ui::IMessageService* previous_;
+    } closing(*m);
+
+    m->btSmazat->click();
+    ASSERT_FALSE(window.isNull()) << "the manager stays while its command runs";
+    ASSERT_GE(closing.texts.size(), 1);
+    EXPECT_TRUE(closing.texts.front().contains("Opravdu chcete smazat Alfa?"));
+    EXPECT_FALSE(Registered("Alfa"));
+    EXPECT_EQ(m->lbSeznam->count(), 1) << "the list was read again on the live window";
+    // Once the command has ended, the manager closes as asked.
+    m->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
