@@ -338,11 +338,11 @@ void TfmFirmaPruvA::NextPage()
     }
 }
 
-void TfmFirmaPruvA::done(int result)
+void TfmFirmaPruvA::End(int result)
 {
     // Whatever way the wizard ends unfinished, what it made goes.
     UndoNewFirmData(made_);
-    TfmAbsPruv::done(result);
+    TfmAbsPruv::End(result);
 }
 
 void TfmFirmaPruvA::PrevPage()

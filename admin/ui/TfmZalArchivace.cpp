@@ -183,7 +183,7 @@ void TfmZalArchivace::ShowDetails()
 
 // ---------------------------------------------------------------------------
 
-TfmZalArchivaceDetail::TfmZalArchivaceDetail(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmZalArchivaceDetail::TfmZalArchivaceDetail(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmZalArchivaceDetail"));
     setWindowTitle(QStringLiteral("Detaily archivace"));

@@ -363,7 +363,7 @@ public:
 };
 } // namespace
 
-TfmZalObnovaDetail::TfmZalObnovaDetail(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmZalObnovaDetail::TfmZalObnovaDetail(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmZalObnovaDetail"));
     resize(700, 420);

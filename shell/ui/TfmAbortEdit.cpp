@@ -20,7 +20,7 @@
 
 namespace orbela::shell {
 
-TfmAbortEdit::TfmAbortEdit(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmAbortEdit::TfmAbortEdit(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmAbortEdit"));
     auto* layout = new QVBoxLayout(this);

@@ -75,7 +75,7 @@ QString DataSetLabel(const db::TDataSet& ds)
 
 } // namespace
 
-TfmVyberZaznamu::TfmVyberZaznamu(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmVyberZaznamu::TfmVyberZaznamu(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmVyberZaznamu"));
     setWindowTitle(kCaption);
