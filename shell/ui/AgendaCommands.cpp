@@ -2,6 +2,7 @@
 #include "data/utils/ui/MenuClone.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FFieldsInfo.h"
+#include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
 #include "lib/table/ui/ControlDataInfo.h"
 #include "lib/table/ui/FDBGrid.h"
@@ -774,6 +775,9 @@ void TAgendaCommands::ImportText()
 {
     auto* table = dynamic_cast<db::TTable*>(w_.ActiveTable());
     if (!table)
+        return;
+    // A table the user may not add to is refused before the file is asked for.
+    if (!lib::CheckTablesChange({dynamic_cast<const lib::TFTable*>(table)}, db::TDataChange::Insert))
         return;
     const QString file = ui::DialogService().OpenFileName(QStringLiteral("Import z textu"), MainOptions.DirIE,
                                                           kTextFilter);
