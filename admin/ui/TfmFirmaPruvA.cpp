@@ -323,7 +323,9 @@ void TfmFirmaPruvA::NextPage()
         bool first = false;
         try {
             sys::TWaitCursor busy;
-            FinishNewFirm(Input(), made_, first);
+            // A window that kept its typing leaves the wizard on its page.
+            if (!FinishNewFirm(Input(), made_, first) && made_.Record)
+                return;
         } catch (const std::exception& e) {
             sys::ErrorBoxOf(e);
         }

@@ -36,7 +36,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 namespace orbela::shell {
@@ -310,9 +313,41 @@ void TAgendaCommands::FormDestroy()
 
 // --- running and preparing -------------------------------------------------------------------------
 
+namespace {
+
+// After a command's boxes the control that had the focus gets it back (a
+// box's closing may leave it with the window's frame or the grid under the
+// editor): unless the command closed the window, activated another one,
+// chose another control of the window, or the control went.
+void GiveFocusBack(QWidget& window, QWidget& control)
+{
+    if (!control.isVisible() || !control.isEnabled() || !window.isVisible() || !window.isActiveWindow()
+        || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    for (QWidget* w = &window; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+                return;
+            break;
+        }
+    QWidget* now = QApplication::focusWidget();
+    if (now == &control || (now && window.isAncestorOf(now) && !now->isAncestorOf(&control)))
+        return;
+    control.setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void TAgendaCommands::Run(void (TAgendaCommands::*command)())
 {
+    QPointer<QWidget> window(&w_);
+    QPointer<QWidget> focused(QApplication::focusWidget());
+    if (focused && !w_.isAncestorOf(focused))
+        focused = nullptr;
     lib::RunGuarded([&] { (this->*command)(); });
+    // The command may have freed the window and these commands with it.
+    if (window && focused)
+        GiveFocusBack(*window, *focused);
 }
 
 QWidget* TAgendaCommands::CommandControl() const
