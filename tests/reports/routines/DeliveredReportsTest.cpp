@@ -5,10 +5,12 @@
 #include "reports/routines/RoutinesFixture.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/report/RpExport.h"
 #include "reports/defs/DefinitionFile.h"
 #include "reports/defs/ReportRec.h"
 #include "reports/prepare/ReportTables.h"
 #include "reports/prepare/ReportPrepare.h"
+#include "support/XlsxReader.h"
 
 #include <QDirIterator>
 #include <QLocale>
@@ -578,6 +580,116 @@ TEST_F(EveryDeliveredTotal, EqualsTheSumOfItsRowsByDirectionAndCurrency)
             << "more footers than groups";
         rec.Release();
     }
+}
+
+// A firm with its code lists and no document.
+class EmptyFirmReports : public RoutinesFixture {
+protected:
+    EmptyFirmReports() { withDocuments = false; }
+
+    // A text that is a number as a report prints one ("1 250,00", "0", "-3,5").
+    static bool IsNumber(QString text)
+    {
+        text.remove(' ').remove(QChar(0xA0)).replace(',', '.');
+        bool ok = false;
+        text.toDouble(&ok);
+        return ok;
+    }
+};
+
+// Every delivered report of an empty firm prints each of its sums, a sum of
+// money as "0,00" in its money format (a sum of whole kilometres as "0"), in
+// the preview, in the CSV and in the XLSX (a number cell with the format).
+TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryExport)
+{
+    QStringList files;
+    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(kDelivered.size());
+    files.sort();
+    const QString moneyFormat = report::RpSpreadsheetFormat(QStringLiteral("#,##0.00"));
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    int reportsWithSums = 0;
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+        if (rec.GetType() == 10012)
+            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
+        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
+            rec.Release();
+            continue;
+        }
+        // Whether the report sums: by its definition or by its template.
+        QFile templ(rec.TemplatePath);
+        ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
+        const bool sums = !reports::TDefinitionFile(rec.GetPath()).ReadString("Vzhled", "SouctyPro").isEmpty()
+                          || templ.readAll().contains("SUM(");
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+        rec.Release();
+
+        // The preview: the numbers outside the page bands.
+        int money = 0, whole = 0;
+        for (int p = 0; p < prepared->PageCount(); ++p)
+            for (const report::TRpItem& i : prepared->Page(p)->Items) {
+                if (i.Kind != report::TRpItemKind::Text || i.Band == report::TRpBandKind::PageHeader
+                    || i.Band == report::TRpBandKind::PageFooter || !IsNumber(i.Text.trimmed()))
+                    continue;
+                const QString t = i.Text.trimmed();
+                if (t == "0" && i.Element.contains("VZDALENOST", Qt::CaseInsensitive))
+                    ++whole;
+                else if (t == "0,00")
+                    ++money;
+                else
+                    ADD_FAILURE() << i.Element.toStdString() << " prints " << t.toStdString();
+            }
+        if (sums) {
+            ++reportsWithSums;
+            EXPECT_GT(money, 0) << "no sum printed";
+        }
+
+        // The exports: the same numbers, the same way.
+        const QString csv = tmp.file("empty.csv"), xlsx = tmp.file("empty.xlsx");
+        QFile::remove(csv);
+        QFile::remove(xlsx);
+        report::RpExportCsv(*prepared, csv);
+        report::RpExportXlsx(*prepared, xlsx);
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        int csvMoney = 0, csvWhole = 0;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n"))
+            for (QString field : line.split(';')) {
+                field.remove('"');
+                if (!IsNumber(field))
+                    continue;
+                if (field == "0,00")
+                    ++csvMoney;
+                else if (field == "0")
+                    ++csvWhole;
+                else
+                    ADD_FAILURE() << "CSV: " << field.toStdString();
+            }
+        EXPECT_EQ(csvMoney, money);
+        EXPECT_EQ(csvWhole, whole);
+        const auto sheet = ReadXlsxSheet(xlsx);
+        ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+        int xlsxMoney = 0, xlsxWhole = 0;
+        for (const auto& [r, row] : sheet.Cells)
+            for (const auto& [c, cell] : row) {
+                if (!cell.Type.isEmpty() && cell.Type != "n")
+                    continue;
+                EXPECT_EQ(cell.Text.toDouble(), 0.0) << r << ":" << c;
+                if (cell.NumberFormat == moneyFormat)
+                    ++xlsxMoney;
+                else if (cell.NumberFormat.isEmpty())
+                    ++xlsxWhole;
+                else
+                    ADD_FAILURE() << "XLSX " << r << ":" << c << " format " << cell.NumberFormat.toStdString();
+            }
+        EXPECT_EQ(xlsxMoney, money);
+        EXPECT_EQ(xlsxWhole, whole);
+    }
+    EXPECT_GT(reportsWithSums, 30);
 }
 
 } // namespace
