@@ -70,6 +70,41 @@ TEST(DeliveredRoutineReports, EveryTypeHasADefinitionInTheGroupsOfItsWindowAndEa
             EXPECT_EQ(defaults[group].size(), 1) << group.toStdString() << ": " << defaults[group].join(", ").toStdString();
 }
 
+// A delivered template prints the name of the report that uses it, and a
+// household's reports speak of its groups as its windows do, never of columns
+// (in their headings, group captions and descriptions).
+TEST(DeliveredRoutineReports, ATemplatePrintsItsReportsNameAndHouseholdReportsSayGroup)
+{
+    static const QRegularExpression title(QStringLiteral("<report [^>]*title=\"([^\"]*)\""));
+    static const QRegularExpression heading(QStringLiteral("name=\"NazevSestavy\"[^>]*caption=\"([^\"]*)\""));
+    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    int templates = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.mid(kDelivered.size()).toStdString());
+        reports::TDefinitionFile def(path);
+        const QString name = reports::ParseReportFileName(QFileInfo(path).fileName()).Title;
+        if (const QString templ = def.ReadString("Nastaveni", "Predloha"); !templ.isEmpty()) {
+            QFile f(QFileInfo(path).absolutePath() + "/Predlohy/" + templ);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString xml = QString::fromUtf8(f.readAll());
+            EXPECT_EQ(title.match(xml).captured(1).toStdString(), name.toStdString());
+            if (const auto m = heading.match(xml); m.hasMatch())
+                EXPECT_EQ(m.captured(1).toStdString(), name.toStdString());
+            ++templates;
+        }
+        if (!path.contains("/DomaciUcetnictvi/"))
+            continue;
+        QStringList words = def.ReadSectionValues("Nazev2Navesti");
+        for (QString& w : words)
+            w = w.section('=', 1);
+        words << def.ReadSectionValues("Popis");
+        for (const QString& w : words)
+            EXPECT_FALSE(w.contains(QStringLiteral("sloup"), Qt::CaseInsensitive)) << w.toStdString();
+    }
+    EXPECT_GT(templates, 0);
+}
+
 // The total rows of the summary from top to bottom: the texts of a row side by
 // side, "=" between them (the record count left out).
 QStringList SummaryRows(report::TRpPreparedReport& prepared)
