@@ -167,8 +167,9 @@ TEST_F(UserRights, TheDocumentRightsRefuseTheirCommandsNamingTheMissingRight)
                                        : isEdit   ? TDataSetState::dsEdit
                                                   : TDataSetState::dsBrowse;
         EXPECT_EQ(Pokl().State(), expected);
-        if (!isInsert && !isEdit)
+        if (!isInsert && !isEdit) {
             EXPECT_EQ(Num("SELECT COUNT(*) FROM %1.LPokl WHERE Doklad = 'p0001'"), c.refusal ? 1 : 0);
+        }
         if (Pokl().State() != TDataSetState::dsBrowse)
             Pokl().Cancel();
         CloseWindows();
