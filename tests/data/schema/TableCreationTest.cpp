@@ -472,8 +472,9 @@ TEST(DataSetup, TemplatesGiveEachKindOfFirmListsThatFitTogether)
             EXPECT_EQ(c[2], "0001");
             EXPECT_EQ(c[3].toDouble(), 0.0);
             EXPECT_TRUE(c[4].isEmpty() || chart.contains(c[4]));
-            if (k.accounts && (c[0] == "P" || c[0] == "B"))
+            if (k.accounts && (c[0] == "P" || c[0] == "B")) {
                 EXPECT_FALSE(c[4].isEmpty());
+            }
             agendasWithSeries << c[0];
         }
         for (const QString& agenda : agendas)
