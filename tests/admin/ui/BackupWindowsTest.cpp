@@ -163,9 +163,10 @@ TEST_F(Backup, TheDetailsOpenBesideTheirButtonWithEveryControlWhole)
             for (QLineEdit* edit : {d.edFirstBlock, d.edNextBlock})
                 EXPECT_TRUE(ShowsWhole(*edit, "1457600000")) << edit->objectName().toStdString();
             for (QWidget* child : d.findChildren<QWidget*>())
-                if (child->isVisibleTo(&d))
+                if (child->isVisibleTo(&d)) {
                     EXPECT_TRUE(d.rect().contains(QRect(child->mapTo(&d, QPoint(0, 0)), child->size())))
                         << child->objectName().toStdString();
+                }
             d.reject();
         });
         w.btDetaily->click();

@@ -39,8 +39,9 @@ TEST(DeliveredRoutineReports, EveryTypeHasADefinitionInTheGroupsOfItsWindowAndEa
         if (reports::ParseReportFileName(QFileInfo(path).fileName()).Flags.contains('#'))
             defaults[group] << QFileInfo(path).fileName();
         const QString templ = def.ReadString("Nastaveni", "Predloha");
-        if (!templ.isEmpty())
+        if (!templ.isEmpty()) {
             EXPECT_TRUE(QFile::exists(QFileInfo(path).absolutePath() + "/Predlohy/" + templ)) << path.toStdString();
+        }
     }
     const std::map<int, QStringList> groupsOf = {
         {2000, {"Ucetnictvi/Pokladna", "DomaciUcetnictvi/Hotovost"}},
@@ -89,8 +90,9 @@ TEST(DeliveredRoutineReports, ATemplatePrintsItsReportsNameAndHouseholdReportsSa
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QString xml = QString::fromUtf8(f.readAll());
             EXPECT_EQ(title.match(xml).captured(1).toStdString(), name.toStdString());
-            if (const auto m = heading.match(xml); m.hasMatch())
+            if (const auto m = heading.match(xml); m.hasMatch()) {
                 EXPECT_EQ(m.captured(1).toStdString(), name.toStdString());
+            }
             ++templates;
         }
         if (!path.contains("/DomaciUcetnictvi/"))
@@ -238,8 +240,9 @@ TEST_F(DeliveredTotals, ASumOverNoRowsPrintsInItsColumnsFormat)
         EXPECT_FALSE(rows.isEmpty());
         for (const QString& row : rows)
             for (const QString& text : row.split('='))
-                if (!text.isEmpty() && (text[0].isDigit() || text[0] == '-'))
+                if (!text.isEmpty() && (text[0].isDigit() || text[0] == '-')) {
                     EXPECT_EQ(text.toStdString(), "0,00") << row.toStdString();
+                }
         rec.Release();
     }
 }

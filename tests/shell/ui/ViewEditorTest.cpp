@@ -336,8 +336,9 @@ TEST_F(ViewEditor, TheRecordSelectionDialogKeepsItsFilterOnlyOnOk)
             (c.newSelection ? e.btNovyVyber : e.btVlastnosti)->click();
             // Any end but OK gives the working copy back its filter.
             EXPECT_EQ(e.meFiltr->toPlainText().contains("K3"), c.ok);
-            if (!c.ok)
+            if (!c.ok) {
                 EXPECT_EQ(e.meFiltr->toPlainText(), kept);
+            }
             // What was unchecked before the dialog stays so.
             EXPECT_EQ(ItemOf(*e.cklbSloupce, "Nazev")->checkState(), Qt::Unchecked);
             e.btStorno->click();
