@@ -117,8 +117,8 @@ TEST_F(Calculator, TypedExpressionsShowTheirValueAndOkTakesTheShownNumber)
                 shown = f.cbExpr->currentText();
                 if (c.evaluate && c.box.isEmpty()) {
                     EXPECT_EQ(f.focusWidget(), f.btOK); // no VAT part: on to OK
-                QTest::mouseClick(f.btOK, Qt::LeftButton);
                 }
+                QTest::mouseClick(f.btOK, Qt::LeftButton);
             },
             "fmKalkulacka");
         double value = -1;
