@@ -6,6 +6,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/ui/FInplaceCkBox.h"
 #include "lib/tables/TableUtils.h"
+#include "platform/db/DataSet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -298,15 +299,22 @@ void TFDBGrid::GridTab(bool backwards)
         return;
     }
     // The last tab stop: the next record's first tab-stop column, painted once.
+    // A record whose save was refused stays in edit where its checks put the
+    // column (their "Opravit" chose the field to mend): the column stays.
+    const auto moved = [ds] {
+        return ds->State() != db::TDataSetState::dsEdit && ds->State() != db::TDataSetState::dsInsert;
+    };
     DoBeginUpdate();
     try {
         ds->Next();
     } catch (...) {
-        GoToColumn(0);
+        if (moved())
+            GoToColumn(0);
         DoEndUpdate();
         throw;
     }
-    GoToColumn(0);
+    if (moved())
+        GoToColumn(0);
     DoEndUpdate();
 }
 

@@ -301,6 +301,51 @@ TEST_F(GridKeys, EnterSendsItsNoticeBeforeItMoves)
     EXPECT_EQ(Cislo(), 6);
 }
 
+// Enter and Tab on the last tab stop save the record before the next one:
+// a save refused by the record's checks, whose "Opravit" chose the column of
+// the field to mend, leaves the grid on that record and that column.
+TEST_F(GridKeys, AMoveOnFromTheLastTabStopWhoseSaveIsRefusedStaysOnTheColumnTheChecksChose)
+{
+    for (const char* field : {"Nazev", "Misto", "Castka"})
+        info->SetTabelator(field, true);
+    t->BeforePost = [this](db::TDataSet&) {
+        grid->SetSelectedIndex(ColumnOf("Misto"));
+        throw db::EAbort();
+    };
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool typed; // the key comes from the cell's open editor
+    };
+    const Case cases[] = {{"Enter", Qt::Key_Return, false}, {"Tab in the cell", Qt::Key_Tab, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(t->Locate("Cislo", 5));
+        t->Edit();
+        t->FieldByName("Misto").SetAsString(QStringLiteral("Jinde"));
+        grid->setFocus();
+        grid->SetSelectedIndex(ColumnOf("Castka"));
+        if (c.typed) {
+            Key(Qt::Key_1);
+            ASSERT_NE(grid->OpenEditor(), nullptr);
+        }
+        Key(c.key);
+        EXPECT_EQ(t->State(), db::TDataSetState::dsEdit) << "the save was refused";
+        EXPECT_EQ(Cislo(), 5);
+        EXPECT_EQ(grid->SelectedIndex(), ColumnOf("Misto")) << "the column the checks chose";
+        t->Cancel();
+    }
+    // Saved: the next record's first tab stop.
+    t->BeforePost = nullptr;
+    ASSERT_TRUE(t->Locate("Cislo", 5));
+    t->Edit();
+    grid->SetSelectedIndex(ColumnOf("Castka"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(t->State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Cislo(), 6);
+    EXPECT_EQ(grid->SelectedIndex(), ColumnOf("Nazev")) << "the first tab stop";
+}
+
 TEST_F(GridKeys, ShiftArrowsMarkTheRowLeftGoingDownAndTheRowReachedGoingUp)
 {
     t->First();
