@@ -540,6 +540,7 @@ void TfmAbsDb::ReadIni(const ini::TIniFile& ini)
     SavedSplit = ini.ReadInteger(s, QStringLiteral("SplA"), -1);
     iniSplit_ = SavedSplit;
     fitOnShow_ = SavedSplit < 0 && !ini.ValueExists(s, QStringLiteral("H"));
+    iniWholeForm_ = ini.ReadInteger(s, QStringLiteral("SplF"), -1);
     for (lib::TFDBGrid* g : Grids())
         g->SetMultiLineHeader(ini.ReadBool(s, g->objectName() + QStringLiteral("MLH"), true));
     SetViewMode(ViewModeFromIni(ini.ReadInteger(s, QStringLiteral("VM"), DefaultViewMode())));
@@ -570,6 +571,7 @@ void TfmAbsDb::WriteIni(ini::TIniFile& ini)
     for (lib::TFDBGrid* g : Grids())
         ini.WriteBool(s, g->objectName() + QStringLiteral("MLH"), g->MultiLineHeader());
     ini.WriteInteger(s, QStringLiteral("SplA"), DetailHeight());
+    ini.WriteInteger(s, QStringLiteral("SplF"), WholeFormHeight());
     ini.WriteInteger(s, QStringLiteral("VM"), ViewMode);
     if (QWidget* focused = focusWidget()) {
         QWidget* control = focused;
@@ -1192,10 +1194,26 @@ bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
     return false;
 }
 
+int TfmAbsDb::WholeFormHeight() const
+{
+    const QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
+    if (!content)
+        return -1;
+    const int height = content->sizeHint().height();
+    return ScrollBox1->viewport()->height() >= height ? height : -1;
+}
+
 bool TfmAbsDb::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
         iniSplit_ = -1;
+        // Closed last with its form whole, the window shows its form whole
+        // again, also when the form has grown since (another kind of firm).
+        const QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
+        if (iniWholeForm_ >= 0 && content && content->sizeHint().height() > iniWholeForm_)
+            fitOnShow_ = true;
+        iniWholeForm_ = -1;
+    }
     if (event->type() == QEvent::Show && fitOnShow_) {
         fitOnShow_ = false;
         const bool r = TfmAbsMdiData::event(event);

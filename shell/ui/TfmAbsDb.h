@@ -252,6 +252,8 @@ protected:
     // the default one. A list alone grows to show its columns whole across
     // and its rows.
     virtual void FitFirstSize();
+    // The height of the detail's form when the detail shows it whole, else -1.
+    int WholeFormHeight() const;
 
     void FormActivate() override;
     void closeEvent(QCloseEvent* event) override;
@@ -290,6 +292,10 @@ private:
     // The split read from the ini, kept until the window is first shown: the
     // defaults its building applies do not replace it.
     int iniSplit_ = -1;
+    // The height of the detail's form when the window was last closed showing
+    // it whole (-1: not whole, or not known). A taller form now (another kind
+    // of firm shows other rows) is fitted as at the first opening.
+    int iniWholeForm_ = -1;
     int editTimerId_ = 0;
 };
 

@@ -99,8 +99,28 @@ protected:
             EXPECT_LE(w.ScrollBox1->viewport()->height(), w.ScrollBox1->widget()->sizeHint().height()) << rows << " rows";
         }
     }
+    // The detail's form without a scroll bar, each of its controls whole.
+    static void ExpectFormWhole(shell::TfmAbsDb& w)
+    {
+        if (!w.paTop->isVisible()) // a list alone has no form
+            return;
+        EXPECT_FALSE(w.ScrollBox1->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(w.ScrollBox1->horizontalScrollBar()->isVisible());
+        QWidget* form = w.ScrollBox1->widget();
+        const QRect shown = w.ScrollBox1->viewport()->rect();
+        for (QWidget* control : form->findChildren<QWidget*>())
+            if (control->isVisibleTo(form)
+                && (dynamic_cast<lib::IDataControl*>(control) || qobject_cast<lib::TFLabel*>(control))) {
+                const QRect r(control->mapTo(w.ScrollBox1->viewport(), QPoint(0, 0)), control->size());
+                EXPECT_TRUE(shown.contains(r)) << control->objectName().toStdString();
+            }
+    }
     // The first start in a firm of the kind (see the tests below).
     void FirstStart(const QString& kind);
+    // The windows were last closed in a firm of another kind, whose forms
+    // have other rows: opened in this firm, each shows its own form whole,
+    // the split and the size stored by the other firm's form notwithstanding.
+    void FromAnotherKind(const QString& from, const QString& to);
     // The darkest colour painted inside the edit's frame: its text's.
     static QColor Ink(QWidget& edit)
     {
@@ -240,18 +260,7 @@ void WindowLook::FirstStart(const QString& kind)
             const QRect frame = w->Frame()->geometry();
             EXPECT_TRUE(area->rect().contains(frame))
                 << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-            if (w->paTop->isVisible()) { // a list alone has no form
-                EXPECT_FALSE(w->ScrollBox1->verticalScrollBar()->isVisible());
-                EXPECT_FALSE(w->ScrollBox1->horizontalScrollBar()->isVisible());
-                QWidget* form = w->ScrollBox1->widget();
-                const QRect shown = w->ScrollBox1->viewport()->rect();
-                for (QWidget* control : form->findChildren<QWidget*>())
-                    if (control->isVisibleTo(form)
-                        && (dynamic_cast<lib::IDataControl*>(control) || qobject_cast<lib::TFLabel*>(control))) {
-                        const QRect r(control->mapTo(w->ScrollBox1->viewport(), QPoint(0, 0)), control->size());
-                        EXPECT_TRUE(shown.contains(r)) << control->objectName().toStdString();
-                    }
-            }
+            ExpectFormWhole(*w);
             ExpectListRows(*w, area->height());
             // Every title of the list on its line whole, and a list alone
             // whole across.
@@ -285,6 +294,44 @@ TEST_F(WindowLook, AtTheFirstStartEveryAgendaWindowShowsItsFormWholeAndThenItsRo
 TEST_F(WindowLook, AtTheFirstStartEveryWindowOfADoubleEntryFirmShowsItsFormWholeAndThenItsRows)
 {
     FirstStart(QStringLiteral("P"));
+}
+
+void WindowLook::FromAnotherKind(const QString& from, const QString& to)
+{
+    Firm(from);
+    ui::SetAvailableScreenArea(QRect(0, 0, 1280, 800));
+    QFile::remove(data::UserIniFile());
+    shell::fmMain->ReadIni(ini::TIniFile(data::UserIniFile()));
+    TKeyDriver::Settle();
+    for (const TAgendaCase& c : kAgendaWindows) {
+        shell::TfmAbsDb* w = Open(c.open);
+        ASSERT_TRUE(w) << c.window;
+        w->Close();
+        TKeyDriver::Settle();
+    }
+    Other(QStringLiteral("UPDATE %1.LFirma SET TypOrganizace = '") + to + QStringLiteral("'"));
+    dmL->taFirma().Refresh();
+    ASSERT_EQ(dmL->GetTypOrganizace(), to);
+    for (const TAgendaCase& c : kAgendaWindows) {
+        SCOPED_TRACE(c.window);
+        shell::TfmAbsDb* w = Open(c.open);
+        ASSERT_TRUE(w);
+        ExpectFormWhole(*w);
+        w->Close();
+        TKeyDriver::Settle();
+    }
+    ui::SetAvailableScreenArea(QRect());
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
+
+TEST_F(WindowLook, AWindowLastClosedInASingleEntryFirmShowsADoubleEntryFirmsFormWhole)
+{
+    FromAnotherKind(QStringLiteral("J"), QStringLiteral("P"));
+}
+
+TEST_F(WindowLook, AWindowLastClosedInADoubleEntryFirmShowsASingleEntryFirmsFormWhole)
+{
+    FromAnotherKind(QStringLiteral("P"), QStringLiteral("J"));
 }
 
 // The cash book at its first size on a screen of 1280 × 800 and of
