@@ -13,8 +13,11 @@ using T = TRoutineStep;
 
 // --- tables and joins ----------------------------------------------------------------------------
 
-#define CASH " FROM :ORBELALS:LPokl P" ORBELA_SERIES_JOIN("P")
+#define CASH " FROM :ORBELALS:LPokl P" ORBELA_SERIES_JOIN("P") ORBELA_FIRM_JOIN
 #define JOURNAL " FROM :ORBELACS:Cdenik C"
+// The journal with each row's series and the firm, for its currency.
+#define JOURNAL_OF_SERIES JOURNAL ORBELA_SERIES_JOIN("C") ORBELA_FIRM_JOIN
+#define CURRENCY ORBELA_ROW_CURRENCY " AS Mena"
 #define COLUMN_OF_ROW " JOIN (SELECT Sloupec AS SloupecKod, Nazev AS NazevSloupce FROM :ORBELALS:LSloupce) S ON S.SloupecKod = C.Sloupec"
 #define KIND_OF_ROW " JOIN (SELECT Druh AS DruhKod, Nazev AS NazevDruhu FROM :ORBELALS:Ldruhy) K ON K.DruhKod = C.Druh"
 // The overviews: the kind or the column table first, every journal row joined to it.
@@ -44,40 +47,49 @@ using T = TRoutineStep;
 #define CASH_KEY_ORDER "ORDER BY P.DoklRada, P.DoklCislo"
 // Carry-over groups are left out when their sum is 0 in hundredths: amounts
 // are binary, and 0.10 + 0.20 - 0.30 is not 0.
-#define CARRY_OVER_GROUPS "GROUP BY P.DoklRada, P.SmerPlatby, D.Nazev HAVING ROUND(SUM(P.CastkaVlastni), 2) <> 0"
+#define CARRY_OVER_GROUPS                                                                                    \
+    "GROUP BY P.DoklRada, P.SmerPlatby, D.Nazev, D.MenaRady HAVING ROUND(SUM(P.CastkaVlastni), 2) <> 0"
 
+// The journal's sums add amounts of one currency each: a row a currency.
 #define BY_COLUMN_AND_KIND                                                                                   \
-    "SELECT C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem" JOURNAL COLUMN_OF_ROW KIND_OF_ROW
+    "SELECT C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem, " CURRENCY              \
+    JOURNAL_OF_SERIES COLUMN_OF_ROW KIND_OF_ROW
 #define BY_COLUMN_AND_KIND_TAIL                                                                              \
-    "GROUP BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu ORDER BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu"
-#define BY_COLUMN "SELECT C.Sloupec, S.NazevSloupce, SUM(C.Celkem) AS Celkem" JOURNAL COLUMN_OF_ROW
-#define BY_COLUMN_TAIL "GROUP BY C.Sloupec, S.NazevSloupce ORDER BY C.Sloupec, S.NazevSloupce"
-#define BY_KIND "SELECT C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem" JOURNAL KIND_OF_ROW
-#define BY_KIND_TAIL "GROUP BY C.Druh, K.NazevDruhu ORDER BY C.Druh, K.NazevDruhu"
-#define DAILY(name) "SELECT C.Datum, SUM(C.Celkem) AS " name JOURNAL
+    "GROUP BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, " ORBELA_ROW_CURRENCY                          \
+    " ORDER BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, Mena"
+#define BY_COLUMN "SELECT C.Sloupec, S.NazevSloupce, SUM(C.Celkem) AS Celkem, " CURRENCY JOURNAL_OF_SERIES COLUMN_OF_ROW
+#define BY_COLUMN_TAIL                                                                                       \
+    "GROUP BY C.Sloupec, S.NazevSloupce, " ORBELA_ROW_CURRENCY " ORDER BY C.Sloupec, S.NazevSloupce, Mena"
+#define BY_KIND "SELECT C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem, " CURRENCY JOURNAL_OF_SERIES KIND_OF_ROW
+#define BY_KIND_TAIL "GROUP BY C.Druh, K.NazevDruhu, " ORBELA_ROW_CURRENCY " ORDER BY C.Druh, K.NazevDruhu, Mena"
+#define DAILY(name) "SELECT C.Datum, SUM(C.Celkem) AS " name ", " CURRENCY JOURNAL_OF_SERIES
 // A day's incomes less its expenses, as the month table counts them.
 #define DAILY_SIGNED                                                                                         \
     "SELECT C.Datum, SUM(CASE C.SmerPlatby WHEN 'P' THEN C.Celkem WHEN 'V' THEN -C.Celkem ELSE 0 END)"       \
-    " AS CelkemSeZnamenkem" JOURNAL
-#define BY_DATE "GROUP BY C.Datum ORDER BY C.Datum"
+    " AS CelkemSeZnamenkem, " CURRENCY JOURNAL_OF_SERIES
+#define BY_DATE "GROUP BY C.Datum, " ORBELA_ROW_CURRENCY " ORDER BY C.Datum, Mena"
+// The trend template's days: one sum a day.
+#define DAILY_TREND "SELECT C.Datum, SUM(C.Celkem) AS Celkem" JOURNAL
+#define BY_DAY "GROUP BY C.Datum ORDER BY C.Datum"
 
 const std::vector<TRoutineRow> kRows = {
     // --- cash, bank, internal documents, payment orders ------------------------------------------
     {2000, "CashBookListData", S::Cash, "P.DoklRada",
      {{"Pokladna",
        "SELECT P.Datum, P.DoklRada, D.Nazev, P.DoklCislo, P.Doklad, P.Druh, P.Text, P.Firma, P.FirmaNazev,"
-       " P.FirmaJmeno, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni" CASH,
+       " P.FirmaJmeno, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni, " CURRENCY CASH,
        "", CASH_KEY_ORDER}},
      T::CashCarryOver, false,
      {"", "SELECT NULL, P.DoklRada, D.Nazev, '', '', '', '', '', '', '', P.SmerPlatby, 'převod',"
-          " SUM(P.CastkaVlastni)" CASH,
+          " SUM(P.CastkaVlastni), " ORBELA_ROW_CURRENCY CASH,
       "", CARRY_OVER_GROUPS},
      "ORDER BY DoklRada, SmerPlatby, Datum, Nazev"},
     {2001, "CashSeriesSummaryData", S::Cash, "P.DoklRada",
-     {{"Pokladna", "SELECT P.Datum, P.DoklRada, D.Nazev, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni" CASH, "",
+     {{"Pokladna",
+       "SELECT P.Datum, P.DoklRada, D.Nazev, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni, " CURRENCY CASH, "",
        CASH_KEY_ORDER}},
      T::CashCarryOver, false,
-     {"", "SELECT NULL, P.DoklRada, D.Nazev, P.SmerPlatby, 'převod', SUM(P.CastkaVlastni)" CASH, "",
+     {"", "SELECT NULL, P.DoklRada, D.Nazev, P.SmerPlatby, 'převod', SUM(P.CastkaVlastni), " ORBELA_ROW_CURRENCY CASH, "",
       CARRY_OVER_GROUPS},
      "ORDER BY DoklRada, SmerPlatby, Nazev, Datum"},
     {2002, "CashDocumentsData", S::Cash, "P.DoklRada",
@@ -131,18 +143,18 @@ const std::vector<TRoutineRow> kRows = {
     // --- journal listings and monthly totals -----------------------------------------------------
     {5000, "JournalByColumnData", S::Journal, "C.DoklRada",
      {{"Denik",
-       "SELECT C.*, D.Nazev, K.NazevDruhu, S.NazevSloupce" JOURNAL ORBELA_SERIES_JOIN("C") " LEFT OUTER" KIND_OF_ROW
+       "SELECT C.*, D.Nazev, K.NazevDruhu, S.NazevSloupce, " CURRENCY JOURNAL_OF_SERIES " LEFT OUTER" KIND_OF_ROW
        " LEFT OUTER" COLUMN_OF_ROW,
        "", "ORDER BY C.Sloupec, C.Druh, C.Datum"}}},
     {5001, "JournalByDateData", S::Journal, "C.DoklRada",
-     {{"Denik", "SELECT C.*, D.Nazev" JOURNAL ORBELA_SERIES_JOIN("C"), "", "ORDER BY C.Datum, C.Doklad"}}},
+     {{"Denik", "SELECT C.*, D.Nazev, " CURRENCY JOURNAL_OF_SERIES, "", "ORDER BY C.Datum, C.Doklad"}}},
     {5002, "JournalMonthlyData", S::Journal, "M.DoklRada",
      {{"Denik", "SELECT M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej" MONTHS, "",
        "GROUP BY M.MesRok ORDER BY M.MesRok"}},
      T::JournalMonthTable},
     {5010, "JournalDailyIncomeExpenseData", S::Journal, "C.DoklRada",
-     {{"UcKnihaVyvojPrijmuAVydajuDnyPrijmy", DAILY("Celkem"), INCOME, BY_DATE},
-      {"UcKnihaVyvojPrijmuAVydajuDnyVydaje", DAILY("Celkem"), EXPENSE, BY_DATE}}},
+     {{"UcKnihaVyvojPrijmuAVydajuDnyPrijmy", DAILY_TREND, INCOME, BY_DAY},
+      {"UcKnihaVyvojPrijmuAVydajuDnyVydaje", DAILY_TREND, EXPENSE, BY_DAY}}},
     {5011, "JournalMonthlyTrendData", S::Journal, "M.DoklRada",
      {{"UcKnihaVyvojPrijmuAVydajuMesPrijmy",
        "SELECT M.DenMesRok, M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej" MONTHS, "",
