@@ -704,9 +704,10 @@ void SplitTemplateTotalsByCurrency(TRpReport& report, const QString& dataset, co
                 if (!firstLine || e->Top < *firstLine)
                     firstLine = e->Top;
             }
+        // The caption at the left of that line, before its first element (the
+        // record count or a sum), as a group footer's "Celkem za …".
         for (const auto& e : original)
-            if (const auto* x = dynamic_cast<const TRpExpr*>(e.get());
-                x && x->Expression.contains(amount) && firstLine && e->Top == *firstLine)
+            if (firstLine && e->Top == *firstLine && e->Left > 0)
                 captionRight = captionRight < 0 ? e->Left : std::min(captionRight, e->Left);
         const TRpLength step = band->Height;
         for (qsizetype n = 0; n < currencies.size(); ++n) {
@@ -714,7 +715,6 @@ void SplitTemplateTotalsByCurrency(TRpReport& report, const QString& dataset, co
             if (firstLine && captionRight > 0) {
                 auto& l = band->Add<TRpLabel>(report.MakeUniqueName(QStringLiteral("TxtCelkemMena"), QStringLiteral("TRpLabel")));
                 l.Caption = QStringLiteral("Celkem ") + currency;
-                l.Alignment = TRpAlignment::Right;
                 l.Left = 0;
                 l.Top = *firstLine + TRpLength(n) * step;
                 l.Width = std::max<TRpLength>(0, captionRight - Du(4));
