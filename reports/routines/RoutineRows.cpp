@@ -21,15 +21,19 @@ using T = TRoutineStep;
 #define COLUMN_OF_ROW " JOIN (SELECT Sloupec AS SloupecKod, Nazev AS NazevSloupce FROM :ORBELALS:LSloupce) S ON S.SloupecKod = C.Sloupec"
 #define KIND_OF_ROW " JOIN (SELECT Druh AS DruhKod, Nazev AS NazevDruhu FROM :ORBELALS:Ldruhy) K ON K.DruhKod = C.Druh"
 // The overviews: the kind or the column table first, every journal row joined to it.
+// The journal rows the overviews join, each with the currency of its amount.
+#define JOURNAL_ROWS_WITH_CURRENCY                                                                           \
+    " C.Druh AS DenikDruh, C.Sloupec AS DenikSloupec, C.SmerPlatby AS DenikSmer, C.Datum, C.Celkem, "        \
+    ORBELA_ROW_CURRENCY " AS Mena" JOURNAL_OF_SERIES
 #define KINDS_FIRST                                                                                          \
-    " FROM :ORBELALS:Ldruhy K RIGHT OUTER JOIN (SELECT Druh AS DenikDruh, Sloupec AS DenikSloupec,"          \
-    " SmerPlatby AS DenikSmer, Datum, Celkem FROM :ORBELACS:Cdenik) C ON C.DenikDruh = K.Druh"              \
+    " FROM :ORBELALS:Ldruhy K RIGHT OUTER JOIN (SELECT" JOURNAL_ROWS_WITH_CURRENCY ") C"                    \
+    " ON C.DenikDruh = K.Druh"                                                                               \
     " LEFT OUTER JOIN (SELECT Sloupec AS SloupecKod, Nazev AS NazevSloupce, Typ FROM :ORBELALS:LSloupce) S"  \
     " ON S.SloupecKod = C.DenikSloupec"
 #define COLUMNS_FIRST                                                                                        \
-    " FROM :ORBELALS:LSloupce S RIGHT OUTER JOIN (SELECT Sloupec AS DenikSloupec, Druh AS DenikDruh,"       \
-    " SmerPlatby, Datum, Celkem FROM :ORBELACS:Cdenik) C ON C.DenikSloupec = S.Sloupec"
-#define MONTHS " FROM RDenikMes M" ORBELA_SERIES_JOIN("M")
+    " FROM :ORBELALS:LSloupce S RIGHT OUTER JOIN (SELECT C.DenikSmer AS SmerPlatby, C.* FROM (SELECT"       \
+    JOURNAL_ROWS_WITH_CURRENCY ") C) C ON C.DenikSloupec = S.Sloupec"
+#define MONTHS " FROM RDenikMes M" ORBELA_SERIES_JOIN("M") ORBELA_FIRM_JOIN
 #define RECEIVABLES "SELECT Z.* FROM :ORBELALS:Lpz Z"
 #define READINGS                                                                                             \
     " FROM :ORBELAKS:KSpotreb R LEFT OUTER JOIN (SELECT Spotreba AS SpotrebaKod, Nazev AS NazevSpotreby,"   \
@@ -149,16 +153,16 @@ const std::vector<TRoutineRow> kRows = {
     {5001, "JournalByDateData", S::Journal, "C.DoklRada",
      {{"Denik", "SELECT C.*, D.Nazev, " CURRENCY JOURNAL_OF_SERIES, "", "ORDER BY C.Datum, C.Doklad"}}},
     {5002, "JournalMonthlyData", S::Journal, "M.DoklRada",
-     {{"Denik", "SELECT M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej" MONTHS, "",
-       "GROUP BY M.MesRok ORDER BY M.MesRok"}},
+     {{"Denik", "SELECT M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej, " CURRENCY MONTHS, "",
+       "GROUP BY M.MesRok, " ORBELA_ROW_CURRENCY " ORDER BY M.MesRok, Mena"}},
      T::JournalMonthTable},
     {5010, "JournalDailyIncomeExpenseData", S::Journal, "C.DoklRada",
      {{"UcKnihaVyvojPrijmuAVydajuDnyPrijmy", DAILY_TREND, INCOME, BY_DAY},
       {"UcKnihaVyvojPrijmuAVydajuDnyVydaje", DAILY_TREND, EXPENSE, BY_DAY}}},
     {5011, "JournalMonthlyTrendData", S::Journal, "M.DoklRada",
      {{"UcKnihaVyvojPrijmuAVydajuMesPrijmy",
-       "SELECT M.DenMesRok, M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej" MONTHS, "",
-       "GROUP BY M.DenMesRok, M.MesRok ORDER BY M.DenMesRok, M.MesRok"}},
+       "SELECT M.DenMesRok, M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej, " CURRENCY MONTHS,
+       "", "GROUP BY M.DenMesRok, M.MesRok, " ORBELA_ROW_CURRENCY " ORDER BY M.DenMesRok, M.MesRok, Mena"}},
      T::JournalMonthTable},
 
     // --- meter readings and the log book ---------------------------------------------------------
@@ -189,8 +193,8 @@ const std::vector<TRoutineRow> kRows = {
 
     // --- overviews by kind and by column ---------------------------------------------------------
     {10000, "KindTotalsByColumnTypeData", S::None, "",
-     {{"Druhy", "SELECT S.Typ, C.DenikSmer AS SmerPlatby, K.Druh, K.Nazev, SUM(Celkem)" KINDS_FIRST, "",
-       "GROUP BY S.Typ, K.Druh, K.Nazev, C.DenikSmer ORDER BY S.Typ, K.Druh, K.Nazev, C.DenikSmer"}},
+     {{"Druhy", "SELECT S.Typ, C.DenikSmer AS SmerPlatby, K.Druh, K.Nazev, SUM(Celkem), C.Mena" KINDS_FIRST, "",
+       "GROUP BY S.Typ, K.Druh, K.Nazev, C.DenikSmer, C.Mena ORDER BY S.Typ, K.Druh, K.Nazev, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10001, "KindTotalsIncomeExpenseData", S::None, "",
      {{"DruhyPrehlPVDPrijmy", "SELECT K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST, "C.DenikSmer = 'P'",
@@ -200,8 +204,8 @@ const std::vector<TRoutineRow> kRows = {
      T::None, true},
     {10002, "KindDailyByColumnTypeData", S::None, "",
      {{"Druhy",
-       "SELECT C.Datum, K.Druh, K.Nazev, C.DenikSmer AS SmerPlatby, S.Typ, SUM(Celkem) AS Celkem" KINDS_FIRST, "",
-       "GROUP BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer ORDER BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer"}},
+       "SELECT C.Datum, K.Druh, K.Nazev, C.DenikSmer AS SmerPlatby, S.Typ, SUM(Celkem) AS Celkem, C.Mena" KINDS_FIRST, "",
+       "GROUP BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer, C.Mena ORDER BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10003, "KindDailyIncomeExpenseData", S::None, "",
      {{"DruhyVyvojPVDPrijmy", "SELECT C.Datum, K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST,
@@ -212,14 +216,14 @@ const std::vector<TRoutineRow> kRows = {
     {10004, "KindTotalsByColumnData", S::None, "",
      {{"Druhy",
        "SELECT C.DenikSmer AS SmerPlatby, S.Typ, S.SloupecKod AS Sloupec, S.NazevSloupce, K.Druh, K.Nazev,"
-       " SUM(Celkem)" KINDS_FIRST,
+       " SUM(Celkem), C.Mena" KINDS_FIRST,
        "",
-       "GROUP BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer"
-       " ORDER BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer"}},
+       "GROUP BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer, C.Mena"
+       " ORDER BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10010, "ColumnTotalsData", S::None, "",
-     {{"Sloupce", "SELECT S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "",
-       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby ORDER BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby"}},
+     {{"Sloupce", "SELECT S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem) AS Celkem, C.Mena" COLUMNS_FIRST, "",
+       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena ORDER BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena"}},
      T::None, true},
     {10011, "ColumnTotalsIncomeExpenseData", S::None, "",
      {{"SloupcePrehlPVSPrijem", "SELECT S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem)" COLUMNS_FIRST,
@@ -229,16 +233,16 @@ const std::vector<TRoutineRow> kRows = {
      T::None, true},
     {10012, "ColumnKindTotalsData", S::None, "",
      {{"SloupcePrehlPVDruPrijem",
-       "SELECT S.Sloupec, S.Nazev, C.DenikDruh AS Druh, K.NazevDruhu, C.SmerPlatby, SUM(Celkem)" COLUMNS_FIRST
+       "SELECT S.Sloupec, S.Nazev, C.DenikDruh AS Druh, K.NazevDruhu, C.SmerPlatby, SUM(Celkem), C.Mena" COLUMNS_FIRST
        " LEFT OUTER JOIN (SELECT Druh AS DruhKod, Nazev AS NazevDruhu FROM :ORBELALS:Ldruhy) K ON K.DruhKod = C.DenikDruh",
        "S.Sloupec = :Sloupec",
-       "GROUP BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby"
-       " ORDER BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby"}},
+       "GROUP BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby, C.Mena"
+       " ORDER BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby, C.Mena"}},
      T::ColumnChoice, true},
     {10013, "ColumnDailyTotalsData", S::None, "",
-     {{"Sloupce", "SELECT S.Typ, C.SmerPlatby, S.Sloupec, S.Nazev, C.Datum, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "",
-       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby"
-       " ORDER BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby"}},
+     {{"Sloupce", "SELECT S.Typ, C.SmerPlatby, S.Sloupec, S.Nazev, C.Datum, SUM(Celkem) AS Celkem, C.Mena" COLUMNS_FIRST, "",
+       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby, C.Mena"
+       " ORDER BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby, C.Mena"}},
      T::None, true},
     {10014, "ColumnDailyIncomeExpenseData", S::None, "",
      {{"SloupceVyvojPVDenPrijmy", "SELECT C.Datum, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "C.SmerPlatby = 'P'",

@@ -59,6 +59,18 @@ protected:
         f.close();
         return AutoReportOptionsOf(TDefinitionFile(f.fileName()));
     }
+    // The split values read from the rows, the layout built and run over them.
+    std::vector<TRpPage> Generate(TRpMemDataset& ds, TAutoReportOptions& o, std::unique_ptr<TRpReport>* layout = nullptr)
+    {
+        ReadSplitValues(ds, o);
+        auto r = LayoutAutoReport(ds, o);
+        TRpDatasetResolver resolver;
+        resolver.Add(&ds);
+        std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
+        if (layout)
+            *layout = std::move(r);
+        return pages;
+    }
     TScaledMeasurer measurer_;
     IRpTextMeasurer* previous_ = nullptr;
     orbela::test::TempDir tmp_;
@@ -537,11 +549,7 @@ TEST_F(AutoReport, TotalsAddNoAmountsOfOppositeDirectionOrOtherCurrency)
         o.SplitColumns = c.split;
         o.SplitCaptions = {"P=Pohledávky", "V=Závazky"};
         o.SplitBalance = c.balance;
-        ReadSplitValues(*ds, o);
-        const auto r = LayoutAutoReport(*ds, o);
-        TRpDatasetResolver resolver;
-        resolver.Add(ds.get());
-        const std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
+        const std::vector<TRpPage> pages = Generate(*ds, o);
         EXPECT_EQ(TotalRows(pages, TRpBandKind::Summary, 1), c.summary);
         if (*c.group) {
             EXPECT_EQ(TotalRows(pages, TRpBandKind::GroupFooter, 1), c.firstFooter);
@@ -612,11 +620,8 @@ TEST_F(AutoReport, TotalsApartByCurrencyOnlyWhereTheRowsHoldSeveral)
         o.SplitCaptions = {"P=Příjmy", "V=Výdaje"};
         o.SplitBalance = *c.split ? "Rozdíl" : "";
         o.CurrencyColumn = "Mena";
-        ReadSplitValues(*ds, o);
-        const auto r = LayoutAutoReport(*ds, o);
-        TRpDatasetResolver resolver;
-        resolver.Add(ds.get());
-        const std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
+        std::unique_ptr<TRpReport> r;
+        const std::vector<TRpPage> pages = Generate(*ds, o, &r);
         EXPECT_EQ(TotalRows(pages, TRpBandKind::Summary, 1), c.summary);
         if (*c.group) {
             EXPECT_EQ(TotalRows(pages, TRpBandKind::GroupFooter, 1), c.firstFooter);

@@ -630,8 +630,9 @@ TEST_F(EveryDeliveredTotal, EqualsTheSumOfItsRowsByDirectionAndCurrency)
 // A firm in crowns that keeps a cash series and a journal series in euros (it
 // converts no foreign amounts, so their own-currency amounts stay in euros),
 // with crowns and euros on the same days: every total of the cash book, the
-// series summary, the journal lists, analyses and daily sums adds one currency
-// only, one line for each, right to the heller.
+// series summary, the journal lists, analyses, daily and monthly sums and the
+// household overviews by kind and group adds one currency only, one line for
+// each, right to the heller.
 class TwoCurrencyTotals : public EveryDeliveredTotal {
 protected:
     void SetUp() override
@@ -668,6 +669,14 @@ TEST_F(TwoCurrencyTotals, EveryTotalAddsOneCurrency)
         {"Ucetnictvi/PenezniDenik/12SS@Denní součty.txt", "PenDenVyvojPrijmuAVydaju", "CelkemSeZnamenkem", "", "Mena", ""},
         {"DomaciUcetnictvi/PenezniDenik/13SS@Denní příjmy.txt", "PenDenVyvojPrijmu", "Celkem", "P", "Mena", ""},
         {"DomaciUcetnictvi/PenezniDenik/14SS@Denní výdaje.txt", "PenDenVyvojVydaju", "Celkem", "V", "Mena", ""},
+        {"Ucetnictvi/PenezniDenik/03SS@Měsíční příjmy a výdaje.txt", "Denik", "P:CelkemPrijem;V:CelkemVydej", "", "Mena", ""},
+        {"DomaciUcetnictvi/PenezniDenik/04SS@Vývoj po měsících.txt", "UcKnihaVyvojPrijmuAVydajuMesPrijmy", "P:CelkemPrijem;V:CelkemVydej", "", "Mena", ""},
+        {"DomaciUcetnictvi/Druhy/01SS@#@Přehled druhů podle typu skupiny.txt", "Druhy", "SUM OF Celkem", "SmerPlatby", "Mena", "Typ"},
+        {"DomaciUcetnictvi/Druhy/03SS@Denní přehled druhů.txt", "Druhy", "Celkem", "SmerPlatby", "Mena", "Typ"},
+        {"DomaciUcetnictvi/Druhy/05SS@Přehled druhů podle skupin.txt", "Druhy", "SUM OF Celkem", "SmerPlatby", "Mena", "Sloupec"},
+        {"DomaciUcetnictvi/Skupiny/01SS@#@Přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "Mena", "Typ"},
+        {"DomaciUcetnictvi/Skupiny/03SS@Druhy ve skupině.txt", "SloupcePrehlPVDruPrijem", "SUM OF Celkem", "SmerPlatby", "Mena", ""},
+        {"DomaciUcetnictvi/Skupiny/04SS@Denní přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "Mena", "Typ"},
     };
     lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
     for (const Case& c : cases)
