@@ -3,6 +3,7 @@
 #include "agendas/CashBalance.h"
 #include "agendas/ui/SeriesTree.h"
 #include "ledger/modules/TdmL.h"
+#include "lib/table/FTable.h"
 #include "lib/table/ui/KeyMap.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -41,12 +42,16 @@ void TBalancePanel::Show()
         ShowLater();
         return;
     }
-    std::optional<qint64> balance;
+    std::optional<TCurrencyBalances> balance;
     // Read only for the screen: a database that cannot answer now (another
     // station holds it) leaves the last balance shown, without a box.
     if (!lib::RunIgnoringErrors([&] {
+            // The firm's currency: that of a series naming none.
+            QString own;
+            if (ledger::dmL && ledger::dmL->taFirma().Active())
+                own = ledger::dmL->taFirma().FieldByName(QStringLiteral("Mena")).AsString().trimmed();
             if (db::TTable* series = window->NavTable())
-                balance = SeriesBalance(*series, agenda_, tree_.SelectedNode(), tree_.SelectedSeries());
+                balance = SeriesBalance(*series, agenda_, tree_.SelectedNode(), tree_.SelectedSeries(), own);
         }))
         return;
     text_ = balance ? CashBalanceText(*balance) : QString();

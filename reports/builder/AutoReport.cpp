@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace orbela::reports {
@@ -169,10 +171,12 @@ private:
         QString Condition;
     };
     std::vector<TSplitRow> SplitRows(int level) const;
+    // The currencies a band at this level totals apart: none where the rows
+    // hold one, or its groups fix the currency.
+    QStringList CurrenciesApart(int level) const;
     QString SplitCondition(const TARColumnInfo& field, const QString& value) const
     {
-        return QStringLiteral("%1.%2='%3'").arg(Ref(ds_.Name()), Ref(field.Field),
-                                                QString(value).replace(QLatin1Char('\''), QStringLiteral("''")));
+        return RowValueCondition(ds_.Name(), field.Field, value);
     }
 
     bool LayoutColumnLabels(TRpBand& band, bool wrap);
@@ -187,6 +191,7 @@ private:
     TRpReport& r_;
     IRpTextMeasurer& m_;
     std::vector<TARColumnInfo> columns_, sums_, groups_, split_;
+    std::optional<TARColumnInfo> currency_;
     TRpLength headerHeight_ = 0;
 };
 
@@ -269,6 +274,16 @@ std::vector<TBuilder::TSplitRow> TBuilder::SplitRows(int level) const
                         conditions.join(QStringLiteral(" AND "))});
     }
     return rows;
+}
+
+QStringList TBuilder::CurrenciesApart(int level) const
+{
+    if (!currency_ || o_.Currencies.size() < 2)
+        return {};
+    for (size_t i = 0; i < std::min<size_t>(size_t(level), groups_.size()); ++i)
+        if (o_.CurrencyFixedBy.contains(groups_[i].Field, Qt::CaseInsensitive))
+            return {};
+    return o_.Currencies;
 }
 
 bool TBuilder::LayoutColumnLabels(TRpBand& band, bool wrap)
@@ -445,18 +460,40 @@ void TBuilder::BuildSumBand(TRpBand& band, int level, bool line)
     };
     std::vector<TLine> lines;
     const std::vector<TSplitRow> splitRows = SplitRows(level);
-    for (const TSplitRow& row : splitRows)
-        lines.push_back({row.Caption, [&, condition = row.Condition](const TARColumnInfo& s) {
-                             return QStringLiteral("SUM(IF(%1, %2.%3, 0))").arg(condition, Ref(ds_.Name()), Ref(s.Field));
-                         }});
     const QStringList listed = ListedSplitValues(o_);
     // A balance only where the rows are the one split field's values.
-    if (!splitRows.empty() && !o_.SplitBalance.isEmpty() && listed.size() >= 2 && split_.size() == 1)
-        lines.push_back({o_.SplitBalance, [&](const TARColumnInfo& s) {
-                             return QStringLiteral("SUM(IF(%1, %3.%4, 0)) - SUM(IF(%2, %3.%4, 0))")
-                                 .arg(SplitCondition(split_[0], listed[0]), SplitCondition(split_[0], listed[1]),
-                                      Ref(ds_.Name()), Ref(s.Field));
-                         }});
+    const bool balance = !splitRows.empty() && !o_.SplitBalance.isEmpty() && listed.size() >= 2 && split_.size() == 1;
+    const QString dataset = Ref(ds_.Name());
+    const auto sumIf = [dataset](const QString& condition, const TARColumnInfo& s) {
+        return QStringLiteral("SUM(IF(%1, %2.%3, 0))").arg(condition, dataset, Ref(s.Field));
+    };
+    const auto both = [](const QString& a, const QString& b) {
+        return a.isEmpty() ? b : b.isEmpty() ? a : a + QStringLiteral(" AND ") + b;
+    };
+    // Each currency apart: the same lines once for each, its name after their
+    // captions; one currency: the lines alone.
+    const QStringList currencies = CurrenciesApart(level);
+    const qsizetype rounds = std::max<qsizetype>(1, currencies.size());
+    for (qsizetype n = 0; n < rounds; ++n) {
+        const bool byCurrency = !currencies.isEmpty();
+        const QString currency = byCurrency ? SplitCondition(*currency_, currencies[n]) : QString();
+        const auto caption = [&](const QString& text) {
+            return byCurrency ? text + QLatin1Char(' ') + currencies[n] : text;
+        };
+        for (const TSplitRow& row : splitRows)
+            lines.push_back({caption(row.Caption), [=, condition = both(row.Condition, currency)](const TARColumnInfo& s) {
+                                 return sumIf(condition, s);
+                             }});
+        if (balance) {
+            const QString plus = both(SplitCondition(split_[0], listed[0]), currency);
+            const QString minus = both(SplitCondition(split_[0], listed[1]), currency);
+            lines.push_back({caption(o_.SplitBalance), [=](const TARColumnInfo& s) {
+                                 return sumIf(plus, s) + QStringLiteral(" - ") + sumIf(minus, s);
+                             }});
+        }
+        if (splitRows.empty() && byCurrency)
+            lines.push_back({caption(QStringLiteral("Celkem")), [=](const TARColumnInfo& s) { return sumIf(currency, s); }});
+    }
     if (lines.empty())
         lines.push_back({QString(), [&](const TARColumnInfo& s) {
                              return QStringLiteral("SUM(%1.%2)").arg(Ref(ds_.Name()), Ref(s.Field));
@@ -593,6 +630,12 @@ void TBuilder::Build()
     split_ = ReadColumns(o_.SplitColumns);
     if (split_.size() != size_t(SplitList(o_.SplitColumns).size()))
         split_.clear();   // a field the dataset lacks: the values would not match their fields
+    if (const auto currency = ReadColumns(o_.CurrencyColumn); currency.size() == 1) {
+        if (o_.Currencies.size() > 1)
+            currency_ = currency.front();
+        else   // one currency: no column of it
+            std::erase_if(columns_, [&](const TARColumnInfo& c) { return c.FieldIndex == currency.front().FieldIndex; });
+    }
 
     r_.DataSet = o_.LayoutOnly ? QString() : ds_.Name();
     r_.PrintIfEmpty = true;
@@ -630,6 +673,76 @@ void SetUpReport(TRpReport& r, const std::optional<TRpFont>& font, const QMargin
 
 } // namespace
 
+QString RowValueCondition(const QString& dataset, const QString& field, const QString& value)
+{
+    return QStringLiteral("%1.%2='%3'").arg(Ref(dataset), Ref(field),
+                                            QString(value).replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+void SplitTemplateTotalsByCurrency(TRpReport& report, const QString& dataset, const QString& currencyField,
+                                   const QStringList& amountFields, const QStringList& currencies)
+{
+    if (currencies.size() < 2)
+        return;
+    QStringList refs;
+    for (const QString& f : amountFields)
+        refs << QRegularExpression::escape(Ref(dataset) + QLatin1Char('.') + Ref(f));
+    if (refs.isEmpty())
+        return;
+    const QRegularExpression amount(QStringLiteral("(?<![\\w.\\]])(%1)(?![\\w\\[])").arg(refs.join(QLatin1Char('|'))),
+                                    QRegularExpression::CaseInsensitiveOption);
+    for (auto& band : report.Bands) {
+        if (band->Kind != TRpBandKind::Summary)
+            continue;
+        std::vector<std::unique_ptr<TRpElement>> original = std::move(band->Elements);
+        band->Elements.clear();
+        // The first line of sums: the top of the highest element summing an amount.
+        std::optional<TRpLength> firstLine;
+        TRpLength captionRight = -1;
+        for (const auto& e : original)
+            if (const auto* x = dynamic_cast<const TRpExpr*>(e.get()); x && x->Expression.contains(amount)) {
+                if (!firstLine || e->Top < *firstLine)
+                    firstLine = e->Top;
+            }
+        // The caption at the left of that line, before its first element (the
+        // record count or a sum), as a group footer's "Celkem za …".
+        for (const auto& e : original)
+            if (firstLine && e->Top == *firstLine && e->Left > 0)
+                captionRight = captionRight < 0 ? e->Left : std::min(captionRight, e->Left);
+        const TRpLength step = band->Height;
+        for (qsizetype n = 0; n < currencies.size(); ++n) {
+            const QString& currency = currencies[n];
+            if (firstLine && captionRight > 0) {
+                auto& l = band->Add<TRpLabel>(report.MakeUniqueName(QStringLiteral("TxtCelkemMena"), QStringLiteral("TRpLabel")));
+                l.Caption = QStringLiteral("Celkem ") + currency;
+                l.Left = 0;
+                l.Top = *firstLine + TRpLength(n) * step;
+                l.Width = std::max<TRpLength>(0, captionRight - Du(4));
+                l.Height = RpTextMeasurer().LineHeight(report.Font);
+            }
+            for (const auto& e : original) {
+                auto* x = dynamic_cast<TRpExpr*>(e.get());
+                const bool sumsAmount = x && x->Expression.contains(amount);
+                auto* label = dynamic_cast<TRpLabel*>(e.get());
+                if (n > 0 && !sumsAmount && !label)
+                    continue;   // the record count and the lines: once
+                auto copy = e->Clone();
+                copy->Name = report.MakeUniqueName(e->Name, QLatin1Char('T') + e->ClassId());
+                copy->Top += TRpLength(n) * step;
+                if (sumsAmount) {
+                    auto& c = static_cast<TRpExpr&>(*copy);
+                    c.Expression.replace(amount, QStringLiteral("IF(%1, \\1, 0)")
+                                                     .arg(RowValueCondition(dataset, currencyField, currency)));
+                }
+                if (label)
+                    static_cast<TRpLabel&>(*copy).Caption += QLatin1Char(' ') + currency;
+                band->Elements.push_back(std::move(copy));
+            }
+        }
+        band->Height = TRpLength(currencies.size()) * step;
+    }
+}
+
 TAutoReportOptions AutoReportOptionsOf(const TDefinitionFile& d)
 {
     const QString v = QStringLiteral("Vzhled");
@@ -659,11 +772,53 @@ TAutoReportOptions AutoReportOptionsOf(const TDefinitionFile& d)
     o.SplitColumns = d.ReadString(v, QStringLiteral("SouctyPodle"));
     o.SplitCaptions = d.ReadSectionValues(QStringLiteral("SouctyPodle"));
     o.SplitBalance = d.ReadString(v, QStringLiteral("RozdilSouctu"));
+    o.CurrencyColumn = d.ReadString(v, QStringLiteral("SouctyPodleMeny"));
     return o;
 }
 
+namespace {
+
+// The currencies the rows hold, in the order met, and the group fields each of
+// whose values has rows of one currency.
+void ReadCurrencies(IRpDataset& dataset, TAutoReportOptions& options)
+{
+    options.Currencies.clear();
+    options.CurrencyFixedBy.clear();
+    const int currency = options.CurrencyColumn.trimmed().isEmpty() ? -1 : dataset.FieldIndex(options.CurrencyColumn.trimmed());
+    if (currency < 0)
+        return;
+    struct TGroupField {
+        QString Name;
+        int Index;
+        std::map<QString, QString> CurrencyOf;   // a value's currency
+        bool Fixed = true;
+    };
+    std::vector<TGroupField> groups;
+    for (const QString& name : SplitList(options.GroupColumns))
+        if (const int index = dataset.FieldIndex(name); index >= 0)
+            groups.push_back({dataset.FieldInfo(index).Name, index, {}});
+    const QByteArray here = dataset.Bookmark();
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        const QString value = dataset.Value(currency).toString();
+        if (!options.Currencies.contains(value))
+            options.Currencies << value;
+        for (TGroupField& g : groups) {
+            const auto [it, added] = g.CurrencyOf.try_emplace(dataset.Value(g.Index).toString(), value);
+            if (!added && it->second != value)
+                g.Fixed = false;
+        }
+    }
+    dataset.Restore(here);
+    for (const TGroupField& g : groups)
+        if (g.Fixed)
+            options.CurrencyFixedBy << g.Name;
+}
+
+} // namespace
+
 void ReadSplitValues(IRpDataset& dataset, TAutoReportOptions& options)
 {
+    ReadCurrencies(dataset, options);
     options.SplitValues.clear();
     std::vector<int> fields;
     for (const QString& name : SplitList(options.SplitColumns)) {

@@ -84,6 +84,18 @@ struct TAutoReportOptions {
     // The combinations of the split fields' values the data holds, one value a
     // field (ReadSplitValues). Empty: the first field's listed values alone.
     std::vector<QStringList> SplitValues;
+    // Totals apart by currency: the field that holds the currency of each row's
+    // amounts. Where the rows hold more than one currency, every total band
+    // sums each currency apart (its balance too), captioned by the currency,
+    // and the field shows where Columns lists it; a group footer whose group
+    // field gives all its rows one currency (a series) needs no split. Where
+    // the rows hold one currency, the report is as without the field.
+    QString CurrencyColumn;
+    // The currencies the rows hold, in the order met (ReadSplitValues).
+    QStringList Currencies;
+    // The group fields each of whose values has rows of one currency only
+    // (ReadSplitValues).
+    QStringList CurrencyFixedBy;
 };
 
 // One column of the column, sum or group list.
@@ -110,9 +122,24 @@ TAutoReportOptions AutoReportOptionsOf(const TDefinitionFile& definition);
 TAutoReportOptions GridReportOptions(const report::IRpDataset& dataset, const std::vector<TGridColumn>& columns,
                                      const QString& title, const QString& condition);
 
-// Fills options.SplitValues from the dataset's rows (it comes back to the row
-// it stood on): the first field's listed values first, in their order.
+// Fills options.SplitValues, Currencies and CurrencyFixedBy from the dataset's
+// rows (it comes back to the row it stood on): the first split field's listed
+// values first, in their order.
 void ReadSplitValues(report::IRpDataset& dataset, TAutoReportOptions& options);
+
+// The condition an expression tests a row's field for a value by
+// ("Denik.Mena='EUR'"): the one form every total apart sums under.
+QString RowValueCondition(const QString& dataset, const QString& field, const QString& value);
+
+// A template's totals apart by currency: where the rows hold more than one
+// currency, the summary's elements repeat once for each, one block below the
+// other, each amount field of the dataset in their sums read only from the
+// rows of that currency; the captions of a block are followed by its
+// currency, and its first line is captioned "Celkem" and the currency. The
+// record count and the lines stay once, in the first block. One currency:
+// the template stays as it is.
+void SplitTemplateTotalsByCurrency(report::TRpReport& report, const QString& dataset, const QString& currencyField,
+                                   const QStringList& amountFields, const QStringList& currencies);
 
 // The built template, not saved. An empty model (page and font only) when the
 // font is below the minimum size. Throws EAutoReportError.

@@ -13,20 +13,27 @@ using T = TRoutineStep;
 
 // --- tables and joins ----------------------------------------------------------------------------
 
-#define CASH " FROM :ORBELALS:LPokl P" ORBELA_SERIES_JOIN("P")
+#define CASH " FROM :ORBELALS:LPokl P" ORBELA_SERIES_JOIN("P") ORBELA_FIRM_JOIN
 #define JOURNAL " FROM :ORBELACS:Cdenik C"
+// The journal with each row's series and the firm, for its currency.
+#define JOURNAL_OF_SERIES JOURNAL ORBELA_SERIES_JOIN("C") ORBELA_FIRM_JOIN
+#define CURRENCY ORBELA_ROW_CURRENCY " AS Mena"
 #define COLUMN_OF_ROW " JOIN (SELECT Sloupec AS SloupecKod, Nazev AS NazevSloupce FROM :ORBELALS:LSloupce) S ON S.SloupecKod = C.Sloupec"
 #define KIND_OF_ROW " JOIN (SELECT Druh AS DruhKod, Nazev AS NazevDruhu FROM :ORBELALS:Ldruhy) K ON K.DruhKod = C.Druh"
 // The overviews: the kind or the column table first, every journal row joined to it.
+// The journal rows the overviews join, each with the currency of its amount.
+#define JOURNAL_ROWS_WITH_CURRENCY                                                                           \
+    " C.Druh AS DenikDruh, C.Sloupec AS DenikSloupec, C.SmerPlatby AS DenikSmer, C.Datum, C.Celkem, "        \
+    ORBELA_ROW_CURRENCY " AS Mena" JOURNAL_OF_SERIES
 #define KINDS_FIRST                                                                                          \
-    " FROM :ORBELALS:Ldruhy K RIGHT OUTER JOIN (SELECT Druh AS DenikDruh, Sloupec AS DenikSloupec,"          \
-    " SmerPlatby AS DenikSmer, Datum, Celkem FROM :ORBELACS:Cdenik) C ON C.DenikDruh = K.Druh"              \
+    " FROM :ORBELALS:Ldruhy K RIGHT OUTER JOIN (SELECT" JOURNAL_ROWS_WITH_CURRENCY ") C"                    \
+    " ON C.DenikDruh = K.Druh"                                                                               \
     " LEFT OUTER JOIN (SELECT Sloupec AS SloupecKod, Nazev AS NazevSloupce, Typ FROM :ORBELALS:LSloupce) S"  \
     " ON S.SloupecKod = C.DenikSloupec"
 #define COLUMNS_FIRST                                                                                        \
-    " FROM :ORBELALS:LSloupce S RIGHT OUTER JOIN (SELECT Sloupec AS DenikSloupec, Druh AS DenikDruh,"       \
-    " SmerPlatby, Datum, Celkem FROM :ORBELACS:Cdenik) C ON C.DenikSloupec = S.Sloupec"
-#define MONTHS " FROM RDenikMes M" ORBELA_SERIES_JOIN("M")
+    " FROM :ORBELALS:LSloupce S RIGHT OUTER JOIN (SELECT C.DenikSmer AS SmerPlatby, C.* FROM (SELECT"       \
+    JOURNAL_ROWS_WITH_CURRENCY ") C) C ON C.DenikSloupec = S.Sloupec"
+#define MONTHS " FROM RDenikMes M" ORBELA_SERIES_JOIN("M") ORBELA_FIRM_JOIN
 #define RECEIVABLES "SELECT Z.* FROM :ORBELALS:Lpz Z"
 #define READINGS                                                                                             \
     " FROM :ORBELAKS:KSpotreb R LEFT OUTER JOIN (SELECT Spotreba AS SpotrebaKod, Nazev AS NazevSpotreby,"   \
@@ -44,40 +51,49 @@ using T = TRoutineStep;
 #define CASH_KEY_ORDER "ORDER BY P.DoklRada, P.DoklCislo"
 // Carry-over groups are left out when their sum is 0 in hundredths: amounts
 // are binary, and 0.10 + 0.20 - 0.30 is not 0.
-#define CARRY_OVER_GROUPS "GROUP BY P.DoklRada, P.SmerPlatby, D.Nazev HAVING ROUND(SUM(P.CastkaVlastni), 2) <> 0"
+#define CARRY_OVER_GROUPS                                                                                    \
+    "GROUP BY P.DoklRada, P.SmerPlatby, D.Nazev, D.MenaRady HAVING ROUND(SUM(P.CastkaVlastni), 2) <> 0"
 
+// The journal's sums add amounts of one currency each: a row a currency.
 #define BY_COLUMN_AND_KIND                                                                                   \
-    "SELECT C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem" JOURNAL COLUMN_OF_ROW KIND_OF_ROW
+    "SELECT C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem, " CURRENCY              \
+    JOURNAL_OF_SERIES COLUMN_OF_ROW KIND_OF_ROW
 #define BY_COLUMN_AND_KIND_TAIL                                                                              \
-    "GROUP BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu ORDER BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu"
-#define BY_COLUMN "SELECT C.Sloupec, S.NazevSloupce, SUM(C.Celkem) AS Celkem" JOURNAL COLUMN_OF_ROW
-#define BY_COLUMN_TAIL "GROUP BY C.Sloupec, S.NazevSloupce ORDER BY C.Sloupec, S.NazevSloupce"
-#define BY_KIND "SELECT C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem" JOURNAL KIND_OF_ROW
-#define BY_KIND_TAIL "GROUP BY C.Druh, K.NazevDruhu ORDER BY C.Druh, K.NazevDruhu"
-#define DAILY(name) "SELECT C.Datum, SUM(C.Celkem) AS " name JOURNAL
+    "GROUP BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, " ORBELA_ROW_CURRENCY                          \
+    " ORDER BY C.Sloupec, S.NazevSloupce, C.Druh, K.NazevDruhu, Mena"
+#define BY_COLUMN "SELECT C.Sloupec, S.NazevSloupce, SUM(C.Celkem) AS Celkem, " CURRENCY JOURNAL_OF_SERIES COLUMN_OF_ROW
+#define BY_COLUMN_TAIL                                                                                       \
+    "GROUP BY C.Sloupec, S.NazevSloupce, " ORBELA_ROW_CURRENCY " ORDER BY C.Sloupec, S.NazevSloupce, Mena"
+#define BY_KIND "SELECT C.Druh, K.NazevDruhu, SUM(C.Celkem) AS Celkem, " CURRENCY JOURNAL_OF_SERIES KIND_OF_ROW
+#define BY_KIND_TAIL "GROUP BY C.Druh, K.NazevDruhu, " ORBELA_ROW_CURRENCY " ORDER BY C.Druh, K.NazevDruhu, Mena"
+#define DAILY(name) "SELECT C.Datum, SUM(C.Celkem) AS " name ", " CURRENCY JOURNAL_OF_SERIES
 // A day's incomes less its expenses, as the month table counts them.
 #define DAILY_SIGNED                                                                                         \
     "SELECT C.Datum, SUM(CASE C.SmerPlatby WHEN 'P' THEN C.Celkem WHEN 'V' THEN -C.Celkem ELSE 0 END)"       \
-    " AS CelkemSeZnamenkem" JOURNAL
-#define BY_DATE "GROUP BY C.Datum ORDER BY C.Datum"
+    " AS CelkemSeZnamenkem, " CURRENCY JOURNAL_OF_SERIES
+#define BY_DATE "GROUP BY C.Datum, " ORBELA_ROW_CURRENCY " ORDER BY C.Datum, Mena"
+// The trend template's days: one sum a day.
+#define DAILY_TREND "SELECT C.Datum, SUM(C.Celkem) AS Celkem" JOURNAL
+#define BY_DAY "GROUP BY C.Datum ORDER BY C.Datum"
 
 const std::vector<TRoutineRow> kRows = {
     // --- cash, bank, internal documents, payment orders ------------------------------------------
     {2000, "CashBookListData", S::Cash, "P.DoklRada",
      {{"Pokladna",
        "SELECT P.Datum, P.DoklRada, D.Nazev, P.DoklCislo, P.Doklad, P.Druh, P.Text, P.Firma, P.FirmaNazev,"
-       " P.FirmaJmeno, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni" CASH,
+       " P.FirmaJmeno, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni, " CURRENCY CASH,
        "", CASH_KEY_ORDER}},
      T::CashCarryOver, false,
      {"", "SELECT NULL, P.DoklRada, D.Nazev, '', '', '', '', '', '', '', P.SmerPlatby, 'převod',"
-          " SUM(P.CastkaVlastni)" CASH,
+          " SUM(P.CastkaVlastni), " ORBELA_ROW_CURRENCY CASH,
       "", CARRY_OVER_GROUPS},
      "ORDER BY DoklRada, SmerPlatby, Datum, Nazev"},
     {2001, "CashSeriesSummaryData", S::Cash, "P.DoklRada",
-     {{"Pokladna", "SELECT P.Datum, P.DoklRada, D.Nazev, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni" CASH, "",
+     {{"Pokladna",
+       "SELECT P.Datum, P.DoklRada, D.Nazev, P.SmerPlatby, '' AS Znacka, P.CastkaVlastni, " CURRENCY CASH, "",
        CASH_KEY_ORDER}},
      T::CashCarryOver, false,
-     {"", "SELECT NULL, P.DoklRada, D.Nazev, P.SmerPlatby, 'převod', SUM(P.CastkaVlastni)" CASH, "",
+     {"", "SELECT NULL, P.DoklRada, D.Nazev, P.SmerPlatby, 'převod', SUM(P.CastkaVlastni), " ORBELA_ROW_CURRENCY CASH, "",
       CARRY_OVER_GROUPS},
      "ORDER BY DoklRada, SmerPlatby, Nazev, Datum"},
     {2002, "CashDocumentsData", S::Cash, "P.DoklRada",
@@ -131,22 +147,22 @@ const std::vector<TRoutineRow> kRows = {
     // --- journal listings and monthly totals -----------------------------------------------------
     {5000, "JournalByColumnData", S::Journal, "C.DoklRada",
      {{"Denik",
-       "SELECT C.*, D.Nazev, K.NazevDruhu, S.NazevSloupce" JOURNAL ORBELA_SERIES_JOIN("C") " LEFT OUTER" KIND_OF_ROW
+       "SELECT C.*, D.Nazev, K.NazevDruhu, S.NazevSloupce, " CURRENCY JOURNAL_OF_SERIES " LEFT OUTER" KIND_OF_ROW
        " LEFT OUTER" COLUMN_OF_ROW,
        "", "ORDER BY C.Sloupec, C.Druh, C.Datum"}}},
     {5001, "JournalByDateData", S::Journal, "C.DoklRada",
-     {{"Denik", "SELECT C.*, D.Nazev" JOURNAL ORBELA_SERIES_JOIN("C"), "", "ORDER BY C.Datum, C.Doklad"}}},
+     {{"Denik", "SELECT C.*, D.Nazev, " CURRENCY JOURNAL_OF_SERIES, "", "ORDER BY C.Datum, C.Doklad"}}},
     {5002, "JournalMonthlyData", S::Journal, "M.DoklRada",
-     {{"Denik", "SELECT M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej" MONTHS, "",
-       "GROUP BY M.MesRok ORDER BY M.MesRok"}},
+     {{"Denik", "SELECT M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej, " CURRENCY MONTHS, "",
+       "GROUP BY M.MesRok, " ORBELA_ROW_CURRENCY " ORDER BY M.MesRok, Mena"}},
      T::JournalMonthTable},
     {5010, "JournalDailyIncomeExpenseData", S::Journal, "C.DoklRada",
-     {{"UcKnihaVyvojPrijmuAVydajuDnyPrijmy", DAILY("Celkem"), INCOME, BY_DATE},
-      {"UcKnihaVyvojPrijmuAVydajuDnyVydaje", DAILY("Celkem"), EXPENSE, BY_DATE}}},
+     {{"UcKnihaVyvojPrijmuAVydajuDnyPrijmy", DAILY_TREND, INCOME, BY_DAY},
+      {"UcKnihaVyvojPrijmuAVydajuDnyVydaje", DAILY_TREND, EXPENSE, BY_DAY}}},
     {5011, "JournalMonthlyTrendData", S::Journal, "M.DoklRada",
      {{"UcKnihaVyvojPrijmuAVydajuMesPrijmy",
-       "SELECT M.DenMesRok, M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej" MONTHS, "",
-       "GROUP BY M.DenMesRok, M.MesRok ORDER BY M.DenMesRok, M.MesRok"}},
+       "SELECT M.DenMesRok, M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej, " CURRENCY MONTHS,
+       "", "GROUP BY M.DenMesRok, M.MesRok, " ORBELA_ROW_CURRENCY " ORDER BY M.DenMesRok, M.MesRok, Mena"}},
      T::JournalMonthTable},
 
     // --- meter readings and the log book ---------------------------------------------------------
@@ -177,8 +193,8 @@ const std::vector<TRoutineRow> kRows = {
 
     // --- overviews by kind and by column ---------------------------------------------------------
     {10000, "KindTotalsByColumnTypeData", S::None, "",
-     {{"Druhy", "SELECT S.Typ, C.DenikSmer AS SmerPlatby, K.Druh, K.Nazev, SUM(Celkem)" KINDS_FIRST, "",
-       "GROUP BY S.Typ, K.Druh, K.Nazev, C.DenikSmer ORDER BY S.Typ, K.Druh, K.Nazev, C.DenikSmer"}},
+     {{"Druhy", "SELECT S.Typ, C.DenikSmer AS SmerPlatby, K.Druh, K.Nazev, SUM(Celkem), C.Mena" KINDS_FIRST, "",
+       "GROUP BY S.Typ, K.Druh, K.Nazev, C.DenikSmer, C.Mena ORDER BY S.Typ, K.Druh, K.Nazev, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10001, "KindTotalsIncomeExpenseData", S::None, "",
      {{"DruhyPrehlPVDPrijmy", "SELECT K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST, "C.DenikSmer = 'P'",
@@ -188,8 +204,8 @@ const std::vector<TRoutineRow> kRows = {
      T::None, true},
     {10002, "KindDailyByColumnTypeData", S::None, "",
      {{"Druhy",
-       "SELECT C.Datum, K.Druh, K.Nazev, C.DenikSmer AS SmerPlatby, S.Typ, SUM(Celkem) AS Celkem" KINDS_FIRST, "",
-       "GROUP BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer ORDER BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer"}},
+       "SELECT C.Datum, K.Druh, K.Nazev, C.DenikSmer AS SmerPlatby, S.Typ, SUM(Celkem) AS Celkem, C.Mena" KINDS_FIRST, "",
+       "GROUP BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer, C.Mena ORDER BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10003, "KindDailyIncomeExpenseData", S::None, "",
      {{"DruhyVyvojPVDPrijmy", "SELECT C.Datum, K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST,
@@ -200,14 +216,14 @@ const std::vector<TRoutineRow> kRows = {
     {10004, "KindTotalsByColumnData", S::None, "",
      {{"Druhy",
        "SELECT C.DenikSmer AS SmerPlatby, S.Typ, S.SloupecKod AS Sloupec, S.NazevSloupce, K.Druh, K.Nazev,"
-       " SUM(Celkem)" KINDS_FIRST,
+       " SUM(Celkem), C.Mena" KINDS_FIRST,
        "",
-       "GROUP BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer"
-       " ORDER BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer"}},
+       "GROUP BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer, C.Mena"
+       " ORDER BY S.Typ, S.SloupecKod, S.NazevSloupce, K.Druh, K.Nazev, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10010, "ColumnTotalsData", S::None, "",
-     {{"Sloupce", "SELECT S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "",
-       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby ORDER BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby"}},
+     {{"Sloupce", "SELECT S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem) AS Celkem, C.Mena" COLUMNS_FIRST, "",
+       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena ORDER BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena"}},
      T::None, true},
     {10011, "ColumnTotalsIncomeExpenseData", S::None, "",
      {{"SloupcePrehlPVSPrijem", "SELECT S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem)" COLUMNS_FIRST,
@@ -217,16 +233,16 @@ const std::vector<TRoutineRow> kRows = {
      T::None, true},
     {10012, "ColumnKindTotalsData", S::None, "",
      {{"SloupcePrehlPVDruPrijem",
-       "SELECT S.Sloupec, S.Nazev, C.DenikDruh AS Druh, K.NazevDruhu, C.SmerPlatby, SUM(Celkem)" COLUMNS_FIRST
+       "SELECT S.Sloupec, S.Nazev, C.DenikDruh AS Druh, K.NazevDruhu, C.SmerPlatby, SUM(Celkem), C.Mena" COLUMNS_FIRST
        " LEFT OUTER JOIN (SELECT Druh AS DruhKod, Nazev AS NazevDruhu FROM :ORBELALS:Ldruhy) K ON K.DruhKod = C.DenikDruh",
        "S.Sloupec = :Sloupec",
-       "GROUP BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby"
-       " ORDER BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby"}},
+       "GROUP BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby, C.Mena"
+       " ORDER BY S.Sloupec, S.Nazev, C.DenikDruh, K.NazevDruhu, C.SmerPlatby, C.Mena"}},
      T::ColumnChoice, true},
     {10013, "ColumnDailyTotalsData", S::None, "",
-     {{"Sloupce", "SELECT S.Typ, C.SmerPlatby, S.Sloupec, S.Nazev, C.Datum, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "",
-       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby"
-       " ORDER BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby"}},
+     {{"Sloupce", "SELECT S.Typ, C.SmerPlatby, S.Sloupec, S.Nazev, C.Datum, SUM(Celkem) AS Celkem, C.Mena" COLUMNS_FIRST, "",
+       "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby, C.Mena"
+       " ORDER BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby, C.Mena"}},
      T::None, true},
     {10014, "ColumnDailyIncomeExpenseData", S::None, "",
      {{"SloupceVyvojPVDenPrijmy", "SELECT C.Datum, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "C.SmerPlatby = 'P'",

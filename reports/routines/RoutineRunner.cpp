@@ -6,7 +6,10 @@
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Query.h"
+#include "platform/report/RpDataset.h"
 #include "platform/report/RpModel.h"
+#include "reports/builder/AutoReport.h"
+#include "reports/defs/DefinitionFile.h"
 #include "platform/ui/DialogService.h"
 #include "reports/defs/ReportRec.h"
 #include "reports/prepare/ReportConditions.h"
@@ -164,6 +167,34 @@ void BindUsed(db::TQuery& query, const QVariantMap& params)
             query.ParamsByName[it.key()] = it.value();
 }
 
+// A template's totals apart by currency where its rows hold more than one
+// (the automatic layouts split their own): the rows' amounts are those of
+// their currency field "Mena".
+void SplitTemplateTotals(TReportRec& rec)
+{
+    db::TDataSet* ds = rec.DataSet;
+    const QString currency = QStringLiteral("Mena");
+    if (!ds || !ds->FindField(currency)
+        || rec.Definition().ReadString(QStringLiteral("Nastaveni"), QStringLiteral("Predloha")).isEmpty())
+        return;
+    TAutoReportOptions options;
+    options.CurrencyColumn = currency;
+    report::TRpDbDataset adapter(ds->Name, *ds);
+    ReadSplitValues(adapter, options);
+    if (options.Currencies.size() < 2)
+        return;
+    QStringList amounts;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (ds->Fields(i).DataType() == db::TFieldType::ftFloat)
+            amounts << ds->Fields(i).FieldName();
+    rec.AfterLoad = [previous = rec.AfterLoad, name = ds->Name, currency, amounts,
+                     currencies = options.Currencies](report::TRpReport& report) {
+        if (previous)
+            previous(report);
+        SplitTemplateTotalsByCurrency(report, name, currency, amounts, currencies);
+    };
+}
+
 } // namespace
 
 QString SelectionWindowClass(TSelectionSource source)
@@ -268,6 +299,7 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
                 f.DisplayFormat = QStringLiteral("#,##0.00");
         args.DataSet = rec.DataSet;
     }
+    SplitTemplateTotals(rec);
     return true;
 }
 

@@ -10,5 +10,23 @@
     " + COALESCE(R.Pausal, 0))"
 
 // The series of a document "X" (an outer join: documents of a series missing
-// from the list stay), showing its Nazev.
-#define ORBELA_SERIES_JOIN(X) " LEFT OUTER JOIN (SELECT Rada, Nazev FROM :ORBELALS:Ldoklady) D ON D.Rada = " X ".DoklRada"
+// from the list stay), showing its Nazev and its currency MenaRady.
+#define ORBELA_SERIES_JOIN(X)                                                                              \
+    " LEFT OUTER JOIN (SELECT Rada, Nazev, Mena AS MenaRady FROM :ORBELALS:Ldoklady) D ON D.Rada = " X ".DoklRada"
+
+// The firm's own currency MenaFirmy and whether it uses foreign currencies
+// CiziMeny, beside every row (the firm record is one row; the aggregate gives
+// one row also without it).
+#define ORBELA_FIRM_JOIN                                                                                   \
+    " LEFT OUTER JOIN (SELECT MAX(Mena) AS MenaFirmy, MAX(PouzitCiziMeny) AS CiziMeny FROM :ORBELALS:LFirma) F" \
+    " ON 1 = 1"
+
+// The currency of a cash or journal row's amount (its own-currency amount,
+// CastkaVlastni or Celkem), its series joined by ORBELA_SERIES_JOIN and the
+// firm by ORBELA_FIRM_JOIN. A firm that uses foreign currencies converts those
+// amounts into its own currency; a firm that does not keeps them as typed, in
+// the series' currency. A series that names no currency, or a row of no known
+// series, is in the firm's own.
+#define ORBELA_ROW_CURRENCY                                                                                \
+    "(CASE WHEN COALESCE(F.CiziMeny, 0) <> 0 OR COALESCE(D.MenaRady, '') = '' THEN F.MenaFirmy"           \
+    " ELSE D.MenaRady END)"

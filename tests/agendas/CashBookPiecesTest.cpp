@@ -41,36 +41,42 @@ protected:
         Series().Refresh();
     }
     lib::TFTable& Series() { return dmL->taDoklRady(); }
-    std::optional<qint64> Balance(int node, const QString& rada = {})
+    std::optional<TCurrencyBalances> Balance(int node, const QString& rada = {})
     {
-        return SeriesBalance(Series(), QStringLiteral("P"), node, rada);
+        return SeriesBalance(Series(), QStringLiteral("P"), node, rada, QStringLiteral("CZK"));
     }
 };
 
-TEST_F(CashBalance, RootSumsTheCashSeriesAndASeriesNodeShowsItsOwnStoredTotals)
+using B = TCurrencyBalances;
+
+TEST_F(CashBalance, RootSumsTheCashSeriesOfEachCurrencyAndASeriesNodeShowsItsOwnStoredTotals)
 {
     struct Case {
         const char* name;
         std::function<void()> before;
         int node;
         QString rada;
-        std::optional<qint64> expected;
+        std::optional<B> expected;
     };
     const Case cases[] = {
-        {"three cash series of 100 + 50 - 30 and an empty one of 1000; other agendas' series do not count",
+        {"cash series of 100 + 50 - 30 in crowns (two) and in euros (one), an empty one of 1000 crowns; other "
+         "agendas' series do not count, and euros are never added to crowns",
          [&] { Other("UPDATE %1.Ldoklady SET PS = 100, Prijem = 50, Vydej = 30 WHERE Rada IN ('p', 'pa', 'e')"); }, 0,
-         {}, 36000 + 100000},
+         {}, B{{"CZK", 24000 + 100000}, {"EUR", 12000}}},
+        {"a series naming no currency is in the firm's", [&] { Other("UPDATE %1.Ldoklady SET Mena = '' WHERE Rada = 'x'"); },
+         0, {}, B{{"CZK", 24000 + 100000}, {"EUR", 12000}}},
         {"a series with documents", [&] {
              Add("p0001", "TR", 250);
              Add("p0002", "NA", 40.5);
          },
-         1, "p", 32950},
-        {"an empty series shows its opening balance", [] {}, 1, "x", 100000},
+         1, "p", B{{"CZK", 32950}}},
+        {"a series in euros", [] {}, 1, "e", B{{"EUR", 12000}}},
+        {"an empty series shows its opening balance", [] {}, 1, "x", B{{"CZK", 100000}}},
         {"amounts in hundredths: 0.10 + 0.20", [&] { Other("UPDATE %1.Ldoklady SET PS = 0.1, Prijem = 0.2, Vydej = 0 WHERE Rada = 'pa'"); },
-         1, "pa", 30},
+         1, "pa", B{{"CZK", 30}}},
         {"a total changed by another station is read at the next showing",
-         [&] { Other("UPDATE %1.Ldoklady SET Vydej = Vydej + 9.99 WHERE Rada = 'p'"); }, 1, "p", 32950 - 999},
-        {"a series gone", [] {}, 1, "zz", 0},
+         [&] { Other("UPDATE %1.Ldoklady SET Vydej = Vydej + 9.99 WHERE Rada = 'p'"); }, 1, "p", B{{"CZK", 32950 - 999}}},
+        {"a series gone", [] {}, 1, "zz", B{{"CZK", 0}}},
         {"no node chosen", [] {}, -1, {}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -94,6 +100,14 @@ TEST_F(CashBalance, TextHasTwoDecimalsAThousandsSeparatorAndTheWidthNine)
     };
     for (const auto& [hundredths, text] : cases)
         EXPECT_EQ(CashBalanceText(hundredths), text) << hundredths;
+}
+
+// Series in one currency show as before; in several, each balance with its currency.
+TEST_F(CashBalance, TextOfSeveralCurrenciesNamesEach)
+{
+    EXPECT_EQ(CashBalanceText(B{{"CZK", 36000}}), "Zůstatek    360,00");
+    EXPECT_EQ(CashBalanceText(B{{"CZK", 123456}, {"EUR", -4050}}),
+              "Zůstatek 1" + kNbsp + "234,56 CZK; -40,50 EUR");
 }
 
 // --- the date last entered ------------------------------------------------------------------------------

@@ -500,7 +500,8 @@ TEST_F(CashBalance, IsShownAfterTheOutermostSaveEndedAndReadAnewAtEachShowing)
     Other("UPDATE %1.Ldoklady SET PS = 0.2 WHERE Rada = 'pa'");
     EXPECT_EQ(Status2(), Balance("   100,00"));
     ASSERT_TRUE(Tree(w).SelectRoot());
-    EXPECT_EQ(Status2(), Balance("   100,30")) << "every cash series";
+    // Every cash series, crowns and euros apart (the euro series holds nothing).
+    EXPECT_EQ(Status2(), "Zůstatek 100,30 CZK; 0,00 EUR");
     ASSERT_TRUE(Tree(w).Select(2));
     EXPECT_EQ(Status2(), Balance("   100,10"));
 

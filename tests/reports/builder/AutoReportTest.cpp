@@ -59,6 +59,18 @@ protected:
         f.close();
         return AutoReportOptionsOf(TDefinitionFile(f.fileName()));
     }
+    // The split values read from the rows, the layout built and run over them.
+    std::vector<TRpPage> Generate(TRpMemDataset& ds, TAutoReportOptions& o, std::unique_ptr<TRpReport>* layout = nullptr)
+    {
+        ReadSplitValues(ds, o);
+        auto r = LayoutAutoReport(ds, o);
+        TRpDatasetResolver resolver;
+        resolver.Add(&ds);
+        std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
+        if (layout)
+            *layout = std::move(r);
+        return pages;
+    }
     TScaledMeasurer measurer_;
     IRpTextMeasurer* previous_ = nullptr;
     orbela::test::TempDir tmp_;
@@ -537,15 +549,84 @@ TEST_F(AutoReport, TotalsAddNoAmountsOfOppositeDirectionOrOtherCurrency)
         o.SplitColumns = c.split;
         o.SplitCaptions = {"P=Pohledávky", "V=Závazky"};
         o.SplitBalance = c.balance;
-        ReadSplitValues(*ds, o);
-        const auto r = LayoutAutoReport(*ds, o);
-        TRpDatasetResolver resolver;
-        resolver.Add(ds.get());
-        const std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
+        const std::vector<TRpPage> pages = Generate(*ds, o);
         EXPECT_EQ(TotalRows(pages, TRpBandKind::Summary, 1), c.summary);
         if (*c.group) {
             EXPECT_EQ(TotalRows(pages, TRpBandKind::GroupFooter, 1), c.firstFooter);
         }
+    }
+}
+
+// Totals apart by currency: where the rows hold one currency the report is as
+// without it (no currency column, no currency in the captions); where they
+// hold several, each total line and the balance come once for each currency,
+// the currency shows as a column, and a group whose field gives its rows one
+// currency (a series) totals without the split.
+TEST_F(AutoReport, TotalsApartByCurrencyOnlyWhereTheRowsHoldSeveral)
+{
+    struct Row {
+        const char* rada;
+        const char* mena;
+        const char* smer;
+        double celkem;
+    };
+    const std::vector<Row> crowns = {{"P", "Kč", "P", 1000}, {"P", "Kč", "V", 300.45}, {"R", "Kč", "P", 0.1}};
+    std::vector<Row> both = crowns;
+    both.insert(both.end(), {{"PE", "EUR", "P", 100}, {"PE", "EUR", "V", 40.01}});
+    const auto money = [](double v) { return QLocale(QLocale::Czech).toString(v, 'f', 2); };
+    RegisterReportFunctions();
+    struct Case {
+        const char* name;
+        const std::vector<Row>& rows;
+        const char* split;
+        const char* group;
+        bool currencyColumn;
+        QStringList summary;
+        QStringList firstFooter;
+    };
+    const Case cases[] = {
+        {"one currency: as without the split", crowns, "SmerPlatby", "", false,
+         {"Příjmy=" + money(1000.1), "Výdaje=" + money(300.45), "Rozdíl=" + money(699.65)}, {}},
+        {"two currencies: each line and balance per currency", both, "SmerPlatby", "", true,
+         {"Příjmy Kč=" + money(1000.1), "Výdaje Kč=" + money(300.45), "Rozdíl Kč=" + money(699.65),
+          "Příjmy EUR=" + money(100), "Výdaje EUR=" + money(40.01), "Rozdíl EUR=" + money(59.99)},
+         {}},
+        {"two currencies, no split by direction: a total per currency", both, "", "", true,
+         {"Celkem Kč=" + money(1300.55), "Celkem EUR=" + money(140.01)}, {}},
+        {"a series' footer is of one currency: not split", both, "SmerPlatby", "Rada", true,
+         {"Příjmy Kč=" + money(1000.1), "Výdaje Kč=" + money(300.45), "Rozdíl Kč=" + money(699.65),
+          "Příjmy EUR=" + money(100), "Výdaje EUR=" + money(40.01), "Rozdíl EUR=" + money(59.99)},
+         {"Příjmy=" + money(1000), "Výdaje=" + money(300.45), "Rozdíl=" + money(699.55)}},
+        {"a direction's footer holds both currencies: split", both, "", "SmerPlatby", true,
+         {"Celkem Kč=" + money(1300.55), "Celkem EUR=" + money(140.01)},
+         {"Celkem Kč=" + money(1000.1), "Celkem EUR=" + money(100)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = Fields({"Rada:Řada:4", "Mena:Měna:3", "SmerPlatby:P/V:1", "Celkem:Částka:10:n"});
+        std::vector<Row> sorted = c.rows;
+        const QString group = c.group;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Row& a, const Row& b) {
+            return group == "Rada" ? QString(a.rada) < QString(b.rada)
+                                   : group == "SmerPlatby" && QString(a.smer) < QString(b.smer);
+        });
+        for (const Row& r : sorted)
+            ds->AddRow({r.rada, r.mena, r.smer, r.celkem});
+        TAutoReportOptions o;
+        o.Columns = "Rada;Mena;Celkem";
+        o.SumColumns = "Celkem";
+        o.GroupColumns = c.group;
+        o.SplitColumns = c.split;
+        o.SplitCaptions = {"P=Příjmy", "V=Výdaje"};
+        o.SplitBalance = *c.split ? "Rozdíl" : "";
+        o.CurrencyColumn = "Mena";
+        std::unique_ptr<TRpReport> r;
+        const std::vector<TRpPage> pages = Generate(*ds, o, &r);
+        EXPECT_EQ(TotalRows(pages, TRpBandKind::Summary, 1), c.summary);
+        if (*c.group) {
+            EXPECT_EQ(TotalRows(pages, TRpBandKind::GroupFooter, 1), c.firstFooter);
+        }
+        EXPECT_EQ(r->Find<TRpLabel>("TxtMena") != nullptr, c.currencyColumn);
     }
 }
 

@@ -321,8 +321,8 @@ protected:
                 line.Direction = "V";
             else if (first == "Rozdíl" || first == "Zůstatek")
                 line.Direction = "B";
-            static const QRegularExpression code(QStringLiteral("^[A-Z]{3}$"));
-            if (!line.Direction.isEmpty() && code.match(words.value(1)).hasMatch())
+            static const QRegularExpression code(QStringLiteral("^([A-Z]{3}|Kč)$"));
+            if ((!line.Direction.isEmpty() || first == "Celkem") && code.match(words.value(1)).hasMatch())
                 line.Currency = words[1];
             if (!line.Sums.empty() || !line.Text.isEmpty())
                 out.push_back(line);
@@ -398,6 +398,109 @@ protected:
         }
     }
 
+    struct Case {
+        const char* file;       // under the delivered reports
+        const char* rows;       // the work dataset listed, or the SQL of the stored rows; "" no totals
+        const char* fields;     // the summed fields left to right, ";" between; "P:" or "V:" before a
+                                // field: its column sums that direction; "±" before: signed
+        const char* direction;  // the rows' direction: a field, "P" or "V" for all, "" none
+        const char* currency;   // the rows' currency field, "" one currency
+        const char* groups;     // the footers' group fields (";"), or the datasets each footer sums ("|")
+    };
+
+    // Runs one delivered definition and checks each line of its total bands
+    // against the rows it closes.
+    void CheckTotals(const Case& c)
+    {
+        const QString path = QString::fromUtf8(c.file);
+        SCOPED_TRACE(path.toStdString());
+        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+        if (rec.GetType() == 10012)
+            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
+        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
+            EXPECT_FALSE(*c.rows) << "not run";
+            rec.Release();
+            return;
+        }
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+
+        std::vector<TField> fields;
+        for (QString f : QString::fromUtf8(c.fields).split(';', Qt::SkipEmptyParts)) {
+            TField field;
+            if (f.startsWith("P:") || f.startsWith("V:")) {
+                field.Direction = f.left(1);
+                f = f.mid(2);
+            } else if (f.startsWith(QStringLiteral("±"))) {
+                field.Signed = true;
+                f = f.mid(1);
+            }
+            field.Name = f;
+            fields.push_back(field);
+        }
+        const QString groups = QString::fromUtf8(c.groups);
+        const QStringList groupFields = groups.contains('|') ? QStringList() : groups.split(';', Qt::SkipEmptyParts);
+        // The rows of a dataset with their directions, currencies and keys.
+        const auto rowsOf = [&](db::TDataSet& ds, const QString& direction) {
+            std::vector<TRow> rows;
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                TRow row;
+                row.Direction = direction.size() == 1 ? direction
+                                : direction.isEmpty() ? QString() : ds.FieldByName(direction).AsString();
+                if (*c.currency)
+                    row.Currency = ds.FieldByName(c.currency).AsString();
+                for (const QString& g : groupFields)
+                    row.Keys << ds.FieldByName(g).AsString();
+                for (const TField& f : fields)
+                    row.Amounts.push_back(std::round(ds.FieldByName(f.Name).AsFloat() * 100) / 100);
+                rows.push_back(row);
+            }
+            return rows;
+        };
+        std::vector<TRow> rows;
+        std::unique_ptr<db::TQuery> stored;
+        if (QString(c.rows).startsWith("SELECT")) {
+            stored = std::make_unique<db::TQuery>(*session);
+            stored->SetSQL(c.rows);
+            stored->Open();
+            rows = rowsOf(*stored, c.direction);
+        } else if (*c.rows) {
+            db::TDataSet* ds = reports::FindWorkDataset(c.rows);
+            ASSERT_TRUE(ds) << c.rows;
+            rows = rowsOf(*ds, c.direction);
+        }
+        const bool directed = *c.direction != 0;
+        std::vector<std::vector<TRow>> footers;
+        if (groups.contains('|')) {
+            // A footer for each list: the first incomes, the second expenses.
+            const QStringList lists = groups.split('|');
+            for (qsizetype k = 0; k < lists.size(); ++k) {
+                db::TDataSet* ds = reports::FindWorkDataset(lists[k]);
+                ASSERT_TRUE(ds) << lists[k].toStdString();
+                footers.push_back(rowsOf(*ds, k == 0 ? "P" : "V"));
+            }
+            rows.clear();   // no summary
+        } else {
+            footers = FooterScopes(rows, int(groupFields.size()));
+        }
+        if (!*c.rows) {
+            for (report::TRpBandKind band : {report::TRpBandKind::Summary, report::TRpBandKind::GroupFooter})
+                for (int instance = 1; instance < 50; ++instance)
+                    for (const TLine& line : Lines(*prepared, band, instance))
+                        EXPECT_TRUE(line.Sums.empty()) << line.Text.toStdString();
+            rec.Release();
+            return;
+        }
+        if (!rows.empty())
+            CheckBand(Lines(*prepared, report::TRpBandKind::Summary, 1), rows, fields, directed, "summary");
+        for (size_t k = 0; k < footers.size(); ++k)
+            CheckBand(Lines(*prepared, report::TRpBandKind::GroupFooter, int(k) + 1), footers[k], fields, directed,
+                      "footer " + std::to_string(k + 1));
+        EXPECT_TRUE(Lines(*prepared, report::TRpBandKind::GroupFooter, int(footers.size()) + 1).empty())
+            << "more footers than groups";
+        rec.Release();
+    }
+
     // The rows a group footer closes, in the order the footers print:
     // a footer of a level ends where the key of that level or an outer one changes.
     static std::vector<std::vector<TRow>> FooterScopes(const std::vector<TRow>& rows, int levels)
@@ -425,15 +528,6 @@ protected:
 
 TEST_F(EveryDeliveredTotal, EqualsTheSumOfItsRowsByDirectionAndCurrency)
 {
-    struct Case {
-        const char* file;       // under the delivered reports
-        const char* rows;       // the work dataset listed, or the SQL of the stored rows; "" no totals
-        const char* fields;     // the summed fields left to right, ";" between; "P:" or "V:" before a
-                                // field: its column sums that direction; "±" before: signed
-        const char* direction;  // the rows' direction: a field, "P" or "V" for all, "" none
-        const char* currency;   // the rows' currency field, "" one currency
-        const char* groups;     // the footers' group fields (";"), or the datasets each footer sums ("|")
-    };
     const char* kJournal = "SELECT Datum, SmerPlatby, Celkem FROM :ORBELACS:Cdenik WHERE Datum IS NOT NULL";
     const Case cases[] = {
         {"Adresar/01SS@#@Seznam adres.txt", "", "", "", "", ""},
@@ -529,95 +623,138 @@ TEST_F(EveryDeliveredTotal, EqualsTheSumOfItsRowsByDirectionAndCurrency)
     EXPECT_EQ(listed.join('\n').toStdString(), delivered.join('\n').toStdString());
 
     lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
-    for (const Case& c : cases) {
-        const QString path = QString::fromUtf8(c.file);
-        SCOPED_TRACE(path.toStdString());
-        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
-        if (rec.GetType() == 10012)
-            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
-        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
-            EXPECT_FALSE(*c.rows) << "not run";
-            rec.Release();
-            continue;
+    for (const Case& c : cases)
+        CheckTotals(c);
+}
+
+// A firm in crowns that keeps a cash series and a journal series in euros (it
+// converts no foreign amounts, so their own-currency amounts stay in euros),
+// with crowns and euros on the same days: every total of the cash book, the
+// series summary, the journal lists, analyses, daily and monthly sums and the
+// household overviews by kind and group adds one currency only, one line for
+// each, right to the heller.
+class TwoCurrencyTotals : public EveryDeliveredTotal {
+protected:
+    void SetUp() override
+    {
+        EveryDeliveredTotal::SetUp();
+        Exec("DELETE FROM :ORBELALS:LFirma");
+        Exec("INSERT INTO :ORBELALS:LFirma(Mena, PouzitCiziMeny) VALUES ('Kč', 0)");
+        Exec("UPDATE :ORBELALS:Ldoklady SET Mena = 'EUR' WHERE Rada IN ('PE', 'PK')");
+        Exec("UPDATE :ORBELALS:Ldoklady SET Mena = 'Kč' WHERE Rada = 'P'");   // named or not, the firm's
+        Cash("P", "0005", "2026-05-01", "V", 70.55);       // beside PE's 60 euros
+        Journal("PD", "0009", "2024-02-05", "NA", "CH", "V", 12.34);   // beside PK's 25 and 7.50 euros
+        for (lib::TFTable* t : {&dmL->taPokladna(), &Denik()})
+            t->Refresh();
+    }
+};
+
+TEST_F(TwoCurrencyTotals, EveryTotalAddsOneCurrency)
+{
+    const Case cases[] = {
+        {"Ucetnictvi/Pokladna/01SS@#@Pokladní kniha.txt", "Pokladna", "P:CastkaVlastni;V:CastkaVlastni", "SmerPlatby", "Mena", "DoklRada"},
+        {"Ucetnictvi/Pokladna/02SS@Souhrn podle řad.txt", "Pokladna", "CastkaVlastni", "SmerPlatby", "Mena", "DoklRada;SmerPlatby"},
+        {"DomaciUcetnictvi/Hotovost/01SS@#@Pokladní kniha.txt", "Pokladna", "P:CastkaVlastni;V:CastkaVlastni", "SmerPlatby", "Mena", "DoklRada"},
+        {"DomaciUcetnictvi/Hotovost/02SS@Souhrn podle řad.txt", "Pokladna", "CastkaVlastni", "SmerPlatby", "Mena", "DoklRada;SmerPlatby"},
+        {"Ucetnictvi/PenezniDenik/01SS@#@Peněžní deník podle data.txt", "Denik", "Celkem", "SmerPlatby", "Mena", ""},
+        {"Ucetnictvi/PenezniDenik/02SS@Peněžní deník podle sloupců.txt", "Denik", "Celkem", "SmerPlatby", "Mena", "Sloupec;Druh"},
+        {"DomaciUcetnictvi/PenezniDenik/01SS@#@Peněžní deník podle data.txt", "Denik", "Celkem", "SmerPlatby", "Mena", ""},
+        {"DomaciUcetnictvi/PenezniDenik/02SS@Peněžní deník podle skupin.txt", "Denik", "Celkem", "SmerPlatby", "Mena", "Sloupec;Druh"},
+        {"Ucetnictvi/PenezniDenik/06SS@Rozbor příjmů podle sloupců a druhů.txt", "PenDenRozborPSD", "Celkem", "P", "Mena", "Sloupec"},
+        {"Ucetnictvi/PenezniDenik/07SS@Rozbor příjmů podle sloupců.txt", "PenDenRozborPS", "Celkem", "P", "Mena", ""},
+        {"Ucetnictvi/PenezniDenik/08SS@Rozbor příjmů podle druhů.txt", "PenDenRozborPD", "Celkem", "P", "Mena", ""},
+        {"DomaciUcetnictvi/PenezniDenik/09SS@Rozbor výdajů podle skupin a druhů.txt", "PenDenRozborVSD", "Celkem", "V", "Mena", "Sloupec"},
+        {"DomaciUcetnictvi/PenezniDenik/10SS@Rozbor výdajů podle skupin.txt", "PenDenRozborVS", "Celkem", "V", "Mena", ""},
+        {"DomaciUcetnictvi/PenezniDenik/11SS@Rozbor výdajů podle druhů.txt", "PenDenRozborVD", "Celkem", "V", "Mena", ""},
+        {"Ucetnictvi/PenezniDenik/12SS@Denní součty.txt", "PenDenVyvojPrijmuAVydaju", "CelkemSeZnamenkem", "", "Mena", ""},
+        {"DomaciUcetnictvi/PenezniDenik/13SS@Denní příjmy.txt", "PenDenVyvojPrijmu", "Celkem", "P", "Mena", ""},
+        {"DomaciUcetnictvi/PenezniDenik/14SS@Denní výdaje.txt", "PenDenVyvojVydaju", "Celkem", "V", "Mena", ""},
+        {"Ucetnictvi/PenezniDenik/03SS@Měsíční příjmy a výdaje.txt", "Denik", "P:CelkemPrijem;V:CelkemVydej", "", "Mena", ""},
+        {"DomaciUcetnictvi/PenezniDenik/04SS@Vývoj po měsících.txt", "UcKnihaVyvojPrijmuAVydajuMesPrijmy", "P:CelkemPrijem;V:CelkemVydej", "", "Mena", ""},
+        {"DomaciUcetnictvi/Druhy/01SS@#@Přehled druhů podle typu skupiny.txt", "Druhy", "SUM OF Celkem", "SmerPlatby", "Mena", "Typ"},
+        {"DomaciUcetnictvi/Druhy/03SS@Denní přehled druhů.txt", "Druhy", "Celkem", "SmerPlatby", "Mena", "Typ"},
+        {"DomaciUcetnictvi/Druhy/05SS@Přehled druhů podle skupin.txt", "Druhy", "SUM OF Celkem", "SmerPlatby", "Mena", "Sloupec"},
+        {"DomaciUcetnictvi/Skupiny/01SS@#@Přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "Mena", "Typ"},
+        {"DomaciUcetnictvi/Skupiny/03SS@Druhy ve skupině.txt", "SloupcePrehlPVDruPrijem", "SUM OF Celkem", "SmerPlatby", "Mena", ""},
+        {"DomaciUcetnictvi/Skupiny/04SS@Denní přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "Mena", "Typ"},
+    };
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const Case& c : cases)
+        CheckTotals(c);
+}
+
+// The lines themselves: a day's sum and a column's sum in each currency, the
+// cash book's totals and balances, to the heller; the currency shows as a
+// column where rows of several currencies are listed.
+TEST_F(TwoCurrencyTotals, RowsAndTotalsOfEachCurrencyToTheHeller)
+{
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    // The rows of a work dataset: its key, currency and amount (rows by date: those of 5.2.2024).
+    const auto rowsOf = [](const char* dataset, const QString& key, const QString& amount) {
+        QStringList out;
+        db::TDataSet* ds = reports::FindWorkDataset(dataset);
+        if (!ds)
+            return QStringList{"no dataset"};
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const bool byDate = key == "Datum";
+            if (byDate && ds->FieldByName(key).AsDate() != QDate(2024, 2, 5))
+                continue;
+            out << (byDate ? ds->FieldByName(key).AsDate().toString(Qt::ISODate) : ds->FieldByName(key).AsString())
+                       + " " + ds->FieldByName("Mena").AsString() + " " + Amount(ds->FieldByName(amount).AsFloat());
         }
+        return out;
+    };
+    {
+        auto& rec = Delivered("Ucetnictvi/PenezniDenik", "12SS@Denní součty.txt");
+        ASSERT_TRUE(rec.Prepare(0, 0, "", "", 1, kMargins));
+        // 2024-02-05: -12.34 in crowns; 7.50 - 25 in euros.
+        EXPECT_EQ(rowsOf("PenDenVyvojPrijmuAVydaju", "Datum", "CelkemSeZnamenkem").join(" | ").toStdString(),
+                  "2024-02-05 EUR -17,50 | 2024-02-05 Kč -12,34");
         const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
         ASSERT_TRUE(prepared);
-
-        std::vector<TField> fields;
-        for (QString f : QString::fromUtf8(c.fields).split(';', Qt::SkipEmptyParts)) {
-            TField field;
-            if (f.startsWith("P:") || f.startsWith("V:")) {
-                field.Direction = f.left(1);
-                f = f.mid(2);
-            } else if (f.startsWith(QStringLiteral("±"))) {
-                field.Signed = true;
-                f = f.mid(1);
-            }
-            field.Name = f;
-            fields.push_back(field);
-        }
-        const QString groups = QString::fromUtf8(c.groups);
-        const QStringList groupFields = groups.contains('|') ? QStringList() : groups.split(';', Qt::SkipEmptyParts);
-        // The rows of a dataset with their directions, currencies and keys.
-        const auto rowsOf = [&](db::TDataSet& ds, const QString& direction) {
-            std::vector<TRow> rows;
-            for (ds.First(); !ds.Eof(); ds.Next()) {
-                TRow row;
-                row.Direction = direction.size() == 1 ? direction
-                                : direction.isEmpty() ? QString() : ds.FieldByName(direction).AsString();
-                if (*c.currency)
-                    row.Currency = ds.FieldByName(c.currency).AsString();
-                for (const QString& g : groupFields)
-                    row.Keys << ds.FieldByName(g).AsString();
-                for (const TField& f : fields)
-                    row.Amounts.push_back(std::round(ds.FieldByName(f.Name).AsFloat() * 100) / 100);
-                rows.push_back(row);
-            }
-            return rows;
-        };
-        std::vector<TRow> rows;
-        std::unique_ptr<db::TQuery> stored;
-        if (QString(c.rows).startsWith("SELECT")) {
-            stored = std::make_unique<db::TQuery>(*session);
-            stored->SetSQL(c.rows);
-            stored->Open();
-            rows = rowsOf(*stored, c.direction);
-        } else if (*c.rows) {
-            db::TDataSet* ds = reports::FindWorkDataset(c.rows);
-            ASSERT_TRUE(ds) << c.rows;
-            rows = rowsOf(*ds, c.direction);
-        }
-        const bool directed = *c.direction != 0;
-        std::vector<std::vector<TRow>> footers;
-        if (groups.contains('|')) {
-            // A footer for each list: the first incomes, the second expenses.
-            const QStringList lists = groups.split('|');
-            for (qsizetype k = 0; k < lists.size(); ++k) {
-                db::TDataSet* ds = reports::FindWorkDataset(lists[k]);
-                ASSERT_TRUE(ds) << lists[k].toStdString();
-                footers.push_back(rowsOf(*ds, k == 0 ? "P" : "V"));
-            }
-            rows.clear();   // no summary
-        } else {
-            footers = FooterScopes(rows, int(groupFields.size()));
-        }
-        if (!*c.rows) {
-            for (report::TRpBandKind band : {report::TRpBandKind::Summary, report::TRpBandKind::GroupFooter})
-                for (int instance = 1; instance < 50; ++instance)
-                    for (const TLine& line : Lines(*prepared, band, instance))
-                        EXPECT_TRUE(line.Sums.empty()) << line.Text.toStdString();
-            rec.Release();
-            continue;
-        }
-        if (!rows.empty())
-            CheckBand(Lines(*prepared, report::TRpBandKind::Summary, 1), rows, fields, directed, "summary");
-        for (size_t k = 0; k < footers.size(); ++k)
-            CheckBand(Lines(*prepared, report::TRpBandKind::GroupFooter, int(k) + 1), footers[k], fields, directed,
-                      "footer " + std::to_string(k + 1));
-        EXPECT_TRUE(Lines(*prepared, report::TRpBandKind::GroupFooter, int(footers.size()) + 1).empty())
-            << "more footers than groups";
+        QStringList texts;
+        for (int p = 0; p < prepared->PageCount(); ++p)
+            for (const report::TRpItem& i : prepared->Page(p)->Items)
+                if (i.Kind == report::TRpItemKind::Text && i.Band == report::TRpBandKind::ColumnHeader)
+                    texts << i.Text.trimmed();
+        EXPECT_TRUE(texts.contains("Měna")) << texts.join(';').toStdString();
         rec.Release();
     }
+    {
+        auto& rec = Delivered("DomaciUcetnictvi/PenezniDenik", "10SS@Rozbor výdajů podle skupin.txt");
+        ASSERT_TRUE(rec.Prepare(0, 0, "", "", 1, kMargins));
+        // CH: 25 euros, 12.34 crowns; VY: 40 + 100 crowns.
+        EXPECT_EQ(rowsOf("PenDenRozborVS", "Sloupec", "Celkem").join(" | ").toStdString(),
+                  "CH EUR 25,00 | CH Kč 12,34 | VY Kč 140,00");
+        rec.Release();
+    }
+    {
+        auto& rec = Delivered("Ucetnictvi/Pokladna", "01SS@#@Pokladní kniha.txt");
+        ASSERT_TRUE(rec.Prepare(0, 0, "1.4.2026", "30.6.2026", 1, kMargins));
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+        // Carried over: P 1000 - 300, R 0 (left out), PE 100 - 40 euros; then P 500 - 200 - 70.55, R -5, PE 60.
+        EXPECT_EQ(SummaryRows(*prepared).join(" | ").toStdString(),
+                  ("Celkem Kč=" + Amount(1500) + "=" + Amount(575.55) + " | Zůstatek Kč=" + Amount(924.45)
+                   + " | Celkem EUR=" + Amount(160) + "=" + Amount(40) + " | Zůstatek EUR=" + Amount(120))
+                      .toStdString());
+        rec.Release();
+    }
+}
+
+// A firm that uses foreign currencies keeps the own-currency amounts converted:
+// its totals add them, one line as in a firm of one currency.
+TEST_F(TwoCurrencyTotals, AFirmThatConvertsForeignAmountsAddsThemIntoOneTotal)
+{
+    Exec("UPDATE :ORBELALS:LFirma SET PouzitCiziMeny = 1");
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    auto& rec = Delivered("Ucetnictvi/Pokladna", "01SS@#@Pokladní kniha.txt");
+    ASSERT_TRUE(rec.Prepare(0, 0, "1.4.2026", "30.6.2026", 1, kMargins));
+    const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(SummaryRows(*prepared).join(" | ").toStdString(),
+              (Amount(1660) + "=" + Amount(615.55) + " | Zůstatek=" + Amount(1044.45)).toStdString());
+    rec.Release();
 }
 
 // A firm with its code lists and no document.
