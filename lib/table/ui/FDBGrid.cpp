@@ -1264,6 +1264,13 @@ void TFDBGrid::keyboardSearch(const QString&)
     // No search by typing: typed keys edit.
 }
 
+void TFDBGrid::showEvent(QShowEvent* event)
+{
+    // The rows the grid waited with while hidden are read before its first paint.
+    model_->Settle();
+    QTableView::showEvent(event);
+}
+
 void TFDBGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
