@@ -180,6 +180,20 @@ public:
     void ApplyMetadataAll();
     QString GetTableLabel(const db::TTable* table);
     QString GetFieldHint(db::TField& field);
+    // While one stands, the four field questions above read the dictionary's
+    // rows of a dataset's table once, for all its fields (a window applying
+    // the dictionary to its controls asks for many). Nothing may write the
+    // dictionary meanwhile.
+    class TDictionaryBatch {
+    public:
+        explicit TDictionaryBatch(TdmG& g);
+        ~TDictionaryBatch();
+        TDictionaryBatch(const TDictionaryBatch&) = delete;
+        TDictionaryBatch& operator=(const TDictionaryBatch&) = delete;
+
+    private:
+        TdmG& g_;
+    };
     bool IsFieldReadOnly(db::TField& field);
     bool GetFieldInfo(db::TField& field, bool& readOnly, QString& shortHint);
     bool GetLookupInfo(db::TField& field, QString& lookupForm, QString& lookupFields);
@@ -253,6 +267,8 @@ private:
         bool ReadOnly = false, Visible = false;
     };
     TDictRow FieldRow(const QString& table, const QString& field);
+    // FieldRow of the field's table, from the batch while one stands.
+    TDictRow FieldRowOf(const db::TField& field);
     // The rows of many fields of one table, read in one statement: an entry (by
     // the name asked for) for each field that has a row, found as FieldRow finds it.
     QHash<QString, TDictRow> FieldRows(const QString& table, const QStringList& fields, const QString& typOrganizace);
@@ -282,6 +298,9 @@ private:
     QString createConnectError_;
     QString replacedFirm_;  // the firm NewFirma replaces (its folder may be overwritten)
     lib::TRisingStamp filterStamp_;
+    // The dictionary's rows read for each dataset while a TDictionaryBatch stands.
+    int dictBatchDepth_ = 0;
+    QHash<const db::TDataSet*, QHash<QString, TDictRow>> dictBatch_;
 };
 
 // Completion while typing in a data edit from the program's texts table (the

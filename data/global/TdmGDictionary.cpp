@@ -88,6 +88,37 @@ TdmG::TDictRow TdmG::FieldRow(const QString& table, const QString& field)
     return row;
 }
 
+TdmG::TDictionaryBatch::TDictionaryBatch(TdmG& g) : g_(g)
+{
+    ++g_.dictBatchDepth_;
+}
+
+TdmG::TDictionaryBatch::~TDictionaryBatch()
+{
+    if (--g_.dictBatchDepth_ == 0)
+        g_.dictBatch_.clear();
+}
+
+TdmG::TDictRow TdmG::FieldRowOf(const db::TField& field)
+{
+    const QString table = TableOf(field);
+    if (dictBatchDepth_ == 0)
+        return FieldRow(table, field.FieldName());
+    const db::TDataSet* ds = &field.DataSet();
+    auto it = dictBatch_.find(ds);
+    if (it == dictBatch_.end()) {
+        QStringList names;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            names << ds->Fields(i).FieldName();
+        it = dictBatch_.insert(ds, FieldRows(table, names, CurrentTypOrganizace()));
+    }
+    if (const auto found = it->constFind(field.FieldName()); found != it->cend())
+        return *found;
+    TDictRow row; // no row: what FieldRow answers then
+    row.ReadOnly = schema::ProgramKeptField(table, field.FieldName());
+    return row;
+}
+
 QString TdmG::GetTableLabel(const db::TTable* table)
 {
     auto& tables = TableByName(QStringLiteral("taTables"));
@@ -150,7 +181,7 @@ void TdmG::ApplyMetadataAll()
 
 QString TdmG::GetFieldHint(db::TField& field)
 {
-    const TDictRow row = FieldRow(TableOf(field), field.FieldName());
+    const TDictRow row = FieldRowOf(field);
     if (row.Found && !row.ShortHint.trimmed().isEmpty())
         return row.ShortHint;
     // Without a short hint the field's label.
@@ -159,12 +190,12 @@ QString TdmG::GetFieldHint(db::TField& field)
 
 bool TdmG::IsFieldReadOnly(db::TField& field)
 {
-    return FieldRow(TableOf(field), field.FieldName()).ReadOnly;
+    return FieldRowOf(field).ReadOnly;
 }
 
 bool TdmG::GetFieldInfo(db::TField& field, bool& readOnly, QString& shortHint)
 {
-    const TDictRow row = FieldRow(TableOf(field), field.FieldName());
+    const TDictRow row = FieldRowOf(field);
     readOnly = row.ReadOnly;
     shortHint = row.ShortHint;
     return row.Found;
@@ -172,7 +203,7 @@ bool TdmG::GetFieldInfo(db::TField& field, bool& readOnly, QString& shortHint)
 
 bool TdmG::GetLookupInfo(db::TField& field, QString& lookupForm, QString& lookupFields)
 {
-    const TDictRow row = FieldRow(TableOf(field), field.FieldName());
+    const TDictRow row = FieldRowOf(field);
     lookupForm = row.LKForm;
     lookupFields = row.LKFields;
     return row.Found;

@@ -405,6 +405,8 @@ public:
     std::vector<TRow> ReadRows(const TRow* from, bool forward, int count);
     // The current record as a row (on a new record its Rid is 0).
     const TRow& CurrentRecord() const { return cur_; }
+    // While inserting: the record that was current before the insert.
+    const TRow& RecordBeforeInsert() const { return beforeInsert_; }
 
     // --- for fields and links ------------------------------------------------------------
     const QVariant& StoredValue(int fieldIndex) const;

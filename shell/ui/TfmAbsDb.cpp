@@ -1084,9 +1084,18 @@ void TfmAbsDb::GridCalcCellColor(lib::TFDBGrid& grid, int, int, lib::TCellPaintS
 
 void TfmAbsDb::ConnectControls()
 {
+    // The window's fields companions, found once for all its controls.
+    const QList<lib::TFFieldsInfo*> infos = findChildren<lib::TFFieldsInfo*>();
+    auto infoOf = [&](db::TDataSource* source) -> lib::TFFieldsInfo* {
+        if (source)
+            for (lib::TFFieldsInfo* info : infos)
+                if (info->DataSource() == source)
+                    return info;
+        return nullptr;
+    };
     for (lib::TFDBEdit* e : findChildren<lib::TFDBEdit*>()) {
         e->SetPopupMenu(pmEditor);
-        e->SetFieldsInfo(FieldsInfoOfDataSource(e->DataSource()));
+        e->SetFieldsInfo(infoOf(e->DataSource()));
         e->OnDuplicateQuery = FDBGrid1->OnDuplicateQuery;
     }
     // A label shares its edit's context menu and shows the flags of the
@@ -1100,7 +1109,7 @@ void TfmAbsDb::ConnectControls()
             pmEditor->popup(l->mapToGlobal(pos));
         });
         auto* edit = qobject_cast<lib::TFDBEdit*>(l->FocusControl());
-        l->SetFieldsInfo(edit ? FieldsInfoOfDataSource(edit->DataSource()) : nullptr);
+        l->SetFieldsInfo(edit ? infoOf(edit->DataSource()) : nullptr);
     }
     for (lib::TFDBCheckBox* c : findChildren<lib::TFDBCheckBox*>())
         c->SetPopupMenu(pmEditor);
@@ -1115,7 +1124,7 @@ void TfmAbsDb::ConnectControls()
             pmEditor->popup(g->viewport()->mapToGlobal(pos));
         });
         if (!g->FieldsInfo())
-            if (lib::TFFieldsInfo* info = FieldsInfoOfDataSource(g->DataSource()))
+            if (lib::TFFieldsInfo* info = infoOf(g->DataSource()))
                 g->SetFieldsInfo(info);
         g->OnCalcCellColor = [this](lib::TFDBGrid& sender, int col, int row, lib::TCellPaintState& st) {
             GridCalcCellColor(sender, col, row, st);

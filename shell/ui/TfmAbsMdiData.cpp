@@ -432,6 +432,7 @@ void TfmAbsMdiData::ApplyDictionary(QWidget& root, const QList<db::TDataSet*>& d
 {
     if (!data::dmG)
         return;
+    const data::TdmG::TDictionaryBatch batch(*data::dmG);
     for (db::TDataSet* ds : dataSets) {
         if (!ds)
             continue;

@@ -109,12 +109,11 @@ public:
     }
     int pressed = -1;
 
-    QSize sizeHint() const override
-    {
-        QSize s = QHeaderView::sizeHint();
-        s.setHeight(grid_.TitleHeight());
-        return s;
-    }
+    // The height is the grid's own title height, the width the sections'
+    // length: the base class would measure every section's text (fonts,
+    // style) after each new window of rows, only for the height to be
+    // replaced.
+    QSize sizeHint() const override { return QSize(length(), grid_.TitleHeight()); }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
@@ -626,16 +625,28 @@ int TFDBGrid::DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const
         const QString widest = db::WidestDisplayText(*f);
         const int chars = std::clamp(f->DisplayWidth(), 2, 40);
         const int letter = chars <= 12 ? std::max(digit, fm.horizontalAdvance(QLatin1Char('O'))) : digit;
-        values = widest.isEmpty() ? chars * letter : fm.horizontalAdvance(widest);
+        values = widest.isEmpty() ? chars * letter : TextWidth(font(), widest);
     }
     // The title on one line beside its sort marker and the tab marker it
     // shows, inside the title's inset, up to the room of 40 digits.
     bool dupl = false, tab = false;
     if (fieldsInfo_ && fieldsInfo_->IsActive())
         fieldsInfo_->GetDuplTab(columns_[size_t(dataCol)].FieldName, dupl, tab);
-    const int title = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(ColumnTitle(dataCol))
-                      + kOrderMarkerWidth + (dupl || tab ? kTabMarkerWidth : 0);
+    const int title = TextWidth(horizontalHeader()->font(), ColumnTitle(dataCol)) + kOrderMarkerWidth
+                      + (dupl || tab ? kTabMarkerWidth : 0);
     return std::max(values, std::min(title, digit * 40)) + 4;
+}
+
+int TFDBGrid::TextWidth(const QFont& font, const QString& text) const
+{
+    const QString key = font.key() + QChar(0x1f) + text;
+    if (const auto it = textWidths_.constFind(key); it != textWidths_.cend())
+        return *it;
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (textWidths_.size() > 4096) // titles typed by hand: keep the memo small
+        textWidths_.clear();
+    textWidths_.insert(key, width);
+    return width;
 }
 
 db::TField* TFDBGrid::ColumnField(int dataCol) const
@@ -1251,6 +1262,13 @@ void TFDBGrid::updateGeometries()
 void TFDBGrid::keyboardSearch(const QString&)
 {
     // No search by typing: typed keys edit.
+}
+
+void TFDBGrid::showEvent(QShowEvent* event)
+{
+    // The rows the grid waited with while hidden are read before its first paint.
+    model_->Settle();
+    QTableView::showEvent(event);
 }
 
 void TFDBGrid::resizeEvent(QResizeEvent* event)

@@ -326,6 +326,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -437,6 +438,10 @@ private:
     // The titles' measured heights by text, width and wrapping, in the header's font.
     QHash<QString, int> titleMeasures_;
     QString titleMeasuresFont_;
+    // Widths of texts (a column's widest value, a title on one line) by the
+    // key of the font they were measured in and the text.
+    int TextWidth(const QFont& font, const QString& text) const;
+    mutable QHash<QString, int> textWidths_;
 
     // the last mouse press
     int downCol_ = -1, downRow_ = -1;

@@ -1,6 +1,7 @@
 #include "lib/table/ui/FDBGridModel.h"
 
 #include "lib/table/ui/FDBGrid.h"
+#include "lib/table/ui/KeyMap.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 
@@ -64,6 +65,10 @@ void TFDBGridModel::SetCapacity(int rows)
     if (rows == capacity_)
         return;
     capacity_ = rows;
+    if (pending_) {
+        pendingRow_ = std::min(pendingRow_, capacity_ - 1);
+        return;
+    }
     if (!Active() || DataSet()->ControlsDisabled())
         return;
     if (!ResizeWindow() && !newRow_)
@@ -72,11 +77,13 @@ void TFDBGridModel::SetCapacity(int rows)
 
 qint64 TFDBGridModel::RowRid(int r) const
 {
+    Settle();
     return r >= 0 && r < int(rows_.size()) ? rows_[size_t(r)].Rid : 0;
 }
 
 void TFDBGridModel::WithRowOf(int r, const std::function<void()>& read) const
 {
+    Settle();
     db::TDataSet* ds = DataSet();
     if (!ds || r < 0 || r >= int(rows_.size()))
         return;
@@ -92,13 +99,38 @@ void TFDBGridModel::WithRowOf(int r, const std::function<void()>& read) const
 void TFDBGridModel::Reload()
 {
     if (Active())
-        Fill(active_ < 0 ? 0 : active_);
+        Fill(WantedRow() < 0 ? 0 : WantedRow());
     else
         SetRows({}, -1, false);
 }
 
+void TFDBGridModel::Settle() const
+{
+    // Not from the views' answers to a reset: a reset within a reset.
+    if (!pending_ || resetting_ > 0)
+        return;
+    db::TDataSet* ds = DataSet();
+    // Within DisableControls the dataset may stand anywhere: its EnableControls
+    // reads the window.
+    if (ds && ds->ControlsDisabled())
+        return;
+    auto* self = const_cast<TFDBGridModel*>(this);
+    self->pending_ = false;
+    if (!ds)
+        return;
+    // Called from Qt's handlers too: an error of the reading shows its message.
+    RunGuarded([&] {
+        if (ds->State() != db::TDataSetState::dsInsert)
+            self->FillAround(ds->CurrentRecord(), pendingRow_, ds->IsEmpty());
+        else if (!ds->Eof()) // entering insert: the window stands around the record inserted at
+            self->FillAround(ds->RecordBeforeInsert(), pendingRow_, false);
+        // (an append places its rows from the end by itself)
+    });
+}
+
 void TFDBGridModel::ColumnsChanged()
 {
+    const TResetting resetting(*this);
     beginResetModel();
     endResetModel();
     emit ActiveRowChanged(active_);
@@ -108,6 +140,7 @@ void TFDBGridModel::ColumnsChanged()
 
 void TFDBGridModel::LinkActiveChanged()
 {
+    pending_ = false;
     if (Active()) {
         grid_.DataSourceActivated();
         if (DataSet()->State() == db::TDataSetState::dsInsert)
@@ -126,6 +159,7 @@ void TFDBGridModel::LinkDataSetChanged()
     if (!ds)
         return;
     if (ds->State() == db::TDataSetState::dsInsert) {
+        Settle();
         // The new row stands already (placed when the state changed); its
         // values may have changed.
         if (!newRow_)
@@ -139,7 +173,7 @@ void TFDBGridModel::LinkDataSetChanged()
     else if (ds->Eof() && !ds->Bof())
         Fill(capacity_ - 1);
     else
-        Fill(active_ < 0 ? 0 : active_);
+        Fill(WantedRow() < 0 ? 0 : WantedRow());
 }
 
 void TFDBGridModel::LinkScrolled(int distance)
@@ -147,6 +181,14 @@ void TFDBGridModel::LinkScrolled(int distance)
     db::TDataSet* ds = DataSet();
     if (!ds)
         return;
+    if (pending_) {
+        // The current record moves on the screen as it would in the window.
+        pendingRow_ = std::clamp(pendingRow_ + distance, 0, capacity_ - 1);
+        if (!grid_.isVisible())
+            return;
+        Settle();
+        return;
+    }
     const int target = active_ + distance;
     if (!newRow_ && active_ >= 0 && target >= 0 && target < int(rows_.size()) &&
         rows_[size_t(target)].Rid == ds->CurrentRid()) {
@@ -165,6 +207,8 @@ void TFDBGridModel::LinkScrolled(int distance)
 
 void TFDBGridModel::LinkRecordChanged()
 {
+    if (pending_)
+        return; // no row is shown yet
     if (active_ >= 0 && active_ < int(rows_.size())) {
         emit dataChanged(index(active_, 0), index(active_, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, active_, active_);
@@ -173,6 +217,7 @@ void TFDBGridModel::LinkRecordChanged()
 
 void TFDBGridModel::LinkEditingChanged()
 {
+    Settle(); // an edit or insert starts on the window as it stands
     db::TDataSet* ds = DataSet();
     if (ds && ds->State() == db::TDataSetState::dsInsert && !newRow_)
         PlaceNewRow();
@@ -209,12 +254,27 @@ void TFDBGridModel::Fill(int screenRow)
     db::TDataSet* ds = DataSet();
     if (!ds)
         return;
+    if (!grid_.isVisible() && ds->State() == db::TDataSetState::dsBrowse) {
+        pending_ = true;
+        pendingRow_ = std::clamp(screenRow, 0, capacity_ - 1);
+        return;
+    }
+    pending_ = false;
+    FillAround(ds->CurrentRecord(), screenRow, ds->IsEmpty());
+}
+
+void TFDBGridModel::FillAround(const db::TRow& anchor, int screenRow, bool empty)
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    ++fills_;
     stamp_ = ReadStamp();
-    if (ds->IsEmpty()) {
+    if (empty) {
         SetRows({}, -1, false);
         return;
     }
-    const db::TRow cur = ds->CurrentRecord();
+    const db::TRow cur = anchor;
     const int want = std::clamp(screenRow, 0, capacity_ - 1);
     std::vector<db::TRow> before = ds->ReadRows(&cur, false, want);
     std::vector<db::TRow> after = ds->ReadRows(&cur, true, capacity_ - 1 - int(before.size()));
@@ -238,6 +298,7 @@ void TFDBGridModel::Fill(int screenRow)
 
 void TFDBGridModel::SetRows(std::vector<db::TRow> rows, int active, bool newRow)
 {
+    const TResetting resetting(*this);
     beginResetModel();
     rows_ = std::move(rows);
     rows_.shrink_to_fit();
@@ -380,6 +441,7 @@ bool TFDBGridModel::ResizeWindow()
 
 int TFDBGridModel::rowCount(const QModelIndex& parent) const
 {
+    Settle();
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
@@ -392,6 +454,7 @@ QVariant TFDBGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
+    Settle();
     db::TField* f = grid_.ColumnField(index.column());
     if (!f)
         return {};
@@ -436,6 +499,7 @@ bool TFDBGridModel::Editable(int dataCol) const
 
 bool TFDBGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    Settle();
     if (role != Qt::EditRole || index.row() != active_)
         return false;
     bool ok = false;

@@ -21,6 +21,11 @@
 // the window anew instead when anything may have written the table since its
 // rows were read (this connection, another dataset, another process).
 //
+// While the grid is hidden (its window not shown yet, a tab page not shown),
+// reading the window waits: the dataset's changes and moves only note where
+// the current record would stand, and the rows are read once when the grid is
+// shown or when anything asks for them.
+//
 // Another row than the current one is read inside the dataset's WithRow, with
 // the calculated and lookup values read when the row came into the window, so
 // painting never touches the files.
@@ -52,15 +57,27 @@ public:
     int Capacity() const { return capacity_; }
     void SetCapacity(int rows);
     // The current record's row (-1 when there is none).
-    int ActiveRow() const { return active_; }
+    int ActiveRow() const
+    {
+        Settle();
+        return active_;
+    }
     // The bookmark of row r (0 for a new record).
     qint64 RowRid(int r) const;
-    bool IsNewRow(int r) const { return r >= 0 && r == active_ && newRow_; }
+    bool IsNewRow(int r) const
+    {
+        Settle();
+        return r >= 0 && r == active_ && newRow_;
+    }
     // Runs read with the dataset standing on row r: the current record itself
     // while it is being edited, else the row as the window holds it.
     void WithRowOf(int r, const std::function<void()>& read) const;
     // Reads the window anew around the current record (columns changed).
     void Reload();
+    // Reads the window when its reading waits (the grid was hidden).
+    void Settle() const;
+    // How many times the window was read anew around the current record.
+    int Fills() const { return fills_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -93,7 +110,14 @@ private:
     void LinkScrolled(int distance);
     void LinkRecordChanged();
     void LinkEditingChanged();
+    // Reads the window anew with the current record on the screen row, or
+    // notes it while the grid is hidden.
     void Fill(int screenRow);
+    // Reads the window with the row anchor (the current record) on the screen
+    // row; no rows when the dataset is empty.
+    void FillAround(const db::TRow& anchor, int screenRow, bool empty);
+    // The screen row of the current record, also while the reading waits.
+    int WantedRow() const { return pending_ ? pendingRow_ : active_; }
     void PlaceNewRow();
     void SetRows(std::vector<db::TRow> rows, int active, bool newRow);
     // The window moved past its edge by distance (the dataset's own count);
@@ -123,6 +147,19 @@ private:
     bool newRow_ = false;
     int capacity_;
     TStamp stamp_; // when the window was read
+    // The window's reading waits, with the current record on pendingRow_.
+    bool pending_ = false;
+    int pendingRow_ = 0;
+    // Within a reset of the model (the views read it anew meanwhile).
+    int resetting_ = 0;
+    struct TResetting {
+        explicit TResetting(TFDBGridModel& m) : m_(m) { ++m_.resetting_; }
+        ~TResetting() { --m_.resetting_; }
+        TResetting(const TResetting&) = delete;
+        TResetting& operator=(const TResetting&) = delete;
+        TFDBGridModel& m_;
+    };
+    int fills_ = 0;
 };
 
 } // namespace orbela::lib

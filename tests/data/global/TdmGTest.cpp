@@ -254,6 +254,48 @@ TEST_F(TdmGTest, DictionaryWithoutAFirmLabelsTablesWithTheirFileNames)
     EXPECT_EQ(obce.FieldByName("Obec").DisplayLabel(), QStringLiteral("Název obce"));
     EXPECT_EQ(obce.FieldByName("HlavniPosta").DisplayLabel(), QStringLiteral("Hlavní pošta obce"));
     EXPECT_TRUE(data::IsFieldReadOnly(obce.FieldByName("PSC")));
+
+    // A window applying the dictionary reads the table's rows once: the
+    // answers are those of one field at a time, for either kind of firm, and
+    // a row written after the batch is seen.
+    auto answers = [&] {
+        QStringList all;
+        for (int i = 0; i < obce.FieldCount(); ++i) {
+            db::TField& f = obce.Fields(i);
+            bool readOnly = false;
+            QString hint, lkForm, lk;
+            const bool found = dmG->GetFieldInfo(f, readOnly, hint);
+            dmG->GetLookupInfo(f, lkForm, lk);
+            all << QStringLiteral("%1:%2%3%4 %5 %6 %7 %8")
+                       .arg(f.FieldName())
+                       .arg(int(found))
+                       .arg(int(readOnly))
+                       .arg(int(dmG->IsFieldReadOnly(f)))
+                       .arg(hint, dmG->GetFieldHint(f), lkForm, lk);
+        }
+        return all.join(" | ").toStdString();
+    };
+    for (const char* typ : {"P", ""}) {
+        data::TypOrganizaceSource = [typ] { return QString::fromLatin1(typ); };
+        const std::string alone = answers();
+        const data::TdmG::TDictionaryBatch batch(*dmG);
+        EXPECT_EQ(answers(), alone) << typ;
+    }
+    EXPECT_FALSE(dmG->IsFieldReadOnly(obce.FieldByName("Obec")));
+    {
+        const data::TdmG::TDictionaryBatch batch(*dmG);
+        EXPECT_FALSE(dmG->IsFieldReadOnly(obce.FieldByName("Obec")));
+    }
+    fields.First();
+    while (!fields.Eof() && !(fields.FieldByName("Field").AsString() == "Obec"
+                              && fields.FieldByName("ProUcto").AsString().isEmpty()))
+        fields.Next();
+    ASSERT_FALSE(fields.Eof());
+    fields.Edit();
+    fields.FieldByName("ReadOnly").SetAsBoolean(true);
+    fields.Post();
+    const data::TdmG::TDictionaryBatch batch(*dmG);
+    EXPECT_TRUE(dmG->IsFieldReadOnly(obce.FieldByName("Obec")));
     data::TypOrganizaceSource = nullptr;
 }
 

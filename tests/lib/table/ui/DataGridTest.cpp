@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QImage>
@@ -506,6 +509,18 @@ TEST_F(DataGridPaint, ADefaultWidthShowsTheTitleAndACodeInCapitalsWhole)
     EXPECT_GE(grid->DefaultColumnWidth(col), titles.horizontalAdvance(grid->ColumnTitle(col)) + kOrderMarkerWidth + 4);
     grid->UpdateTitleHeight();
     EXPECT_EQ(grid->TitleHeight(), oneLine);
+
+    // Measured widths follow a larger font of the cells or of the titles,
+    // and a label changed meanwhile.
+    const int kod = ColumnOf("Kod");
+    QFont larger = grid->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    grid->setFont(larger);
+    EXPECT_GE(grid->DefaultColumnWidth(kod), QFontMetrics(larger).horizontalAdvance("NOVAKOVA01") + 4);
+    grid->horizontalHeader()->setFont(larger);
+    t.FieldByName("Kod").SetDisplayLabel("Odběratel s dlouhým názvem");
+    EXPECT_GE(grid->DefaultColumnWidth(kod),
+              QFontMetrics(larger).horizontalAdvance(grid->ColumnTitle(kod)) + kOrderMarkerWidth + 4);
 }
 
 TEST_F(DataGridPaint, GoToColumnTakesTheNextTabStop)

@@ -1,0 +1,215 @@
+// Opening and closing a window of the books does its work once: each of the
+// issued invoices window's grids reads its rows once before it is first
+// painted, showing the rows, the current record and the items it showed when
+// reading them at every change; and a close that changed nothing writes no
+// settings file, while a column the user widened is still kept.
+
+#include "InvoiceWindowFixture.h"
+
+#include "agendas/ui/TfmLVydaneDokl.h"
+#include "data/paths/Paths.h"
+#include "lib/table/FTable.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "lib/table/ui/FDBGridModel.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMap>
+#include <QSplitter>
+#include <QThread>
+
+namespace orbela::test {
+namespace {
+
+using agendas::TfmLVydaneDokl;
+
+// For each grid (by name): how many times its rows had been read when its
+// rows were first painted.
+class TFirstPaints : public QObject {
+public:
+    QMap<QString, int> fills;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                if (auto* g = qobject_cast<lib::TFDBGrid*>(w->parentWidget()); g && w == g->viewport())
+                    if (!fills.contains(g->objectName()))
+                        fills.insert(g->objectName(), g->GridModel().Fills());
+        return false;
+    }
+};
+
+class WindowOpenWork : public InvoiceWindowFixture {
+protected:
+    // Issued invoices of "vs" with three items each, beside received ones.
+    void Invoices(int count)
+    {
+        Other(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1)"
+                             " INSERT INTO %2.Lpz(DoklSRada, DoklSCislo, DokladS, Agenda, TypDokladu, Datum, DatumSpl,"
+                             " DatumDPH, Druh, SmerPlatby, Text, Mena, Kurz, KurzMn, Celkem, CelkemVlastni,"
+                             " PocetPolozek, ZpusobUctovani) SELECT CASE i % 2 WHEN 0 THEN 'vs' ELSE 'pf' END,"
+                             " substr('000' || i, -4), '', CASE i % 2 WHEN 0 THEN 'VF' ELSE 'PF' END, 'F', '2026-03-01',"
+                             " '2026-03-15', '2026-03-01', 'TR', 'P', 'Faktura ' || i, 'CZK', 1, 1, 30, 30, 3, 'A'"
+                             " FROM n")
+                  .arg(count * 2)
+                  .arg(QStringLiteral("%1")));
+        Other("UPDATE %1.Lpz SET DokladS = DoklSRada || DoklSCislo WHERE DokladS = ''");
+        Other(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1)"
+                             " INSERT INTO %2.Lpzp(DoklSRada, DoklSCislo, Klic, Sklad, PolozkaSkladu, Text, Mnozstvi,"
+                             " Jednotka, ZaklJednVJedn, JednCena, ZkrDPH) SELECT 'vs', substr('000' || ((i / 3) * 2), -4), i,"
+                             " '00000', '', 'Položka ' || i, 1, 'ks', 1, 10, 'Z' FROM n")
+                  .arg(count * 3)
+                  .arg(QStringLiteral("%1")));
+        dmL->taPZ().Refresh();
+    }
+    TfmLVydaneDokl* OpenByKeys()
+    {
+        keys->Key(Qt::Key_K, Qt::ControlModifier);
+        return dynamic_cast<TfmLVydaneDokl*>(keys->WaitActive("TfmLVydaneDokl"));
+    }
+    void CloseByEsc()
+    {
+        keys->Key(Qt::Key_Escape);
+        TKeyDriver::Settle();
+        ASSERT_TRUE(shell::DataForms().isEmpty()) << "Esc closes the window";
+    }
+    // The rows a grid shows: their records, the current one marked.
+    static QStringList Shown(lib::TFDBGrid& g)
+    {
+        QStringList rows;
+        const lib::TFDBGridModel& m = g.GridModel();
+        for (int r = 0; r < m.rowCount(); ++r)
+            rows << (r == m.ActiveRow() ? QStringLiteral("> ") : QString()) + QString::number(m.RowRid(r));
+        return rows;
+    }
+    struct TFileState {
+        QByteArray bytes;
+        QDateTime modified;
+        bool operator==(const TFileState&) const = default;
+    };
+    static TFileState StateOf(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return {f.readAll(), QFileInfo(file).fileTime(QFileDevice::FileModificationTime)};
+    }
+};
+
+TEST_F(WindowOpenWork, EachGridReadsItsRowsOnceBeforeItsFirstPaintAndShowsWhatItShowedBefore)
+{
+    Firm("J");
+    Invoices(30);
+    TFirstPaints paints;
+    qApp->installEventFilter(&paints);
+    TfmLVydaneDokl* w = OpenByKeys();
+    qApp->removeEventFilter(&paints);
+    ASSERT_TRUE(w);
+    lib::TFDBGrid& list = *w->FDBGrid1;
+    lib::TFDBGrid& items = *w->Tabs->FDBGrid2;
+    ASSERT_TRUE(paints.fills.contains(list.objectName())) << "the list was painted";
+    EXPECT_EQ(paints.fills.value(list.objectName()), 1) << "the list's rows read once before its first paint";
+    if (paints.fills.contains(items.objectName())) {
+        EXPECT_EQ(paints.fills.value(items.objectName()), 1) << "the items read once before their first paint";
+    }
+
+    // The list shows the series' first screen from its first invoice, the
+    // items those of the current invoice.
+    lib::TFTable& h = w->Header();
+    ASSERT_EQ(h.FieldByName("DokladS").AsString(), "vs0000");
+    const QStringList shown = Shown(list);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith("> ")) << shown.join(" | ").toStdString();
+    EXPECT_EQ(shown.size(), std::min(30, list.GridModel().Capacity()));
+    EXPECT_EQ(items.GridModel().rowCount(), 3);
+
+    // Moves after the first paint follow the record as before: the current
+    // row moves within the screen, the items are those of the record reached.
+    // (The list is given room for several rows first.)
+    w->Splitter1->setSizes({400, 300});
+    TKeyDriver::Settle();
+    ASSERT_GE(list.GridModel().Capacity(), 4);
+    ASSERT_EQ(list.GridModel().ActiveRow(), 0);
+    h.MoveBy(2);
+    TKeyDriver::Settle();
+    EXPECT_EQ(list.GridModel().ActiveRow(), 2);
+    EXPECT_EQ(h.FieldByName("DokladS").AsString(), "vs0004");
+    EXPECT_EQ(items.GridModel().rowCount(), 3);
+    EXPECT_EQ(list.GridModel().RowRid(2), h.CurrentRid());
+}
+
+TEST_F(WindowOpenWork, AGridHiddenWhileItsRecordMovesShowsTheRowsItWouldHaveShown)
+{
+    Firm("J");
+    Invoices(30);
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    lib::TFDBGrid& list = *w->FDBGrid1;
+    lib::TFTable& h = w->Header();
+    w->Splitter1->setSizes({400, 300}); // room for several rows
+    TKeyDriver::Settle();
+    ASSERT_GE(list.GridModel().Capacity(), 4);
+    // Shown: the window's rows as the record moves, as the reference.
+    h.MoveBy(3);
+    h.MoveBy(-1);
+    TKeyDriver::Settle();
+    const QStringList reference = Shown(list);
+    const int fills = list.GridModel().Fills();
+    h.First();
+    TKeyDriver::Settle();
+
+    // Hidden, the same moves read nothing; shown again, the same rows and row.
+    list.hide();
+    const int hiddenFrom = list.GridModel().Fills();
+    h.MoveBy(3);
+    h.MoveBy(-1);
+    h.Refresh();
+    EXPECT_EQ(list.GridModel().Fills(), hiddenFrom) << "nothing read while hidden";
+    list.show();
+    EXPECT_EQ(list.GridModel().Fills(), hiddenFrom + 1);
+    EXPECT_EQ(Shown(list), reference);
+    EXPECT_GE(fills, 1);
+
+    // Asked while hidden, the grid reads its rows at once.
+    list.hide();
+    h.Last();
+    EXPECT_EQ(list.GridModel().RowRid(list.GridModel().ActiveRow()), h.CurrentRid());
+    list.show();
+}
+
+TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumnIsKept)
+{
+    Firm("J");
+    Invoices(3);
+    ASSERT_TRUE(OpenByKeys());
+    CloseByEsc();
+    const QString ini = data::UserIniFile();
+    const TFileState before = StateOf(ini);
+    ASSERT_FALSE(before.bytes.isEmpty()) << "the first close keeps the window's settings";
+
+    QThread::msleep(20); // a file written now would show another time
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    CloseByEsc();
+    EXPECT_TRUE(StateOf(ini) == before) << "nothing changed: the settings file is not written";
+
+    // A column widened by hand is kept for the next opening.
+    w = OpenByKeys();
+    ASSERT_TRUE(w);
+    lib::TFDBGrid& list = *w->FDBGrid1;
+    const int width = list.columnWidth(1) + 37;
+    list.horizontalHeader()->resizeSection(1, width);
+    TKeyDriver::Settle();
+    CloseByEsc();
+    w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->FDBGrid1->columnWidth(1), width);
+    CloseByEsc();
+}
+
+} // namespace
+} // namespace orbela::test
