@@ -1274,22 +1274,20 @@ void TDataSet::InternalInsert(bool append)
     auto giveUp = [&](int generation) {
         if (state_ != TDataSetState::dsInsert || generation != editGeneration_)
             return;
-        try {
-            if (append) {
-                BackToLastAfterAppend();
-            } else {
-                cur_ = beforeInsert_;
-                empty_ = beforeInsertEmpty_;
-                bof_ = bof;
-                eof_ = eof;
-            }
-        } catch (...) {
-            // The last record could not be read: stand on the former one.
+        auto backToFormer = [&] {
             appendLastPending_ = false;
             cur_ = beforeInsert_;
             empty_ = beforeInsertEmpty_;
             bof_ = bof;
             eof_ = eof;
+        };
+        try {
+            if (append)
+                BackToLastAfterAppend();
+            else
+                backToFormer();
+        } catch (...) {
+            backToFormer(); // the last record could not be read: stand on the former one
         }
         modified_ = false;
         state_ = TDataSetState::dsBrowse;

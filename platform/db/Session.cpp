@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -846,7 +847,25 @@ void TSession::RaiseError(int rc, const QString& context)
     qWarning().noquote() << "SQLite error" << rc << engineMsg << (context.isEmpty() ? QString() : QStringLiteral("[%1]").arg(context));
     int code = kErrGeneral;
     QString msg;
-    switch (primary) {
+    // A file that could not be opened or written says more by the system's
+    // reason: a read-only folder or medium, a full disk.
+    int reason = primary;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+        switch (db_ ? sqlite3_system_errno(db_) : 0) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            reason = SQLITE_READONLY;
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            reason = SQLITE_FULL;
+            break;
+        default:
+            break;
+        }
+    }
+    switch (reason) {
     case SQLITE_CONSTRAINT:
         if (rc == SQLITE_CONSTRAINT_NOTNULL) {
             code = kErrRequired;
@@ -894,12 +913,20 @@ void TSession::RaiseError(int rc, const QString& context)
             msg = QStringLiteral("Soubor databáze nelze číst ani zapisovat (chyba disku).");
         }
         break;
-    default:
-        msg = QStringLiteral("Chyba databáze (kód %1).").arg(rc);
-        // A file emptied under the program reads without its tables until it
-        // is attached again, also once its content is back.
-        if (engineMsg.startsWith(QLatin1String("no such table")))
+    default: {
+        static const QLatin1String noTable("no such table: ");
+        if (engineMsg.startsWith(noTable)) {
+            // The table's own name, without the attachment's alias.
+            QString table = engineMsg.mid(noTable.size());
+            table.remove(QRegularExpression(QStringLiteral("^f\\d+\\.")));
+            msg = QStringLiteral("Tabulka %1 v souboru dat chybí.").arg(table);
+            // A file emptied under the program reads without its tables until
+            // it is attached again, also once its content is back.
             reattach_ = true;
+        } else {
+            msg = QStringLiteral("Chyba databáze (kód %1).").arg(rc);
+        }
+    }
     }
     std::vector<TDBErrorEntry> entries{{code, msg, rc}};
     if (primary == SQLITE_BUSY)

@@ -5,9 +5,10 @@
 // same save goes through once the fault is gone.
 
 #include "DbFixture.h"
-#include "support/FaultVfs.h"
+#include "support/WrappingVfs.h"
 
 #include "platform/db/DBError.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
@@ -225,9 +226,10 @@ TEST_F(FilePutBack, AFilePutBackIsUsedAtTheNextCommand)
     const struct {
         const char* Name;
         QByteArray Damage; // what the file holds meanwhile
+        const char* Said;  // what the command meanwhile says
     } cases[] = {
-        {"emptied", QByteArray()},
-        {"overwritten", QByteArray(8192, '\x5a')},
+        {"emptied", QByteArray(), "Tabulka Osoby.DB v souboru dat chybí."},
+        {"overwritten", QByteArray(8192, '\x5a'), "Databázový soubor je poškozen."},
     };
     CreateTable(*db, PeopleDef());
     TTable& t = OpenTable("Osoby.DB");
@@ -243,14 +245,15 @@ TEST_F(FilePutBack, AFilePutBackIsUsedAtTheNextCommand)
         ASSERT_TRUE(file.seek(0));
         file.write(c.Damage);
         file.flush();
-        EXPECT_THROW(
-            {
-                t.Refresh();
-                t.Append();
-                t.FieldByName("Cislo").SetAsInteger(3);
-                t.Post();
-            },
-            EDBEngineError);
+        try {
+            t.Refresh();
+            t.Append();
+            t.FieldByName("Cislo").SetAsInteger(3);
+            t.Post();
+            ADD_FAILURE() << "a record was saved into a damaged file";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Said));
+        }
         if (t.State() != TDataSetState::dsBrowse)
             t.Cancel();
         // Put back in place, as a copy over the file would.
@@ -264,6 +267,34 @@ TEST_F(FilePutBack, AFilePutBackIsUsedAtTheNextCommand)
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"" + db->SchemaName() + "\".\"Osoby.DB\""), 3);
         ASSERT_TRUE(t.Locate("Cislo", 3));
         t.Delete();
+    }
+}
+
+// A new record whose showing fails (a grid that cannot read the rows around
+// it from a damaged file) is given up: no empty record stays in insert, and
+// the dataset stands on the record it stood on.
+TEST_F(FilePutBack, ANewRecordThatCannotBeShownIsGivenUp)
+{
+    CreateTable(*db, PeopleDef());
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    AddPerson(t, 1, "Adam");
+    AddPerson(t, 2, "Bára");
+    TDataSource source(&t);
+    bool fail = false;
+    source.OnStateChange = [&](TDataSource&) {
+        if (fail && t.State() == TDataSetState::dsInsert)
+            throw EDBEngineError(kErrCorrupt, QStringLiteral("Databázový soubor je poškozen."));
+    };
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "insert");
+        ASSERT_TRUE(t.Locate("Cislo", 1));
+        fail = true;
+        EXPECT_THROW(append ? t.Append() : t.Insert(), EDBEngineError);
+        fail = false;
+        EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(t.FieldByName("Cislo").AsInteger(), append ? 2 : 1);
+        EXPECT_EQ(t.RecordCount(), 2);
     }
 }
 
