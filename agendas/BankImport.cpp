@@ -408,6 +408,11 @@ QString CestaKVypisu(const QString& rada)
 
 bool ImportVypisy(TImportVypisy& c)
 {
+    // A user who may not add statements is refused before a file is sought.
+    if (ledger::dmL
+        && !lib::CheckTablesChange({&ledger::dmL->taBanka(), &ledger::dmL->taBankaP()}, db::TDataChange::Insert,
+                                   c.Caption))
+        return false;
     if (c.Rada.isEmpty()) {
         sys::WarningBox(c.Caption, ImportRootRefusedText());
         return false;

@@ -88,6 +88,9 @@ std::pair<QDate, QDate> NovyRokDays(const QDate& lastDay, const QDate& today)
 TNovyRokResult NovyRok(lib::TFTable& kal, lib::TFTable& svatky, const std::function<void(const QDate&)>& beforeDay)
 {
     TNovyRokResult result;
+    // A user who may not add days is told the missing right, nothing begun.
+    if (!lib::CheckTablesChange({&kal}, db::TDataChange::Insert))
+        return result;
     sys::TWaitCursor busy;
     TKeepPlace place(kal);
     db::TDatabase& database = *kal.Database();

@@ -28,6 +28,8 @@ def width(field):
 
 
 ORBELA = {
+    # The firm's parameters: the transfer reads the server path from them.
+    "GPAR": [A("CestaNaServer", 40)],
     "GSHRPAR": [A("Firma", 40), A("Oddělení", 30), A("Ulice", 20), A("PSČ", 6), A("Místo", 30),
                 A("Telefon", 20), A("Fax", 20), A("IČO", 10), A("DIČ", 14), A("Účet", 24), A("SpecSym", 10),
                 B("PlátceDPH"), A("TypOrg", 1), B("S"), B("V"), B("Z"), A("Měna", 3), B("ZaokDPH"),

@@ -112,7 +112,9 @@ void UndoNewFirmData(TNewFirmMade& made);
 // Writes the firm's first settings record through a database of its own,
 // registers the firm (refused, with its reason shown, when another station
 // registered the name meanwhile; what was made is then removed) and opens
-// it. first: it is the first firm of the list.
+// it. first: it is the first firm of the list. Before anything is written the
+// open firm's windows are asked about their typing, last of all: one that
+// keeps it gives false with made as it was (nothing written, nothing removed).
 bool FinishNewFirm(const TNewFirm& firm, TNewFirmMade& made, bool& first);
 
 } // namespace orbela::admin

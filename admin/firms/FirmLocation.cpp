@@ -24,6 +24,9 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace orbela::admin {
 
@@ -194,19 +197,18 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
             return false;
         }
     }
-    // The open firm's windows are asked before anything changes: one that
-    // keeps its typing keeps the firm open, where and as it is.
     const bool current = from.Name == shell::Firma();
-    if (current && !shell::EndUnsavedRecords())
-        return false;
-    sys::TWaitCursor busy;
     std::vector<TMove> moves;
     if (localMoves)
         moves.push_back({false, oldLocal, newLocal});
     if (sharedMoves)
         moves.push_back({true, oldShared, newShared});
 
+    // The move's own refusals and questions come first; the open firm's
+    // windows are asked last, just before the firm closes, so that a move that
+    // will not run never costs the typing.
     data::TFirmFolderUse use(data::dmG->Session());
+    std::vector<std::pair<const TMove*, std::unique_ptr<data::TFirmFolderUse>>> stale;
     if (!moves.empty()) {
         if (oldLocal.isEmpty() || oldShared.isEmpty()) {
             sys::ErrorBox(context, QStringLiteral("Název složky firmy \"%1\" není platný.").arg(from.Folder));
@@ -226,36 +228,49 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
             return false;
         }
         // Stale data in a target (typically of an earlier change of sharing)
-        // is replaced only when the user agrees and nobody uses it.
+        // is replaced only when the user agrees and nobody uses it; it is held
+        // from here until it is deleted.
         for (const TMove& m : moves) {
             if (!PartHoldsData(m.To, m.Shared))
                 continue;
-            if (sys::QuestionBox(context,
+            // Both parts in one folder: one question for it.
+            bool asked = false;
+            for (const auto& s : stale)
+                asked = asked || sys::SameDirectory(s.first->To, m.To);
+            if (!asked
+                && sys::QuestionBox(context,
                                  QStringLiteral("Složka %1 již obsahuje data. Chcete je nahradit daty firmy %2?")
                                      .arg(m.To, from.Name),
                                  ui::MB_YESNO | ui::MB_DEFBUTTON2)
                 != ui::IDYES)
                 return false;
-            // Held only while it is deleted: the copy makes new files there.
-            data::TFirmFolderUse staleUse(data::dmG->Session());
+            auto staleUse = std::make_unique<data::TFirmFolderUse>(data::dmG->Session());
             QString staleHolder;
             const QString localPart = m.Shared ? QString() : m.To, sharedPart = m.Shared ? m.To : QString();
-            if (!staleUse.Take(localPart, sharedPart, staleHolder)) {
+            if (!staleUse->Take(localPart, sharedPart, staleHolder)) {
                 sys::InfoBox(context, data::FirmInUseNotDeletedText(QDir(m.To).dirName(), staleHolder));
                 return false;
             }
             for (const QString& f : data::FirmPartFolders(m.To, m.Shared)) {
-                if (!QFileInfo::exists(f))
-                    continue;
-                if (!data::dmG->MayDeleteFirmFolder(f, from.Name)) {
+                if (QFileInfo::exists(f) && !data::dmG->MayDeleteFirmFolder(f, from.Name)) {
                     sys::ErrorBox(context, QStringLiteral("Složku %1 nelze nahradit: patří jiné firmě, její data jsou právě "
                                                           "otevřena nebo obsahuje data programu.")
                                                .arg(f));
                     return false;
                 }
-                sys::DeleteDirectory(f);
             }
+            stale.emplace_back(&m, std::move(staleUse));
         }
+    }
+    // One that keeps its typing keeps the firm open, where and as it is.
+    if (current && !shell::EndUnsavedRecords())
+        return false;
+    sys::TWaitCursor busy;
+    for (auto& [m, staleUse] : stale) {
+        for (const QString& f : data::FirmPartFolders(m->To, m->Shared))
+            if (QFileInfo::exists(f))
+                sys::DeleteDirectory(f);
+        staleUse.reset(); // the copy makes new files there
     }
 
     if (current && !shell::CloseFirma())

@@ -16,6 +16,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
+#include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QAtomicInt>
@@ -222,6 +223,17 @@ bool FinishNewFirm(const TNewFirm& firm, TNewFirmMade& made, bool& first)
 {
     first = false;
     if (!data::dmG)
+        return false;
+    // A name registered meanwhile is refused, and the open firm's windows are
+    // asked (last), before anything of the finish is written: a window that
+    // keeps its typing leaves the wizard where it is, with nothing registered.
+    for (const TFirmRow& row : ReadFirmList())
+        if (row.Name.compare(firm.Name, Qt::CaseInsensitive) == 0) {
+            sys::ErrorBox(QString(), QStringLiteral("Firma %1 již existuje.\nFirma musí mít jednoznačný název.").arg(row.Name));
+            UndoNewFirmData(made);
+            return false;
+        }
+    if (shell::IsFirmaOpen() && !shell::EndUnsavedRecords())
         return false;
     // Registered first: a name another station registered meanwhile is
     // refused before anything is written. The first settings record is

@@ -335,15 +335,18 @@ bool ImportRofaFirms(const QString& source, const std::vector<TImportFirm>& firm
 bool RunImportTransfer(int kind, const QString& source, const std::vector<TImportFirm>& firms,
                        const TTransferHooks& hooks)
 {
-    if (firms.empty())
+    // The firms that cannot be transferred are refused before the open firm
+    // closes: an import that will not run leaves its windows as they are.
+    const std::vector<TImportFirm> chosen = TransferableFirms(firms);
+    if (chosen.empty())
         return false;
     shell::OpenFirma(QString(), false);
     if (shell::IsFirmaOpen())
         return false;
     if (kind == kImportOrbela5x)
-        return ImportOrbela5xFirms(source, firms, hooks);
+        return ImportOrbela5xFirms(source, chosen, hooks);
     if (kind == kImportRofa)
-        return ImportRofaFirms(source, firms, hooks);
+        return ImportRofaFirms(source, chosen, hooks);
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "data/global/TdmG.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/RunningCommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,8 +236,12 @@ bool TfmAbsZalohy::RunOnWorker(const TZipWork& work, const QString& failText, bo
     laZippedFile->clear();
     laZippedFile->show();
     run_ = &run;
-    if (run.Start(quint8(1u << kModuleG)))
-        run.Wait();
+    {
+        // Its events pass while the run goes: an end of the wizard waits for it.
+        const ui::TRunningCommand running(this);
+        if (run.Start(quint8(1u << kModuleG)))
+            run.Wait();
+    }
     run_ = nullptr;
     bibDalsi->setEnabled(true);
     return !run.Failed() && !run.StoppedByUser();

@@ -21,7 +21,7 @@ namespace {
 constexpr int kRightFirms = 0;
 }
 
-TfmFirmaCesty::TfmFirmaCesty(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmFirmaCesty::TfmFirmaCesty(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmFirmaCesty"));
     setWindowTitle(QStringLiteral("Vlastnosti firmy - umístění dat"));

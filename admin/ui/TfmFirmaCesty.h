@@ -7,7 +7,7 @@
 #include "data/params/QParametr.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QPointer>
 
 class QCheckBox;
@@ -21,7 +21,7 @@ namespace orbela::admin {
 // The history of the network roots picked for firms' shared data.
 class THistSitKorenDir : public data::TQParametrHist {};
 
-class TfmFirmaCesty : public QDialog, public shell::TfmAbs {
+class TfmFirmaCesty : public ui::TDialog, public shell::TfmAbs {
     Q_OBJECT
 public:
     explicit TfmFirmaCesty(QWidget* parent = nullptr);

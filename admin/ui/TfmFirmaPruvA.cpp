@@ -323,7 +323,9 @@ void TfmFirmaPruvA::NextPage()
         bool first = false;
         try {
             sys::TWaitCursor busy;
-            FinishNewFirm(Input(), made_, first);
+            // A window that kept its typing leaves the wizard on its page.
+            if (!FinishNewFirm(Input(), made_, first) && made_.Record)
+                return;
         } catch (const std::exception& e) {
             sys::ErrorBoxOf(e);
         }
@@ -338,11 +340,11 @@ void TfmFirmaPruvA::NextPage()
     }
 }
 
-void TfmFirmaPruvA::done(int result)
+void TfmFirmaPruvA::End(int result)
 {
     // Whatever way the wizard ends unfinished, what it made goes.
     UndoNewFirmData(made_);
-    TfmAbsPruv::done(result);
+    TfmAbsPruv::End(result);
 }
 
 void TfmFirmaPruvA::PrevPage()

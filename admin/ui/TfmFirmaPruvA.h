@@ -64,7 +64,7 @@ public:
     void EnterPage() override;
     void Start() override;
     void SaveSettings() override;
-    void done(int result) override;
+    void End(int result) override;
 
 private:
     void Browse();

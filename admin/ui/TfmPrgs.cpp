@@ -38,7 +38,7 @@ QString PathEllipsis(const QFontMetrics& metrics, const QString& text, int width
 
 TfmPrgsAbs::TfmPrgsAbs(const QString& name, const QString& caption, const TRunTexts& texts,
                        const QString& tableCaption)
-    : QDialog(nullptr), TfmAbs(this)
+    : ui::TDialog(nullptr), TfmAbs(this)
 {
     setObjectName(name);
     setWindowTitle(caption);

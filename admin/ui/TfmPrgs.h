@@ -11,7 +11,7 @@
 #include "admin/run/WorkerRun.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QPointer>
 
 #include <map>
@@ -28,7 +28,7 @@ namespace orbela::admin {
 // replaced by "...", its last part kept while it fits.
 QString PathEllipsis(const QFontMetrics& metrics, const QString& text, int width);
 
-class TfmPrgsAbs : public QDialog, public shell::TfmAbs, public IProgressDisplay {
+class TfmPrgsAbs : public ui::TDialog, public shell::TfmAbs, public IProgressDisplay {
     Q_OBJECT
 public:
     TfmPrgsAbs(const QString& name, const QString& caption, const TRunTexts& texts, const QString& tableCaption);

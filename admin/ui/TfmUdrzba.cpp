@@ -28,7 +28,7 @@ QCheckBox* Box(QWidget* parent, QLayout* layout, const char* name, const QString
 
 } // namespace
 
-TfmUdrzba::TfmUdrzba() : QDialog(nullptr), TfmAbs(this)
+TfmUdrzba::TfmUdrzba() : ui::TDialog(nullptr), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmUdrzba"));
     setWindowTitle(QStringLiteral("Údržba dat"));

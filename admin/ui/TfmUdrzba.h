@@ -7,7 +7,7 @@
 #include "admin/run/Maintenance.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QPointer>
 
 class QCheckBox;
@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace orbela::admin {
 
-class TfmUdrzba : public QDialog, public shell::TfmAbs {
+class TfmUdrzba : public ui::TDialog, public shell::TfmAbs {
     Q_OBJECT
 public:
     TfmUdrzba();

@@ -183,7 +183,7 @@ void TfmZalArchivace::ShowDetails()
 
 // ---------------------------------------------------------------------------
 
-TfmZalArchivaceDetail::TfmZalArchivaceDetail(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmZalArchivaceDetail::TfmZalArchivaceDetail(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmZalArchivaceDetail"));
     setWindowTitle(QStringLiteral("Detaily archivace"));
@@ -266,7 +266,9 @@ void TfmZalArchivaceDetail::accept()
         bool number = false;
         const qint64 value = edit->text().trimmed().toLongLong(&number);
         if (!number || value <= 0) {
-            sys::ErrorBox(windowTitle(), QStringLiteral("Hodnota %1 není číslo").arg(edit->text()));
+            // A size of no bytes or fewer is a number, but no volume can have it.
+            sys::ErrorBox(windowTitle(), number ? QStringLiteral("Velikost bloku musí být větší než nula.")
+                                                : QStringLiteral("Hodnota %1 není číslo").arg(edit->text()));
             edit->setFocus();
             return;
         }

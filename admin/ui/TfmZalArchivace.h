@@ -5,7 +5,7 @@
 #include "admin/ui/TfmAbsZalohy.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -37,7 +37,7 @@ public:
     void ShowDetails();
 };
 
-class TfmZalArchivaceDetail : public QDialog, public shell::TfmAbs {
+class TfmZalArchivaceDetail : public ui::TDialog, public shell::TfmAbs {
     Q_OBJECT
 public:
     explicit TfmZalArchivaceDetail(QWidget* parent = nullptr);

@@ -27,6 +27,7 @@
 #include <QMetaObject>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -135,6 +136,7 @@ void TfmZalObnova::ClearInfo()
     archive_.reset();
     marks_.clear();
     meZipComment->clear();
+    pbZipping->setValue(0); // a run of the former archive is no part of this one
     for (TArea a : kAreas) {
         available_[int(a)] = false;
         AreaBox(*this, a)->setEnabled(false);
@@ -363,7 +365,7 @@ public:
 };
 } // namespace
 
-TfmZalObnovaDetail::TfmZalObnovaDetail(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmZalObnovaDetail::TfmZalObnovaDetail(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmZalObnovaDetail"));
     resize(700, 420);

@@ -5,7 +5,7 @@
 #include "admin/ui/TfmAbsZalohy.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 #include <memory>
 #include <vector>
@@ -58,7 +58,7 @@ private:
     bool available_[backup::kAreaCount] = {false, false, false};
 };
 
-class TfmZalObnovaDetail : public QDialog, public shell::TfmAbs {
+class TfmZalObnovaDetail : public ui::TDialog, public shell::TfmAbs {
     Q_OBJECT
 public:
     explicit TfmZalObnovaDetail(QWidget* parent = nullptr);

@@ -129,7 +129,7 @@ QWidget* TDetailRows::ControlFor(const db::TField* field) const
 {
     lib::TFDBEdit* first = nullptr;
     for (lib::TFDBEdit* e : Edits) {
-        if (!e->isVisibleTo(&panel_) || !e->isEnabled() || e->ReadOnly() && !field)
+        if (!e->isVisibleTo(&panel_) || !e->isEnabled() || (e->ReadOnly() && !field))
             continue;
         if (field && e->Field() == field)
             return e;

@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
 
 namespace orbela::data {
 
@@ -390,7 +393,10 @@ namespace {
 
 // Opens the datasets again in their order with their dataset handlers detached
 // (a reopen is no new open for the program's rules); one error names each that
-// stayed closed.
+// stayed closed. Their rows were read without their calculations and before
+// the tables they look up were open: once all are open and their handlers
+// back, each shows its current rows again with their calculated and looked-up
+// fields.
 void ReopenWithoutHandlers(const std::vector<db::TDataSet*>& closed)
 {
     std::vector<std::unique_ptr<lib::TStoreEvents>> stores;
@@ -398,9 +404,25 @@ void ReopenWithoutHandlers(const std::vector<db::TDataSet*>& closed)
         stores.push_back(std::make_unique<lib::TStoreEvents>(*ds));
         stores.back()->DetachTable(lib::seAllDataSetHandlers);
     }
-    db::ReopenDataSets(closed);
+    std::exception_ptr failed;
+    try {
+        db::ReopenDataSets(closed);
+    } catch (...) {
+        failed = std::current_exception(); // those that opened are shown all the same
+    }
     for (auto& store : stores)
         store->AttachTable();
+    for (db::TDataSet* ds : closed) {
+        try {
+            if (ds->State() == db::TDataSetState::dsBrowse)
+                ds->Refresh();
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 } // namespace

@@ -29,7 +29,6 @@ TListText Series(bool accounts)
     };
     static const TSeries series[] = {
         {"P", "Pokladna", "P", "", "Kč", "211"},
-        {"PE", "Pokladna v eurech", "P", "", "EUR", "211"},
         {"B", "Běžný účet", "B", "", "Kč", "221"},
         {"PP", "Příkazy k úhradě", "PP", "", "Kč", ""},
         {"PZ", "Pohledávky a závazky", "PZ", "", "Kč", ""},

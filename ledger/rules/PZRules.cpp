@@ -575,7 +575,7 @@ TTableRules PZRules(TdmL& m)
     r.AfterDelete = [&m](db::TDataSet&) { SettleAdresy(m, true); };
     r.Numbering = std::make_pair(QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"));
     r.DuplicateNumber =
-        TDuplicateNumber{{}, QStringLiteral("DokladS"), QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"), {}};
+        TDuplicateNumber{{}, QStringLiteral("DokladS"), QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo"), {}, {}};
     return r;
 }
 

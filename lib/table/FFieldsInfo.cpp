@@ -29,6 +29,11 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool PlainName(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
 // The index whose field list is the wanted list or begins with it (up to a ";").
 bool IndexBeginsWith(const db::TIndexDef& ix, const QString& wanted)
 {
@@ -85,6 +90,7 @@ TFFieldsInfo::~TFFieldsInfo()
 {
     destroying_ = true;
     items_.clear();
+    itemPlacesMade_ = false;
     link_->SetDataSource(nullptr);
 }
 
@@ -129,6 +135,7 @@ void TFFieldsInfo::DataSetChanged()
 void TFFieldsInfo::Rebuild()
 {
     items_.clear();
+    itemPlacesMade_ = false;
     keyCount_ = 0;
     const bool active = IsActive();
     if (active) {
@@ -267,6 +274,26 @@ void TFFieldsInfo::RedrawField(const QString& fieldName)
 
 int TFFieldsInfo::IndexOfItem(const QString& fieldName) const
 {
+    // Names of printable ASCII compare without regard to case as they do
+    // folded: they are found in an index of the items' places, made again
+    // after the items change. Any other name is compared with each item's.
+    if (PlainName(fieldName)) {
+        if (!itemPlacesMade_) {
+            itemPlaces_.clear();
+            itemPlacesAll_ = true;
+            for (size_t i = 0; i < items_.size(); ++i) {
+                const QString& name = items_[i].FieldName;
+                itemPlacesAll_ = itemPlacesAll_ && PlainName(name);
+                if (!itemPlaces_.contains(name.toCaseFolded())) // the first of a name wins
+                    itemPlaces_.insert(name.toCaseFolded(), int(i));
+            }
+            itemPlacesMade_ = true;
+        }
+        if (const auto it = itemPlaces_.constFind(fieldName.toCaseFolded()); it != itemPlaces_.cend())
+            return *it;
+        if (itemPlacesAll_)
+            return -1;
+    }
     for (size_t i = 0; i < items_.size(); ++i)
         if (SameName(items_[i].FieldName, fieldName))
             return int(i);
@@ -309,6 +336,7 @@ void TFFieldsInfo::SetItemOrder(const QString& fieldName, quint8 order)
         return;
     TFFieldsInfoItem item = items_[size_t(i)];
     item.Order = order;
+    itemPlacesMade_ = false; // the items move
     items_.erase(items_.begin() + i);
     if (order == 0) {
         items_.push_back(item);

@@ -23,6 +23,7 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -186,6 +187,11 @@ private:
     std::unique_ptr<TLink> link_;
     std::unique_ptr<db::TQuery> workQuery_;
     std::vector<TFFieldsInfoItem> items_;
+    // The items' places by folded name (IndexOfItem), made on demand; every
+    // change of the items drops it.
+    mutable QHash<QString, int> itemPlaces_;
+    mutable bool itemPlacesMade_ = false;
+    mutable bool itemPlacesAll_ = false; // every item's name is plain
     int keyCount_ = 0;
     std::vector<TGridEntry> grids_;
     std::vector<TLabelEntry> labels_;

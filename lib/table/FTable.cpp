@@ -117,14 +117,59 @@ void TFTable::DoBeforeEdit()
         OnSysBeforeEdit(*this);
 }
 
+bool TFTable::MayChange(db::TDataChange change, QString* refusal) const
+{
+    auto refuse = [refusal](const QString& text) {
+        if (refusal)
+            *refusal = text;
+        return false;
+    };
+    if (change == db::TDataChange::Insert && (ExMode & emNoInsert))
+        return refuse(NoInsertText);
+    if (change == db::TDataChange::Delete && (ExMode & emNoDelete))
+        return refuse(NoDeleteText);
+    if (!CanModify()) {
+        const QString text = ReadOnly() ? ReadOnlyText(change) : QString();
+        // The dataset's own words when the program gave no reason.
+        return refuse(text.isEmpty() ? QStringLiteral("Tabulku%1 nelze měnit.")
+                                           .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name)
+                                     : text);
+    }
+    if (!InBatch() && TableRightsGate())
+        if (const QString text = TableRightsGate()(*this, change); !text.isEmpty())
+            return refuse(text);
+    if (refusal)
+        refusal->clear();
+    return true;
+}
+
+void TFTable::CheckChange(db::TDataChange change) const
+{
+    QString refusal;
+    if (MayChange(change, &refusal))
+        return;
+    if (refusal.isEmpty())
+        throw db::EAbort();
+    throw db::EDatabaseError(refusal);
+}
+
+bool CheckTablesChange(std::initializer_list<const TFTable*> tables, db::TDataChange change, const QString& caption)
+{
+    for (const TFTable* table : tables) {
+        QString refusal;
+        if (!table || table->MayChange(change, &refusal))
+            continue;
+        if (!refusal.isEmpty())
+            sys::ErrorBox(caption, refusal);
+        return false;
+    }
+    return true;
+}
+
 void TFTable::DoBeforeInsert()
 {
-    if (ExMode & emNoInsert) {
-        if (!NoInsertText.isEmpty())
-            throw db::EDatabaseError(NoInsertText);
-        throw db::EAbort();
-    }
-    CheckRightsGate(db::TDataChange::Insert);
+    // The read-only table was refused by the dataset before this step.
+    CheckChange(db::TDataChange::Insert);
     TTable::DoBeforeInsert();
 }
 
@@ -231,12 +276,7 @@ void TFTable::DoAfterCancel()
 
 void TFTable::DoBeforeDelete()
 {
-    if (ExMode & emNoDelete) {
-        if (!NoDeleteText.isEmpty())
-            throw db::EDatabaseError(NoDeleteText);
-        throw db::EAbort();
-    }
-    CheckRightsGate(db::TDataChange::Delete);
+    CheckChange(db::TDataChange::Delete);
     if (ConfirmUsrDelete && !AskTable(*this, *TTable::Session(), QStringLiteral("FDBTable.Delete"),
                                          QStringLiteral("Smazat záznam?"), ui::MB_YESNO | ui::MB_DEFBUTTON2))
         throw db::EAbort();

@@ -49,6 +49,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace orbela::lib {
@@ -129,6 +130,17 @@ public:
     // Ends batch mode and restores the saved state. Without a batch: internal error.
     void CloseForBatch();
     bool InBatch() const { return storeEvents_ != nullptr; }
+
+    // The table's write guard, which the user's rights set (ExMode, the
+    // read-only table, the rights gate): whether its rows may take the change,
+    // and why not (the missing right; empty for a ban without a text). Every
+    // road that writes the table's rows asks it: its own insert, edit and
+    // delete, and the writes past the dataset (the text import, a batch move,
+    // the commands that append to it).
+    bool MayChange(db::TDataChange change, QString* refusal = nullptr) const;
+    // Raises the guard's refusal: a database error with its text, the silent
+    // abort without one.
+    void CheckChange(db::TDataChange change) const;
     // Why the last OpenForBatch returned false (empty after a success).
     const QString& LastBatchError() const { return lastBatchError_; }
 
@@ -175,5 +187,12 @@ private:
     bool batchAutoCalc_ = false, batchFlush_ = false;
     QString lastBatchError_;
 };
+
+// Asks the write guard of each table for the change before a command that
+// writes their rows begins (before it asks for a file or anything else): a
+// refusal is told in the error box under the caption (a ban without a text
+// is silent) and the answer is false. Null tables are skipped.
+bool CheckTablesChange(std::initializer_list<const TFTable*> tables, db::TDataChange change,
+                       const QString& caption = QString());
 
 } // namespace orbela::lib

@@ -1,6 +1,7 @@
 #include "lib/tables/TableUtils.h"
 
 #include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
@@ -403,12 +404,26 @@ int CopyTable(TDataSet* Source, TTable& Dest, TTableType TableType, const QStrin
 
 namespace {
 
+// The rows written here pass by the dataset's insert and delete, so they meet
+// the table's own write guard here: a table of the program answers by the
+// user's rights (TFTable::CheckChange), any other refuses when read-only.
+void CheckTableChange(const TTable& Table, db::TDataChange Change)
+{
+    if (const auto* table = dynamic_cast<const TFTable*>(&Table))
+        table->CheckChange(Change);
+    else if (!Table.CanModify())
+        throw db::EDatabaseError(QStringLiteral("Tabulku %1 nelze měnit.").arg(Table.TableName()));
+}
+
 // Appends rows of stored values to the named fields of Table in one
 // transaction: all rows or none. A required field left empty is refused with
-// the record's number and Source named. Returns the number of rows.
+// the record's number and Source named. A table that may take no new rows
+// refuses them all (its write guard), also when there are none. Returns the
+// number of rows.
 int AppendRows(TTable& Table, const QStringList& Fields, const std::vector<QVariantList>& Rows,
                const QString& Source)
 {
+    CheckTableChange(Table, db::TDataChange::Insert);
     if (Fields.isEmpty() || Rows.empty())
         return 0;
     std::vector<const db::TFieldDef*> defs;
@@ -459,6 +474,8 @@ int AppendRows(TTable& Table, const QStringList& Fields, const std::vector<QVari
 
 int ImportTableFromText(TTable& Table, const QString& FileName, int RecordCount)
 {
+    // Refused before the record being typed is saved or the file is read.
+    CheckTableChange(Table, db::TDataChange::Insert);
     sys::TWaitCursor busy;
     db::TControlsDisabled quiet(Table);
     Table.CheckBrowseMode();
@@ -541,7 +558,10 @@ int BatchMoveTable(TDataSet* Source, TTable& Dest, int RecordCount, const QStrin
     }
 
     if (Mode == TBatchMode::batCopy) {
-        // The destination is made anew with the structure of the mapped fields.
+        // The destination is made anew with the structure of the mapped fields:
+        // its rows go, so it must take deletes as well as new rows.
+        CheckTableChange(Dest, db::TDataChange::Delete);
+        CheckTableChange(Dest, db::TDataChange::Insert);
         db::TDatabase& database = DatabaseOf(Dest);
         Dest.Close();
         db::TTableDef def;

@@ -3,6 +3,7 @@
 #include "lib/utils/UtilsErrors.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,15 @@ int DecimalExponent18(long double X)
 {
     if (X == 0.0L || !std::isfinite(X))
         return 0;
+    // Between two powers of ten, clear of both, the digits before the point
+    // are the power's; only a value next to a power (where 18 digits may
+    // round up to it) or out of the table's range is written out.
+    const long double a = std::fabs(X);
+    if (a >= kPowers.front() && a < kPowers.back()) {
+        const size_t i = size_t(std::upper_bound(kPowers.begin(), kPowers.end(), a) - kPowers.begin()) - 1;
+        if (a >= kPowers[i] * (1.0L + 1e-17L) && a < kPowers[i + 1] * (1.0L - 1e-17L))
+            return int(i) + kMinRoundOrder + 1;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(X));
     const char* e = std::strchr(buf, 'e');

@@ -6,6 +6,8 @@
 #include "platform/db/TableDefs.h"
 #include "platform/db/sql/SessionCatalog.h"
 
+#include <QRegularExpression>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 
@@ -18,9 +20,224 @@ namespace {
     throw EDatabaseError(QStringLiteral("Výsledek dotazu nelze měnit."));
 }
 
+// The outermost SELECT of a statement: the texts of its result items and its
+// FROM … WHERE part (empty without FROM). Quotes, brackets and comments are
+// skipped over; items inside brackets belong to subqueries.
+struct TSelectList {
+    QStringList Items;
+    QString FromWhere;
+};
+
+TSelectList ScanSelectList(const QString& sql)
+{
+    TSelectList out;
+    enum class TAt { Before, Items, From };
+    TAt at = TAt::Before;
+    int depth = 0;
+    qsizetype itemStart = -1, fromStart = -1;
+    const qsizetype n = sql.size();
+    const auto word = [&](qsizetype i, qsizetype& end) {
+        end = i;
+        while (end < n && (sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_')))
+            ++end;
+        return sql.mid(i, end - i).toLower();
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n; ++i)
+                if (sql[i] == close) {
+                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) {
+                        ++i; // a doubled quote
+                        continue;
+                    }
+                    break;
+                }
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            depth += c == QLatin1Char('(') ? 1 : -1;
+            ++i;
+            continue;
+        }
+        if (depth == 0 && at == TAt::Items && c == QLatin1Char(',')) {
+            out.Items << sql.mid(itemStart, i - itemStart).trimmed();
+            itemStart = ++i;
+            continue;
+        }
+        if (!c.isLetter() && c != QLatin1Char('_')) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        const QString w = word(i, end);
+        if (depth == 0) {
+            if (at == TAt::Before && w == QLatin1String("select")) {
+                at = TAt::Items;
+                qsizetype next = end;
+                while (next < n && sql[next].isSpace())
+                    ++next;
+                qsizetype afterNext = next;
+                const QString modifier = word(next, afterNext);
+                itemStart = modifier == QLatin1String("distinct") || modifier == QLatin1String("all") ? afterNext : end;
+                i = itemStart;
+                continue;
+            }
+            static const QStringList kEndsItems = {QStringLiteral("from"), QStringLiteral("where"),
+                                                   QStringLiteral("group"), QStringLiteral("having"),
+                                                   QStringLiteral("order"), QStringLiteral("limit"),
+                                                   QStringLiteral("union"), QStringLiteral("except"),
+                                                   QStringLiteral("intersect"), QStringLiteral("window")};
+            if (at == TAt::Items && kEndsItems.contains(w)) {
+                out.Items << sql.mid(itemStart, i - itemStart).trimmed();
+                if (w != QLatin1String("from"))
+                    return out;
+                at = TAt::From;
+                fromStart = i;
+            } else if (at == TAt::From && w != QLatin1String("where") && kEndsItems.contains(w)) {
+                out.FromWhere = sql.mid(fromStart, i - fromStart);
+                return out;
+            }
+        }
+        i = end;
+    }
+    if (at == TAt::Items)
+        out.Items << sql.mid(itemStart).trimmed();
+    else if (at == TAt::From)
+        out.FromWhere = sql.mid(fromStart);
+    return out;
+}
+
+// An item's expression without its name ("SUM(x) AS "SUM OF x"" gives "SUM(x)")
+// and without brackets around the whole.
+QString ItemExpression(QString item)
+{
+    static const QRegularExpression kAlias(QStringLiteral(R"(\s+AS\s+("[^"]*"|\[[^\]]*\]|`[^`]*`|'[^']*'|\w+)\s*$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    item.remove(kAlias);
+    item = item.trimmed();
+    while (item.startsWith(QLatin1Char('(')) && item.endsWith(QLatin1Char(')'))) {
+        int depth = 0;
+        qsizetype close = -1;
+        for (qsizetype i = 0; i < item.size() && close < 0; ++i) {
+            if (item[i] == QLatin1Char('('))
+                ++depth;
+            else if (item[i] == QLatin1Char(')') && --depth == 0)
+                close = i;
+        }
+        if (close != item.size() - 1)
+            break;
+        item = item.mid(1, item.size() - 2).trimmed();
+    }
+    return item;
+}
+
+// Whether the expression is arithmetic at its top level (outside brackets and
+// quotes): a difference, product, quotient or sign, whose value is a number.
+bool IsArithmetic(const QString& e)
+{
+    if (e.startsWith(QLatin1String("case"), Qt::CaseInsensitive))
+        return false;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < e.size(); ++i) {
+        const QChar c = e[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('*')
+                                || c == QLatin1Char('/') || c == QLatin1Char('%')))
+            return true;
+    }
+    return false;
+}
+
+// The type of an answer column that has no source column and no value (an
+// answer without rows, a sum over none), by its expression: a sum or an
+// average is a number, of the type of what it sums where that is a column
+// (an integer column sums to an integer); a count an integer; the least or
+// greatest value that of its column; arithmetic a number. Unknown otherwise.
+TFieldType ComputedType(sqlite3* db, const TSelectList& select, int column)
+{
+    const QString e = ItemExpression(select.Items.value(column));
+    // The declared type of an argument, as SQLite resolves it over the same tables.
+    const auto argumentType = [&](const QString& argument) {
+        if (select.FromWhere.isEmpty())
+            return TFieldType::ftUnknown;
+        const QByteArray probe = (QStringLiteral("SELECT ") + argument + QLatin1Char(' ') + select.FromWhere).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        TFieldType t = TFieldType::ftUnknown;
+        if (sqlite3_prepare_v2(db, probe.constData(), int(probe.size()), &st, nullptr) == SQLITE_OK && st
+            && sqlite3_column_count(st) == 1)
+            if (const char* decl = sqlite3_column_decltype(st, 0)) {
+                int size = 0;
+                t = FieldTypeFromDeclared(QString::fromUtf8(decl), &size);
+            }
+        sqlite3_finalize(st);
+        return t == TFieldType::ftAutoInc ? TFieldType::ftInteger : t;
+    };
+    static const QRegularExpression kCall(QStringLiteral(R"(^(\w+)\s*\((?:\s*DISTINCT\s+)?(.*)\)$)"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch m = kCall.match(e); m.hasMatch()) {
+        const QString f = m.captured(1).toLower();
+        const QString argument = m.captured(2).trimmed();
+        // "SUM(a) - SUM(b)" is no call as a whole: it is arithmetic.
+        int depth = 0;
+        bool whole = true;
+        for (qsizetype i = e.indexOf(QLatin1Char('(')); i < e.size(); ++i) {
+            if (e[i] == QLatin1Char('('))
+                ++depth;
+            else if (e[i] == QLatin1Char(')') && --depth == 0 && i != e.size() - 1)
+                whole = false;
+        }
+        if (whole) {
+            if (f == QLatin1String("count"))
+                return TFieldType::ftInteger;
+            if (f == QLatin1String("avg"))
+                return TFieldType::ftFloat;
+            if (f == QLatin1String("sum") || f == QLatin1String("total")) {
+                const TFieldType t = argumentType(argument);
+                return t == TFieldType::ftInteger && f == QLatin1String("sum") ? TFieldType::ftInteger
+                                                                                : TFieldType::ftFloat;
+            }
+            if (f == QLatin1String("min") || f == QLatin1String("max")) {
+                const TFieldType t = argumentType(argument);
+                return t == TFieldType::ftMemo ? TFieldType::ftString : t;
+            }
+            if (f == QLatin1String("round") || f == QLatin1String("abs"))
+                return TFieldType::ftFloat;
+            return TFieldType::ftUnknown;
+        }
+    }
+    return IsArithmetic(e) ? TFieldType::ftFloat : TFieldType::ftUnknown;
+}
+
 // The field type (and text size) of an answer column: its source column's
-// declared type, else the type of its first value.
-TFieldType TypeOfColumn(const QString& declared, const QVariant& first, int& size)
+// declared type, else the type of its first value, else the type its
+// expression gives (asked only then).
+TFieldType TypeOfColumn(const QString& declared, const QVariant& first, const std::function<TFieldType()>& computed,
+                        int& size)
 {
     size = 0;
     if (!declared.isEmpty()) {
@@ -37,6 +254,10 @@ TFieldType TypeOfColumn(const QString& declared, const QVariant& first, int& siz
             return t;
         }
         size = 0;
+    }
+    if (first.isNull()) {
+        const TFieldType t = computed();
+        return t == TFieldType::ftUnknown ? TFieldType::ftString : t;
     }
     switch (first.typeId()) {
     case QMetaType::LongLong: return TFieldType::ftInteger;
@@ -217,6 +438,7 @@ void TQuery::MakeFields(const QStringList& names, const QStringList& declared, s
 {
     origins_ = std::move(origins);
     ClearDataFields();
+    std::optional<TSelectList> select; // read once, for a column without a value
     for (int i = 0; i < names.size(); ++i) {
         int size = 0;
         // A computed column takes the type of its first value that is not
@@ -228,7 +450,11 @@ void TQuery::MakeFields(const QStringList& names, const QStringList& declared, s
             if (first = row.Value(i); !first.isNull())
                 break;
         }
-        const TFieldType type = TypeOfColumn(declared.value(i), first, size);
+        const TFieldType type = TypeOfColumn(declared.value(i), first, [&] {
+            if (!select)
+                select = ScanSelectList(translated_);
+            return ComputedType(session_.Handle(), *select, i);
+        }, size);
         CreateDataField(names[i], type, size, false);
     }
 }

@@ -73,6 +73,7 @@ TIniFile::TIniFile(const QString& fileName) : fileName_(QDir::fromNativeSeparato
     QString error;
     if (!Load(doc_, &error))
         lastError_ = error;
+    read_ = doc_;
 }
 
 TIniFile::~TIniFile()
@@ -189,6 +190,23 @@ void TIniFile::Apply(std::vector<Section>& doc, const Op& op)
                   doc.end());
         return;
     }
+}
+
+bool TIniFile::SameContent(const std::vector<Section>& a, const std::vector<Section>& b)
+{
+    // The sections in any order (a section erased and written again comes
+    // last), each with the same keys and values in the same order.
+    if (a.size() != b.size())
+        return false;
+    for (const Section& s : a) {
+        const Section* t = FindSection(b, s.name);
+        if (!t || t->name != s.name || t->entries.size() != s.entries.size())
+            return false;
+        for (size_t i = 0; i < s.entries.size(); ++i)
+            if (s.entries[i].key != t->entries[i].key || s.entries[i].value != t->entries[i].value)
+                return false;
+    }
+    return true;
 }
 
 void TIniFile::Record(Op op)
@@ -343,6 +361,13 @@ bool TIniFile::UpdateFile()
 {
     if (journal_.empty())
         return true;
+    // Changes that leave every value as it was read (a section erased and
+    // written again with the same keys) write nothing: no lock, no new file.
+    if (SameContent(doc_, read_)) {
+        journal_.clear();
+        lastError_.clear();
+        return true;
+    }
     if (IsSealed(fileName_)) {
         journal_.clear();
         lastError_.clear();
@@ -374,6 +399,7 @@ bool TIniFile::UpdateFile()
         return false;
     }
     doc_ = std::move(fresh);
+    read_ = doc_;
     journal_.clear();
     lastError_.clear();
     return true;

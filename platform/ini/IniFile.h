@@ -7,7 +7,8 @@
 // memory and are recorded. UpdateFile (also run by the destructor when changes
 // are pending) takes a lock file beside the ini, reads the file again, applies
 // the recorded changes to what is on disk now and replaces the file atomically
-// (temporary file + rename). So two processes writing different keys of one
+// (temporary file + rename); changes that leave every value as it was read
+// write nothing. So two processes writing different keys of one
 // file never lose each other's keys and never leave a half-written file.
 
 #include <QString>
@@ -65,6 +66,7 @@ private:
     static void Apply(std::vector<Section>& doc, const Op& op);
     static std::vector<Section> Parse(const QByteArray& bytes);
     static QByteArray Serialize(const std::vector<Section>& doc);
+    static bool SameContent(const std::vector<Section>& a, const std::vector<Section>& b);
     bool Load(std::vector<Section>& into, QString* error) const;
     void Record(Op op);
     // Why the file's lock was not had (a QLockFile::LockError): another
@@ -74,6 +76,7 @@ private:
 
     QString fileName_;
     std::vector<Section> doc_;
+    std::vector<Section> read_; // as the file was read or last written
     std::vector<Op> journal_;
     QString lastError_;
     int lockTimeoutMs_ = 10000;

@@ -207,7 +207,7 @@ std::vector<TColumn> ElementColumns(TRpPreparedReport& report, TRpBandKind kind)
             };
             const auto it = std::find_if(columns.begin(), columns.end(), same);
             if (it == columns.end()) {
-                columns.push_back({i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0), {}});
+                columns.push_back({i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0), {}, {}});
             } else {
                 it->Left = std::min(it->Left, i.X);
                 it->Right = std::max(it->Right, i.X + std::max<TRpLength>(i.W, 0));
@@ -253,7 +253,7 @@ std::vector<TColumn> TableColumns(TRpPreparedReport& report)
         if (free != columns.end())
             free->Title = t.Element;
         else
-            alone.push_back({QString(), t.Left, t.Right, t.Element});
+            alone.push_back({QString(), t.Left, t.Right, t.Element, {}});
     }
     for (TColumn& c : alone)
         columns.push_back(std::move(c));

@@ -96,6 +96,7 @@ struct TFrame {
     TPhase Phase = TPhase::Begin;
     size_t Sub = 0;
     bool Main = false;
+    bool List = false;             // a list of the report's own, after the main detail
     std::vector<int> SnapFields;   // the fields of Ds its footers read
 };
 
@@ -478,6 +479,13 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                 if (f.Ds->Eof()) {
                     if (f.Main)
                         MainEmpty = true;
+                    // A list of the report's own over no rows still shows its
+                    // headers and its totals, when the report prints empty.
+                    if (f.List && Report.PrintIfEmpty) {
+                        for (TGroup& g : f.Groups)
+                            QueueBand(g.Header);
+                        QueueFooters(f, 0, nullptr);
+                    }
                     f.Phase = TPhase::Done;
                     return;
                 }
@@ -562,7 +570,9 @@ struct TRpGenerator::TImpl : IRpEvalContext, IRpCompileScope {
                 TBandState* s = Lists[ListIndex++];
                 IRpDataset* ds = Dataset(s->Band->DataSet);
                 Remember(ds);
-                Stack.push_back(MakeFrame(s, ds, false));
+                TFrame list = MakeFrame(s, ds, false);
+                list.List = true;
+                Stack.push_back(std::move(list));
                 return;
             }
             Phase = TReportPhase::Summary;

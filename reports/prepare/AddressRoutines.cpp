@@ -169,8 +169,12 @@ bool AddressLabelTableData(TReportRoutineArgs& args)
 
 bool InvoiceHeadersData(TReportRoutineArgs& args)
 {
+    // The issued invoices only: the receivables and payables table holds the
+    // received ones and those of other agendas too.
     db::TQuery* q = OpenWorkQuery(args, QStringLiteral("FakturaHlavicky"),
-                                  QStringLiteral("SELECT * FROM :ORBELALS:LPZ") + Where(args.Conditions.RangeAndPeriodSql));
+                                  QStringLiteral("SELECT * FROM :ORBELALS:LPZ")
+                                      + Where(AndConditions(QStringLiteral("Agenda = 'VF'"),
+                                                            args.Conditions.RangeAndPeriodSql)));
     if (!q)
         return false;
     {

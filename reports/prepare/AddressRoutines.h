@@ -23,7 +23,8 @@ bool FirmLogoData(TReportRoutineArgs& args);
 bool AddressLabelsData(TReportRoutineArgs& args);
 // Type 1001: the label table without the question and the blank labels.
 bool AddressLabelTableData(TReportRoutineArgs& args);
-// Type 1003: the query "FakturaHlavicky" over the issued invoices, its row
+// Type 1003: the query "FakturaHlavicky" over the issued invoices (agenda
+// "VF"), its row
 // count into the report settings file ([NazevSekce] NazevUdaje), and the
 // template's label "MujReportLabel" showing the number of invoices.
 bool InvoiceHeadersData(TReportRoutineArgs& args);

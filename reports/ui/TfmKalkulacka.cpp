@@ -91,7 +91,7 @@ bool Within(const QWidget* parent, const QWidget* w)
 } // namespace
 
 TfmKalkulacka::TfmKalkulacka(TMode mode, bool firmOpen, QWidget* parent)
-    : QDialog(parent), TfmAbs(this), mode_(mode), firmOpen_(firmOpen)
+    : ui::TDialog(parent), TfmAbs(this), mode_(mode), firmOpen_(firmOpen)
 {
     setObjectName(QStringLiteral("fmKalkulacka"));
     setWindowTitle(QStringLiteral("Kalkulačka"));

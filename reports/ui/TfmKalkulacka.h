@@ -8,7 +8,7 @@
 #include "reports/calc/Kalkulacka.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <optional>
 #include <vector>
 
@@ -21,7 +21,7 @@ class QTableWidget;
 
 namespace orbela::reports {
 
-class TfmKalkulacka : public QDialog, public shell::TfmAbs {
+class TfmKalkulacka : public ui::TDialog, public shell::TfmAbs {
     Q_OBJECT
 public:
     enum class TMode { Plain, Dph };

@@ -22,9 +22,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -112,7 +114,10 @@ QIcon TfmPreview::Icon(TStateIcon kind)
 
 TfmPreview* TfmPreview::CreateMdi(std::shared_ptr<TRpPreparedReport> report)
 {
+    QMdiArea* area = shell::MdiAreaForChildren();
+    QPointer<QWidget> opener = area ? area->activeSubWindow() : nullptr;
     TfmPreview* form = shell::CreateForm<TfmPreview>(std::move(report));
+    form->opener_ = opener;
     form->Frame()->show();
     form->show();
     return form;
@@ -720,6 +725,21 @@ void TfmPreview::closeEvent(QCloseEvent* event)
     }
     QRPreview1->SetReport(nullptr);
     QWidget::closeEvent(event);
+    // The window that opened the preview is the one the user goes back to,
+    // not the next in the area's order.
+    auto* sub = qobject_cast<QMdiSubWindow*>(Frame());
+    auto* opener = qobject_cast<QMdiSubWindow*>(opener_.data());
+    if (event->isAccepted() && sub && opener && opener != sub && sub->mdiArea()
+        && sub->mdiArea()->activeSubWindow() == sub && opener->mdiArea() == sub->mdiArea()) {
+        QPointer<QMdiSubWindow> back(opener);
+        // After the area has activated the next window of its own order.
+        QObject::connect(sub, &QObject::destroyed, opener, [back] {
+            QTimer::singleShot(0, back, [back] {
+                if (back && back->mdiArea() && back->isVisible())
+                    back->mdiArea()->setActiveSubWindow(back);
+            });
+        });
+    }
 }
 
 void TfmPreview::ReadIni(const ini::TIniFile& ini)

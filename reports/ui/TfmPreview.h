@@ -135,6 +135,7 @@ private:
 
     std::shared_ptr<report::TRpPreparedReport> report_;
     TPreviewReport record_;
+    QPointer<QWidget> opener_; // the window active when the preview opened
     bool released_ = false;
     QString title_;
     int jumpPage_ = 1;

@@ -22,7 +22,7 @@ constexpr int kAddressLines = 5;
 
 } // namespace
 
-TfmVlastnostiObalky::TfmVlastnostiObalky(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmVlastnostiObalky::TfmVlastnostiObalky(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmVlastnostiObalky"));
     setWindowTitle(QStringLiteral("Vlastnosti obálky"));

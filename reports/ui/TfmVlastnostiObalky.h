@@ -7,7 +7,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace orbela::reports {
 
-class TfmVlastnostiObalky : public QDialog, public shell::TfmAbs {
+class TfmVlastnostiObalky : public ui::TDialog, public shell::TfmAbs {
     Q_OBJECT
 public:
     explicit TfmVlastnostiObalky(QWidget* parent = nullptr);

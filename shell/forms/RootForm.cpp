@@ -121,7 +121,7 @@ void TRootForm::ReadIni(const TIniFile& ini)
 void TRootForm::WriteIni(TIniFile& ini)
 {
     const QString section = GetIniSection();
-    const QRect r = FormGeometry();
+    const QRect r = NormalFormGeometry();
     ini.WriteBool(section, QStringLiteral("RootColors"), RootColors);
     lib::WriteColor(ini, section, QStringLiteral("clForm"), GetFormColor());
     ini.WriteInteger(section, QStringLiteral("L"), r.left());

@@ -128,6 +128,9 @@ public:
     // and its state (TFormWindowState).
     virtual QRect FormGeometry() const = 0;
     virtual void SetFormGeometry(const QRect& rect) = 0;
+    // The place the window takes when neither maximised nor minimised: what
+    // the settings keep.
+    virtual QRect NormalFormGeometry() const { return FormGeometry(); }
     virtual int FormWindowState() const = 0;
     virtual void SetFormWindowState(int state) = 0;
 

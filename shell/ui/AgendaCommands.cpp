@@ -2,6 +2,7 @@
 #include "data/utils/ui/MenuClone.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FFieldsInfo.h"
+#include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
 #include "lib/table/ui/ControlDataInfo.h"
 #include "lib/table/ui/FDBGrid.h"
@@ -35,7 +36,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 namespace orbela::shell {
@@ -309,9 +313,41 @@ void TAgendaCommands::FormDestroy()
 
 // --- running and preparing -------------------------------------------------------------------------
 
+namespace {
+
+// After a command's boxes the control that had the focus gets it back (a
+// box's closing may leave it with the window's frame or the grid under the
+// editor): unless the command closed the window, activated another one,
+// chose another control of the window, or the control went.
+void GiveFocusBack(QWidget& window, QWidget& control)
+{
+    if (!control.isVisible() || !control.isEnabled() || !window.isVisible() || !window.isActiveWindow()
+        || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    for (QWidget* w = &window; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+                return;
+            break;
+        }
+    QWidget* now = QApplication::focusWidget();
+    if (now == &control || (now && window.isAncestorOf(now) && !now->isAncestorOf(&control)))
+        return;
+    control.setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void TAgendaCommands::Run(void (TAgendaCommands::*command)())
 {
+    QPointer<QWidget> window(&w_);
+    QPointer<QWidget> focused(QApplication::focusWidget());
+    if (focused && !w_.isAncestorOf(focused))
+        focused = nullptr;
     lib::RunGuarded([&] { (this->*command)(); });
+    // The command may have freed the window and these commands with it.
+    if (window && focused)
+        GiveFocusBack(*window, *focused);
 }
 
 QWidget* TAgendaCommands::CommandControl() const
@@ -774,6 +810,9 @@ void TAgendaCommands::ImportText()
 {
     auto* table = dynamic_cast<db::TTable*>(w_.ActiveTable());
     if (!table)
+        return;
+    // A table the user may not add to is refused before the file is asked for.
+    if (!lib::CheckTablesChange({dynamic_cast<const lib::TFTable*>(table)}, db::TDataChange::Insert))
         return;
     const QString file = ui::DialogService().OpenFileName(QStringLiteral("Import z textu"), MainOptions.DirIE,
                                                           kTextFilter);

@@ -4,6 +4,7 @@
 #include "lib/table/ui/KeyMap.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
+#include "platform/ui/ui/ScreenArea.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/TfmAbsDb.h"
 
@@ -12,7 +13,9 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimerEvent>
@@ -20,7 +23,7 @@
 
 namespace orbela::shell {
 
-TfmAbortEdit::TfmAbortEdit(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmAbortEdit::TfmAbortEdit(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmAbortEdit"));
     auto* layout = new QVBoxLayout(this);
@@ -118,12 +121,26 @@ void TfmAbortEdit::Prepare(int seconds, QWidget* window)
     if (!window)
         return;
     setWindowTitle(window->windowTitle());
-    move(window->mapToGlobal(QPoint(0, 0)));
+    // At the window's client top-left corner; over the middle of the main
+    // window while the window is minimised or hidden. Whole inside the
+    // screen either way: a box out of sight would take every click and end
+    // the edit unseen.
+    bool hidden = !window->isVisible();
+    for (const QWidget* w = window; w && !hidden; w = w->parentWidget())
+        hidden = w->isMinimized();
+    adjustSize();
+    QPoint at = window->mapToGlobal(QPoint(0, 0));
+    if (hidden) {
+        const QWidget* main = window->window();
+        at = main->mapToGlobal(main->rect().center()) - QPoint(width() / 2, height() / 2);
+    }
+    move(ui::FitIntoArea(QRect(at, size()), ui::AvailableScreenArea(window)).topLeft());
 }
 
 void TfmAbortEdit::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    ui::KeepOnScreen(*this); // with its frame, now that it has one
     // Over its own window, in front: a box hidden behind another window
     // would take every click until its countdown ends.
     raise();

@@ -9,14 +9,14 @@
 #include "shell/common/EditTimeout.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QLabel;
 class QPushButton;
 
 namespace orbela::shell {
 
-class TfmAbortEdit : public QDialog, public TfmAbs {
+class TfmAbortEdit : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmAbortEdit(QWidget* parent = nullptr);

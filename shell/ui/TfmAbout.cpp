@@ -55,7 +55,7 @@ QUrl AboutLinkUrl(const QString& caption, bool mail)
     return QUrl((mail ? QStringLiteral("mailto:") : QStringLiteral("https://")) + caption, QUrl::StrictMode);
 }
 
-TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmAbout::TfmAbout(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmAbout"));
     setWindowTitle(QStringLiteral("O aplikaci"));

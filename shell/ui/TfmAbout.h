@@ -5,7 +5,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QUrl>
 
 class QLabel;
@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace orbela::shell {
 
-class TfmAbout : public QDialog, public TfmAbs {
+class TfmAbout : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmAbout(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/RunningCommands.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/ScreenArea.h"
 #include "shell/ui/TfmBarvy.h"
@@ -138,6 +139,12 @@ protected:
             return KeyPress(watched, static_cast<QKeyEvent*>(event));
         case QEvent::ToolTip:
             return !owner_.showHint_; // no hint display: no tool tip
+        case QEvent::Close:
+            // Not under its own running command: the close waits for it. A
+            // dialog's close is its reject, whose end waits (ui::TDialog).
+            if ((watched == owner_.Frame() || watched == owner_.form_) && !qobject_cast<QDialog*>(owner_.form_))
+                return owner_.CloseWaitsForCommand(event);
+            return false;
         case QEvent::DeferredDelete:
             // Closed with delete-on-close or deleteLater: the settings go first.
             if (watched == owner_.Frame() || watched == owner_.form_) {
@@ -352,6 +359,20 @@ bool TfmAbs::FormKeyDown(QKeyEvent* event)
 void TfmAbs::Close()
 {
     Frame()->close();
+}
+
+bool TfmAbs::CloseWaitsForCommand(QEvent* event)
+{
+    QWidget* frame = Frame();
+    QObject* owner = ui::CommandRuns(frame) ? static_cast<QObject*>(frame) : form_;
+    const QPointer<QWidget> window(frame);
+    const bool kept = ui::DeferWhileCommandRuns(owner, [this, window] {
+        if (window && window->isVisible())
+            Close();
+    });
+    if (kept)
+        event->ignore();
+    return kept;
 }
 
 void TfmAbs::Free()

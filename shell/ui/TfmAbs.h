@@ -28,6 +28,7 @@ class QPushButton;
 class QAction;
 class QKeyEvent;
 class QMdiSubWindow;
+class QEvent;
 class QObject;
 class QWidget;
 
@@ -78,6 +79,8 @@ public:
     virtual bool CanClose() { return true; }
 
     // Closes the window (an MDI child: its subwindow, never the main window).
+    // A close that comes while a command of the window waits in a nested
+    // loop (a box, a modal dialog) closes it once the command has returned.
     void Close();
     // A window the logged-in user may not open (a window of the firm's books
     // without the right to read them) closes once the caller has returned:
@@ -134,6 +137,9 @@ private:
     friend class TKeyPreview;
     void AddColorCommand();
     void InstallKeyPreview();
+    // A close of the window (event) while a command of it runs: kept to run
+    // after the command, event ignored; answers whether it was kept.
+    bool CloseWaitsForCommand(QEvent* event);
 
     QWidget* form_;
     std::unique_ptr<TKeyPreview> preview_;

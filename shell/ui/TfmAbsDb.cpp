@@ -1459,6 +1459,9 @@ void TfmAbsDb::InsertTemplate(const QString& name)
         TRecordTemplates* store = TemplateStore();
         if (!store)
             return;
+        // A table the user may not add to is refused before the template is read.
+        if (!lib::CheckTablesChange({dynamic_cast<const lib::TFTable*>(MainDataSet())}, db::TDataChange::Insert))
+            return;
         try {
             InsertFromText(store->Text(name));
         } catch (const ETemplateError& e) {

@@ -35,8 +35,11 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && fmMain)
-            emit fmMain->ChildMovedOrResized(owner_.Form());
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            owner_.NoteNormalPlace();
+            if (fmMain)
+                emit fmMain->ChildMovedOrResized(owner_.Form());
+        }
         return false;
     }
 
@@ -53,6 +56,22 @@ TfmAbsMdi::~TfmAbsMdi()
     // fmMain is already empty).
     if (fmMain)
         emit fmMain->ChildDestroyed();
+}
+
+void TfmAbsMdi::NoteNormalPlace()
+{
+    // Maximising sets the state before the frame grows: only a normal
+    // frame's place is noted.
+    if (sub_ && !(sub_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        normal_ = sub_->geometry();
+}
+
+QRect TfmAbsMdi::NormalFormGeometry() const
+{
+    if (sub_ && (sub_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        && normal_.isValid())
+        return normal_;
+    return FormGeometry();
 }
 
 QWidget* TfmAbsMdi::Frame() const
@@ -73,6 +92,7 @@ void TfmAbsMdi::AttachFrame()
     sub_->resize(designed.grownBy(sub_->contentsMargins()));
     watch_ = std::make_unique<TFrameWatch>(*this);
     sub_->installEventFilter(watch_.get());
+    NoteNormalPlace();
     QObject::connect(sub_, &QMdiSubWindow::windowStateChanged, sub_,
                      [this](Qt::WindowStates before, Qt::WindowStates now) {
                          if (fmMain && (now & Qt::WindowActive) && !(before & Qt::WindowActive))

@@ -7,6 +7,10 @@
 
 #include "shell/ui/TfmAbs.h"
 
+#include <QRect>
+
+#include <memory>
+
 class QMdiArea;
 
 namespace orbela::shell {
@@ -48,6 +52,8 @@ public:
     void FitIntoPlacingArea();
 
     void RestoreOrBringToFront() override;
+    // Maximised or minimised: the place it had last in its normal state.
+    QRect NormalFormGeometry() const override;
 
 protected:
     // Centred on the placing area in the area's own coordinates.
@@ -58,9 +64,11 @@ protected:
     void PlaceColorCommand(QAction* command) override;
 
 private:
+    void NoteNormalPlace();
     class TFrameWatch;
     QMdiSubWindow* sub_ = nullptr;
     std::unique_ptr<TFrameWatch> watch_;
+    QRect normal_; // the frame's last place in its normal state
 };
 
 // The area new MDI children open in: the main window's, unless one is set

@@ -26,7 +26,7 @@ const QString kDokoncit = QStringLiteral("D&okončit");
 
 } // namespace
 
-TfmAbsPruv::TfmAbsPruv(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmAbsPruv::TfmAbsPruv(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmAbsPruv"));
     auto* outer = new QVBoxLayout(this);
@@ -131,7 +131,7 @@ void TfmAbsPruv::reject()
     CancelWizard();
 }
 
-void TfmAbsPruv::done(int result)
+void TfmAbsPruv::End(int result)
 {
     ended_ = true;
     QDialog::done(result);

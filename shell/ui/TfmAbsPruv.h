@@ -12,7 +12,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QFrame;
 class QLabel;
@@ -21,7 +21,7 @@ class QStackedWidget;
 
 namespace orbela::shell {
 
-class TfmAbsPruv : public QDialog, public TfmAbs {
+class TfmAbsPruv : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmAbsPruv(QWidget* parent = nullptr);
@@ -60,7 +60,7 @@ public:
 
     // Esc and the close box come here: CancelWizard decides.
     void reject() override;
-    void done(int result) override;
+    void End(int result) override;
 
 private:
     // The wizard ended (done) since the button's handler began.

@@ -1,5 +1,6 @@
 #include "shell/ui/TfmAbsSpravce.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/RunningCommands.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QCloseEvent>
@@ -172,9 +173,13 @@ void TfmAbsSpravce::RunIfSelected(void (TfmAbsSpravce::*operation)())
 
 void TfmAbsSpravce::Guarded(const std::function<void()>& operation)
 {
-    ++running_;
+    const ui::TRunningCommand running(this);
     ui::RunFromQt(operation);
-    --running_;
+}
+
+bool TfmAbsSpravce::CanClose()
+{
+    return !ui::CommandRuns(this);
 }
 
 void TfmAbsSpravce::closeEvent(QCloseEvent* event)

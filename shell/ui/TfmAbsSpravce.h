@@ -59,8 +59,8 @@ public:
     bool FormKeyDown(QKeyEvent* event) override;
     // Not while one of its commands runs: a close that reaches the window
     // then (between two of the command's boxes) would free it under the
-    // command.
-    bool CanClose() override { return running_ == 0; }
+    // command; it closes the window once the command has returned.
+    bool CanClose() override;
 
     // Selects the line of the list equal to text (ignoring case when asked);
     // no line when none is.
@@ -74,14 +74,12 @@ protected:
 
     // Runs an operation of a button, key or click; a data error it raises is
     // shown in the error box instead of leaving through the event loop. The
-    // window stays open until it ends.
+    // window stays open until it ends (see platform/ui/RunningCommands.h).
     void Guarded(const std::function<void()>& operation);
 
 private:
     void ListDoubleClicked();
     void RunIfSelected(void (TfmAbsSpravce::*operation)());
-
-    int running_ = 0; // the commands running (nested through their boxes)
 };
 
 } // namespace orbela::shell

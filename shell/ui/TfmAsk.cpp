@@ -12,7 +12,7 @@
 
 namespace orbela::shell {
 
-TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmAskStr::TfmAskStr(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmAskStr"));
     setWindowTitle(QStringLiteral("Vytvořit kopii sestavy"));
@@ -27,7 +27,7 @@ TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent), TfmAbs(this)
     resize(320, 110);
 }
 
-TfmAskInteger::TfmAskInteger(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmAskInteger::TfmAskInteger(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmAskInteger"));
     auto* layout = new QVBoxLayout(this);

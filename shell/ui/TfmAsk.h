@@ -5,7 +5,7 @@
 #include "lib/ctrls/ui/FEdit.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +17,7 @@ class TFSpinEdit;
 
 namespace orbela::shell {
 
-class TfmAskStr : public QDialog, public TfmAbs {
+class TfmAskStr : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmAskStr(QWidget* parent = nullptr);
@@ -27,7 +27,7 @@ public:
     QPushButton* btStorno;
 };
 
-class TfmAskInteger : public QDialog, public TfmAbs {
+class TfmAskInteger : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmAskInteger(QWidget* parent = nullptr);

@@ -37,7 +37,7 @@ std::optional<TColor> Shared(TColor TMainOptions::*colour)
 
 } // namespace
 
-TfmBarvy::TfmBarvy(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmBarvy::TfmBarvy(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmBarvy"));
     setWindowTitle(QStringLiteral("Barva formuláře"));
@@ -219,7 +219,7 @@ void TfmBarvy::RestoreAtOpen()
     target_->RootColors = rootAtOpen_;
 }
 
-void TfmBarvy::done(int result)
+void TfmBarvy::End(int result)
 {
     // Every end but OK puts back what the window had when the dialog opened.
     if (result != ui::IDOK)

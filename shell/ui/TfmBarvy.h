@@ -13,7 +13,7 @@
 #include "platform/ui/ui/ModalRunner.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <functional>
 #include <vector>
 
@@ -35,7 +35,7 @@ public:
     virtual void SetMsgColor(int kind, TColor color) = 0;
 };
 
-class TfmBarvy : public QDialog, public TfmAbs {
+class TfmBarvy : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmBarvy(QWidget* parent = nullptr);
@@ -60,7 +60,7 @@ public:
     // A colour dialog opened while another is open is shifted and has no
     // colour command.
     void AfterCreate() override;
-    void done(int result) override;
+    void End(int result) override;
 
 protected:
     struct TColorRow {

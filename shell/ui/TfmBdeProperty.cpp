@@ -62,7 +62,7 @@ private:
 } // namespace
 
 TfmBdeProperty::TfmBdeProperty(TSystemFacts facts, QWidget* parent)
-    : QDialog(parent), TfmAbs(this), facts_(std::move(facts))
+    : ui::TDialog(parent), TfmAbs(this), facts_(std::move(facts))
 {
     setObjectName(QStringLiteral("fmBdeProperty"));
     setWindowTitle(QStringLiteral("Systémové informace"));

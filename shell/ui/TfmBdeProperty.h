@@ -7,7 +7,7 @@
 #include "shell/about/SystemInfo.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QLabel;
 class QListWidget;
@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace orbela::shell {
 
-class TfmBdeProperty : public QDialog, public TfmAbs {
+class TfmBdeProperty : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmBdeProperty(TSystemFacts facts, QWidget* parent = nullptr);

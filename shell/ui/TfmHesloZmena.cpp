@@ -28,7 +28,7 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name)
 
 } // namespace
 
-TfmHesloZmena::TfmHesloZmena(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmHesloZmena::TfmHesloZmena(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmHesloZmena"));
     setWindowTitle(QStringLiteral("Změna hesla"));
@@ -76,7 +76,7 @@ void TfmHesloZmena::Init(const QString& userName, const QString& passwordHash, b
         edStavajici->setFocus();
 }
 
-void TfmHesloZmena::done(int result)
+void TfmHesloZmena::End(int result)
 {
     if (result == ui::IDOK) {
         const bool currentOk =

@@ -6,7 +6,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace orbela::shell {
 
-class TfmHesloZmena : public QDialog, public TfmAbs {
+class TfmHesloZmena : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmHesloZmena(QWidget* parent = nullptr);
@@ -32,7 +32,7 @@ public:
 
     // OK closes only when the current password is right and the new one
     // matches its verification; each failure shows its box.
-    void done(int result) override;
+    void End(int result) override;
 
 private:
     QString passwordHash_;

@@ -47,7 +47,7 @@ std::vector<lib::TFilterFieldName> OfferedFields(TfmAbsDb& window, db::TDataSour
 
 } // namespace
 
-TfmHledani::TfmHledani(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmHledani::TfmHledani(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmHledani"));
     auto* layout = new QVBoxLayout(this);
@@ -221,7 +221,7 @@ void TfmHledani::ReturnToKept()
         ds->GotoBookmark(kept_);
 }
 
-void TfmHledani::done(int result)
+void TfmHledani::End(int result)
 {
     if (result != ui::IDOK && keeping_) {
         keeping_ = false;

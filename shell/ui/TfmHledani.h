@@ -11,7 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <memory>
 
 class QCheckBox;
@@ -32,7 +32,7 @@ class THledani;
 class THledaniHist;
 class TfmAbsDb;
 
-class TfmHledani : public QDialog, public TfmAbs {
+class TfmHledani : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmHledani(QWidget* parent = nullptr);
@@ -62,7 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void End(int result) override;
 
 private:
     void SearchChanged(std::unique_ptr<lib::TFFilter>& filter);

@@ -20,7 +20,7 @@
 
 namespace orbela::shell {
 
-TfmLogon::TfmLogon(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmLogon::TfmLogon(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmLogon"));
     setWindowTitle(QStringLiteral("Přihlášení uživatele"));
@@ -96,7 +96,7 @@ bool TfmLogon::FormKeyDown(QKeyEvent* event)
     return TfmAbs::FormKeyDown(event);
 }
 
-void TfmLogon::done(int result)
+void TfmLogon::End(int result)
 {
     // "Storno" and the last failed attempt leave whoever is logged on (the
     // user who asked for another logon) logged on as before.

@@ -7,7 +7,7 @@
 #include "shell/ui/TfmAbs.h"
 #include "shell/user/HistUsers.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace orbela::shell {
 
-class TfmLogon : public QDialog, public TfmAbs {
+class TfmLogon : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     static constexpr int kAttempts = 3;
@@ -43,7 +43,7 @@ public:
 
     // OK logs on (and refuses the close while attempts remain after a
     // failure); anything else logs off.
-    void done(int result) override;
+    void End(int result) override;
 
 private:
     int attempts_ = kAttempts;

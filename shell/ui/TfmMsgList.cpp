@@ -166,7 +166,7 @@ QIcon TfmMsgList::DeleteIcon()
 }
 
 TfmMsgList::TfmMsgList(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : ui::TDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmMsgList"));

@@ -9,7 +9,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <vector>
@@ -60,7 +60,7 @@ private:
     QStringListModel* model_;
 };
 
-class TfmMsgList : public QDialog, public TfmAbs {
+class TfmMsgList : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmMsgList(QWidget* parent = nullptr);

@@ -100,7 +100,7 @@ TColor ColorOf(const TAppearance& a, int which)
 } // namespace
 
 TfmNastPrg::TfmNastPrg(QWidget* parent)
-    : QDialog(parent), TfmAbs(this), settings_(std::make_unique<TProgramSettings>())
+    : ui::TDialog(parent), TfmAbs(this), settings_(std::make_unique<TProgramSettings>())
 {
     setObjectName(QStringLiteral("fmNastPrg"));
     setWindowTitle(QStringLiteral("Nastavení programu"));
@@ -679,7 +679,7 @@ bool TfmNastPrg::ApplySharingPage()
     return true;
 }
 
-void TfmNastPrg::done(int result)
+void TfmNastPrg::End(int result)
 {
     // Nothing is applied for a user who may not change the settings.
     if (result == ui::IDOK && !CheckUserRight(rights::EditovatSpolecneParametry, windowTitle()))

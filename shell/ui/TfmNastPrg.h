@@ -8,7 +8,7 @@
 #include "shell/startup/ProgramSettings.h"
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <array>
 
 class QCheckBox;
@@ -23,7 +23,7 @@ class QWidget;
 
 namespace orbela::shell {
 
-class TfmNastPrg : public QDialog, public TfmAbs {
+class TfmNastPrg : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmNastPrg(QWidget* parent = nullptr);
@@ -104,7 +104,7 @@ public:
 
     // OK closes only when every page applied; anything else puts the opening
     // appearance and environment back.
-    void done(int result) override;
+    void End(int result) override;
 
 private:
     void BuildSharingPage();

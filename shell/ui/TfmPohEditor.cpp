@@ -174,7 +174,7 @@ void TCheckList::dropEvent(QDropEvent* event)
 
 // --- the editor --------------------------------------------------------------------------------------
 
-TfmPohEditor::TfmPohEditor(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmPohEditor::TfmPohEditor(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmPohEditor"));
     setWindowTitle(QStringLiteral("Vlastnosti pohledu"));
@@ -756,12 +756,18 @@ void TfmPohEditor::SelectRecords(bool newSelection)
         // A new selection takes the dialog's own compare options.
         ok = VyberZaznamu(*part_, newSelection);
     } catch (...) {
+        if (!work_)
+            throw;
         work_->AssignFrom(*kept);
         FillLists();
         ShowFilter();
         FillHistory();
         throw;
     }
+    // The editor's end waits for this command (see TDialog); should the
+    // working copy be gone all the same, nothing of it is touched.
+    if (!work_)
+        return;
     // Any end but OK gives the working copy back what it had.
     if (!ok)
         work_->AssignFrom(*kept);
@@ -814,7 +820,7 @@ void TfmPohEditor::Cancel()
         original_->Apply();
 }
 
-void TfmPohEditor::done(int result)
+void TfmPohEditor::End(int result)
 {
     if (result == ui::IDOK) {
         if (!work_)

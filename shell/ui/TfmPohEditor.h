@@ -9,7 +9,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QListWidget>
 #include <memory>
 
@@ -52,7 +52,7 @@ private:
     QListWidgetItem* dragItem_ = nullptr;
 };
 
-class TfmPohEditor : public QDialog, public TfmAbs {
+class TfmPohEditor : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmPohEditor(QWidget* parent = nullptr);
@@ -128,7 +128,7 @@ public:
 
     // OK is refused for a part without a shown column; Storno (also Esc and
     // the close box while the working copy exists) undoes the applied pages.
-    void done(int result) override;
+    void End(int result) override;
 
     void ReadIni(const ini::TIniFile& ini) override;
     void WriteIni(ini::TIniFile& ini) override;

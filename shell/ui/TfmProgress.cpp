@@ -15,7 +15,7 @@ namespace orbela::shell {
 QPointer<TfmProgress> fmProgress;
 
 TfmProgress::TfmProgress(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint), TfmAbs(this)
+    : ui::TDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmProgress"));
     auto* layout = new QVBoxLayout(this);

@@ -8,7 +8,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QPointer>
 #include <functional>
 
@@ -21,7 +21,7 @@ namespace orbela::shell {
 // One piece of work: takes the position and raises it.
 using TProgressStep = std::function<void(int& position)>;
 
-class TfmProgress : public QDialog, public TfmAbs {
+class TfmProgress : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmProgress(QWidget* parent = nullptr);

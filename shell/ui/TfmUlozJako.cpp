@@ -12,7 +12,7 @@
 
 namespace orbela::shell {
 
-TfmUlozJako::TfmUlozJako(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmUlozJako::TfmUlozJako(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmUlozJako"));
     auto* layout = new QVBoxLayout(this);
@@ -101,7 +101,7 @@ void TfmUlozJako::UpdateButtons()
     btUlozit->setEnabled(!name.isEmpty() && !IsProtected(name));
 }
 
-void TfmUlozJako::done(int result)
+void TfmUlozJako::End(int result)
 {
     if (result == ui::IDOK) {
         const QString name = Name();

@@ -7,7 +7,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QSet>
 #include <QStringList>
 
@@ -20,7 +20,7 @@ namespace orbela::shell {
 
 class TFormPohled;
 
-class TfmUlozJako : public QDialog, public TfmAbs {
+class TfmUlozJako : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmUlozJako(QWidget* parent = nullptr);
@@ -42,7 +42,7 @@ public:
 
     // "&Uložit" (IDOK) ends the dialog only for a name that may be saved
     // under; each refusal shows its box.
-    void done(int result) override;
+    void End(int result) override;
 
 private:
     bool IsProtected(const QString& name) const;

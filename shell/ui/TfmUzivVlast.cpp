@@ -44,7 +44,7 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength)
 
 } // namespace
 
-TfmUzivVlast::TfmUzivVlast(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmUzivVlast::TfmUzivVlast(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmUzivVlast"));
     setWindowTitle(QStringLiteral("Vlastnosti uživatele"));

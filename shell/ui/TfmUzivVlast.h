@@ -10,7 +10,7 @@
 #include "shell/ui/TfmAbs.h"
 #include "shell/user/User.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QPointer>
 
 class QCheckBox;
@@ -23,7 +23,7 @@ class QPushButton;
 
 namespace orbela::shell {
 
-class TfmUzivVlast : public QDialog, public TfmAbs {
+class TfmUzivVlast : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmUzivVlast(QWidget* parent = nullptr);

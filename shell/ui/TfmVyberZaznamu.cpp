@@ -9,6 +9,7 @@
 #include "lib/table/ui/KeyMap.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
@@ -30,6 +31,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace orbela::shell {
 
@@ -66,16 +68,22 @@ TfmAbsDb* WindowOfPart(const TDataPohled& part)
     return nullptr;
 }
 
-QString DataSetLabel(const db::TDataSet& ds)
+// The table's name for the user; without one, the caption of the window that
+// shows it, then the table's own name.
+QString DataSetLabel(const db::TDataSet& ds, const QWidget* window)
 {
-    if (const auto* t = dynamic_cast<const lib::TFTable*>(&ds))
+    if (const auto* t = dynamic_cast<const lib::TFTable*>(&ds); t && !t->DisplayLabel.trimmed().isEmpty())
         return t->DisplayLabel;
+    if (window && !window->windowTitle().trimmed().isEmpty())
+        return window->windowTitle();
+    if (const auto* t = dynamic_cast<const db::TTable*>(&ds); t && !t->TableName().isEmpty())
+        return t->TableName();
     return ds.Name;
 }
 
 } // namespace
 
-TfmVyberZaznamu::TfmVyberZaznamu(QWidget* parent) : QDialog(parent), TfmAbs(this)
+TfmVyberZaznamu::TfmVyberZaznamu(QWidget* parent) : ui::TDialog(parent), TfmAbs(this)
 {
     setObjectName(QStringLiteral("fmVyberZaznamu"));
     setWindowTitle(kCaption);
@@ -212,7 +220,7 @@ bool TfmVyberZaznamu::Init(TDataPohled& part, bool optionsFromIni, TfmAbsDb* win
     if (ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert)) {
         const QString text = QStringLiteral("Před výběrem záznamů je třeba nejprve uložit změny \nv %1. Chcete uložit "
                                             "změny?")
-                                 .arg(DataSetLabel(*ds));
+                                 .arg(DataSetLabel(*ds, window));
         if (sys::InfoBox(QString(), text, ui::MB_YESNO) == ui::IDYES)
             lib::RunGuarded([ds] { ds->Post(); });
         return false;

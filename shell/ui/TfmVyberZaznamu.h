@@ -15,7 +15,7 @@
 
 #include "shell/ui/TfmAbs.h"
 
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QPointer>
 #include <memory>
 
@@ -47,7 +47,7 @@ class TDataPohled;
 class TFilterHist;
 class TfmAbsDb;
 
-class TfmVyberZaznamu : public QDialog, public TfmAbs {
+class TfmVyberZaznamu : public ui::TDialog, public TfmAbs {
     Q_OBJECT
 public:
     explicit TfmVyberZaznamu(QWidget* parent = nullptr);

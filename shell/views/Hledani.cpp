@@ -86,7 +86,7 @@ void THledani::ResetOptions()
 
 void THledani::SetOptions(bool caseSensitive, bool fullCompare)
 {
-    Options = caseSensitive ? 0 : db::loCaseInsensitive;
+    Options = caseSensitive ? db::TLocateOptions(0) : db::TLocateOptions(db::loCaseInsensitive);
     if (!fullCompare)
         Options |= db::loPartialKey;
 }

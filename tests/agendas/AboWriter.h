@@ -18,11 +18,11 @@ struct TAboWriterItem {
     QString VarSym = QStringLiteral("2026001");
     QString KodBanky = QStringLiteral("0800");
     QString KonSym = QStringLiteral("0308");
-    QString SpecSym;
+    QString SpecSym = QString();
     QString Nazev = QStringLiteral("Odběratel a.s.");
     QString Mena = QStringLiteral("0203");
     QString Splatnost = QStringLiteral("000000");      // DDMMYY
-    QString Odepsano;                                 // DDMMYY of a "076" line; empty: none
+    QString Odepsano = QString();                     // DDMMYY of a "076" line; empty: none
 };
 
 struct TAboWriter {

@@ -1,21 +1,36 @@
 #pragma once
 // Import catalogs for tests: the rows of "GZieTbls.DB" and "GZieFlds.DB" that
-// describe a source table, the catalog file of an older installation ("S.CAT"
+// describe a source table, a source file written by the catalog's layout, the
+// catalog file of an older installation ("S.CAT"
 // or "rofaNN.cat"), and a collector of the import's boxes and its log.
 
 #include "data/global/TdmG.h"
 #include "data/import/ImportMessages.h"
+#include "data/import/QGBrixData.h"
 #include "data/paths/Paths.h"
 #include "lib/table/FTable.h"
+#include "platform/db/Session.h"
 #include "support/BrixWriter.h"
 
+#include <QDate>
 #include <QFile>
 #include <QStringList>
+#include <QVariant>
+#include <cmath>
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace orbela::test {
 
 struct CatalogField {
+    CatalogField(QString typ, QString name, int offset = 0, int size = 0, int l1 = 0, int l2 = 0, bool coded = false,
+                 QString mask = {})
+        : Typ(std::move(typ)), Name(std::move(name)), Offset(offset), Size(size), L1(l1), L2(l2), Coded(coded),
+          Mask(std::move(mask))
+    {
+    }
     QString Typ;
     QString Name;
     int Offset = 0;
@@ -31,6 +46,13 @@ inline void AddCatalogTable(data::TdmG& g, const QString& program, const QString
                             const std::vector<CatalogField>& fields)
 {
     auto& t = g.Table(QStringLiteral("taIeTables"));
+    for (const char* name : {"taIeFields", "taIeTables"}) {
+        db::TStmt st(g.Session(), QStringLiteral("DELETE FROM %1 WHERE \"Program\" = ?1 AND \"LTable\" = ?2")
+                                      .arg(g.Table(QString::fromLatin1(name)).QualifiedName()));
+        st.Bind(1, program);
+        st.Bind(2, table);
+        st.Step();
+    }
     t.ConfirmUsrPost = false;
     t.Append();
     t.FieldByName(QStringLiteral("Program")).SetAsString(program);
@@ -54,6 +76,54 @@ inline void AddCatalogTable(data::TdmG& g, const QString& program, const QString
         f.Post();
     }
 }
+
+// A source file of a table written by the layout the open import catalog
+// gives it, so that the file is what the import reads through that layout.
+// Fields are set by name, each by its type: a text ("A"), a number ("F" with
+// its decimals, "N" as digits, "B" nonzero), a date ("D", "T", "@").
+class CatalogFile {
+public:
+    CatalogFile(data::TdmG& g, const QString& program, const QString& table)
+        : layout_(QString(), table, g.IsIndexedTable(program, table)), file_(0)
+    {
+        if (!g.BuildBrixLayout(layout_, program, table))
+            throw std::runtime_error(("the import catalog has no layout of " + program + " " + table).toStdString());
+        file_ = BrixFileWriter(static_cast<int>(layout_.LayoutSize()));
+    }
+    // A live record with the named fields set; the others stay zero.
+    CatalogFile& Add(std::initializer_list<std::pair<const char*, QVariant>> values)
+    {
+        BrixRecord& r = file_.Add();
+        for (const auto& [name, value] : values)
+            Set(r, QString::fromUtf8(name), value);
+        return *this;
+    }
+    void Save(const QString& path) const { file_.Save(path); }
+
+private:
+    void Set(BrixRecord& r, const QString& name, const QVariant& value) const
+    {
+        const data::TBrixField* f = layout_.Fields().FindField(name);
+        if (!f)
+            throw std::runtime_error(("no field " + name + " in the layout of " + layout_.FileName()).toStdString());
+        const int at = static_cast<int>(f->Offset());
+        const int size = static_cast<int>(f->Size());
+        if (dynamic_cast<const data::TBrixFieldA*>(f))
+            r.A(at, value.toString(), size);
+        else if (const auto* num = dynamic_cast<const data::TBrixFieldF*>(f))
+            r.F(at, std::llround(value.toDouble() * std::pow(10.0, num->Decimals())), size);
+        else if (dynamic_cast<const data::TBrixFieldN*>(f))
+            r.N(at, value.toString());
+        else if (dynamic_cast<const data::TBrixFieldB*>(f))
+            r.B(at, value.toBool() ? 1 : 0);
+        else if (dynamic_cast<const data::TBrixFieldD*>(f))
+            r.R(at, static_cast<double>(QDate(1, 1, 1).daysTo(value.toDate()) + 1));
+        else
+            throw std::runtime_error(("no way to write the field " + name).toStdString());
+    }
+    data::TBrixData layout_;
+    BrixFileWriter file_;
+};
 
 struct CatalogEntry {
     QString Table; // NazevSouboru

@@ -785,7 +785,7 @@ bool TRpDesignCanvas::focusNextPrevChild(bool next)
 
 TRpDesigner::TRpDesigner(TReportDesignerDialogCore& owner, std::unique_ptr<TRpReport> report, QString path,
                          QWidget* parent)
-    : QDialog(parent), owner_(owner), report_(std::move(report)), path_(std::move(path))
+    : ui::TDialog(parent), owner_(owner), report_(std::move(report)), path_(std::move(path))
 {
     setObjectName(QStringLiteral("TRpDesigner"));
     setWindowTitle(QStringLiteral("Návrh sestavy - %1").arg(QFileInfo(path_).fileName()));

@@ -27,7 +27,7 @@
 #include "platform/report/RpPage.h"
 
 #include <QColor>
-#include <QDialog>
+#include "platform/ui/ui/Dialog.h"
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -89,7 +89,7 @@ struct TRpDesignerHooks {
 };
 TRpDesignerHooks& RpDesignerHooks();
 
-class TRpDesigner : public QDialog {
+class TRpDesigner : public ui::TDialog {
     Q_OBJECT
 public:
     // Edits report, read from path, for owner (its datasets, resolver and hooks).

@@ -1,10 +1,14 @@
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/RunningCommands.h"
 #include "platform/ui/ScriptedMessageService.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTextStream>
+#include <optional>
 
 namespace orbela::ui {
 
@@ -27,6 +31,31 @@ public:
 
 TRefusingModalRunner g_refusing;
 IModalRunner* g_runner = nullptr;
+
+// The modal loop of a dialog (see RunningCommands.h). The first one marks the
+// window it came from (the dialog's parent's window, else the active one)
+// and that window's active MDI child: their command waits in it.
+class TModalScope {
+public:
+    explicit TModalScope(QDialog& dialog)
+    {
+        if (ModalLoops() == 0) {
+            QWidget* from = dialog.parentWidget() ? dialog.parentWidget()->window() : QApplication::activeWindow();
+            if (from && from != &dialog) {
+                window_.emplace(from);
+                if (const auto* area = from->findChild<QMdiArea*>())
+                    if (QMdiSubWindow* child = area->activeSubWindow())
+                        child_.emplace(child);
+            }
+        }
+        loop_.emplace(&dialog);
+    }
+
+private:
+    std::optional<TRunningCommand> window_;
+    std::optional<TRunningCommand> child_;
+    std::optional<TModalLoop> loop_; // ends first
+};
 
 } // namespace
 
@@ -59,6 +88,7 @@ TActivationKeeper::~TActivationKeeper()
 int ExecModal(QDialog& dialog)
 {
     const TActivationKeeper keeper(&dialog);
+    const TModalScope scope(dialog);
     return dialog.exec();
 }
 
@@ -101,6 +131,7 @@ int TScriptedModalRunner::RunModal(QDialog& dialog)
         failures_ << QStringLiteral("%1 is not the expected %2").arg(what, e.objectName);
     // As exec() does: the result starts at 0 and the dialog is shown modal.
     dialog.setResult(0);
+    const TModalScope scope(dialog);
     const Qt::WindowModality modality = dialog.windowModality();
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();

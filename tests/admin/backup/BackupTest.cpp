@@ -259,8 +259,9 @@ TEST_F(Backup, AKilledVolumeBackupLeavesTheOldSetOrTheNewOneAndAShorterSetReplac
         const bool isNew = read.Comment() == "nová sada";
         EXPECT_TRUE(isNew || read.Comment() == "stará sada") << read.Comment().toStdString();
         // A set the reading completed leaves nothing of the killed backup beside it.
-        if (isNew)
+        if (isNew) {
             EXPECT_TRUE(Leftovers(folder).isEmpty()) << Leftovers(folder).join(", ").toStdString();
+        }
         newSets += isNew;
         QString error;
         ASSERT_TRUE(RestoreArchive(*session, read, roots, Areas(true, false, false), hooks, error)) << error.toStdString();

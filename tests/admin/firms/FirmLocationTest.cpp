@@ -253,8 +253,9 @@ TEST_F(FirmLocation, AKillAtAnyWriteLeavesTheOldFoldersOrCompleteNewOnes)
         }
         ++killed;
         // Back to the start for the next write.
-        if (shared)
+        if (shared) {
             ASSERT_TRUE(dmG->RegisterUcFirma("Alfa", "Alfa", "ALFA", false, data::DataDir()));
+        }
         sys::DeleteDirectory(QDir(net).filePath("ALFA"));
         if (HasFailure())
             break;
@@ -335,8 +336,9 @@ TEST_F(FirmLocation, EachKindOfFirmOpensWithItsDataAfterARenameOrAMove)
             EXPECT_EQ(ReadBytes(QDir(admin::SharedDirOf(Where(name))).filePath("logo.bmp")), logo);
             EXPECT_EQ(ReadBytes(QDir(admin::SharedDirOf(Where(name))).filePath("LDATA/S/poznamka.txt")), note);
             for (const QString& old : {oldLocal, oldShared})
-                if (!sys::SameDirectory(old, admin::LocalDirOf(Where(name))) && !sys::SameDirectory(old, admin::SharedDirOf(Where(name))))
+                if (!sys::SameDirectory(old, admin::LocalDirOf(Where(name))) && !sys::SameDirectory(old, admin::SharedDirOf(Where(name)))) {
                     EXPECT_FALSE(QFileInfo::exists(old)) << old.toStdString();
+                }
         }
     }
 }
@@ -428,11 +430,13 @@ TEST_F(FirmLocation, AKilledMoveLeavesNothingInItsNewFolderAfterTheNextStart)
                       1000)
                 << f.table;
         EXPECT_EQ(leftovers().join(' ').toStdString(), "");
-        if (!moved)
+        if (!moved) {
             EXPECT_FALSE(QFileInfo::exists(target)) << "a half-made folder is left";
+        }
         // Back to the start for the next kill.
-        if (moved)
+        if (moved) {
             ASSERT_TRUE(dmG->RegisterUcFirma("Alfa", "Alfa", "ALFA", false, data::DataDir()));
+        }
         sys::DeleteDirectory(target);
     };
 

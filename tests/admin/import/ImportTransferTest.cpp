@@ -143,9 +143,68 @@ TEST_F(ImportWizard, TheOlderDosVersionsFirmsAreCreatedImportedAndTheFirstOpened
     EXPECT_EQ(dmL->taFirma().FieldByName("TypOrganizace").AsString(), "P");
     ASSERT_EQ(dialogs.OpenedUrls().size(), 1u);
     EXPECT_EQ(dialogs.OpenedUrls()[0].toLocalFile(), LogPath("Alfa"));
-    // Each firm's log tells of its own folder's tables.
-    EXPECT_TRUE(Read(LogPath("FIRMA2.25")).contains("/UCTO/FIRMA2.25/GSHRPAR.DAT"));
+    // Each firm's log tells of its own import.
+    for (const char* firm : {"Alfa", "FIRMA2.25"})
+        EXPECT_TRUE(Read(LogPath(firm)).contains("Import účetního rozvrhu\npřeneseno záznamů: 1")) << firm;
     EXPECT_TRUE(data::ImportLogFile().isEmpty());
+}
+
+// An installation of each older program made by the layouts the program
+// delivers, with a record in every table its catalog names: the firm is
+// created and takes the data of every table the import reads; nothing is
+// said but the offer of its log.
+TEST_F(ImportWizard, AnInstallationOfTheDeliveredLayoutsImportsAFirmWithItsData)
+{
+    admin::RofaExporterHook() = [](const QString&, const QString&) { return true; };
+    struct Check {
+        const char* folder;
+        const char* sql;
+        const char* value;
+    };
+    struct Case {
+        int kind;
+        QString source;
+        SourceFirm firm;
+        std::vector<Check> checks;
+    };
+    const Case cases[] = {
+        {admin::kImportOrbela5x, tmp.file("UCTO") + "/", {"FIRMA1.24", "Alfa"},
+         {{"LDATA/S", "SELECT Nazev || '|' || Ulice || '|' || ICO || '|' || Vykony FROM %1.LFirma",
+           "Firma FIRMA1.24|Dlouhá 5|12345678|1"},
+          {"LDATA/S", "SELECT group_concat(Trida || '|' || Nazev || '|' || TypUctu) FROM %1.Ltridy",
+           "0|Dlouhodobý majetek|A"},
+          {"LDATA/S", "SELECT group_concat(Ucet || '|' || Nazev || '|' || PSMD) FROM %1.Lrozvrh", "211|Pokladna|100.5"},
+          {"LDATA/S", "SELECT group_concat(Firma || '|' || Nazev || '|' || Splatnost) FROM %1.LAdresy",
+           "A1|Partner FIRMA1.24|14"},
+          {"LDATA/S", "SELECT group_concat(Firma || '|' || Nazev || '|' || BaUcet) FROM %1.LAdruct",
+           "A1|Běžný účet|19-123/0800"}}},
+        {admin::kImportRofa, tmp.file("ROFA99"), {"BETA", "Beta"},
+         {{"LDATA/S", "SELECT group_concat(Firma || '|' || Nazev) FROM %1.LAdresy", "A1|Partner BETA"},
+          {"LDATA/S", "SELECT group_concat(Druh || '|' || Nazev || '|' || Sloupec) FROM %1.Ldruhy", "TR|Tržby|10"},
+          {"LDATA/S", "SELECT group_concat(Rada || '|' || Nazev) FROM %1.Ldoklady", "FA/|Faktury"},
+          {"LDATA/S", "SELECT group_concat(Vykon || '|' || Nazev) FROM %1.Lvykony", "V1|Montáž"},
+          {"LDATA/S", "SELECT group_concat(DoklSRada || DoklSCislo || '|' || Firma || '|' || Celkem) FROM %1.Lpz",
+           "FA/123|A1|1210.5"},
+          {"CDATA/S", "SELECT group_concat(DokladS || '|' || Celkem) FROM (SELECT * FROM %1.Cdenik ORDER BY Datum)",
+           "ID1|1.0,B/1|2.0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firm.Name.toStdString());
+        if (c.kind == admin::kImportOrbela5x)
+            WriteOrbela(c.source, {c.firm});
+        else
+            WriteRofa(c.source, {c.firm});
+        std::vector<admin::TImportFirm> firms;
+        QString error;
+        ASSERT_TRUE(admin::ReadImportFirms(c.kind, c.source, firms, error)) << error.toStdString();
+        ASSERT_EQ(firms.size(), 1u);
+        boxes.Expect(ui::IDNO, LogPath(c.firm.Name));
+        ASSERT_TRUE(admin::RunImportTransfer(c.kind, c.source, firms, {runImport, {}}));
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_TRUE(committed.back());
+        for (const Check& check : c.checks)
+            EXPECT_EQ(FirmValue(c.firm.Name, check.folder, check.sql), QString(check.value)) << check.sql;
+    }
 }
 
 // A firm whose folder in the list is not one folder name is skipped with a

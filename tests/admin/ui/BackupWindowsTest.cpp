@@ -95,11 +95,31 @@ TEST_F(Backup, AnExistingArchiveIsKeptOnNoAndTheDetailsSetLevelAndBlocks)
             EXPECT_EQ(d.GetPackLevel(), 9);
             d.ckBlocks->setChecked(true);
             EXPECT_TRUE(d.edFirstBlock->isEnabled());
+            // Each size must be a whole number above zero; the first wrong
+            // one is said, keeps the dialog open and takes the focus.
+            const struct {
+                const char* first;
+                const char* next;
+                const char* box;
+                QLineEdit* focus;
+            } refused[] = {
+                {"20000", "abc", "Hodnota abc není číslo", d.edNextBlock},
+                {"1,5", "15000", "Hodnota 1,5 není číslo", d.edFirstBlock},
+                {"0", "15000", "Velikost bloku musí být větší než nula.", d.edFirstBlock},
+                {"20000", "-3", "Velikost bloku musí být větší než nula.", d.edNextBlock},
+                {" -0 ", "0", "Velikost bloku musí být větší než nula.", d.edFirstBlock},
+            };
+            for (const auto& c : refused) {
+                SCOPED_TRACE(std::string(c.first) + " / " + c.next);
+                d.edFirstBlock->setText(c.first);
+                d.edNextBlock->setText(c.next);
+                boxes.Expect(ui::IDOK, c.box);
+                d.accept();
+                EXPECT_EQ(d.result(), 0);
+                EXPECT_EQ(d.focusWidget(), c.focus);
+                EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+            }
             d.edFirstBlock->setText("20000");
-            d.edNextBlock->setText("abc");
-            boxes.Expect(ui::IDOK, "Hodnota abc není číslo");
-            d.accept();
-            EXPECT_EQ(d.result(), 0);
             d.edNextBlock->setText("15000");
             d.accept();
         });
@@ -143,9 +163,10 @@ TEST_F(Backup, TheDetailsOpenBesideTheirButtonWithEveryControlWhole)
             for (QLineEdit* edit : {d.edFirstBlock, d.edNextBlock})
                 EXPECT_TRUE(ShowsWhole(*edit, "1457600000")) << edit->objectName().toStdString();
             for (QWidget* child : d.findChildren<QWidget*>())
-                if (child->isVisibleTo(&d))
+                if (child->isVisibleTo(&d)) {
                     EXPECT_TRUE(d.rect().contains(QRect(child->mapTo(&d, QPoint(0, 0)), child->size())))
                         << child->objectName().toStdString();
+                }
             d.reject();
         });
         w.btDetaily->click();

@@ -214,8 +214,9 @@ TEST_F(NewFirmWizard, StornoLeavesThePreviousFirmCurrentAndItsWindowsUntouched)
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("Beta %1").arg(++n);
         shell::CloseFirma();
-        if (c.previousOpen)
+        if (c.previousOpen) {
             ASSERT_TRUE(shell::OpenFirma("Alfa", false));
+        }
         if (c.failFirst) {
             QDir().mkpath(Dir(name));
             boxes.Expect(ui::IDCANCEL, "již existuje. Chcete ji přepsat nebo ponechat?");

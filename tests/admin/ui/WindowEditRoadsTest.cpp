@@ -8,6 +8,8 @@
 #include "BackupWindowsFixture.h"
 
 #include "admin/firms/FirmAdmin.h"
+#include "data/schema/DataSetup.h"
+#include "platform/db/Session.h"
 #include "admin/import/ImportTransfer.h"
 #include "admin/ui/TfmZalObnova.h"
 #include "lib/table/ui/FDBGrid.h"
@@ -84,6 +86,16 @@ public:
         firma.Edit();
         firma.FieldByName("Telefon").SetAsString("602 111 222");
     }
+    // A folder holding a firm's tables that no firm of the list uses.
+    void StaleFolder(const QString& folder)
+    {
+        QString error, root;
+        ASSERT_TRUE(schema::SetupEmptyFirm(dataRoot, folder, &error, &root)) << error.toStdString();
+    }
+    bool HoldsData(const QString& folder)
+    {
+        return QFileInfo::exists(QDir(data::DataDir()).filePath(folder + "/LDATA/S/" + db::kFolderFileName));
+    }
     QString StoredTelefon(const QString& folder = QStringLiteral("demo"))
     {
         return OnFolder(QDir(data::DataDir()).filePath(folder + "/LDATA/S"), "SELECT Telefon FROM %1.LFirma")
@@ -99,6 +111,18 @@ public:
         return found;
     }
 
+    // An archive of the firm's data written as another firm's.
+    void TakeBackupOf(const QString& firma)
+    {
+        TBackupOptions o = Options(true, false, false);
+        o.Comment = ArchiveComment(firma, QStringLiteral("Zapsal Tester dne 15.12.2026 10:00:00. Obsahuje:"));
+        TakeBackup(o);
+        admin::THistZipName history;
+        history.Restore();
+        history.SetValue(archive);
+        history.Store();
+    }
+
     db::TDataSource source;
     QPointer<TfmZapis> window;
 };
@@ -111,6 +135,7 @@ struct TFirmRoad {
     std::function<void(WindowEditRoads&)> run;
     std::function<bool(WindowEditRoads&)> wentOn; // what the road did, read back
     bool closesWindows = true;
+    std::function<bool(WindowEditRoads&)> untouched = nullptr; // after Ne/Esc: nothing else of it done either
 };
 
 const QString kQuestion = QStringLiteral("Máte rozpracovaný záznam. Opravdu skončit?\nZměny nebudou uloženy.");
@@ -136,6 +161,11 @@ public:
                 w.reject();
         });
         admin::ShowZalObnovaModal();
+    }
+    void NewFirmTemplates()
+    {
+        QString error;
+        ASSERT_TRUE(schema::GenerateNewFirmTemplates(programDir, &error)) << error.toStdString();
     }
     bool restoreAccepted = false;
     bool maintenanceRan = false;
@@ -167,7 +197,7 @@ const std::vector<TFirmRoad>& WindowEditRoadsTable::Roads()
          [](WindowEditRoads&) { admin::DeleteFirm("Demo", "Firmy"); },
          [](WindowEditRoads& t) { return shell::Firma().isEmpty() && !t.Listed("Demo"); }},
         {"an import", {}, {}, {},
-         [](WindowEditRoads&) { admin::RunImportTransfer(0, QString(), {admin::TImportFirm{}}, {}); },
+         [](WindowEditRoads&) { admin::RunImportTransfer(0, QString(), {admin::TImportFirm{"x", "X"}}, {}); },
          [](WindowEditRoads&) { return !shell::IsFirmaOpen(); }},
         {"maintenance", {{ui::IDYES, "Chcete zavřít všechny datové formuláře?"}}, {},
          {{ui::IDOK, "Údržbu dat nelze spustit, zavřete nejprve všechny datové formuláře."}},
@@ -178,6 +208,31 @@ const std::vector<TFirmRoad>& WindowEditRoadsTable::Roads()
              shell::MainCommandHooks().ShowMaintenance = nullptr;
          },
          [](WindowEditRoads& t) { return static_cast<WindowEditRoadsTable&>(t).maintenanceRan; }},
+        {"the firm's folder moved onto stale data", {{ui::IDYES, "již obsahuje data"}},
+         {{ui::IDNO, "s původními daty z disku"}}, {},
+         [](WindowEditRoads& t) {
+             t.StaleFolder("stara");
+             admin::RelocateFirm({"Demo", "demo", QString(), false}, {"Demo", "stara", QString(), false},
+                                 "Vlastnosti firmy");
+         },
+         [](WindowEditRoads& t) {
+             QString folder;
+             return t.Listed("Demo", &folder) && folder == "stara" && shell::Firma() == "Demo";
+         },
+         true, [](WindowEditRoads& t) { return t.HoldsData("stara"); }},
+        {"a new firm finished", {}, {}, {},
+         [](WindowEditRoads& t) {
+             static_cast<WindowEditRoadsTable&>(t).NewFirmTemplates();
+             admin::TNewFirm firm;
+             firm.Name = "Nová";
+             firm.Kind = "P";
+             admin::TNewFirmMade made;
+             bool first = false;
+             if (admin::CreateNewFirmData(firm, made) && !admin::FinishNewFirm(firm, made, first))
+                 admin::UndoNewFirmData(made); // the wizard's cancel
+         },
+         [](WindowEditRoads& t) { return t.Listed("Nová") && shell::Firma() == "Nová"; },
+         true, [](WindowEditRoads& t) { return !t.Listed("Nová"); }},
         {"a restore of the user settings", {}, {}, {},
          [](WindowEditRoads& t) {
              auto& table = static_cast<WindowEditRoadsTable&>(t);
@@ -235,6 +290,9 @@ TEST_P(WindowEditRoadsTable, TheWindowsQuestionDecidesWhetherTheRoadGoesOn)
         EXPECT_EQ(dmL->taFirma().State(), db::TDataSetState::dsEdit);
         EXPECT_EQ(dmL->taFirma().FieldByName("Telefon").AsString(), "602 111 222");
         EXPECT_EQ(StoredTelefon(), telefon) << "nothing stored";
+        if (road.untouched) {
+            EXPECT_TRUE(road.untouched(*this)) << "nothing of the road done";
+        }
     }
 }
 
@@ -248,6 +306,117 @@ INSTANTIATE_TEST_SUITE_P(RoadsAndAnswers, WindowEditRoadsTable,
                                      ch = '_';
                              const int a = std::get<1>(p.param);
                              return name + (a == ui::IDYES ? "_Ano" : a == ui::IDNO ? "_Ne" : "_Esc");
+                         });
+
+// Each road's own refusals, and its own questions answered Ne, come before
+// the window's question: a road that will not run asks nothing of the window,
+// which keeps its typing; the firm stays open, listed and where it was.
+struct TRefusedRoad {
+    const char* what;
+    std::vector<std::pair<int, QString>> boxes; // the road's own, in order
+    std::function<void(WindowEditRoads&)> run;
+};
+
+class RefusedRoadsTable : public WindowEditRoads, public ::testing::WithParamInterface<size_t> {
+public:
+    static const std::vector<TRefusedRoad>& Roads();
+    bool maintenanceRan = false;
+};
+
+const std::vector<TRefusedRoad>& RefusedRoadsTable::Roads()
+{
+    auto relocate = [](const char* name, const char* folder) {
+        return [name, folder](WindowEditRoads&) {
+            admin::RelocateFirm({"Demo", "demo", QString(), false}, {name, folder, QString(), false},
+                                "Vlastnosti firmy");
+        };
+    };
+    static const std::vector<TRefusedRoad> roads = {
+        {"another firm not in the list", {{ui::IDOK, "Agendu nelze nalézt v seznamu evidovaných firem"}},
+         [](WindowEditRoads&) { shell::OpenFirma("Nikdo", false); }},
+        {"renamed to a name in use", {{ui::IDOK, "Firma Beta již existuje."}}, relocate("Beta", "demo")},
+        {"moved to another firm's folder", {{ui::IDOK, "používá firma Beta"}}, relocate("Demo", "beta")},
+        {"moved to a folder name that is no folder", {{ui::IDOK, "a/b"}}, relocate("Demo", "a/b")},
+        {"moved onto stale data answered Ne", {{ui::IDNO, "již obsahuje data"}},
+         [relocate](WindowEditRoads& t) {
+             t.StaleFolder("stara");
+             relocate("Demo", "stara")(t);
+             EXPECT_TRUE(t.HoldsData("stara"));
+         }},
+        {"deleted answered Ne", {{ui::IDNO, "Opravdu chcete smazat Demo?"}},
+         [](WindowEditRoads&) { admin::DeleteFirm("Demo", "Firmy"); }},
+        {"an import of no firm it can take", {{ui::IDOK, "nelze převést"}},
+         [](WindowEditRoads&) { admin::RunImportTransfer(0, QString(), {admin::TImportFirm{}}, {}); }},
+        {"maintenance answered Ne", {{ui::IDNO, "Chcete zavřít všechny datové formuláře?"},
+                                     {ui::IDOK, "Údržbu dat nelze spustit"}},
+         [](WindowEditRoads& t) {
+             auto& table = static_cast<RefusedRoadsTable&>(t);
+             shell::MainCommandHooks().ShowMaintenance = [&table] { table.maintenanceRan = true; };
+             shell::fmMain->ShowMaintenance();
+             shell::MainCommandHooks().ShowMaintenance = nullptr;
+             EXPECT_FALSE(table.maintenanceRan);
+         }},
+        {"a restore of another firm's data answered Ne", {{ui::IDNO, "Chcete přepsat data Demo?"}},
+         [](WindowEditRoads& t) {
+             auto& table = static_cast<RefusedRoadsTable&>(t);
+             table.TakeBackupOf("Beta");
+             table.ExpectWindow<admin::TfmZalObnova>("fmZalObnova", [](admin::TfmZalObnova& w) {
+                 w.ckDataFirmy->setChecked(true);
+                 w.ckDataPrg->setChecked(false);
+                 w.ckUsrIni->setChecked(false);
+                 w.bibDalsi->click();
+                 EXPECT_NE(w.result(), QDialog::Accepted);
+                 w.reject();
+             });
+             admin::ShowZalObnovaModal();
+         }},
+        {"a new firm of a name registered meanwhile", {{ui::IDOK, "Firma NOVÁ již existuje."}},
+         [](WindowEditRoads& t) {
+             admin::TNewFirm firm;
+             firm.Name = "Nová";
+             firm.Kind = "P";
+             admin::TNewFirmMade made;
+             ASSERT_TRUE(admin::CreateNewFirmData(firm, made));
+             static_cast<RefusedRoadsTable&>(t).Firm("NOVÁ", "jina");
+             bool first = false;
+             EXPECT_FALSE(admin::FinishNewFirm(firm, made, first));
+         }},
+    };
+    return roads;
+}
+
+TEST_P(RefusedRoadsTable, ARoadThatWillNotRunLeavesTheWindowsTyping)
+{
+    const TRefusedRoad& road = Roads()[GetParam()];
+    Firm("Beta", "beta");
+    const QString telefon = StoredTelefon();
+    TypeIntoWindow();
+    for (const auto& [result, text] : road.boxes)
+        boxes.Expect(result, text);
+    const size_t shown = boxes.Shown().size();
+    road.run(*this);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    for (size_t i = shown; i < boxes.Shown().size(); ++i)
+        EXPECT_FALSE(boxes.Shown()[i].text.contains(QStringLiteral("Změny nebudou uloženy")))
+            << "the window was asked for a road that did not run";
+    EXPECT_EQ(shell::Firma(), "Demo");
+    QString folder;
+    EXPECT_TRUE(Listed("Demo", &folder));
+    EXPECT_EQ(folder, "demo");
+    ASSERT_FALSE(window.isNull()) << "the window stays open";
+    EXPECT_EQ(dmL->taFirma().State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(dmL->taFirma().FieldByName("Telefon").AsString(), "602 111 222");
+    EXPECT_EQ(StoredTelefon(), telefon) << "nothing stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnRefusals, RefusedRoadsTable, ::testing::Range(size_t(0), RefusedRoadsTable::Roads().size()),
+                         [](const ::testing::TestParamInfo<size_t>& p) {
+                             std::string name = RefusedRoadsTable::Roads()[p.param].what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
                          });
 
 } // namespace

@@ -49,12 +49,14 @@ TEST(MailWebLinks, EachAddressOpensWithItsSchemeOrAfterTheQuestion)
         const bool opened = agendas::OpenLink(c.kind, c.address, QStringLiteral("Adresář"));
         EXPECT_EQ(opened, !c.opened.isEmpty());
         ASSERT_EQ(dialogs.OpenedUrls().size(), c.opened.isEmpty() ? 0u : 1u);
-        if (!c.opened.isEmpty())
+        if (!c.opened.isEmpty()) {
             // The desktop gets the address as a URL (its scheme and host in
             // lower case), with no scheme put in front of one it has.
             EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl(c.opened)) << dialogs.OpenedUrls()[0].toString().toStdString();
-        if (c.answer)
+        }
+        if (c.answer) {
             EXPECT_EQ(boxes.Shown()[0].caption, "Adresář");
+        }
         EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
     }
 }

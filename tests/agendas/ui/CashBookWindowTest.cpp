@@ -279,6 +279,37 @@ TEST_F(CashBookWindow, TheRecordCountFollowsASaveADeleteAndARestore)
     EXPECT_EQ(keys->Status(0), "Vše 1");
 }
 
+// A restore closes every dataset and opens it again without its handlers:
+// the open window shows its looked-up and calculated fields again, without F9.
+TEST_F(CashBookWindow, ARestoreLeavesTheCalculatedFieldsShown)
+{
+    Firm("J");
+    Add("p0001", "TR", 10);
+    TfmLPokladna* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).Select(2)); // "p"
+    ASSERT_TRUE(Go("p0001"));
+    TKeyDriver::Settle();
+    auto shown = [w](const char* field) {
+        auto* e = w->findChild<lib::TFDBEdit*>(QStringLiteral("fed") + QLatin1String(field));
+        return e ? e->text().trimmed().toStdString() : std::string("(no edit)");
+    };
+    const std::vector<const char*> fields{"CaNazevDruhu", "CaCelkemV"};
+    std::vector<std::string> before;
+    for (const char* f : fields)
+        before.push_back(shown(f));
+    ASSERT_EQ(before[0], "Tržby");
+    ASSERT_FALSE(before[1].empty());
+
+    dmG->CloseAllDataSets();
+    dmG->ReopenDataSets();
+    TKeyDriver::Settle();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(shown(fields[i]), before[i]) << fields[i];
+        EXPECT_EQ(Pokl().FieldByName(fields[i]).DisplayText().trimmed().toStdString(), before[i]) << fields[i];
+    }
+}
+
 // The program ends by freeing its main window, then the data modules: the
 // agenda windows leave the modules' notifications before the modules go.
 TEST_F(CashBookWindow, FreeingTheMainWindowTakesTheAgendaWindowsOutOfTheNotifications)

@@ -1023,8 +1023,9 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
     } else if (noteTyped) {
         header->FieldByName(QStringLiteral("Poznamka")).SetAsString(QStringLiteral("ZMENA"));
     }
-    if (noteTyped)
+    if (noteTyped) {
         ASSERT_EQ(noteText(), QStringLiteral("ZMENA"));
+    }
     const size_t boxesBefore = boxes.Shown().size();
     const QString question = QStringLiteral("Změny nebudou uloženy");
     auto answer = [](int result) {
@@ -1085,8 +1086,9 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
         ASSERT_TRUE(StillOpen());
         EXPECT_EQ(items->State(), TDataSetState::dsInsert);
         EXPECT_EQ(header->State(), TDataSetState::dsEdit);
-        if (noteTyped)
+        if (noteTyped) {
             EXPECT_EQ(noteText(), QStringLiteral("ZMENA"));
+        }
         EXPECT_EQ(HeaderRow(), storedRow) << "nothing stored";
         EXPECT_EQ(Stored(c.items, QStringLiteral("1")), storedItems);
         break;
@@ -1111,8 +1113,9 @@ TEST_P(EndOfEdit, StoresOnlyWhatTheUserSaved)
             // began went with the item (an invoice keeps its own, unsaved).
             ASSERT_TRUE(StillOpen());
             EXPECT_EQ(items->State(), TDataSetState::dsBrowse);
-            if (road != TEndRoad::ItemEsc || c.header != std::string("Lpz"))
+            if (road != TEndRoad::ItemEsc || c.header != std::string("Lpz")) {
                 EXPECT_EQ(header->State(), TDataSetState::dsBrowse);
+            }
         }
         break;
     }

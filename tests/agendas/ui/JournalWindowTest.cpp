@@ -90,6 +90,34 @@ TEST_F(JournalWindow, CtrlDOpensItAndARowTypedIntoTheChosenSeriesIsSavedWithF9)
               "PRP");
 }
 
+// The detail's control of a field is its own edit while shown, a read-only
+// one included (a name looked up); a field whose edit the firm hides, and no
+// field, get the first edit that takes the focus, never a read-only one.
+TEST_F(JournalWindow, TheDetailControlOfAFieldIsItsShownEditElseTheFirstThatTakesTheFocus)
+{
+    OpenFirm("J");
+    Books();
+    TfmCDenik* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    lib::TFTable& denik = dmC->taDenik();
+    auto* hidden = w->findChild<lib::TFDBEdit*>("fedStredisko");
+    ASSERT_TRUE(hidden);
+    hidden->setVisible(false);
+    const struct {
+        const char* field; // "" none
+        const char* control;
+    } cases[] = {
+        {"CaNazevDruhu", "fedCaNazevDruhu"}, {"Celkem", "fedCelkem"}, {"Stredisko", "fedDoklad"}, {"", "fedDoklad"},
+    };
+    for (const auto& c : cases) {
+        db::TField* f = *c.field ? &denik.FieldByName(c.field) : nullptr;
+        QWidget* found = w->DetailControlFor(f);
+        ASSERT_TRUE(found) << c.field;
+        EXPECT_EQ(found->objectName(), c.control) << c.field;
+    }
+    EXPECT_TRUE(w->findChild<lib::TFDBEdit*>("fedCaNazevDruhu")->ReadOnly());
+}
+
 TEST_F(JournalWindow, AHouseholdSeesItsReadOnlyPanelAndTheJournalRefusesANewRow)
 {
     OpenFirm("H");

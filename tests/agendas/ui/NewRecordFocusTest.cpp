@@ -242,8 +242,9 @@ TEST_F(NewRecordFocus, EnterOnTheLastControlOfARefusedRecordLeavesTheFocusWhereT
         c.open();
         shell::TfmAbsDb* w = keys->WaitActive(QString::fromUtf8(c.window));
         ASSERT_TRUE(w);
-        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(w))
+        if (agendas::TSeriesTree* tree = agendas::TSeriesTree::Of(w)) {
             ASSERT_TRUE(tree->Select(c.node));
+        }
         db::TDataSet* ds = w->FDBGrid1->DataSource()->DataSet();
         keys->Focus("FDBGrid1");
         keys->Key(Qt::Key_N, Qt::ControlModifier);

@@ -2,16 +2,27 @@
 // "Číst data účetnictví" no window of the books opens, whether asked by its
 // opener, its menu item, its toolbar button or its key, and one open when
 // such a user logs on closes; the document rights refuse their commands with
-// the name of the missing right, by the keys and by the table itself.
+// the name of the missing right, by the keys and by the table itself; the
+// commands that write past the window's own insert, edit and delete (the text
+// import, a template, the bank statement import, the calendar's new year, a
+// batch move into the table) meet the same guard of the table.
 
 #include "AgendaWindowFixture.h"
 
+#include "agendas/ui/TfmGKalendar.h"
+#include "agendas/ui/TfmLBanka.h"
 #include "agendas/ui/TfmLPokladna.h"
+#include "lib/tables/TableUtils.h"
+#include "shell/ui/AgendaCommands.h"
 #include "shell/forms/Openers.h"
 #include "shell/ui/MainMenuBar.h"
 #include "shell/user/UserRights.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <functional>
 
 namespace orbela::test {
 namespace {
@@ -30,7 +41,36 @@ protected:
         if (shell::fmMain)
             shell::fmMain->UpdateMenus();
     }
+    // Only the rights given.
+    void OnlyRights(const std::vector<int>& given)
+    {
+        for (int i = 0; i < shell::TUser::kRightCount; ++i)
+            shell::CurrentUser.SetRight(i, std::find(given.begin(), given.end(), i) != given.end());
+        if (shell::fmMain)
+            shell::fmMain->UpdateMenus();
+    }
     static QAction* Action(const char* name) { return shell::fmMain->Menus()->Action(QLatin1String(name)); }
+    // Every row of every table in every database file the session has open.
+    QString Files()
+    {
+        QStringList schemas;
+        for (db::TStmt list(*session, QStringLiteral("PRAGMA database_list")); list.Step();)
+            if (list.Column(1).toString() != QLatin1String("temp"))
+                schemas << list.Column(1).toString();
+        QStringList out;
+        for (const QString& schema : schemas) {
+            QStringList tables;
+            for (db::TStmt st(*session, QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table'"
+                                                      " AND name NOT LIKE 'sqlite%' ORDER BY name")
+                                            .arg(schema));
+                 st.Step();)
+                tables << st.Column(0).toString();
+            for (const QString& t : tables)
+                out << schema + QLatin1Char('.') + t
+                           << Query(QStringLiteral("SELECT * FROM \"%1\".\"%2\" ORDER BY rowid").arg(schema, t));
+        }
+        return out.join(QLatin1Char('\n'));
+    }
     static bool IsOpen(const char* className)
     {
         TKeyDriver::Settle();
@@ -167,12 +207,133 @@ TEST_F(UserRights, TheDocumentRightsRefuseTheirCommandsNamingTheMissingRight)
                                        : isEdit   ? TDataSetState::dsEdit
                                                   : TDataSetState::dsBrowse;
         EXPECT_EQ(Pokl().State(), expected);
-        if (!isInsert && !isEdit)
+        if (!isInsert && !isEdit) {
             EXPECT_EQ(Num("SELECT COUNT(*) FROM %1.LPokl WHERE Doklad = 'p0001'"), c.refusal ? 1 : 0);
+        }
         if (Pokl().State() != TDataSetState::dsBrowse)
             Pokl().Cancel();
         CloseWindows();
     }
+}
+
+TEST_F(UserRights, EveryCommandThatWritesPastTheWindowsOwnKeysMeetsTheTablesRight)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 20));
+    OpenFirm("J");
+    Add("p0001", "TR", 10);
+    // The text of the road: the cash book exported, its one row made
+    // into a new document.
+    const QString folder = QDir(dataRoot).filePath(QStringLiteral("vymena"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("LPokl.TXT"));
+    lib::ExportTableToText(Pokl(), file, true);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        ASSERT_TRUE(text.contains("0001"));
+        text.replace("0001", "0002");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    // A template of the cash document, saved while every right is there.
+    const QString vzor = QStringLiteral("Vzor pokladny");
+    {
+        shell::OpenLPokladna();
+        auto* w = dynamic_cast<agendas::TfmLPokladna*>(keys->WaitActive("TfmLPokladna"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(Tree(w).SelectRoot());
+        ASSERT_TRUE(Go("p0001"));
+        w->SaveTemplate(vzor, w->GetRecordText());
+        CloseWindows();
+    }
+
+    const QString noInsert = QStringLiteral("Nemáte oprávnění „Pořizovat data účetnictví“.");
+    const QString noEdit = QStringLiteral("Nemáte oprávnění „Editovat data účetnictví“.");
+    const QString noDelete = QStringLiteral("Nemáte oprávnění „Mazat data účetnictví“.");
+    const QString noCodeInsert = QStringLiteral("Nemáte oprávnění „Pořizovat společné číselníky“.");
+    const std::vector<int> reader{7}; // "Číst data účetnictví" only
+    auto everyBut = [](std::initializer_list<int> missing) {
+        std::vector<int> given;
+        for (int i = 0; i < shell::TUser::kRightCount; ++i)
+            if (std::find(missing.begin(), missing.end(), i) == missing.end())
+                given.push_back(i);
+        return given;
+    };
+    auto trigger = [](shell::TfmAbsDb& w, const char* name) {
+        QAction* a = w.findChild<QAction*>(QLatin1String(name));
+        ASSERT_TRUE(a) << name;
+        a->trigger();
+    };
+    // A command that the table refuses by itself (no window's box) raises its
+    // refusal; the cases of a window's command expect the box.
+    auto raises = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const db::EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    QString raised;
+    struct Case {
+        const char* command;
+        const char* window;
+        std::vector<int> rights;
+        QString refusal;
+        bool box; // the window's command tells it in a box, else the table raises it
+        std::function<void(shell::TfmAbsDb&)> run;
+    } cases[] = {
+        {"Import z textu", "TfmLPokladna", reader, noInsert, true,
+         [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }},
+        {"Import z textu", "TfmLPokladna", everyBut({8}), noInsert, true,
+         [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }},
+        {"Import z textu", "TfmLPokladna", everyBut({9}), noEdit, true, // a read-only table
+         [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }},
+        {"vzor", "TfmLPokladna", everyBut({8}), noInsert, true,
+         [&](shell::TfmAbsDb& w) { trigger(w, "miVzor1"); }},
+        {"Import výpisu", "TfmLBanka", reader, noInsert, true, [&](shell::TfmAbsDb& w) { trigger(w, "miImport"); }},
+        {"Nový rok", "TfmGKalendar", reader, noCodeInsert, true,
+         [&](shell::TfmAbsDb& w) { trigger(w, "miNovyRok"); }},
+        {"ImportTableFromText", "TfmLPokladna", reader, noInsert, false,
+         [&](shell::TfmAbsDb&) { raised = raises([&] { lib::ImportTableFromText(Pokl(), file); }); }},
+        {"BatchMoveTable", "TfmLPokladna", everyBut({10}), noDelete, false, [&](shell::TfmAbsDb&) {
+             raised = raises([&] { lib::BatchMoveTable(&Banka(), Pokl(), 0, {}, lib::TBatchMode::batCopy); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " in " + c.window + " with " + ::testing::PrintToString(c.rights));
+        OnlyRights(c.rights);
+        shell::FormRegistry().Create(QLatin1String(c.window));
+        auto* w = dynamic_cast<shell::TfmAbsDb*>(keys->WaitActive(c.window));
+        ASSERT_TRUE(w);
+        const QString before = Files();
+        raised.clear();
+        if (c.box)
+            boxes.Expect(ui::IDOK, c.refusal); // and no file is asked for
+        c.run(*w);
+        TKeyDriver::Settle();
+        EXPECT_EQ(boxes.Pending(), 0u);
+        EXPECT_TRUE(boxes.Failures().isEmpty()) << boxes.Report().toStdString();
+        EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join('\n').toStdString();
+        if (!c.box) {
+            EXPECT_EQ(raised, c.refusal);
+        }
+        EXPECT_EQ(Files(), before);
+        CloseWindows();
+    }
+
+    // The administrator's road: the import appends the row as it stands.
+    OnlyRights(everyBut({}));
+    shell::OpenLPokladna();
+    auto* w = dynamic_cast<agendas::TfmLPokladna*>(keys->WaitActive("TfmLPokladna"));
+    ASSERT_TRUE(w);
+    dialogs.Expect(file);
+    trigger(*w, "miImportText");
+    TKeyDriver::Settle();
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM %1.LPokl"), 2);
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM %1.LPokl WHERE Doklad = 'p0002'"), 1);
 }
 
 } // namespace

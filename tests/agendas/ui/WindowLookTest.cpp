@@ -95,8 +95,9 @@ protected:
             return;
         EXPECT_GE(rows, 1);
         EXPECT_EQ(w.Frame()->height(), areaHeight) << rows << " rows";
-        if (w.paTop->isVisible())
+        if (w.paTop->isVisible()) {
             EXPECT_LE(w.ScrollBox1->viewport()->height(), w.ScrollBox1->widget()->sizeHint().height()) << rows << " rows";
+        }
     }
     // The first start in a firm of the kind (see the tests below).
     void FirstStart(const QString& kind);
@@ -194,9 +195,10 @@ TEST_F(WindowLook, EveryAgendaWindowShowsTenRowsOfItsListAndItsDetailWholeAtItsF
             EXPECT_LE(w->ScrollBox1->widget()->minimumSizeHint().width(), w->ScrollBox1->viewport()->width());
             // Every caption whole, also one the firm's kind changed.
             for (lib::TFLabel* label : w->ScrollBox1->widget()->findChildren<lib::TFLabel*>())
-                if (label->isVisibleTo(w))
+                if (label->isVisibleTo(w)) {
                     EXPECT_GE(label->width(), label->MeasureText().width())
                         << label->objectName().toStdString() << " " << label->Caption().toStdString();
+                }
         }
         // The tree's names whole beside the detail.
         if (auto* nvg = dynamic_cast<shell::TfmAbsDbNvg*>(w))
@@ -256,14 +258,17 @@ void WindowLook::FirstStart(const QString& kind)
             const lib::TFDBGrid& grid = *w->FDBGrid1;
             const QFontMetrics titles(grid.horizontalHeader()->font());
             for (int i = 0; i < grid.ColumnCount(); ++i)
-                if (!grid.isColumnHidden(i))
+                if (!grid.isColumnHidden(i)) {
                     EXPECT_LE(titles.horizontalAdvance(grid.ColumnTitle(i)) + 3, grid.columnWidth(i))
                         << grid.ColumnTitle(i).toStdString();
-            if (!w->paTop->isVisible())
+                }
+            if (!w->paTop->isVisible()) {
                 EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+            }
             // Columns that fit the area are shown whole across beside a form too.
-            if (grid.horizontalHeader()->length() + frame.width() - grid.viewport()->width() <= area->width())
+            if (grid.horizontalHeader()->length() + frame.width() - grid.viewport()->width() <= area->width()) {
                 EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+            }
             w->Free();
             TKeyDriver::Settle();
         }

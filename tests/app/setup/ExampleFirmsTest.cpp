@@ -84,9 +84,14 @@ TEST_F(ExampleFirms, ANewFirmFromEachKindsExampleOpensWithItsBooks)
         EXPECT_EQ(dmL->taFirma().FieldByName("Nazev").AsString(), firm.Name);
         EXPECT_EQ(dmL->taFirma().FieldByName("Misto").AsString(), "Praha 2") << "the example's address stays";
 
-        // The example's books: its series, partners, the opening balance of
-        // the cash box as a saved document, its vehicle.
-        EXPECT_EQ(Value(firm.Name, "LDATA/S", "SELECT count(*) FROM %1.Ldoklady").toInt(), 8);
+        // The example's books: its series (in its own currency: it uses no
+        // foreign one), partners, the opening balance of the cash box as a
+        // saved document, its vehicle.
+        EXPECT_EQ(Value(firm.Name, "LDATA/S", "SELECT count(*) FROM %1.Ldoklady").toInt(), 7);
+        EXPECT_EQ(Value(firm.Name, "LDATA/S", "SELECT count(*) FROM %1.Ldoklady, %1.LFirma F"
+                                              " WHERE Ldoklady.Mena <> F.Mena AND COALESCE(F.PouzitCiziMeny, 0) = 0")
+                      .toInt(),
+                  0);
         EXPECT_EQ(Value(firm.Name, "LDATA/S", "SELECT PS FROM %1.Ldoklady WHERE Rada = 'P'").toDouble(), 10000.0);
         EXPECT_EQ(Value(firm.Name, "LDATA/S", "SELECT Castka FROM %1.LPokl WHERE Doklad = 'P0001'").toDouble(), 10000.0);
         EXPECT_EQ(Value(firm.Name, "LDATA/S", "SELECT count(*) FROM %1.Ladresy").toInt(), 3);

@@ -144,9 +144,10 @@ TEST_F(SchemaUpgrade, AFileOfTheEarlierDefinitionIsBroughtUpKeepingItsRows)
     t.Open();
     t.Append();
     t.FieldByName("Kod").SetAsString("N1");
-    t.FieldByName("Jmeno").SetAsString(QString(40, QLatin1Char('Ž')));
+    t.FieldByName("Jmeno").SetAsString(QString(40, QChar(u'Ž')));
     t.FieldByName("Mesto").SetAsString("Aš");
     t.Post();
+    EXPECT_EQ(s.Rows(QStringLiteral("SELECT Jmeno FROM %1.Zakaznici WHERE Kod='N1'")), QStringList{QString(40, QChar(u'Ž'))});
     EXPECT_EQ(s.Scalar(QStringLiteral("SELECT _rid FROM %1.Zakaznici WHERE Kod='N1'")), 41);
     QStringList towns;
     for (t.First(); !t.Eof(); t.Next())

@@ -457,18 +457,24 @@ TEST(DataSetup, TemplatesGiveEachKindOfFirmListsThatFitTogether)
         EXPECT_TRUE(currencies.contains(QStringLiteral("Kč")));
         EXPECT_EQ(columns.isEmpty(), !k.columns);
         EXPECT_EQ(chart.isEmpty(), !k.accounts);
-        // Every agenda has a series, numbered from its first number, its totals at zero.
+        // Every agenda has a series, numbered from its first number, its totals
+        // at zero; a firm that uses no foreign currency has its series in its own.
+        const bool foreign = rows(TableGroup::LS, "LFirma", "COALESCE(PouzitCiziMeny, 0)").value(0).toInt() != 0;
         QStringList agendasWithSeries;
         for (const QString& row : rows(TableGroup::LS, "Ldoklady", "Agenda, Mena, PristiCislo, PS + Prijem + Vydej, Ucet")) {
             const QStringList c = row.split(QLatin1Char('|'));
             SCOPED_TRACE(row.toStdString());
             EXPECT_TRUE(agendas.contains(c[0]));
             EXPECT_TRUE(currencies.contains(c[1]));
+            if (!foreign) {
+                EXPECT_EQ(c[1], "Kč") << "a series in a foreign currency";
+            }
             EXPECT_EQ(c[2], "0001");
             EXPECT_EQ(c[3].toDouble(), 0.0);
             EXPECT_TRUE(c[4].isEmpty() || chart.contains(c[4]));
-            if (k.accounts && (c[0] == "P" || c[0] == "B"))
+            if (k.accounts && (c[0] == "P" || c[0] == "B")) {
                 EXPECT_FALSE(c[4].isEmpty());
+            }
             agendasWithSeries << c[0];
         }
         for (const QString& agenda : agendas)

@@ -185,8 +185,9 @@ TEST_F(FirmRecord, ARowAnotherStationSavesDuringTheRecomputationIsKept)
     TypePeriod(Day(1, 7, 2026), Day(31, 12, 2026));
     Firma().Post();
     dmC->AfterJournalRead = nullptr;
-    if (!saved)
+    if (!saved) {
         ASSERT_TRUE(save());
+    }
     EXPECT_EQ(Totals(), "25 30 40 0 | 25 40 0");
     EXPECT_EQ(Totals(), Rebuilt());
 }

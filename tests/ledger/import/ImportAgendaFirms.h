@@ -1,7 +1,7 @@
 #pragma once
 // The firms of both older programs that the agenda import tests read: the
-// catalog rows of their tables (as the delivered catalog has them), the
-// installations' catalogs and their files.
+// layouts of their tables (those of the delivered catalog, which the fixture
+// loads), the installations' catalogs and their files.
 #include "ImportAgendaFixture.h"
 
 #include "ledger/modules/TdmL.h"
@@ -58,15 +58,11 @@ using namespace importfirms;
 inline void ImportAgenda::PrepareOrbelaFirm()
 {
     {
-        AddCatalogTable(*dmG, "Orbela5", "GSHRPAR", true, kShrpar.fields);
-        AddCatalogTable(*dmG, "Orbela5", "GADRESY", true, kAdresy.fields);
         std::vector<CatalogEntry> entries;
         for (const char* t : {"GSHRPAR", "GUCTTR", "GROZVRH", "UVYKR", "UVYKV", "UVYKC", "UVYKD", "GADRESY", "GADRUCT"})
             entries.push_back({t, "05", QStringLiteral("C:\\UCTO\\FIRMA1\\%1.DAT").arg(t)});
         WriteCatalogFile(install + "/S.CAT", entries);
-        // Tables without a file here: skipped with a log line.
-        for (const char* t : {"UVYKR", "UVYKV", "UVYKC", "UVYKD", "GADRUCT"})
-            AddCatalogTable(*dmG, "Orbela5", t, true, {{"A", "Kód", 1, 5}});
+        // UVYKR … GADRUCT have no file here: skipped with a log line.
 
         BrixFileWriter shrpar(kShrpar.length);
         shrpar.Add().A(kShrpar["Firma"], "Beta s.r.o.   ", 40).A(kShrpar["Ulice"], "Dlouhá 5", 20)
@@ -142,11 +138,8 @@ inline void ImportAgenda::PrepareRofaFirm()
 {
     {
         std::vector<CatalogEntry> entries;
-        for (const auto& [table, layout] : {std::pair{"ADRESY", &kRofaAdresy}, {"CISDRUH", &kDruhy},
-                                            {"CISDOKL", &kDoklady}, {"CISVYKON", &kVykony}, {"POHLZAV", &kPz}}) {
-            AddCatalogTable(*dmG, "Rofa99", table, true, layout->fields);
+        for (const char* table : {"ADRESY", "CISDRUH", "CISDOKL", "CISVYKON", "POHLZAV"})
             entries.push_back({table, "03", QStringLiteral("C:\\ROFA99\\%1.DAT").arg(table)});
-        }
         WriteCatalogFile(install + "/ROFA99.CAT", entries);
         tables = [this](int i, int n, const QString& text) {
             announced << QStringLiteral("%1/%2 %3").arg(i).arg(n).arg(QFileInfo(text).fileName());

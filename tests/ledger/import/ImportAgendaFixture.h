@@ -1,11 +1,12 @@
 #pragma once
 // A firm of double-entry books with an older DOS version's installation beside
-// it: the import catalog's layouts of GROZVRH and GUCTTR, the installation's
-// catalog naming their files in the firm's folder, the template rows of the
+// it: the delivered import catalog's layouts, the installation's
+// catalog naming the files of GROZVRH and GUCTTR in the firm's folder, the template rows of the
 // chart of accounts and the account classes, and the import's boxes collected.
 #include "ledger/LedgerFixture.h"
 
 #include "data/import/QGBrixData.h"
+#include "data/schema/DataSetup.h"
 #include "ledger/import/TableImport.h"
 #include "support/ImportCatalogWriter.h"
 
@@ -29,18 +30,15 @@ protected:
     {
         LedgerFixture::SetUp();
         Connect("P");
+        // The layouts are those the program delivers, as a data root has them.
+        QString error;
+        ASSERT_TRUE(schema::LoadDeliveredImportCatalog(dataRoot, ORBELA_SOURCE_DIR "/data/delivered/Import", &error))
+            << error.toStdString();
         ASSERT_TRUE(dmG->OpenImportCatalog());
         install = tmp.file("UCTO");
         firm = install + "/FIRMA1";
         QDir().mkpath(firm);
         ASSERT_TRUE(data::StartImportLog("import.txt"));
-        AddCatalogTable(*dmG, "Orbela5", "GROZVRH", true,
-                        {{"A", "Účet", 1, 6}, {"A", "Název", 7, 70}, {"A", "TypÚčtu", 77, 1},
-                         {"F", "PS_MD", 78, 0, 16, 2}, {"F", "PS_D", 86, 0, 16, 2},
-                         {"F", "Celkem_MD", 94, 0, 16, 2}, {"F", "Celkem_D", 102, 0, 16, 2},
-                         {"B", "Sald", 110}, {"B", "Daň", 111}});
-        AddCatalogTable(*dmG, "Orbela5", "GUCTTR", true,
-                        {{"A", "Třída", 1, 1}, {"A", "Název", 2, 30}, {"A", "TypÚčtu", 32, 1}});
         WriteCatalogFile(install + "/S.CAT", {{"GROZVRH", "05", "C:\\UCTO\\FIRMA1\\GROZVRH.DAT"},
                                               {"GUCTTR", "05", "C:\\UCTO\\FIRMA1\\GUCTTR.DAT"}});
         // The template's rows, which an import that fails must leave.

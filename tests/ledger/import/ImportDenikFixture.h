@@ -1,5 +1,5 @@
 #pragma once
-// A firm of the other program with its cash journal's layout in the catalog,
+// A firm of the other program with its cash journal's layout (the delivered one),
 // the series of every agenda, two kinds, a partner, and the journal module.
 #include "ImportAgendaFirms.h"
 
@@ -35,7 +35,6 @@ protected:
         QString error;
         ASSERT_TRUE(dmC->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
         dmC->SetConfirmFlags(false, false);
-        AddCatalogTable(*dmG, "Rofa99", "DENIK", true, kDenik.fields);
         WriteCatalogFile(install + "/ROFA99.CAT", {{"DENIK", "03", "C:\\ROFA99\\DENIK.DAT"}});
         Other("DELETE FROM %1.Ldoklady");
         Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda) VALUES ('P/', 'Pokladna', 'P'), ('B/', 'Banka', 'B'),"

@@ -88,10 +88,11 @@ TEST_F(InvoiceAtomicity, AnItemChangeWhoseInvoiceCannotBeSavedLeavesBothTablesAn
             EXPECT_EQ(F("Text"), "Opravená faktura");
             // The item as the user left it (a locked file is the layer's own
             // ending of the post).
-            if (QLatin1String(c.outcome) != QLatin1String("locked"))
+            if (QLatin1String(c.outcome) != QLatin1String("locked")) {
                 EXPECT_EQ(P().State(), op == Op::Insert  ? db::TDataSetState::dsInsert
                                    : op == Op::Edit ? db::TDataSetState::dsEdit
                                                     : db::TDataSetState::dsBrowse);
+            }
             if (P().State() != db::TDataSetState::dsBrowse)
                 P().Cancel();
             if (H().State() != db::TDataSetState::dsBrowse)

@@ -159,6 +159,14 @@ TEST_F(FieldsInfo, TitleClicksGiveOrdersIndexesAndRows)
         reordered = 0;
         fi.TitleClick(&t.FieldByName(c.field), c.shift);
         EXPECT_EQ(Keys(), c.keys) << at;
+        // Each field is found by its name, in any case, where the orders moved it.
+        for (size_t k = 0; k < info->Items().size(); ++k) {
+            const TFFieldsInfoItem& item = info->Items()[k];
+            int position = -2;
+            EXPECT_EQ(fi.GetOrder(item.FieldName.toLower(), &position), item.Order) << at;
+            EXPECT_EQ(position, item.Order == 0 ? -1 : int(k)) << at << " " << item.FieldName.toStdString();
+        }
+        EXPECT_EQ(fi.GetOrder("Chybi"), 0) << at;
         EXPECT_EQ(t.IndexName(), QString(c.indexName)) << at;
         EXPECT_EQ(reordered, c.changed ? 1 : 0) << at;
         EXPECT_EQ(t.MarkedRows().Count(), c.changed ? 0 : 1) << at;

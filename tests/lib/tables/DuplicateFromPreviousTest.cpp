@@ -80,8 +80,9 @@ TEST_F(DuplicateFromPrevious, CopiesFromTheRecordBeforeAndRemakesTheRecordAsItWa
         const bool copied = lib::DuplicateFromPrevious(*t, &t->FieldByName("Nazev"), nullptr);
         EXPECT_EQ(copied, c.copied);
         EXPECT_EQ(t->State(), c.state);
-        if (c.state == S::dsInsert)
+        if (c.state == S::dsInsert) {
             EXPECT_EQ(t->Eof(), c.eof);
+        }
         if (c.cislo)
             EXPECT_EQ(t->FieldByName("Cislo").AsInteger(), c.cislo);
         else

@@ -1,4 +1,5 @@
 #include "lib/tables/TableUtils.h"
+#include "lib/table/FTable.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <functional>
 #include <memory>
 
 using namespace orbela;
@@ -502,6 +504,92 @@ TEST_F(Tables, ImportIsAllOrNothing)
     EXPECT_EQ(t.RecordCount(), 1);
     EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
     EXPECT_FALSE(t.ControlsDisabled());
+}
+
+// The rows the import and a batch move write pass by the dataset's insert
+// and delete; they meet the table's write guard all the same: a ban, a
+// read-only table or the rights gate refuses them, with its reason, before
+// anything is read or written.
+TEST_F(Tables, TheTablesWriteGuardRefusesTheImportAndTheBatchMove)
+{
+    CreateInvoices();
+    db::TTable& source = Table(QStringLiteral("Faktury.DB"));
+    source.Open();
+    AddInvoice(source, QStringLiteral("FV"), 1, QStringLiteral("jedna"), 1);
+    ExportTableToText(source, tmp.file(QStringLiteral("Faktury")), true);
+    source.Close();
+    CreateInvoices(QStringLiteral("Cil.DB"));
+    lib::TFTable dest(*session);
+    dest.SetDatabase(database.get());
+    dest.SetTableName(QStringLiteral("Cil.DB"));
+    dest.ConfirmUsrPost = false;
+    dest.Open();
+    AddInvoice(dest, QStringLiteral("FA"), 7, QStringLiteral("stojí"), 7);
+    // The table's rows as text, to compare before and after.
+    auto stored = [&] {
+        QStringList out;
+        for (const QVariantList& r : Rows(dest)) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char('\n'));
+    };
+    const QString abort = QStringLiteral("(abort)"); // a ban without a text is silent
+    const QString noInsert = QStringLiteral("Nelze pořizovat."), noEdit = QStringLiteral("Nelze editovat."),
+                  noDelete = QStringLiteral("Nelze mazat."), gate = QStringLiteral("Nemáte oprávnění.");
+    struct Case {
+        const char* what;
+        lib::TTableExtendedMode exMode;
+        QString noInsertText;
+        bool readOnly;
+        QString gate;                       // the rights gate's refusal of every change
+        QString importRefusal, copyRefusal; // empty: allowed
+    } cases[] = {
+        {"no insert, told", lib::emNoInsert, noInsert, false, {}, noInsert, noInsert},
+        {"no insert, silent", lib::emNoInsert, {}, false, {}, abort, abort},
+        {"no delete", lib::emNoDelete, noInsert, false, {}, {}, noDelete},
+        {"read-only", 0, noInsert, true, {}, noInsert, noDelete}, // each change's own text
+        {"the rights gate", 0, noInsert, false, gate, gate, gate},
+        {"nothing refused", 0, noInsert, false, {}, {}, {}},
+    };
+    struct TGateBack {
+        ~TGateBack() { lib::TableRightsGate() = nullptr; }
+    } gateBack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dest.ExMode = c.exMode;
+        dest.NoInsertText = c.noInsertText;
+        dest.NoEditText = noEdit;
+        dest.NoDeleteText = noDelete;
+        dest.SetReadOnly(c.readOnly);
+        lib::TableRightsGate() = [refusal = c.gate](const lib::TFTable&, db::TDataChange) { return refusal; };
+        auto refusal = [&](const std::function<void()>& run) {
+            try {
+                run();
+            } catch (const db::EAbort&) {
+                return abort;
+            } catch (const db::EDatabaseError& e) {
+                return e.Message();
+            }
+            return QString();
+        };
+        const QString before = stored();
+        const QString imported = refusal([&] { ImportTableFromText(dest, tmp.file(QStringLiteral("Faktury.TXT"))); });
+        EXPECT_EQ(imported, c.importRefusal);
+        if (imported.isEmpty()) {
+            EXPECT_EQ(dest.RecordCount(), 2); // appended as it stands
+            session->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE Rada = 'FV'").arg(dest.QualifiedName()));
+            dest.Refresh();
+        }
+        EXPECT_EQ(stored(), before);
+        if (!c.copyRefusal.isEmpty()) {
+            EXPECT_EQ(refusal([&] { BatchMoveTable(&source, dest, 0, {}, TBatchMode::batCopy); }), c.copyRefusal);
+            ASSERT_TRUE(dest.Active());
+            EXPECT_EQ(stored(), before);
+        }
+    }
 }
 
 TEST_F(Tables, BatchMoveAppendsMappedFields)

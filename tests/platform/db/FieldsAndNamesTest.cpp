@@ -498,6 +498,56 @@ TEST_F(FieldsAndNames, AComputedColumnIsTypedByItsFirstValueThatIsNotNull)
     }
 }
 
+// A computed column without a single value (an answer without rows, a sum
+// over none) is typed by its expression: a sum by what it sums, arithmetic as a
+// number, a text as text, in program and in report SQL alike.
+TEST_F(FieldsAndNames, AComputedColumnWithoutAValueIsTypedByWhatItComputes)
+{
+    TTableDef d;
+    d.TableName = "Stavy.DB";
+    d.FieldDefs.Add("Poradi", TFieldType::ftInteger);
+    d.FieldDefs.Add("Poc", TFieldType::ftFloat);
+    d.FieldDefs.Add("Nazev", TFieldType::ftString, 20);
+    d.FieldDefs.Add("Datum", TFieldType::ftDate);
+    CreateTable(*db, d);
+    const struct {
+        const char* sql;   // over the empty table
+        const char* field;
+        TFieldType type;
+    } cases[] = {
+        {"SELECT Poradi, SUM(Poc) AS Celkem FROM \"Stavy.DB\" GROUP BY Poradi", "Celkem", TFieldType::ftFloat},
+        {"SELECT SUM(Poc) AS Celkem FROM \"Stavy.DB\"", "Celkem", TFieldType::ftFloat},   // one row, NULL
+        {"SELECT Poradi, SUM(Poradi) FROM \"Stavy.DB\" GROUP BY Poradi", "SUM OF Poradi", TFieldType::ftInteger},
+        {"SELECT Poradi, SUM(S.Poc) FROM \"Stavy.DB\" S GROUP BY Poradi", "SUM OF Poc", TFieldType::ftFloat},
+        {"SELECT Poradi, SUM(DISTINCT Poc) AS S FROM \"Stavy.DB\" GROUP BY Poradi", "S", TFieldType::ftFloat},
+        {"SELECT Poradi, TOTAL(Poradi) AS T FROM \"Stavy.DB\" GROUP BY Poradi", "T", TFieldType::ftFloat},
+        {"SELECT Poradi, SUM(CASE Nazev WHEN 'a' THEN Poc ELSE -Poc END) AS S FROM \"Stavy.DB\" GROUP BY Poradi", "S",
+         TFieldType::ftFloat},
+        {"SELECT Poradi, SUM(Poc) - SUM(Poradi) AS Rozdil FROM \"Stavy.DB\" GROUP BY Poradi", "Rozdil",
+         TFieldType::ftFloat},
+        {"SELECT Poradi, SUM(K) AS S FROM (SELECT Poradi, Poc AS K FROM \"Stavy.DB\") GROUP BY Poradi", "S",
+         TFieldType::ftFloat},
+        {"SELECT Poradi, COUNT(*) AS Pocet FROM \"Stavy.DB\" GROUP BY Poradi", "Pocet", TFieldType::ftInteger},
+        {"SELECT Poradi, MAX(Datum) AS Posledni FROM \"Stavy.DB\" GROUP BY Poradi", "Posledni", TFieldType::ftDate},
+        {"SELECT (Poc - Poradi) * 2 AS Dvakrat FROM \"Stavy.DB\"", "Dvakrat", TFieldType::ftFloat},
+        {"SELECT '' AS Znacka, Nazev || 'x' AS Jmeno FROM \"Stavy.DB\"", "Znacka", TFieldType::ftString},
+        {"SELECT '' AS Znacka, Nazev || '-x' AS Jmeno FROM \"Stavy.DB\"", "Jmeno", TFieldType::ftString},
+        {"SELECT CASE WHEN Poradi > 1 THEN 'a-b' ELSE 'c' END AS Druh FROM \"Stavy.DB\"", "Druh", TFieldType::ftString},
+        {"SELECT Poradi, SUM(Poc) AS S FROM \"Stavy.DB\" GROUP BY Poradi UNION ALL"
+         " SELECT Poradi, SUM(Poc) FROM \"Stavy.DB\" WHERE Poradi > 5 GROUP BY Poradi", "S",
+         TFieldType::ftFloat},
+    };
+    for (const bool report : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.sql) + (report ? " (report)" : ""));
+            TQuery q(*session);
+            q.SetReportSql(report);
+            q.SetSQL(QString::fromUtf8(c.sql));
+            q.Open();
+            EXPECT_EQ(q.FieldByName(QString::fromUtf8(c.field)).DataType(), c.type);
+        }
+}
+
 // A number typed as text reads with a decimal point or the Czech decimal comma;
 // a comma is never taken for a group separator.
 TEST(StoredNumbers, ATypedNumberReadsWithAPointOrTheCzechCommaNeverWithACommaAsGroups)

@@ -158,8 +158,9 @@ TEST_F(KeySetFilterTest, AKeySetSelectsWhatTheSameKeyWrittenOutSelects)
                 EXPECT_EQ(Numbers(t), alone) << caseInsensitive << ' ' << i << ' ' << n;
                 // Minding case, a key selects only the row whose text is its own,
                 // character by character.
-                if (!caseInsensitive)
+                if (!caseInsensitive) {
                     EXPECT_EQ(alone, n == 1000 + i ? std::set<int>{n} : std::set<int>{}) << i << ' ' << n;
+                }
             }
         }
         // Ignoring case, "č" selects "Č".

@@ -381,8 +381,9 @@ TEST_F(SqlTest, OneFunctionCallOnMegabytesOfTextStopsWithinTheTimeLimit)
         try {
             const QString got = Flatten(RunReadOnlyQuery(db->handle(), QString::fromUtf8(c.sql), {}, limited));
             EXPECT_NE(c.answer, nullptr) << "ran to the end: " << got.toStdString();
-            if (c.answer)
+            if (c.answer) {
                 EXPECT_EQ(got, QString::fromUtf8(c.answer));
+            }
         } catch (const ESqlError& e) {
             EXPECT_EQ(c.answer, nullptr) << e.what();
             EXPECT_EQ(e.Message(), QStringLiteral("Dotaz sestavy trval déle než 1 s a byl přerušen."));

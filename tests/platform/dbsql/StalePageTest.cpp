@@ -141,7 +141,8 @@ protected:
         for (const TOrder& o : kOrders)
             if (!o.Index.isEmpty())
                 d.IndexDefs.Add(o.Index, o.Fields.join(';'),
-                                (o.Desc ? ixDescending : 0) | (o.CaseInsensitive ? ixCaseInsensitive : 0));
+                                (o.Desc ? TIndexOptions(ixDescending) : 0u)
+                                    | (o.CaseInsensitive ? TIndexOptions(ixCaseInsensitive) : 0u));
         CreateTable(db, d);
     }
 

@@ -26,8 +26,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        if (mode >= 0)
+        if (mode >= 0) {
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        }
     }
     static QByteArray Read(const QString& path)
     {

@@ -3,10 +3,14 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 using orbela::ini::TIniFile;
@@ -135,6 +139,84 @@ TEST(IniFile, OrderIsKeptAndEraseAndDeleteWork)
     EXPECT_EQ(ini.ReadString("alfa", "k1"), QStringLiteral("changed"));
     EXPECT_EQ(ini.ReadSectionValues("Main"), (QStringList{"k3=Main", "k2=Main"}));
     EXPECT_FALSE(ini.ValueExists("Main", "k1"));
+}
+
+// Writes that leave every value as the file holds it (a section erased and
+// written again, as settings are saved) write nothing; any real change is
+// written, and so is a change another process made meanwhile kept.
+TEST(IniFile, ChangesThatLeaveEveryValueAsReadWriteNothing)
+{
+    const QByteArray original = "[View]\nW=800\nH=600\n\n[Grid]\nCol1=40\nCol2=55\n";
+    struct TCase {
+        const char* name;
+        std::function<void(TIniFile&)> change;
+        bool written;
+    };
+    const std::vector<TCase> cases = {
+        {"same values", [](TIniFile& i) { i.WriteInteger("View", "W", 800); i.WriteString("grid", "COL2", "55"); }, false},
+        {"erased and written again",
+         [](TIniFile& i) {
+             i.EraseSection("View");
+             i.WriteInteger("View", "W", 800);
+             i.WriteInteger("View", "H", 600);
+         },
+         false},
+        {"a missing key deleted", [](TIniFile& i) { i.DeleteKey("View", "X"); i.EraseSection("Nowhere"); }, false},
+        {"a value changed", [](TIniFile& i) { i.WriteInteger("Grid", "Col1", 41); }, true},
+        {"a key added", [](TIniFile& i) { i.WriteInteger("Grid", "Col3", 10); }, true},
+        {"a key deleted", [](TIniFile& i) { i.DeleteKey("View", "H"); }, true},
+        {"written again in another order",
+         [](TIniFile& i) {
+             i.EraseSection("View");
+             i.WriteInteger("View", "H", 600);
+             i.WriteInteger("View", "W", 800);
+         },
+         true},
+        {"changed and changed back",
+         [](TIniFile& i) {
+             i.WriteInteger("Grid", "Col1", 99);
+             i.WriteInteger("Grid", "Col1", 40);
+         },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        orbela::test::TempDir tmp;
+        const QString path = tmp.file("u.ini");
+        WriteAll(path, original);
+        const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        TIniFile ini(path);
+        c.change(ini);
+        EXPECT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+        EXPECT_FALSE(ini.Modified());
+        const bool same = ReadAll(path) == original
+                          && QFileInfo(path).fileTime(QFileDevice::FileModificationTime) == stamp;
+        EXPECT_EQ(!same, c.written);
+    }
+
+    // A value another process wrote meanwhile stays when this one changed nothing.
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("u.ini");
+    WriteAll(path, original);
+    TIniFile ini(path);
+    {
+        TIniFile other(path);
+        other.WriteInteger("View", "W", 1024);
+        ASSERT_TRUE(other.UpdateFile());
+    }
+    ini.WriteInteger("View", "W", 800);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(TIniFile(path).ReadInteger("View", "W", 0), 1024);
+    // A later real change of this one is written over what is on disk.
+    ini.WriteInteger("View", "H", 700);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(TIniFile(path).ReadInteger("View", "W", 0), 1024);
+    EXPECT_EQ(TIniFile(path).ReadInteger("View", "H", 0), 700);
 }
 
 TEST(IniFile, LineBreakInValueCannotCreateKeys)

@@ -412,18 +412,30 @@ TEST_F(RpGenerator, NoDatasetEmptyDatasetsAndReportLevelLists)
     auto expense = std::make_unique<TRpMemDataset>("Vydaje", QStringList{"Castka"});
     expense->AddRow({qint64(30)});
     auto empty = std::make_unique<TRpMemDataset>("Data", QStringList{"N"});
+    auto none = std::make_unique<TRpMemDataset>("Nic", QStringList{"Castka"});
     TRpDatasetResolver res;
     res.Add(income.get());
     res.Add(expense.get());
     res.Add(empty.get());
+    res.Add(none.get());
     income->SetPosition(1);
 
-    struct Case { const char* what; QString dataSet; bool printIfEmpty; const char* expected; } cases[] = {
-        {"no dataset: every band once, on the current records", "", false,
+    struct Case {
+        const char* what;
+        QString dataSet;
+        bool printIfEmpty;
+        QString expenses;   // the dataset of the second list
+        const char* expected;
+    } cases[] = {
+        {"no dataset: every band once, on the current records", "", false, "Vydaje",
          "p1: H@10 D Prijmy=50@14 P 100@18 P 50@22 PS=150@26 V 30@30 VS=30@34 S@38\n"},
-        {"an empty dataset with print-if-empty: headers and summary", "Data", true,
+        {"an empty dataset with print-if-empty: headers and summary", "Data", true, "Vydaje",
          "p1: H@10 P 100@14 P 50@18 PS=150@22 V 30@26 VS=30@30 S@34\n"},
-        {"an empty dataset without it: nothing", "Data", false, ""},
+        {"an empty dataset without it: nothing", "Data", false, "Vydaje", ""},
+        {"an empty list with print-if-empty: its header and its total", "Data", true, "Nic",
+         "p1: H@10 P 100@14 P 50@18 PS=150@22 VS=0@26 S@30\n"},
+        {"an empty list without it: neither", "", false, "Nic",
+         "p1: H@10 D Prijmy=50@14 P 100@18 P 50@22 PS=150@26 S@30\n"},
     };
     for (const Case& c : cases) {
         Builder b(c.dataSet);
@@ -434,9 +446,9 @@ TEST_F(RpGenerator, NoDatasetEmptyDatasetsAndReportLevelLists)
         TRpBand& pf = b.Band(TRpBandKind::GroupFooter, "PF", 400, "'PS='+SUM(Prijmy.Castka)");
         b.Band(TRpBandKind::GroupHeader, "PH", 0).DataBand = "P";
         pf.Header = "PH";
-        b.Band(TRpBandKind::SubDetail, "V", 400, "'V '+Vydaje.Castka").DataSet = "Vydaje";
+        b.Band(TRpBandKind::SubDetail, "V", 400, "'V '+" + c.expenses + ".Castka").DataSet = c.expenses;
         b.Band(TRpBandKind::GroupHeader, "VH", 0).DataBand = "V";
-        b.Band(TRpBandKind::GroupFooter, "VF", 400, "'VS='+SUM(Vydaje.Castka)").Header = "VH";
+        b.Band(TRpBandKind::GroupFooter, "VF", 400, "'VS='+SUM(" + c.expenses + ".Castka)").Header = "VH";
         b.Band(TRpBandKind::Summary, "S", 400, "'S'");
         const TRun run = Generate(*b.r, res);
         EXPECT_EQ(run.error, "") << c.what;

@@ -198,8 +198,9 @@ TEST_F(RpQrp, PageTextsAreWrittenAsQtsUtf8)
         EXPECT_EQ(read[7].toString(), QString::fromUtf8(expected));
         EXPECT_EQ(read[8].toString(), QString::fromUtf8(expected));
         EXPECT_EQ(read[16].toString(), item.Format);
-        if (QString::fromUtf8(expected) == text)   // whole pairs read back as they were
+        if (QString::fromUtf8(expected) == text) {   // whole pairs read back as they were
             EXPECT_EQ(TRpPage::FromCbor(record), p) << text.toStdString();
+        }
     }
 }
 
@@ -257,7 +258,7 @@ TEST_F(RpQrp, DamagedFilesGiveTheMessageAndKeepTheReport)
     QByteArray badMagic = good;
     badMagic[6] = 'X';
     QByteArray badRecord = good;
-    badRecord.replace("Tržba", "Tr\xff\xffba");
+    badRecord.replace("Tržba", "Tr\xff\xff" "ba");   // as long as the bytes it replaces
     const struct {
         const char* Name;
         QByteArray Bytes;

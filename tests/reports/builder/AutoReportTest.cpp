@@ -543,8 +543,9 @@ TEST_F(AutoReport, TotalsAddNoAmountsOfOppositeDirectionOrOtherCurrency)
         resolver.Add(ds.get());
         const std::vector<TRpPage> pages = RpGenerate(*r, resolver, measurer_);
         EXPECT_EQ(TotalRows(pages, TRpBandKind::Summary, 1), c.summary);
-        if (*c.group)
+        if (*c.group) {
             EXPECT_EQ(TotalRows(pages, TRpBandKind::GroupFooter, 1), c.firstFooter);
+        }
     }
 }
 

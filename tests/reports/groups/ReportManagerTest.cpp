@@ -116,8 +116,9 @@ TEST_F(ReportManager, ControlsFollowTheDefinitionTheSourceAndTheSelection)
         const TManagerControls controls =
             reports::ManagerControls(rec, rec ? reports::MarkedSourceOf(*rec) : reports::TMarkedSource{}, c.range, "Laser");
         EXPECT_EQ(Enabled(controls).toStdString(), (*c.enabled ? QString(c.enabled) : all).toStdString());
-        if (rec)
+        if (rec) {
             EXPECT_EQ(controls.ZakladniCaption.toStdString(), c.caption);
+        }
     }
     // The print settings and the description the selection shows.
     auto& rec = Definition("20SS@B.txt", "[Nastaveni]\nKopii=3\nPouzitVychoziTiskarnu=0\nTiskarna=Druha\n\n"

@@ -5,6 +5,7 @@
 #include "reports/prepare/PrepareFixture.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/report/RpModel.h"
 #include "platform/report/RpTemplateIO.h"
 #include "reports/prepare/AddressRoutines.h"
 
@@ -132,12 +133,16 @@ TEST_F(AddressReports, AddressListRunsOnTheFirmsAddresses)
     EXPECT_EQ(State(t), "|0|0");
 }
 
+// The report of issued invoices lists them only (no received invoice), and
+// its number reaches the template through the report settings file; its page
+// header holds the title and the condition, and nothing of a sample's.
 TEST_F(AddressReports, InvoiceCountReachesTheTemplate)
 {
     Invoice("001", "2026-01-05", 50);
     Invoice("002", "2026-01-15", 150);
     Invoice("003", "2026-02-01", 250);
     Invoice("004", "2026-02-15", 350);
+    Invoice("005", "2026-01-20", 999, "PF");
     auto& t = OpenInvoiceWindow();
     Mark(t, "DoklSCislo", {"002", "003", "004"});
     struct Case {
@@ -153,11 +158,20 @@ TEST_F(AddressReports, InvoiceCountReachesTheTemplate)
         ASSERT_TRUE(rec.Prepare(0, c.range, c.start, c.end, 1, QMarginsF(10, 10, 10, 10)));
         EXPECT_EQ(ini::TIniFile(data::ReportsIniFile()).ReadInteger("NazevSekce", "NazevUdaje", -1), c.count);
         EXPECT_TRUE(data::ReportsIniFile().startsWith(data::ProcessWorkDir()));
-        const QStringList header = Run(rec, "pageHeader");
-        EXPECT_TRUE(header.contains("MujReportLabel=Hodnota nastavená programem = 4")) << header.join(' ').toStdString();
-        EXPECT_TRUE(header.contains(QString("PocetVybranych=Vybraných faktur (Sestavy.ini): %1").arg(c.count)))
-            << header.join(' ').toStdString();
-        EXPECT_EQ(Run(rec).filter("Celkem=").size(), c.count);
+        QStringList header = Run(rec, "pageHeader");
+        header.removeIf([](const QString& t) { return t.startsWith("CisloStrany=") || t.startsWith("PodminkaVyberu="); });
+        EXPECT_EQ(header.join(' ').toStdString(), "NazevSestavy=Počet faktur");
+        EXPECT_TRUE(Run(rec, "summary").contains(QString("PocetZaznamu=Počet faktur: %1").arg(c.count)));
+        const QStringList rows = Run(rec).filter("Celkem=");
+        EXPECT_EQ(rows.size(), c.count);
+        EXPECT_FALSE(rows.contains("Celkem=999,00")) << "a received invoice";
+        // A template of the user's own with the label "MujReportLabel" gets the
+        // number of rows of the whole table from the program.
+        report::TRpReport own;
+        auto& label = own.AddBand(report::TRpBandKind::PageHeader, "Zahlavi").Add<report::TRpLabel>("MujReportLabel");
+        ASSERT_TRUE(rec.AfterLoad);
+        rec.AfterLoad(own);
+        EXPECT_EQ(label.Caption.toStdString(), "Hodnota nastavená programem = 5");
         rec.Release();
     }
 }

@@ -107,10 +107,11 @@ protected:
               " VALUES (?, ?, ?, ?, ?, ?, ?)",
               {firma, nazev, titul, krestni, prijmeni, za, misto});
     }
-    void Invoice(const QString& cislo, const QString& datum, double celkem)
+    // An issued invoice, or with agenda "PF" a received one.
+    void Invoice(const QString& cislo, const QString& datum, double celkem, const QString& agenda = "VF")
     {
-        Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, Datum, Celkem) VALUES ('FV', ?, ?, ?)",
-              {cislo, datum, celkem});
+        Other("INSERT INTO %1.Lpz(DoklSRada, DoklSCislo, Agenda, Datum, Celkem) VALUES (?, ?, ?, ?, ?)",
+              {agenda == "VF" ? "FV" : "FP", cislo, agenda, datum, celkem});
     }
     lib::TFTable& OpenAddresses()
     {

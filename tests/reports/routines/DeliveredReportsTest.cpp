@@ -5,10 +5,12 @@
 #include "reports/routines/RoutinesFixture.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/report/RpExport.h"
 #include "reports/defs/DefinitionFile.h"
 #include "reports/defs/ReportRec.h"
 #include "reports/prepare/ReportTables.h"
 #include "reports/prepare/ReportPrepare.h"
+#include "support/XlsxReader.h"
 
 #include <QDirIterator>
 #include <QLocale>
@@ -37,8 +39,9 @@ TEST(DeliveredRoutineReports, EveryTypeHasADefinitionInTheGroupsOfItsWindowAndEa
         if (reports::ParseReportFileName(QFileInfo(path).fileName()).Flags.contains('#'))
             defaults[group] << QFileInfo(path).fileName();
         const QString templ = def.ReadString("Nastaveni", "Predloha");
-        if (!templ.isEmpty())
+        if (!templ.isEmpty()) {
             EXPECT_TRUE(QFile::exists(QFileInfo(path).absolutePath() + "/Predlohy/" + templ)) << path.toStdString();
+        }
     }
     const std::map<int, QStringList> groupsOf = {
         {2000, {"Ucetnictvi/Pokladna", "DomaciUcetnictvi/Hotovost"}},
@@ -66,6 +69,42 @@ TEST(DeliveredRoutineReports, EveryTypeHasADefinitionInTheGroupsOfItsWindowAndEa
     for (const auto& [first, groupsOfWindow] : groupsOf)
         for (const QString& group : groupsOfWindow)
             EXPECT_EQ(defaults[group].size(), 1) << group.toStdString() << ": " << defaults[group].join(", ").toStdString();
+}
+
+// A delivered template prints the name of the report that uses it, and a
+// household's reports speak of its groups as its windows do, never of columns
+// (in their headings, group captions and descriptions).
+TEST(DeliveredRoutineReports, ATemplatePrintsItsReportsNameAndHouseholdReportsSayGroup)
+{
+    static const QRegularExpression title(QStringLiteral("<report [^>]*title=\"([^\"]*)\""));
+    static const QRegularExpression heading(QStringLiteral("name=\"NazevSestavy\"[^>]*caption=\"([^\"]*)\""));
+    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    int templates = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.mid(kDelivered.size()).toStdString());
+        reports::TDefinitionFile def(path);
+        const QString name = reports::ParseReportFileName(QFileInfo(path).fileName()).Title;
+        if (const QString templ = def.ReadString("Nastaveni", "Predloha"); !templ.isEmpty()) {
+            QFile f(QFileInfo(path).absolutePath() + "/Predlohy/" + templ);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString xml = QString::fromUtf8(f.readAll());
+            EXPECT_EQ(title.match(xml).captured(1).toStdString(), name.toStdString());
+            if (const auto m = heading.match(xml); m.hasMatch()) {
+                EXPECT_EQ(m.captured(1).toStdString(), name.toStdString());
+            }
+            ++templates;
+        }
+        if (!path.contains("/DomaciUcetnictvi/"))
+            continue;
+        QStringList words = def.ReadSectionValues("Nazev2Navesti");
+        for (QString& w : words)
+            w = w.section('=', 1);
+        words << def.ReadSectionValues("Popis");
+        for (const QString& w : words)
+            EXPECT_FALSE(w.contains(QStringLiteral("sloup"), Qt::CaseInsensitive)) << w.toStdString();
+    }
+    EXPECT_GT(templates, 0);
 }
 
 // The total rows of the summary from top to bottom: the texts of a row side by
@@ -201,8 +240,9 @@ TEST_F(DeliveredTotals, ASumOverNoRowsPrintsInItsColumnsFormat)
         EXPECT_FALSE(rows.isEmpty());
         for (const QString& row : rows)
             for (const QString& text : row.split('='))
-                if (!text.isEmpty() && (text[0].isDigit() || text[0] == '-'))
+                if (!text.isEmpty() && (text[0].isDigit() || text[0] == '-')) {
                     EXPECT_EQ(text.toStdString(), "0,00") << row.toStdString();
+                }
         rec.Release();
     }
 }
@@ -578,6 +618,116 @@ TEST_F(EveryDeliveredTotal, EqualsTheSumOfItsRowsByDirectionAndCurrency)
             << "more footers than groups";
         rec.Release();
     }
+}
+
+// A firm with its code lists and no document.
+class EmptyFirmReports : public RoutinesFixture {
+protected:
+    EmptyFirmReports() { withDocuments = false; }
+
+    // A text that is a number as a report prints one ("1 250,00", "0", "-3,5").
+    static bool IsNumber(QString text)
+    {
+        text.remove(' ').remove(QChar(0xA0)).replace(',', '.');
+        bool ok = false;
+        text.toDouble(&ok);
+        return ok;
+    }
+};
+
+// Every delivered report of an empty firm prints each of its sums, a sum of
+// money as "0,00" in its money format (a sum of whole kilometres as "0"), in
+// the preview, in the CSV and in the XLSX (a number cell with the format).
+TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryExport)
+{
+    QStringList files;
+    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(kDelivered.size());
+    files.sort();
+    const QString moneyFormat = report::RpSpreadsheetFormat(QStringLiteral("#,##0.00"));
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    int reportsWithSums = 0;
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+        if (rec.GetType() == 10012)
+            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
+        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
+            rec.Release();
+            continue;
+        }
+        // Whether the report sums: by its definition or by its template.
+        QFile templ(rec.TemplatePath);
+        ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
+        const bool sums = !reports::TDefinitionFile(rec.GetPath()).ReadString("Vzhled", "SouctyPro").isEmpty()
+                          || templ.readAll().contains("SUM(");
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+        rec.Release();
+
+        // The preview: the numbers outside the page bands.
+        int money = 0, whole = 0;
+        for (int p = 0; p < prepared->PageCount(); ++p)
+            for (const report::TRpItem& i : prepared->Page(p)->Items) {
+                if (i.Kind != report::TRpItemKind::Text || i.Band == report::TRpBandKind::PageHeader
+                    || i.Band == report::TRpBandKind::PageFooter || !IsNumber(i.Text.trimmed()))
+                    continue;
+                const QString t = i.Text.trimmed();
+                if (t == "0" && i.Element.contains("VZDALENOST", Qt::CaseInsensitive))
+                    ++whole;
+                else if (t == "0,00")
+                    ++money;
+                else
+                    ADD_FAILURE() << i.Element.toStdString() << " prints " << t.toStdString();
+            }
+        if (sums) {
+            ++reportsWithSums;
+            EXPECT_GT(money, 0) << "no sum printed";
+        }
+
+        // The exports: the same numbers, the same way.
+        const QString csv = tmp.file("empty.csv"), xlsx = tmp.file("empty.xlsx");
+        QFile::remove(csv);
+        QFile::remove(xlsx);
+        report::RpExportCsv(*prepared, csv);
+        report::RpExportXlsx(*prepared, xlsx);
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        int csvMoney = 0, csvWhole = 0;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n"))
+            for (QString field : line.split(';')) {
+                field.remove('"');
+                if (!IsNumber(field))
+                    continue;
+                if (field == "0,00")
+                    ++csvMoney;
+                else if (field == "0")
+                    ++csvWhole;
+                else
+                    ADD_FAILURE() << "CSV: " << field.toStdString();
+            }
+        EXPECT_EQ(csvMoney, money);
+        EXPECT_EQ(csvWhole, whole);
+        const auto sheet = ReadXlsxSheet(xlsx);
+        ASSERT_TRUE(sheet.Ok) << sheet.Error.toStdString();
+        int xlsxMoney = 0, xlsxWhole = 0;
+        for (const auto& [r, row] : sheet.Cells)
+            for (const auto& [c, cell] : row) {
+                if (!cell.Type.isEmpty() && cell.Type != "n")
+                    continue;
+                EXPECT_EQ(cell.Text.toDouble(), 0.0) << r << ":" << c;
+                if (cell.NumberFormat == moneyFormat)
+                    ++xlsxMoney;
+                else if (cell.NumberFormat.isEmpty())
+                    ++xlsxWhole;
+                else
+                    ADD_FAILURE() << "XLSX " << r << ":" << c << " format " << cell.NumberFormat.toStdString();
+            }
+        EXPECT_EQ(xlsxMoney, money);
+        EXPECT_EQ(xlsxWhole, whole);
+    }
+    EXPECT_GT(reportsWithSums, 30);
 }
 
 } // namespace

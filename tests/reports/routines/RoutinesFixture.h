@@ -41,7 +41,10 @@ protected:
         ASSERT_TRUE(dmK->ConnectData(firmRoot, firmRoot, error)) << error.toStdString();
         dmC->SetConfirmFlags(false, false);
         dmK->SetConfirmFlags(false, false);
-        Book();
+        if (withDocuments)
+            Book();
+        else
+            CodeLists();
         for (lib::TFTable* t : {&dmL->taPokladna(), &dmL->taBanka(), &dmL->taPZ(), &Denik()})
             t->Refresh();
     }
@@ -58,6 +61,8 @@ protected:
     }
 
     lib::TFTable& Denik() const { return dmC->TableByName("taCdenik"); }
+
+    bool withDocuments = true;   // false: the code lists only (set in a test's constructor)
 
     // Program SQL on the firm's tables (":ORBELALS:LPokl" …).
     void Exec(const QString& sql, const QVariantList& params = {})
@@ -84,12 +89,22 @@ protected:
               celkem});
     }
 
-    void Book()
+    // The series, the journal's columns and the kinds: all of the book but its documents.
+    void CodeLists()
     {
         Exec("INSERT INTO :ORBELALS:Ldoklady(Rada, Nazev, Agenda) VALUES ('P', 'Pokladna', 'P'),"
              " ('PE', 'Valuty', 'P'), ('R', 'Drobné', 'P'), ('B', 'Banka', 'B'), ('ID', 'Interní', 'ID'),"
              " ('PP', 'Příkazy', 'PP'), ('PD', 'Deník', 'ID'), ('PK', 'Kniha', 'ID'), ('FV', 'Vydané', 'FV'),"
              " ('FP', 'Přijaté', 'FP')");
+        Exec("INSERT INTO :ORBELALS:LSloupce(Sloupec, Nazev, Typ) VALUES ('PR', 'Příjmy', 'P'), ('VY', 'Výdaje', 'V'),"
+             " ('CH', 'Chalupa', 'V')");
+        Exec("INSERT INTO :ORBELALS:Ldruhy(Druh, Nazev, Sloupec, SmerPlatby) VALUES ('TR', 'Tržby', 'PR', 'P'),"
+             " ('NA', 'Nákup', 'VY', 'V')");
+    }
+
+    void Book()
+    {
+        CodeLists();
         // Inserted by date, so that no stored order follows the key.
         Cash("R", "0001", "2026-01-10", "P", 0.10);
         Cash("R", "0002", "2026-01-11", "P", 0.20);
@@ -111,10 +126,6 @@ protected:
         Exec("INSERT INTO :ORBELALS:LPrePr(DoklRada, DoklCislo, Datum, Celkem) VALUES"
              " ('PP', '0002', '6.4.2026', 20), ('PP', '0001', '5.4.2026', 10), ('XX', '0001', '7.4.2026', 30)");
 
-        Exec("INSERT INTO :ORBELALS:LSloupce(Sloupec, Nazev, Typ) VALUES ('PR', 'Příjmy', 'P'), ('VY', 'Výdaje', 'V'),"
-             " ('CH', 'Chalupa', 'V')");
-        Exec("INSERT INTO :ORBELALS:Ldruhy(Druh, Nazev, Sloupec, SmerPlatby) VALUES ('TR', 'Tržby', 'PR', 'P'),"
-             " ('NA', 'Nákup', 'VY', 'V')");
         Journal("PD", "0001", "2023-01-15", "TR", "PR", "P", 100);
         Journal("PD", "0002", "2023-02-10", "NA", "VY", "V", 40);
         Journal("PD", "0003", "2024-01-20", "TR", "PR", "P", 200);

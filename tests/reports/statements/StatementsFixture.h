@@ -60,8 +60,8 @@ protected:
         int radek;
         const char* specLetter;
         const char* vzorec;
-        std::optional<double> hodnota;
-        std::optional<double> minula;
+        std::optional<double> hodnota = {};
+        std::optional<double> minula = {};
     };
     // Replaces the statement's rows.
     void Rows(const QString& id, const std::vector<TRow>& rows)

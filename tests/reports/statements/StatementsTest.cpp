@@ -93,8 +93,9 @@ TEST_F(Statements, RowsAreComputedInDependencyOrderAndWritten)
         const size_t before = boxes.Shown().size();
         const TRecalc r = Recalc("T01", c.thousands, !c.box.empty());
         EXPECT_EQ(r.ok, c.box.empty());
-        if (r.ok)
+        if (r.ok) {
             EXPECT_EQ(r.bookmark, "unchanged");
+        }
         EXPECT_EQ(BoxSince(before), c.box);
         EXPECT_EQ(r.warnings, c.warnings);
         EXPECT_EQ(Values("T01"), c.values);

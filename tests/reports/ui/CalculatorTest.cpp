@@ -115,8 +115,9 @@ TEST_F(Calculator, TypedExpressionsShowTheirValueAndOkTakesTheShownNumber)
                 EXPECT_EQ(f.cbExpr->currentText(), "7");
                 Type(f, c.typed, c.evaluate);
                 shown = f.cbExpr->currentText();
-                if (c.evaluate && c.box.isEmpty())
+                if (c.evaluate && c.box.isEmpty()) {
                     EXPECT_EQ(f.focusWidget(), f.btOK); // no VAT part: on to OK
+                }
                 QTest::mouseClick(f.btOK, Qt::LeftButton);
             },
             "fmKalkulacka");

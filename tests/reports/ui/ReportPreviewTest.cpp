@@ -321,13 +321,15 @@ TEST_F(ReportPreview, TheWindowsKeys)
         if (c.Vertical == 1) {
             EXPECT_EQ(v->value(), v->maximum());
         }
-        if (c.Vertical == -1)
+        if (c.Vertical == -1) {
             EXPECT_EQ(v->value(), 0);
+        }
         if (c.Vertical == 2) {
             EXPECT_EQ(v->value(), v->singleStep());
         }
-        if (c.Horizontal == 1)
+        if (c.Horizontal == 1) {
             EXPECT_EQ(h->value(), h->maximum());
+        }
         if (c.Horizontal == -1) {
             EXPECT_EQ(h->value(), 0);
         }

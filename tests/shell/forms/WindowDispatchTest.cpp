@@ -69,8 +69,9 @@ TEST_F(WindowDispatch, ProgramWideDispatchByClassName)
         bool wasOpen = !c.wasOpen, known = !c.known;
         QObject* form = OpenFormByClassName(QString::fromLatin1(c.name), wasOpen, c.open, known);
         EXPECT_EQ(form, c.answer ? Instance(QString::fromLatin1(c.answer)) : nullptr);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_NE(form, nullptr);
+        }
         EXPECT_EQ(wasOpen, c.wasOpen);
         EXPECT_EQ(known, c.known);
         EXPECT_EQ(log, c.log);

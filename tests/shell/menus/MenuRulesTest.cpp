@@ -287,8 +287,9 @@ TEST(MenuRules, EveryNameTheRulesSetIsDesigned)
         seen.insert(s.Name);
     }
     for (const TMenuDesign& d : MainMenuDesign())
-        if (!d.From.isEmpty())
+        if (!d.From.isEmpty()) {
             EXPECT_NE(FindMenuDesign(d.From), nullptr) << d.Name.toStdString();
+        }
 }
 
 } // namespace

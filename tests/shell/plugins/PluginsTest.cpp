@@ -118,9 +118,10 @@ TEST_F(PluginManager, OnlyPluginsNamingTheirOwnClassAreConnected)
         EXPECT_EQ(messages.Pending(), 0u);
         EXPECT_TRUE(Calls() == c.calls) << "nothing is called while unloading";
         for (const QString& line : Log())
-            if (line.endsWith(":~"))
+            if (line.endsWith(":~")) {
                 EXPECT_TRUE(Log().contains(line.chopped(1) + "unload")) << "its library went after it: "
                                                                           << line.toStdString();
+            }
     }
 }
 

@@ -228,8 +228,9 @@ TEST_F(SharingChange, MovesToTheNewFolderOrPutsTheOldOneBack)
         EXPECT_EQ(Users(rootB), c.users);
         EXPECT_EQ(Users(rootA), "Jan,Správce");
         EXPECT_FALSE(Column(rootB, "SELECT name FROM %Tsqlite_master WHERE name = 'GKalend'").isEmpty());
-        if (!ownAdmin.isEmpty()) // the folder's own administrator is never replaced
+        if (!ownAdmin.isEmpty()) { // the folder's own administrator is never replaced
             EXPECT_EQ(Column(rootB, "SELECT Heslo FROM %TGUziv WHERE UserName = 'Správce'"), ownAdmin);
+        }
         if (c.moved) {
             EXPECT_EQ(data::SessionNetDir(), rootB);
             EXPECT_EQ(data::SharedDataPrgDir(), rootB + "/DATAPRG");

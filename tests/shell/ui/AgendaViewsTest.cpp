@@ -269,8 +269,9 @@ TEST_F(SavedViewsAgenda, TheDefaultWidthMeasuresTheGridsFonts)
         }
         const int data = QFontMetrics(grid.font()).horizontalAdvance('0') * c.field->DisplayWidth() + 4;
         const int title = QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(c.field->DisplayLabel()) + 4;
-        if (c.titles)
+        if (c.titles) {
             ASSERT_EQ(title > data, c.byTitle) << "the case's premise";
+        }
         EXPECT_EQ(adapter.DefaultColumnWidth(*c.field), c.byTitle ? title : data);
     }
 }

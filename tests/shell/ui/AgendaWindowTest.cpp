@@ -76,16 +76,18 @@ TEST_F(AgendaWindow, SettingsRestoreTheLayout)
         items->First();
         auto* w = OpenWindow<TfmPolozky>(dsItems);
         EXPECT_EQ(w->ViewMode, c.mode);
-        if (c.detail >= 0)
+        if (c.detail >= 0) {
             EXPECT_EQ(w->DetailHeight(), c.detail);
+        }
         EXPECT_EQ(w->paGrid->isHidden(), c.mode == 1);
         EXPECT_EQ(w->paTop->isHidden(), c.mode == 2);
         if (!c.focused.isEmpty()) {
             ASSERT_TRUE(QApplication::focusWidget());
             EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focused);
         }
-        if (!c.field.isEmpty())
+        if (!c.field.isEmpty()) {
             EXPECT_EQ(w->FDBGrid1->SelectedField()->FieldName(), c.field);
+        }
         EXPECT_EQ(items->FieldByName("Cislo").AsInteger(), c.current);
         w->Free();
     }

@@ -8,12 +8,15 @@
 #include "lib/sys/ui/FSysBeep.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/TfmAbortEdit.h"
+#include "platform/ui/ui/ScreenArea.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QTimerEvent>
+
+#include <functional>
 
 namespace orbela::test {
 namespace {
@@ -205,6 +208,48 @@ TEST_F(EditTimeout, TheDialogCountsDownAndCancelsInItsLastSecond)
         w->Free();
         Flush();
     }
+}
+
+// The box opens whole inside the screen's available area, wherever its
+// window is: dragged partly past an edge of the screen, or minimised.
+TEST_F(EditTimeout, TheBoxOpensWholeInsideTheScreen)
+{
+    const QRect area(0, 0, 1024, 768);
+    ui::SetAvailableScreenArea(area);
+    shell::fmMain->setGeometry(QRect(0, 0, 1024, 740));
+    QApplication::processEvents();
+    struct Case {
+        const char* what;
+        std::function<void(TfmCasovac&)> place;
+    } cases[] = {
+        {"past the left edge", [](TfmCasovac& w) { w.SubWindow()->move(-600, 200); }},
+        {"past the bottom right", [](TfmCasovac& w) { w.SubWindow()->move(980, 700); }},
+        {"minimised", [](TfmCasovac& w) { w.SubWindow()->showMinimized(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* w = Open();
+        Type(w->edNazev);
+        c.place(*w);
+        QApplication::processEvents();
+        QRect box;
+        bool visible = false;
+        modal.Expect(
+            [&](QDialog& d) {
+                box = d.frameGeometry();
+                visible = d.isVisible();
+                QTest::mouseClick(Dialog(d).btDaleEditovat, Qt::LeftButton);
+            },
+            "fmAbortEdit");
+        Fire(w);
+        EXPECT_TRUE(visible);
+        EXPECT_FALSE(box.isEmpty());
+        EXPECT_TRUE(area.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        klice->Cancel();
+        w->Free();
+        Flush();
+    }
+    ui::SetAvailableScreenArea(QRect());
 }
 
 TEST_F(EditTimeout, GoingOnEditingWaitsTheWholeTimeAgain)

@@ -8,6 +8,9 @@
 #include "shell/ui/ExportGridToExcel.h"
 #include "shell/ui/TfmProgress.h"
 #include "support/XlsxReader.h"
+#include "support/BoxKeys.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ui/QtMessageService.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -336,6 +339,48 @@ TEST_F(GridExport, AnExportEndsTheRecordBeingTypedBeforeItAsksForAFile)
             }
             QApplication::processEvents();
         }
+}
+
+// The program's real boxes take the focus; once the command's boxes are
+// answered, the list's editor that had the focus has it again, and Esc gives
+// up its refused text first, leaving the window open.
+TEST_F(GridExport, AfterTheCommandsBoxesTheEditorHasTheFocusAndEscCancelsItsCell)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    shell::TAgendaCommands* c = w->Commands;
+    ui::TQtMessageService qtBoxes;
+    ui::TScopedMessageService realBoxes(&qtBoxes);
+    const struct {
+        const char* what;
+        QAction* item;
+    } commands[] = {{"Excel", c->miExportExcel}, {"text", c->miExportText}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.what);
+        ASSERT_TRUE(items->Locate("Cislo", 4));
+        FocusGridColumn(w, "Datum");
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+        QWidget* editor = w->FDBGrid1->OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        {
+            TBoxKeys keys; // Enter on the refusal
+            keys.Press(Qt::Key_Return);
+            command.item->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(keys.Shown().size(), 1) << keys.Shown().join(" / ").toStdString();
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(w->FDBGrid1->OpenEditor(), editor) << "the refused text's editor went";
+        EXPECT_EQ(QApplication::focusWidget(), editor) << "the focus did not come back to the editor";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(w->FDBGrid1->OpenEditor(), nullptr) << "Esc did not give the cell's text up";
+        ASSERT_EQ(ActiveForm(), w) << "Esc closed the window";
+        if (items->State() != db::TDataSetState::dsBrowse)
+            items->Cancel();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(GridExport, AClosedTableDoesNothingAndAPlainDataSetIsAnInternalError)

@@ -159,8 +159,9 @@ TEST_F(MainToolbars, ButtonsAreThemeIconsWithTheirCaptionAsTipAndTheThreeBarsFit
         EXPECT_EQ(bar->geometry().top(), f.top()) << "one row";
         EXPECT_LE(bar->geometry().right(), fmMain->width());
         EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        if (auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button"))
+        if (auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button")) {
             EXPECT_FALSE(more->isVisible());
+        }
         for (QAction* a : bar->actions()) {
             if (!a->isVisible() || a->isSeparator())
                 continue;
@@ -195,7 +196,7 @@ public:
     using TdmAbs::TdmAbs;
     QString ClassName() const override { return "TdmL"; }
     QString GetDataSubDir() const override { return "LDATA"; }
-    void Create() override { AddTable({"taFirma", "LFirma.DB"}); }
+    void Create() override { AddTable({"taFirma", "LFirma.DB", true, "", "", "", 0}); }
 };
 
 class NavigatorBinding : public MainToolbars {

@@ -430,8 +430,9 @@ TEST_F(AgendaRights, EachBaseAppliesItsRightsToItsTablesWhichStayOpen)
             return QStringLiteral("(no refusal)");
         };
         const QString missing = c.missing < 0 ? QString() : shell::MissingRightText(c.missing);
-        if (c.readOnly)
+        if (c.readOnly) {
             EXPECT_EQ(refusal([&] { klice->Edit(); }), missing);
+        }
         if (c.exMode & emNoInsert) {
             EXPECT_EQ(refusal([&] { klice->Insert(); }), missing);
             EXPECT_EQ(klice->State(), db::TDataSetState::dsBrowse);

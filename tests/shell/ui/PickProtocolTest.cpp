@@ -329,8 +329,9 @@ TEST_F(PickProtocol, WithoutACodeListF12RunsTheCalculator)
         FocusGridColumn(w, c.field);
         Key(Qt::Key_F12);
         EXPECT_EQ(!asked.empty(), c.calculator);
-        if (c.calculator && !asked.empty())
+        if (c.calculator && !asked.empty()) {
             EXPECT_DOUBLE_EQ(asked[0], before.toDouble());
+        }
         EXPECT_EQ(ActiveForm(), w);
         if (c.after.isValid()) {
             EXPECT_EQ(items->State(), db::TDataSetState::dsEdit);

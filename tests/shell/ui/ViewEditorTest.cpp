@@ -11,11 +11,13 @@
 #include "shell/ui/TfmVyberZaznamu.h"
 #include "shell/views/Filters.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -334,8 +336,9 @@ TEST_F(ViewEditor, TheRecordSelectionDialogKeepsItsFilterOnlyOnOk)
             (c.newSelection ? e.btNovyVyber : e.btVlastnosti)->click();
             // Any end but OK gives the working copy back its filter.
             EXPECT_EQ(e.meFiltr->toPlainText().contains("K3"), c.ok);
-            if (!c.ok)
+            if (!c.ok) {
                 EXPECT_EQ(e.meFiltr->toPlainText(), kept);
+            }
             // What was unchecked before the dialog stays so.
             EXPECT_EQ(ItemOf(*e.cklbSloupce, "Nazev")->checkState(), Qt::Unchecked);
             e.btStorno->click();
@@ -421,6 +424,99 @@ TEST_F(ViewEditor, CalculatedFieldsAreListedInTheWindowsCalculatedFieldColour)
         EXPECT_EQ(ItemOf(*e.cklbSloupce, "Nazev")->foreground().style(), Qt::NoBrush);
         e.btStorno->click();
     });
+}
+
+// The editor's own end (its Esc, Storno's or OK's delayed click, its close)
+// that comes while its record selection is still open does not end it under
+// the selection: the editor lives through the selection's loop, and once the
+// selection has closed it ends as the user chose. Storno gives back the
+// window's state from before the editor, OK applies the working copy with
+// what the selection left in it; nothing is half applied.
+TEST_F(ViewEditor, AnEndOfTheEditorInsideItsRecordSelectionWaitsForTheSelection)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    enum class TEnd { Esc, Storno, Close, Ok };
+    struct TCase {
+        const char* name;
+        TEnd end;
+        bool selectionOk;
+        const char* filtered; // the window's filter afterwards holds it; nullptr: no K2/K3 filter
+    };
+    const TCase cases[] = {
+        {"Esc, selection OK", TEnd::Esc, true, nullptr},
+        {"Storno, selection OK", TEnd::Storno, true, nullptr},
+        {"close, selection Storno", TEnd::Close, false, nullptr},
+        {"OK, selection OK", TEnd::Ok, true, "K3"},
+        {"OK, selection Storno", TEnd::Ok, false, "K2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditCurrent(w, [&](TfmPohEditor& e) {
+            e.CurrentPart()->Filter.AddNode("Kod", 0, "K2", lib::fcEnd);
+            e.ShowPart(0);
+            modal.Expect(
+                [&](QDialog& d) {
+                    auto& v = dynamic_cast<shell::TfmVyberZaznamu&>(d);
+                    switch (c.end) {
+                    case TEnd::Esc: QTest::keyClick(&e, Qt::Key_Escape); break;
+                    case TEnd::Storno: e.btStorno->click(); break;
+                    case TEnd::Close: e.close(); break;
+                    case TEnd::Ok: e.btOK->click(); break;
+                    }
+                    QApplication::processEvents();
+                    EXPECT_TRUE(e.isVisible()) << "the editor waits for its selection";
+                    ASSERT_NE(e.WorkingCopy(), nullptr);
+                    QLineEdit* value = v.FilterGrid->Row(0).ValueEdit;
+                    value->selectAll();
+                    QTest::keyClicks(value, "K3");
+                    v.btPouzit->click();
+                    (c.selectionOk ? v.btOK : v.btStorno)->click();
+                },
+                "fmVyberZaznamu");
+            e.btVlastnosti->click();
+            // The selection has closed: the end the user asked for follows.
+            QApplication::processEvents();
+            EXPECT_FALSE(e.isVisible());
+            EXPECT_EQ(e.WorkingCopy(), nullptr);
+        });
+        const bool filtered = items->Filtered();
+        if (c.filtered) {
+            EXPECT_TRUE(filtered && items->Filter().contains(c.filtered)) << items->Filter().toStdString();
+            EXPECT_FALSE(items->Filter().contains(c.filtered == QLatin1String("K3") ? "K2" : "K3"));
+            // The next case starts from the window without a filter.
+            EditCurrent(w, [](TfmPohEditor& e) {
+                e.btSmazat->click();
+                e.btOK->click();
+            });
+        } else {
+            EXPECT_FALSE(filtered && (items->Filter().contains("K2") || items->Filter().contains("K3")))
+                << items->Filter().toStdString();
+        }
+    }
+}
+
+// A close of the window the editor came from, reaching it inside the
+// editor's record selection, does not free the window under the editor: the
+// window closes once the editor has ended.
+TEST_F(ViewEditor, TheWindowClosedInsideTheEditorsSelectionClosesAfterTheEditor)
+{
+    QPointer<TfmPolozky> w = OpenWindow<TfmPolozky>(dsItems);
+    EditCurrent(w, [&](TfmPohEditor& e) {
+        modal.Expect(
+            [&](QDialog& d) {
+                w->Close();
+                Flush();
+                ASSERT_FALSE(w.isNull()) << "the window lives while its editor runs";
+                dynamic_cast<shell::TfmVyberZaznamu&>(d).btStorno->click();
+            },
+            "fmVyberZaznamu");
+        e.btVlastnosti->click();
+        ASSERT_FALSE(w.isNull());
+        e.btStorno->click();
+    });
+    ASSERT_FALSE(w.isNull());
+    Flush();
+    EXPECT_TRUE(w.isNull()) << "the close the user asked for follows";
 }
 
 } // namespace

@@ -109,11 +109,13 @@ TEST_F(DataEditKeys, TheFramedAndEditingTablesOfTheDataEdit)
         notices.count = 0;
         Key(Focused(), c.key, c.mods);
         EXPECT_EQ(FocusedName().toStdString(), c.focus);
-        if (QString::fromUtf8(c.focus) == "edNazev")
+        if (QString::fromUtf8(c.focus) == "edNazev") {
             EXPECT_EQ(edNazev->Frame(), c.framed);
+        }
         EXPECT_EQ(t.State(), c.state);
-        if (c.cislo)
+        if (c.cislo) {
             EXPECT_EQ(Cislo(), c.cislo);
+        }
         EXPECT_EQ(notices.count, c.notices);
     }
     if (t.AppendMode())
@@ -281,11 +283,13 @@ TEST_F(DataEditKeys, TheCheckBoxTable)
             EXPECT_TRUE(rgKod->FocusInside());
         else
             EXPECT_EQ(FocusedName(), expected);
-        if (c.state != S::dsInsert)
+        if (c.state != S::dsInsert) {
             EXPECT_EQ(cbPlati->isChecked(), c.checked);
+        }
         EXPECT_EQ(t.State(), c.state);
-        if (c.cislo)
+        if (c.cislo) {
             EXPECT_EQ(Cislo(), c.cislo);
+        }
     }
     t.Cancel();
 }

@@ -276,8 +276,9 @@ TEST_F(PlainEdit, TheKeysOfThePlainEditFramedAndWhileTyping)
         ASSERT_TRUE(edit->Frame());
         QTest::keyClick(edit, c.key, c.mods);
         EXPECT_EQ(edit->Frame(), c.framed);
-        if (c.caret != -2)
+        if (c.caret != -2) {
             EXPECT_EQ(edit->cursorPosition(), c.caret < 0 ? 3 : c.caret);
+        }
     }
 
     // Esc and Ctrl+U while typing undo the typing and frame again.

@@ -124,16 +124,18 @@ TEST_F(DataGridFollows, TheHighlightedRowIsTheCurrentRecord)
         const int rowBefore = HighlightedRow();
         c.move();
         QCoreApplication::processEvents();
-        if (c.cislo > 0)
+        if (c.cislo > 0) {
             EXPECT_EQ(Cislo(t), c.cislo) << c.what;
+        }
         EXPECT_TRUE(ShowsCurrentRecord(t)) << c.what;
         EXPECT_LE(Model().rowCount(), screen) << c.what;
         if (std::string(c.what) == "click") {
             EXPECT_EQ(HighlightedRow(), 2);
             EXPECT_EQ(Cislo(t), Model().index(2, 0).data().toInt());
         }
-        if (std::string(c.what) == "key down")
+        if (std::string(c.what) == "key down") {
             EXPECT_EQ(Cislo(t), before + 1) << "row " << rowBefore;
+        }
     }
 }
 
@@ -191,8 +193,9 @@ TEST_F(DataGridFollows, NewRecordsStandInPlace)
     EXPECT_TRUE(ShowsCurrentRecord(t));
     const int r = HighlightedRow();
     EXPECT_EQ(Model().index(r, 0).data().toInt(), 100001);
-    if (r > 0)
+    if (r > 0) {
         EXPECT_EQ(Model().index(r - 1, 0).data().toInt(), 300);
+    }
     EXPECT_FALSE(Model().IsNewRow(r));
 }
 
@@ -660,8 +663,9 @@ TEST_F(DataGridEditing, ALockedRecordRefusesTheKeystroke)
     Type("Q");
     EXPECT_TRUE(script.Verify()) << script.Report().toStdString();
     EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
-    if (LineEditor())
+    if (LineEditor()) {
         EXPECT_EQ(LineEditor()->text(), before);
+    }
     session->SetLockProvider(nullptr);
 }
 

@@ -147,27 +147,35 @@ TEST_F(InplaceCheckBox, ItsKeyTable)
         if (c.pre)
             Key(c.pre);
         Key(c.key, c.mods);
-        if (c.active >= 0)
+        if (c.active >= 0) {
             EXPECT_EQ(Box().Active(), c.active == 1);
-        if (c.selectedLook >= 0 && Box().Active())
+        }
+        if (c.selectedLook >= 0 && Box().Active()) {
             EXPECT_EQ(Box().SelectedLook(), c.selectedLook == 1);
-        if (c.shown >= 0)
+        }
+        if (c.shown >= 0) {
             EXPECT_EQ(Box().Checked(), c.shown == 1);
+        }
         EXPECT_EQ(t->State(), c.state);
         if (c.record)
             EXPECT_EQ(Cislo(), c.record);
         else
             EXPECT_EQ(t->CurrentRid(), 0);
-        if (c.column >= 0)
+        if (c.column >= 0) {
             EXPECT_EQ(grid->SelectedIndex(), c.column);
-        if (std::string(c.what).rfind("F8", 0) == 0)
+        }
+        if (std::string(c.what).rfind("F8", 0) == 0) {
             EXPECT_EQ(t->MarkedRows().Count(), 1);
-        if (std::string(c.what).rfind("F2", 0) == 0)
+        }
+        if (std::string(c.what).rfind("F2", 0) == 0) {
             EXPECT_TRUE(t->AppendMode());
-        if (std::string(c.what).rfind("F4", 0) == 0)
+        }
+        if (std::string(c.what).rfind("F4", 0) == 0) {
             EXPECT_TRUE(t->FieldByName("Plati").AsBoolean()) << "record 2's value";
-        if (std::string(c.what).rfind("Enter:", 0) == 0)
+        }
+        if (std::string(c.what).rfind("Enter:", 0) == 0) {
             EXPECT_TRUE(t->FieldByName("Plati").AsBoolean()) << "the field took the box's value";
+        }
         EXPECT_TRUE(grid->GridHasFocus()) << "the focus stays with the grid";
         if (t->AppendMode())
             t->SetAppendMode(false);

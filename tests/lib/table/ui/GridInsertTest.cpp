@@ -257,6 +257,35 @@ TEST_F(GridInsert, TheTargetColumnOfANewRecord)
     t->SetFiltered(false);
 }
 
+// Ctrl+N in an empty table selects the first tab-stop column, also after a
+// click on the grid's empty area under another column.
+TEST_F(GridInsert, CtrlNInAnEmptyTableSelectsTheFirstTabStopColumn)
+{
+    info->SetDuplikace("Datum", false);
+    info->SetDuplikace("Castka", false);
+    info->SetTabelator("Castka", true);
+    t->SetFilter("Cislo=0");
+    t->SetFiltered(true);
+    ASSERT_TRUE(t->IsEmpty());
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click ? "after a click on the empty area" : "without a click");
+        grid->SetSelectedIndex(ColumnOf("Misto"));
+        if (click) {
+            const int x = grid->columnViewportPosition(ColumnOf("Misto")) + 5;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, grid->viewport()->height() - 5));
+            QCoreApplication::processEvents();
+        }
+        Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(t->State(), db::TDataSetState::dsInsert);
+        EXPECT_EQ(grid->SelectedIndex(), ColumnOf("Castka"));
+        ASSERT_TRUE(grid->SelectedField());
+        EXPECT_EQ(grid->SelectedField()->FieldName(), "Castka");
+        t->Cancel();
+    }
+    t->SetFiltered(false);
+    info->SetTabelator("Castka", false);
+}
+
 TEST_F(GridInsert, SuggestedValuesOnEnteringAnEmptyFieldOfANewRecord)
 {
     info->SetDuplikace("Datum", false);

@@ -247,21 +247,27 @@ TEST_F(GridKeys, TheGridsKeyTable)
         Key(c.key, c.mods);
         EXPECT_TRUE(script.Verify()) << script.Report().toStdString();
         EXPECT_EQ(t->State(), c.state);
-        if (c.cislo == 0)
+        if (c.cislo == 0) {
             EXPECT_EQ(t->CurrentRid(), 0) << "a new record";
-        else if (c.cislo > 0)
+        } else if (c.cislo > 0) {
             EXPECT_EQ(Cislo(), c.cislo);
-        if (c.column >= 0)
+        }
+        if (c.column >= 0) {
             EXPECT_EQ(grid->SelectedIndex(), c.column);
-        if (c.marks >= 0)
+        }
+        if (c.marks >= 0) {
             EXPECT_EQ(t->MarkedRows().Count(), c.marks);
-        if (c.append >= 0)
+        }
+        if (c.append >= 0) {
             EXPECT_EQ(t->AppendMode(), c.append == 1);
-        if (c.question)
+        }
+        if (c.question) {
             EXPECT_LT(t->RecordCount(), before);
+        }
         if (std::string(c.what).rfind("F5", 0) == 0 || std::string(c.what).rfind("Ctrl+U", 0) == 0 ||
-            std::string(c.what).rfind("Esc", 0) == 0)
+            std::string(c.what).rfind("Esc", 0) == 0) {
             EXPECT_NE(t->FieldByName("Misto").AsString(), QStringLiteral("Zahozeno"));
+        }
         if (std::string(c.what).rfind("F9", 0) == 0 || std::string(c.what).rfind("Ctrl+Enter", 0) == 0) {
             t->Refresh();
             EXPECT_EQ(t->FieldByName("Misto").AsString(), QStringLiteral("Zapsáno"));

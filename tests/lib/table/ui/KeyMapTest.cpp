@@ -93,8 +93,9 @@ TEST(KeyMapTranslation, QtKeyEventsBecomeTheTablesCodes)
         } else {
             EXPECT_EQ(k.Key, c.vk) << c.what;
         }
-        if (c.shift != kAnyShift) // a modifier's own press: Qt reports the state after it
+        if (c.shift != kAnyShift) { // a modifier's own press: Qt reports the state after it
             EXPECT_EQ(k.Shift, c.shift) << c.what;
+        }
         EXPECT_EQ(k.Text, c.text) << c.what;
     }
 }

@@ -160,8 +160,9 @@ TEST_F(RpRender, PageOneAt72DpiMatchesItsGolden)
 {
     QImage page = RpRenderPage(*prepared.Page(0), prepared.Images().get(), 72).convertToFormat(QImage::Format_Grayscale8);
     const QString goldenPath = kFixtures + "Pokladna-1.png";
-    if (Updating())
+    if (Updating()) {
         ASSERT_TRUE(page.save(goldenPath, "PNG"));
+    }
     QImage golden(goldenPath);
     ASSERT_FALSE(golden.isNull()) << goldenPath.toStdString();
     golden = golden.convertToFormat(QImage::Format_Grayscale8);

@@ -41,11 +41,11 @@ protected:
         RegisterAddonElements();
         // Two datasets: "Zbozi" and "Sklad" share the field "EAN"; the label
         // "Název" stands on Zbozi.Nazev and Sklad.Popis.
-        zbozi.SetFieldInfo(0, {.Name = "EAN", .Label = "Kód EAN"});
-        zbozi.SetFieldInfo(1, {.Name = "Nazev", .Label = "Název"});
-        zbozi.SetFieldInfo(2, {.Name = "Interni", .Label = "Interní", .Visible = false});
-        sklad.SetFieldInfo(0, {.Name = "Popis", .Label = "Název"});
-        sklad.SetFieldInfo(1, {.Name = "EAN", .Label = "Čárový kód"});
+        zbozi.SetFieldInfo(0, {.Name = "EAN", .Label = "Kód EAN", .Format = {}});
+        zbozi.SetFieldInfo(1, {.Name = "Nazev", .Label = "Název", .Format = {}});
+        zbozi.SetFieldInfo(2, {.Name = "Interni", .Label = "Interní", .Format = {}, .Visible = false});
+        sklad.SetFieldInfo(0, {.Name = "Popis", .Label = "Název", .Format = {}});
+        sklad.SetFieldInfo(1, {.Name = "EAN", .Label = "Čárový kód", .Format = {}});
         resolver.Add(&zbozi);
         resolver.Add(&sklad);
         band = &report.AddBand(TRpBandKind::Detail, "Detail");

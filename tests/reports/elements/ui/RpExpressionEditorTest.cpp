@@ -23,9 +23,9 @@ protected:
     void SetUp() override
     {
         orbela::reports::RegisterReportFunctions();
-        pokladna.SetFieldInfo(0, {.Name = "Doklad", .Label = "Číslo dokladu"});
-        pokladna.SetFieldInfo(1, {.Name = "CastkaVlastni", .Label = "Částka"});
-        pokladna.SetFieldInfo(2, {.Name = "Smer platby", .Label = "Směr"});
+        pokladna.SetFieldInfo(0, {.Name = "Doklad", .Label = "Číslo dokladu", .Format = {}});
+        pokladna.SetFieldInfo(1, {.Name = "CastkaVlastni", .Label = "Částka", .Format = {}});
+        pokladna.SetFieldInfo(2, {.Name = "Smer platby", .Label = "Směr", .Format = {}});
         resolver.Add(&pokladna);
     }
     TRpMemDataset pokladna{"Pokladna", {"Doklad", "CastkaVlastni", "Smer platby"}};

@@ -292,8 +292,9 @@ TEST_F(ProgramMap, OnlyTheShownPagesPicturesAreHeld)
             EXPECT_EQ(Widget<QLabel>(page.BackgroundName())->pixmap().isNull(), !isShown) << page.Id.toStdString();
             for (const TMapFunction& f : page.Functions) {
                 const bool held = !Widget<QLabel>(page.GreyName(f))->pixmap().isNull();
-                if (!isShown)
+                if (!isShown) {
                     EXPECT_FALSE(held) << page.GreyName(f).toStdString();
+                }
             }
         }
     }

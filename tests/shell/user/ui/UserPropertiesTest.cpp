@@ -71,8 +71,9 @@ TEST_F(UserProperties, EnabledStatesFollowTheRightToManageUsersAndTheEditedUser)
                 enabled << name;
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(w->laOpravneni->isEnabled(), w->cklbOpravneni->isEnabled());
-        if (w->edDisplayName->isEnabled())
+        if (w->edDisplayName->isEnabled()) {
             EXPECT_EQ(w->focusWidget(), w->edDisplayName);
+        }
     }
 }
 

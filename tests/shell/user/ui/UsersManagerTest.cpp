@@ -190,8 +190,9 @@ TEST_F(UsersManager, CancelledLogonBringsThePreviousUserBackSilently)
     AddUser("Eva", "EV", "evino", "", Rights(false));
     for (const bool before : {true, false}) {
         SCOPED_TRACE(before);
-        if (before)
+        if (before) {
             ASSERT_TRUE(CurrentUser.Login("Jan", "heslo"));
+        }
         TfmUzivatele* m = OpenManager();
         m->SelectUser("Eva");
         QString offered;

@@ -242,8 +242,9 @@ TEST_F(WindowKeys, TheActiveChildsOwnLettersComeBeforeTheMenuBar)
                 d.reject();
             });
         Key(c.key, Qt::AltModifier);
-        if (c.window)
+        if (c.window) {
             EXPECT_EQ(opened, QString::fromLatin1(c.window));
+        }
         if (c.menu) {
             EXPECT_EQ(QApplication::activePopupWidget(), fmMain->Menus()->Menu(c.menu));
             Key(Qt::Key_Escape);
@@ -251,8 +252,9 @@ TEST_F(WindowKeys, TheActiveChildsOwnLettersComeBeforeTheMenuBar)
         } else {
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         }
-        if (c.focus)
+        if (c.focus) {
             EXPECT_EQ(QApplication::focusWidget(), c.focus);
+        }
         EXPECT_TRUE(m->SubWindow()->isVisible());
     }
 }
