@@ -308,8 +308,9 @@ TEST(IniFile, AFailedSaveTellsItsOwnCauseAndWritesOnceItIsGone)
         }
         EXPECT_FALSE(ini.UpdateFile());
         EXPECT_TRUE(ini.LastError().contains(QString::fromUtf8(c.Said))) << ini.LastError().toStdString();
-        if (c.Fault != TFault::ForeignLock)
+        if (c.Fault != TFault::ForeignLock) {
             EXPECT_FALSE(ini.LastError().contains(QStringLiteral("uzamčen"))) << ini.LastError().toStdString();
+        }
         EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nA=old\n"));
         fs.Free();
         ASSERT_TRUE(fs.SetReadOnly(false));
