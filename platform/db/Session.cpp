@@ -873,7 +873,12 @@ void TSession::RaiseError(int rc, const QString& context)
         } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
             code = kErrKeyViol;
             msg = QStringLiteral("Hodnota klíčového údaje je již použitá v jiném záznamu.");
+        } else if (rc == SQLITE_CONSTRAINT_TRIGGER) {
+            // A trigger's RAISE says the data's own rule in the words its
+            // author wrote: the user reads it.
+            msg = QStringLiteral("Porušení integrity dat: %1").arg(engineMsg);
         } else {
+            // The engine's text names the constraint and the tables.
             msg = QStringLiteral("Porušení integrity dat.");
         }
         break;

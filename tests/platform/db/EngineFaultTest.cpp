@@ -216,6 +216,38 @@ TEST(EngineFaultHolders, AnOuterCommitAfterAFailureInsideRaisesTheFailure)
     EXPECT_EQ(st.Int64(0), 0);
 }
 
+// A statement the engine refuses is told in the program's words; only a
+// trigger's own text (written for the user, in Czech) is passed on.
+class EngineTexts : public DbFixture {};
+
+TEST_F(EngineTexts, ARefusedStatementIsToldWithoutTheEnginesWords)
+{
+    CreateTable(*db, PeopleDef());
+    const QString s = QLatin1Char('"') + db->SchemaName() + QLatin1Char('"');
+    session->ExecSQL("CREATE TABLE " + s + ".Kladne(x INTEGER CHECK (x > 0))");
+    session->ExecSQL("CREATE TEMP TRIGGER Zaporne BEFORE INSERT ON " + s + ".\"Osoby.DB\""
+                     " WHEN NEW.Castka < 0 BEGIN SELECT RAISE(ABORT, 'Částka nesmí být záporná.'); END");
+    const struct {
+        const char* Sql;
+        const char* Said;
+    } cases[] = {
+        {"INSERT INTO %s.\"Osoby.DB\"(Cislo, Castka) VALUES(1, -5)", "Porušení integrity dat: Částka nesmí být záporná."},
+        {"INSERT INTO %s.Kladne(x) VALUES(-1)", "Porušení integrity dat."},
+        {"INSERT INTO %s.Chybi(x) VALUES(1)", "Tabulka Chybi v souboru dat chybí."},
+        {"SELEC 1", "Chyba databáze (kód 1)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        try {
+            session->ExecSQL(QString::fromUtf8(c.Sql).replace("%s", s));
+            ADD_FAILURE() << "the statement went through";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Said));
+        }
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + s + ".\"Osoby.DB\""), 0);
+}
+
 // A firm's file emptied or overwritten under the running program and then put
 // back is read again at the next command: what the engine read of it while it
 // was gone does not stay until a restart.
