@@ -844,18 +844,30 @@ void TSession::RaiseError(int rc, const QString& context)
     // The engine's own text names internal things (attachment aliases, temporary
     // files) and is English: it goes to the log, the user reads the program's text.
     const QString engineMsg = db_ ? Q(sqlite3_errmsg(db_)) : Q(sqlite3_errstr(rc));
-    qWarning().noquote() << "SQLite error" << rc << engineMsg << (context.isEmpty() ? QString() : QStringLiteral("[%1]").arg(context));
+    // The system's cause of a failing file (other failures leave a stale one).
+    const bool fileFailure = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL;
+    const int systemErrno = db_ && fileFailure ? sqlite3_system_errno(db_) : 0;
+    qWarning().noquote() << "SQLite error" << rc << engineMsg
+                         << (systemErrno ? QStringLiteral("(errno %1)").arg(systemErrno) : QString())
+                         << (context.isEmpty() ? QString() : QStringLiteral("[%1]").arg(context));
     int code = kErrGeneral;
     QString msg;
     // A file that could not be opened or written says more by the system's
     // reason: a read-only folder or medium, a full disk.
     int reason = primary;
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
-        switch (db_ ? sqlite3_system_errno(db_) : 0) {
+        switch (systemErrno) {
         case EROFS:
         case EACCES:
         case EPERM:
             reason = SQLITE_READONLY;
+            break;
+        case EBADF:
+            // A journal the engine could not open for writing (a read-only
+            // folder or medium) it opens for reading only; writing to it
+            // then fails this way.
+            if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE)
+                reason = SQLITE_READONLY;
             break;
         case ENOSPC:
         case EDQUOT:

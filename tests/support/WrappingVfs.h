@@ -4,11 +4,13 @@
 //     test that writes little but often skips them;
 //   - a fault, once armed: then the chosen calls on the chosen kind of file
 //     answer the chosen result code, as a full disk, a failing disk, a
-//     read-only or damaged file or another process's lock would.
+//     read-only or damaged file or another process's lock would, leaving the
+//     system's error number the engine reads with it when one is chosen.
 // It is made the default before any connection opens; one program installs one.
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace orbela::test {
@@ -41,6 +43,7 @@ inline int gCode = SQLITE_OK;
 inline int gFiles = 0;
 inline int gCalls = 0;
 inline int gHits = 0;
+inline int gErrno = 0;
 
 struct TFile {
     sqlite3_file Base;
@@ -55,6 +58,8 @@ inline bool Hit(int flags, int call)
     if (gCode == SQLITE_OK || !(gFiles & flags) || !(gCalls & call))
         return false;
     ++gHits;
+    if (gErrno)
+        errno = gErrno;
     return true;
 }
 
@@ -156,10 +161,12 @@ inline void InstallWrappingVfs(const char* name, TSyncHook sync)
 // The wrapping VFS for faults only.
 inline void InstallFaultVfs() { InstallWrappingVfs("orbela-fault", nullptr); }
 
-// Arms a fault: the calls on the files answer code until DisarmFault.
-inline void ArmFault(int code, int files, int calls)
+// Arms a fault: the calls on the files answer code until DisarmFault; with a
+// system error number, the engine reads that one as the failure's cause.
+inline void ArmFault(int code, int files, int calls, int systemErrno = 0)
 {
     wrapping_vfs::gCode = code;
+    wrapping_vfs::gErrno = systemErrno;
     wrapping_vfs::gFiles = files;
     wrapping_vfs::gCalls = calls;
     wrapping_vfs::gHits = 0;

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace orbela::db::test {
 namespace {
 
@@ -38,15 +40,22 @@ struct TFault {
     int Code;        // what the failing call answers
     int ErrorCode;   // the program's error code expected
     const char* Text;
+    int SystemErrno; // the system's cause the engine reads with it, 0 none
 };
 
 const TFault kFaults[] = {
-    {"FULL", SQLITE_FULL, kErrDiskFull, "Na disku není dost místa."},
-    {"IOERR", SQLITE_IOERR_WRITE, kErrFileAccess, "Soubor databáze nelze číst ani zapisovat (chyba disku)."},
-    {"CANTOPEN", SQLITE_CANTOPEN, kErrFileAccess, "Soubor databáze nelze otevřít."},
-    {"READONLY", SQLITE_READONLY, kErrReadOnly, "Databázi nelze zapisovat (jen pro čtení)."},
-    {"CORRUPT", SQLITE_CORRUPT, kErrCorrupt, "Databázový soubor je poškozen."},
-    {"BUSY", SQLITE_BUSY, kErrLocked, "Data jsou zamčena jiným uživatelem. Zkuste to prosím znovu."},
+    {"FULL", SQLITE_FULL, kErrDiskFull, "Na disku není dost místa.", 0},
+    {"IOERR", SQLITE_IOERR_WRITE, kErrFileAccess, "Soubor databáze nelze číst ani zapisovat (chyba disku).", 0},
+    {"CANTOPEN", SQLITE_CANTOPEN, kErrFileAccess, "Soubor databáze nelze otevřít.", 0},
+    {"READONLY", SQLITE_READONLY, kErrReadOnly, "Databázi nelze zapisovat (jen pro čtení).", 0},
+    {"CORRUPT", SQLITE_CORRUPT, kErrCorrupt, "Databázový soubor je poškozen.", 0},
+    {"BUSY", SQLITE_BUSY, kErrLocked, "Data jsou zamčena jiným uživatelem. Zkuste to prosím znovu.", 0},
+    // A failing write or open whose system cause is known says that cause:
+    // a full disk, a read-only folder (whose journal the engine could only
+    // open for reading, so that writing to it fails on the descriptor).
+    {"IOERR_NOSPACE", SQLITE_IOERR_WRITE, kErrDiskFull, "Na disku není dost místa.", ENOSPC},
+    {"CANTOPEN_DENIED", SQLITE_CANTOPEN, kErrReadOnly, "Databázi nelze zapisovat (jen pro čtení).", EACCES},
+    {"IOERR_READONLY_FOLDER", SQLITE_IOERR_WRITE, kErrReadOnly, "Databázi nelze zapisovat (jen pro čtení).", EBADF},
 };
 
 class EngineFaultTest : public ::testing::TestWithParam<std::tuple<TFault, TPoint>> {
@@ -125,11 +134,11 @@ TEST_P(EngineFaultTest, TheCauseIsToldInCzechAndTheSameSaveWorksOnceTheFaultIsGo
     Type(point == TPoint::Rollback ? 0 : 7);
     try {
         if (point == TPoint::Post || point == TPoint::Rollback) {
-            ArmFault(fault.Code, files, calls);
+            ArmFault(fault.Code, files, calls, fault.SystemErrno);
             table->Post();
         } else {
             table->Post();
-            ArmFault(fault.Code, files, calls);
+            ArmFault(fault.Code, files, calls, fault.SystemErrno);
             db->Commit();
         }
         FAIL() << "the save went through a fault";
