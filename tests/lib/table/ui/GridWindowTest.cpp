@@ -3,6 +3,7 @@
 // hold the dataset's neighbouring records in order, with their values as the
 // files hold them now, and the current record on the highlighted row.
 #include "lib/support/GridFormFixture.h"
+#include "platform/db/DBError.h"
 
 #include <QApplication>
 #include <QLineEdit>
