@@ -349,7 +349,7 @@ bool MakeBackup(const TAreaRoots& roots, const TBackupOptions& options, const TB
         if (!temp.Claim(folder, base))
             throw TBackupError(QStringLiteral("Archiv nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
         {
-            zip::TZipWriter writer(temp.Path());
+            zip::TZipWriter writer(temp.Path(), target);
             writer.SetComment(options.Comment);
             writer.SetLevel(std::clamp(options.Level, 1, 9));
             writer.SetCallbacks({[&](double fraction) {

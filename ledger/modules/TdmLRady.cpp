@@ -10,6 +10,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/utils/TextUtils.h"
+#include "platform/db/DBError.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 
@@ -141,9 +142,11 @@ bool TdmL::IncPristiCislo(const QString& rada, const QString& cislo)
         database->Commit();
     } catch (const db::EDBEngineError& e) {
         database->Rollback();
-        // A locked or busy file has rolled the whole save back: the caller
-        // saves it again, the raise with it.
-        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+        // A failure of the file (locked, busy, full, read-only, damaged) is
+        // the save's own: the number was not raised because nothing could be
+        // written, and nothing is to be set by hand. The save fails with its
+        // cause (a locked file's retry saves it again, the raise with it).
+        if (db::IsFileError(e))
             throw;
         return fail(failed);
     } catch (const db::EDeferredQuestion&) {

@@ -4,6 +4,7 @@
 #include "ledger/rules/Totals.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/Rounding.h"
+#include "platform/db/DBError.h"
 #include "platform/db/Session.h"
 
 namespace orbela::ledger {
@@ -25,9 +26,10 @@ bool Posting(data::TdmAbs& module, const QString& caption, F&& write)
     } catch (const db::EDeferredQuestion&) {
         throw;
     } catch (const db::EDBEngineError& e) {
-        // A locked or busy file has rolled the whole save back: the caller
+        // A failure of the file (locked, busy, full, read-only, damaged) is
+        // the save's own, told once with its cause: a locked file's retry
         // saves again, the journal row with it.
-        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+        if (db::IsFileError(e))
             throw;
     } catch (const std::exception&) {
     }

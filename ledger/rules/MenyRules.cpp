@@ -171,9 +171,9 @@ bool TdmL::PrepocetMeny(const QString& mena, double mnozstvi, double kurz, doubl
         prepocteno = converted;
         return true;
     } catch (const db::EDBEngineError& e) {
-        // A file held by another station is no fault of the currency list: the
-        // caller's box says so and the user tries again.
-        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+        // A file held by another station, or one that cannot be read, is no
+        // fault of the currency list: the caller's box says so.
+        if (db::IsFileError(e))
             throw;
         chyba = failed;
         return false;

@@ -14,6 +14,7 @@
 #include "lib/table/FTable.h"
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/DBError.h"
 #include "platform/db/QuietRestore.h"
 #include "platform/db/Session.h"
 #include "shell/common/Kumulace.h"
@@ -804,10 +805,11 @@ void TRulesBinding::RunCumulations(bool remove, const TFirmValues& firm)
         database.Rollback();
         throw;
     } catch (const db::EDBEngineError& e) {
-        // A locked or busy file has rolled the whole save back already: the
-        // caller's retry saves it again, totals and all.
+        // A failure of the file (locked, busy, full, read-only, damaged) is
+        // the save's own failure: told once, by the save, with its cause; a
+        // locked file's retry saves it again, totals and all.
         database.Rollback();
-        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+        if (db::IsFileError(e))
             throw;
         SaveWithoutTotals();
     } catch (const std::exception&) {

@@ -5,6 +5,8 @@
 #include "platform/db/Field.h"
 #include "platform/ui/ErrorGuard.h"
 
+#include <exception>
+
 namespace orbela::sys {
 
 namespace {
@@ -53,7 +55,9 @@ int ErrorBox(const QString& context, const QString& text, int buttons)
 
 bool ErrorBoxOf(const std::exception& e, const QString& context)
 {
-    if (dynamic_cast<const db::EAbort*>(&e))
+    // The silent abort, and an error told already (a window that could not be
+    // made), show nothing more.
+    if (dynamic_cast<const db::EAbort*>(&e) || ui::WasReported(std::current_exception()))
         return false;
     ErrorBox(context, ui::ErrorText(e));
     return true;

@@ -31,8 +31,8 @@ QString AppCaption(const QString& context);
 int WarningBox(const QString& context, const QString& text, int buttons = MB_OK);
 int ErrorBox(const QString& context, const QString& text, int buttons = MB_OK);
 // The error box of a caught error, with its message; nothing for the silent
-// abort (an operation refused on purpose has said why, if at all). Answers
-// whether a box was shown.
+// abort (an operation refused on purpose has said why, if at all) nor for an
+// error told already (ui::WasReported). Answers whether a box was shown.
 bool ErrorBoxOf(const std::exception& e, const QString& context = QString());
 int InfoBox(const QString& context, const QString& text, int buttons = MB_OK);
 int QuestionBox(const QString& context, const QString& text, int buttons = MB_YESNO);

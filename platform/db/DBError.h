@@ -27,6 +27,7 @@ inline constexpr int kErrBusy = 10243;          // file held by another process
 inline constexpr int kErrReadOnly = 10763;      // file or database is read-only
 inline constexpr int kErrDiskFull = 8450;       // no space left on the disk
 inline constexpr int kErrCorrupt = 8961;        // damaged database file
+inline constexpr int kErrFileAccess = 8449;     // the file could not be opened, read or written
 inline constexpr int kErrRecordNotFound = 8705; // the record was deleted meanwhile
 inline constexpr int kErrGeneral = 13059;       // any other engine failure
 
@@ -75,6 +76,21 @@ inline bool IsLockedError(const std::exception& e)
 {
     auto* engine = dynamic_cast<const EDBEngineError*>(&e);
     return engine && (engine->HasCode(kErrLocked) || engine->HasCode(kErrBusy));
+}
+
+// Whether the error is the file's rather than the values': a locked or busy
+// file, a read-only, full, damaged or failing one. A step that meets it fails
+// the whole operation it is part of (nothing of it may be kept or asked about
+// as the step's own failure); the operation may succeed once the file is sound.
+inline bool IsFileError(const std::exception& e)
+{
+    auto* engine = dynamic_cast<const EDBEngineError*>(&e);
+    if (!engine)
+        return false;
+    for (int code : {kErrLocked, kErrBusy, kErrReadOnly, kErrDiskFull, kErrCorrupt, kErrFileAccess})
+        if (engine->HasCode(code))
+            return true;
+    return false;
 }
 
 class EDBInternalError : public std::logic_error {

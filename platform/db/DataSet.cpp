@@ -1268,8 +1268,45 @@ void TDataSet::InternalInsert(bool append)
         eof_ = false;
     }
     state_ = TDataSetState::dsInsert;
-    DataEvent(TDataEvent::deUpdateState);
-    DataEvent(TDataEvent::deDataSetChange);
+    // A new record that fails before it is offered (a control that cannot show
+    // it, a handler of the new record) is cancelled quietly, back on the former
+    // record: no empty record stays shown in insert.
+    auto giveUp = [&](int generation) {
+        if (state_ != TDataSetState::dsInsert || generation != editGeneration_)
+            return;
+        auto backToFormer = [&] {
+            appendLastPending_ = false;
+            cur_ = beforeInsert_;
+            empty_ = beforeInsertEmpty_;
+            bof_ = bof;
+            eof_ = eof;
+        };
+        try {
+            if (append)
+                BackToLastAfterAppend();
+            else
+                backToFormer();
+        } catch (...) {
+            backToFormer(); // the last record could not be read: stand on the former one
+        }
+        modified_ = false;
+        state_ = TDataSetState::dsBrowse;
+        try {
+            DataEvent(TDataEvent::deUpdateState);
+            DataEvent(TDataEvent::deDataSetChange);
+        } catch (...) {
+            // The insert's own failure is the one reported; the controls read
+            // what they lack at their next move.
+        }
+    };
+    const int offered = editGeneration_;
+    try {
+        DataEvent(TDataEvent::deUpdateState);
+        DataEvent(TDataEvent::deDataSetChange);
+    } catch (...) {
+        giveUp(offered);
+        throw;
+    }
     if (state_ != TDataSetState::dsInsert)
         return; // a data link cancelled the new record
     // A data link may have cancelled and inserted again from that notification
@@ -1282,20 +1319,7 @@ void TDataSet::InternalInsert(bool append)
         if (AutoCalcFields)
             CalculateFields(cur_);
     } catch (...) {
-        // A failed new record is cancelled quietly, back on the former record.
-        if (state_ == TDataSetState::dsInsert && generation == editGeneration_) {
-            if (append) {
-                BackToLastAfterAppend();
-            } else {
-                cur_ = beforeInsert_;
-                empty_ = beforeInsertEmpty_;
-                bof_ = bof;
-                eof_ = eof;
-            }
-            modified_ = false;
-            SetState(TDataSetState::dsBrowse);
-            DataEvent(TDataEvent::deDataSetChange);
-        }
+        giveUp(generation);
         throw;
     }
     modified_ = false;

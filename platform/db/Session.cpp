@@ -2,9 +2,11 @@
 
 #include "platform/db/Collation.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -73,6 +75,8 @@ bool AnyTransactionOpen() { return gOpenTransactions.load() > 0; }
 TStmt::TStmt(TSession& session, const QString& sql) : session_(session), sql_(sql)
 {
     session_.CheckOwner();
+    if (session_.reattach_)
+        session_.ReattachFiles();
     stmt_ = session_.AcquireStmt(sql);
     sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1); // count this use only
     ++session_.statementsRun_;
@@ -190,10 +194,15 @@ sqlite3* TSession::OpenConnection(const QString& mainFile, const TSessionOptions
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              options.Vfs.isEmpty() ? nullptr : vfs.constData());
     if (rc != SQLITE_OK) {
-        QString msg = db ? Q(sqlite3_errmsg(db)) : Q(sqlite3_errstr(rc));
+        qWarning().noquote() << "SQLite error" << rc << (db ? Q(sqlite3_errmsg(db)) : Q(sqlite3_errstr(rc))) << mainFile;
         sqlite3_close_v2(db);
-        throw EDBEngineError(kErrGeneral, QStringLiteral("Nelze otevřít databázi %1: %2")
-                                              .arg(mainFile, msg), rc);
+        const bool full = (rc & 0xFF) == SQLITE_FULL;
+        throw EDBEngineError(full ? kErrDiskFull : kErrFileAccess,
+                             QStringLiteral("Nelze otevřít databázi %1: %2")
+                                 .arg(QDir::toNativeSeparators(mainFile),
+                                      full ? QStringLiteral("na disku není dost místa.")
+                                           : QStringLiteral("soubor nelze otevřít ani vytvořit.")),
+                             rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, options.BusyTimeoutMs);
@@ -521,6 +530,62 @@ void TSession::DetachNow(TAttachment* a)
                        attachments_.end());
 }
 
+void TSession::ReattachFiles()
+{
+    // Savepoints armed but not begun hold nothing of the engine's yet.
+    if (!sqlite3_get_autocommit(db_)
+        || std::any_of(stack_.begin(), stack_.end(), [](const TSavepoint& s) { return s.Materialized; }))
+        return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st))
+            return;
+    reattach_ = false;
+    // Cached statements refer to the schemas: they are prepared again.
+    for (auto& e : stmtCache_)
+        sqlite3_finalize(e.second);
+    stmtCache_.clear();
+    int failed = SQLITE_OK;
+    for (auto& a : attachments_) {
+        const QByteArray schema = a->Schema.toUtf8();
+        const QByteArray quoted = QuoteIdent(a->Schema).toUtf8();
+        int rc = SQLITE_OK;
+        // A file whose attaching failed last time is attached only.
+        if (sqlite3_db_filename(db_, schema.constData()))
+            rc = sqlite3_exec(db_, QByteArray("DETACH DATABASE " + quoted).constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            rc = sqlite3_prepare_v2(db_, QByteArray("ATTACH DATABASE ? AS " + quoted).constData(), -1, &st, nullptr);
+            if (rc == SQLITE_OK) {
+                const QByteArray path = a->Path.toUtf8();
+                sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            }
+            sqlite3_finalize(st);
+        }
+        if (rc == SQLITE_OK) {
+            try {
+                ApplyFilePragmas(a->Schema);
+            } catch (const std::exception&) {
+                // Still damaged: the statement that reads it says so.
+                reattach_ = true;
+            }
+            continue;
+        }
+        qWarning().noquote() << "file not attached again:" << a->Path << Q(sqlite3_errmsg(db_));
+        reattach_ = true;
+        if (failed == SQLITE_OK)
+            failed = sqlite3_extended_errcode(db_);
+    }
+    defCache_.clear();
+    ++generation_;
+    for (auto& [key, stamp] : tableGen_)
+        ++stamp;
+    // A file that cannot be attached now is tried again at the next statement;
+    // this one fails with its cause rather than with a table gone missing.
+    if (failed != SQLITE_OK)
+        RaiseError(failed, QStringLiteral("ATTACH"));
+}
+
 void TSession::FlushPendingDetaches()
 {
     auto pending = std::move(pendingDetach_);
@@ -574,6 +639,9 @@ void TSession::ExecSQL(const QString& sql, const QVariantList& params)
 
 void TSession::BeforeWrite()
 {
+    // No write goes onto what the engine kept of a file it has to read afresh.
+    if (reattach_)
+        ReattachFiles();
     for (size_t i = 0; i < stack_.size(); ++i) {
         auto& sp = stack_[i];
         if (!sp.Materialized) {
@@ -636,18 +704,31 @@ void TSession::ReleaseSavepoint(int id)
 {
     CheckOwner();
     int i = TopIndexOf(id);
-    if (i < 0)
+    if (i < 0) {
+        // Its work was rolled back by a failure met meanwhile: it cannot commit.
+        if (TakeLost(id))
+            throw EDBEngineError(lostCause_);
         return;
+    }
+    if (stack_[size_t(i)].Materialized && EngineRolledBack()) {
+        // The engine rolled the transaction back under a failure the caller did
+        // not pass on: nothing of it can be committed.
+        std::vector<TDBErrorEntry> cause{{kErrGeneral, QStringLiteral("Změny nebyly uloženy: transakce byla odvolána."), 0}};
+        ForceRollbackAll(&cause);
+        TakeLost(id);
+        throw EDBEngineError(cause);
+    }
     if (i != int(stack_.size()) - 1)
         throw EDBInternalError(QStringLiteral("Transakce se neuzavírají v opačném pořadí, než byly zahájeny."));
     TSavepoint sp = stack_.back();
     if (sp.Materialized) {
         try {
             ExecCached(QStringLiteral("RELEASE ") + SpName(stack_.size() - 1));
-        } catch (const EDBEngineError&) {
+        } catch (const EDBEngineError& e) {
             // A failed commit (busy, disk full): the savepoint is still open; roll the
             // whole transaction back so nothing half-done stays behind.
-            ForceRollbackAll();
+            if (!stack_.empty())
+                ForceRollbackAll(&e.Entries());
             throw;
         }
         stack_.pop_back();
@@ -663,8 +744,16 @@ void TSession::RollbackSavepoint(int id, bool unwindNested)
 {
     CheckOwner();
     int i = TopIndexOf(id);
-    if (i < 0)
+    if (i < 0) {
+        TakeLost(id); // already rolled back by a failure
         return;
+    }
+    if (EngineRolledBack()) {
+        // The engine rolled the whole transaction back itself (disk full, I/O
+        // error, read-only file): ROLLBACK TO would only fail and hide the cause.
+        ForceRollbackAll();
+        return;
+    }
     if (unwindNested) {
         // Drop the savepoints above it; ROLLBACK TO below undoes their work as well.
         bool anyMaterialized = false;
@@ -697,7 +786,11 @@ void TSession::RollbackSavepoint(int id, bool unwindNested)
         // cached since may describe tables that no longer exist.
         defCache_.clear();
         if (rc != SQLITE_OK) {
+            // A rollback that failed half way may leave pages of the undone
+            // work in the engine's cache, even once the whole transaction is
+            // rolled back: the files are read afresh before the next statement.
             ForceRollbackAll();
+            reattach_ = true;
             RaiseError(rc, QStringLiteral("ROLLBACK TO ") + name);
         }
     } else {
@@ -707,10 +800,38 @@ void TSession::RollbackSavepoint(int id, bool unwindNested)
         FlushPendingDetaches();
 }
 
-void TSession::ForceRollbackAll()
+bool TSession::EngineRolledBack() const
 {
-    if (!sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return sqlite3_get_autocommit(db_)
+           && std::any_of(stack_.begin(), stack_.end(), [](const TSavepoint& s) { return s.Materialized; });
+}
+
+bool TSession::TakeLost(int id)
+{
+    auto it = std::find(lost_.begin(), lost_.end(), id);
+    if (it == lost_.end())
+        return false;
+    lost_.erase(it);
+    return true;
+}
+
+void TSession::ForceRollbackAll(const std::vector<TDBErrorEntry>* cause)
+{
+    if (!sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // The engine could not undo the transaction in its cache (its journal
+        // unreadable): what it holds cannot be trusted. The files are attached
+        // anew before the next statement, and their journals undo it there.
+        qWarning().noquote() << "SQLite rollback failed:" << Q(sqlite3_errmsg(db_));
+        reattach_ = true;
+    }
+    if (cause) {
+        for (const TSavepoint& sp : stack_)
+            lost_.push_back(sp.Id);
+        lostCause_ = *cause;
+        // Holders that never end their savepoint must not make the list grow.
+        if (lost_.size() > 64)
+            lost_.erase(lost_.begin(), lost_.end() - 64);
+    }
     stack_.clear();
     UpdateOpenCount();
     ++generation_;
@@ -720,10 +841,43 @@ void TSession::ForceRollbackAll()
 void TSession::RaiseError(int rc, const QString& context)
 {
     const int primary = rc & 0xFF;
-    QString engineMsg = db_ ? Q(sqlite3_errmsg(db_)) : Q(sqlite3_errstr(rc));
+    // The engine's own text names internal things (attachment aliases, temporary
+    // files) and is English: it goes to the log, the user reads the program's text.
+    const QString engineMsg = db_ ? Q(sqlite3_errmsg(db_)) : Q(sqlite3_errstr(rc));
+    // The system's cause of a failing file (other failures leave a stale one).
+    const bool fileFailure = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL;
+    const int systemErrno = db_ && fileFailure ? sqlite3_system_errno(db_) : 0;
+    qWarning().noquote() << "SQLite error" << rc << engineMsg
+                         << (systemErrno ? QStringLiteral("(errno %1)").arg(systemErrno) : QString())
+                         << (context.isEmpty() ? QString() : QStringLiteral("[%1]").arg(context));
     int code = kErrGeneral;
     QString msg;
-    switch (primary) {
+    // A file that could not be opened or written says more by the system's
+    // reason: a read-only folder or medium, a full disk.
+    int reason = primary;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+        switch (systemErrno) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            reason = SQLITE_READONLY;
+            break;
+        case EBADF:
+            // A journal the engine could not open for writing (a read-only
+            // folder or medium) it opens for reading only; writing to it
+            // then fails this way.
+            if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE)
+                reason = SQLITE_READONLY;
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            reason = SQLITE_FULL;
+            break;
+        default:
+            break;
+        }
+    }
+    switch (reason) {
     case SQLITE_CONSTRAINT:
         if (rc == SQLITE_CONSTRAINT_NOTNULL) {
             code = kErrRequired;
@@ -731,18 +885,19 @@ void TSession::RaiseError(int rc, const QString& context)
         } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
             code = kErrKeyViol;
             msg = QStringLiteral("Hodnota klíčového údaje je již použitá v jiném záznamu.");
-        } else {
+        } else if (rc == SQLITE_CONSTRAINT_TRIGGER) {
+            // A trigger's RAISE says the data's own rule in the words its
+            // author wrote: the user reads it.
             msg = QStringLiteral("Porušení integrity dat: %1").arg(engineMsg);
+        } else {
+            // The engine's text names the constraint and the tables.
+            msg = QStringLiteral("Porušení integrity dat.");
         }
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         code = kErrLocked;
         msg = QStringLiteral("Data jsou zamčena jiným uživatelem. Zkuste to prosím znovu.");
-        // Inside a transaction a busy file leaves it unusable: roll everything back
-        // and let the caller ask whether to try again.
-        if (!stack_.empty() || !sqlite3_get_autocommit(db_))
-            ForceRollbackAll();
         break;
     case SQLITE_READONLY:
     case SQLITE_PERM:
@@ -758,20 +913,51 @@ void TSession::RaiseError(int rc, const QString& context)
     case SQLITE_NOTADB:
         code = kErrCorrupt;
         msg = QStringLiteral("Databázový soubor je poškozen.");
+        reattach_ = true;
         break;
     case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
-        code = primary == SQLITE_IOERR && rc == SQLITE_IOERR_NOMEM ? kErrGeneral : kErrGeneral;
-        msg = QStringLiteral("Chyba při práci se souborem databáze: %1").arg(engineMsg);
+        code = kErrFileAccess;
+        msg = QStringLiteral("Soubor databáze nelze otevřít.");
         break;
-    default:
-        msg = QStringLiteral("Chyba databáze: %1").arg(engineMsg);
+    case SQLITE_NOMEM:
+        msg = QStringLiteral("Pro práci s databází není dost paměti.");
+        break;
+    case SQLITE_IOERR:
+        if (rc == SQLITE_IOERR_NOMEM) {
+            msg = QStringLiteral("Pro práci s databází není dost paměti.");
+        } else {
+            code = kErrFileAccess;
+            msg = QStringLiteral("Soubor databáze nelze číst ani zapisovat (chyba disku).");
+        }
+        break;
+    default: {
+        static const QLatin1String noTable("no such table: ");
+        if (engineMsg.startsWith(noTable)) {
+            // The table's own name, without the attachment's alias.
+            QString table = engineMsg.mid(noTable.size());
+            table.remove(QRegularExpression(QStringLiteral("^f\\d+\\.")));
+            msg = QStringLiteral("Tabulka %1 v souboru dat chybí.").arg(table);
+            // A file emptied under the program reads without its tables until
+            // it is attached again, also once its content is back.
+            reattach_ = true;
+        } else {
+            msg = QStringLiteral("Chyba databáze (kód %1).").arg(rc);
+        }
+    }
     }
     std::vector<TDBErrorEntry> entries{{code, msg, rc}};
     if (primary == SQLITE_BUSY)
         entries.push_back({kErrBusy, QStringLiteral("Soubor databáze používá jiný proces."), rc});
-    if (!context.isEmpty() && code == kErrGeneral)
-        entries.push_back({kErrGeneral, context, rc});
+    // Inside a transaction a busy file leaves it unusable: roll everything back
+    // and let the caller ask whether to try again. A full disk, an I/O error or
+    // a read-only file may have made the engine roll it back already: the
+    // savepoints are gone, and what their holders do next must know it.
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        if (!stack_.empty() || !sqlite3_get_autocommit(db_))
+            ForceRollbackAll(&entries);
+    } else if (EngineRolledBack()) {
+        ForceRollbackAll(&entries);
+    }
     throw EDBEngineError(std::move(entries));
 }
 
@@ -904,9 +1090,15 @@ void TDatabase::StartTransaction()
 void TDatabase::Commit()
 {
     session_.CheckOwner();
-    // Drop savepoints already gone by a forced rollback.
-    while (!ownSavepoints_.empty() && !session_.SavepointAlive(ownSavepoints_.back()))
+    // Savepoints already gone by a forced rollback: the failure that rolled
+    // them back is this commit's failure.
+    bool lost = false;
+    while (!ownSavepoints_.empty() && !session_.SavepointAlive(ownSavepoints_.back())) {
+        lost = session_.TakeLost(ownSavepoints_.back()) || lost;
         ownSavepoints_.pop_back();
+    }
+    if (lost)
+        throw EDBEngineError(session_.lostCause_);
     if (ownSavepoints_.empty())
         throw EDBInternalError(QStringLiteral("Databáze %1 nemá otevřenou transakci.").arg(name_));
     int id = ownSavepoints_.back();
@@ -919,8 +1111,10 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     session_.CheckOwner();
-    while (!ownSavepoints_.empty() && !session_.SavepointAlive(ownSavepoints_.back()))
+    while (!ownSavepoints_.empty() && !session_.SavepointAlive(ownSavepoints_.back())) {
+        session_.TakeLost(ownSavepoints_.back());
         ownSavepoints_.pop_back();
+    }
     if (ownSavepoints_.empty())
         return; // already rolled back (a busy database rolls back everything)
     int id = ownSavepoints_.back();

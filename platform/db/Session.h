@@ -290,7 +290,22 @@ private:
     void FlushPendingDetaches();
     void ApplyFilePragmas(const QString& schema);
     void CheckCollationVersion(const QString& schema);
-    void ForceRollbackAll();
+    // Rolls the whole transaction back and empties the stack. With a cause, the
+    // savepoints dropped are remembered as lost: committing one later raises
+    // the cause (its work is gone), rolling one back is quiet.
+    void ForceRollbackAll(const std::vector<TDBErrorEntry>* cause = nullptr);
+    // Whether the engine has already rolled the open transaction back by itself
+    // (a full disk, an I/O error, a read-only file).
+    bool EngineRolledBack() const;
+    // Forgets a lost savepoint; answers whether it was one.
+    bool TakeLost(int id);
+    // Attaches the files again after one was found damaged or without its
+    // tables: the engine keeps what it read of a file (its schema, its
+    // header) until the file is attached anew, so a file put back in place
+    // under the running program would still read as damaged. Runs at the next
+    // statement with nothing open; a statement still running defers it.
+    void ReattachFiles();
+    bool reattach_ = false;
     void UpdateOpenCount();
     void ExecRaw(const char* sql);
     static int OnCommit(void* session);
@@ -313,6 +328,8 @@ private:
     std::vector<TAttachment*> pendingDetach_;
     std::vector<TDatabase*> databases_;
     std::vector<TSavepoint> stack_;
+    std::vector<int> lost_;                  // savepoints a failure rolled back under their holders
+    std::vector<TDBErrorEntry> lostCause_;   // that failure
     int nextSavepoint_ = 1;
     int nextSchema_ = 1;
     quint64 generation_ = 1;

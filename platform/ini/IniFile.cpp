@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QtDebug>
 #include <QStringList>
@@ -89,7 +90,7 @@ bool TIniFile::Load(std::vector<Section>& into, QString* error) const
         return true;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = QStringLiteral("Soubor %1 nelze číst: %2.").arg(fileName_, file::FileErrorText(f));
         return false;
     }
     into = Parse(f.readAll());
@@ -339,6 +340,23 @@ void ForgetSeals()
     gSeals.clear();
 }
 
+QString TIniFile::LockFailureText(int error, const QString& folder) const
+{
+    switch (QLockFile::LockError(error)) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("Soubor %1 je uzamčen jiným procesem.").arg(fileName_);
+    case QLockFile::PermissionError:
+        return QStringLiteral("Do složky %1 nelze zapisovat.").arg(folder);
+    default:
+        break;
+    }
+    // The lock's own file could not be written: most often a full disk.
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() < kLowSpaceBytes)
+        return QStringLiteral("Soubor %1 nelze zapsat: na disku není dost místa.").arg(fileName_);
+    return QStringLiteral("Soubor %1 nelze zapsat: zámek souboru nelze vytvořit.").arg(fileName_);
+}
+
 bool TIniFile::UpdateFile()
 {
     if (journal_.empty())
@@ -363,7 +381,7 @@ bool TIniFile::UpdateFile()
     QLockFile lock(fileName_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(lockTimeoutMs_)) {
-        lastError_ = QStringLiteral("Soubor %1 je uzamčen jiným procesem.").arg(fileName_);
+        lastError_ = LockFailureText(lock.error(), fi.absolutePath());
         return false;
     }
     // Apply our changes to what is on disk now, so that keys another process
@@ -377,7 +395,7 @@ bool TIniFile::UpdateFile()
     for (const Op& op : journal_)
         Apply(fresh, op);
     if (!file::WriteFileReplacing(fileName_, Serialize(fresh), &error)) {
-        lastError_ = error;
+        lastError_ = QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(fileName_, error);
         return false;
     }
     doc_ = std::move(fresh);

@@ -69,6 +69,10 @@ private:
     static bool SameContent(const std::vector<Section>& a, const std::vector<Section>& b);
     bool Load(std::vector<Section>& into, QString* error) const;
     void Record(Op op);
+    // Why the file's lock was not had (a QLockFile::LockError): another
+    // process's lock, a folder that refuses it, a full disk.
+    QString LockFailureText(int error, const QString& folder) const;
+    static constexpr qint64 kLowSpaceBytes = 64 * 1024;
 
     QString fileName_;
     std::vector<Section> doc_;

@@ -5,12 +5,19 @@
 
 #include <QTextStream>
 
+#include <algorithm>
+#include <iterator>
+
 namespace orbela::ui {
 
 namespace {
 
 QString g_caption = QStringLiteral("Orbela");
 int g_boxesOpen = 0;
+// The last errors told already: a few, since one is raised again through a
+// handful of frames at most before it is reported.
+std::exception_ptr g_reported[4];
+int g_nextReported = 0;
 
 void Log(const QString& text) noexcept
 {
@@ -45,6 +52,19 @@ bool IsSilentAbort(std::exception_ptr error) noexcept
     return false;
 }
 
+void MarkReported(std::exception_ptr error) noexcept
+{
+    if (!error || WasReported(error))
+        return;
+    g_reported[g_nextReported] = error;
+    g_nextReported = (g_nextReported + 1) % int(std::size(g_reported));
+}
+
+bool WasReported(std::exception_ptr error) noexcept
+{
+    return error && std::find(std::begin(g_reported), std::end(g_reported), error) != std::end(g_reported);
+}
+
 void ReportError(std::exception_ptr error) noexcept
 {
     if (!error || IsSilentAbort(error))
@@ -58,7 +78,7 @@ void ReportError(std::exception_ptr error) noexcept
         } catch (...) {
             text = QStringLiteral("Nastala neznámá chyba programu.");
         }
-        if (g_boxesOpen > 0) {
+        if (g_boxesOpen > 0 || WasReported(error)) {
             Log(text);
             return;
         }

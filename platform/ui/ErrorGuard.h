@@ -25,6 +25,13 @@ bool IsSilentAbort(std::exception_ptr error) noexcept;
 // throws.
 void ReportError(std::exception_ptr error) noexcept;
 
+// Marks an error as told to the user already (a window's construction shows
+// its own box and raises the error again, so that its callers stop): the
+// boxes of ReportError and the callers' own pass over it, and it goes only to
+// the log.
+void MarkReported(std::exception_ptr error) noexcept;
+bool WasReported(std::exception_ptr error) noexcept;
+
 // Runs code that Qt calls, reporting its error as above. Answers whether it
 // ran without one.
 bool RunFromQt(const std::function<void()>& f) noexcept;

@@ -1,10 +1,13 @@
 #include "platform/zip/Zip.h"
 
+#include "platform/file/SaveFile.h"
 #include "platform/text/CodePage.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -17,8 +20,8 @@ namespace orbela::zip {
 
 namespace {
 
-// The reason of a library error in Czech: the library's own (English) text
-// follows in brackets, for whoever has to look further.
+// The reason of a library error in Czech. The library's own text is English
+// and may name its temporary file in place of the archive: it goes to the log.
 QString ErrorText(zip_error_t* error)
 {
     static const struct {
@@ -37,7 +40,7 @@ QString ErrorText(zip_error_t* error)
         {ZIP_ER_EXISTS, "soubor již existuje"},
         {ZIP_ER_OPEN, "soubor nelze otevřít"},
         {ZIP_ER_TMPOPEN, "dočasný soubor nelze vytvořit"},
-        {ZIP_ER_ZLIB, "chyba komprese"},
+        {ZIP_ER_ZLIB, "komprimovaná data jsou poškozená"},
         {ZIP_ER_MEMORY, "nedostatek paměti"},
         {ZIP_ER_CHANGED, "položka byla změněna"},
         {ZIP_ER_COMPNOTSUPP, "nepodporovaná metoda komprese"},
@@ -59,16 +62,42 @@ QString ErrorText(zip_error_t* error)
         {ZIP_ER_CANCELLED, "operace byla přerušena"},
     };
     const int code = zip_error_code_zip(error);
-    const QString library = QString::fromUtf8(zip_error_strerror(error));
+    qWarning().noquote() << "libzip:" << QString::fromUtf8(zip_error_strerror(error));
+    // A failure of the system says more than the library's step that met it.
+    if (zip_error_system_type(error) == ZIP_ET_SYS) {
+        switch (zip_error_code_system(error)) {
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("na disku není dost místa");
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("do složky nelze zapisovat");
+        case EIO:
+            return QStringLiteral("chyba disku");
+        default:
+            break;
+        }
+    }
     for (const auto& r : reasons)
         if (r.code == code)
-            return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(r.reason), library);
-    return QStringLiteral("chyba knihovny ZIP (%1)").arg(library);
+            return QString::fromUtf8(r.reason);
+    return QStringLiteral("chyba knihovny ZIP (%1)").arg(code);
 }
 
 QString ArchiveError(zip_t* za)
 {
     return ErrorText(zip_get_error(za));
+}
+
+// Whether the file begins with a zip entry's header (or a split archive's mark).
+bool StartsAsArchive(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(4);
+    return head == QByteArray("PK\x03\x04", 4) || head == QByteArray("PK\x07\x08", 4);
 }
 
 bool IsUtf8(const QByteArray& bytes)
@@ -146,7 +175,8 @@ bool TZipEntry::IsDirectory() const
 // ---------------------------------------------------------------------------
 // writing
 
-TZipWriter::TZipWriter(const QString& path) : path_(path)
+TZipWriter::TZipWriter(const QString& path, const QString& shownPath)
+    : path_(path), shown_(shownPath.isEmpty() ? path : shownPath)
 {
     int code = 0;
     za_ = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -155,7 +185,7 @@ TZipWriter::TZipWriter(const QString& path) : path_(path)
         zip_error_init_with_code(&error, code);
         const QString reason = ErrorText(&error);
         zip_error_fini(&error);
-        throw EZipError(QStringLiteral("Archiv %1 nelze založit: %2").arg(QDir::toNativeSeparators(path), reason));
+        throw EZipError(QStringLiteral("Archiv %1 nelze založit: %2.").arg(QDir::toNativeSeparators(shown_), reason));
     }
 }
 
@@ -238,7 +268,7 @@ void TZipWriter::Commit()
     za_ = nullptr;
     if (cancelled)
         throw EZipCancelled();
-    throw EZipError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(path_), reason));
+    throw EZipError(QStringLiteral("Archiv %1 nelze zapsat: %2.").arg(QDir::toNativeSeparators(shown_), reason));
 }
 
 // ---------------------------------------------------------------------------
@@ -359,7 +389,7 @@ TZipReader::TZipReader(const QString& path) : path_(path)
     for (const QString& f : files_) {
         auto file = std::make_unique<QFile>(f);
         if (!file->open(QIODevice::ReadOnly))
-            throw EZipError(QStringLiteral("Soubor %1 nelze číst: %2").arg(QDir::toNativeSeparators(f), file->errorString()));
+            throw EZipError(QStringLiteral("Soubor %1 nelze číst: %2.").arg(QDir::toNativeSeparators(f), file::FileErrorText(*file)));
         source->starts.push_back(source->total);
         source->total += file->size();
         source->open.push_back(std::move(file));
@@ -381,6 +411,11 @@ TZipReader::TZipReader(const QString& path) : path_(path)
         const int code = zip_error_code_zip(&error);
         reason_ = ErrorText(&error);
         status_ = code == ZIP_ER_NOZIP ? TOpen::Incomplete : TOpen::Damaged;
+        // A file that begins as an archive but has no end of its directory is
+        // the start of a volume set whose next piece is missing.
+        if (status_ == TOpen::Incomplete && StartsAsArchive(files_.front()))
+            reason_ = QStringLiteral("chybí další část archivu (soubor %1)")
+                          .arg(QDir::toNativeSeparators(VolumeName(path, int(files_.size()) + 1)));
         zip_error_fini(&error);
         return;
     }
@@ -485,8 +520,11 @@ void TZipReader::Extract(qint64 index, QIODevice& out, quint64 maxSize, const st
         done += quint64(n);
         if (done > maxSize || done > e.Size)
             throw damaged(QStringLiteral("obsahuje více dat, než udává"));
-        if (out.write(buffer.constData(), n) != n)
-            throw EZipError(QStringLiteral("Položku %1 nelze zapsat: %2").arg(e.Name, out.errorString()));
+        if (out.write(buffer.constData(), n) != n) {
+            auto* device = qobject_cast<QFileDevice*>(&out);
+            throw EZipError(QStringLiteral("Položku %1 nelze zapsat: %2.")
+                                .arg(e.Name, device ? file::FileErrorText(*device) : QStringLiteral("chyba při zápisu")));
+        }
     }
     if (done != e.Size)
         throw damaged(QStringLiteral("obsahuje méně dat, než udává"));

@@ -64,8 +64,10 @@ void SetCommitFaultForTests(bool on);
 class TZipWriter {
 public:
     // Starts a new archive at path (an existing file there stays until Commit
-    // replaces it). Raises EZipError when the folder cannot take it.
-    explicit TZipWriter(const QString& path);
+    // replaces it). Raises EZipError when the folder cannot take it. The
+    // messages name the archive shownPath when given (the name the user chose
+    // for an archive written under a temporary one).
+    explicit TZipWriter(const QString& path, const QString& shownPath = {});
     ~TZipWriter(); // discards an archive not committed
     TZipWriter(const TZipWriter&) = delete;
     TZipWriter& operator=(const TZipWriter&) = delete;
@@ -85,6 +87,7 @@ private:
     void Add(const QString& entryName, zip_source_t* source, const QDateTime& time);
     zip_t* za_ = nullptr;
     QString path_;
+    QString shown_;
     int level_ = 6;
     std::vector<QByteArray> buffers_;
     std::unique_ptr<TZipCallbacks> callbacks_;

@@ -3,6 +3,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/DBError.h"
 #include "platform/db/Session.h"
 
 #include <cmath>
@@ -352,11 +353,12 @@ bool KumulaceInTransaction(db::TDatabase& database, const QString& context, cons
         database.Rollback();
         throw;
     } catch (const db::EDBEngineError& e) {
-        // A locked or busy file has rolled the whole save back already; "save
-        // anyway" would store the record without its totals. The caller's retry
-        // question saves it again, totals and all.
+        // A failure of the file (locked, busy, full, read-only, damaged) is
+        // the save's own: "save anyway" would store the record without its
+        // totals, or meet the same file again. The save fails with its cause;
+        // a locked file's retry question saves it again, totals and all.
         database.Rollback();
-        if (e.HasCode(db::kErrLocked) || e.HasCode(db::kErrBusy))
+        if (db::IsFileError(e))
             throw;
     } catch (...) {
         database.Rollback();

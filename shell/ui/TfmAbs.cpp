@@ -4,6 +4,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/utils/ui/QtColors.h"
+#include "platform/ui/ErrorGuard.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RunningCommands.h"
 #include "platform/ui/ui/ModalRunner.h"
@@ -521,7 +522,10 @@ void TfmAbs::Construct()
         AddColorCommand();
         InstallKeyPreview();
     } catch (const std::exception& e) {
-        ShowConstructionError(ClassName(), ".Create", Name(), QString::fromUtf8(e.what()));
+        // One window that could not be made is told once: an error its create
+        // step has shown is not shown again here nor by the callers.
+        if (!ui::WasReported(std::current_exception()))
+            ShowConstructionError(ClassName(), ".Create", Name(), QString::fromUtf8(e.what()));
         destroyed_ = true; // a window that was never made writes no settings
         delete Frame();
         throw;
@@ -566,6 +570,7 @@ void ShowConstructionError(const QString& className, const char* step, const QSt
     ui::MessageService().MessageBox(
         QStringLiteral("%1%2 <%3>: %4").arg(className, QLatin1String(step), name, message), sys::ApplicationTitle(),
         ui::MB_OK);
+    ui::MarkReported(std::current_exception());
 }
 
 QHBoxLayout* AddOkCancelRow(QDialog& dialog, TfmAbs& form, QBoxLayout& layout, QPushButton*& ok,

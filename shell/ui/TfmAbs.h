@@ -156,13 +156,16 @@ TfmAbs* AsForm(QObject* object);
 QList<TfmAbs*> Forms();
 
 // Shows the construction error: the class name, step (".FormCreate" or
-// ".Create"), " <", the window's name, ">: " and the message.
+// ".Create"), " <", the window's name, ">: " and the message. Called while
+// the error is handled, it marks the error as told (ui::MarkReported): it is
+// raised again for the callers to stop, and shown no more.
 void ShowConstructionError(const QString& className, const char* step, const QString& name,
                            const QString& message);
 
 // The form factory. Creates T, sets global (it clears itself when the window
-// goes) and runs the construction phases. An exception is shown with the two
-// messages and raised again; the window is then deleted and global is empty.
+// goes) and runs the construction phases. An exception is shown once (from
+// the step it came from) and raised again; the window is then deleted and
+// global is empty.
 template <class T, class... A>
 T* CreateForm(QPointer<T>* global, A&&... args)
 {

@@ -9,6 +9,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Collation.h"
+#include "platform/db/DBError.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/QuietRestore.h"
@@ -813,7 +814,13 @@ void TFormPohledy::SaveAktualniPohled()
             current.Save();
     } catch (const std::exception& e) {
         // The save's transaction is rolled back by now: the box waits on nothing.
-        sys::ErrorBoxOf(e, QStringLiteral("SaveAktualniPohled"));
+        // The window is closing: nothing is left to try again, so a locked
+        // file is told as the view it cost, not as a request to retry.
+        if (db::IsLockedError(e))
+            sys::ErrorBox(QStringLiteral("SaveAktualniPohled"),
+                          QStringLiteral("Data jsou zamčena jiným uživatelem: aktuální pohled okna nebyl uložen."));
+        else
+            sys::ErrorBoxOf(e, QStringLiteral("SaveAktualniPohled"));
     }
 }
 

@@ -88,15 +88,23 @@ inline ::testing::Environment* RegisterStation(const char* variable, TStationWor
     return ::testing::AddGlobalTestEnvironment(new TStationEnvironment(variable, work));
 }
 
-// Starts the test program as a station; `filter` names the tests of the
-// station's own suite, so the process links what the station needs.
-inline std::unique_ptr<QProcess> StartStation(const char* variable, const QString& suite, const QStringList& lines)
+// Starts the test program as a station; `suite` names the tests of the
+// station's own suite, so the process links what the station needs. The
+// station's log (its standard error) goes to `logFile`, or to the test's own
+// standard error: never to a pipe nobody reads while the test waits for
+// another station, where a full pipe would stop the station in the middle of
+// its work, holding its locks.
+inline std::unique_ptr<QProcess> StartStation(const char* variable, const QString& suite, const QStringList& lines,
+                                              const QString& logFile = {})
 {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(variable), lines.join(QLatin1Char('\n')));
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::SeparateChannels);
+    if (logFile.isEmpty())
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        p->setStandardErrorFile(logFile);
     p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=%1.*").arg(suite)});
     return p;
 }

@@ -168,12 +168,39 @@ void TFDBGridModel::LinkDataSetChanged()
             emit dataChanged(index(active_, 0), index(active_, columnCount() - 1));
         return;
     }
-    if (ds->Bof() && !ds->Eof())
-        Fill(0);
-    else if (ds->Eof() && !ds->Bof())
-        Fill(capacity_ - 1);
-    else
-        Fill(WantedRow() < 0 ? 0 : WantedRow());
+    try {
+        if (ds->Bof() && !ds->Eof())
+            Fill(0);
+        else if (ds->Eof() && !ds->Bof())
+            Fill(capacity_ - 1);
+        else
+            Fill(WantedRow() < 0 ? 0 : WantedRow());
+    } catch (...) {
+        // The records cannot be read now (a file gone or damaged): the window
+        // keeps what it showed, but never a new record given up meanwhile.
+        DropNewRow();
+        throw;
+    }
+}
+
+void TFDBGridModel::DropNewRow()
+{
+    if (!newRow_)
+        return;
+    newRow_ = false;
+    if (active_ < 0 || active_ >= int(rows_.size()))
+        return;
+    beginRemoveRows({}, active_, active_);
+    rows_.erase(rows_.begin() + active_);
+    // The dataset stands on a record again: the one inserted at, or the last
+    // one after an append.
+    db::TDataSet* ds = DataSet();
+    const auto current = ds ? std::find_if(rows_.begin(), rows_.end(),
+                                           [&](const db::TRow& r) { return r.Rid == ds->CurrentRid(); })
+                            : rows_.end();
+    active_ = current != rows_.end() ? int(current - rows_.begin()) : std::min(active_, int(rows_.size()) - 1);
+    endRemoveRows();
+    emit ActiveRowChanged(active_);
 }
 
 void TFDBGridModel::LinkScrolled(int distance)

@@ -119,6 +119,9 @@ private:
     // The screen row of the current record, also while the reading waits.
     int WantedRow() const { return pending_ ? pendingRow_ : active_; }
     void PlaceNewRow();
+    // Takes away the row of a new record the dataset gave up, leaving the
+    // rows around it.
+    void DropNewRow();
     void SetRows(std::vector<db::TRow> rows, int active, bool newRow);
     // The window moved past its edge by distance (the dataset's own count);
     // false when it must be read anew.

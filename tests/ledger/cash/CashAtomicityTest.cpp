@@ -111,6 +111,61 @@ TEST_F(CashAtomicity, AFailureAtAnyStepOfASaveLeavesTheBooksAsTheyWere)
     }
 }
 
+// A save whose write meets a failure of the file (a full disk, a read-only,
+// damaged or failing file) fails with that cause, wherever in the save it is
+// met: inside the series' raise, the totals or the journal row it is not
+// turned into "the number could not be raised" nor into the question of
+// saving without totals. No box comes before the one the save's caller shows
+// with the cause; the number and the totals stay as they were, the record
+// waits in insert, and the same save goes through once the file is sound.
+TEST_F(CashAtomicity, ASaveFailingOnTheFileFailsWithItsCauseAndChangesNothing)
+{
+    Open();
+    Add(dmL->GetPristiDoklad("p"), "TR", 100, "f0001");
+    const struct {
+        const char* Event;
+        const char* Table;
+    } steps[] = {
+        {"UPDATE OF PristiCislo", "Ldoklady"}, {"UPDATE OF Prijem", "Ldoklady"}, {"UPDATE OF Uhrazeno", "Lpz"},
+        {"INSERT", "Cdenik"},                  {"INSERT", "LPokl"},
+    };
+    const struct {
+        int Code;
+        const char* Text;
+    } failures[] = {
+        {SQLITE_FULL, "Na disku není dost místa."},
+        {SQLITE_READONLY, "Databázi nelze zapisovat (jen pro čtení)."},
+        {SQLITE_IOERR_WRITE, "Soubor databáze nelze číst ani zapisovat (chyba disku)."},
+        {SQLITE_CORRUPT, "Databázový soubor je poškozen."},
+    };
+    for (const auto& step : steps) {
+        for (const auto& failure : failures) {
+            const std::string what = std::string(step.Event) + " " + step.Table + " " + failure.Text;
+            const QString doklad = dmL->GetPristiDoklad("p");
+            Fill(doklad, "TR", 60);
+            Pays("f0001");
+            const QString before = Snapshot(), pristi = Pristi("p");
+            FileFault(QString::fromUtf8(step.Event), TableOf(QLatin1String(step.Table)), failure.Code);
+            QString said;
+            try {
+                Pokl().Post();
+            } catch (const db::EDBEngineError& e) {
+                said = e.Message();
+            }
+            DropFaults();
+            EXPECT_EQ(said, QString::fromUtf8(failure.Text)) << what;
+            EXPECT_EQ(Snapshot(), before) << what;
+            EXPECT_EQ(Pristi("p"), pristi) << what;
+            ASSERT_EQ(Pokl().State(), db::TDataSetState::dsInsert) << what;
+            EXPECT_TRUE(boxes.Verify()) << what << boxes.Report().toStdString();
+            // Once the file is sound the same record is saved, its number raised once.
+            EXPECT_EQ(Outcome([this] { Pokl().Post(); }), "") << what;
+            EXPECT_EQ(Pristi("p"), lib::IncrementText(pristi)) << what;
+            EXPECT_EQ(Totals(), Rebuilt()) << what;
+        }
+    }
+}
+
 // The messages of a saved document are stored after its save has committed:
 // a locked file met there leaves the document saved, and the user is not told
 // the save failed (entering it again would store it twice).

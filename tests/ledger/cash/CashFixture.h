@@ -281,6 +281,21 @@ protected:
                              .arg(++faults_)
                              .arg(event, stored, body));
     }
+    // A write the save makes fails as the file would fail it: the engine
+    // answers code (a full disk, a read-only or damaged file, a disk error).
+    void FileFault(const QString& event, db::TTable& table, int code)
+    {
+        sqlite3_create_function(
+            session->Handle(), "orbela_fail", 1, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* context, int, sqlite3_value** argv) {
+                sqlite3_result_error_code(context, sqlite3_value_int(argv[0]));
+            },
+            nullptr, nullptr);
+        session->ExecSQL(QStringLiteral("CREATE TEMP TRIGGER fault%1 BEFORE %2 ON %3 BEGIN SELECT orbela_fail(%4); END")
+                             .arg(++faults_)
+                             .arg(event, ledger::StoredTableName(table))
+                             .arg(code));
+    }
     void DropFaults()
     {
         for (; faults_ > 0; --faults_)

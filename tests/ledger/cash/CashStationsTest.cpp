@@ -160,9 +160,12 @@ class CashStations : public CashFixture {
 protected:
     std::unique_ptr<QProcess> Start(const QString& role)
     {
+        // The paying stations log every locked file and taken number they
+        // meet: their logs go to files, not into the test's output.
         return StartStation(kStationVariable, QStringLiteral("CashStations"),
                             {role, programDir, dataRoot, firmRoot, tmp.file("station-" + role + ".sqlite"),
-                             tmp.file("flag")});
+                             tmp.file("flag")},
+                            tmp.file("station-" + role + ".log"));
     }
     // The next line the station writes (at most the timeout); the test
     // program's own lines are passed over.

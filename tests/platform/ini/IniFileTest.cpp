@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,56 @@ TEST(IniFile, WriteFailsCleanlyWhileTheLockIsHeld)
         EXPECT_TRUE(ini.UpdateFile()); // the change was kept for a later attempt
     }
     EXPECT_EQ(TIniFile(path).ReadString("Main", "A"), QStringLiteral("new"));
+}
+
+// A save that fails tells its own cause: a full disk is not a lock, a
+// read-only folder is neither; the change waits and is written once the
+// cause is gone.
+TEST(IniFile, AFailedSaveTellsItsOwnCauseAndWritesOnceItIsGone)
+{
+    enum class TFault { FullDisk, ReadOnly, ForeignLock };
+    const struct {
+        TFault Fault;
+        const char* Said;
+    } cases[] = {
+        {TFault::FullDisk, "na disku není dost místa"},
+        {TFault::ReadOnly, "nelze zapisovat"},
+        {TFault::ForeignLock, "je uzamčen jiným procesem"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Said);
+        orbela::test::TSmallFileSystem fs(256);
+        ORBELA_NEED_SMALL_FS(fs);
+        const QString path = fs.File("OrbelaUsr00.ini");
+        WriteAll(path, "[Main]\nA=old\n");
+        std::unique_ptr<QLockFile> holder;
+        TIniFile ini(path);
+        ini.SetLockTimeout(100);
+        ini.WriteString("Main", "A", "new");
+        switch (c.Fault) {
+        case TFault::FullDisk:
+            fs.Fill();
+            break;
+        case TFault::ReadOnly:
+            ASSERT_TRUE(fs.SetReadOnly(true));
+            break;
+        case TFault::ForeignLock:
+            holder = std::make_unique<QLockFile>(path + ".lock");
+            ASSERT_TRUE(holder->tryLock(0));
+            break;
+        }
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_TRUE(ini.LastError().contains(QString::fromUtf8(c.Said))) << ini.LastError().toStdString();
+        if (c.Fault != TFault::ForeignLock) {
+            EXPECT_FALSE(ini.LastError().contains(QStringLiteral("uzamčen"))) << ini.LastError().toStdString();
+        }
+        EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nA=old\n"));
+        fs.Free();
+        ASSERT_TRUE(fs.SetReadOnly(false));
+        holder.reset();
+        EXPECT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+        EXPECT_EQ(TIniFile(path).ReadString("Main", "A"), QStringLiteral("new"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/zip/Zip.h"
 
 #include "platform/text/CodePage.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 #include "support/ZipCraft.h"
 
@@ -38,6 +39,39 @@ void CutIntoVolumes(const QString& path, qint64 first, qint64 block)
     int n = 2;
     for (qint64 at = first; at < all.size(); at += block)
         WriteBytes(VolumeName(path, n++), all.mid(at, block));
+}
+
+// An archive written on a full disk says so under the name the user chose
+// (not the temporary file it is written as), and one written once there is
+// room again reads back whole.
+TEST(Zip, AWriteOnAFullDiskNamesTheArchiveAndWorksOnceThereIsRoom)
+{
+    test::TSmallFileSystem fs(512);
+    ORBELA_NEED_SMALL_FS(fs);
+    const QString temp = fs.File("zaloha.tmp1234");
+    const QString shown = QStringLiteral("/home/ucetni/Zaloha.zip");
+    const QByteArray data = Pattern(300000, 7);
+    fs.Fill();
+    try {
+        TZipWriter w(temp, shown);
+        w.SetLevel(0);
+        w.AddData(QStringLiteral("a.bin"), data, QDateTime::currentDateTime());
+        w.Commit();
+        FAIL() << "an archive was written on a full disk";
+    } catch (const EZipError& e) {
+        EXPECT_EQ(e.Message(), "Archiv " + QDir::toNativeSeparators(shown) + " nelze zapsat: na disku není dost místa.");
+    }
+    EXPECT_FALSE(QFile::exists(temp));
+    fs.Free();
+    {
+        TZipWriter w(temp, shown);
+        w.SetLevel(0);
+        w.AddData(QStringLiteral("a.bin"), data, QDateTime::currentDateTime());
+        w.Commit();
+    }
+    TZipReader r(temp);
+    ASSERT_EQ(r.Status(), TZipReader::TOpen::Ok);
+    EXPECT_EQ(r.ReadAll(0, 1 << 20), data);
 }
 
 } // namespace
@@ -119,6 +153,8 @@ TEST(Zip, AVolumeSetReadsAsOneArchiveAndOneMissingAtTheEndIsIncomplete)
     TZipReader r(path);
     EXPECT_EQ(r.Status(), TZipReader::TOpen::Incomplete);
     EXPECT_EQ(r.Count(), 0);
+    // The missing piece is named as such, not called "not an archive".
+    EXPECT_EQ(r.StatusReason(), "chybí další část archivu (soubor " + QDir::toNativeSeparators(tmp.file("set.005")) + ")");
 }
 
 TEST(Zip, VolumeNamesReplaceTheExtension)
@@ -212,12 +248,12 @@ TEST(Zip, CancelAndWriteFaultLeaveTheOldArchive)
 }
 
 // The library's reasons read in Czech inside the program's Czech messages; its
-// own English text follows in brackets only.
-TEST(Zip, LibraryReasonsReadInCzechWithTheLibraryTextAfter)
+// own English text goes to the log only.
+TEST(Zip, LibraryReasonsReadInCzechWithoutTheLibraryText)
 {
     test::TempDir tmp;
     WriteBytes(tmp.file("text.zip"), QByteArray(5000, 'x'));
-    EXPECT_EQ(TZipReader(tmp.file("text.zip")).StatusReason(), "soubor není archiv ZIP (Not a zip archive)");
+    EXPECT_EQ(TZipReader(tmp.file("text.zip")).StatusReason(), "soubor není archiv ZIP");
 
     const QString path = tmp.file("crc.zip");
     CraftZip(path, {{"d.bin", QByteArray(1000, 'd')}});
@@ -228,7 +264,7 @@ TEST(Zip, LibraryReasonsReadInCzechWithTheLibraryTextAfter)
         r.ReadAll(0, 1 << 20);
         ADD_FAILURE() << "a bad CRC read";
     } catch (const EZipError& e) {
-        EXPECT_EQ(e.Message(), "Položka d.bin je poškozená: kontrolní součet nesouhlasí (CRC error)");
+        EXPECT_EQ(e.Message(), "Položka d.bin je poškozená: kontrolní součet nesouhlasí");
     }
     try {
         r.Entry(5);

@@ -43,7 +43,7 @@ TEST_F(ReportRelease, EveryOutcomeGivesTheTablesBack)
         {"success", invoices, 0, 0, true, "", false},
         {"a routine's false", labels, 0, -1, false, "", false},
         // The window's filter holds a date SQL does not know: the label query fails.
-        {"a routine that throws", labels, 3, 0, false, "syntax error", false},
+        {"a routine that throws", labels, 3, 0, false, "Chyba databáze", false},
         {"a cancelled run", invoices, 2, 0, true, "", true},
     };
     auto& addresses = OpenAddresses();

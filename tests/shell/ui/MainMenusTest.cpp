@@ -4,6 +4,7 @@
 #include "MainMenusFixture.h"
 
 #include "lib/sys/FSysUtils.h"
+#include "platform/ui/ErrorGuard.h"
 #include "shell/forms/Openers.h"
 
 #include <QApplication>
@@ -41,9 +42,16 @@ TEST_F(WindowDispatch, ASecondCallRestoresTheMinimisedWindowAndActivatesIt)
 TEST_F(WindowDispatch, AFailedCreationLeavesNoWindowNoFrameAndNoBusyCursor)
 {
     Create();
-    messages.Expect(ui::IDOK, "TfmLAdresy.FormCreate <fmLAdresy>: Tabulku nelze otevřít")
-        .Expect(ui::IDOK, "TfmLAdresy.Create <fmLAdresy>: Tabulku nelze otevřít");
-    EXPECT_THROW(OpenLAdresy(), std::runtime_error);
+    // One box for the window: neither its construction's last step nor the
+    // callers' error boxes show the error again.
+    messages.Expect(ui::IDOK, "TfmLAdresy.FormCreate <fmLAdresy>: Tabulku nelze otevřít");
+    try {
+        OpenLAdresy();
+        ADD_FAILURE() << "a window that could not open was opened";
+    } catch (const std::runtime_error& e) {
+        ui::ReportError(std::current_exception());
+        EXPECT_FALSE(sys::ErrorBoxOf(e));
+    }
     ProcessEvents();
     EXPECT_EQ(Instance<TfmLAdresy>(), nullptr);
     EXPECT_TRUE(fmMain->MdiArea()->subWindowList().isEmpty());

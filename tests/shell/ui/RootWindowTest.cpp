@@ -78,10 +78,9 @@ bool IsTopLevelNamed(const QString& name)
     return false;
 }
 
-TEST_F(RootWindow, AnErrorInFormCreateShowsBothMessagesAndLeavesNoWindow)
+TEST_F(RootWindow, AnErrorInFormCreateShowsOneMessageAndLeavesNoWindow)
 {
-    messages.Expect(ui::IDOK, "TfmX.FormCreate <fmX>: Tabulka nenalezena")
-        .Expect(ui::IDOK, "TfmX.Create <fmX>: Tabulka nenalezena");
+    messages.Expect(ui::IDOK, "TfmX.FormCreate <fmX>: Tabulka nenalezena");
     QPointer<TfmX> fmX;
     EXPECT_THROW(CreateForm(&fmX), std::runtime_error);
     EXPECT_TRUE(fmX.isNull());

@@ -5,6 +5,7 @@
 
 #include "lib/filter/FFilter.h"
 #include "lib/utils/UtilsErrors.h"
+#include "platform/db/DBError.h"
 
 using namespace orbela;
 using namespace orbela::test;
@@ -276,6 +277,23 @@ TEST_F(SavedViews, AFailedSaveLeavesTheEarlierViewCompleteAndTheBoxComesAfterThe
     TFormPohled current(window);
     ASSERT_TRUE(current.Load());
     EXPECT_EQ(Shown(current), QStringList({"Nazev", "Pocet", "Druh zbozi", "Datum"}));
+}
+
+// The current view is saved as its window closes: a locked file costs the
+// view, and the box asks nothing to be tried again (the window is gone).
+TEST_F(SavedViews, AViewNotSavedForALockedFileIsToldWithoutARetryRequest)
+{
+    DictionaryAll();
+    DesignGrid();
+    TFormPohledy pohledy(window);
+    dmG->Table("taPohledy").BeforePost = [](db::TDataSet&) {
+        throw db::EDBEngineError(db::kErrLocked, "Data jsou zamčena jiným uživatelem. Zkuste to prosím znovu.");
+    };
+    boxes.Expect(ui::IDOK, "Data jsou zamčena jiným uživatelem: aktuální pohled okna nebyl uložen.");
+    pohledy.SaveAktualniPohled();
+    dmG->Table("taPohledy").BeforePost = nullptr;
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_EQ(Count("taPohledy"), 0);
 }
 
 TEST_F(SavedViews, TheCurrentStateIsShownAgainAtTheNextOpening)

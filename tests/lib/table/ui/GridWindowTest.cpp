@@ -3,6 +3,7 @@
 // hold the dataset's neighbouring records in order, with their values as the
 // files hold them now, and the current record on the highlighted row.
 #include "lib/support/GridFormFixture.h"
+#include "platform/db/DBError.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -362,6 +363,42 @@ TEST_F(GridWindowMoves, AResizeDuringANewRecordKeepsItBetweenItsNeighbours)
         }
         t.Cancel();
         EXPECT_TRUE(WindowIsTrue(t));
+    }
+}
+
+// A new record its own handler gave up while the records cannot be read (the
+// file lost its table under the program) leaves no empty row: the window
+// shows the records it showed, on the one the dataset stands on again.
+TEST_F(GridWindowMoves, ANewRecordGivenUpWhileTheRecordsCannotBeReadLeavesNoRow)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    const QString table = "\"" + db->SchemaName() + "\".\"" + lib::test::kItems + "\"";
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appended" : "inserted");
+        t.First();
+        t.MoveBy(append ? 399 : 5);
+        const QList<int> before = WindowNumbers();
+        const int at = Cislo(t);
+        t.OnNewRecord = [&](db::TDataSet&) {
+            session->ExecSQL("ALTER TABLE " + table + " RENAME TO Jinam");
+            throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Tabulka Polozky.DB v souboru dat chybí."));
+        };
+        EXPECT_THROW(append ? t.Append() : t.Insert(), db::EDBEngineError);
+        t.OnNewRecord = nullptr;
+        session->ExecSQL("ALTER TABLE \"" + db->SchemaName() + "\".Jinam RENAME TO \"" + QString(lib::test::kItems) + "\"");
+        EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+        EXPECT_EQ(Cislo(t), at);
+        EXPECT_FALSE(Model().IsNewRow(Model().ActiveRow()));
+        // The rows it showed around the new one, in order (the one the new
+        // row pushed out of a full window comes back at the next move).
+        const QList<int> shown = WindowNumbers();
+        ASSERT_GE(shown.size(), before.size() - 1);
+        for (int r = 0; r < shown.size(); ++r)
+            EXPECT_EQ(shown[r], shown[0] + r) << "row " << r;
+        EXPECT_TRUE(before.contains(shown.first()) && before.contains(shown.last()));
+        EXPECT_EQ(Model().RowRid(Model().ActiveRow()), t.CurrentRid());
+        EXPECT_EQ(HighlightedRow(), Model().ActiveRow());
     }
 }
 
