@@ -180,6 +180,19 @@ bool IsReserved(const TToken& t)
     return t.kind == TTok::Ident && words.contains(t.text.toLower());
 }
 
+// Words after which a parenthesis opens an expression or a subquery, never the
+// arguments of a function call.
+bool IsExpressionWord(const TToken& t)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("in"),   QStringLiteral("exists"), QStringLiteral("table"), QStringLiteral("case"),
+        QStringLiteral("when"), QStringLiteral("then"),   QStringLiteral("else"),  QStringLiteral("is"),
+        QStringLiteral("like"), QStringLiteral("between"), QStringLiteral("all"),  QStringLiteral("any"),
+        QStringLiteral("some"),
+    };
+    return t.kind == TTok::Ident && words.contains(t.text.toLower());
+}
+
 struct TTableRef {
     QString alias;       // the correlation name, or the name as written
     TCatalogTable table;
@@ -395,7 +408,7 @@ private:
             const TToken& t = tokens_[i];
             if (IsP(t, "(")) {
                 const bool call = i > 0 && tokens_[i - 1].kind == TTok::Ident && !IsReserved(tokens_[i - 1])
-                    && !Is(tokens_[i - 1], "in") && !Is(tokens_[i - 1], "exists") && !Is(tokens_[i - 1], "table");
+                    && !IsExpressionWord(tokens_[i - 1]);
                 parenIsCall.push_back(call);
                 continue;
             }

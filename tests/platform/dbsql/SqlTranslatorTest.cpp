@@ -121,6 +121,16 @@ TEST_F(SqlTest, ProgramAndReportShapesTranslateAndRun)
         // common table expressions are not tables
         {"WITH x AS (SELECT Klic FROM LPOKL WHERE Klic > 2) SELECT COUNT(*) FROM x", "COUNT OF *", "2"},
         {"SELECT COUNT(*) FROM LPOKL WHERE Klic IN (SELECT Klic FROM Lpz)", "COUNT OF *", "2"},
+        // a subquery after CASE, WHEN, THEN or ELSE reads its table, as one anywhere else does
+        {"SELECT Klic, CASE WHEN Klic > 2 THEN (SELECT MAX(Celkem) FROM \"Lpz.DB\") ELSE (SELECT MIN(Celkem) FROM :ORBELAKS:Lpz) END "
+         "AS c FROM LPOKL WHERE Klic IN (1, 3) ORDER BY Klic",
+         "Klic|c", "1,1;3,7"},
+        {"SELECT Klic, CASE (SELECT COUNT(*) FROM \"Lpz.DB\" z WHERE z.Klic = p.Klic) WHEN 1 THEN 'ano' ELSE 'ne' END AS c "
+         "FROM LPOKL p WHERE Klic IN (1, 2) ORDER BY Klic",
+         "Klic|c", "1,ano;2,ne"},
+        {"SELECT Klic, CASE WHEN (SELECT COUNT(*) FROM :orbelaks:\"Lpz.DB\" z WHERE z.Klic = p.Klic) > 0 THEN 1 ELSE 0 END AS c "
+         "FROM LPOKL p WHERE Klic IN (1, 2) ORDER BY Klic",
+         "Klic|c", "1,1;2,0"},
         // or-chains keep their meaning next to AND and NOT
         {"SELECT Klic FROM LPOKL a WHERE (a.'Klic'=1)or\r\n(a.'Klic'=3)or\r\n(a.'Klic'=4) ORDER BY Klic", "Klic", "1;3;4"},
         {"SELECT Klic FROM LPOKL a WHERE a.DoklRada='B' AND (a.Klic=1) OR (a.Klic=2) OR (a.Klic=3) ORDER BY Klic",
