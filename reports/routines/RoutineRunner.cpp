@@ -18,6 +18,7 @@
 #include "reports/routines/MonthTables.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orbela::reports {
 
@@ -167,31 +168,39 @@ void BindUsed(db::TQuery& query, const QVariantMap& params)
             query.ParamsByName[it.key()] = it.value();
 }
 
-// A template's totals apart by currency where its rows hold more than one
-// (the automatic layouts split their own): the rows' amounts are those of
-// their currency field "Mena".
-void SplitTemplateTotals(TReportRec& rec)
+// A template's lists and totals apart by currency where its rows hold more
+// than one (the automatic layouts split their own): the rows' amounts are
+// those of their currency field "Mena".
+void SplitTemplateByCurrency(TReportRec& rec, const std::vector<db::TDataSet*>& datasets)
 {
-    db::TDataSet* ds = rec.DataSet;
+    if (rec.Definition().ReadString(QStringLiteral("Nastaveni"), QStringLiteral("Predloha")).isEmpty())
+        return;
     const QString currency = QStringLiteral("Mena");
-    if (!ds || !ds->FindField(currency)
-        || rec.Definition().ReadString(QStringLiteral("Nastaveni"), QStringLiteral("Predloha")).isEmpty())
-        return;
-    TAutoReportOptions options;
-    options.CurrencyColumn = currency;
-    report::TRpDbDataset adapter(ds->Name, *ds);
-    ReadSplitValues(adapter, options);
-    if (options.Currencies.size() < 2)
-        return;
-    QStringList amounts;
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        if (ds->Fields(i).DataType() == db::TFieldType::ftFloat)
-            amounts << ds->Fields(i).FieldName();
-    rec.AfterLoad = [previous = rec.AfterLoad, name = ds->Name, currency, amounts,
-                     currencies = options.Currencies](report::TRpReport& report) {
+    std::vector<TTemplateCurrencies> split;
+    for (db::TDataSet* ds : datasets) {
+        if (!ds->FindField(currency))
+            continue;
+        TTemplateCurrencies c{ds->Name, currency, {}, {}, {}};
+        QStringList fields;
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            fields << ds->Fields(i).FieldName();
+            if (ds->Fields(i).DataType() == db::TFieldType::ftFloat)
+                c.AmountFields << ds->Fields(i).FieldName();
+        }
+        // Which fields fix the currency: any of them may key a group of the template.
+        TAutoReportOptions options;
+        options.CurrencyColumn = currency;
+        options.GroupColumns = fields.join(QLatin1Char(';'));
+        report::TRpDbDataset adapter(ds->Name, *ds);
+        ReadSplitValues(adapter, options);
+        c.Currencies = options.Currencies;
+        c.FixedBy = options.CurrencyFixedBy;
+        split.push_back(std::move(c));
+    }
+    rec.AfterLoad = [previous = rec.AfterLoad, split](report::TRpReport& report) {
         if (previous)
             previous(report);
-        SplitTemplateTotalsByCurrency(report, name, currency, amounts, currencies);
+        reports::SplitTemplateByCurrency(report, split);
     };
 }
 
@@ -265,6 +274,7 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
         break;
     }
 
+    std::vector<db::TDataSet*> opened;
     for (const TRoutineQuery& q : row.Queries) {
         if (!q.Name)
             continue;
@@ -293,13 +303,14 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
         BindUsed(*query, params);
         query->Open();
         rec.AdoptWorkDataset(*query);
+        opened.push_back(query);
         // Sums and amounts the tables lend no looks print in hundredths.
         for (int i = 0; i < query->FieldCount(); ++i)
             if (db::TField& f = query->Fields(i); f.DataType() == db::TFieldType::ftFloat && f.DisplayFormat.isEmpty())
                 f.DisplayFormat = QStringLiteral("#,##0.00");
         args.DataSet = rec.DataSet;
     }
-    SplitTemplateTotals(rec);
+    SplitTemplateByCurrency(rec, opened);
     return true;
 }
 
