@@ -18,6 +18,7 @@
 #include "reports/routines/MonthTables.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace orbela::reports {
@@ -176,31 +177,42 @@ void SplitTemplateByCurrency(TReportRec& rec, const std::vector<db::TDataSet*>& 
     if (rec.Definition().ReadString(QStringLiteral("Nastaveni"), QStringLiteral("Predloha")).isEmpty())
         return;
     const QString currency = QStringLiteral("Mena");
-    std::vector<TTemplateCurrencies> split;
+    // The rows' currencies, and only where they are several between the
+    // datasets, which fields fix a row's currency: any field but an amount may
+    // key a group of the template.
+    const auto read = [&](db::TDataSet& ds, const QString& groups) {
+        TAutoReportOptions options;
+        options.CurrencyColumn = currency;
+        options.GroupColumns = groups;
+        report::TRpDbDataset adapter(ds.Name, ds);
+        ReadSplitValues(adapter, options);
+        return options;
+    };
+    std::vector<std::pair<db::TDataSet*, TTemplateCurrencies>> split;
+    QStringList all;
     for (db::TDataSet* ds : datasets) {
         if (!ds->FindField(currency))
             continue;
-        TTemplateCurrencies c{ds->Name, currency, {}, {}, {}};
-        QStringList fields;
-        for (int i = 0; i < ds->FieldCount(); ++i) {
-            fields << ds->Fields(i).FieldName();
-            if (ds->Fields(i).DataType() == db::TFieldType::ftFloat)
-                c.AmountFields << ds->Fields(i).FieldName();
-        }
-        // Which fields fix the currency: any of them may key a group of the template.
-        TAutoReportOptions options;
-        options.CurrencyColumn = currency;
-        options.GroupColumns = fields.join(QLatin1Char(';'));
-        report::TRpDbDataset adapter(ds->Name, *ds);
-        ReadSplitValues(adapter, options);
-        c.Currencies = options.Currencies;
-        c.FixedBy = options.CurrencyFixedBy;
-        split.push_back(std::move(c));
+        TTemplateCurrencies c{ds->Name, currency, {}, read(*ds, QString()).Currencies, {}};
+        for (const QString& value : c.Currencies)
+            if (!all.contains(value))
+                all << value;
+        split.emplace_back(ds, std::move(c));
     }
-    rec.AfterLoad = [previous = rec.AfterLoad, split](report::TRpReport& report) {
+    if (all.size() < 2)
+        return;
+    std::vector<TTemplateCurrencies> currencies;
+    for (auto& [ds, c] : split) {
+        QStringList keys;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            (ds->Fields(i).DataType() == db::TFieldType::ftFloat ? c.AmountFields : keys) << ds->Fields(i).FieldName();
+        c.FixedBy = read(*ds, keys.join(QLatin1Char(';'))).CurrencyFixedBy;
+        currencies.push_back(std::move(c));
+    }
+    rec.AfterLoad = [previous = rec.AfterLoad, currencies](report::TRpReport& report) {
         if (previous)
             previous(report);
-        reports::SplitTemplateByCurrency(report, split);
+        reports::SplitTemplateByCurrency(report, currencies);
     };
 }
 
