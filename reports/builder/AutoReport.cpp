@@ -679,67 +679,184 @@ QString RowValueCondition(const QString& dataset, const QString& field, const QS
                                             QString(value).replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
-void SplitTemplateTotalsByCurrency(TRpReport& report, const QString& dataset, const QString& currencyField,
-                                   const QStringList& amountFields, const QStringList& currencies)
+namespace {
+
+// The sum lines of a total band once for each currency, one block below the
+// other (see SplitTemplateByCurrency).
+void SplitSumLines(TRpReport& report, TRpBand& band, const TTemplateCurrencies& c, const QRegularExpression& amount)
 {
-    if (currencies.size() < 2)
+    std::vector<std::unique_ptr<TRpElement>> original = std::move(band.Elements);
+    band.Elements.clear();
+    const auto sums = [&](const TRpElement& e) {
+        const auto* x = dynamic_cast<const TRpExpr*>(&e);
+        return x && x->Expression.contains(amount);
+    };
+    const auto repeated = [&](const TRpElement& e) { return sums(e) || dynamic_cast<const TRpLabel*>(&e); };
+    // The first line of sums: the top of the highest element summing an amount;
+    // the block: what repeats, from its top to its bottom.
+    std::optional<TRpLength> firstLine, blockTop, blockBottom;
+    for (const auto& e : original) {
+        if (sums(*e) && (!firstLine || e->Top < *firstLine))
+            firstLine = e->Top;
+        if (repeated(*e)) {
+            blockTop = blockTop ? std::min(*blockTop, e->Top) : e->Top;
+            blockBottom = blockBottom ? std::max(*blockBottom, e->Top + e->Height) : e->Top + e->Height;
+        }
+    }
+    // The caption at the left of that line, before its first element (the
+    // record count or a sum), as a group footer's "Celkem za …"; none where a
+    // label already stands there.
+    TRpLength captionRight = -1;
+    bool captioned = false;
+    for (const auto& e : original)
+        if (firstLine && e->Top == *firstLine && e->Left > 0)
+            captionRight = captionRight < 0 ? e->Left : std::min(captionRight, e->Left);
+    for (const auto& e : original)
+        if (firstLine && e->Top == *firstLine && dynamic_cast<const TRpLabel*>(e.get()) && e->Left < captionRight)
+            captioned = true;
+    const TRpLength step = blockTop ? *blockBottom - *blockTop + MmLength(0.5) : band.Height;
+    for (qsizetype n = 0; n < c.Currencies.size(); ++n) {
+        const QString& currency = c.Currencies[n];
+        if (firstLine && captionRight > 0 && !captioned) {
+            auto& l = band.Add<TRpLabel>(report.MakeUniqueName(QStringLiteral("TxtCelkemMena"), QStringLiteral("TRpLabel")));
+            l.Caption = QStringLiteral("Celkem ") + currency;
+            l.Left = 0;
+            l.Top = *firstLine + TRpLength(n) * step;
+            l.Width = std::max<TRpLength>(0, captionRight - Du(4));
+            l.Height = RpTextMeasurer().LineHeight(report.Font);
+        }
+        for (const auto& e : original) {
+            if (n > 0 && !repeated(*e))
+                continue;   // the record count and the lines: once
+            auto copy = e->Clone();
+            copy->Name = report.MakeUniqueName(e->Name, QLatin1Char('T') + e->ClassId());
+            copy->Top += TRpLength(n) * step;
+            if (sums(*e)) {
+                auto& x = static_cast<TRpExpr&>(*copy);
+                x.Expression.replace(amount, QStringLiteral("IF(%1, \\1, 0)")
+                                                 .arg(RowValueCondition(c.DataSet, c.CurrencyField, currency)));
+            }
+            if (auto* label = dynamic_cast<TRpLabel*>(copy.get()))
+                label->Caption += QLatin1Char(' ') + currency;
+            band.Elements.push_back(std::move(copy));
+        }
+    }
+    band.Height += TRpLength(c.Currencies.size() - 1) * step;
+}
+
+// Elements of the band on the rows from top to bottom that reach into the
+// column at left end a gap before it.
+void MakeRoom(TRpBand& band, TRpLength top, TRpLength bottom, TRpLength left, TRpLength gap)
+{
+    for (auto& e : band.Elements)
+        if (e->Top < bottom && e->Top + e->Height > top && e->Left < left && e->Left + e->Width > left - gap)
+            e->Width = std::max<TRpLength>(0, left - gap - e->Left);
+}
+
+// Each row's currency in a column left of the list's first amount, headed in
+// the list's heading (see SplitTemplateByCurrency).
+void AddCurrencyColumn(TRpReport& report, TRpBand& list, const TTemplateCurrencies& c)
+{
+    const TRpDBText* amount = nullptr;
+    for (const auto& e : list.Elements)
+        if (const auto* t = dynamic_cast<const TRpDBText*>(e.get());
+            t && (t->DataSet.isEmpty() ? report.DataSet : t->DataSet).compare(c.DataSet, Qt::CaseInsensitive) == 0
+            && c.AmountFields.contains(t->DataField, Qt::CaseInsensitive) && (!amount || t->Left < amount->Left))
+            amount = t;
+    const TRpLength gap = MmLength(1), width = MmLength(10);
+    if (!amount || amount->Left < gap + width)
         return;
-    QStringList refs;
-    for (const QString& f : amountFields)
-        refs << QRegularExpression::escape(Ref(dataset) + QLatin1Char('.') + Ref(f));
-    if (refs.isEmpty())
-        return;
-    const QRegularExpression amount(QStringLiteral("(?<![\\w.\\]])(%1)(?![\\w\\[])").arg(refs.join(QLatin1Char('|'))),
-                                    QRegularExpression::CaseInsensitiveOption);
+    const TRpLength left = amount->Left - gap - width;
+    auto column = amount->Clone();
+    auto& text = static_cast<TRpDBText&>(*column);
+    text.Name = report.MakeUniqueName(list.Name + c.CurrencyField, QStringLiteral("TRpDBText"));
+    text.DataField = c.CurrencyField;
+    text.Format.clear();
+    text.Alignment = TRpAlignment::Left;
+    text.AutoSize = false;
+    text.Left = left;
+    text.Width = width;
+    const TRpLength amountLeft = amount->Left;
+    MakeRoom(list, text.Top, text.Top + text.Height, left, gap);
+    list.Elements.push_back(std::move(column));
+    // The heading: the caption above the amount in the list's group header
+    // (the column header over the detail).
     for (auto& band : report.Bands) {
-        if (band->Kind != TRpBandKind::Summary)
+        const bool heads = (band->Kind == TRpBandKind::GroupHeader && band->DataBand.compare(list.Name, Qt::CaseInsensitive) == 0)
+                           || (band->Kind == TRpBandKind::ColumnHeader && list.Kind == TRpBandKind::Detail);
+        if (!heads)
             continue;
-        std::vector<std::unique_ptr<TRpElement>> original = std::move(band->Elements);
-        band->Elements.clear();
-        // The first line of sums: the top of the highest element summing an amount.
-        std::optional<TRpLength> firstLine;
-        TRpLength captionRight = -1;
-        for (const auto& e : original)
-            if (const auto* x = dynamic_cast<const TRpExpr*>(e.get()); x && x->Expression.contains(amount)) {
-                if (!firstLine || e->Top < *firstLine)
-                    firstLine = e->Top;
-            }
-        // The caption at the left of that line, before its first element (the
-        // record count or a sum), as a group footer's "Celkem za …".
-        for (const auto& e : original)
-            if (firstLine && e->Top == *firstLine && e->Left > 0)
-                captionRight = captionRight < 0 ? e->Left : std::min(captionRight, e->Left);
-        const TRpLength step = band->Height;
-        for (qsizetype n = 0; n < currencies.size(); ++n) {
-            const QString& currency = currencies[n];
-            if (firstLine && captionRight > 0) {
-                auto& l = band->Add<TRpLabel>(report.MakeUniqueName(QStringLiteral("TxtCelkemMena"), QStringLiteral("TRpLabel")));
-                l.Caption = QStringLiteral("Celkem ") + currency;
-                l.Left = 0;
-                l.Top = *firstLine + TRpLength(n) * step;
-                l.Width = std::max<TRpLength>(0, captionRight - Du(4));
-                l.Height = RpTextMeasurer().LineHeight(report.Font);
-            }
-            for (const auto& e : original) {
-                auto* x = dynamic_cast<TRpExpr*>(e.get());
-                const bool sumsAmount = x && x->Expression.contains(amount);
-                auto* label = dynamic_cast<TRpLabel*>(e.get());
-                if (n > 0 && !sumsAmount && !label)
-                    continue;   // the record count and the lines: once
-                auto copy = e->Clone();
-                copy->Name = report.MakeUniqueName(e->Name, QLatin1Char('T') + e->ClassId());
-                copy->Top += TRpLength(n) * step;
-                if (sumsAmount) {
-                    auto& c = static_cast<TRpExpr&>(*copy);
-                    c.Expression.replace(amount, QStringLiteral("IF(%1, \\1, 0)")
-                                                     .arg(RowValueCondition(dataset, currencyField, currency)));
-                }
-                if (label)
-                    static_cast<TRpLabel&>(*copy).Caption += QLatin1Char(' ') + currency;
-                band->Elements.push_back(std::move(copy));
+        const TRpLabel* caption = nullptr;
+        for (const auto& e : band->Elements)
+            if (const auto* l = dynamic_cast<const TRpLabel*>(e.get()); l && l->Left == amountLeft)
+                caption = l;
+        if (!caption)
+            continue;
+        auto heading = caption->Clone();
+        auto& label = static_cast<TRpLabel&>(*heading);
+        label.Name = report.MakeUniqueName(QStringLiteral("Txt") + list.Name + c.CurrencyField, QStringLiteral("TRpLabel"));
+        label.Caption = QStringLiteral("Měna");
+        label.Alignment = TRpAlignment::Left;
+        label.AutoSize = false;
+        label.Left = left;
+        label.Width = width;
+        MakeRoom(*band, label.Top, label.Top + label.Height, left, gap);
+        band->Elements.push_back(std::move(heading));
+        return;
+    }
+}
+
+} // namespace
+
+void SplitTemplateByCurrency(TRpReport& report, const std::vector<TTemplateCurrencies>& datasets)
+{
+    QStringList all;
+    for (const TTemplateCurrencies& c : datasets)
+        for (const QString& currency : c.Currencies)
+            if (!all.contains(currency))
+                all << currency;
+    if (all.size() < 2)
+        return;
+    for (const TTemplateCurrencies& c : datasets) {
+        QStringList refs;
+        for (const QString& f : c.AmountFields)
+            refs << QRegularExpression::escape(Ref(c.DataSet) + QLatin1Char('.') + Ref(f));
+        if (refs.isEmpty() || c.Currencies.isEmpty())
+            continue;
+        const QRegularExpression amount(QStringLiteral("(?<![\\w.\\]])(%1)(?![\\w\\[])").arg(refs.join(QLatin1Char('|'))),
+                                        QRegularExpression::CaseInsensitiveOption);
+        // A group keyed by a field that gives each of its groups one currency.
+        const auto oneCurrency = [&](const TRpBand* header) {
+            if (!header || header->Expression.trimmed().isEmpty())
+                return false;
+            for (const QString& f : c.FixedBy)
+                if (header->Expression.trimmed().compare(Ref(c.DataSet) + QLatin1Char('.') + Ref(f), Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        std::vector<TRpBand*> lists;
+        for (auto& band : report.Bands) {
+            const TRpBandKind kind = band->Kind;
+            if (kind == TRpBandKind::Summary
+                || (kind == TRpBandKind::GroupFooter && !oneCurrency(report.FindBand(band->Header)))) {
+                if (std::any_of(band->Elements.begin(), band->Elements.end(), [&](const auto& e) {
+                        const auto* x = dynamic_cast<const TRpExpr*>(e.get());
+                        return x && x->Expression.contains(amount);
+                    }))
+                    SplitSumLines(report, *band, c, amount);
+            } else if (kind == TRpBandKind::Detail || kind == TRpBandKind::SubDetail) {
+                const bool fixed = std::any_of(report.Bands.begin(), report.Bands.end(), [&](const auto& h) {
+                    return h->Kind == TRpBandKind::GroupHeader
+                           && (h->DataBand.compare(band->Name, Qt::CaseInsensitive) == 0
+                               || (h->DataBand.isEmpty() && kind == TRpBandKind::Detail))
+                           && oneCurrency(h.get());
+                });
+                if (!fixed)
+                    lists.push_back(band.get());
             }
         }
-        band->Height = TRpLength(currencies.size()) * step;
+        for (TRpBand* list : lists)
+            AddCurrencyColumn(report, *list, c);
     }
 }
 

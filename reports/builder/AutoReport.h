@@ -131,15 +131,30 @@ void ReadSplitValues(report::IRpDataset& dataset, TAutoReportOptions& options);
 // ("Denik.Mena='EUR'"): the one form every total apart sums under.
 QString RowValueCondition(const QString& dataset, const QString& field, const QString& value);
 
-// A template's totals apart by currency: where the rows hold more than one
-// currency, the summary's elements repeat once for each, one block below the
-// other, each amount field of the dataset in their sums read only from the
-// rows of that currency; the captions of a block are followed by its
-// currency, and its first line is captioned "Celkem" and the currency. The
-// record count and the lines stay once, in the first block. One currency:
-// the template stays as it is.
-void SplitTemplateTotalsByCurrency(report::TRpReport& report, const QString& dataset, const QString& currencyField,
-                                   const QStringList& amountFields, const QStringList& currencies);
+// One work dataset of a template as its currencies split it.
+struct TTemplateCurrencies {
+    QString DataSet;
+    QString CurrencyField;      // the field that holds the currency of each row's amounts
+    QStringList AmountFields;   // the fields of amounts in that currency
+    QStringList Currencies;     // the currencies its rows hold, in the order met
+    QStringList FixedBy;        // the fields each of whose values has rows of one currency only
+};
+
+// A template's lists and totals apart by currency, where the rows of its
+// datasets hold more than one currency between them; one currency: the
+// template stays as it is. For each dataset with rows:
+//  - the summary and every group footer that sum its amounts (but a footer of
+//    a group whose key gives all its rows one currency, as a series) repeat
+//    their lines once for each currency of its rows, one block below the
+//    other, each sum reading only the rows of that currency; the captions of
+//    a block are followed by its currency, a block with no caption on its
+//    first line is captioned "Celkem" and the currency; the record count and
+//    the lines stay once, in the first block;
+//  - each list of its rows (a detail or sub-detail band not grouped by such a
+//    key) shows each row's currency in a column "Měna" just left of its first
+//    amount, headed where the list's heading heads that amount; what reaches
+//    into the column ends before it.
+void SplitTemplateByCurrency(report::TRpReport& report, const std::vector<TTemplateCurrencies>& datasets);
 
 // The built template, not saved. An empty model (page and font only) when the
 // font is below the minimum size. Throws EAutoReportError.

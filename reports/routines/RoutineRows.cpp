@@ -72,9 +72,16 @@ using T = TRoutineStep;
     "SELECT C.Datum, SUM(CASE C.SmerPlatby WHEN 'P' THEN C.Celkem WHEN 'V' THEN -C.Celkem ELSE 0 END)"       \
     " AS CelkemSeZnamenkem, " CURRENCY JOURNAL_OF_SERIES
 #define BY_DATE "GROUP BY C.Datum, " ORBELA_ROW_CURRENCY " ORDER BY C.Datum, Mena"
-// The trend template's days: one sum a day.
-#define DAILY_TREND "SELECT C.Datum, SUM(C.Celkem) AS Celkem" JOURNAL
-#define BY_DAY "GROUP BY C.Datum ORDER BY C.Datum"
+// The cash's days, a row a currency.
+#define CASH_DAILY "SELECT P.Datum, SUM(CastkaVlastni), " CURRENCY CASH
+#define CASH_BY_DATE "GROUP BY P.Datum, " ORBELA_ROW_CURRENCY " ORDER BY P.Datum, Mena"
+// The overviews' sums: a row a currency.
+#define OVERVIEW_BY_KIND "GROUP BY K.Druh, K.Nazev, C.Mena ORDER BY K.Druh, K.Nazev, C.Mena"
+#define OVERVIEW_BY_DAY_AND_KIND                                                                             \
+    "GROUP BY C.Datum, K.Druh, K.Nazev, C.Mena ORDER BY C.Datum, K.Druh, K.Nazev, C.Mena"
+#define OVERVIEW_BY_COLUMN                                                                                   \
+    "GROUP BY S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena ORDER BY S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena"
+#define OVERVIEW_BY_DAY "GROUP BY C.Datum, C.Mena ORDER BY C.Datum, C.Mena"
 
 const std::vector<TRoutineRow> kRows = {
     // --- cash, bank, internal documents, payment orders ------------------------------------------
@@ -99,18 +106,16 @@ const std::vector<TRoutineRow> kRows = {
     {2002, "CashDocumentsData", S::Cash, "P.DoklRada",
      {{"Pokladna", "SELECT P.*, D.Nazev" CASH, "", "ORDER BY P.DoklRada, P.Datum, P.DoklCislo"}}},
     {2003, "CashDailyTrendData", S::Cash, "P.DoklRada",
-     {{"PokladnaPrijmyVyvojPV", "SELECT P.Datum, SUM(CastkaVlastni) FROM :ORBELALS:LPokl P", "P.SmerPlatby = 'P'",
-       "GROUP BY P.Datum ORDER BY P.Datum"},
-      {"PokladnaVydajeVyvojPV", "SELECT P.Datum, SUM(CastkaVlastni) FROM :ORBELALS:LPokl P", "P.SmerPlatby = 'V'",
-       "GROUP BY P.Datum ORDER BY P.Datum"}}},
+     {{"PokladnaPrijmyVyvojPV", CASH_DAILY, "P.SmerPlatby = 'P'", CASH_BY_DATE},
+      {"PokladnaVydajeVyvojPV", CASH_DAILY, "P.SmerPlatby = 'V'", CASH_BY_DATE}}},
     {2100, "BankStatementsData", S::Bank, "B.DoklRada",
      {{"Banka", "SELECT B.*, D.Nazev FROM :ORBELALS:LBanka B" ORBELA_SERIES_JOIN("B"), "",
        "ORDER BY B.DoklRada, B.Datum"}}},
     {2101, "BankDailyTrendData", S::Bank, "B.DoklRada",
      {{"BankaVyvojG",
-       "SELECT B.Datum, SUM(CelkemKredit), SUM(CelkemDebet), SUM(CelkemKredit - CelkemDebet) AS Zustatek"
-       " FROM :ORBELALS:LBanka B",
-       "COALESCE(B.ZaznamPS, 0) = 0", "GROUP BY B.Datum ORDER BY B.Datum"}}},
+       "SELECT B.Datum, SUM(CelkemKredit), SUM(CelkemDebet), SUM(CelkemKredit - CelkemDebet) AS Zustatek, "
+       ORBELA_SERIES_CURRENCY " AS Mena FROM :ORBELALS:LBanka B" ORBELA_SERIES_JOIN("B") ORBELA_FIRM_JOIN,
+       "COALESCE(B.ZaznamPS, 0) = 0", "GROUP BY B.Datum, " ORBELA_SERIES_CURRENCY " ORDER BY B.Datum, Mena"}}},
     {2200, "InternalDocumentsData", S::InternalDocuments, "I.DoklRada",
      {{"IntDokl", "SELECT I.* FROM :ORBELALS:LIntdokl I", "", "ORDER BY I.DoklRada, I.Datum, I.DoklCislo"}}},
     {2300, "TransferOrdersData", S::PaymentOrders, "R.DoklRada",
@@ -157,8 +162,8 @@ const std::vector<TRoutineRow> kRows = {
        "GROUP BY M.MesRok, " ORBELA_ROW_CURRENCY " ORDER BY M.MesRok, Mena"}},
      T::JournalMonthTable},
     {5010, "JournalDailyIncomeExpenseData", S::Journal, "C.DoklRada",
-     {{"UcKnihaVyvojPrijmuAVydajuDnyPrijmy", DAILY_TREND, INCOME, BY_DAY},
-      {"UcKnihaVyvojPrijmuAVydajuDnyVydaje", DAILY_TREND, EXPENSE, BY_DAY}}},
+     {{"UcKnihaVyvojPrijmuAVydajuDnyPrijmy", DAILY("Celkem"), INCOME, BY_DATE},
+      {"UcKnihaVyvojPrijmuAVydajuDnyVydaje", DAILY("Celkem"), EXPENSE, BY_DATE}}},
     {5011, "JournalMonthlyTrendData", S::Journal, "M.DoklRada",
      {{"UcKnihaVyvojPrijmuAVydajuMesPrijmy",
        "SELECT M.DenMesRok, M.MesRok, SUM(M.Prijem) AS CelkemPrijem, SUM(M.Vydej) AS CelkemVydej, " CURRENCY MONTHS,
@@ -197,10 +202,10 @@ const std::vector<TRoutineRow> kRows = {
        "GROUP BY S.Typ, K.Druh, K.Nazev, C.DenikSmer, C.Mena ORDER BY S.Typ, K.Druh, K.Nazev, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10001, "KindTotalsIncomeExpenseData", S::None, "",
-     {{"DruhyPrehlPVDPrijmy", "SELECT K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST, "C.DenikSmer = 'P'",
-       "GROUP BY K.Druh, K.Nazev ORDER BY K.Druh, K.Nazev"},
-      {"DruhyPrehlPVDVydaje", "SELECT K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST, "C.DenikSmer = 'V'",
-       "GROUP BY K.Druh, K.Nazev ORDER BY K.Druh, K.Nazev"}},
+     {{"DruhyPrehlPVDPrijmy", "SELECT K.Druh, K.Nazev, SUM(Celkem) AS Celkem, C.Mena" KINDS_FIRST, "C.DenikSmer = 'P'",
+       OVERVIEW_BY_KIND},
+      {"DruhyPrehlPVDVydaje", "SELECT K.Druh, K.Nazev, SUM(Celkem) AS Celkem, C.Mena" KINDS_FIRST, "C.DenikSmer = 'V'",
+       OVERVIEW_BY_KIND}},
      T::None, true},
     {10002, "KindDailyByColumnTypeData", S::None, "",
      {{"Druhy",
@@ -208,10 +213,10 @@ const std::vector<TRoutineRow> kRows = {
        "GROUP BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer, C.Mena ORDER BY S.Typ, K.Druh, K.Nazev, C.Datum, C.DenikSmer, C.Mena"}},
      T::None, true},
     {10003, "KindDailyIncomeExpenseData", S::None, "",
-     {{"DruhyVyvojPVDPrijmy", "SELECT C.Datum, K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST,
-       "C.DenikSmer = 'P'", "GROUP BY C.Datum, K.Druh, K.Nazev ORDER BY C.Datum, K.Druh, K.Nazev"},
-      {"DruhyVyvojPVDVydaje", "SELECT C.Datum, K.Druh, K.Nazev, SUM(Celkem) AS Celkem" KINDS_FIRST,
-       "C.DenikSmer = 'V'", "GROUP BY C.Datum, K.Druh, K.Nazev ORDER BY C.Datum, K.Druh, K.Nazev"}},
+     {{"DruhyVyvojPVDPrijmy", "SELECT C.Datum, K.Druh, K.Nazev, SUM(Celkem) AS Celkem, C.Mena" KINDS_FIRST,
+       "C.DenikSmer = 'P'", OVERVIEW_BY_DAY_AND_KIND},
+      {"DruhyVyvojPVDVydaje", "SELECT C.Datum, K.Druh, K.Nazev, SUM(Celkem) AS Celkem, C.Mena" KINDS_FIRST,
+       "C.DenikSmer = 'V'", OVERVIEW_BY_DAY_AND_KIND}},
      T::None, true},
     {10004, "KindTotalsByColumnData", S::None, "",
      {{"Druhy",
@@ -226,10 +231,10 @@ const std::vector<TRoutineRow> kRows = {
        "GROUP BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena ORDER BY S.Typ, S.Sloupec, S.Nazev, C.SmerPlatby, C.Mena"}},
      T::None, true},
     {10011, "ColumnTotalsIncomeExpenseData", S::None, "",
-     {{"SloupcePrehlPVSPrijem", "SELECT S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem)" COLUMNS_FIRST,
-       "C.SmerPlatby = 'P'", "GROUP BY S.Sloupec, S.Nazev, C.SmerPlatby ORDER BY S.Sloupec, S.Nazev, C.SmerPlatby"},
-      {"SloupcePrehlPVSVydaje", "SELECT S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem)" COLUMNS_FIRST,
-       "C.SmerPlatby = 'V'", "GROUP BY S.Sloupec, S.Nazev, C.SmerPlatby ORDER BY S.Sloupec, S.Nazev, C.SmerPlatby"}},
+     {{"SloupcePrehlPVSPrijem", "SELECT S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem), C.Mena" COLUMNS_FIRST,
+       "C.SmerPlatby = 'P'", OVERVIEW_BY_COLUMN},
+      {"SloupcePrehlPVSVydaje", "SELECT S.Sloupec, S.Nazev, C.SmerPlatby, SUM(Celkem), C.Mena" COLUMNS_FIRST,
+       "C.SmerPlatby = 'V'", OVERVIEW_BY_COLUMN}},
      T::None, true},
     {10012, "ColumnKindTotalsData", S::None, "",
      {{"SloupcePrehlPVDruPrijem",
@@ -245,10 +250,10 @@ const std::vector<TRoutineRow> kRows = {
        " ORDER BY S.Typ, S.Sloupec, S.Nazev, C.Datum, C.SmerPlatby, C.Mena"}},
      T::None, true},
     {10014, "ColumnDailyIncomeExpenseData", S::None, "",
-     {{"SloupceVyvojPVDenPrijmy", "SELECT C.Datum, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "C.SmerPlatby = 'P'",
-       "GROUP BY C.Datum ORDER BY C.Datum"},
-      {"SloupceVyvojPVDenVydaje", "SELECT C.Datum, SUM(Celkem) AS Celkem" COLUMNS_FIRST, "C.SmerPlatby = 'V'",
-       "GROUP BY C.Datum ORDER BY C.Datum"}},
+     {{"SloupceVyvojPVDenPrijmy", "SELECT C.Datum, SUM(Celkem) AS Celkem, C.Mena" COLUMNS_FIRST, "C.SmerPlatby = 'P'",
+       OVERVIEW_BY_DAY},
+      {"SloupceVyvojPVDenVydaje", "SELECT C.Datum, SUM(Celkem) AS Celkem, C.Mena" COLUMNS_FIRST, "C.SmerPlatby = 'V'",
+       OVERVIEW_BY_DAY}},
      T::None, true},
 };
 

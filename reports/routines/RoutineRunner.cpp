@@ -18,6 +18,8 @@
 #include "reports/routines/MonthTables.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace orbela::reports {
 
@@ -167,31 +169,50 @@ void BindUsed(db::TQuery& query, const QVariantMap& params)
             query.ParamsByName[it.key()] = it.value();
 }
 
-// A template's totals apart by currency where its rows hold more than one
-// (the automatic layouts split their own): the rows' amounts are those of
-// their currency field "Mena".
-void SplitTemplateTotals(TReportRec& rec)
+// A template's lists and totals apart by currency where its rows hold more
+// than one (the automatic layouts split their own): the rows' amounts are
+// those of their currency field "Mena".
+void SplitTemplateByCurrency(TReportRec& rec, const std::vector<db::TDataSet*>& datasets)
 {
-    db::TDataSet* ds = rec.DataSet;
+    if (rec.Definition().ReadString(QStringLiteral("Nastaveni"), QStringLiteral("Predloha")).isEmpty())
+        return;
     const QString currency = QStringLiteral("Mena");
-    if (!ds || !ds->FindField(currency)
-        || rec.Definition().ReadString(QStringLiteral("Nastaveni"), QStringLiteral("Predloha")).isEmpty())
+    // The rows' currencies, and only where they are several between the
+    // datasets, which fields fix a row's currency: any field but an amount may
+    // key a group of the template.
+    const auto read = [&](db::TDataSet& ds, const QString& groups) {
+        TAutoReportOptions options;
+        options.CurrencyColumn = currency;
+        options.GroupColumns = groups;
+        report::TRpDbDataset adapter(ds.Name, ds);
+        ReadSplitValues(adapter, options);
+        return options;
+    };
+    std::vector<std::pair<db::TDataSet*, TTemplateCurrencies>> split;
+    QStringList all;
+    for (db::TDataSet* ds : datasets) {
+        if (!ds->FindField(currency))
+            continue;
+        TTemplateCurrencies c{ds->Name, currency, {}, read(*ds, QString()).Currencies, {}};
+        for (const QString& value : c.Currencies)
+            if (!all.contains(value))
+                all << value;
+        split.emplace_back(ds, std::move(c));
+    }
+    if (all.size() < 2)
         return;
-    TAutoReportOptions options;
-    options.CurrencyColumn = currency;
-    report::TRpDbDataset adapter(ds->Name, *ds);
-    ReadSplitValues(adapter, options);
-    if (options.Currencies.size() < 2)
-        return;
-    QStringList amounts;
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        if (ds->Fields(i).DataType() == db::TFieldType::ftFloat)
-            amounts << ds->Fields(i).FieldName();
-    rec.AfterLoad = [previous = rec.AfterLoad, name = ds->Name, currency, amounts,
-                     currencies = options.Currencies](report::TRpReport& report) {
+    std::vector<TTemplateCurrencies> currencies;
+    for (auto& [ds, c] : split) {
+        QStringList keys;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            (ds->Fields(i).DataType() == db::TFieldType::ftFloat ? c.AmountFields : keys) << ds->Fields(i).FieldName();
+        c.FixedBy = read(*ds, keys.join(QLatin1Char(';'))).CurrencyFixedBy;
+        currencies.push_back(std::move(c));
+    }
+    rec.AfterLoad = [previous = rec.AfterLoad, currencies](report::TRpReport& report) {
         if (previous)
             previous(report);
-        SplitTemplateTotalsByCurrency(report, name, currency, amounts, currencies);
+        reports::SplitTemplateByCurrency(report, currencies);
     };
 }
 
@@ -265,6 +286,7 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
         break;
     }
 
+    std::vector<db::TDataSet*> opened;
     for (const TRoutineQuery& q : row.Queries) {
         if (!q.Name)
             continue;
@@ -293,13 +315,14 @@ bool RunRoutineRow(const TRoutineRow& row, TReportRoutineArgs& args)
         BindUsed(*query, params);
         query->Open();
         rec.AdoptWorkDataset(*query);
+        opened.push_back(query);
         // Sums and amounts the tables lend no looks print in hundredths.
         for (int i = 0; i < query->FieldCount(); ++i)
             if (db::TField& f = query->Fields(i); f.DataType() == db::TFieldType::ftFloat && f.DisplayFormat.isEmpty())
                 f.DisplayFormat = QStringLiteral("#,##0.00");
         args.DataSet = rec.DataSet;
     }
-    SplitTemplateTotals(rec);
+    SplitTemplateByCurrency(rec, opened);
     return true;
 }
 

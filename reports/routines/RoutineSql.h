@@ -30,3 +30,9 @@
 #define ORBELA_ROW_CURRENCY                                                                                \
     "(CASE WHEN COALESCE(F.CiziMeny, 0) <> 0 OR COALESCE(D.MenaRady, '') = '' THEN F.MenaFirmy"           \
     " ELSE D.MenaRady END)"
+
+// The currency of a bank statement's totals, its series joined by
+// ORBELA_SERIES_JOIN and the firm by ORBELA_FIRM_JOIN: its items' amounts are
+// those of its account, the series' currency (the firm's own where the series
+// names none), whether the firm converts foreign amounts or not.
+#define ORBELA_SERIES_CURRENCY "COALESCE(NULLIF(D.MenaRady, ''), F.MenaFirmy)"

@@ -630,9 +630,10 @@ TEST_F(EveryDeliveredTotal, EqualsTheSumOfItsRowsByDirectionAndCurrency)
 // A firm in crowns that keeps a cash series and a journal series in euros (it
 // converts no foreign amounts, so their own-currency amounts stay in euros),
 // with crowns and euros on the same days: every total of the cash book, the
-// series summary, the journal lists, analyses, daily and monthly sums and the
-// household overviews by kind and group adds one currency only, one line for
-// each, right to the heller.
+// series summary, the journal lists, analyses, daily and monthly sums, the
+// household overviews by kind and group, the trend lists of incomes and
+// expenses and the account's trend (a bank series in euros beside B) adds one
+// currency only, one line for each, right to the heller.
 class TwoCurrencyTotals : public EveryDeliveredTotal {
 protected:
     void SetUp() override
@@ -640,12 +641,103 @@ protected:
         EveryDeliveredTotal::SetUp();
         Exec("DELETE FROM :ORBELALS:LFirma");
         Exec("INSERT INTO :ORBELALS:LFirma(Mena, PouzitCiziMeny) VALUES ('Kč', 0)");
-        Exec("UPDATE :ORBELALS:Ldoklady SET Mena = 'EUR' WHERE Rada IN ('PE', 'PK')");
+        Exec("INSERT INTO :ORBELALS:Ldoklady(Rada, Nazev, Agenda) VALUES ('BE', 'Účet v eurech', 'B')");
+        Exec("UPDATE :ORBELALS:Ldoklady SET Mena = 'EUR' WHERE Rada IN ('PE', 'PK', 'BE')");
         Exec("UPDATE :ORBELALS:Ldoklady SET Mena = 'Kč' WHERE Rada = 'P'");   // named or not, the firm's
         Cash("P", "0005", "2026-05-01", "V", 70.55);       // beside PE's 60 euros
         Journal("PD", "0009", "2024-02-05", "NA", "CH", "V", 12.34);   // beside PK's 25 and 7.50 euros
-        for (lib::TFTable* t : {&dmL->taPokladna(), &Denik()})
+        // Beside B's 500 and -200 on 10.4. and -50 on 12.4.
+        Exec("INSERT INTO :ORBELALS:LBanka(DoklRada, DoklCislo, Datum, ZaznamPS, CelkemKredit, CelkemDebet) VALUES"
+             " ('BE', '0001', '1.4.2026', 1, 900, 0), ('BE', '0002', '10.4.2026', 0, 80, 0),"
+             " ('BE', '0003', '12.4.2026', 0, 0, 15.25)");
+        for (lib::TFTable* t : {&dmL->taPokladna(), &dmL->taBanka(), &Denik()})
             t->Refresh();
+    }
+
+    // The report's lines below its page header from top to bottom: the texts
+    // of a line side by side, " " between them.
+    static QString BodyLines(report::TRpPreparedReport& prepared)
+    {
+        std::map<std::pair<int, report::TRpLength>, std::vector<const report::TRpItem*>> rows;
+        for (int p = 0; p < prepared.PageCount(); ++p)
+            for (const report::TRpItem& i : prepared.Page(p)->Items)
+                if (i.Kind == report::TRpItemKind::Text && i.Band != report::TRpBandKind::PageHeader
+                    && i.Band != report::TRpBandKind::PageFooter && !i.Text.trimmed().isEmpty())
+                    rows[{p, i.Y}].push_back(&i);
+        QStringList out;
+        for (auto& [at, items] : rows) {
+            std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->X < b->X; });
+            QStringList texts;
+            for (const report::TRpItem* i : items)
+                texts << i->Text.trimmed();
+            out << texts.join(' ');
+        }
+        return out.join(" | ").replace(QChar(0xA0), ' ');
+    }
+
+    // A delivered report over a period, run to its pages: its lines.
+    QString Run(const QString& path, const char* start, const char* end)
+    {
+        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+        if (!rec.Prepare(0, 0, start, end, 1, kMargins))
+            return "not prepared";
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        rec.Release();
+        return prepared ? BodyLines(*prepared) : "not run";
+    }
+
+    // The trend and overview lists of incomes and expenses, and the account's
+    // trend: each line in one currency, named beside it, each currency its total.
+    struct TListCase {
+        const char* file;
+        const char* start;
+        const char* end;
+        const char* lines;
+    };
+    static const std::vector<TListCase>& ListCases()
+    {
+        // February 2024: PD 10 (1.2.) and 12.34 crowns, PK 25 euros expenses and PK 7.50 euros
+        // income (5.2.), all of kind NA, all but the 10 crowns of group CH. May 2026: P 12.50
+        // income and 70.55 expense crowns, PE 60 income euros. April 2026: B's 500 credit and 200
+        // debit (10.4.) and 50 debit (12.4.) crowns, BE's 80 credit (10.4.) and 15.25 debit
+        // (12.4.) euros; the opening balances left out.
+        static const std::vector<TListCase> cases = {
+            {"Ucetnictvi/Pokladna/04SS@Vývoj příjmů a výdajů.txt", "1.5.2026", "31.5.2026",
+             "Příjmy | Datum Měna Částka | 1.5.2026 EUR 60,00 | 1.5.2026 Kč 12,50 | Celkem EUR 60,00 | Celkem Kč 12,50"
+             " | Výdaje | Datum Měna Částka | 1.5.2026 Kč 70,55 | Celkem Kč 70,55"},
+            {"DomaciUcetnictvi/Hotovost/04SS@Vývoj příjmů a výdajů.txt", "1.5.2026", "31.5.2026",
+             "Příjmy | Datum Měna Částka | 1.5.2026 EUR 60,00 | 1.5.2026 Kč 12,50 | Celkem EUR 60,00 | Celkem Kč 12,50"
+             " | Výdaje | Datum Měna Částka | 1.5.2026 Kč 70,55 | Celkem Kč 70,55"},
+            {"Ucetnictvi/PenezniDenik/05SS@Vývoj příjmů a výdajů po dnech.txt", "1.2.2024", "29.2.2024",
+             "Příjmy | Datum Měna Částka | 5.2.2024 EUR 7,50 | Celkem EUR 7,50 | Výdaje | Datum Měna Částka"
+             " | 1.2.2024 Kč 10,00 | 5.2.2024 EUR 25,00 | 5.2.2024 Kč 12,34 | Celkem Kč 22,34 | Celkem EUR 25,00"},
+            {"DomaciUcetnictvi/PenezniDenik/05SS@Vývoj příjmů a výdajů po dnech.txt", "1.2.2024", "29.2.2024",
+             "Příjmy | Datum Měna Částka | 5.2.2024 EUR 7,50 | Celkem EUR 7,50 | Výdaje | Datum Měna Částka"
+             " | 1.2.2024 Kč 10,00 | 5.2.2024 EUR 25,00 | 5.2.2024 Kč 12,34 | Celkem Kč 22,34 | Celkem EUR 25,00"},
+            {"DomaciUcetnictvi/Druhy/02SS@Příjmy a výdaje podle druhů.txt", "1.2.2024", "29.2.2024",
+             "Příjmy | Druh Název Měna Částka | NA Nákup EUR 7,50 | Celkem EUR 7,50 | Výdaje | Druh Název Měna Částka"
+             " | NA Nákup EUR 25,00 | NA Nákup Kč 22,34 | Celkem EUR 25,00 | Celkem Kč 22,34"},
+            {"DomaciUcetnictvi/Druhy/04SS@Vývoj příjmů a výdajů podle druhů.txt", "1.2.2024", "29.2.2024",
+             "Příjmy | Datum Druh Název Měna Částka | 5.2.2024 NA Nákup EUR 7,50 | Celkem EUR 7,50 | Výdaje"
+             " | Datum Druh Název Měna Částka | 1.2.2024 NA Nákup Kč 10,00 | 5.2.2024 NA Nákup EUR 25,00"
+             " | 5.2.2024 NA Nákup Kč 12,34 | Celkem Kč 22,34 | Celkem EUR 25,00"},
+            {"DomaciUcetnictvi/Skupiny/02SS@Příjmy a výdaje podle skupin.txt", "1.2.2024", "29.2.2024",
+             "Příjmy | Skupina Název Měna Částka | CH Chalupa EUR 7,50 | Celkem EUR 7,50 | Výdaje"
+             " | Skupina Název Měna Částka | Kč 10,00 | CH Chalupa EUR 25,00 | CH Chalupa Kč 12,34"
+             " | Celkem Kč 22,34 | Celkem EUR 25,00"},
+            {"DomaciUcetnictvi/Skupiny/05SS@Vývoj příjmů a výdajů po dnech.txt", "1.2.2024", "29.2.2024",
+             "Příjmy | Datum Měna Částka | 5.2.2024 EUR 7,50 | Celkem EUR 7,50 | Výdaje | Datum Měna Částka"
+             " | 1.2.2024 Kč 10,00 | 5.2.2024 EUR 25,00 | 5.2.2024 Kč 12,34 | Celkem Kč 22,34 | Celkem EUR 25,00"},
+            {"Ucetnictvi/Banka/02SS@Vývoj na účtu.txt", "1.4.2026", "30.4.2026",
+             "Datum Měna Kredit Debet Rozdíl | 10.4.2026 EUR 80,00 0,00 80,00 | 10.4.2026 Kč 500,00 200,00 300,00"
+             " | 12.4.2026 EUR 0,00 15,25 -15,25 | 12.4.2026 Kč 0,00 50,00 -50,00 | Celkem EUR 80,00 15,25 64,75"
+             " | Celkem Kč 500,00 250,00 250,00 | Záznamů: 4"},
+            {"DomaciUcetnictvi/Banka/02SS@Vývoj na účtu.txt", "1.4.2026", "30.4.2026",
+             "Datum Měna Kredit Debet Rozdíl | 10.4.2026 EUR 80,00 0,00 80,00 | 10.4.2026 Kč 500,00 200,00 300,00"
+             " | 12.4.2026 EUR 0,00 15,25 -15,25 | 12.4.2026 Kč 0,00 50,00 -50,00 | Celkem EUR 80,00 15,25 64,75"
+             " | Celkem Kč 500,00 250,00 250,00 | Záznamů: 4"},
+        };
+        return cases;
     }
 };
 
@@ -677,6 +769,16 @@ TEST_F(TwoCurrencyTotals, EveryTotalAddsOneCurrency)
         {"DomaciUcetnictvi/Skupiny/01SS@#@Přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "Mena", "Typ"},
         {"DomaciUcetnictvi/Skupiny/03SS@Druhy ve skupině.txt", "SloupcePrehlPVDruPrijem", "SUM OF Celkem", "SmerPlatby", "Mena", ""},
         {"DomaciUcetnictvi/Skupiny/04SS@Denní přehled skupin.txt", "Sloupce", "Celkem", "SmerPlatby", "Mena", "Typ"},
+        {"Ucetnictvi/Pokladna/04SS@Vývoj příjmů a výdajů.txt", "PokladnaPrijmyVyvojPV", "SUM OF CastkaVlastni", "P", "Mena", "PokladnaPrijmyVyvojPV|PokladnaVydajeVyvojPV"},
+        {"DomaciUcetnictvi/Hotovost/04SS@Vývoj příjmů a výdajů.txt", "PokladnaPrijmyVyvojPV", "SUM OF CastkaVlastni", "P", "Mena", "PokladnaPrijmyVyvojPV|PokladnaVydajeVyvojPV"},
+        {"Ucetnictvi/PenezniDenik/05SS@Vývoj příjmů a výdajů po dnech.txt", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy", "Celkem", "P", "Mena", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy|UcKnihaVyvojPrijmuAVydajuDnyVydaje"},
+        {"DomaciUcetnictvi/PenezniDenik/05SS@Vývoj příjmů a výdajů po dnech.txt", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy", "Celkem", "P", "Mena", "UcKnihaVyvojPrijmuAVydajuDnyPrijmy|UcKnihaVyvojPrijmuAVydajuDnyVydaje"},
+        {"DomaciUcetnictvi/Druhy/02SS@Příjmy a výdaje podle druhů.txt", "DruhyPrehlPVDPrijmy", "Celkem", "P", "Mena", "DruhyPrehlPVDPrijmy|DruhyPrehlPVDVydaje"},
+        {"DomaciUcetnictvi/Druhy/04SS@Vývoj příjmů a výdajů podle druhů.txt", "DruhyVyvojPVDPrijmy", "Celkem", "P", "Mena", "DruhyVyvojPVDPrijmy|DruhyVyvojPVDVydaje"},
+        {"DomaciUcetnictvi/Skupiny/02SS@Příjmy a výdaje podle skupin.txt", "SloupcePrehlPVSPrijem", "SUM OF Celkem", "P", "Mena", "SloupcePrehlPVSPrijem|SloupcePrehlPVSVydaje"},
+        {"DomaciUcetnictvi/Skupiny/05SS@Vývoj příjmů a výdajů po dnech.txt", "SloupceVyvojPVDenPrijmy", "Celkem", "P", "Mena", "SloupceVyvojPVDenPrijmy|SloupceVyvojPVDenVydaje"},
+        {"Ucetnictvi/Banka/02SS@Vývoj na účtu.txt", "BankaVyvojG", "P:SUM OF CelkemKredit;V:SUM OF CelkemDebet;±Zustatek", "", "Mena", ""},
+        {"DomaciUcetnictvi/Banka/02SS@Vývoj na účtu.txt", "BankaVyvojG", "P:SUM OF CelkemKredit;V:SUM OF CelkemDebet;±Zustatek", "", "Mena", ""},
     };
     lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
     for (const Case& c : cases)
@@ -742,19 +844,54 @@ TEST_F(TwoCurrencyTotals, RowsAndTotalsOfEachCurrencyToTheHeller)
     }
 }
 
+// The lists of incomes and expenses by day, kind and group, and the account's
+// trend: a day's, a kind's or a group's line adds one currency, each currency
+// its line and its total, named, to the heller.
+TEST_F(TwoCurrencyTotals, EachListLineAndTotalOfTheTrendsAndOverviewsAddsOneCurrency)
+{
+    Cash("P", "0006", "2026-05-01", "P", 12.5);   // beside PE's 60 euros, the same day
+    dmL->taPokladna().Refresh();
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const TListCase& c : ListCases()) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Run(QString::fromUtf8(c.file), c.start, c.end).toStdString(), c.lines);
+    }
+}
+
 // A firm that uses foreign currencies keeps the own-currency amounts converted:
-// its totals add them, one line as in a firm of one currency.
+// its totals add them, one line as in a firm of one currency, and its lists
+// name no currency. A bank statement's totals are those of its account, never
+// converted: the account's trend still totals each currency apart.
 TEST_F(TwoCurrencyTotals, AFirmThatConvertsForeignAmountsAddsThemIntoOneTotal)
 {
     Exec("UPDATE :ORBELALS:LFirma SET PouzitCiziMeny = 1");
     lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
-    auto& rec = Delivered("Ucetnictvi/Pokladna", "01SS@#@Pokladní kniha.txt");
-    ASSERT_TRUE(rec.Prepare(0, 0, "1.4.2026", "30.6.2026", 1, kMargins));
-    const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
-    ASSERT_TRUE(prepared);
-    EXPECT_EQ(SummaryRows(*prepared).join(" | ").toStdString(),
-              (Amount(1660) + "=" + Amount(615.55) + " | Zůstatek=" + Amount(1044.45)).toStdString());
-    rec.Release();
+    {
+        auto& rec = Delivered("Ucetnictvi/Pokladna", "01SS@#@Pokladní kniha.txt");
+        ASSERT_TRUE(rec.Prepare(0, 0, "1.4.2026", "30.6.2026", 1, kMargins));
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        ASSERT_TRUE(prepared);
+        EXPECT_EQ(SummaryRows(*prepared).join(" | ").toStdString(),
+                  (Amount(1660) + "=" + Amount(615.55) + " | Zůstatek=" + Amount(1044.45)).toStdString());
+        rec.Release();
+    }
+    const std::pair<const char*, const char*> lists[] = {
+        {"Ucetnictvi/PenezniDenik/05SS@Vývoj příjmů a výdajů po dnech.txt",
+         "Příjmy | Datum Částka | 5.2.2024 7,50 | Celkem 7,50 | Výdaje | Datum Částka | 1.2.2024 10,00"
+         " | 5.2.2024 37,34 | Celkem 47,34"},
+        {"DomaciUcetnictvi/Druhy/02SS@Příjmy a výdaje podle druhů.txt",
+         "Příjmy | Druh Název Částka | NA Nákup 7,50 | Celkem 7,50 | Výdaje | Druh Název Částka | NA Nákup 47,34"
+         " | Celkem 47,34"},
+        {"DomaciUcetnictvi/Skupiny/05SS@Vývoj příjmů a výdajů po dnech.txt",
+         "Příjmy | Datum Částka | 5.2.2024 7,50 | Celkem 7,50 | Výdaje | Datum Částka | 1.2.2024 10,00"
+         " | 5.2.2024 37,34 | Celkem 47,34"},
+    };
+    for (const auto& [file, lines] : lists) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Run(QString::fromUtf8(file), "1.2.2024", "29.2.2024").toStdString(), lines);
+    }
+    const TListCase& bank = ListCases().back();
+    EXPECT_EQ(Run(QString::fromUtf8(bank.file), bank.start, bank.end).toStdString(), bank.lines);
 }
 
 // A firm with its code lists and no document.
