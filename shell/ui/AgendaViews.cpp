@@ -193,10 +193,8 @@ int TViewGrid::DefaultColumnWidth(const db::TField& field) const
     // The grid's own font serves every column (and a grid without columns).
     const QFontMetrics data(grid_->font());
     int width = data.horizontalAdvance(QLatin1Char('0')) * field.DisplayWidth() + 4;
-    if (grid_->Options() & lib::dgTitles) {
-        const QFontMetrics title(grid_->horizontalHeader()->font());
-        width = std::max(width, title.horizontalAdvance(field.DisplayLabel()) + 4);
-    }
+    if (grid_->Options() & lib::dgTitles)
+        width = std::max(width, grid_->TitleTextWidth(field.DisplayLabel()) + 4);
     return width;
 }
 

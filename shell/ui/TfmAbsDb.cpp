@@ -25,6 +25,7 @@
 #include "shell/common/UnsavedRecord.h"
 #include "shell/forms/FormClass.h"
 #include "shell/startup/MainOptions.h"
+#include "shell/startup/ProgramData.h"
 #include "shell/ui/AgendaViews.h"
 #include "shell/ui/AgendaCommands.h"
 #include "shell/ui/TfmMain.h"
@@ -607,8 +608,14 @@ bool TfmAbsDb::CreateViews()
     lib::RunGuarded([&] {
         Views->Load();
         Views->ApplyAktualniPohled();
+        viewsFittedFor_ = ViewsFitKey();
     });
     return true;
+}
+
+QString TfmAbsDb::ViewsFitKey()
+{
+    return Firma() + QChar(0x1f) + data::CurrentTypOrganizace();
 }
 
 IViewWindow* TfmAbsDb::ViewWindow() const
@@ -650,6 +657,12 @@ void TfmAbsDb::FirmChanged()
     TfmAbsMdiData::FirmChanged();
     if (!Views)
         return;
+    // The columns were fitted to this firm's organisation type already (a
+    // window's own set-up answers a firm change too, right after its view
+    // was shown): fitted again they would come out the same.
+    const QString fit = ViewsFitKey();
+    if (fit == viewsFittedFor_)
+        return;
     // Captured anew, so that the new firm's organisation type decides which
     // of the shown columns stay.
     lib::RunGuarded([&] {
@@ -657,6 +670,7 @@ void TfmAbsDb::FirmChanged()
         current.Pohledy = Views.get();
         current.Capture(0);
         current.ApplyColumns();
+        viewsFittedFor_ = fit;
     });
 }
 

@@ -285,6 +285,10 @@ private:
     bool CreateViews();
 
     std::unique_ptr<TAgendaViewWindow> viewWindow_;
+    // The firm and organisation type the columns were last fitted to by the
+    // dictionary (ViewsFitKey): a firm change to the same fits nothing anew.
+    QString viewsFittedFor_;
+    static QString ViewsFitKey();
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;
     bool layingOut_ = false;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -72,6 +73,49 @@ bool IsBooleanField(const db::TField* f)
     return f && f->DataType() == db::TFieldType::ftBoolean;
 }
 
+// The measures of texts, shared by every grid of the program: a window opened
+// again finds its titles and widest values measured. A text is measured anew
+// in a font of another key; the key of a font is taken once per pass, as it
+// costs more to make than a look-up.
+int textMeasurements = 0;
+
+QHash<QString, int>& MeasureMemo()
+{
+    static QHash<QString, int> memo;
+    return memo;
+}
+
+template <typename Measure>
+int Measured(const QString& key, Measure measure)
+{
+    QHash<QString, int>& memo = MeasureMemo();
+    if (const auto it = memo.constFind(key); it != memo.cend())
+        return *it;
+    const int value = measure();
+    ++textMeasurements;
+    if (memo.size() > 8192) // titles typed and widths dragged by hand: keep the memo small
+        memo.clear();
+    memo.insert(key, value);
+    return value;
+}
+
+// A text's width on one line in a font.
+int TextWidth(const QString& fontKey, const QFont& font, const QString& text)
+{
+    return Measured(fontKey + u'\x1f' + text, [&] { return QFontMetrics(font).horizontalAdvance(text); });
+}
+
+// The height of a title laid out in a width, wrapped or on one line.
+int TitleTextHeight(const QString& fontKey, const QFontMetrics& fm, const QString& text, int width, bool wrap)
+{
+    const QString key = fontKey + (wrap ? u'\x1e' : u'\x1d') + QString::number(width) + u'\x1f' + text;
+    return Measured(key, [&] {
+        return fm.boundingRect(QRect(0, 0, width, 10000), (wrap ? Qt::TextWordWrap : Qt::TextSingleLine) | Qt::AlignLeft,
+                               text)
+            .height();
+    });
+}
+
 } // namespace
 
 QString GridAssertText(const QString& text)
@@ -113,7 +157,8 @@ public:
     // length: the base class would measure every section's text (fonts,
     // style) after each new window of rows, only for the height to be
     // replaced.
-    QSize sizeHint() const override { return QSize(length(), grid_.TitleHeight()); }
+    // The height laid out last (a grid not shown lays its titles out when it is shown).
+    QSize sizeHint() const override { return QSize(length(), grid_.titleHeight_); }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
@@ -584,16 +629,31 @@ void TFDBGrid::ColumnsChanged()
     ApplyTabStops();
 }
 
+// The fonts of one pass over the columns' widths.
+struct TFDBGrid::TWidthFonts {
+    explicit TWidthFonts(const TFDBGrid& grid)
+        : Data(grid.font()), Titles(grid.horizontalHeader()->font()), DataKey(Data.key()), TitlesKey(Titles.key())
+    {
+        const QFontMetrics fm(Data);
+        Digit = fm.horizontalAdvance(QLatin1Char('0'));
+        Letter = std::max(Digit, fm.horizontalAdvance(QLatin1Char('O')));
+    }
+    QFont Data, Titles;
+    QString DataKey, TitlesKey;
+    int Digit = 0;  // the advance of "0" in the data's font
+    int Letter = 0; // of "0" or "O", the wider
+};
+
 void TFDBGrid::ApplyColumnWidths()
 {
     // Each resized section would lay the whole title row out again: once after all is enough.
     applyingWidths_ = true;
     bool changed = false;
-    const QFontMetrics fm(font());
+    const TWidthFonts fonts(*this);
     QHeaderView* titles = horizontalHeader();
     for (int i = 0; i < ColumnCount(); ++i) {
         const TColumn& c = columns_[size_t(i)];
-        const int width = c.Width < 0 ? DefaultColumnWidth(i, fm) : c.Width;
+        const int width = c.Width < 0 ? DefaultColumnWidth(i, fonts) : c.Width;
         const int before = titles->sectionSize(i);
         const bool hidden = isColumnHidden(i);
         titles->resizeSection(i, width);
@@ -610,13 +670,13 @@ void TFDBGrid::ApplyColumnWidths()
 
 int TFDBGrid::DefaultColumnWidth(int dataCol) const
 {
-    return DefaultColumnWidth(dataCol, QFontMetrics(font()));
+    return DefaultColumnWidth(dataCol, TWidthFonts(*this));
 }
 
-int TFDBGrid::DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const
+int TFDBGrid::DefaultColumnWidth(int dataCol, const TWidthFonts& fonts) const
 {
     db::TField* f = ColumnField(dataCol);
-    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    const int digit = fonts.Digit;
     // The values: a number's or a date's widest text; a short text is mostly a
     // code in capitals, wider than digits; a column without its field the
     // room of ten digits.
@@ -624,29 +684,32 @@ int TFDBGrid::DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const
     if (f) {
         const QString widest = db::WidestDisplayText(*f);
         const int chars = std::clamp(f->DisplayWidth(), 2, 40);
-        const int letter = chars <= 12 ? std::max(digit, fm.horizontalAdvance(QLatin1Char('O'))) : digit;
-        values = widest.isEmpty() ? chars * letter : TextWidth(font(), widest);
+        const int letter = chars <= 12 ? fonts.Letter : digit;
+        values = widest.isEmpty() ? chars * letter : TextWidth(fonts.DataKey, fonts.Data, widest);
     }
     // The title on one line beside its sort marker and the tab marker it
-    // shows, inside the title's inset, up to the room of 40 digits.
-    bool dupl = false, tab = false;
-    if (fieldsInfo_ && fieldsInfo_->IsActive())
+    // shows, inside the title's inset, up to the room of 40 digits. The tab
+    // marker is looked up only where its room could change the width.
+    const int most = digit * 40;
+    int title = TextWidth(fonts.TitlesKey, fonts.Titles, ColumnTitle(dataCol)) + kOrderMarkerWidth;
+    if (title < most && title + kTabMarkerWidth > values && fieldsInfo_ && fieldsInfo_->IsActive()) {
+        bool dupl = false, tab = false;
         fieldsInfo_->GetDuplTab(columns_[size_t(dataCol)].FieldName, dupl, tab);
-    const int title = TextWidth(horizontalHeader()->font(), ColumnTitle(dataCol)) + kOrderMarkerWidth
-                      + (dupl || tab ? kTabMarkerWidth : 0);
-    return std::max(values, std::min(title, digit * 40)) + 4;
+        if (dupl || tab)
+            title += kTabMarkerWidth;
+    }
+    return std::max(values, std::min(title, most)) + 4;
 }
 
-int TFDBGrid::TextWidth(const QFont& font, const QString& text) const
+int TFDBGrid::TitleTextWidth(const QString& text) const
 {
-    const QString key = font.key() + QChar(0x1f) + text;
-    if (const auto it = textWidths_.constFind(key); it != textWidths_.cend())
-        return *it;
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    if (textWidths_.size() > 4096) // titles typed by hand: keep the memo small
-        textWidths_.clear();
-    textWidths_.insert(key, width);
-    return width;
+    const QFont font = horizontalHeader()->font();
+    return TextWidth(font.key(), font, text);
+}
+
+int TFDBGrid::TextMeasurements()
+{
+    return textMeasurements;
 }
 
 db::TField* TFDBGrid::ColumnField(int dataCol) const
@@ -965,6 +1028,27 @@ void TFDBGrid::FieldsInfoLayoutChanged()
 
 void TFDBGrid::UpdateTitleHeight()
 {
+    // A window being built changes its grids' columns, widths and markers
+    // many times before it is shown: a grid not shown lays its titles out
+    // once, when it is shown (or its title height is asked).
+    if (!isVisible()) {
+        titleLayoutPending_ = true;
+        return;
+    }
+    LayOutTitles();
+}
+
+int TFDBGrid::TitleHeight() const
+{
+    if (titleLayoutPending_)
+        const_cast<TFDBGrid*>(this)->LayOutTitles();
+    return titleHeight_;
+}
+
+void TFDBGrid::LayOutTitles(bool geometries)
+{
+    titleLayoutPending_ = false;
+    ++titleLayouts_;
     std::vector<TTitleColumn> cols;
     const bool info = fieldsInfo_ && fieldsInfo_->IsActive();
     for (int i = 0; i < ColumnCount(); ++i) {
@@ -984,28 +1068,16 @@ void TFDBGrid::UpdateTitleHeight()
         cols.push_back(c);
     }
     const QFont font = horizontalHeader()->font();
-    if (font.key() != titleMeasuresFont_) {
-        titleMeasures_.clear();
-        titleMeasuresFont_ = font.key();
-    }
+    const QString fontKey = font.key();
     const QFontMetrics fm(font);
     const bool both = (options_ & dgColLines) && (options_ & dgRowLines);
     titleHeight_ = TitleRowHeight(cols, multiLineHeader_, both, [&](const QString& text, int width, bool wrap) {
-        const QString key = QString::number(width) + (wrap ? u'w' : u's') + text;
-        auto it = titleMeasures_.constFind(key);
-        if (it != titleMeasures_.constEnd())
-            return *it;
-        const int h = fm.boundingRect(QRect(0, 0, width, 10000),
-                                      (wrap ? Qt::TextWordWrap : Qt::TextSingleLine) | Qt::AlignLeft, text)
-                          .height();
-        if (titleMeasures_.size() > 4096) // widths dragged by hand: keep the memo small
-            titleMeasures_.clear();
-        titleMeasures_.insert(key, h);
-        return h;
+        return TitleTextHeight(fontKey, fm, text, width, wrap);
     });
     horizontalHeader()->setMinimumHeight(titleHeight_);
     horizontalHeader()->setMaximumHeight(titleHeight_);
-    updateGeometries();
+    if (geometries)
+        updateGeometries();
 }
 
 void TFDBGrid::CellAt(const QPoint& pos, int& rawCol, int& rawRow) const
@@ -1266,6 +1338,8 @@ void TFDBGrid::keyboardSearch(const QString&)
 
 void TFDBGrid::showEvent(QShowEvent* event)
 {
+    if (titleLayoutPending_)
+        LayOutTitles();
     // The rows the grid waited with while hidden are read before its first paint.
     model_->Settle();
     QTableView::showEvent(event);
@@ -1273,7 +1347,16 @@ void TFDBGrid::showEvent(QShowEvent* event)
 
 void TFDBGrid::resizeEvent(QResizeEvent* event)
 {
-    QTableView::resizeEvent(event);
+    {
+        // A grid being shown gets its size first: the rows it holds are
+        // counted below the title row as it will be shown (the view lays
+        // itself out below), and read for that size, not while the view is
+        // laid out.
+        const TFDBGridModel::TSettleHold hold(*model_);
+        if (titleLayoutPending_)
+            LayOutTitles(false);
+        QTableView::resizeEvent(event);
+    }
     const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
     RunGuarded([&] { model_->SetCapacity(std::max(1, viewport()->height() / rowHeight)); });
     PlaceCheckBox();

@@ -41,7 +41,6 @@
 
 #include <QColor>
 #include <QFontMetrics>
-#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
@@ -155,7 +154,8 @@ public:
     // The width of a column without a width of its own: its field's display
     // width (or its label's, if longer) in digits of the grid's font.
     int DefaultColumnWidth(int dataCol) const;
-    int DefaultColumnWidth(int dataCol, const QFontMetrics& fm) const;
+    // A text's width on one line in the titles' font (measured once per font).
+    int TitleTextWidth(const QString& text) const;
     QString ColumnTitle(int dataCol) const;
     bool ColumnTabStop(int dataCol) const;
     int SelectedIndex() const;
@@ -222,9 +222,15 @@ public:
     // typed lands in a cell the user sees; a grid not shown yet does it when
     // it is laid out.
     void ShowCurrentCell();
-    // The title row's height laid out again (multi-line titles).
+    // The title row's height laid out again (multi-line titles). A grid not
+    // shown lays it out once when it is shown, or when its height is asked.
     void UpdateTitleHeight();
-    int TitleHeight() const { return titleHeight_; }
+    int TitleHeight() const;
+    // How many times the title row was laid out (its titles measured).
+    int TitleLayouts() const { return titleLayouts_; }
+    // How many texts the program's grids have measured: a width on one line
+    // or a title's height. A text is measured once per font (and width).
+    static int TextMeasurements();
     // The raw cell under a point of the grid (-1 when none).
     virtual void CellAt(const QPoint& pos, int& rawCol, int& rawRow) const;
 
@@ -435,13 +441,15 @@ private:
     int layoutDepth_ = 0;
     // A pass over the columns' widths: the title row is laid out once after it.
     bool applyingWidths_ = false;
-    // The titles' measured heights by text, width and wrapping, in the header's font.
-    QHash<QString, int> titleMeasures_;
-    QString titleMeasuresFont_;
-    // Widths of texts (a column's widest value, a title on one line) by the
-    // key of the font they were measured in and the text.
-    int TextWidth(const QFont& font, const QString& text) const;
-    mutable QHash<QString, int> textWidths_;
+    // The title row waits to be laid out until the grid is shown.
+    bool titleLayoutPending_ = false;
+    int titleLayouts_ = 0;
+    // Measures the titles and sets the title row's height; with geometries the
+    // view is laid out below it at once.
+    void LayOutTitles(bool geometries = true);
+    // The fonts of one pass over the columns' widths, each with its key.
+    struct TWidthFonts;
+    int DefaultColumnWidth(int dataCol, const TWidthFonts& fonts) const;
 
     // the last mouse press
     int downCol_ = -1, downRow_ = -1;

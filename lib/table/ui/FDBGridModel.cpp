@@ -106,8 +106,9 @@ void TFDBGridModel::Reload()
 
 void TFDBGridModel::Settle() const
 {
-    // Not from the views' answers to a reset: a reset within a reset.
-    if (!pending_ || resetting_ > 0)
+    // Not from the views' answers to a reset: a reset within a reset; nor
+    // while a hold lasts.
+    if (!pending_ || resetting_ > 0 || holds_ > 0)
         return;
     db::TDataSet* ds = DataSet();
     // Within DisableControls the dataset may stand anywhere: its EnableControls

@@ -76,6 +76,18 @@ public:
     void Reload();
     // Reads the window when its reading waits (the grid was hidden).
     void Settle() const;
+    // While one is held the rows wait to be read: a grid being laid out for
+    // its first showing reads them once its size is settled.
+    class TSettleHold {
+    public:
+        explicit TSettleHold(TFDBGridModel& m) : m_(m) { ++m_.holds_; }
+        ~TSettleHold() { --m_.holds_; }
+        TSettleHold(const TSettleHold&) = delete;
+        TSettleHold& operator=(const TSettleHold&) = delete;
+
+    private:
+        TFDBGridModel& m_;
+    };
     // How many times the window was read anew around the current record.
     int Fills() const { return fills_; }
 
@@ -155,6 +167,7 @@ private:
     int pendingRow_ = 0;
     // Within a reset of the model (the views read it anew meanwhile).
     int resetting_ = 0;
+    int holds_ = 0;
     struct TResetting {
         explicit TResetting(TFDBGridModel& m) : m_(m) { ++m_.resetting_; }
         ~TResetting() { --m_.resetting_; }

@@ -523,6 +523,67 @@ TEST_F(DataGridPaint, ADefaultWidthShowsTheTitleAndACodeInCapitalsWhole)
               QFontMetrics(larger).horizontalAdvance(grid->ColumnTitle(kod)) + kOrderMarkerWidth + 4);
 }
 
+// A grid not shown lays its title row out once, when it is shown, with all
+// that changed meanwhile (a window being built changes its columns many
+// times); its height asked meanwhile is laid out at once.
+TEST_F(DataGridPaint, AHiddenGridLaysItsTitlesOutOnceWhenShown)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    const int oneLine = grid->TitleHeight();
+    EXPECT_EQ(grid->horizontalHeader()->height(), oneLine);
+    form->hide();
+    const int layouts = grid->TitleLayouts();
+    std::vector<TColumn> columns = grid->Columns();
+    columns[0].Title = "Velmi dlouhý nadpis prvního sloupce";
+    columns[0].Width = 40;
+    grid->SetColumns(columns);
+    grid->ApplyColumnWidths();
+    grid->UpdateTitleHeight();
+    grid->SetMultiLineHeader(false);
+    grid->SetMultiLineHeader(true);
+    EXPECT_EQ(grid->TitleLayouts(), layouts) << "nothing measured while hidden";
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(grid->TitleLayouts(), layouts + 1);
+    const int wrapped = grid->TitleHeight();
+    EXPECT_GT(wrapped, oneLine) << "the long title wraps in its narrow column";
+    EXPECT_EQ(grid->horizontalHeader()->height(), wrapped);
+
+    form->hide();
+    columns[0].Title.clear();
+    columns[0].Width = -1;
+    grid->SetColumns(columns);
+    EXPECT_EQ(grid->TitleHeight(), oneLine) << "asked while hidden";
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(grid->horizontalHeader()->height(), oneLine);
+}
+
+// The program's grids share the measures of their texts: a second grid over
+// the same fields and fonts measures nothing, and a label changed since is
+// measured anew.
+TEST_F(DataGridPaint, TextsAreMeasuredOnceForAllGridsAndAnewWhenTheyChange)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    const int kod = ColumnOf("Kod");
+    const int width = grid->columnWidth(kod);
+    const int measured = TFDBGrid::TextMeasurements();
+    auto* other = new TFDBGrid(form.get());
+    other->SetDataSource(&source);
+    other->ApplyColumnWidths();
+    ASSERT_EQ(other->ColumnCount(), grid->ColumnCount());
+    EXPECT_EQ(other->columnWidth(kod), width);
+    EXPECT_EQ(TFDBGrid::TextMeasurements(), measured);
+
+    t.FieldByName("Kod").SetDisplayLabel("Odběratel s dlouhým názvem firmy");
+    other->ApplyColumnWidths();
+    EXPECT_GT(TFDBGrid::TextMeasurements(), measured);
+    EXPECT_GE(other->columnWidth(kod), QFontMetrics(other->horizontalHeader()->font())
+                                               .horizontalAdvance("Odběratel s dlouhým názvem firmy") + 4);
+}
+
 TEST_F(DataGridPaint, GoToColumnTakesTheNextTabStop)
 {
     TFTable& t = Items();
