@@ -3,6 +3,7 @@
 #include "data/global/TableNames.h"
 #include "ledger/modules/TdmL.h"
 #include "lib/sys/FSysUtils.h"
+#include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/KeyMap.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/Table.h"
@@ -91,14 +92,23 @@ void TSeriesTree::Destroy()
         return;
     destroying_ = true;
     publication_.reset();
-    // The main table belongs to a data module and outlives the navigator
-    // table it is linked to.
-    if (db::TTable* main = MainTable(); main && main->MasterSource() == &NavigSource())
-        lib::RunGuarded([&] {
-            if (InEdit(*main))
-                main->Cancel();
-            ledger::NavigShowAll(*this);
-        });
+    if (db::TTable* main = MainTable(); main && main->MasterSource() == &NavigSource() && InEdit(*main))
+        lib::RunGuarded([&] { main->Cancel(); });
+}
+
+void TSeriesTree::Release()
+{
+    // A window whose rules link its main table (the invoices) owns that table
+    // and closes it: the rules release their own link.
+    db::TTable* main = MainTable();
+    if (released_ || spec_.Changing || !main || main->MasterSource() != &NavigSource())
+        return;
+    released_ = true;
+    lib::RunGuarded([&] {
+        for (lib::TFDBGrid* grid : window_.Grids())
+            grid->SetDataSource(nullptr);
+        ledger::NavigShowAll(*this);
+    });
 }
 
 void TSeriesTree::ReadIni(const ini::TIniFile& ini, const QString& section)
@@ -175,15 +185,24 @@ bool TSeriesTree::Select(int node)
     if (node == selected_)
         return true;
     bool allowed = false;
-    lib::RunGuarded([&] {
-        allowed = spec_.Changing ? spec_.Changing(*this, node) : ledger::NavigRadyChanging(*this, node);
-    });
+    {
+        // The main table's grid and edits hear of the whole move once: the
+        // link and the series located reach them together.
+        const ledger::TLinkInSteps steps(MainTable());
+        lib::RunGuarded([&] {
+            LocateUnlinked(node);
+            allowed = spec_.Changing ? spec_.Changing(*this, node) : ledger::NavigRadyChanging(*this, node);
+        });
+        if (allowed) {
+            SelectNode(node);
+            Link();
+        }
+    }
     if (!allowed) {
         SelectNode(selected_); // the tree shows the node it keeps
         return false;
     }
-    SelectNode(node);
-    Changed();
+    Linked();
     return true;
 }
 
@@ -205,6 +224,12 @@ void TSeriesTree::CurrentItemChanged(QTreeWidgetItem* current)
 
 void TSeriesTree::Changed()
 {
+    Link();
+    Linked();
+}
+
+void TSeriesTree::Link()
+{
     if (filling_ || destroying_)
         return;
     lib::RunGuarded([this] {
@@ -223,9 +248,29 @@ void TSeriesTree::Changed()
             ledger::NavigShowAll(*this);
         }
     });
+}
+
+void TSeriesTree::Linked()
+{
+    if (filling_ || destroying_)
+        return;
     window_.ShowRecordCount(window_.MainDataSet());
     if (AfterChange)
         AfterChange();
+}
+
+void TSeriesTree::LocateUnlinked(int node)
+{
+    // Only while the main table does not follow the navigator: the link then
+    // reads the chosen series at once, not the series the navigator stood on.
+    db::TTable* main = MainTable();
+    const ledger::TAuxRada* data = NodeData(node);
+    if (!data || (main && main->MasterSource() == &NavigSource()))
+        return;
+    db::TTable& navig = NavigTable();
+    if (!navig.Active())
+        navig.Open();
+    navig.Locate(spec_.KeyField, data->Rada);
 }
 
 // --- INavigRadyWindow ----------------------------------------------------------------------------

@@ -95,9 +95,14 @@ public:
     void Create();
     // After the settings: the chosen node's link and count, and the publication.
     void AfterCreate();
-    // The window goes: the publication is withdrawn and the main table
-    // released from the navigator table before the tables are unbound.
+    // The window goes: the publication is withdrawn and a record being
+    // typed in the main table given up, before the settings are written.
     void Destroy();
+    // After the settings, before the navigator table goes: the window's grids
+    // let go of their tables (they are going away and need not read their
+    // rows again), and the main table, which belongs to a data module and
+    // outlives the window, is released from the navigator table.
+    void Release();
     void ReadIni(const ini::TIniFile& ini, const QString& section);
     void WriteIni(ini::TIniFile& ini, const QString& section) const;
 
@@ -141,6 +146,13 @@ private:
     // The OnChange of the chosen node: the main table's link as the node
     // wants it, the series located, the count shown, the window's step.
     void Changed();
+    // Its two halves: the link and the series located (the main table's
+    // controls hear of them once), then the count and the window's step.
+    void Link();
+    void Linked();
+    // Before a move from the root (or from none): the navigator stands on the
+    // node's series, so the main table is linked to that series at once.
+    void LocateUnlinked(int node);
     void Publish();
 
     shell::TfmAbsDbNvg& window_;
@@ -150,6 +162,7 @@ private:
     int selected_ = -1;
     bool filling_ = false;
     bool destroying_ = false;
+    bool released_ = false;
     bool settingItem_ = false;
     bool selectedRead_ = false;
 };
@@ -182,6 +195,7 @@ public:
         Series->Destroy();
         Base::FormDestroy();
     }
+    void ReleaseNavigator() override { Series->Release(); }
     void ReadIni(const ini::TIniFile& ini) override
     {
         Base::ReadIni(ini);

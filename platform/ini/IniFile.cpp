@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QtDebug>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace orbela::ini {
@@ -58,6 +60,19 @@ const TIniFile::Entry* FindEntry(const TIniFile::Section* s, const QString& key)
     return nullptr;
 }
 
+// The last text read of each file and what it parsed into: a file read again
+// unchanged, byte for byte, is not parsed again (a window's settings are read
+// at its every opening). Any change on disk, written here or by another
+// process, gives other bytes and so a new parse.
+struct TParsed {
+    QByteArray bytes;
+    std::vector<TIniFile::Section> doc;
+};
+std::mutex gParsedMutex;
+QHash<QString, TParsed> gParsed;
+constexpr qsizetype kParsedFiles = 16;
+std::atomic<int> gParses{0};
+
 QString OneLine(QString v)
 {
     v.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -93,8 +108,27 @@ bool TIniFile::Load(std::vector<Section>& into, QString* error) const
             *error = QStringLiteral("Soubor %1 nelze číst: %2.").arg(fileName_, file::FileErrorText(f));
         return false;
     }
-    into = Parse(f.readAll());
+    const QByteArray bytes = f.readAll();
+    {
+        const std::lock_guard lock(gParsedMutex);
+        const auto known = gParsed.constFind(fileName_);
+        if (known != gParsed.cend() && known->bytes == bytes) {
+            into = known->doc;
+            return true;
+        }
+    }
+    into = Parse(bytes);
+    ++gParses;
+    const std::lock_guard lock(gParsedMutex);
+    if (gParsed.size() >= kParsedFiles && !gParsed.contains(fileName_))
+        gParsed.clear();
+    gParsed.insert(fileName_, TParsed{bytes, into});
     return true;
+}
+
+int TIniFile::Parses()
+{
+    return gParses;
 }
 
 std::vector<TIniFile::Section> TIniFile::Parse(const QByteArray& bytes)

@@ -53,6 +53,10 @@ public:
     bool UpdateFile();
     bool Modified() const { return !journal_.empty(); }
     const QString& LastError() const { return lastError_; }
+    // How many times this process parsed an ini file's text (tests: a file
+    // read again unchanged is not parsed again).
+    static int Parses();
+
     // How long UpdateFile waits for another writer's lock (default 10 s).
     void SetLockTimeout(int ms) { lockTimeoutMs_ = ms; }
 

@@ -131,6 +131,7 @@ void TfmAbsDbNvg::FormCreate()
 void TfmAbsDbNvg::FormDestroy()
 {
     TfmAbsDb::FormDestroy();
+    ReleaseNavigator();
     ClearNavigator();
     navDataSource_.reset();
     navTable_.reset();

@@ -66,6 +66,9 @@ public:
     virtual void RefreshNavigator(db::TDataSet* table) { (void)table; }
     // Opens the code list behind the tree (F12 in the tree).
     virtual void OpenNavigatorList() {}
+    // At the close, after the settings are written and before the navigator
+    // table goes: a concrete window releases what it linked to that table.
+    virtual void ReleaseNavigator() {}
     // Frees the objects of the tree's nodes and clears the tree.
     void ClearNavigator();
     // The window takes the object and puts it on the node.

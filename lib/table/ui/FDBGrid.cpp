@@ -552,7 +552,8 @@ TFDBGrid::~TFDBGrid()
     }
     gridLink_.reset();
     model_->SetDataSource(nullptr);
-    setModel(nullptr);
+    // The model goes with the grid: its end tells the views (a setModel(nullptr)
+    // here would rebuild the selection and the titles for an empty model first).
 }
 
 db::TDataSource* TFDBGrid::DataSource() const

@@ -1,11 +1,14 @@
 // The series tree every document window shares, on the journal window: the
 // chosen series and the tree's width kept in the user ini, the refill after
 // the series list changed elsewhere, a move refused over a record that cannot
-// be saved, and F12 in the tree.
+// be saved, and F12 in the tree; a move from the root reaching the window's
+// grid once, and the close leaving the module's table with every record.
 
 #include "AgendaWindowFixture.h"
 
 #include "agendas/ui/TfmCDenik.h"
+#include "lib/table/ui/FDBGrid.h"
+#include "lib/table/ui/FDBGridModel.h"
 #include "platform/ini/IniFile.h"
 #include "shell/forms/Openers.h"
 #include "shell/forms/RootForm.h"
@@ -90,6 +93,44 @@ TEST_F(SeriesTree, ASeriesAddedElsewhereAppearsOnRefreshAndAGoneChoiceFallsBackT
           " VALUES ('bb', 'Banka B', 'B', '0001', 'CZK', 0, 0, 0)");
     w->RefreshNavigator(&dmL->taDruhy());
     EXPECT_FALSE(Nodes(*w).contains("bb ... Banka B"));
+}
+
+TEST_F(SeriesTree, AMoveFromTheRootReachesTheGridOnceAndTheCloseLeavesTheModuleTableWithEveryRecord)
+{
+    TfmCDenik* w = Journal();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Tree(w).SelectRoot());
+    TKeyDriver::Settle();
+    lib::TFDBGridModel& list = w->FDBGrid1->GridModel();
+    const int fills = list.Fills();
+    // The main table linked to the series and the series located: the grid
+    // reads the series' rows once, not first those of the series the
+    // navigator happened to stand on.
+    ASSERT_TRUE(Tree(w).Select(5)); // "p"
+    EXPECT_EQ(list.Fills(), fills + 1);
+    EXPECT_EQ(keys->GridRows({"Doklad"}), QStringList{"p0001"});
+    ASSERT_TRUE(Tree(w).Select(6)); // "pa", linked already: the series moves
+    EXPECT_EQ(keys->GridRows({"Doklad"}), QStringList{"pa0001"});
+    ASSERT_TRUE(Tree(w).SelectRoot());
+    EXPECT_EQ(keys->GridRows({"Doklad"}), QStringList({"b0001", "p0001", "pa0001"}));
+    ASSERT_TRUE(Tree(w).Select(5));
+
+    // The journal's table belongs to the module and outlives the window:
+    // released, it shows every record to whoever reads it next, while the
+    // window's grid, going away, reads nothing.
+    const int closing = list.Fills();
+    w->FormDestroy(); // what the close does before the widgets go
+    EXPECT_EQ(list.Fills(), closing);
+    lib::TFTable& denik = dmC->taDenik();
+    EXPECT_EQ(denik.MasterSource(), nullptr);
+    ASSERT_TRUE(denik.Active());
+    QStringList all;
+    for (denik.First(); !denik.Eof(); denik.Next())
+        all << denik.FieldByName("Doklad").AsString();
+    EXPECT_EQ(all, QStringList({"b0001", "p0001", "pa0001"}));
+    w->Close();
+    TKeyDriver::Settle();
+    EXPECT_EQ(denik.MasterSource(), nullptr);
 }
 
 TEST_F(SeriesTree, AMoveOverARecordThatCannotBeSavedIsRefusedAndF12OpensTheSeriesList)

@@ -1,8 +1,9 @@
 // Opening and closing a window of the books does its work once: each of the
 // issued invoices window's grids reads its rows once before it is first
 // painted, showing the rows, the current record and the items it showed when
-// reading them at every change; and a close that changed nothing writes no
-// settings file, while a column the user widened is still kept.
+// reading them at every change; a close reads no rows for the grids going
+// away; and a close that changed nothing writes no settings file, while a
+// column the user widened is still kept.
 
 #include "InvoiceWindowFixture.h"
 
@@ -179,6 +180,27 @@ TEST_F(WindowOpenWork, AGridHiddenWhileItsRecordMovesShowsTheRowsItWouldHaveShow
     h.Last();
     EXPECT_EQ(list.GridModel().RowRid(list.GridModel().ActiveRow()), h.CurrentRid());
     list.show();
+}
+
+TEST_F(WindowOpenWork, TheCloseReadsNoRowsForTheGridsGoingAway)
+{
+    Firm("J");
+    Invoices(5);
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(w->Series->SelectedSeries().isEmpty()) << "the list follows a series";
+    TKeyDriver::Settle();
+    const lib::TFDBGridModel& list = w->FDBGrid1->GridModel();
+    const lib::TFDBGridModel& items = w->Tabs->FDBGrid2->GridModel();
+    const int listFills = list.Fills();
+    const int itemsFills = items.Fills();
+    w->FormDestroy(); // what the close does before the widgets go
+    EXPECT_EQ(list.Fills(), listFills);
+    EXPECT_EQ(items.Fills(), itemsFills);
+    EXPECT_FALSE(w->Header().Active()) << "the window's own table is closed";
+    w->Close();
+    TKeyDriver::Settle();
+    EXPECT_TRUE(shell::DataForms().isEmpty());
 }
 
 TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumnIsKept)

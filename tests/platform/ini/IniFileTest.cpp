@@ -219,6 +219,45 @@ TEST(IniFile, ChangesThatLeaveEveryValueAsReadWriteNothing)
     EXPECT_EQ(TIniFile(path).ReadInteger("View", "H", 0), 700);
 }
 
+TEST(IniFile, AFileReadAgainUnchangedIsParsedOnceAndAnyChangeIsRead)
+{
+    orbela::test::TempDir tmp;
+    const QString path = tmp.file("u.ini");
+    WriteAll(path, "[Okno]\nW=100\n");
+    const int before = TIniFile::Parses();
+    EXPECT_EQ(TIniFile(path).ReadInteger("Okno", "W", 0), 100);
+    EXPECT_EQ(TIniFile(path).ReadInteger("Okno", "W", 0), 100);
+    EXPECT_EQ(TIniFile::Parses(), before + 1) << "the same text is parsed once";
+
+    // Changed on disk behind the program's back, even to the same size and
+    // within the same second: the new text is read.
+    WriteAll(path, "[Okno]\nW=200\n");
+    EXPECT_EQ(TIniFile(path).ReadInteger("Okno", "W", 0), 200);
+    // Written by the program: the next reading sees what was written.
+    {
+        TIniFile ini(path);
+        ini.WriteInteger("Okno", "H", 50);
+    }
+    const TIniFile after(path);
+    EXPECT_EQ(after.ReadInteger("Okno", "W", 0), 200);
+    EXPECT_EQ(after.ReadInteger("Okno", "H", 0), 50);
+    // A reading's own changes stay its own: the next reading starts from the file.
+    {
+        TIniFile ini(path);
+        ini.WriteInteger("Okno", "W", 300);
+        EXPECT_EQ(TIniFile(path).ReadInteger("Okno", "W", 0), 200);
+        ini.DeleteKey("Okno", "W");
+        ini.UpdateFile();
+    }
+    EXPECT_FALSE(TIniFile(path).ValueExists("Okno", "W"));
+    // Another file of the same text is a file of its own.
+    const QString other = tmp.file("v.ini");
+    WriteAll(other, "[Okno]\nW=100\n");
+    EXPECT_EQ(TIniFile(other).ReadInteger("Okno", "W", 0), 100);
+    QFile::remove(other);
+    EXPECT_EQ(TIniFile(other).ReadInteger("Okno", "W", 0), 0);
+}
+
 TEST(IniFile, LineBreakInValueCannotCreateKeys)
 {
     orbela::test::TempDir tmp;
