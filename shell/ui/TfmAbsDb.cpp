@@ -608,7 +608,34 @@ bool TfmAbsDb::CreateViews()
         Views->Load();
         Views->ApplyAktualniPohled();
     });
+    viewsAppliedTo_ = ViewColumnsState();
     return true;
+}
+
+QString TfmAbsDb::ViewColumnsState() const
+{
+    QString s = data::CurrentTypOrganizace();
+    for (int i = 0; i < DataSources.Count(); ++i) {
+        db::TDataSource* source = DataSources.GetDataSource(i);
+        const lib::TFDBGrid* g = GridOfDataSource(const_cast<TfmAbsDb*>(this), source);
+        s += QStringLiteral("|%1:%2:").arg(quintptr(source)).arg(quintptr(g));
+        if (const db::TDataSet* ds = source ? source->DataSet() : nullptr)
+            for (int f = 0; f < ds->FieldCount(); ++f)
+                s += ds->Fields(f).ReadOnly ? QLatin1Char('1') : QLatin1Char('0');
+        if (!g)
+            continue;
+        for (int c = 0; c < g->ColumnCount(); ++c) {
+            const lib::TColumn& col = g->Columns()[size_t(c)];
+            s += QStringLiteral(";%1 %2 %3 %4%5%6")
+                     .arg(col.FieldName)
+                     .arg(col.Width)
+                     .arg(g->columnWidth(c))
+                     .arg(int(col.Visible))
+                     .arg(int(col.ReadOnly))
+                     .arg(int(g->isColumnHidden(c)));
+        }
+    }
+    return s;
 }
 
 IViewWindow* TfmAbsDb::ViewWindow() const
@@ -650,6 +677,13 @@ void TfmAbsDb::FirmChanged()
     TfmAbsMdiData::FirmChanged();
     if (!Views)
         return;
+    // The firm change told while the window is created finds the views just
+    // applied for this firm: unless something changed the columns since,
+    // capturing and applying them again would change nothing.
+    const QString appliedTo = std::exchange(viewsAppliedTo_, QString());
+    if (!appliedTo.isEmpty() && appliedTo == ViewColumnsState())
+        return;
+    ++viewColumnsAdapted_;
     // Captured anew, so that the new firm's organisation type decides which
     // of the shown columns stay.
     lib::RunGuarded([&] {
