@@ -275,29 +275,45 @@ void TFFieldsInfo::RedrawField(const QString& fieldName)
 int TFFieldsInfo::IndexOfItem(const QString& fieldName) const
 {
     // Names of printable ASCII compare without regard to case as they do
-    // folded: they are found in an index of the items' places, made again
-    // after the items change. Any other name is compared with each item's.
+    // folded: when every item's name is such, they are found in an index of
+    // the items' places keyed without regard to ASCII case, made again after
+    // the items change. Any other name is compared with each item's.
     if (PlainName(fieldName)) {
         if (!itemPlacesMade_) {
             itemPlaces_.clear();
+            itemPlaces_.reserve(qsizetype(items_.size()));
             itemPlacesAll_ = true;
             for (size_t i = 0; i < items_.size(); ++i) {
                 const QString& name = items_[i].FieldName;
                 itemPlacesAll_ = itemPlacesAll_ && PlainName(name);
-                if (!itemPlaces_.contains(name.toCaseFolded())) // the first of a name wins
-                    itemPlaces_.insert(name.toCaseFolded(), int(i));
+                if (!itemPlaces_.contains(TPlainKey{name})) // the first of a name wins
+                    itemPlaces_.insert(TPlainKey{name}, int(i));
             }
             itemPlacesMade_ = true;
         }
-        if (const auto it = itemPlaces_.constFind(fieldName.toCaseFolded()); it != itemPlaces_.cend())
-            return *it;
-        if (itemPlacesAll_)
-            return -1;
+        if (itemPlacesAll_) {
+            const auto it = itemPlaces_.constFind(TPlainKey{fieldName});
+            return it == itemPlaces_.cend() ? -1 : *it;
+        }
     }
     for (size_t i = 0; i < items_.size(); ++i)
         if (SameName(items_[i].FieldName, fieldName))
             return int(i);
     return -1;
+}
+
+void TFFieldsInfo::PlaceItems(size_t from, size_t to)
+{
+    if (!itemPlacesMade_)
+        return;
+    // Only an index of distinct plain names can be mended in place: with a
+    // name twice, which item comes first may have changed.
+    if (!itemPlacesAll_ || size_t(itemPlaces_.size()) != items_.size()) {
+        itemPlacesMade_ = false;
+        return;
+    }
+    for (size_t j = from; j <= to && j < items_.size(); ++j)
+        itemPlaces_[TPlainKey{items_[j].FieldName}] = int(j);
 }
 
 TFFieldsInfoItem* TFFieldsInfo::FindItem(const QString& fieldName)
@@ -336,18 +352,21 @@ void TFFieldsInfo::SetItemOrder(const QString& fieldName, quint8 order)
         return;
     TFFieldsInfoItem item = items_[size_t(i)];
     item.Order = order;
-    itemPlacesMade_ = false; // the items move
     items_.erase(items_.begin() + i);
+    int to = i; // the item's new place
     if (order == 0) {
         items_.push_back(item);
+        to = int(items_.size()) - 1;
         if (i < keyCount_)
             --keyCount_;
     } else if (i >= keyCount_) {
+        to = keyCount_;
         items_.insert(items_.begin() + keyCount_, item);
         ++keyCount_;
     } else {
         items_.insert(items_.begin() + i, item); // a key that only changes direction keeps its place
     }
+    PlaceItems(size_t(std::min(i, to)), size_t(std::max(i, to))); // the items between moved by one
     for (size_t j = size_t(keyCount_); j < items_.size(); ++j)
         items_[j].Order = 0;
 }

@@ -25,7 +25,6 @@
 #include "shell/common/UnsavedRecord.h"
 #include "shell/forms/FormClass.h"
 #include "shell/startup/MainOptions.h"
-#include "shell/startup/ProgramData.h"
 #include "shell/ui/AgendaViews.h"
 #include "shell/ui/AgendaCommands.h"
 #include "shell/ui/TfmMain.h"
@@ -608,14 +607,35 @@ bool TfmAbsDb::CreateViews()
     lib::RunGuarded([&] {
         Views->Load();
         Views->ApplyAktualniPohled();
-        viewsFittedFor_ = ViewsFitKey();
     });
+    viewsAppliedTo_ = ViewColumnsState();
     return true;
 }
 
-QString TfmAbsDb::ViewsFitKey()
+QString TfmAbsDb::ViewColumnsState() const
 {
-    return Firma() + QChar(0x1f) + data::CurrentTypOrganizace();
+    QString s = data::CurrentTypOrganizace();
+    for (int i = 0; i < DataSources.Count(); ++i) {
+        db::TDataSource* source = DataSources.GetDataSource(i);
+        const lib::TFDBGrid* g = GridOfDataSource(const_cast<TfmAbsDb*>(this), source);
+        s += QStringLiteral("|%1:%2:").arg(quintptr(source)).arg(quintptr(g));
+        if (const db::TDataSet* ds = source ? source->DataSet() : nullptr)
+            for (int f = 0; f < ds->FieldCount(); ++f)
+                s += ds->Fields(f).ReadOnly ? QLatin1Char('1') : QLatin1Char('0');
+        if (!g)
+            continue;
+        for (int c = 0; c < g->ColumnCount(); ++c) {
+            const lib::TColumn& col = g->Columns()[size_t(c)];
+            s += QStringLiteral(";%1 %2 %3 %4%5%6")
+                     .arg(col.FieldName)
+                     .arg(col.Width)
+                     .arg(g->columnWidth(c))
+                     .arg(int(col.Visible))
+                     .arg(int(col.ReadOnly))
+                     .arg(int(g->isColumnHidden(c)));
+        }
+    }
+    return s;
 }
 
 IViewWindow* TfmAbsDb::ViewWindow() const
@@ -657,12 +677,13 @@ void TfmAbsDb::FirmChanged()
     TfmAbsMdiData::FirmChanged();
     if (!Views)
         return;
-    // The columns were fitted to this firm's organisation type already (a
-    // window's own set-up answers a firm change too, right after its view
-    // was shown): fitted again they would come out the same.
-    const QString fit = ViewsFitKey();
-    if (fit == viewsFittedFor_)
+    // The firm change told while the window is created finds the views just
+    // applied for this firm: unless something changed the columns since,
+    // capturing and applying them again would change nothing.
+    const QString appliedTo = std::exchange(viewsAppliedTo_, QString());
+    if (!appliedTo.isEmpty() && appliedTo == ViewColumnsState())
         return;
+    ++viewColumnsAdapted_;
     // Captured anew, so that the new firm's organisation type decides which
     // of the shown columns stay.
     lib::RunGuarded([&] {
@@ -670,7 +691,6 @@ void TfmAbsDb::FirmChanged()
         current.Pohledy = Views.get();
         current.Capture(0);
         current.ApplyColumns();
-        viewsFittedFor_ = fit;
     });
 }
 

@@ -242,6 +242,11 @@ public:
     QString ActiveViewName();
     // After a firm change the columns follow the new firm's dictionary.
     void FirmChanged() override;
+    // How many times a firm change made the views' columns follow the firm
+    // (a count, for tests): the one made while the window is created, when
+    // the views were just applied to the same columns for the same firm, is
+    // not made again.
+    int ViewColumnsAdapted() const { return viewColumnsAdapted_; }
 
 protected:
     // At its first size (no size or split of the user's remembered), once
@@ -285,10 +290,12 @@ private:
     bool CreateViews();
 
     std::unique_ptr<TAgendaViewWindow> viewWindow_;
-    // The firm and organisation type the columns were last fitted to by the
-    // dictionary (ViewsFitKey): a firm change to the same fits nothing anew.
-    QString viewsFittedFor_;
-    static QString ViewsFitKey();
+    // What the views' columns depend on (the grids, their sources and columns,
+    // the organisation type) as the views were applied at creation; dropped
+    // at the first firm change.
+    QString ViewColumnsState() const;
+    QString viewsAppliedTo_;
+    int viewColumnsAdapted_ = 0;
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;
     bool layingOut_ = false;

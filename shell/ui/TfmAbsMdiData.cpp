@@ -364,24 +364,38 @@ db::TDataSet* TfmAbsMdiData::ActiveTable() const
     return s ? s->DataSet() : nullptr;
 }
 
+namespace {
+
+// The first descendant of the type that passes the test, in the order
+// findChildren lists them (each object before its own children), without
+// listing the whole tree.
+template <class T, class Test>
+T* FirstDescendant(const QObject& root, const Test& test)
+{
+    for (QObject* child : root.children()) {
+        if (auto* t = qobject_cast<T*>(child); t && test(*t))
+            return t;
+        if (T* found = FirstDescendant<T>(*child, test))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 lib::TFFieldsInfo* TfmAbsMdiData::FieldsInfoOfDataSource(db::TDataSource* source) const
 {
     if (!source)
         return nullptr;
-    for (lib::TFFieldsInfo* info : findChildren<lib::TFFieldsInfo*>())
-        if (info->DataSource() == source)
-            return info;
-    return nullptr;
+    return FirstDescendant<lib::TFFieldsInfo>(*this,
+                                              [source](const lib::TFFieldsInfo& i) { return i.DataSource() == source; });
 }
 
 lib::TFDBGrid* TfmAbsMdiData::GridOfDataSource(QWidget* owner, db::TDataSource* source)
 {
     if (!owner || !source)
         return nullptr;
-    for (lib::TFDBGrid* g : owner->findChildren<lib::TFDBGrid*>())
-        if (g->DataSource() == source)
-            return g;
-    return nullptr;
+    return FirstDescendant<lib::TFDBGrid>(*owner, [source](const lib::TFDBGrid& g) { return g.DataSource() == source; });
 }
 
 bool TfmAbsMdiData::GridColumnOfField(db::TField* field, lib::TFDBGrid*& grid, int& index) const

@@ -2,8 +2,8 @@
 // issued invoices window's grids reads its rows once before it is first
 // painted, showing the rows, the current record and the items it showed when
 // reading them at every change; a close reads no rows for the grids going
-// away; and a close that changed nothing writes no settings file, while a
-// column the user widened is still kept.
+// away; a close that changed nothing writes no settings file, while a column
+// the user widened is still kept; and the views are applied once at the open.
 
 #include "InvoiceWindowFixture.h"
 
@@ -230,6 +230,36 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
     w = OpenByKeys();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->FDBGrid1->columnWidth(1), width);
+    CloseByEsc();
+}
+
+// The views applied while the window is created are not captured and
+// applied again by the firm change told at its creation: doing so would
+// leave the columns as they are, as a later firm change of the same firm
+// shows.
+TEST_F(WindowOpenWork, TheViewsAreNotAppliedTwiceAtTheOpenAndAFirmChangeStillAppliesThem)
+{
+    Firm("J");
+    Invoices(3);
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->ViewColumnsAdapted(), 0);
+    auto columns = [&] {
+        QStringList all;
+        for (lib::TFDBGrid* g : {w->FDBGrid1, w->Tabs->FDBGrid2})
+            for (int c = 0; c < g->ColumnCount(); ++c)
+                all << QStringLiteral("%1 %2 %3 %4")
+                           .arg(g->Columns()[size_t(c)].FieldName)
+                           .arg(int(g->Columns()[size_t(c)].Visible))
+                           .arg(int(g->isColumnHidden(c)))
+                           .arg(g->columnWidth(c));
+        return all.join(" | ").toStdString();
+    };
+    const std::string opened = columns();
+    w->FirmChanged();
+    TKeyDriver::Settle();
+    EXPECT_EQ(w->ViewColumnsAdapted(), 1);
+    EXPECT_EQ(columns(), opened);
     CloseByEsc();
 }
 
