@@ -724,13 +724,6 @@ bool TTable::WindowCurrent()
     return true;
 }
 
-std::tuple<quint64, quint64, qint64> TTable::ContentStamp()
-{
-    CheckActive();
-    const TStamp s = CurrentStamp();
-    return {s.Gen, s.TableGen, s.DataVersion};
-}
-
 TTable::TStamp TTable::CurrentStamp()
 {
     TStamp s{session_.Generation(), *tableGenSlot_, -1};

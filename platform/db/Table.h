@@ -31,7 +31,6 @@
 
 #include <deque>
 #include <optional>
-#include <tuple>
 
 namespace orbela::db {
 
@@ -137,11 +136,6 @@ public:
     int LastReadVmSteps() const { return lastVmSteps_; }
     // The quoted "schema"."table" name while open.
     QString QualifiedName() const { return from_; }
-    // While open: a stamp that changes with this session's writes to the table
-    // (and with its rollbacks and writes to unknown tables) and with any other
-    // connection's commit to the table's file; the key of a cache of what the
-    // table holds. Reads the file's data_version.
-    std::tuple<quint64, quint64, qint64> ContentStamp();
 
 protected:
     TSession* Session() const override { return &session_; }

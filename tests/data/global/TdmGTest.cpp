@@ -1,7 +1,6 @@
 // The global data module on a real data root: VAT rates by date, the firm list,
 // user ids and merging users, the field dictionary without a firm, completion
-// texts, the calendar and the cascades of saved views and filters; the
-// dictionary's rows kept while nobody writes it.
+// texts, the calendar and the cascades of saved views and filters.
 #include "GlobalFixture.h"
 #include "VatRates.h"
 
@@ -9,8 +8,6 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "platform/db/TableDefs.h"
-
-#include <sqlite3.h>
 
 using namespace orbela;
 using namespace orbela::test;
@@ -503,55 +500,4 @@ TEST_F(TdmGTest, TheColumnsOfATableAreAllowedByTheirDictionaryRows)
         EXPECT_TRUE(dmG->GetFieldVisibility("Zbozi.DB", "nazev", QString::fromLatin1(c.typ), allowed, readOnly));
         EXPECT_TRUE(allowed && !readOnly);
     }
-}
-
-// The dictionary's rows of a table are read once while nothing writes the
-// dictionary: a post of this station and a commit of another connection to
-// its file are both seen at the next question.
-TEST_F(TdmGTest, TheDictionaryIsReadOnceAndAgainAfterAWriteOfThisOrAnotherStation)
-{
-    auto& fields = dmG->Table("taFields");
-    fields.ConfirmUsrPost = false;
-    fields.Append();
-    fields.FieldByName("Table").SetAsString("Zbozi.DB");
-    fields.FieldByName("Field").SetAsString("Nazev");
-    fields.FieldByName("Visible").SetAsBoolean(true);
-    fields.Post();
-    auto allowed = [&](const char* typ) {
-        const auto found = dmG->FieldsVisibility("Zbozi.DB", {"Nazev"}, QString::fromLatin1(typ));
-        return found.contains("Nazev") && found.value("Nazev").Allowed;
-    };
-    const int reads = dmG->DictionaryReads();
-    EXPECT_TRUE(allowed("J"));
-    EXPECT_TRUE(allowed("J"));
-    EXPECT_TRUE(allowed("P"));
-    EXPECT_EQ(dmG->DictionaryReads(), reads + 2) << "once for each kind of firm";
-
-    // This station's write.
-    fields.First();
-    fields.Edit();
-    fields.FieldByName("Visible").SetAsBoolean(false);
-    fields.Post();
-    EXPECT_FALSE(allowed("J"));
-    EXPECT_FALSE(allowed("J"));
-    EXPECT_EQ(dmG->DictionaryReads(), reads + 3);
-
-    // Another connection's commit to the dictionary's file.
-    const QString qualified = fields.QualifiedName(); // "schema"."table"
-    const QString schemaName = qualified.section('.', 0, 0).remove('"');
-    QString file;
-    {
-        db::TStmt list(*session, QStringLiteral("PRAGMA database_list"));
-        while (list.Step())
-            if (list.Text(1) == schemaName)
-                file = list.Text(2);
-    }
-    ASSERT_FALSE(file.isEmpty());
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
-    const QByteArray sql = QStringLiteral("UPDATE %1 SET \"Visible\" = 1").arg(qualified.section('.', 1)).toUtf8();
-    EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-    sqlite3_close(other);
-    EXPECT_TRUE(allowed("J"));
-    EXPECT_EQ(dmG->DictionaryReads(), reads + 4);
 }
