@@ -444,6 +444,40 @@ void TDataSet::ReindexFields()
 {
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->index_ = int(i);
+    fieldIndexBuilt_ = false;
+}
+
+namespace {
+
+// The name folded to ASCII lower case; false for a name outside ASCII.
+bool AsciiFolded(const QString& name, QByteArray& key)
+{
+    key.resize(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80)
+            return false;
+        key[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return true;
+}
+
+} // namespace
+
+void TDataSet::BuildFieldIndex() const
+{
+    fieldIndex_.clear();
+    fieldIndexLinear_ = false;
+    QByteArray key;
+    for (const auto& f : fields_) {
+        if (!AsciiFolded(f->FieldName(), key)) {
+            fieldIndexLinear_ = true;
+            fieldIndex_.clear();
+            break;
+        }
+        fieldIndex_[key].push_back(f.get());
+    }
+    fieldIndexBuilt_ = true;
 }
 
 TField& TDataSet::CreateDataField(const QString& name, TFieldType type, int size, bool required)
@@ -545,6 +579,7 @@ TField& TDataSet::AddCalcField(const QString& name, TFieldType type, int size)
         throw EDatabaseError(QStringLiteral("Pole %1 již existuje.").arg(name));
     fields_.push_back(std::make_unique<TField>(*this, name, type, size, TFieldKind::fkCalculated));
     fields_.back()->index_ = int(fields_.size() - 1);
+    fieldIndexBuilt_ = false;
     return *fields_.back();
 }
 
@@ -563,6 +598,19 @@ TField& TDataSet::AddLookupField(const QString& name, TFieldType type, int size,
 
 TField* TDataSet::FindField(const QString& name) const
 {
+    if (!fieldIndexBuilt_)
+        BuildFieldIndex();
+    QByteArray key;
+    if (!fieldIndexLinear_ && AsciiFolded(name, key)) {
+        // The exact spelling first, else the first field of the same folded name.
+        const auto it = fieldIndex_.constFind(key);
+        if (it == fieldIndex_.cend())
+            return nullptr;
+        for (TField* f : *it)
+            if (f->FieldName() == name)
+                return f;
+        return it->front();
+    }
     for (const auto& f : fields_) // exact spelling first: the common case, and cheap
         if (f->FieldName() == name)
             return f.get();

@@ -53,6 +53,7 @@
 #include "platform/db/Field.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -570,6 +571,13 @@ private:
     void RecalculateAfterRefusal();
 
     std::vector<std::unique_ptr<TField>> fields_;
+    // Fields by their ASCII-folded name, each list in field order; built at the
+    // first lookup after the fields change. Names outside ASCII are looked up
+    // one by one (Unicode folding can match them to other spellings).
+    mutable QHash<QByteArray, std::vector<TField*>> fieldIndex_;
+    mutable bool fieldIndexBuilt_ = false;
+    mutable bool fieldIndexLinear_ = false;
+    void BuildFieldIndex() const;
     int dataFieldCount_ = 0;
     std::vector<std::unique_ptr<TField>> setAside_; // data fields during InternalOpen
     std::vector<TDataSource*> sources_;

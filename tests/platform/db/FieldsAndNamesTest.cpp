@@ -260,6 +260,37 @@ TEST_F(FieldsAndNames, AFailedOpenKeepsEveryFieldObject)
     EXPECT_EQ(t.FieldCount(), 4);
 }
 
+// A field is found by its name in any case, also when the fields change after
+// a lookup: a calculated field added, a column gone at the next open, a name
+// outside ASCII.
+TEST_F(FieldsAndNames, AFieldIsFoundInAnyCaseAfterEveryChangeOfTheFields)
+{
+    TTable& t = OpenTable("Osoby.DB");
+    EXPECT_EQ(t.FindField("Jmeno"), nullptr); // looked up before any field exists
+    TField& celkem = t.AddCalcField("Celkem", TFieldType::ftFloat);
+    EXPECT_EQ(t.FindField("CELKEM"), &celkem);
+    t.Open();
+    TField* jmeno = &t.FieldByName("Jmeno");
+    for (const char* name : {"Jmeno", "JMENO", "jmeno", "jMeNo"})
+        EXPECT_EQ(t.FindField(name), jmeno) << name;
+    EXPECT_EQ(t.FindField("Jmen"), nullptr);
+    EXPECT_EQ(t.FindField("Jmeno "), nullptr);
+    EXPECT_EQ(t.FindField("celkem"), &celkem);
+    t.Close();
+
+    TField& castkaKc = t.AddCalcField("ČástkaKč", TFieldType::ftFloat);
+    for (const char* name : {"ČástkaKč", "čÁSTKAkČ"})
+        EXPECT_EQ(t.FindField(QString::fromUtf8(name)), &castkaKc) << name;
+    EXPECT_EQ(t.FindField("jmeno"), jmeno); // the others still by any case
+
+    RebuildWithout("Jmeno");
+    t.Open();
+    EXPECT_EQ(t.FindField("jmeno"), nullptr);
+    ASSERT_NE(t.FindField("POZNAMKA"), nullptr);
+    EXPECT_EQ(t.FindField("Poznamka")->FieldName(), "Poznamka");
+    EXPECT_EQ(t.FindField("celkem"), &celkem);
+}
+
 // --- table names --------------------------------------------------------------------------
 
 TEST_F(FieldsAndNames, AFileNameAndTheBaseNameInAnyCaseNameOneTable)
