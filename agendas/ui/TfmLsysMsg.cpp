@@ -316,8 +316,8 @@ void TfmLsysMsg::ApplyFilter()
         t.DisableControls();
         try {
             t.SetFilterOptions(false, true);
-            t.SetFilter(f.Text);
-            t.SetFiltered(true);
+            // The new filter read once: switched without a move, then the first row.
+            t.SwitchFilter(f.Text, true);
             t.First();
         } catch (...) {
             t.EnableControls();

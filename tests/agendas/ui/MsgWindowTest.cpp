@@ -13,6 +13,10 @@
 #include "shell/forms/Openers.h"
 #include "shell/forms/RootForm.h"
 
+#include <sqlite3.h>
+
+#include <functional>
+
 namespace orbela::test {
 namespace {
 
@@ -90,6 +94,29 @@ protected:
                       {label})
             .toString();
     }
+    // The reads of the messages' rows (not their count) while the step runs.
+    QStringList ReadsOfMessages(const std::function<void()>& step)
+    {
+        struct TSeen {
+            QString table;
+            QStringList reads;
+        } seen{ledger::StoredTableName(sys->taMsg()), {}};
+        sqlite3_trace_v2(
+            session->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void* sql) {
+                auto* s = static_cast<TSeen*>(context);
+                const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+                if (text.startsWith(QLatin1String("SELECT")) && text.contains(s->table)
+                    && !text.contains(QLatin1String("count("), Qt::CaseInsensitive))
+                    s->reads << text;
+                return 0;
+            },
+            &seen);
+        step();
+        TKeyDriver::Settle();
+        sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+        return seen.reads;
+    }
     int messages_ = 0;
 };
 
@@ -145,7 +172,9 @@ TEST_F(MsgWindow, ItFollowsTheJournalsRecordAndTabInItsGridGoesThere)
     TKeyDriver::Settle();
     EXPECT_EQ(m->windowTitle(), "Hlášení - Peněžní deník/aktuální záznam");
     EXPECT_EQ(Listed(), QStringList{"první"});
-    keys->Key(Qt::Key_Down);
+    // Following the record reads the messages of the new one once.
+    const QStringList reads = ReadsOfMessages([&] { keys->Key(Qt::Key_Down); });
+    EXPECT_EQ(reads.size(), 1) << reads.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Current(), "p0002");
     EXPECT_EQ(Listed(), QStringList{"druhý"});
 
