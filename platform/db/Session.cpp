@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -220,9 +221,7 @@ TSession::TSession(const QString& mainFile, const TSessionOptions& options)
     try {
         ApplyFilePragmas(QStringLiteral("main"));
     } catch (...) {
-        for (auto& e : stmtCache_)
-            sqlite3_finalize(e.second);
-        stmtCache_.clear();
+        stmtCache_.Clear();
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw;
@@ -247,9 +246,7 @@ void TSession::Reopen(const QString& mainFile)
     const QString file = QFileInfo(mainFile).absoluteFilePath();
     sqlite3* fresh = OpenConnection(file, options_);
     // The statements belong to the old connection: they go with it.
-    for (auto& e : stmtCache_)
-        sqlite3_finalize(e.second);
-    stmtCache_.clear();
+    stmtCache_.Clear();
     sqlite3* old = db_;
     const QString oldFile = mainFile_;
     db_ = fresh;
@@ -257,9 +254,7 @@ void TSession::Reopen(const QString& mainFile)
     try {
         ApplyFilePragmas(QStringLiteral("main"));
     } catch (...) {
-        for (auto& e : stmtCache_)
-            sqlite3_finalize(e.second);
-        stmtCache_.clear();
+        stmtCache_.Clear();
         sqlite3_close_v2(fresh);
         db_ = old;
         mainFile_ = oldFile;
@@ -330,9 +325,7 @@ TSession::~TSession()
         stack_.clear();
         UpdateOpenCount();
     }
-    for (auto& e : stmtCache_)
-        sqlite3_finalize(e.second);
-    stmtCache_.clear();
+    stmtCache_.Clear();
     sqlite3_close_v2(db_);
 }
 
@@ -521,9 +514,7 @@ void TSession::ReleaseAttachment(TAttachment* a)
 void TSession::DetachNow(TAttachment* a)
 {
     // Cached statements may refer to the schema: drop them all (cheap, rare).
-    for (auto& e : stmtCache_)
-        sqlite3_finalize(e.second);
-    stmtCache_.clear();
+    stmtCache_.Clear();
     ExecSQL(QStringLiteral("DETACH DATABASE %1").arg(QuoteIdent(a->Schema)));
     attachments_.erase(std::remove_if(attachments_.begin(), attachments_.end(),
                                       [a](const auto& p) { return p.get() == a; }),
@@ -541,9 +532,7 @@ void TSession::ReattachFiles()
             return;
     reattach_ = false;
     // Cached statements refer to the schemas: they are prepared again.
-    for (auto& e : stmtCache_)
-        sqlite3_finalize(e.second);
-    stmtCache_.clear();
+    stmtCache_.Clear();
     int failed = SQLITE_OK;
     for (auto& a : attachments_) {
         const QByteArray schema = a->Schema.toUtf8();
@@ -597,12 +586,8 @@ void TSession::FlushPendingDetaches()
 
 sqlite3_stmt* TSession::AcquireStmt(const QString& sql)
 {
-    auto it = stmtCache_.find(sql);
-    if (it != stmtCache_.end()) {
-        sqlite3_stmt* s = it->second;
-        stmtCache_.erase(it);
-        return s;
-    }
+    if (sqlite3_stmt* cached = stmtCache_.Take(sql))
+        return cached;
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
@@ -610,16 +595,49 @@ sqlite3_stmt* TSession::AcquireStmt(const QString& sql)
         sqlite3_finalize(s);
         RaiseError(rc, sql);
     }
+    ++statementsPrepared_;
     return s;
 }
 
 void TSession::ReturnStmt(const QString& sql, sqlite3_stmt* stmt)
 {
-    if (stmtCache_.size() > 400) {
-        sqlite3_finalize(stmt);
-        return;
+    stmtCache_.Put(sql, stmt);
+}
+
+sqlite3_stmt* TSession::TStmtCache::Take(const QString& sql)
+{
+    const auto it = bySql_.find(sql);
+    if (it == bySql_.end())
+        return nullptr;
+    sqlite3_stmt* stmt = it->second->Stmt;
+    order_.erase(it->second);
+    bySql_.erase(it);
+    return stmt;
+}
+
+void TSession::TStmtCache::Put(const QString& sql, sqlite3_stmt* stmt)
+{
+    if (order_.size() >= kCapacity) {
+        const auto last = std::prev(order_.end());
+        auto [from, to] = bySql_.equal_range(last->Sql);
+        for (; from != to; ++from)
+            if (from->second == last) {
+                bySql_.erase(from);
+                break;
+            }
+        sqlite3_finalize(last->Stmt);
+        order_.erase(last);
     }
-    stmtCache_.emplace(sql, stmt);
+    order_.push_front({sql, stmt});
+    bySql_.emplace(sql, order_.begin());
+}
+
+void TSession::TStmtCache::Clear()
+{
+    for (const TEntry& e : order_)
+        sqlite3_finalize(e.Stmt);
+    order_.clear();
+    bySql_.clear();
 }
 
 void TSession::ExecSQL(const QString& sql, const QVariantList& params)

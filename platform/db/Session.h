@@ -41,6 +41,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <thread>
@@ -143,6 +144,10 @@ public:
     // session opened.
     quint64 StatementsRun() const { return statementsRun_; }
     quint64 VmStepsRun() const { return vmStepsRun_; }
+    // Statements compiled (the others came prepared from the cache).
+    quint64 StatementsPrepared() const { return statementsPrepared_; }
+    // How many prepared statements the session keeps for reuse.
+    static constexpr size_t StmtCacheCapacity() { return TStmtCache::kCapacity; }
 
     // --- databases --------------------------------------------------------------
     // The database with this name (case-insensitive), or nullptr.
@@ -342,7 +347,30 @@ private:
         qint64 CheckedMs = 0;
     };
     std::unordered_map<QString, TDefEntry> defCache_;
-    std::multimap<QString, sqlite3_stmt*> stmtCache_;
+    // Prepared statements kept for reuse; when full, the one returned longest
+    // ago is given up for the new one.
+    class TStmtCache {
+    public:
+        static constexpr size_t kCapacity = 400;
+        TStmtCache() = default;
+        TStmtCache(const TStmtCache&) = delete;
+        TStmtCache& operator=(const TStmtCache&) = delete;
+        ~TStmtCache() { Clear(); }
+        // A cached statement of this text, out of the cache; nullptr if none.
+        sqlite3_stmt* Take(const QString& sql);
+        void Put(const QString& sql, sqlite3_stmt* stmt);
+        // Finalizes every statement kept.
+        void Clear();
+
+    private:
+        struct TEntry {
+            QString Sql;
+            sqlite3_stmt* Stmt;
+        };
+        std::list<TEntry> order_; // the most recently returned first
+        std::unordered_multimap<QString, std::list<TEntry>::iterator> bySql_;
+    };
+    TStmtCache stmtCache_;
     IRecordLockProvider* lockProvider_ = nullptr;
     QHash<QString, bool> answered_;
     int outerOps_ = 0;
@@ -350,6 +378,7 @@ private:
     bool commitPending_ = false;
     quint64 statementsRun_ = 0;
     quint64 vmStepsRun_ = 0;
+    quint64 statementsPrepared_ = 0;
 };
 
 // Unwinds to the outermost post or delete so that a question can be asked with no

@@ -350,3 +350,40 @@ TEST_F(SessionTest, ReopenKeepsTheDatabasesAndIsRefusedWhileATableOrATransaction
     ASSERT_TRUE(j.Step());
     EXPECT_EQ(j.Text(0), "truncate");
 }
+
+// Prepared statements are kept for reuse: more distinct statements than the
+// cache holds give up the ones used longest ago, never the recent ones, and a
+// statement in use twice at once comes back to the cache as two.
+TEST_F(SessionTest, TheStatementsUsedLastStayPreparedWhenMoreThanTheCacheHoldsAreRun)
+{
+    const auto run = [&](int i) {
+        TStmt st(*session, QStringLiteral("SELECT %1").arg(i));
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.Int64(0), i);
+    };
+    const int many = int(TSession::StmtCacheCapacity()) + 100;
+    for (int i = 0; i < many; ++i)
+        run(i);
+    const quint64 prepared = session->StatementsPrepared();
+    for (int i = many - 50; i < many; ++i) // the latest ones: all still prepared
+        run(i);
+    EXPECT_EQ(session->StatementsPrepared(), prepared);
+    run(0); // the oldest one was given up
+    EXPECT_EQ(session->StatementsPrepared(), prepared + 1);
+
+    {
+        TStmt outer(*session, QStringLiteral("SELECT 1"));
+        TStmt inner(*session, QStringLiteral("SELECT 1"));
+        ASSERT_TRUE(outer.Step());
+        ASSERT_TRUE(inner.Step());
+    }
+    const quint64 both = session->StatementsPrepared();
+    {
+        TStmt outer(*session, QStringLiteral("SELECT 1"));
+        TStmt inner(*session, QStringLiteral("SELECT 1"));
+        ASSERT_TRUE(outer.Step());
+        ASSERT_TRUE(inner.Step());
+        EXPECT_EQ(inner.Int64(0), 1);
+    }
+    EXPECT_EQ(session->StatementsPrepared(), both);
+}
