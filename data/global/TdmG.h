@@ -28,12 +28,14 @@
 
 #include "data/modules/SharedLocalModule.h"
 #include "data/paths/Globals.h"
+#include "platform/db/Session.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orbela::data {
@@ -213,6 +215,9 @@ public:
     };
     QHash<QString, TFieldVisibility> FieldsVisibility(const QString& table, const QStringList& fields,
                                                       const QString& typOrganizace);
+    // How many times the dictionary's rows of a table were read from the file:
+    // they are kept while the dictionary is unchanged (a count, for tests).
+    int DictionaryReads() const { return dictRowsReads_; }
 
     // The audit stamp; "GZwFltry.DB" gets a "Zmeneno" that rises strictly within
     // the process, so history entries written within one clock tick keep their
@@ -272,6 +277,23 @@ private:
     // The rows of many fields of one table, read in one statement: an entry (by
     // the name asked for) for each field that has a row, found as FieldRow finds it.
     QHash<QString, TDictRow> FieldRows(const QString& table, const QStringList& fields, const QString& typOrganizace);
+    // A table's general rows and those of one organisation type, in the order
+    // they were written; those of plain names by their folded name, the others
+    // listed apart.
+    struct TDictTableRows {
+        struct TRow {
+            QString Field;
+            TDictRow Row;
+        };
+        std::vector<TRow> Rows;
+        QHash<QString, std::vector<size_t>> ByFolded;
+        std::vector<size_t> Others;
+    };
+    // Read once and kept while the dictionary's file is unchanged (no commit
+    // to it by this connection, another connection or another process since,
+    // and not attached anew); read afresh while this connection writes it.
+    std::shared_ptr<const TDictTableRows> DictTableRows(lib::TFTable& dictionary, const QString& table,
+                                                       const QString& typOrganizace);
     std::unique_ptr<TBrixData> OpenImportTable(const QString& folder, const QString& fileName,
                                                const QString& shownName, const QString& program,
                                                const QString& table);
@@ -301,6 +323,12 @@ private:
     // The dictionary's rows read for each dataset while a TDictionaryBatch stands.
     int dictBatchDepth_ = 0;
     QHash<const db::TDataSet*, QHash<QString, TDictRow>> dictBatch_;
+    // The dictionary's rows by table and organisation type, and the
+    // dictionary's content stamp they were read at (DictTableRows).
+    QHash<QString, std::shared_ptr<const TDictTableRows>> dictRows_;
+    std::optional<db::TDatabase::TContentStamp> dictRowsStamp_;
+    QString dictRowsOf_; // the dictionary table they were read from
+    int dictRowsReads_ = 0;
 };
 
 // Completion while typing in a data edit from the program's texts table (the

@@ -232,24 +232,20 @@ QHash<QString, TdmG::TFieldVisibility> TdmG::FieldsVisibility(const QString& tab
     return found;
 }
 
-QHash<QString, TdmG::TDictRow> TdmG::FieldRows(const QString& table, const QStringList& fields,
-                                                const QString& typOrganizace)
+std::shared_ptr<const TdmG::TDictTableRows> TdmG::DictTableRows(lib::TFTable& dictionary, const QString& table,
+                                                                const QString& typOrganizace)
 {
-    QHash<QString, TDictRow> found;
-    auto& dictionary = TableByName(QStringLiteral("taFields"));
-    if (!dictionary.Active() || table.isEmpty() || fields.isEmpty())
-        return found;
-    // The table's general rows and those of the type, in the order they were
-    // written; a field takes its first general row, else its first row of the
-    // type, names compared as the case-insensitive collation compares them.
-    struct TRow {
-        QString Field;
-        TDictRow Row;
-    };
-    std::vector<TRow> rows;
-    // Rows of plain names are found by their folded name, any other by the collation.
-    QHash<QString, std::vector<size_t>> byFolded;
-    std::vector<size_t> others;
+    const std::optional<db::TDatabase::TContentStamp> stamp = dictionary.Database()->ContentStamp();
+    if (!stamp || stamp != dictRowsStamp_ || dictionary.QualifiedName() != dictRowsOf_) {
+        dictRows_.clear();
+        dictRowsStamp_ = stamp;
+        dictRowsOf_ = dictionary.QualifiedName();
+    }
+    const QString key = table + QChar(u'\n') + typOrganizace;
+    if (const auto it = dictRows_.constFind(key); it != dictRows_.cend())
+        return *it;
+    ++dictRowsReads_;
+    auto read = std::make_shared<TDictTableRows>();
     db::TStmt st(Session(), QStringLiteral("SELECT \"Field\", \"ProUcto\", \"Visible\", \"ReadOnly\", \"DisplayLabel\","
                                            " \"ShortHint\", \"LKForm\", \"LKFields\" FROM %1"
                                            " WHERE \"Table\" = ?1 COLLATE CZ_CI AND \"ProUcto\" IN ('', ?2)"
@@ -258,7 +254,7 @@ QHash<QString, TdmG::TDictRow> TdmG::FieldRows(const QString& table, const QStri
     st.Bind(1, table);
     st.Bind(2, typOrganizace);
     while (st.Step()) {
-        TRow r;
+        TDictTableRows::TRow r;
         r.Field = st.Text(0);
         r.Row.Found = true;
         r.Row.ProUcto = st.Text(1);
@@ -269,11 +265,30 @@ QHash<QString, TdmG::TDictRow> TdmG::FieldRows(const QString& table, const QStri
         r.Row.LKForm = st.Text(6);
         r.Row.LKFields = st.Text(7);
         if (PlainName(r.Field))
-            byFolded[r.Field.toCaseFolded()].push_back(rows.size());
+            read->ByFolded[r.Field.toCaseFolded()].push_back(read->Rows.size());
         else
-            others.push_back(rows.size());
-        rows.push_back(std::move(r));
+            read->Others.push_back(read->Rows.size());
+        read->Rows.push_back(std::move(r));
     }
+    if (stamp)
+        dictRows_.insert(key, read);
+    return read;
+}
+
+QHash<QString, TdmG::TDictRow> TdmG::FieldRows(const QString& table, const QStringList& fields,
+                                                const QString& typOrganizace)
+{
+    QHash<QString, TDictRow> found;
+    auto& dictionary = TableByName(QStringLiteral("taFields"));
+    if (!dictionary.Active() || table.isEmpty() || fields.isEmpty())
+        return found;
+    // A field takes its first general row, else its first row of the type,
+    // names compared as the case-insensitive collation compares them.
+    const std::shared_ptr<const TDictTableRows> read = DictTableRows(dictionary, table, typOrganizace);
+    const auto& rows = read->Rows;
+    const auto& byFolded = read->ByFolded;
+    const auto& others = read->Others;
+    using TRow = TDictTableRows::TRow;
     for (const QString& field : fields) {
         // The best row: a general one before one of the type, each the first written.
         const TRow* best = nullptr;

@@ -286,8 +286,10 @@ int TSession::OnCommit(void* session)
     // that read before it will see the new count.
     auto* s = static_cast<TSession*>(session);
     for (auto& a : s->attachments_) {
-        if (a->Changes && a->ChangesWritable
-            && sqlite3_txn_state(s->db_, a->Schema.toUtf8().constData()) == SQLITE_TXN_WRITE) {
+        if (sqlite3_txn_state(s->db_, a->Schema.toUtf8().constData()) != SQLITE_TXN_WRITE)
+            continue;
+        ++a->OwnCommits;
+        if (a->Changes && a->ChangesWritable) {
             a->ChangePending = true;
             s->commitPending_ = true;
         }
@@ -486,6 +488,7 @@ TSession::TAttachment* TSession::Attach(const QString& path, bool temporary)
     // Schema names are never reused within a session, so a stale name cannot point
     // at another file.
     a->Schema = QStringLiteral("f%1").arg(nextSchema_++);
+    a->Serial = nextAttachSerial_++;
     ExecSQL(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteIdent(a->Schema)), {canon});
     try {
         ApplyFilePragmas(a->Schema);
@@ -551,6 +554,7 @@ void TSession::ReattachFiles()
             }
             sqlite3_finalize(st);
         }
+        a->Serial = nextAttachSerial_++;
         if (rc == SQLITE_OK) {
             try {
                 ApplyFilePragmas(a->Schema);
@@ -1086,6 +1090,23 @@ QString TDatabase::EnsureAttached(bool create)
 }
 
 QString TDatabase::SchemaName() const { return attachment_ ? attachment_->Schema : QString(); }
+
+std::optional<TDatabase::TContentStamp> TDatabase::ContentStamp()
+{
+    session_.CheckOwner();
+    if (!attachment_)
+        return std::nullopt;
+    const QByteArray schema = attachment_->Schema.toUtf8();
+    if (sqlite3_txn_state(session_.db_, schema.constData()) == SQLITE_TXN_WRITE)
+        return std::nullopt;
+    TContentStamp stamp{attachment_->Serial, attachment_->OwnCommits, -1};
+    TStmt st(session_, QStringLiteral("PRAGMA %1.data_version").arg(QuoteIdent(attachment_->Schema)));
+    if (st.Step())
+        stamp.DataVersion = st.Int64(0);
+    // The statement may have attached the files anew (a file found damaged).
+    stamp.Attachment = attachment_->Serial;
+    return stamp;
+}
 
 const quint64* TDatabase::ChangeCounter() const { return attachment_ ? attachment_->Changes : nullptr; }
 

@@ -44,6 +44,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -279,6 +280,8 @@ private:
         quint64* Changes = nullptr; // the shared commit counter, mapped
         bool ChangesWritable = false;
         bool ChangePending = false; // the commit now running wrote the file
+        quint64 Serial = 0;         // new for every attaching of the file
+        quint64 OwnCommits = 0;     // this connection's commits that wrote the file
     };
     struct TSavepoint {
         int Id = 0;
@@ -337,6 +340,7 @@ private:
     std::vector<TDBErrorEntry> lostCause_;   // that failure
     int nextSavepoint_ = 1;
     int nextSchema_ = 1;
+    quint64 nextAttachSerial_ = 1;
     quint64 generation_ = 1;
     std::unordered_map<QString, quint64> tableGen_;
     struct TDefEntry {
@@ -425,6 +429,20 @@ public:
     // temporary database, or when the counter file could not be mapped).
     const quint64* ChangeCounter() const;
     bool IsAttached() const { return attachment_ != nullptr; }
+    // What a cache of the file's content is keyed on: it changes with every
+    // commit that wrote the file, of this connection (by any road: a table, a
+    // statement, the schema) and of any other connection or process, and with
+    // every attaching of the file anew. Reads the file's data_version (a look at
+    // the file outside a transaction). Empty while not attached, and while this
+    // connection has a write transaction open on the file: what is read then may
+    // still be rolled back, and must not be kept.
+    struct TContentStamp {
+        quint64 Attachment = 0;
+        quint64 OwnCommits = 0;
+        qint64 DataVersion = -1;
+        bool operator==(const TContentStamp&) const = default;
+    };
+    std::optional<TContentStamp> ContentStamp();
     // Lets go of the attachment when no table uses it (the file is detached once
     // no other alias uses it and no transaction is open).
     void Close();

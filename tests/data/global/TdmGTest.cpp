@@ -1,6 +1,7 @@
 // The global data module on a real data root: VAT rates by date, the firm list,
 // user ids and merging users, the field dictionary without a firm, completion
-// texts, the calendar and the cascades of saved views and filters.
+// texts, the calendar and the cascades of saved views and filters; the
+// dictionary's rows kept while nobody writes it.
 #include "GlobalFixture.h"
 #include "VatRates.h"
 
@@ -8,6 +9,10 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "platform/db/TableDefs.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
 
 using namespace orbela;
 using namespace orbela::test;
@@ -500,4 +505,95 @@ TEST_F(TdmGTest, TheColumnsOfATableAreAllowedByTheirDictionaryRows)
         EXPECT_TRUE(dmG->GetFieldVisibility("Zbozi.DB", "nazev", QString::fromLatin1(c.typ), allowed, readOnly));
         EXPECT_TRUE(allowed && !readOnly);
     }
+}
+
+// The dictionary's rows of a table are read once while nothing writes its
+// file, and read again after any commit to it: a post of this station, a
+// statement of this station's own (as the installation completes the
+// dictionary), another connection's commit, and the file's content replaced
+// in place. While this station writes the file and has not committed, the
+// rows are read afresh and not kept: a rollback leaves nothing stale.
+TEST_F(TdmGTest, TheDictionaryIsReadOnceAndAgainAfterAnyChangeOfItsFile)
+{
+    auto& fields = dmG->Table("taFields");
+    fields.ConfirmUsrPost = false;
+    fields.Append();
+    fields.FieldByName("Table").SetAsString("Zbozi.DB");
+    fields.FieldByName("Field").SetAsString("Nazev");
+    fields.FieldByName("Visible").SetAsBoolean(true);
+    fields.FieldByName("DisplayLabel").SetAsString("Název");
+    fields.Post();
+    auto allowed = [&](const char* typ) {
+        const auto found = dmG->FieldsVisibility("Zbozi.DB", {"Nazev"}, QString::fromLatin1(typ));
+        return found.contains("Nazev") && found.value("Nazev").Allowed;
+    };
+    const int reads = dmG->DictionaryReads();
+    EXPECT_TRUE(allowed("J"));
+    EXPECT_TRUE(allowed("J"));
+    EXPECT_TRUE(allowed("P"));
+    EXPECT_EQ(dmG->DictionaryReads(), reads + 2) << "once for each kind of firm";
+
+    // This station's post through the table.
+    fields.First();
+    fields.Edit();
+    fields.FieldByName("Visible").SetAsBoolean(false);
+    fields.Post();
+    EXPECT_FALSE(allowed("J"));
+    EXPECT_FALSE(allowed("J"));
+    EXPECT_EQ(dmG->DictionaryReads(), reads + 3);
+
+    // This station's own statement, in a transaction of the file's database.
+    const QString table = fields.QualifiedName(); // "schema"."table"
+    db::TDatabase& file = *fields.Database();
+    auto run = [&](const QString& sql) {
+        db::TStmt st(*session, sql.arg(table));
+        st.Run();
+    };
+    file.StartTransaction();
+    run(QStringLiteral("UPDATE %1 SET \"Visible\" = 1"));
+    EXPECT_TRUE(allowed("J")) << "its own write is seen before the commit";
+    file.Commit();
+    EXPECT_TRUE(allowed("J"));
+    EXPECT_TRUE(allowed("J"));
+    const int afterCommit = dmG->DictionaryReads();
+
+    // Read while written and rolled back: the committed rows are read again.
+    file.StartTransaction();
+    run(QStringLiteral("UPDATE %1 SET \"Visible\" = 0"));
+    EXPECT_FALSE(allowed("J"));
+    file.Rollback();
+    EXPECT_TRUE(allowed("J"));
+    EXPECT_TRUE(allowed("J"));
+    EXPECT_EQ(dmG->DictionaryReads(), afterCommit + 2);
+
+    // Another connection's commit to the dictionary's file.
+    const QString path = file.FilePath();
+    auto other = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray q = QString::fromLatin1(sql).arg(table.section('.', 1)).toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, q.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    other("UPDATE %1 SET \"Visible\" = 0");
+    EXPECT_FALSE(allowed("J"));
+    EXPECT_EQ(dmG->DictionaryReads(), afterCommit + 3);
+
+    // The file's content replaced in place by a copy changed elsewhere.
+    const QString copy = path + QStringLiteral(".copy");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray q = QStringLiteral("UPDATE %1 SET \"Visible\" = 1").arg(table.section('.', 1)).toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, q.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    {
+        QFile from(copy), to(path);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+        const QByteArray bytes = from.readAll();
+        ASSERT_TRUE(to.resize(0) && to.write(bytes) == bytes.size());
+    }
+    EXPECT_TRUE(allowed("J"));
 }
