@@ -49,10 +49,10 @@ void TFDBEdit::ApplyReadOnly()
 {
     db::TField* f = Field();
     const bool ro = !f || !link_->CanModify();
-    if (ro != isReadOnly()) {
+    // The colours are the same read-only or not: a value the user cannot
+    // change keeps the normal look.
+    if (ro != isReadOnly())
         setReadOnly(ro);
-        ApplyColors();
-    }
 }
 
 QSize TFDBEdit::sizeHint() const

@@ -6,12 +6,35 @@
 #include "lib/utils/ui/QtColors.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QHash>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
 #include <array>
 
 namespace orbela::lib {
+
+namespace {
+
+// A caption's measure: the font, the format flags, the width of the box for
+// a wrapped caption (0 on one line), the text.
+struct TMeasureKey {
+    QFont Font;
+    int Flags = 0;
+    int Width = 0;
+    QString Text;
+    bool operator==(const TMeasureKey&) const = default;
+};
+
+size_t qHash(const TMeasureKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.Font, k.Flags, k.Width, k.Text);
+}
+
+int textMeasurements = 0;
+
+} // namespace
 
 // --- the plain label -------------------------------------------------------------------------
 
@@ -106,14 +129,37 @@ int TFCustomLabel::TextFlags() const
     return flags;
 }
 
+int TFCustomLabel::TextMeasurements()
+{
+    return textMeasurements;
+}
+
+QSize TFCustomLabel::TextSize(const QString& text, int flags, int width) const
+{
+    // The alignment moves the text in its box, never changes its size; a
+    // caption on one line measures the same in any width.
+    flags &= ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
+    if (!(flags & Qt::TextWordWrap))
+        width = 0;
+    static QHash<TMeasureKey, QSize> memo;
+    TMeasureKey key{font(), flags, width, text};
+    if (const auto it = memo.constFind(key); it != memo.cend())
+        return *it;
+    const int box = width > 0 ? width : 1 << 20;
+    const QSize size = fontMetrics().boundingRect(QRect(0, 0, box, 1 << 20), flags, text).size();
+    ++textMeasurements;
+    if (memo.size() > 4096) // captions typed by hand: keep the memo small
+        memo.clear();
+    memo.insert(std::move(key), size);
+    return size;
+}
+
 QSize TFCustomLabel::MeasureText() const
 {
     QString text = GetLabelText();
     if (text.isEmpty() || (showAccelChar_ && text == QLatin1String("&")))
         text = QStringLiteral(" ");
-    const int width = wordWrap_ ? std::max(1, this->width()) : 1 << 20;
-    const QRect r = fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), TextFlags(), text);
-    return r.size();
+    return TextSize(text, TextFlags(), wordWrap_ ? std::max(1, this->width()) : 0);
 }
 
 void TFCustomLabel::AdjustBounds()
@@ -131,7 +177,7 @@ QRect TFCustomLabel::LaidOutRect(const QRect& r, int flags) const
 {
     if (layout_ == TTextLayout::tlTop)
         return r;
-    const int textHeight = fontMetrics().boundingRect(r, flags, GetLabelText()).height();
+    const int textHeight = TextSize(GetLabelText(), flags, r.width()).height();
     const int shift = layout_ == TTextLayout::tlCenter ? (r.height() - textHeight) / 2 : r.height() - textHeight;
     return r.translated(0, shift);
 }
@@ -391,7 +437,7 @@ void TFLabel::paintEvent(QPaintEvent*)
     const int leftFlags = (flags & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
     int left = r.left();
     if (!(Alignment() & Qt::AlignLeft)) {
-        const int w = fontMetrics().boundingRect(r, flags, caption).width();
+        const int w = TextSize(caption, flags, r.width()).width();
         left = Alignment() & Qt::AlignRight ? r.right() + 1 - w : r.left() + (r.width() - w) / 2;
     }
     p.setPen(ToQColor(lkpColor_, palette()));
