@@ -1,8 +1,10 @@
 #include "lib/ctrls/ui/FDBEdit.h"
 
+#include "lib/ctrls/ui/TextMeasures.h"
 #include "platform/db/DBError.h"
 #include "platform/db/FieldText.h"
 
+#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -81,7 +83,7 @@ int TFDBEdit::TextRoom(bool minimum) const
     const QFontMetrics fm(font());
     const QString widest = db::WidestDisplayText(*f);
     if (!widest.isEmpty())
-        return fm.horizontalAdvance(widest);
+        return MeasuredTextWidth(font(), widest);
     const int chars = f->DataType() == db::TFieldType::ftString && f->Size() > 0 ? f->Size() : f->DisplayWidth();
     const int shown = std::min(chars, minimum ? kMinChars : kHintChars);
     // Digits and capitals are wider than the average letter.
@@ -90,7 +92,7 @@ int TFDBEdit::TextRoom(bool minimum) const
     // A value the user only reads (a name the program looks up) is a caption:
     // its whole text is needed, up to the room of a long line.
     if (link_->ReadOnly && !text().isEmpty())
-        return std::max(room, std::min(fm.horizontalAdvance(text()), charWidth * std::min(chars, kHintChars)));
+        return std::max(room, std::min(MeasuredTextWidth(font(), text()), charWidth * std::min(chars, kHintChars)));
     return room;
 }
 

@@ -2,12 +2,11 @@
 
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/TextMeasures.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/utils/ui/QtColors.h"
 
 #include <QEvent>
-#include <QFont>
-#include <QHash>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
@@ -15,26 +14,6 @@
 
 namespace orbela::lib {
 
-namespace {
-
-// A caption's measure: the font, the format flags, the width of the box for
-// a wrapped caption (0 on one line), the text.
-struct TMeasureKey {
-    QFont Font;
-    int Flags = 0;
-    int Width = 0;
-    QString Text;
-    bool operator==(const TMeasureKey&) const = default;
-};
-
-size_t qHash(const TMeasureKey& k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.Font, k.Flags, k.Width, k.Text);
-}
-
-int textMeasurements = 0;
-
-} // namespace
 
 // --- the plain label -------------------------------------------------------------------------
 
@@ -129,29 +108,9 @@ int TFCustomLabel::TextFlags() const
     return flags;
 }
 
-int TFCustomLabel::TextMeasurements()
-{
-    return textMeasurements;
-}
-
 QSize TFCustomLabel::TextSize(const QString& text, int flags, int width) const
 {
-    // The alignment moves the text in its box, never changes its size; a
-    // caption on one line measures the same in any width.
-    flags &= ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
-    if (!(flags & Qt::TextWordWrap))
-        width = 0;
-    static QHash<TMeasureKey, QSize> memo;
-    TMeasureKey key{font(), flags, width, text};
-    if (const auto it = memo.constFind(key); it != memo.cend())
-        return *it;
-    const int box = width > 0 ? width : 1 << 20;
-    const QSize size = fontMetrics().boundingRect(QRect(0, 0, box, 1 << 20), flags, text).size();
-    ++textMeasurements;
-    if (memo.size() > 4096) // captions typed by hand: keep the memo small
-        memo.clear();
-    memo.insert(std::move(key), size);
-    return size;
+    return MeasuredTextSize(font(), flags, width, text);
 }
 
 QSize TFCustomLabel::MeasureText() const

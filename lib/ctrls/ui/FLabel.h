@@ -64,8 +64,6 @@ public:
     // of the program, keyed by font, format and text: a window opened again
     // finds its captions measured.
     QSize MeasureText() const;
-    // How many captions were measured in a font (not found measured).
-    static int TextMeasurements();
     // Takes the measured size (when AutoSize); a right-aligned label keeps its
     // right edge.
     void AdjustBounds();

@@ -1,6 +1,7 @@
 // The labels of the detail parts, offscreen: markers, auto size, the lookup
 // mark and the accelerator within its own form.
 #include "lib/ctrls/ui/FLabel.h"
+#include "lib/ctrls/ui/TextMeasures.h"
 #include "lib/support/DetailFormFixture.h"
 #include "lib/utils/ui/QtColors.h"
 
@@ -167,11 +168,11 @@ TEST(FLabelMeasure, ACaptionIsMeasuredOncePerFontAndTextAndAgainForANewOne)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        const int before = TFCustomLabel::TextMeasurements();
+        const int before = TextMeasurements();
         if (s.label->font() != s.font)
             s.label->setFont(s.font);
         s.label->SetCaption(s.caption);
-        EXPECT_EQ(TFCustomLabel::TextMeasurements() - before, s.measured);
+        EXPECT_EQ(TextMeasurements() - before, s.measured);
         EXPECT_EQ(s.label->size(), reference(s.font, s.caption)) << "auto size takes the caption's measure";
     }
     // A wrapped caption is measured in its width: a narrower label is taller.
