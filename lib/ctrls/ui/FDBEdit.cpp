@@ -62,7 +62,7 @@ QSize TFDBEdit::sizeHint() const
     QSize s = TFFramedEdit::sizeHint();
     const int room = TextRoom(false);
     if (room >= 0)
-        s.setWidth(WidthFor(room));
+        s.setWidth(WidthFor(room, s.height()));
     return s;
 }
 
@@ -71,7 +71,7 @@ QSize TFDBEdit::minimumSizeHint() const
     QSize s = TFFramedEdit::minimumSizeHint();
     const int room = TextRoom(true);
     if (room >= 0)
-        s.setWidth(WidthFor(room));
+        s.setWidth(WidthFor(room, TFFramedEdit::sizeHint().height()));
     return s;
 }
 
@@ -96,7 +96,7 @@ int TFDBEdit::TextRoom(bool minimum) const
     return room;
 }
 
-int TFDBEdit::WidthFor(int room) const
+int TFDBEdit::WidthFor(int room, int height) const
 {
     ensurePolished();
     // As the line edit measures itself: its margin of 2 on each side, the
@@ -106,7 +106,7 @@ int TFDBEdit::WidthFor(int room) const
     const int w = room + 2 * 2 + 1 + text.left() + text.right() + contents.left() + contents.right();
     QStyleOptionFrame opt;
     initStyleOption(&opt);
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, TFFramedEdit::sizeHint().height()), this).width();
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, height), this).width();
 }
 
 void TFDBEdit::FieldSized(db::TField* field)
