@@ -1,8 +1,10 @@
 #include "lib/ctrls/ui/FDBEdit.h"
 
+#include "lib/ctrls/ui/TextMeasures.h"
 #include "platform/db/DBError.h"
 #include "platform/db/FieldText.h"
 
+#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -49,10 +51,10 @@ void TFDBEdit::ApplyReadOnly()
 {
     db::TField* f = Field();
     const bool ro = !f || !link_->CanModify();
-    if (ro != isReadOnly()) {
+    // The colours are the same read-only or not: a value the user cannot
+    // change keeps the normal look.
+    if (ro != isReadOnly())
         setReadOnly(ro);
-        ApplyColors();
-    }
 }
 
 QSize TFDBEdit::sizeHint() const
@@ -60,7 +62,7 @@ QSize TFDBEdit::sizeHint() const
     QSize s = TFFramedEdit::sizeHint();
     const int room = TextRoom(false);
     if (room >= 0)
-        s.setWidth(WidthFor(room));
+        s.setWidth(WidthFor(room, s.height()));
     return s;
 }
 
@@ -69,7 +71,7 @@ QSize TFDBEdit::minimumSizeHint() const
     QSize s = TFFramedEdit::minimumSizeHint();
     const int room = TextRoom(true);
     if (room >= 0)
-        s.setWidth(WidthFor(room));
+        s.setWidth(WidthFor(room, TFFramedEdit::sizeHint().height()));
     return s;
 }
 
@@ -81,7 +83,7 @@ int TFDBEdit::TextRoom(bool minimum) const
     const QFontMetrics fm(font());
     const QString widest = db::WidestDisplayText(*f);
     if (!widest.isEmpty())
-        return fm.horizontalAdvance(widest);
+        return MeasuredTextWidth(font(), widest);
     const int chars = f->DataType() == db::TFieldType::ftString && f->Size() > 0 ? f->Size() : f->DisplayWidth();
     const int shown = std::min(chars, minimum ? kMinChars : kHintChars);
     // Digits and capitals are wider than the average letter.
@@ -90,11 +92,11 @@ int TFDBEdit::TextRoom(bool minimum) const
     // A value the user only reads (a name the program looks up) is a caption:
     // its whole text is needed, up to the room of a long line.
     if (link_->ReadOnly && !text().isEmpty())
-        return std::max(room, std::min(fm.horizontalAdvance(text()), charWidth * std::min(chars, kHintChars)));
+        return std::max(room, std::min(MeasuredTextWidth(font(), text()), charWidth * std::min(chars, kHintChars)));
     return room;
 }
 
-int TFDBEdit::WidthFor(int room) const
+int TFDBEdit::WidthFor(int room, int height) const
 {
     ensurePolished();
     // As the line edit measures itself: its margin of 2 on each side, the
@@ -104,7 +106,7 @@ int TFDBEdit::WidthFor(int room) const
     const int w = room + 2 * 2 + 1 + text.left() + text.right() + contents.left() + contents.right();
     QStyleOptionFrame opt;
     initStyleOption(&opt);
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, TFFramedEdit::sizeHint().height()), this).width();
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, height), this).width();
 }
 
 void TFDBEdit::FieldSized(db::TField* field)

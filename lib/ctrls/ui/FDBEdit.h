@@ -108,8 +108,9 @@ private:
     // The width of the text the field needs shown (minimum: the least it
     // may get); -1 without a field.
     int TextRoom(bool minimum) const;
-    // The edit's width around a text of that width.
-    int WidthFor(int room) const;
+    // The edit's width around a text of that width (height: the edit's
+    // hinted height, which the style may size by).
+    int WidthFor(int room, int height) const;
     // A new field: its size policy, and the layouts learn its size.
     void FieldSized(db::TField* field);
 

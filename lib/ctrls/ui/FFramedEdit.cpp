@@ -6,15 +6,19 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionFrame>
 #include <QTimer>
+#include <array>
 
 namespace orbela::lib {
 
@@ -32,6 +36,28 @@ bool IsExit(Qt::FocusReason reason)
 {
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
+
+// What a panel looks like: all the style reads from the option to draw it.
+struct TPanelKey {
+    const QStyle* Style = nullptr;
+    QSize Size;
+    qreal PixelRatio = 1;
+    int State = 0;
+    int Direction = 0;
+    int LineWidth = 0;
+    int MidLineWidth = 0;
+    int Features = 0;
+    std::array<QRgb, QPalette::NColorRoles> Colors{};
+    bool operator==(const TPanelKey&) const = default;
+};
+
+size_t qHash(const TPanelKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.Size.width(), k.Size.height(), k.State, k.LineWidth, k.Colors[QPalette::Base],
+                      k.Colors[QPalette::Window]);
+}
+
+int panelsDrawn = 0;
 
 } // namespace
 
@@ -172,10 +198,66 @@ int TFFramedEdit::OwnTextLeft(const QString& shown) const
     return left;
 }
 
+int TFFramedEdit::PanelsDrawn()
+{
+    return panelsDrawn;
+}
+
+bool TFFramedEdit::PaintPanelCopy()
+{
+    // The style known to draw the panel from the option alone: the base
+    // filled inside the frame, the frame drawn by the line width.
+    if (qstrcmp(style()->metaObject()->className(), "QFusionStyle") != 0)
+        return false;
+    QStyleOptionFrame o;
+    QLineEdit::initStyleOption(&o);
+    TPanelKey key{style(), o.rect.size(), devicePixelRatioF(), int(o.state), int(o.direction),
+                  o.lineWidth, o.midLineWidth, int(o.features)};
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const QBrush& b = o.palette.brush(QPalette::ColorRole(role));
+        if (b.style() != Qt::SolidPattern && b.style() != Qt::NoBrush)
+            return false;
+        key.Colors[size_t(role)] = b.color().rgba();
+    }
+    static QHash<TPanelKey, QPixmap> panels;
+    auto it = panels.constFind(key);
+    if (it == panels.cend()) {
+        if (panels.size() >= 256) // windows resized by hand: keep the copies few
+            panels.clear();
+        QPixmap pm(o.rect.size() * key.PixelRatio);
+        pm.setDevicePixelRatio(key.PixelRatio);
+        pm.fill(Qt::transparent);
+        QPainter pp(&pm);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &o, &pp, this);
+        pp.end();
+        ++panelsDrawn;
+        it = panels.insert(key, pm);
+    }
+    QPainter p(this);
+    p.drawPixmap(o.rect.topLeft(), *it);
+    return true;
+}
+
+void TFFramedEdit::initStyleOption(QStyleOptionFrame* option) const
+{
+    QLineEdit::initStyleOption(option);
+    if (!panelCopied_)
+        return;
+    // The panel is painted already: the style fills nothing and draws no
+    // frame, and the contents keep their place inside the frame.
+    const int w = option->lineWidth;
+    option->rect.adjust(w, w, -w, -w);
+    option->lineWidth = 0;
+    option->midLineWidth = 0;
+    option->palette.setBrush(QPalette::Base, Qt::NoBrush);
+}
+
 void TFFramedEdit::paintEvent(QPaintEvent* e)
 {
     if (!PaintsItself()) {
+        panelCopied_ = PaintPanelCopy();
         QLineEdit::paintEvent(e);
+        panelCopied_ = false;
         return;
     }
     QPainter p(this);

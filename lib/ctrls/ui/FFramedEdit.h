@@ -10,7 +10,9 @@
 // single border, the shown text with the character case and password echo,
 // placed by the alignment with the text margins, and a focus rectangle when
 // framed. The colours of the unframed look are taken when the widget is
-// polished.
+// polished. Otherwise Qt paints it; its panel (the frame and the base) is
+// drawn once per size, state and colours for the whole program and then
+// copied, as every detail part shows dozens of edits alike.
 //
 // Leaving the edit: a focus change to a popup or another window (a message
 // box) is no exit; but when the focus then comes back to another control of
@@ -71,6 +73,8 @@ public:
     // of the edit's look, for the own painting and its tests).
     int OwnTextLeft(const QString& shown) const;
     QPoint OwnTextMargins() const;
+    // How many panels were drawn by the style (not copied from one drawn).
+    static int PanelsDrawn();
 
 protected:
     // What the own painting shows: the edit's text by default.
@@ -111,8 +115,13 @@ protected:
     // leaves the framed state with the whole text selected, so it replaces it.
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void initStyleOption(QStyleOptionFrame* option) const override;
 
 private:
+    // Draws the panel from the program's copy; false where the style's panel
+    // cannot be copied (another style than the one known to draw it from the
+    // option alone, a brush that is not a plain colour).
+    bool PaintPanelCopy();
     void TakeFocusBack();
     // The edit is left: no watch, no entry, no frame, no pending press.
     void Left();
@@ -135,6 +144,7 @@ private:
     bool focusByPress_ = false;  // the focus came with the press being delivered
     bool refocusing_ = false;    // taking the focus back after a refused exit
     bool entered_ = false;       // focus entered and not left by an exit
+    bool panelCopied_ = false;   // the panel painted is a copy: Qt's painting draws none
 };
 
 } // namespace orbela::lib

@@ -2,6 +2,7 @@
 
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
+#include "lib/ctrls/ui/TextMeasures.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/utils/ui/QtColors.h"
 
@@ -12,6 +13,7 @@
 #include <array>
 
 namespace orbela::lib {
+
 
 // --- the plain label -------------------------------------------------------------------------
 
@@ -106,14 +108,17 @@ int TFCustomLabel::TextFlags() const
     return flags;
 }
 
+QSize TFCustomLabel::TextSize(const QString& text, int flags, int width) const
+{
+    return MeasuredTextSize(font(), flags, width, text);
+}
+
 QSize TFCustomLabel::MeasureText() const
 {
     QString text = GetLabelText();
     if (text.isEmpty() || (showAccelChar_ && text == QLatin1String("&")))
         text = QStringLiteral(" ");
-    const int width = wordWrap_ ? std::max(1, this->width()) : 1 << 20;
-    const QRect r = fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), TextFlags(), text);
-    return r.size();
+    return TextSize(text, TextFlags(), wordWrap_ ? std::max(1, this->width()) : 0);
 }
 
 void TFCustomLabel::AdjustBounds()
@@ -131,7 +136,7 @@ QRect TFCustomLabel::LaidOutRect(const QRect& r, int flags) const
 {
     if (layout_ == TTextLayout::tlTop)
         return r;
-    const int textHeight = fontMetrics().boundingRect(r, flags, GetLabelText()).height();
+    const int textHeight = TextSize(GetLabelText(), flags, r.width()).height();
     const int shift = layout_ == TTextLayout::tlCenter ? (r.height() - textHeight) / 2 : r.height() - textHeight;
     return r.translated(0, shift);
 }
@@ -391,7 +396,7 @@ void TFLabel::paintEvent(QPaintEvent*)
     const int leftFlags = (flags & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
     int left = r.left();
     if (!(Alignment() & Qt::AlignLeft)) {
-        const int w = fontMetrics().boundingRect(r, flags, caption).width();
+        const int w = TextSize(caption, flags, r.width()).width();
         left = Alignment() & Qt::AlignRight ? r.right() + 1 - w : r.left() + (r.width() - w) / 2;
     }
     p.setPen(ToQColor(lkpColor_, palette()));

@@ -60,7 +60,9 @@ public:
     // The text to draw (the caption).
     virtual QString GetLabelText() const { return caption_; }
     // The size the caption needs (an empty caption, or a lone "&" with
-    // ShowAccelChar, measures as a blank).
+    // ShowAccelChar, measures as a blank). Measures are shared by every label
+    // of the program, keyed by font, format and text: a window opened again
+    // finds its captions measured.
     QSize MeasureText() const;
     // Takes the measured size (when AutoSize); a right-aligned label keeps its
     // right edge.
@@ -82,6 +84,8 @@ protected:
     void DrawCaption(QPainter& p, const QRect& r, int flags) const;
     // The caption's rectangle after Layout moved it down.
     QRect LaidOutRect(const QRect& r, int flags) const;
+    // The size of text drawn with flags in a box width wide (word wrap only).
+    QSize TextSize(const QString& text, int flags, int width) const;
 
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;

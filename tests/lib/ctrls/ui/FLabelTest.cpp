@@ -1,9 +1,12 @@
 // The labels of the detail parts, offscreen: markers, auto size, the lookup
 // mark and the accelerator within its own form.
 #include "lib/ctrls/ui/FLabel.h"
+#include "lib/ctrls/ui/TextMeasures.h"
 #include "lib/support/DetailFormFixture.h"
 #include "lib/utils/ui/QtColors.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -129,6 +132,56 @@ TEST_F(FLabel, ADisabledLabelDrawsItsCaptionTwiceOffset)
     const QImage image = l->grab().toImage();
     EXPECT_GT(CountColor(image, ToQColor(clBtnHighlight, l->palette()), l->rect()), 0);
     EXPECT_GT(CountColor(image, ToQColor(clBtnShadow, l->palette()), l->rect()), 0);
+}
+
+TEST(FLabelMeasure, ACaptionIsMeasuredOncePerFontAndTextAndAgainForANewOne)
+{
+    // Texts no other test measures: the measures are kept for the program.
+    const QString first = QStringLiteral("&Měřený popis %1").arg(quintptr(&first));
+    const QString longer = first + QStringLiteral(" a ještě delší");
+    auto reference = [](const QFont& font, const QString& text) {
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, 1 << 20, 1 << 20),
+                          Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextExpandTabs, text)
+            .size();
+    };
+    QWidget parent;
+    TFCustomLabel a(&parent), b(&parent);
+    const QFont normal = a.font();
+    QFont big = normal;
+    big.setPointSize(normal.pointSize() * 2);
+
+    struct Step {
+        const char* what;
+        TFCustomLabel* label;
+        QString caption;
+        QFont font;
+        int measured; // new measures the step makes
+    };
+    const Step steps[] = {
+        {"a first caption", &a, first, normal, 1},
+        {"the same caption and font in another label", &b, first, normal, 0},
+        {"a new caption", &a, longer, normal, 1},
+        {"a new font", &a, longer, big, 1},
+        {"the first caption in the new font", &b, first, big, 1},
+        {"back to the first font", &a, first, normal, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const int before = TextMeasurements();
+        if (s.label->font() != s.font)
+            s.label->setFont(s.font);
+        s.label->SetCaption(s.caption);
+        EXPECT_EQ(TextMeasurements() - before, s.measured);
+        EXPECT_EQ(s.label->size(), reference(s.font, s.caption)) << "auto size takes the caption's measure";
+    }
+    // A wrapped caption is measured in its width: a narrower label is taller.
+    a.SetAutoSize(false);
+    a.SetWordWrap(true);
+    a.resize(reference(normal, longer).width() + 10, 17);
+    const int oneLine = a.MeasureText().height();
+    a.resize(reference(normal, longer).width() / 2, 17);
+    EXPECT_GT(a.MeasureText().height(), oneLine);
 }
 
 TEST_F(FLabel, TheAcceleratorFocusesItsControlOnlyWithinItsOwnForm)

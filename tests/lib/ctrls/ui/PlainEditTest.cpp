@@ -1,15 +1,20 @@
 // The plain edit and the plain check box of dialogs, offscreen: numbers,
 // dates, display texts, the framed state and the suggested value.
 #include "lib/ctrls/ui/FEdit.h"
+#include "lib/ctrls/ui/FFramedEdit.h"
 #include "lib/table/ui/KeyMap.h"
 #include "lib/sys/ui/FSysBeep.h"
 #include "lib/utils/DateUtils.h"
 #include "lib/utils/ui/QtColors.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -221,6 +226,60 @@ TEST_F(PlainEdit, ThePlainCheckBoxNotesClicksAndAsksForItsValueOnEveryEntry)
     EXPECT_EQ(defaults, 2);
     EXPECT_FALSE(box->ClickedSinceEntry());
     EXPECT_TRUE(box->StateOnEntry());
+}
+
+TEST(FramedEditPanel, ACopiedPanelLooksAsTheStyleDrawsItAndIsDrawnOncePerSizeStateAndColours)
+{
+    QWidget parent;
+    if (qstrcmp(parent.style()->metaObject()->className(), "QFusionStyle") != 0)
+        GTEST_SKIP() << "the panel is copied in the style known to draw it from its option";
+    // Sizes no other test paints: the panels are kept for the program.
+    auto make = [&](QLineEdit* e, int width) {
+        e->setParent(&parent);
+        e->setText(QStringLiteral("12 345,60"));
+        e->resize(width, 23);
+        return e;
+    };
+    QLineEdit* plain = make(new QLineEdit, 137);
+    TFFramedEdit* a = static_cast<TFFramedEdit*>(make(new TFFramedEdit, 137));
+    TFFramedEdit* b = static_cast<TFFramedEdit*>(make(new TFFramedEdit, 137));
+    auto drawn = [](const std::function<void()>& f) {
+        const int before = TFFramedEdit::PanelsDrawn();
+        f();
+        return TFFramedEdit::PanelsDrawn() - before;
+    };
+    QImage first, second;
+    EXPECT_EQ(drawn([&] { first = a->grab().toImage(); }), 1);
+    EXPECT_EQ(drawn([&] { second = b->grab().toImage(); }), 0) << "the same size and colours: a copy";
+    plain->setPalette(a->palette());
+    EXPECT_EQ(first, plain->grab().toImage()) << "the copy looks as Qt paints a line edit";
+    EXPECT_EQ(second, first);
+
+    struct Case {
+        const char* what;
+        std::function<void(QLineEdit*)> change;
+    };
+    const Case cases[] = {
+        {"another width", [](QLineEdit* e) { e->resize(151, 23); }},
+        {"another base colour",
+         [](QLineEdit* e) {
+             QPalette p = e->palette();
+             p.setColor(QPalette::Base, QColor(255, 255, 170));
+             e->setPalette(p);
+         }},
+        {"disabled", [](QLineEdit* e) { e->setEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(plain);
+        c.change(a);
+        c.change(b);
+        EXPECT_EQ(drawn([&] { first = a->grab().toImage(); }), 1) << "a panel not drawn yet";
+        EXPECT_EQ(drawn([&] { second = b->grab().toImage(); }), 0);
+        plain->setPalette(a->palette()); // the framed edit keeps its colours in every state
+        EXPECT_EQ(first, plain->grab().toImage());
+        EXPECT_EQ(second, first);
+    }
 }
 
 } // namespace
