@@ -134,6 +134,7 @@ void TFFieldsInfo::DataSetChanged()
 
 void TFFieldsInfo::Rebuild()
 {
+    ++revision_;
     items_.clear();
     itemPlacesMade_ = false;
     keyCount_ = 0;
@@ -338,6 +339,8 @@ TFFieldsInfoItem& TFFieldsInfo::ItemOrAssert(const QString& fieldName, const QSt
 
 void TFFieldsInfo::ClearOrders()
 {
+    if (keyCount_ > 0)
+        ++revision_;
     keyCount_ = 0;
     for (TFFieldsInfoItem& item : items_)
         item.Order = 0;
@@ -350,6 +353,7 @@ void TFFieldsInfo::SetItemOrder(const QString& fieldName, quint8 order)
         FieldsInfoAssert(QStringLiteral("chyba: neaktualizovany seznam"));
     if (items_[size_t(i)].Order == order)
         return;
+    ++revision_;
     TFFieldsInfoItem item = items_[size_t(i)];
     item.Order = order;
     items_.erase(items_.begin() + i);
@@ -417,6 +421,19 @@ quint8 TFFieldsInfo::NextOrder(const QString& fieldName, bool& addKey) const
 }
 
 void TFFieldsInfo::ReadOrderFromIndex()
+{
+    // The same keys read again change nothing: the revision stays.
+    const quint64 revision = revision_;
+    const std::vector<TFFieldsInfoItem> keys(items_.begin(), items_.begin() + keyCount_);
+    ReadOrderFromIndexSteps();
+    const auto sameKey = [](const TFFieldsInfoItem& a, const TFFieldsInfoItem& b) {
+        return a.FieldName == b.FieldName && a.Order == b.Order;
+    };
+    if (size_t(keyCount_) == keys.size() && std::equal(keys.begin(), keys.end(), items_.begin(), sameKey))
+        revision_ = revision;
+}
+
+void TFFieldsInfo::ReadOrderFromIndexSteps()
 {
     ClearOrders();
     if (!IsActive())
@@ -655,6 +672,7 @@ void TFFieldsInfo::SetTabelator(const QString& fieldName, bool value)
     TFFieldsInfoItem& item = ItemOrAssert(fieldName, QStringLiteral("SetTabelator"));
     if (item.Tab == value)
         return;
+    ++revision_;
     item.Tab = value;
     for (IFieldsInfoGrid* g : LiveGrids())
         g->ApplyTabStops();
@@ -666,23 +684,32 @@ void TFFieldsInfo::SetDuplikace(const QString& fieldName, bool value)
     TFFieldsInfoItem& item = ItemOrAssert(fieldName, QStringLiteral("SetDuplikace"));
     if (item.Dupl == value)
         return;
+    ++revision_;
     item.Dupl = value;
     RedrawField(fieldName);
 }
 
 void TFFieldsInfo::BatchSetTabelator(const QString& fieldName, bool value)
 {
-    ItemOrAssert(fieldName, QStringLiteral("BatchSetTabelator")).Tab = value;
+    TFFieldsInfoItem& item = ItemOrAssert(fieldName, QStringLiteral("BatchSetTabelator"));
+    if (item.Tab != value)
+        ++revision_;
+    item.Tab = value;
 }
 
 void TFFieldsInfo::BatchSetDuplikace(const QString& fieldName, bool value)
 {
-    ItemOrAssert(fieldName, QStringLiteral("BatchSetDuplikace")).Dupl = value;
+    TFFieldsInfoItem& item = ItemOrAssert(fieldName, QStringLiteral("BatchSetDuplikace"));
+    if (item.Dupl != value)
+        ++revision_;
+    item.Dupl = value;
 }
 
 void TFFieldsInfo::BatchSetDuplTab(const QString& fieldName, bool dupl, bool tab)
 {
     TFFieldsInfoItem& item = ItemOrAssert(fieldName, QStringLiteral("BatchSetDuplTab"));
+    if (item.Dupl != dupl || item.Tab != tab)
+        ++revision_;
     item.Dupl = dupl;
     item.Tab = tab;
 }

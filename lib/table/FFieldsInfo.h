@@ -105,6 +105,9 @@ public:
     db::TDataSet* GetDataSet() const;
     const std::vector<TFFieldsInfoItem>& Items() const { return items_; }
     int SortKeyCount() const { return keyCount_; }
+    // Raised by each change of the fields, their orders, tab stops or
+    // duplication: equal revisions mean the companion tells the same.
+    quint64 Revision() const { return revision_; }
     // The companion's own query (made at the first query route of a table).
     db::TQuery* WorkQuery() const { return workQuery_.get(); }
 
@@ -182,6 +185,7 @@ private:
     void DataSetChanged();
     // The steps of ReOrderDataSet; false when the table could not be re-ordered.
     bool ReOrderDataSetSteps();
+    void ReadOrderFromIndexSteps();
     void OrdersOfTheData();
 
     std::unique_ptr<TLink> link_;
@@ -225,6 +229,7 @@ private:
     std::vector<TLabelEntry> labels_;
     db::TTable* rememberedTable_ = nullptr;
     bool destroying_ = false;
+    quint64 revision_ = 0;
 };
 
 } // namespace orbela::lib

@@ -6,6 +6,7 @@
 #include "lib/utils/ui/QtColors.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "shell/ui/TfmAbsDb.h"
 
 #include <QFontMetrics>
@@ -249,6 +250,30 @@ IViewGrid* TAgendaViewWindow::Grid(const db::TDataSource* dataSource)
 void TAgendaViewWindow::AdjustViewColumns(TDataPohled& part)
 {
     window_.AdjustViewColumns(part);
+}
+
+bool TAgendaViewWindow::GetViewStamp(TViewStamp& stamp) const
+{
+    stamp = {};
+    const data::TDataSources& sources = window_.DataSources;
+    for (int i = 0; i < sources.Count(); ++i) {
+        db::TDataSource* source = sources.GetDataSource(i);
+        db::TDataSet* ds = source ? source->DataSet() : nullptr;
+        const lib::TFDBGrid* grid = TfmAbsMdiData::GridOfDataSource(&window_, source);
+        const lib::TFFieldsInfo* info = window_.FieldsInfoOfDataSource(source);
+        stamp.Numbers.insert(stamp.Numbers.end(),
+                             {quintptr(source), quintptr(ds), quintptr(grid), grid ? grid->ColumnsRevision() : 0,
+                              quintptr(info), info ? info->Revision() : 0});
+        if (!ds)
+            continue;
+        stamp.Numbers.insert(stamp.Numbers.end(),
+                             {quint64(ds->FieldCount()), quint64(ds->Active()), quint64(ds->Filtered()),
+                              quint64(ds->FilterCaseInsensitive()), quint64(ds->FilterNoPartialCompare())});
+        stamp.Texts << ds->Filter();
+        if (const auto* table = dynamic_cast<const db::TTable*>(ds))
+            stamp.Texts << table->IndexName() << table->IndexFieldNames();
+    }
+    return true;
 }
 
 } // namespace orbela::shell

@@ -70,6 +70,10 @@ public:
     IViewFieldsInfo* FieldsInfo(const db::TDataSource* dataSource) override;
     IViewGrid* Grid(const db::TDataSource* dataSource) override;
     void AdjustViewColumns(TDataPohled& part) override;
+    // Per data source: its dataset, grid and fields companion, the grid's
+    // column revision, the companion's revision, the dataset's fields, filter
+    // and order.
+    bool GetViewStamp(TViewStamp& stamp) const override;
 
 private:
     TfmAbsDb& window_;

@@ -612,30 +612,24 @@ bool TfmAbsDb::CreateViews()
     return true;
 }
 
-QString TfmAbsDb::ViewColumnsState() const
+TfmAbsDb::TViewColumnsState TfmAbsDb::ViewColumnsState() const
 {
-    QString s = data::CurrentTypOrganizace();
+    TViewColumnsState state;
+    state.TypOrganizace = data::CurrentTypOrganizace();
+    if (viewWindow_)
+        viewWindow_->GetViewStamp(state.Stamp);
     for (int i = 0; i < DataSources.Count(); ++i) {
         db::TDataSource* source = DataSources.GetDataSource(i);
-        const lib::TFDBGrid* g = GridOfDataSource(const_cast<TfmAbsDb*>(this), source);
-        s += QStringLiteral("|%1:%2:").arg(quintptr(source)).arg(quintptr(g));
         if (const db::TDataSet* ds = source ? source->DataSet() : nullptr)
             for (int f = 0; f < ds->FieldCount(); ++f)
-                s += ds->Fields(f).ReadOnly ? QLatin1Char('1') : QLatin1Char('0');
-        if (!g)
-            continue;
-        for (int c = 0; c < g->ColumnCount(); ++c) {
-            const lib::TColumn& col = g->Columns()[size_t(c)];
-            s += QStringLiteral(";%1 %2 %3 %4%5%6")
-                     .arg(col.FieldName)
-                     .arg(col.Width)
-                     .arg(g->columnWidth(c))
-                     .arg(int(col.Visible))
-                     .arg(int(col.ReadOnly))
-                     .arg(int(g->isColumnHidden(c)));
-        }
+                state.ReadOnly += ds->Fields(f).ReadOnly ? '1' : '0';
+        state.ReadOnly += '|';
+        if (const lib::TFDBGrid* g = GridOfDataSource(const_cast<TfmAbsDb*>(this), source))
+            for (const lib::TColumn& col : g->Columns())
+                state.ReadOnly += col.ReadOnly ? '1' : '0';
+        state.ReadOnly += '|';
     }
-    return s;
+    return state;
 }
 
 IViewWindow* TfmAbsDb::ViewWindow() const
@@ -680,8 +674,8 @@ void TfmAbsDb::FirmChanged()
     // The firm change told while the window is created finds the views just
     // applied for this firm: unless something changed the columns since,
     // capturing and applying them again would change nothing.
-    const QString appliedTo = std::exchange(viewsAppliedTo_, QString());
-    if (!appliedTo.isEmpty() && appliedTo == ViewColumnsState())
+    const std::optional<TViewColumnsState> appliedTo = std::exchange(viewsAppliedTo_, std::nullopt);
+    if (appliedTo && *appliedTo == ViewColumnsState())
         return;
     ++viewColumnsAdapted_;
     // Captured anew, so that the new firm's organisation type decides which

@@ -24,10 +24,13 @@
 #include "lib/ctrls/ui/FScrollBox.h"
 #include "shell/forms/AgendaRules.h"
 #include "shell/ui/TfmAbsMdiData.h"
+#include "shell/views/ViewWindow.h"
 
+#include <QByteArray>
 #include <QFrame>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -291,10 +294,16 @@ private:
 
     std::unique_ptr<TAgendaViewWindow> viewWindow_;
     // What the views' columns depend on (the grids, their sources and columns,
-    // the organisation type) as the views were applied at creation; dropped
-    // at the first firm change.
-    QString ViewColumnsState() const;
-    QString viewsAppliedTo_;
+    // the fields' and columns' read-only marks, the organisation type) as the
+    // views were applied at creation; dropped at the first firm change.
+    struct TViewColumnsState {
+        QString TypOrganizace;
+        TViewStamp Stamp;
+        QByteArray ReadOnly;
+        bool operator==(const TViewColumnsState&) const = default;
+    };
+    TViewColumnsState ViewColumnsState() const;
+    std::optional<TViewColumnsState> viewsAppliedTo_;
     int viewColumnsAdapted_ = 0;
     std::vector<std::pair<data::TNotifyEvents*, int>> hubs_;
     bool destroying_ = false;

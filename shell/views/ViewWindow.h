@@ -8,6 +8,8 @@
 #include "lib/utils/Colors.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace orbela::db {
 class TDataSource;
@@ -65,6 +67,14 @@ public:
     virtual void BatchApply() = 0;
 };
 
+// What a capture of a window's view reads, as stamps that change with it: two
+// equal stamps of one window mean a capture would read the same view.
+struct TViewStamp {
+    std::vector<quint64> Numbers;
+    QStringList Texts;
+    bool operator==(const TViewStamp&) const = default;
+};
+
 class IViewWindow {
 public:
     virtual ~IViewWindow() = default;
@@ -81,6 +91,13 @@ public:
     virtual IViewGrid* Grid(const db::TDataSource* dataSource) = 0;
     // The window's last word on the columns of a view part after the dictionary.
     virtual void AdjustViewColumns(TDataPohled& part) { (void)part; }
+    // The stamp of what the window's view holds now; false when the window
+    // cannot tell (its view is then captured at every close).
+    virtual bool GetViewStamp(TViewStamp& stamp) const
+    {
+        (void)stamp;
+        return false;
+    }
 };
 
 } // namespace orbela::shell

@@ -17,7 +17,11 @@
 #include "platform/db/Table.h"
 #include "shell/views/ViewStore.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <vector>
 
 namespace orbela::shell {
 
@@ -51,6 +55,9 @@ private:
     db::TDataSet* ds_;
 };
 
+// How many views were captured.
+int captures = 0;
+
 bool LocateView(const QString& formKey, const QString& name)
 {
     auto& p = views::Pohledy();
@@ -60,6 +67,30 @@ bool LocateView(const QString& formKey, const QString& name)
 }
 
 } // namespace
+
+// The dictionary's answers for the tables of one window while its view is
+// applied at the open and checked against the stored one.
+struct TDictionaryMemo {
+    struct TAnswer {
+        QString Table, TypOrganizace;
+        QSet<QString> Asked;
+        QHash<QString, data::TdmG::TFieldVisibility> Found;
+    };
+    std::vector<TAnswer> Answers;
+
+    QHash<QString, data::TdmG::TFieldVisibility> FieldsVisibility(const QString& table, const QStringList& names,
+                                                                  const QString& typOrganizace)
+    {
+        for (const TAnswer& a : Answers)
+            if (a.Table == table && a.TypOrganizace == typOrganizace
+                && std::all_of(names.cbegin(), names.cend(), [&](const QString& n) { return a.Asked.contains(n); }))
+                return a.Found;
+        TAnswer a{table, typOrganizace, QSet<QString>(names.cbegin(), names.cend()),
+                  data::dmG->FieldsVisibility(table, names, typOrganizace)};
+        Answers.push_back(a);
+        return a.Found;
+    }
+};
 
 // --- TSloupec ------------------------------------------------------------------------------
 
@@ -272,7 +303,10 @@ void TDataPohled::ApplyDictionary()
     QStringList names;
     for (int i = 0; i < Sloupce.Count(); ++i)
         names << Sloupce.Item(i).FieldName;
-    const auto dictionary = data::dmG->FieldsVisibility(tableName, names, data::CurrentTypOrganizace());
+    TDictionaryMemo* memo = Pohled->Pohledy ? Pohled->Pohledy->dictionary_.get() : nullptr;
+    const QString typ = data::CurrentTypOrganizace();
+    const auto dictionary = memo ? memo->FieldsVisibility(tableName, names, typ)
+                                 : data::dmG->FieldsVisibility(tableName, names, typ);
     for (int i = 0; i < Sloupce.Count(); ++i) {
         TSloupec& c = Sloupce.Item(i);
         if (const auto it = dictionary.constFind(c.FieldName); it != dictionary.cend()) {
@@ -308,8 +342,31 @@ void TDataPohled::Load()
                           ? -1 : int(s.FieldByName(QStringLiteral("SortIndex")).AsInteger());
     }
     ApplyDictionary();
+    LoadedVerbatim = true;
+    for (int i = 0; i < Sloupce.Count(); ++i)
+        if (Sloupce.Item(i).Visible && !Sloupce.Item(i).IsShown())
+            LoadedVerbatim = false;
     Sloupce.SortListOrder();
-    Filter.Load();
+    if (Filter.Load())
+        LoadedVerbatim = false;
+}
+
+bool TDataPohled::StoresAlike(const TDataPohled& other) const
+{
+    if (DataID != other.DataID || Sloupce.Count() != other.Sloupce.Count())
+        return false;
+    for (const TDataPohled* p : {this, &other})
+        if (p->Filter.Count() > 0 || p->Filter.HasText())
+            return false;
+    for (int i = 0; i < Sloupce.Count(); ++i) {
+        const TSloupec& a = Sloupce.Item(i);
+        const TSloupec* b = other.Sloupce.Find(a.FieldName);
+        if (!b || a.IsShown() != b->IsShown() || a.Width != b->Width || a.ColumnIndex != b->ColumnIndex
+            || a.Duplicate != b->Duplicate || a.Tabelator != b->Tabelator || a.SortDir != b->SortDir
+            || a.SortIndex != b->SortIndex)
+            return false;
+    }
+    return true;
 }
 
 void TDataPohled::Save()
@@ -495,9 +552,12 @@ void TFormPohled::AssignFrom(const TFormPohled& other)
     }
 }
 
+int TFormPohled::Captures() { return captures; }
+
 void TFormPohled::Capture(int kind, int mode)
 {
     (void)mode;
+    ++captures;
     Kind = kind;
     for (auto& p : parts_)
         p->Capture();
@@ -512,12 +572,21 @@ bool TFormPohled::Load()
     Aktivni = p.FieldByName(QStringLiteral("Aktivni")).AsBoolean();
     auto& d = PohlData();
     d.First();
+    LoadedVerbatim = true;
     for (auto& part : parts_) {
-        if (d.Eof())
+        if (d.Eof()) {
+            LoadedVerbatim = false;
             break;
+        }
+        if (d.FieldByName(QStringLiteral("DataID")).AsInteger() != part->DataID
+            || d.FieldByName(QStringLiteral("Data")).AsString() != part->DataName())
+            LoadedVerbatim = false;
         part->Load();
+        LoadedVerbatim = LoadedVerbatim && part->LoadedVerbatim;
         d.Next();
     }
+    if (!d.Eof())
+        LoadedVerbatim = false;
     return true;
 }
 
@@ -804,6 +873,11 @@ bool TFormPohledy::IsSystem(const QString& name) const
 
 void TFormPohledy::SaveAktualniPohled()
 {
+    TViewStamp before;
+    const bool stamped = Window.GetViewStamp(before);
+    if (stamped && storedAt_ && before == *storedAt_)
+        return; // nothing the view holds changed since it was found stored as it stands
+    storedAt_.reset();
     try {
         TFormPohled current(Window);
         current.Pohledy = this;
@@ -812,6 +886,9 @@ void TFormPohledy::SaveAktualniPohled()
         // written as they stand.
         if (!current.StoredAlike())
             current.Save();
+        TViewStamp after;
+        if (stamped && Window.GetViewStamp(after) && after == before)
+            storedAt_ = std::move(after);
     } catch (const std::exception& e) {
         // The save's transaction is rolled back by now: the box waits on nothing.
         // The window is closing: nothing is left to try again, so a locked
@@ -826,12 +903,31 @@ void TFormPohledy::SaveAktualniPohled()
 
 void TFormPohledy::ApplyAktualniPohled()
 {
+    storedAt_.reset();
+    dictionary_ = std::make_unique<TDictionaryMemo>();
+    struct TForget {
+        std::unique_ptr<TDictionaryMemo>& memo;
+        ~TForget() { memo.reset(); }
+    } forget{dictionary_};
     TFormPohled current(Window);
     current.Pohledy = this;
     current.Kind = 1;
-    if (!current.Load())
+    const bool loaded = current.Load();
+    if (!loaded)
         current.Capture(1);
     current.Apply();
+    // Stored verbatim and read back alike from the window: the close stores
+    // nothing unless something the view holds changes meanwhile.
+    TViewStamp stamp;
+    if (!loaded || !current.LoadedVerbatim || !Window.GetViewStamp(stamp))
+        return;
+    TFormPohled now(Window);
+    now.Pohledy = this;
+    now.Capture(1);
+    for (int i = 0; i < now.Count(); ++i)
+        if (i >= current.Count() || !now.DataPohled(i).StoresAlike(current.DataPohled(i)))
+            return;
+    storedAt_ = std::move(stamp);
 }
 
 QString TFormPohledy::GetParkedFilter(const db::TDataSource* dataSource) const

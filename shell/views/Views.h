@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orbela::db {
@@ -34,6 +35,7 @@ namespace orbela::shell {
 class TDataPohled;
 class TFormPohled;
 class TFormPohledy;
+struct TDictionaryMemo;
 
 inline constexpr int kNoColumnIndex = INT_MAX;
 
@@ -102,6 +104,13 @@ public:
 
     void Capture();
     void Load();   // from the current row of "GZwPData.DB"
+    // After Load: whether the columns hold the stored rows as they are (no
+    // shown column hidden by the dictionary) and no filter is stored.
+    bool LoadedVerbatim = false;
+    // Whether Save would store both alike: the same columns, each shown or
+    // not, at the same place and width, with the same flags and sort key;
+    // and neither has a filter.
+    bool StoresAlike(const TDataPohled& other) const;
     void Save();   // a row of "GZwPData.DB", its columns and its filter
     void Apply();
     void ApplyColumns() { ApplyColumnsTo(Grid()); }
@@ -150,7 +159,12 @@ public:
     std::unique_ptr<TFormPohled> Clone() const;
     void AssignFrom(const TFormPohled& other);
     void Capture(int kind, int mode = 0);
+    // How many views were captured from windows in this process (a count, for tests).
+    static int Captures();
     bool Load();
+    // After Load: whether each data part was stored and loaded verbatim, by
+    // its number and name, and nothing more was stored.
+    bool LoadedVerbatim = false;
     qint64 Save();
     // Whether the view is stored as Save would store it now (audit stamps
     // aside): its data parts, their columns and their filters' rows.
@@ -196,7 +210,13 @@ public:
     void AddPohled(TFormPohled& pohled);
     void DeletePohled(TFormPohled& pohled);
     bool IsSystem(const QString& name) const;
+    // At the window's close: the current view is captured and stored unless
+    // it is stored alike. Nothing is captured where nothing the view holds
+    // changed since ApplyAktualniPohled found it stored as it stands.
     void SaveAktualniPohled();
+    // At the window's open: the stored current view (else the window's own
+    // columns) is applied, and whether it stays stored as a capture would
+    // store it is noted with the window's stamp.
     void ApplyAktualniPohled();
     QString GetParkedFilter(const db::TDataSource* dataSource) const;
     void SetParkedFilter(const db::TDataSource* dataSource, const QString& s);
@@ -206,6 +226,12 @@ private:
     void Sort();
     std::vector<std::pair<QString, TFormPohledInfo>> lines_;
     std::unique_ptr<TFormPohled> active_;
+    // The window's stamp when its view was last known stored as it stands.
+    std::optional<TViewStamp> storedAt_;
+    // The dictionary's answers kept while the open applies and checks the
+    // view, so that it is asked once.
+    friend class TDataPohled;
+    std::unique_ptr<TDictionaryMemo> dictionary_;
 };
 
 } // namespace orbela::shell

@@ -150,6 +150,8 @@ public:
                 grid_.PlaceCheckBox();
         });
         connect(this, &QHeaderView::sectionMoved, this, relayout);
+        connect(this, &QHeaderView::sectionResized, this, [this] { ++grid_.columnsRevision_; });
+        connect(this, &QHeaderView::sectionMoved, this, [this] { ++grid_.columnsRevision_; });
     }
     int pressed = -1;
 
@@ -596,6 +598,7 @@ void TFDBGrid::DataSourceActivated()
 
 void TFDBGrid::MakeDefaultColumns()
 {
+    ++columnsRevision_;
     columns_.clear();
     db::TDataSet* ds = model_->DataSet();
     if (!ds)
@@ -611,6 +614,7 @@ void TFDBGrid::MakeDefaultColumns()
 
 void TFDBGrid::SetColumns(const std::vector<TColumn>& columns)
 {
+    ++columnsRevision_;
     columns_ = columns;
     defaultColumns_ = columns.empty();
     if (defaultColumns_)
@@ -623,6 +627,7 @@ void TFDBGrid::SetColumns(const std::vector<TColumn>& columns)
 
 void TFDBGrid::ColumnsChanged()
 {
+    ++columnsRevision_;
     defaultColumns_ = false;
     model_->ColumnsChanged();
     if (layoutDepth_ == 0)
@@ -664,6 +669,7 @@ void TFDBGrid::ApplyColumnWidths()
     applyingWidths_ = false;
     if (!changed)
         return;
+    ++columnsRevision_;
     if (multiLineHeader_)
         UpdateTitleHeight();
     PlaceCheckBox();
@@ -928,6 +934,7 @@ void TFDBGrid::DoMoveColumn(int fromIndex, int toIndex)
     if (from < 0 || to < 0 || from >= ColumnCount() || to >= ColumnCount() || from == to)
         return;
     const TColumn c = columns_[size_t(from)];
+    ++columnsRevision_;
     columns_.erase(columns_.begin() + from);
     columns_.insert(columns_.begin() + to, c);
     defaultColumns_ = false;

@@ -145,6 +145,9 @@ public:
     // After Columns() was changed in place: the grid shows the new set (its
     // widths wait for the end of a layout lock).
     void ColumnsChanged();
+    // Raised by each change of the column set, a column's order, shown width
+    // or hiding: equal revisions mean the columns are as they were.
+    quint64 ColumnsRevision() const { return columnsRevision_; }
     // Sets each column's width: its own, else its field's default (the widest
     // value or the title on one line), as its field is now, e.g. after the
     // field's label changed.
@@ -444,6 +447,7 @@ private:
     // The title row waits to be laid out until the grid is shown.
     bool titleLayoutPending_ = false;
     int titleLayouts_ = 0;
+    quint64 columnsRevision_ = 0;
     // Measures the titles and sets the title row's height; with geometries the
     // view is laid out below it at once.
     void LayOutTitles(bool geometries = true);

@@ -2,8 +2,9 @@
 // issued invoices window's grids reads its rows once before it is first
 // painted, showing the rows, the current record and the items it showed when
 // reading them at every change; a close reads no rows for the grids going
-// away; a close that changed nothing writes no settings file, while a column
-// the user widened is still kept; and the views are applied once at the open.
+// away; a close that changed nothing writes no settings file and captures
+// no view, while a column the user widened is still kept; and the views are
+// applied once at the open.
 
 #include "InvoiceWindowFixture.h"
 
@@ -12,6 +13,7 @@
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/FDBGridModel.h"
+#include "shell/views/Views.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -216,8 +218,10 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
     QThread::msleep(20); // a file written now would show another time
     TfmLVydaneDokl* w = OpenByKeys();
     ASSERT_TRUE(w);
+    const int captures = shell::TFormPohled::Captures();
     CloseByEsc();
     EXPECT_TRUE(StateOf(ini) == before) << "nothing changed: the settings file is not written";
+    EXPECT_EQ(shell::TFormPohled::Captures(), captures) << "nothing changed: no view is captured to be compared";
 
     // A column widened by hand is kept for the next opening.
     w = OpenByKeys();

@@ -8,11 +8,13 @@
 #include "shell/ui/AgendaViews.h"
 #include "lib/filter/FFilter.h"
 #include "shell/views/Filters.h"
+#include "shell/views/ViewStore.h"
 #include "shell/views/Views.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <functional>
 
 using namespace orbela;
 using namespace orbela::shell;
@@ -122,6 +124,123 @@ TEST_F(SavedViewsAgenda, TheStateAtCloseIsShownAtTheNextOpening)
     for (items->Next(); !items->Eof(); items->Next()) {
         EXPECT_LE(items->FieldByName("Castka").AsFloat(), last);
         last = items->FieldByName("Castka").AsFloat();
+    }
+}
+
+// Every stored row of the views, with its audit stamps.
+QStringList StoredViewRows()
+{
+    QStringList rows;
+    for (lib::TFTable* t : {&views::Pohledy(), &views::PohlData(), &views::PohlSloupce()}) {
+        db::TStmt st(t->Database()->Session(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t->QualifiedName()));
+        while (st.Step()) {
+            QStringList row;
+            for (int i = 0; i < st.ColumnCount(); ++i)
+                row << st.Column(i).toString();
+            rows << row.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+// A close after an opening that changed nothing captures no view and writes
+// none; a change made and undone is captured but not written; and each kind
+// of change made after an unchanged opening is still stored and shown again.
+TEST_F(SavedViewsAgenda, EachChangeAfterAnUnchangedOpeningIsStoredAndNoChangeWritesNothing)
+{
+    CloseWindow(OpenWindow<TfmPolozky>(dsItems)); // the first close stores the view
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    const QStringList stored = StoredViewRows();
+    int captures = TFormPohled::Captures();
+    CloseWindow(w);
+    EXPECT_EQ(TFormPohled::Captures(), captures) << "nothing changed: nothing is captured";
+    EXPECT_EQ(StoredViewRows(), stored) << "nothing changed: nothing is written";
+
+    w = OpenWindow<TfmPolozky>(dsItems);
+    lib::TFDBGrid* g = w->FDBGrid1;
+    const int nazev = Columns(*g).indexOf("Nazev");
+    const int width = g->columnWidth(nazev);
+    g->horizontalHeader()->resizeSection(nazev, width + 20);
+    g->horizontalHeader()->resizeSection(nazev, width);
+    captures = TFormPohled::Captures();
+    CloseWindow(w);
+    EXPECT_GT(TFormPohled::Captures(), captures) << "a change undone is compared with the stored view";
+    EXPECT_EQ(StoredViewRows(), stored) << "a change undone writes nothing";
+
+    QString filter;
+    struct TCase {
+        const char* what;
+        std::function<void(TfmAbsDb&)> change;
+        std::function<void(TfmAbsDb&)> kept;
+    };
+    const TCase cases[] = {
+        {"a widened column",
+         [](TfmAbsDb& w) {
+             lib::TFDBGrid& g = *w.FDBGrid1;
+             g.horizontalHeader()->resizeSection(Columns(g).indexOf("Nazev"), 141);
+         },
+         [](TfmAbsDb& w) { EXPECT_EQ(w.FDBGrid1->columnWidth(Columns(*w.FDBGrid1).indexOf("Nazev")), 141); }},
+        {"a column moved",
+         [](TfmAbsDb& w) {
+             lib::TFDBGrid& g = *w.FDBGrid1;
+             g.DoMoveColumn(g.DataToRawColumn(Columns(g).indexOf("Kod")), g.DataToRawColumn(0));
+         },
+         [](TfmAbsDb& w) { EXPECT_EQ(Columns(*w.FDBGrid1).first(), "Kod"); }},
+        {"a column hidden",
+         [](TfmAbsDb& w) {
+             lib::TFDBGrid& g = *w.FDBGrid1;
+             g.Columns().erase(g.Columns().begin() + Columns(g).indexOf("Datum"));
+             g.ColumnsChanged();
+         },
+         [](TfmAbsDb& w) { EXPECT_FALSE(Columns(*w.FDBGrid1).contains("Datum")); }},
+        {"a sort by a title",
+         [&](TfmAbsDb& w) { w.fiMaster->TitleClick(items->FindField("Castka"), false); },
+         [](TfmAbsDb& w) { EXPECT_NE(w.fiMaster->GetOrder("Castka"), 0); }},
+        {"a column duplicated into new records",
+         [](TfmAbsDb& w) { w.fiMaster->SetDuplikace("Nazev", true); },
+         [](TfmAbsDb& w) { EXPECT_TRUE(w.fiMaster->GetDuplikace("Nazev")); }},
+        {"a filter from conditions",
+         [&](TfmAbsDb& w) {
+             TFilter applied(nullptr);
+             applied.SetHistorySource(true, TFilterSource{&dsItems, w.DataSourceName(&dsItems)});
+             applied.AddNode("Kod", 0, "K1", lib::fcEnd);
+             TFilterHist history(applied.HistorySource());
+             history.Load();
+             history.Add(applied);
+             applied.ApplyTo(&dsItems);
+             filter = items->Filter();
+             ASSERT_FALSE(filter.isEmpty());
+         },
+         [&](TfmAbsDb&) {
+             EXPECT_EQ(items->Filter(), filter);
+             items->SetFiltered(false);
+             items->SetFilter(QString());
+         }},
+        {"a named view chosen",
+         [](TfmAbsDb& w) {
+             TFormPohled narrow(*w.ViewWindow());
+             narrow.Capture(0);
+             narrow.Name = QStringLiteral("Úzký");
+             TSloupce& s = narrow.DataPohled(0).Sloupce;
+             for (int i = 0; i < s.Count(); ++i)
+                 s.Item(i).Visible = s.Item(i).FieldName == "Nazev" || s.Item(i).FieldName == "Kod";
+             w.Views->AddPohled(narrow);
+             ASSERT_TRUE(w.ApplyNamedView("Úzký"));
+         },
+         [](TfmAbsDb& w) { EXPECT_EQ(Columns(*w.FDBGrid1), QStringList({"Kod", "Nazev"})); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        w = OpenWindow<TfmPolozky>(dsItems);
+        c.change(*w);
+        CloseWindow(w);
+        // The data module's table as another window left it.
+        items->SetFiltered(false);
+        items->SetFilter(QString());
+        items->SetIndexName(QString());
+        w = OpenWindow<TfmPolozky>(dsItems);
+        c.kept(*w);
+        CloseWindow(w);
     }
 }
 
