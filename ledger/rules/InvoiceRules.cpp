@@ -33,6 +33,8 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 
+#include <memory>
+
 namespace orbela::ledger {
 
 namespace {
@@ -629,10 +631,10 @@ void DovozVyvozChange(TInvoice& inv, db::TField& dovoz)
         inv.PrepocetZPolozek();
 }
 
-void HeaderCalcFields(TdmL& m, bool issued, db::TDataSet& ds)
+void HeaderCalcFields(TdmL& m, bool issued, db::TDataSet& ds, TCalcTargets& targets)
 {
-    auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    SetVatRateFields(ds, m.Reads(), true);
+    auto set = [&ds, &targets](const char* name, const QVariant& value) { targets.Set(ds, name, value); };
+    SetVatRateFields(ds, m.Reads(), true, targets);
     const long double tab = CelkemTabDPH(ds);
     set("CaCelkemTabDPH", double(tab));
     set("CaSumZakladDPH", FromHundredths(ToHundredths(Amount(ds, "ZaklDPHz")) + ToHundredths(Amount(ds, "ZaklDPHs"))
@@ -802,7 +804,9 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
     for (const char* name : {"Celkem", "Zalohy", "Uhrazeno", "CelkemVlastni", "ZalohyVlastni", "UhrazVlastni",
                              "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
         r.DisplayFormats.emplace_back(QLatin1String(name), money);
-    r.CalcFields = [&m, issued](db::TDataSet& ds) { HeaderCalcFields(m, issued, ds); };
+    r.CalcFields = [&m, issued, targets = std::make_shared<TCalcTargets>()](db::TDataSet& ds) {
+        HeaderCalcFields(m, issued, ds, *targets);
+    };
 
     // No series chosen (the root), no new invoice: its designation comes from
     // the chosen series.
