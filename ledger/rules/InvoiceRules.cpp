@@ -121,6 +121,14 @@ qint64 ItemDPH(qint64 celkem, double sazba, bool cenySDPH)
     return ToHundredths(DPH(FromHundredths(celkem), sazba, cenySDPH));
 }
 
+// The same rounded by the firm's settings as given (a row shown reads them
+// through the read cache).
+qint64 ItemDPH(qint64 celkem, double sazba, bool cenySDPH, const TDphFirma& firm)
+{
+    const double amount = FromHundredths(celkem);
+    return ToHundredths(RoundDPHFirma(cenySDPH ? DPHZCelkem(amount, sazba) : DPHZeZakladu(amount, sazba), firm));
+}
+
 // The firm's order of the issued invoices' total ("ZaokCelkem").
 int ZaokCelkem(const TFirmValues& firm)
 {
@@ -1081,7 +1089,10 @@ void ItemCalcFields(TInvoice& inv, db::TDataSet& ds)
     const bool cenySDPH = h.Active() && h.FieldByName(QStringLiteral("CenySDPH")).AsBoolean();
     ds.FieldByName(QStringLiteral("CaSazbaDPH")).SetValue(sazba ? QVariant(*sazba) : QVariant());
     ds.FieldByName(QStringLiteral("CaCelkem")).SetAsFloat(FromHundredths(celkem));
-    ds.FieldByName(QStringLiteral("CaDPH")).SetAsFloat(FromHundredths(ItemDPH(celkem, sazba.value_or(0), cenySDPH)));
+    const auto row = inv.Module().Reads().First(inv.Module().taFirma());
+    const TDphFirma firm = row ? DphFirma(*row) : TDphFirma();
+    ds.FieldByName(QStringLiteral("CaDPH"))
+        .SetAsFloat(FromHundredths(ItemDPH(celkem, sazba.value_or(0), cenySDPH, firm)));
 }
 
 } // namespace
