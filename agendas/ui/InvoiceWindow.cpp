@@ -56,6 +56,24 @@ QStringList SchemaFields(const char* file)
     return names;
 }
 
+// The texts above and below the items, built as they are first shown.
+class TTextsPart : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setVisible(bool visible) override
+    {
+        if (visible && !layout()) {
+            auto* l = new QVBoxLayout(this);
+            for (const char* caption : {"Text nad položkami", "Text pod položkami"}) {
+                l->addWidget(new QLabel(QString::fromUtf8(caption), this));
+                l->addWidget(new QPlainTextEdit(this));
+            }
+        }
+        QWidget::setVisible(visible);
+    }
+};
+
 bool IsField(const db::TField* field, const char* name)
 {
     return field && field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -233,13 +251,10 @@ void TInvoiceWindow::BuildTotals(QWidget* parent, QVBoxLayout* column)
 
 void TInvoiceWindow::BuildTexty(QWidget* parent, QVBoxLayout* column)
 {
-    paTexty = DetailPart(parent, "paTexty", column);
-    auto* l = new QVBoxLayout(paTexty);
-    for (const char* caption : {"Text nad položkami", "Text pod položkami"}) {
-        l->addWidget(new QLabel(QString::fromUtf8(caption), paTexty));
-        l->addWidget(new QPlainTextEdit(paTexty));
-    }
+    paTexty = new TTextsPart(parent);
+    paTexty->setObjectName(QStringLiteral("paTexty"));
     paTexty->hide();
+    column->addWidget(paTexty);
 }
 
 void TInvoiceWindow::WireEdits(const QStringList& readOnly, const QStringList& itemColumns)
@@ -266,8 +281,37 @@ void TInvoiceWindow::WireEdits(const QStringList& readOnly, const QStringList& i
 void TInvoiceWindow::ShowControls(const QStringList& names, bool shown)
 {
     for (const QString& n : names)
-        if (QWidget* w = findChild<QWidget*>(n))
+        if (QWidget* w = Control(n))
             w->setVisible(shown);
+}
+
+QWidget* TInvoiceWindow::Control(const QString& name) const
+{
+    qsizetype count = 0;
+    for (const auto& r : rows_)
+        count += r->Edits.size() + r->Checks.size() + r->Labels.size();
+    if (count != indexedControls_) {
+        controls_.clear();
+        controls_.reserve(count);
+        // (Names are unique; the first would be kept.)
+        auto add = [this](QWidget* w) {
+            if (!controls_.contains(w->objectName()))
+                controls_.insert(w->objectName(), w);
+        };
+        for (const auto& r : rows_) {
+            for (QWidget* w : r->Labels)
+                add(w);
+            for (QWidget* w : r->Edits)
+                add(w);
+            for (QWidget* w : r->Checks)
+                add(w);
+        }
+        indexedControls_ = count;
+    }
+    if (QWidget* w = controls_.value(name))
+        return w;
+    // A control of the window's own, not of its rows.
+    return findChild<QWidget*>(name);
 }
 
 // --- the chain ------------------------------------------------------------------------------------
@@ -288,8 +332,12 @@ void TInvoiceWindow::FormCreate()
         if (data::TNotifyEvents* events = LedgerModule().Notify(QLatin1String(hub)))
             AddHooks(*events, data::kHookDataChange | data::kHookStateChange | data::kHookAfterScroll
                                   | data::kHookAfterInsert);
+    // The firm's layout once: the tree was filled for this firm just now,
+    // and the boxes follow the invoice at the end.
+    creating_ = true;
     FirmChanged();
     ApplyFirmOptions();
+    creating_ = false;
     ShowItemsTab(0);
     SetConfirmFlags(shell::MainOptions.ConfPost, shell::MainOptions.ConfDel);
     for (const QString& f : readOnly_)
@@ -311,6 +359,8 @@ void TInvoiceWindow::FirmChanged()
 {
     TSeriesWindow::FirmChanged();
     layout_ = InvoiceLayout(invoice_->FirmOptions());
+    if (creating_)
+        return; // ApplyFirmOptions follows
     Series->Fill();
     ApplyOptionEdits();
     UpdateEdits();
@@ -319,7 +369,8 @@ void TInvoiceWindow::FirmChanged()
 void TInvoiceWindow::ApplyFirmOptions()
 {
     TSeriesWindow::ApplyFirmOptions();
-    layout_ = InvoiceLayout(invoice_->FirmOptions());
+    if (!creating_) // FirmChanged has just read it
+        layout_ = InvoiceLayout(invoice_->FirmOptions());
     {
         const QSignalBlocker quiet(TabSetDPH);
         while (TabSetDPH->count() > layout_.Tabs.size())
@@ -506,7 +557,7 @@ bool TInvoiceWindow::ShowItemsTab(int tab)
 
 lib::TFDBEdit* TInvoiceWindow::Edit(const QString& field) const
 {
-    return findChild<lib::TFDBEdit*>(QStringLiteral("fed") + field);
+    return qobject_cast<lib::TFDBEdit*>(Control(QStringLiteral("fed") + field));
 }
 
 TEditState TInvoiceWindow::EditState(const lib::TFDBEdit& edit)

@@ -25,6 +25,8 @@
 #include "ledger/rules/InvoiceRules.h"
 #include "shell/ui/AgendaBases.h"
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -162,9 +164,16 @@ private:
     std::unique_ptr<ledger::TRulesBinding> headerRules_;
     std::unique_ptr<ledger::TRulesBinding> itemsRules_;
     std::vector<std::unique_ptr<TDetailRows>> rows_;
+    // The rows' controls by their object names, filled as they are first
+    // asked for and again when rows were added since.
+    mutable QHash<QString, QWidget*> controls_;
+    mutable qsizetype indexedControls_ = 0;
+    QWidget* Control(const QString& name) const;
     TInvoiceLayout layout_;
     // The edits read-only from the start.
     QStringList readOnly_;
+    // FormCreate applies the firm's layout.
+    bool creating_ = false;
 };
 
 } // namespace orbela::agendas

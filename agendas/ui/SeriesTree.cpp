@@ -157,6 +157,7 @@ void TSeriesTree::Fill()
     if (destroying_)
         return;
     const int before = selected_;
+    ++fills_;
     ledger::FillNavigRadyList(*this, spec_.Filter);
     // A refill after creation: the link follows the node now chosen (the
     // chosen series may be gone).

@@ -109,6 +109,8 @@ public:
     // --- the tree -------------------------------------------------------------------------------
     // Fills the tree anew, keeping the chosen series while it exists.
     void Fill();
+    // How many times the tree was filled.
+    int Fills() const { return fills_; }
     // The window's RefreshNavigator: refills when table is the series table.
     void RefreshNavigator(db::TDataSet* table);
     // F12 in the tree: the series window.
@@ -165,6 +167,7 @@ private:
     bool released_ = false;
     bool settingItem_ = false;
     bool selectedRead_ = false;
+    int fills_ = 0;
 };
 
 // A document window of an agenda base (shell::TfmLAbsD, shell::TfmCAbsD)

@@ -250,16 +250,26 @@ TDphFirma ReadDphFirma()
     TDphFirma f;
     if (!dmL)
         return f;
-    if (const auto firm = ReadFirst(dmL->taFirma())) {
-        f.Slovensko = firm->AsString(QStringLiteral("Stat")) == QLatin1String("SK");
-        f.Nahoru = firm->AsBoolean(QStringLiteral("DPHNahoru"));
-    }
+    if (const auto firm = ReadFirst(dmL->taFirma()))
+        f = DphFirma(*firm);
+    return f;
+}
+
+TDphFirma DphFirma(const TRecordValues& firm)
+{
+    TDphFirma f;
+    f.Slovensko = firm.AsString(QStringLiteral("Stat")) == QLatin1String("SK");
+    f.Nahoru = firm.AsBoolean(QStringLiteral("DPHNahoru"));
     return f;
 }
 
 double RoundDPHFirma(double amount)
 {
-    const TDphFirma firm = ReadDphFirma();
+    return RoundDPHFirma(amount, ReadDphFirma());
+}
+
+double RoundDPHFirma(double amount, const TDphFirma& firm)
+{
     if (firm.Slovensko)
         return double(lib::RoundEx(-1, amount));
     return firm.Nahoru ? double(lib::RoundUpEx(-1, amount)) : amount;

@@ -21,6 +21,8 @@ class TFTable;
 
 namespace orbela::ledger {
 
+class TRecordValues;
+
 // The discrepancy dialogs: the message list captioned "Nesrovnalosti - " and the
 // caption, errors first in bold, then warnings; "Opravit" picks a line,
 // "Ignorovat" only without errors. No dialog when both lists are empty (false).
@@ -102,9 +104,12 @@ struct TDphFirma {
     bool Nahoru = false;
 };
 TDphFirma ReadDphFirma();
+// The same of a firm record read already.
+TDphFirma DphFirma(const TRecordValues& firm);
 // A VAT amount rounded by the firm's settings: a Slovak firm to tenths (halves
 // away from zero), another up to tenths when it rounds up, else unchanged.
 double RoundDPHFirma(double amount);
+double RoundDPHFirma(double amount, const TDphFirma& firm);
 // A VAT amount always rounded to tenths: a Slovak firm halves away from zero,
 // another up.
 double RoundDPHDesetiny(double amount);

@@ -42,11 +42,24 @@ std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code)
     return ReadByKey(module.taDruhy(), {QStringLiteral("Druh")}, {code});
 }
 
-void SetVatRateFields(db::TDataSet& dataSet, TReadCache& reads, bool abbreviations)
+db::TField& TCalcTargets::Field(db::TDataSet& dataSet, const char* name)
 {
-    auto set = [&dataSet](const char* name, const QVariant& value) {
-        dataSet.FieldByName(QLatin1String(name)).SetValue(value);
-    };
+    if (&dataSet != dataSet_) {
+        fields_.clear();
+        dataSet_ = &dataSet;
+    }
+    const std::string_view key(name);
+    if (auto it = fields_.find(key); it != fields_.end())
+        return *it->second;
+    db::TField& f = dataSet.FieldByName(QLatin1String(name));
+    if (f.FieldKind() == db::TFieldKind::fkCalculated)
+        fields_.emplace(std::string(key), &f);
+    return f;
+}
+
+void SetVatRateFields(db::TDataSet& dataSet, TReadCache& reads, bool abbreviations, TCalcTargets& targets)
+{
+    auto set = [&dataSet, &targets](const char* name, const QVariant& value) { targets.Set(dataSet, name, value); };
     const db::TField& datumField = dataSet.FieldByName(QStringLiteral("DatumDPH"));
     const lib::TDateTime datumDPH = datumField.IsNull() ? 0 : lib::QDateToDateTime(datumField.AsDate());
     const bool vat = datumDPH > 0 && data::dmG;

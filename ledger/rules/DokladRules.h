@@ -6,10 +6,14 @@
 
 #include "ledger/rules/TableRules.h"
 
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace orbela::ledger {
 
+class TCalcTargets;
 class TdmL;
 class TReadCache;
 
@@ -44,7 +48,21 @@ std::optional<TRecordValues> PZToOverwrite(TdmL& module, db::TField& dokladS, co
 // abbreviations CaZkrDPHz/s/0); without a VAT date the rates stay empty and
 // nothing is read. Every row a grid shows is calculated: the rates of a date
 // are remembered by the read cache while the VAT table is unchanged.
-void SetVatRateFields(db::TDataSet& dataSet, TReadCache& reads, bool abbreviations);
+void SetVatRateFields(db::TDataSet& dataSet, TReadCache& reads, bool abbreviations, TCalcTargets& targets);
+
+// The calculated fields a rule sets on every row it calculates, each found
+// by name once for its dataset: a calculated field lives as long as its
+// dataset. A data field, made anew as its table opens, is looked up each
+// time. One object serves one rule's dataset (a rule's closure keeps it).
+class TCalcTargets {
+public:
+    db::TField& Field(db::TDataSet& dataSet, const char* name);
+    void Set(db::TDataSet& dataSet, const char* name, const QVariant& value) { Field(dataSet, name).SetValue(value); }
+
+private:
+    const db::TDataSet* dataSet_ = nullptr;
+    std::map<std::string, db::TField*, std::less<>> fields_;
+};
 
 // The error checks of a document's kind, direction and column against the
 // code lists, alike for the cash book, bank items and receivables:

@@ -33,6 +33,8 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 
+#include <memory>
+
 namespace orbela::ledger {
 
 namespace {
@@ -117,6 +119,14 @@ double DPH(long double amount, double sazba, bool cenySDPH)
 qint64 ItemDPH(qint64 celkem, double sazba, bool cenySDPH)
 {
     return ToHundredths(DPH(FromHundredths(celkem), sazba, cenySDPH));
+}
+
+// The same rounded by the firm's settings as given (a row shown reads them
+// through the read cache).
+qint64 ItemDPH(qint64 celkem, double sazba, bool cenySDPH, const TDphFirma& firm)
+{
+    const double amount = FromHundredths(celkem);
+    return ToHundredths(RoundDPHFirma(cenySDPH ? DPHZCelkem(amount, sazba) : DPHZeZakladu(amount, sazba), firm));
 }
 
 // The firm's order of the issued invoices' total ("ZaokCelkem").
@@ -629,10 +639,10 @@ void DovozVyvozChange(TInvoice& inv, db::TField& dovoz)
         inv.PrepocetZPolozek();
 }
 
-void HeaderCalcFields(TdmL& m, bool issued, db::TDataSet& ds)
+void HeaderCalcFields(TdmL& m, bool issued, db::TDataSet& ds, TCalcTargets& targets)
 {
-    auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    SetVatRateFields(ds, m.Reads(), true);
+    auto set = [&ds, &targets](const char* name, const QVariant& value) { targets.Set(ds, name, value); };
+    SetVatRateFields(ds, m.Reads(), true, targets);
     const long double tab = CelkemTabDPH(ds);
     set("CaCelkemTabDPH", double(tab));
     set("CaSumZakladDPH", FromHundredths(ToHundredths(Amount(ds, "ZaklDPHz")) + ToHundredths(Amount(ds, "ZaklDPHs"))
@@ -802,7 +812,9 @@ TTableRules InvoiceRules(TdmL& m, TInvoice& inv)
     for (const char* name : {"Celkem", "Zalohy", "Uhrazeno", "CelkemVlastni", "ZalohyVlastni", "UhrazVlastni",
                              "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
         r.DisplayFormats.emplace_back(QLatin1String(name), money);
-    r.CalcFields = [&m, issued](db::TDataSet& ds) { HeaderCalcFields(m, issued, ds); };
+    r.CalcFields = [&m, issued, targets = std::make_shared<TCalcTargets>()](db::TDataSet& ds) {
+        HeaderCalcFields(m, issued, ds, *targets);
+    };
 
     // No series chosen (the root), no new invoice: its designation comes from
     // the chosen series.
@@ -1077,7 +1089,10 @@ void ItemCalcFields(TInvoice& inv, db::TDataSet& ds)
     const bool cenySDPH = h.Active() && h.FieldByName(QStringLiteral("CenySDPH")).AsBoolean();
     ds.FieldByName(QStringLiteral("CaSazbaDPH")).SetValue(sazba ? QVariant(*sazba) : QVariant());
     ds.FieldByName(QStringLiteral("CaCelkem")).SetAsFloat(FromHundredths(celkem));
-    ds.FieldByName(QStringLiteral("CaDPH")).SetAsFloat(FromHundredths(ItemDPH(celkem, sazba.value_or(0), cenySDPH)));
+    const auto row = inv.Module().Reads().First(inv.Module().taFirma());
+    const TDphFirma firm = row ? DphFirma(*row) : TDphFirma();
+    ds.FieldByName(QStringLiteral("CaDPH"))
+        .SetAsFloat(FromHundredths(ItemDPH(celkem, sazba.value_or(0), cenySDPH, firm)));
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "lib/utils/DateUtils.h"
 #include "platform/db/Session.h"
 
+#include <memory>
+
 namespace orbela::ledger {
 
 namespace {
@@ -126,16 +128,16 @@ QString StavUhrad(const db::TDataSet& ds)
 
 // --- calculated fields ----------------------------------------------------------------------------
 
-void CalcFields(TdmL& m, db::TDataSet& ds)
+void CalcFields(TdmL& m, db::TDataSet& ds, TCalcTargets& targets)
 {
-    auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
+    auto set = [&ds, &targets](const char* name, const QVariant& value) { targets.Set(ds, name, value); };
     // Every row a grid shows is calculated: the code lists' rows come from
     // the module's read cache.
     TReadCache& reads = m.Reads();
     auto byKey = [&reads](lib::TFTable& table, const char* field, const QString& key) {
         return key.isEmpty() ? std::nullopt : reads.ByKey(table, QLatin1String(field), key);
     };
-    SetVatRateFields(ds, reads, true);
+    SetVatRateFields(ds, reads, true, targets);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     // What remains, at hundredths: exactly 0 when the payments cover the total.
@@ -500,7 +502,7 @@ TTableRules PZRules(TdmL& m)
         {QStringLiteral("CaNazevTypuDPH"), db::TFieldType::ftString, 18, {}},
         {QStringLiteral("CaStavUhrad"), db::TFieldType::ftString, 40, {}},
     };
-    r.CalcFields = [&m](db::TDataSet& ds) { CalcFields(m, ds); };
+    r.CalcFields = [&m, targets = std::make_shared<TCalcTargets>()](db::TDataSet& ds) { CalcFields(m, ds, *targets); };
 
     r.NewRecord = [&m](db::TDataSet& ds) {
         // A new record's values are not the user's entries: no validation.
@@ -592,7 +594,8 @@ TRulesBinding& Binding(const TdmL& module)
 
 void TdmL::taPZCalcFields(db::TDataSet& dataSet)
 {
-    CalcFields(*this, dataSet);
+    TCalcTargets targets; // the module's own call: found for this row
+    CalcFields(*this, dataSet, targets);
 }
 
 void TdmL::taPZDefaultValue(db::TField& field, QVariant& value)

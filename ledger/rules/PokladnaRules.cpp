@@ -25,6 +25,8 @@
 #include "lib/utils/DateUtils.h"
 #include "lib/utils/TextUtils.h"
 
+#include <memory>
+
 namespace orbela::ledger {
 
 namespace {
@@ -60,9 +62,9 @@ double SazbaDPHs(lib::TDateTime date)
 
 // --- calculated fields ----------------------------------------------------------------------------
 
-void CalcFields(TdmL& m, db::TDataSet& ds)
+void CalcFields(TdmL& m, db::TDataSet& ds, TCalcTargets& targets)
 {
-    auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
+    auto set = [&ds, &targets](const char* name, const QVariant& value) { targets.Set(ds, name, value); };
     // Every row a grid shows is calculated: the code lists' rows come from
     // the module's read cache.
     TReadCache& reads = m.Reads();
@@ -75,7 +77,7 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     set("CaMena", rada ? rada->AsString(QStringLiteral("Mena")) : QString());
     // The rates and marks of a document without a VAT date are not read:
     // every row of a page is calculated.
-    SetVatRateFields(ds, reads, false);
+    SetVatRateFields(ds, reads, false, targets);
     const auto celkem = CelkemV(ds);
     set("CaCelkemV", celkem ? QVariant(double(*celkem)) : QVariant());
     const QString smer = FieldText(ds, "SmerPlatby");
@@ -398,7 +400,7 @@ TTableRules PokladnaRules(TdmL& m)
         {QStringLiteral("CaKurzMn"), db::TFieldType::ftFloat, 0, {}},
         {QStringLiteral("CaCastkaVlastniZn"), db::TFieldType::ftFloat, 0, QStringLiteral("#,##0.00")},
     };
-    r.CalcFields = [&m](db::TDataSet& ds) { CalcFields(m, ds); };
+    r.CalcFields = [&m, targets = std::make_shared<TCalcTargets>()](db::TDataSet& ds) { CalcFields(m, ds, *targets); };
 
     r.NewRecord = [&m](db::TDataSet& ds) {
         // A new document's values are not the user's entries: no validation.
@@ -513,7 +515,8 @@ TRulesBinding& Binding(const TdmL& module)
 
 void TdmL::taPokladnaCalcFields(db::TDataSet& dataSet)
 {
-    CalcFields(*this, dataSet);
+    TCalcTargets targets; // the module's own call: found for this row
+    CalcFields(*this, dataSet, targets);
 }
 
 void TdmL::taPokladnaDefaultValue(db::TField& field, QVariant& value)

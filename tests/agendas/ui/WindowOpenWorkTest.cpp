@@ -8,24 +8,30 @@
 
 #include "InvoiceWindowFixture.h"
 
+#include "agendas/ui/TfmLPrijateDokl.h"
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "data/paths/Paths.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/FDBGridModel.h"
+#include "shell/ui/TfmMain.h"
 #include "shell/views/Views.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QThread>
 
 namespace orbela::test {
 namespace {
 
+using agendas::TfmLPrijateDokl;
 using agendas::TfmLVydaneDokl;
 
 // For each grid (by name): how many times its rows had been read when its
@@ -264,6 +270,110 @@ TEST_F(WindowOpenWork, TheViewsAreNotAppliedTwiceAtTheOpenAndAFirmChangeStillApp
     TKeyDriver::Settle();
     EXPECT_EQ(w->ViewColumnsAdapted(), 1);
     EXPECT_EQ(columns(), opened);
+    CloseByEsc();
+}
+
+// Both invoice windows fill their series tree once as they open; a firm
+// change fills it again, showing a series added since and keeping the one
+// chosen.
+TEST_F(WindowOpenWork, TheSeriesTreeIsFilledOnceAtTheOpenAndAgainAtAFirmChange)
+{
+    Firm("J");
+    Invoices(2);
+    struct TCase {
+        const char* menu;
+        const char* window;
+        QString agenda, added, name;
+    };
+    for (const TCase& c : {TCase{"miLVydaneDokl", "TfmLVydaneDokl", "VF", "vx", "Další vystavené"},
+                           TCase{"miLPrijateDokl", "TfmLPrijateDokl", "PF", "px", "Další přijaté"}}) {
+        SCOPED_TRACE(c.window);
+        auto* item = shell::fmMain->findChild<QAction*>(QLatin1String(c.menu));
+        ASSERT_TRUE(item);
+        item->trigger();
+        auto* w = dynamic_cast<agendas::TInvoiceWindow*>(keys->WaitActive(c.window));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Series->Fills(), 1);
+        const QString chosen = w->Series->SelectedSeries();
+        EXPECT_FALSE(chosen.isEmpty()) << "the first series is chosen";
+        const QStringList opened = Nodes(*w);
+        Other(QStringLiteral("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej,"
+                             " TypDokladu) VALUES ('%2', '%3', '%4', '0001', 'CZK', 0, 0, 0, 'F')")
+                  .arg(QStringLiteral("%1"), c.added, c.name, c.agenda));
+        dmL->taDoklRady().Refresh();
+        w->FirmChanged();
+        TKeyDriver::Settle();
+        EXPECT_EQ(w->Series->Fills(), 2);
+        const QStringList refilled = Nodes(*w);
+        ASSERT_EQ(refilled.size(), opened.size() + 1) << refilled.join(" | ").toStdString();
+        EXPECT_EQ(refilled.mid(0, opened.size()), opened);
+        EXPECT_TRUE(refilled.last().startsWith(c.added) && refilled.last().endsWith(c.name))
+            << refilled.last().toStdString();
+        EXPECT_EQ(w->Series->SelectedSeries(), chosen);
+        CloseByEsc();
+    }
+}
+
+// The window finds each edit of its panels by its field, also after the
+// firm's layout hid some of them; the texts above and below the items, which
+// no tab shows, are built when they are shown.
+TEST_F(WindowOpenWork, EachEditIsFoundByItsFieldAndTheTextsAreBuiltWhenShown)
+{
+    Firm("P");
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    int edits = 0;
+    for (lib::TFDBEdit* e : w->findChildren<lib::TFDBEdit*>())
+        if (e->objectName().startsWith(QLatin1String("fed"))) {
+            EXPECT_EQ(w->Edit(e->objectName().mid(3)), e) << e->objectName().toStdString();
+            ++edits;
+        }
+    EXPECT_GT(edits, 40);
+    EXPECT_EQ(w->Edit(QStringLiteral("Nic")), nullptr);
+    EXPECT_TRUE(w->Edit(QStringLiteral("ZpusobUctovani"))->isVisibleTo(w)) << "double-entry books post";
+    EXPECT_FALSE(w->findChild<QWidget*>("laStredisko")->isVisibleTo(w));
+
+    EXPECT_TRUE(w->paTexty->findChildren<QPlainTextEdit*>().isEmpty());
+    w->paTexty->show();
+    EXPECT_EQ(w->paTexty->findChildren<QPlainTextEdit*>().size(), 2);
+    EXPECT_EQ(w->paTexty->findChildren<QLabel*>().size(), 2);
+    w->paTexty->hide();
+    w->paTexty->show();
+    EXPECT_EQ(w->paTexty->findChildren<QPlainTextEdit*>().size(), 2) << "built once";
+    CloseByEsc();
+}
+
+// The calculated fields of the list, found once for the header table, hold
+// each row's own values, also after the table was closed and opened again
+// (its stored fields made anew).
+TEST_F(WindowOpenWork, TheCalculatedFieldsFollowEachRowAlsoAfterTheTableOpensAgain)
+{
+    Firm("J");
+    Invoices(2);
+    Other("UPDATE %1.Lpz SET Celkem = 100, Zalohy = 30, ZaklDPHz = 50, ZaklDPHs = 20, BezDane = 5, DatumDPH = NULL,"
+          " ZpusobUctovani = 'P', ZpusobUhrady = 'H' WHERE DokladS = 'vs0002'");
+    dmL->taPZ().Refresh();
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    lib::TFTable& h = w->Header();
+    auto calculated = [&h] {
+        QStringList all;
+        for (h.First(); !h.Eof(); h.Next())
+            all << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(h.FieldByName("DokladS").AsString(), h.FieldByName("CaKUhradeCizi").AsString(),
+                            h.FieldByName("CaSumZakladDPH").AsString(), h.FieldByName("CaZpusobUct").AsString(),
+                            h.FieldByName("CaNazevZpUhrady").AsString(), h.FieldByName("CaOznDPHz").AsString(),
+                            h.FieldByName("CaNazevDruhu").AsString());
+        return all;
+    };
+    const QStringList first = calculated();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_TRUE(first[0].startsWith("vs0000 30 0 Neurčeno Neurčeno ")) << first[0].toStdString();
+    EXPECT_EQ(first[1], "vs0002 70 75 Pozdeji Hotově  " + h.FieldByName("CaNazevDruhu").AsString())
+        << first[1].toStdString();
+    h.Close();
+    h.Open();
+    EXPECT_EQ(calculated(), first);
     CloseByEsc();
 }
 
