@@ -598,22 +598,25 @@ TField& TDataSet::AddLookupField(const QString& name, TFieldType type, int size,
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    if (!fieldIndexBuilt_)
-        BuildFieldIndex();
-    QByteArray key;
-    if (!fieldIndexLinear_ && AsciiFolded(name, key)) {
-        // The exact spelling first, else the first field of the same folded name.
-        const auto it = fieldIndex_.constFind(key);
-        if (it == fieldIndex_.cend())
-            return nullptr;
-        for (TField* f : *it)
-            if (f->FieldName() == name)
-                return f;
-        return it->front();
-    }
     for (const auto& f : fields_) // exact spelling first: the common case, and cheap
         if (f->FieldName() == name)
             return f.get();
+    if (!fieldIndexBuilt_)
+        BuildFieldIndex();
+    char buffer[64];
+    if (!fieldIndexLinear_ && name.size() <= qsizetype(sizeof buffer)) {
+        // Another spelling: the first field of the same folded name, if any.
+        bool ascii = true;
+        for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+            const char16_t c = name.at(i).unicode();
+            ascii = c < 0x80;
+            buffer[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        if (ascii) {
+            const auto it = fieldIndex_.constFind(QByteArray::fromRawData(buffer, name.size()));
+            return it == fieldIndex_.cend() ? nullptr : it->front();
+        }
+    }
     for (const auto& f : fields_)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();

@@ -372,7 +372,7 @@ private:
             sqlite3_stmt* Stmt;
         };
         std::list<TEntry> order_; // the most recently returned first
-        std::unordered_multimap<QString, std::list<TEntry>::iterator> bySql_;
+        std::multimap<QString, std::list<TEntry>::iterator> bySql_; // ordered: a long text is told apart early
     };
     TStmtCache stmtCache_;
     IRecordLockProvider* lockProvider_ = nullptr;
