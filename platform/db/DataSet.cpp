@@ -449,17 +449,23 @@ void TDataSet::ReindexFields()
 
 namespace {
 
-// The name folded to ASCII lower case; false for a name outside ASCII.
-bool AsciiFolded(const QString& name, QByteArray& key)
+// The name folded to ASCII lower case into out (name.size() chars); false
+// for a name outside ASCII.
+bool AsciiFold(const QString& name, char* out)
 {
-    key.resize(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name.at(i).unicode();
         if (c >= 0x80)
             return false;
-        key[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     return true;
+}
+
+bool AsciiFolded(const QString& name, QByteArray& key)
+{
+    key.resize(name.size());
+    return AsciiFold(name, key.data());
 }
 
 } // namespace
@@ -606,13 +612,7 @@ TField* TDataSet::FindField(const QString& name) const
     char buffer[64];
     if (!fieldIndexLinear_ && name.size() <= qsizetype(sizeof buffer)) {
         // Another spelling: the first field of the same folded name, if any.
-        bool ascii = true;
-        for (qsizetype i = 0; i < name.size() && ascii; ++i) {
-            const char16_t c = name.at(i).unicode();
-            ascii = c < 0x80;
-            buffer[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        }
-        if (ascii) {
+        if (AsciiFold(name, buffer)) {
             const auto it = fieldIndex_.constFind(QByteArray::fromRawData(buffer, name.size()));
             return it == fieldIndex_.cend() ? nullptr : it->front();
         }
