@@ -54,6 +54,9 @@ void TdmLsys::Create()
     msg.Shared = false;
     msg.IndexName = QStringLiteral("ProZobrazeni");
     taMsg_ = &AddTable(msg);
+    // The messages window's filter: values compared whole and by case. Set
+    // before the table opens, so that no read of the former filter follows.
+    taMsg_->SetFilterOptions(false, true);
     taMsg_->SetFiltered(true);
 
     TTableEntry klice;
