@@ -9,6 +9,7 @@
 #include "platform/db/TableDefs.h"
 
 #include <QMutex>
+#include <sqlite3.h>
 
 namespace orbela::data {
 
@@ -54,6 +55,9 @@ void TdmLsys::Create()
     msg.Shared = false;
     msg.IndexName = QStringLiteral("ProZobrazeni");
     taMsg_ = &AddTable(msg);
+    // The messages window's filter: values compared whole and by case. Set
+    // before the table opens, so that no read of the former filter follows.
+    taMsg_->SetFilterOptions(false, true);
     taMsg_->SetFiltered(true);
 
     TTableEntry klice;
@@ -290,8 +294,12 @@ void TdmLsys::DeleteWhere(int type, const QString& formClass, lib::TFTable* tabl
     try {
         taMsg_->CheckBrowseMode();
         Session().ExecSQL(sql, params);
-        Session().BumpTable(db::TableKey(*taMsg_->Database(), taMsg_->TableName()));
-        taMsg_->Refresh();
+        // A deletion that found no message leaves the table and its view as
+        // they were (every window's close asks for one).
+        if (sqlite3_changes(Session().Handle()) > 0) {
+            Session().BumpTable(db::TableKey(*taMsg_->Database(), taMsg_->TableName()));
+            taMsg_->Refresh();
+        }
     } catch (...) {
         taMsg_->EnableControls();
         throw;

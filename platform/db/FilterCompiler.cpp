@@ -387,17 +387,26 @@ private:
         return *v;
     }
 
-    // A plain equality usable in an IN list; false for blanks and prefixes.
+    // A blank of this field is exactly the empty text: the column holds no
+    // NULL, and under CZ only '' equals '' (CZ_CI may equate ignorable
+    // characters with it, so a case-insensitive blank keeps the general form).
+    bool BlankIsEmptyText(const TFilterField& f) const
+    {
+        return f.NeverNull && IsTextType(f.Type) && !options_.CaseInsensitive;
+    }
+
+    // A plain equality usable in an IN list; false for prefixes, and for
+    // blanks other than an empty text (see BlankIsEmptyText).
     bool KeyTerm(const TFilterNode& n, TKeyTerm& out)
     {
-        if (n.kind != TFilterNode::Kind::Compare || n.op != TFilterOp::Eq || n.value.isEmpty())
+        if (n.kind != TFilterNode::Kind::Compare || n.op != TFilterOp::Eq)
             return false;
         const TFilterField f = Resolve(n.field);
-        if (IsPrefix(n, f))
+        if (n.value.isEmpty() ? !BlankIsEmptyText(f) : IsPrefix(n, f))
             return false;
         out.expr = Collated(f);
         out.keyExpr = KeySetExpr(f);
-        out.value = StoredValue(n, f);
+        out.value = n.value.isEmpty() ? QVariant(QStringLiteral("")) : StoredValue(n, f);
         out.type = f.Type;
         return true;
     }
@@ -406,6 +415,23 @@ private:
     {
         ++terms_;
         const TFilterField f = Resolve(n.field);
+        if (n.value.isEmpty() && BlankIsEmptyText(f)) {
+            // The empty text, compared so that an index over the column serves it.
+            switch (n.op) {
+            case TFilterOp::Eq:
+            case TFilterOp::Le:
+                params << QVariant(QStringLiteral(""));
+                return QStringLiteral("%1 IS ?").arg(Collated(f));
+            case TFilterOp::Ne:
+            case TFilterOp::Gt:
+                params << QVariant(QStringLiteral(""));
+                return QStringLiteral("%1 IS NOT ?").arg(Collated(f));
+            case TFilterOp::Ge:
+                return QStringLiteral("1");
+            case TFilterOp::Lt:
+                return QStringLiteral("0");
+            }
+        }
         if (n.value.isEmpty()) {
             // A blank value: an empty text or a missing value.
             const bool numeric = f.Type == TFieldType::ftFloat || f.Type == TFieldType::ftInteger

@@ -35,6 +35,10 @@ struct TFilterOptions {
 struct TFilterField {
     QString SqlExpr;      // the SQL column reference, already quoted, e.g. "t"."Nazev"
     TFieldType Type = TFieldType::ftUnknown;
+    // The column never holds NULL (a table's text column stores '' for no
+    // text): a blank compared case-sensitively is then the value '', which an
+    // index over the column serves.
+    bool NeverNull = false;
 };
 
 // Resolves a field name of a filter text (case-insensitive). Returns nullopt

@@ -55,7 +55,9 @@ public:
         const TFieldDef* f = defs_.Find(name);
         if (!f)
             return std::nullopt;
-        return TFilterField{QuoteIdentifier(f->Name), f->DataType};
+        // The table's text columns are declared NOT NULL DEFAULT '' (see
+        // ColumnDeclaration).
+        return TFilterField{QuoteIdentifier(f->Name), f->DataType, IsTextType(f->DataType)};
     }
 private:
     const TFieldDefs& defs_;

@@ -109,6 +109,8 @@ static QString SqlLiteral(const TFieldDef& f, const QVariant& v)
     }
 }
 
+// Text columns hold '' for no text, never NULL: a table's filter compares a
+// blank text as '' (TTable's field resolver) so that an index serves it.
 QString ColumnDeclaration(const TFieldDef& f)
 {
     switch (f.DataType) {

@@ -6,6 +6,9 @@
 #include "agendas/MsgFilter.h"
 #include "ledger/rules/ReadBeside.h"
 #include "lib/utils/BookmarkText.h"
+#include "platform/db/Session.h"
+
+#include <sqlite3.h>
 
 namespace orbela::test {
 namespace {
@@ -112,6 +115,80 @@ TEST_F(MsgFilter, EachModeTypeMaskAndSourceListsItsRows)
     EXPECT_TRUE(record.Values.contains(QVariant("TfmA")));
     EXPECT_TRUE(record.Values.contains(QVariant("LPokl.DB")));
     EXPECT_TRUE(record.Values.contains(QVariant(lib::BookmarkToText("5"))));
+}
+
+// What the window reads for a filter, as it reads it (the newest message
+// first): the rows, and each statement's plan, which finds them through an
+// index of the file instead of comparing every message.
+TEST_F(MsgFilter, EachCaseListsItsRowsNewestFirstFoundThroughAnIndex)
+{
+    TMsgFilterSource own;
+    own.HasForm = true;
+    own.FormClass = "TfmA";
+    own.HasRecord = true;
+    own.TableName = "LPokl.DB";
+    own.Bookmark = lib::BookmarkToText("5");
+    TMsgFilterSource classless = own;
+    classless.FormClass.clear();
+    classless.TableName.clear();
+    struct Case {
+        const char* name;
+        int mode, mask;
+        TMsgFilterSource source;
+        QStringList expected;
+    };
+    // The messages were stored oldest first, "E-own" the first of all and
+    // "W-no-class-other-record" the last.
+    const Case cases[] = {
+        {"a class", mvForm, kMsgAllTypes, own,
+         {"W-no-class-other-record", "W-no-class", "W-no-table", "W-other-table", "W-own-other-record", "T-own", "W-own",
+          "E-own"}},
+        {"an empty class", mvForm, kMsgAllTypes, classless, {"W-no-class-other-record", "W-no-class"}},
+        {"a record", mvRecord, kMsgAllTypes, own, {"W-no-class", "W-no-table", "T-own", "W-own", "E-own"}},
+        {"a record's warnings", mvRecord, kMsgWarnings, own, {"W-no-class", "W-no-table", "W-own"}},
+        {"a record of an empty class and table", mvRecord, kMsgAllTypes, classless, {"W-no-class"}},
+    };
+    lib::TFTable& t = sys->taMsg();
+    ASSERT_EQ(t.IndexName(), "ProZobrazeni");
+    struct TSeen {
+        QString table;
+        QStringList reads;
+    } seen{ledger::StoredTableName(t), {}};
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void* sql) {
+            auto* s = static_cast<TSeen*>(context);
+            if (QString::fromUtf8(static_cast<const char*>(sql)).startsWith(QLatin1String("SELECT"))
+                && QString::fromUtf8(static_cast<const char*>(sql)).contains(s->table)) {
+                char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+                s->reads << QString::fromUtf8(expanded);
+                sqlite3_free(expanded);
+            }
+            return 0;
+        },
+        &seen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.reads.clear();
+        t.SetFilterOptions(false, true);
+        t.SwitchFilter(agendas::MsgFilter(c.mode, c.mask, c.source).Text, true);
+        QStringList texts;
+        for (t.First(); !t.Eof(); t.Next())
+            texts << t.FieldByName("Text").AsString();
+        EXPECT_EQ(texts, c.expected);
+        EXPECT_EQ(t.RecordCount(), c.expected.size());
+        ASSERT_FALSE(seen.reads.isEmpty());
+        for (const QString& read : std::as_const(seen.reads)) {
+            QStringList plan;
+            db::TStmt explain(*session, QStringLiteral("EXPLAIN QUERY PLAN ") + read);
+            while (explain.Step())
+                plan << explain.Column(3).toString();
+            const QString steps = plan.join(u'\n');
+            EXPECT_TRUE(steps.contains(QLatin1String("SEARCH")) && !steps.contains(QLatin1String("SCAN")))
+                << read.toStdString() << "\n" << steps.toStdString();
+        }
+    }
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(MsgFilter, CaptionsOfTheModes)

@@ -197,8 +197,11 @@ TEST_F(TdmLsysTest, DeletingMessagesMatchesExactlyAndKeepsTheWindowsFilter)
     // Only-current without a table: everything of the other parts.
     sys->DeleteMsgs(2, "TfmB", nullptr, nullptr, true);
     EXPECT_EQ(count(), 1);
+    // A deletion that finds nothing reads nothing again.
+    calls = 0;
     sys->DeleteMsgs(0, "", nullptr, nullptr, false);  // type 0: no error stored
     EXPECT_EQ(count(), 1);
+    EXPECT_EQ(calls, 0);
 
     EXPECT_EQ(msg.Filter(), "Kod<>'X'");
     EXPECT_TRUE(static_cast<bool>(msg.OnFilterRecord()));

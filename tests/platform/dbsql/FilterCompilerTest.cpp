@@ -14,9 +14,11 @@ using orbela::test::TTestDb;
 
 namespace {
 
+// The fields of the table "t". Its text columns hold no NULL, and the
+// resolver says so as a table's does, unless told to leave it unsaid.
 class TResolver : public IFilterFieldResolver {
 public:
-    TResolver()
+    explicit TResolver(bool textNeverNull = true) : textNeverNull_(textNeverNull)
     {
         add("Klic", TFieldType::ftInteger);
         add("Nazev", TFieldType::ftString);
@@ -40,8 +42,10 @@ public:
 private:
     void add(const QString& name, TFieldType type)
     {
-        fields_.insert(name.toLower(), TFilterField{QStringLiteral("\"t\".\"%1\"").arg(name), type});
+        fields_.insert(name.toLower(), TFilterField{QStringLiteral("\"t\".\"%1\"").arg(name), type,
+                                                    textNeverNull_ && IsTextType(type)});
     }
+    bool textNeverNull_;
     QHash<QString, TFilterField> fields_;
 };
 
@@ -70,9 +74,9 @@ protected:
             (8,'Hrad',9,13,'2024-06-01',NULL,NULL,0,'','','F1'))");
     }
 
-    std::set<int> Run(const QString& text, TFilterOptions options = {})
+    std::set<int> Run(const QString& text, TFilterOptions options = {}, const IFilterFieldResolver* fields = nullptr)
     {
-        const TSqlCondition c = CompileFilterText(text, resolver, options);
+        const TSqlCondition c = CompileFilterText(text, fields ? *fields : resolver, options);
         std::set<int> keys;
         const QString sql = c.Sql.isEmpty() ? QStringLiteral("SELECT Klic FROM t")
                                             : QStringLiteral("SELECT Klic FROM t WHERE ") + c.Sql;
@@ -160,6 +164,47 @@ TEST_F(FilterTest, EveryFormSelectsTheRightRows)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Run(QString::fromUtf8(c.text), o), c.expected);
         EXPECT_EQ(ParseFilter(QString::fromUtf8(c.text)).Text(), QString::fromUtf8(c.text)); // shown as written
+    }
+}
+
+// A blank text of a column that holds no NULL is the empty text: it selects
+// the same rows as the general form of a blank, and an index over the column
+// serves it, alone and in an or-chain with other values of the field.
+TEST_F(FilterTest, ABlankTextOfAColumnWithoutNullsSelectsTheSameRowsThroughAnIndex)
+{
+    db->exec("CREATE INDEX t_form ON t(Form COLLATE CZ, Nazev COLLATE CZ)");
+    const TResolver general(false);
+    const std::set<int> all{1, 2, 3, 4, 5, 6, 7, 8};
+    const TCase cases[] = {
+        {"Form=''", false, false, {1, 3}},
+        {"Form<=''", false, false, {1, 3}},
+        {"Form<>''", false, false, {2, 4, 5, 6, 7, 8}},
+        {"Form>''", false, false, {2, 4, 5, 6, 7, 8}},
+        {"Form>=''", false, false, all},
+        {"Form<''", false, false, {}},
+        {"not (Form='')", false, false, {2, 4, 5, 6, 7, 8}},
+        {"(Form='F2')or(Form='')", false, false, {1, 3, 4, 6}},
+        {"((Form='F2')or(Form=''))and(Nazev='Bač')", false, false, {4}},
+        {"(Form='')or(Form='f2')", true, false, {1, 3, 4, 6}}, // ignoring case: the general form
+        {"Pozn=''", false, false, {2, 3, 4, 5, 6, 7, 8}},     // memo
+    };
+    for (const TCase& c : cases) {
+        TFilterOptions o;
+        o.CaseInsensitive = c.ci;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Run(QString::fromUtf8(c.text), o), c.expected);
+        EXPECT_EQ(Run(QString::fromUtf8(c.text), o, &general), c.expected);
+    }
+    for (const char* text : {"Form=''", "(Form='F2')or(Form='')", "((Form='F2')or(Form=''))and(Nazev='Bač')"}) {
+        SCOPED_TRACE(text);
+        const TSqlCondition c = CompileFilterText(QString::fromUtf8(text), resolver, {});
+        EXPECT_FALSE(c.Sql.contains(QStringLiteral("''"))) << c.Sql.toStdString(); // bound, not written
+        QStringList plan;
+        for (const QVariantList& row : db->rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT Klic FROM t WHERE ") + c.Sql,
+                                                c.Params))
+            plan << row.value(3).toString();
+        EXPECT_TRUE(plan.join(u'\n').contains(QStringLiteral("SEARCH t USING INDEX t_form")))
+            << plan.join(u'\n').toStdString();
     }
 }
 
