@@ -161,7 +161,10 @@ public:
             movingBack_ = true;
             moveSection(to, from);
             movingBack_ = false;
-            grid_.DoMoveColumn(grid_.DataToRawColumn(from), grid_.DataToRawColumn(to));
+            // The text typed in a cell goes to its field first (a refused one
+            // keeps its editor, and the columns stay).
+            if (grid_.CommitEditor())
+                grid_.DoMoveColumn(grid_.DataToRawColumn(from), grid_.DataToRawColumn(to));
         });
     }
     int pressed = -1;
