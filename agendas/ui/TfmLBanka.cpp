@@ -150,8 +150,10 @@ void TfmLBanka::FormCreate()
     BindMainSource(*this, Source("Banka"));
     db::TDataSource& items = Source("BankaP");
     DataSources.AddDataSource(&items);
-    TSeriesWindow::FormCreate();
+    // The items' grid is bound before the views are applied: its stored
+    // columns are shown, and the close finds them stored as they stand.
     Tabs->Bind(items);
+    TSeriesWindow::FormCreate();
     // Every change of both tables, the deletes included: the balance is
     // shown again after a statement or an item is deleted.
     for (const char* hub : {"neBanka", "neBankaP"})

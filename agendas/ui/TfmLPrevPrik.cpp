@@ -150,8 +150,10 @@ void TfmLPrevPrik::FormCreate()
     BindMainSource(*this, Source("PrevPrik"));
     db::TDataSource& items = Source("PrevPrikP");
     DataSources.AddDataSource(&items);
-    TSeriesWindow::FormCreate();
+    // The items' grid is bound before the views are applied: its stored
+    // columns are shown, and the close finds them stored as they stand.
     Tabs->Bind(items);
+    TSeriesWindow::FormCreate();
     // Data change, state change, after scroll and after insert of both tables.
     constexpr int kMask = 15;
     for (const char* hub : {"nePrevPrik", "nePrevPrikP"})

@@ -152,6 +152,20 @@ public:
         connect(this, &QHeaderView::sectionMoved, this, relayout);
         connect(this, &QHeaderView::sectionResized, this, [this] { ++grid_.columnsRevision_; });
         connect(this, &QHeaderView::sectionMoved, this, [this] { ++grid_.columnsRevision_; });
+        // A title dragged to another place moves its column: the grid's own
+        // columns (which its views keep and its cells follow) take the new
+        // order, and the titles show them in that order again.
+        connect(this, &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+            if (movingBack_)
+                return;
+            movingBack_ = true;
+            moveSection(to, from);
+            movingBack_ = false;
+            // The text typed in a cell goes to its field first (a refused one
+            // keeps its editor, and the columns stay).
+            if (grid_.CommitEditor())
+                grid_.DoMoveColumn(grid_.DataToRawColumn(from), grid_.DataToRawColumn(to));
+        });
     }
     int pressed = -1;
 
@@ -208,6 +222,7 @@ protected:
 private:
     TFDBGrid& grid_;
     Qt::KeyboardModifiers releaseModifiers_;
+    bool movingBack_ = false; // the titles put back in the columns' order
 };
 
 // --- the indicator column ---------------------------------------------------------------------

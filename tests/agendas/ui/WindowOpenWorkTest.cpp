@@ -2,9 +2,10 @@
 // issued invoices window's grids reads its rows once before it is first
 // painted, showing the rows, the current record and the items it showed when
 // reading them at every change; a close reads no rows for the grids going
-// away; a close that changed nothing writes no settings file and captures
-// no view, while a column the user widened is still kept; and the views are
-// applied once at the open.
+// away; a close that changed nothing (of the invoices, the bank statements or
+// the payment orders) writes no settings file and captures no view, while a
+// column the user widened is still kept; and the views are applied once at
+// the open.
 
 #include "InvoiceWindowFixture.h"
 
@@ -14,6 +15,7 @@
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/FDBGridModel.h"
+#include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/views/Views.h"
 
@@ -27,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QThread>
+#include <vector>
 
 namespace orbela::test {
 namespace {
@@ -215,32 +218,57 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
 {
     Firm("J");
     Invoices(3);
-    ASSERT_TRUE(OpenByKeys());
-    CloseByEsc();
-    const QString ini = data::UserIniFile();
-    const TFileState before = StateOf(ini);
-    ASSERT_FALSE(before.bytes.isEmpty()) << "the first close keeps the window's settings";
+    // The payment orders' fields in the dictionary: their columns are shown.
+    dmL->taPrevPrikP().Open();
+    TMainWindowHarness::Dictionary(*session, *dmG, {&dmL->taPrevPrik(), &dmL->taPrevPrikP()});
+    struct TWindow {
+        Qt::Key key;
+        const char* className;
+    };
+    // The issued invoices, the bank statements and the payment orders: each
+    // with a grid of items beside its list.
+    for (const TWindow& t : {TWindow{Qt::Key_K, "TfmLVydaneDokl"}, TWindow{Qt::Key_B, "TfmLBanka"},
+                             TWindow{Qt::Key_R, "TfmLPrevPrik"}}) {
+        SCOPED_TRACE(t.className);
+        auto open = [&] {
+            keys->Key(t.key, Qt::ControlModifier);
+            return dynamic_cast<shell::TfmAbsDb*>(keys->WaitActive(QLatin1String(t.className)));
+        };
+        ASSERT_TRUE(open());
+        CloseByEsc();
+        const QString ini = data::UserIniFile();
+        const TFileState before = StateOf(ini);
+        ASSERT_FALSE(before.bytes.isEmpty()) << "the first close keeps the window's settings";
 
-    QThread::msleep(20); // a file written now would show another time
-    TfmLVydaneDokl* w = OpenByKeys();
-    ASSERT_TRUE(w);
-    const int captures = shell::TFormPohled::Captures();
-    CloseByEsc();
-    EXPECT_TRUE(StateOf(ini) == before) << "nothing changed: the settings file is not written";
-    EXPECT_EQ(shell::TFormPohled::Captures(), captures) << "nothing changed: no view is captured to be compared";
+        QThread::msleep(20); // a file written now would show another time
+        shell::TfmAbsDb* w = open();
+        ASSERT_TRUE(w);
+        const int captures = shell::TFormPohled::Captures();
+        CloseByEsc();
+        EXPECT_TRUE(StateOf(ini) == before) << "nothing changed: the settings file is not written";
+        EXPECT_EQ(shell::TFormPohled::Captures(), captures) << "nothing changed: no view is captured to be compared";
 
-    // A column widened by hand is kept for the next opening.
-    w = OpenByKeys();
-    ASSERT_TRUE(w);
-    lib::TFDBGrid& list = *w->FDBGrid1;
-    const int width = list.columnWidth(1) + 37;
-    list.horizontalHeader()->resizeSection(1, width);
-    TKeyDriver::Settle();
-    CloseByEsc();
-    w = OpenByKeys();
-    ASSERT_TRUE(w);
-    EXPECT_EQ(w->FDBGrid1->columnWidth(1), width);
-    CloseByEsc();
+        // A column widened by hand, in the list and in the items, is kept for
+        // the next opening.
+        w = open();
+        ASSERT_TRUE(w);
+        auto grids = [](shell::TfmAbsDb* w) {
+            return std::vector<lib::TFDBGrid*>{w->FDBGrid1, w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"))};
+        };
+        std::vector<int> widths;
+        for (lib::TFDBGrid* g : grids(w)) {
+            ASSERT_TRUE(g);
+            widths.push_back(g->columnWidth(1) + 37);
+            g->horizontalHeader()->resizeSection(1, widths.back());
+        }
+        TKeyDriver::Settle();
+        CloseByEsc();
+        w = open();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(grids(w)[0]->columnWidth(1), widths[0]) << "the list";
+        EXPECT_EQ(grids(w)[1]->columnWidth(1), widths[1]) << "the items";
+        CloseByEsc();
+    }
 }
 
 // The views applied while the window is created are not captured and

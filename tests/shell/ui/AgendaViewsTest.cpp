@@ -11,9 +11,12 @@
 #include "shell/views/ViewStore.h"
 #include "shell/views/Views.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QTest>
 #include <functional>
 
 using namespace orbela;
@@ -44,6 +47,25 @@ protected:
         static const lib::TColumn none;
         ADD_FAILURE() << "no column " << field.toStdString();
         return none;
+    }
+    // Drags a column's title by the mouse to the place of another's.
+    static void DragTitle(lib::TFDBGrid& grid, int column, int to)
+    {
+        QHeaderView* titles = grid.horizontalHeader();
+        QWidget* area = titles->viewport();
+        const int y = titles->height() / 2;
+        auto middle = [&](int section) {
+            return QPoint(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2, y);
+        };
+        const QPoint from = middle(column), target = middle(to) - QPoint(titles->sectionSize(to) / 4, 0);
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at = from + (target - from) * i / steps;
+            QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, {}, target);
     }
     void CloseWindow(TfmAbsDb* w)
     {
@@ -162,12 +184,16 @@ TEST_F(SavedViewsAgenda, EachChangeAfterAnUnchangedOpeningIsStoredAndNoChangeWri
     const int width = g->columnWidth(nazev);
     g->horizontalHeader()->resizeSection(nazev, width + 20);
     g->horizontalHeader()->resizeSection(nazev, width);
+    const int kod = Columns(*g).indexOf("Kod");
+    g->horizontalHeader()->moveSection(kod, 0);
+    g->horizontalHeader()->moveSection(0, kod);
     captures = TFormPohled::Captures();
     CloseWindow(w);
     EXPECT_GT(TFormPohled::Captures(), captures) << "a change undone is compared with the stored view";
     EXPECT_EQ(StoredViewRows(), stored) << "a change undone writes nothing";
 
     QString filter;
+    QStringList dragged;
     struct TCase {
         const char* what;
         std::function<void(TfmAbsDb&)> change;
@@ -186,6 +212,22 @@ TEST_F(SavedViewsAgenda, EachChangeAfterAnUnchangedOpeningIsStoredAndNoChangeWri
              g.DoMoveColumn(g.DataToRawColumn(Columns(g).indexOf("Kod")), g.DataToRawColumn(0));
          },
          [](TfmAbsDb& w) { EXPECT_EQ(Columns(*w.FDBGrid1).first(), "Kod"); }},
+        {"a column dragged by its title",
+         [&](TfmAbsDb& w) {
+             lib::TFDBGrid& g = *w.FDBGrid1;
+             dragged = Columns(g);
+             const int at = dragged.indexOf("Castka");
+             ASSERT_GT(at, 0);
+             dragged.move(at, at - 1);
+             DragTitle(g, at, at - 1);
+             EXPECT_EQ(Columns(g), dragged) << "the grid's columns follow the title";
+         },
+         [&](TfmAbsDb& w) {
+             lib::TFDBGrid& g = *w.FDBGrid1;
+             EXPECT_EQ(Columns(g), dragged);
+             for (int i = 0; i < g.horizontalHeader()->count(); ++i)
+                 EXPECT_EQ(g.horizontalHeader()->logicalIndex(i), i) << "the titles show the columns in their order";
+         }},
         {"a column hidden",
          [](TfmAbsDb& w) {
              lib::TFDBGrid& g = *w.FDBGrid1;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -412,3 +413,20 @@ TEST_F(GridEditorState, ACancelWhileAnEditorHoldsTypedTextGivesTheTextUp)
 }
 
 } // namespace
+
+// A column title dragged while a cell holds typed text: the text goes to its
+// field before the columns take their new order (a reset of the columns would
+// drop the editor and its text).
+TEST_F(GridEditorState, ATitleDraggedWhileACellIsTypedKeepsTheText)
+{
+    Start("Misto");
+    Type("12");
+    ASSERT_NE(grid->OpenEditor(), nullptr);
+    const int misto = ColumnOf("Misto");
+    grid->horizontalHeader()->moveSection(misto, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ColumnOf("Misto"), 0) << "the column moved";
+    EXPECT_EQ(t->FieldByName("Misto").AsString(), QStringLiteral("12"));
+    t->Post();
+    EXPECT_EQ(Stored(5, "Misto").toString(), QStringLiteral("12"));
+}
