@@ -1,6 +1,8 @@
 #include "shell/ui/LazyPart.h"
 
+#include <QEvent>
 #include <QList>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -62,6 +64,25 @@ void TLazyPart::BuildAll(const QWidget& root)
 {
     for (TLazyPart* part : root.findChildren<TLazyPart*>())
         part->Build();
+}
+
+void TLazyPart::FillFrame()
+{
+    QWidget* frame = parentWidget();
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+    // (Shown to its parent: also while the window itself is not shown yet.)
+    frame->installEventFilter(this);
+    if (!frame->isHidden())
+        show();
+}
+
+bool TLazyPart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::ShowToParent && isHidden())
+        show();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TLazyPart::setVisible(bool visible)

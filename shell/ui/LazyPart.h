@@ -6,7 +6,7 @@
 // The part's controls take the same place in the window's tab order as if
 // they had been built with the window (right after the part itself). After
 // building, OnBuilt runs: the window gives the new controls what it gave the
-// controls built with it (see TfmAbsDb::AdoptControls); then what the window
+// controls built with it (see TfmAbsDb::PartBuilt); then what the window
 // set since for a control not built yet (Later) is set on it.
 
 #include <QList>
@@ -24,6 +24,10 @@ public:
     // starts hidden.
     TLazyPart(QWidget* parent, const char* name, std::function<void(QWidget&)> build);
 
+    // The part fills the frame (its parent, a group box with its title) and
+    // shows with it: it is built when the frame is first shown.
+    void FillFrame();
+
     bool IsBuilt() const { return !build_; }
     // Builds the contents now unless they are built.
     void Build();
@@ -40,6 +44,9 @@ public:
     std::function<void(QWidget&)> OnBuilt;
 
     void setVisible(bool visible) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TLater {

@@ -8,16 +8,20 @@
 
 #include "InvoiceWindowFixture.h"
 
+#include "agendas/ui/TfmLPZ.h"
+#include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLPrijateDokl.h"
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/utils/DateUtils.h"
 #include "lib/table/FTable.h"
+#include "shell/forms/Openers.h"
 #include "shell/ui/LazyPart.h"
 #include "shell/ui/TfmMain.h"
 
 #include <QAction>
 #include <QDate>
+#include <QMap>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -36,24 +40,29 @@ using db::TDataSetState;
 class HiddenParts : public InvoiceWindowFixture {
 protected:
     struct TWindow {
-        const char* menu;
         const char* className;
-        std::function<TInvoiceWindow*()> make;
+        std::function<void()> open;
+        std::function<shell::TfmAbsDb*()> make;
     };
+    static std::function<void()> Menu(const char* item)
+    {
+        return [item] { shell::fmMain->findChild<QAction*>(QLatin1String(item))->trigger(); };
+    }
     static std::vector<TWindow> Windows()
     {
-        return {{"miLVydaneDokl", "TfmLVydaneDokl", [] { return new TfmLVydaneDokl(); }},
-                {"miLPrijateDokl", "TfmLPrijateDokl", [] { return new TfmLPrijateDokl(); }}};
+        return {{"TfmLVydaneDokl", Menu("miLVydaneDokl"), [] { return new TfmLVydaneDokl(); }},
+                {"TfmLPrijateDokl", Menu("miLPrijateDokl"), [] { return new TfmLPrijateDokl(); }}};
     }
-    // The window opened from the menu (its parts built when shown), or made
-    // with every part built before its creation.
-    TInvoiceWindow* Open(const TWindow& kind, bool partsFirst)
+    // The window opened as the program opens it (its parts built when
+    // shown), or made with every part built before its creation.
+    template <class T = TInvoiceWindow>
+    T* Open(const TWindow& kind, bool partsFirst)
     {
         if (!partsFirst) {
-            shell::fmMain->findChild<QAction*>(QLatin1String(kind.menu))->trigger();
-            return dynamic_cast<TInvoiceWindow*>(keys->WaitActive(kind.className));
+            kind.open();
+            return dynamic_cast<T*>(keys->WaitActive(kind.className));
         }
-        TInvoiceWindow* w = kind.make();
+        auto* w = dynamic_cast<T*>(kind.make());
         shell::TLazyPart::BuildAll(*w);
         w->Construct();
         w->SubWindow()->show();
@@ -61,7 +70,7 @@ protected:
         TKeyDriver::Settle();
         return w;
     }
-    void Close(TInvoiceWindow* w)
+    void Close(shell::TfmAbsDb* w)
     {
         w->Free();
         TKeyDriver::Settle();
@@ -82,10 +91,10 @@ protected:
         return names;
     }
     // What each control of the parts shows and does.
-    static QStringList Looks(TInvoiceWindow& w)
+    static QStringList Looks(QWidget& w, const QStringList& parts)
     {
         QStringList looks;
-        for (const QString& part : Parts(w))
+        for (const QString& part : parts)
             for (QWidget* c : w.findChild<QWidget*>(part)->findChildren<QWidget*>()) {
                 QString s = QStringLiteral("%1 %2 shown=%3 enabled=%4 focus=%5 hint=%6")
                                 .arg(c->objectName(), QLatin1String(c->metaObject()->className()))
@@ -94,14 +103,15 @@ protected:
                                 .arg(int(c->focusPolicy()))
                                 .arg(c->toolTip());
                 if (auto* e = qobject_cast<lib::TFDBEdit*>(c))
-                    s += QStringLiteral(" text=%1 ro=%2 menu=%3 info=%4 mode=%5 suggests=%6 dupl=%7")
+                    s += QStringLiteral(" text=%1 ro=%2 menu=%3 info=%4 mode=%5 suggests=%6 dupl=%7 enter=%8")
                              .arg(e->text())
                              .arg(e->ReadOnly())
                              .arg(e->PopupMenu() != nullptr)
                              .arg(e->FieldsInfo() ? e->FieldsInfo()->objectName() : QString())
                              .arg(int(e->InterfaceMode()))
                              .arg(bool(e->OnDefaultValue))
-                             .arg(bool(e->OnDuplicateQuery));
+                             .arg(bool(e->OnDuplicateQuery))
+                             .arg(bool(e->OnKeyEnterPress));
                 if (auto* l = qobject_cast<lib::TFLabel*>(c))
                     s += QStringLiteral(" caption=%1 lookup=%2 colour=%3 menu=%4 info=%5 to=%6")
                              .arg(l->Caption())
@@ -115,7 +125,7 @@ protected:
         return looks;
     }
     // The data controls of the window in its tab order.
-    static QStringList TabOrder(TInvoiceWindow& w)
+    static QStringList TabOrder(QWidget& w)
     {
         QStringList order;
         for (QWidget* c = w.nextInFocusChain(); c && c != &w; c = c->nextInFocusChain())
@@ -249,18 +259,25 @@ TEST_F(HiddenParts, APartBuiltWhenShownIsTheOneBuiltWithTheWindowAndANewInvoiceS
                 w->ApplyFirmOptions();
                 TKeyDriver::Settle();
                 ShowParts(*w);
-                looks[partsFirst] = Looks(*w).join('\n').toStdString();
+                looks[partsFirst] = Looks(*w, Parts(*w)).join('\n').toStdString();
                 order[partsFirst] = TabOrder(*w).join(' ').toStdString();
                 // And one while they are shown.
                 FirmOptions(c.currencies, c.ratio);
                 w->FirmChanged();
                 w->ApplyFirmOptions();
                 ShowParts(*w);
-                changed[partsFirst] = Looks(*w).join('\n').toStdString();
+                changed[partsFirst] = Looks(*w, Parts(*w)).join('\n').toStdString();
                 Close(w);
                 Forget(headers, items, numbers);
             }
             EXPECT_FALSE(looks[0].empty());
+            // The window's suggestions reach the late edits too.
+            EXPECT_NE(looks[0].find("fedKurz orbela::lib::TFDBEdit"), std::string::npos);
+            for (const QString& line : QString::fromStdString(looks[0]).split('\n')) {
+                if (line.startsWith(QLatin1String("fed"))) {
+                    EXPECT_TRUE(line.contains(QLatin1String("suggests=1"))) << line.toStdString();
+                }
+            }
             EXPECT_EQ(looks[0], looks[1]);
             EXPECT_EQ(order[0], order[1]);
             EXPECT_EQ(stored[0], stored[1]);
@@ -268,6 +285,55 @@ TEST_F(HiddenParts, APartBuiltWhenShownIsTheOneBuiltWithTheWindowAndANewInvoiceS
         }
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
+
+// The household's panel of the cash book and of the receivables: a firm of
+// another type makes none of its controls; a household's (with foreign
+// currencies, whose captions and panel the firm's options set) is the one
+// built with the window, in the same tab order.
+class HouseholdParts : public HiddenParts {
+protected:
+    void Check(const char* type)
+    {
+        const std::vector<TWindow> kinds{
+            {"TfmLPokladna", [] { shell::OpenLPokladna(); }, [] { return new agendas::TfmLPokladna(); }},
+            {"TfmLPZ", [] { shell::OpenLPZ(); }, [] { return new agendas::TfmLPZ(); }}};
+        const QMap<QString, QString> parts{{"TfmLPokladna", "paHotovostObsah"}, {"TfmLPZ", "paPZHObsah"}};
+        OpenFirm(QLatin1String(type));
+        FirmOptions(true, true);
+        for (const TWindow& kind : kinds) {
+            SCOPED_TRACE(kind.className);
+            const QString part = parts.value(QLatin1String(kind.className));
+            std::string looks[2], order[2];
+            for (const bool partsFirst : {false, true}) {
+                auto* w = Open<shell::TfmAbsDb>(kind, partsFirst);
+                ASSERT_TRUE(w);
+                if (!partsFirst && *type != 'H') {
+                    EXPECT_TRUE(w->findChild<QWidget*>(part)->findChildren<QWidget*>().isEmpty());
+                }
+                looks[partsFirst] = Looks(*w, {part}).join('\n').toStdString();
+                order[partsFirst] = TabOrder(*w).join(' ').toStdString();
+                Close(w);
+            }
+            if (*type == 'H') {
+                EXPECT_NE(looks[0].find("laKurzH orbela::lib::TFLabel shown=1"), std::string::npos) << looks[0];
+                // The window's Enter choices and suggestions reach the late edits too.
+                for (const QString& line : QString::fromStdString(looks[0]).split('\n'))
+                    if (line.startsWith(QLatin1String("fed"))) {
+                        EXPECT_TRUE(line.contains(QLatin1String("enter=1"))) << line.toStdString();
+                        if (line.startsWith(QLatin1String("fedDatumH "))) {
+                            EXPECT_TRUE(line.contains(QLatin1String("suggests=1"))) << line.toStdString();
+                        }
+                    }
+                EXPECT_EQ(looks[0], looks[1]);
+                EXPECT_EQ(order[0], order[1]);
+            }
+        }
+    }
+};
+
+TEST_F(HouseholdParts, AnotherFirmBuildsNone) { Check("J"); }
+
+TEST_F(HouseholdParts, AHouseholdsIsTheOneBuiltWithTheWindow) { Check("H"); }
 
 } // namespace
 } // namespace orbela::test
