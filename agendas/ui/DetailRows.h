@@ -43,6 +43,8 @@ public:
     lib::TFDBCheckBox* CheckRow(const QString& caption, const QString& field);
     // The rows after this one go into a column beside the rows so far.
     void NextColumn();
+    // The panel the rows stand on.
+    QWidget& Panel() const { return panel_; }
     // The edit of the field, else (no field, or none of its own) the first
     // edit that takes the focus.
     QWidget* ControlFor(const db::TField* field) const;

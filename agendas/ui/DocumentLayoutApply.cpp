@@ -16,14 +16,25 @@ void ApplyDocumentLayout(shell::TfmAbsDb& window, const TDocumentLayout& layout)
     QWidget* focused = QApplication::focusWidget();
     const QString focusTo = focused && window.isAncestorOf(focused) ? layout.FocusMoveFrom(focused->objectName())
                                                                      : QString();
-    for (const auto& [name, shown] : layout.Shown)
+    // A control of a part not built yet takes its visibility and caption when built.
+    for (const auto& [name, shown] : layout.Shown) {
+        auto show = [shown](QWidget& w) { w.setVisible(shown); };
         if (auto* w = window.findChild<QWidget*>(name))
-            w->setVisible(shown);
+            show(*w);
+        else
+            window.Later(QStringLiteral("shown ") + name, name, show);
+    }
     for (const auto& [name, text] : layout.Captions) {
-        if (auto* l = window.findChild<lib::TFLabel*>(name))
-            l->SetCaption(text);
-        else if (auto* q = window.findChild<QLabel*>(name))
-            q->setText(text);
+        auto caption = [text](QWidget& w) {
+            if (auto* l = qobject_cast<lib::TFLabel*>(&w))
+                l->SetCaption(text);
+            else if (auto* q = qobject_cast<QLabel*>(&w))
+                q->setText(text);
+        };
+        if (auto* w = window.findChild<QWidget*>(name); w && (qobject_cast<lib::TFLabel*>(w) || qobject_cast<QLabel*>(w)))
+            caption(*w);
+        else
+            window.Later(QStringLiteral("caption ") + name, name, caption);
     }
     if (!focusTo.isEmpty())
         if (auto* w = window.findChild<QWidget*>(focusTo); w && w->isVisibleTo(&window) && w->isEnabled())

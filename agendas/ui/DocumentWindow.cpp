@@ -62,13 +62,13 @@ TDetailRows& TDocumentWindow::BuildVatPage(QWidget* parent, QVBoxLayout* column,
 
 void TDocumentWindow::WireEdits(const QStringList& suggested)
 {
-    auto suggest = [this](db::TDataSet&, db::TField& f) { DocumentDefaultValue(f); };
+    suggested_ = suggested;
     // Enter walks the fields forward to the end: a rule may send the focus
     // back to a field the walk has passed (the panel's "Text" before its
     // "Druh"), and Enter there goes on after the field the rule left, so the
     // walk never goes round between two fields.
     auto back = std::make_shared<std::pair<QPointer<QWidget>, QPointer<QWidget>>>(); // (to, from)
-    auto enter = [this, back](QWidget* sender, QWidget*& next) {
+    enter_ = [this, back](QWidget* sender, QWidget*& next) {
         if (back->first && back->first == sender && back->second) {
             QWidget* from = back->second;
             *back = {};
@@ -85,19 +85,31 @@ void TDocumentWindow::WireEdits(const QStringList& suggested)
             next = w;
         }
     };
-    for (lib::TFDBEdit* e : Edits()) {
-        if (suggested.contains(e->DataField()))
-            e->OnDefaultValue = suggest;
-        e->OnKeyEnterPress = enter;
-        if (e->DataField() == QLatin1String("Text"))
-            connect(e, &QLineEdit::textEdited, this, [e] {
-                data::TDataEditCompletion completion(*e);
-                ledger::AutoCompleteTexty(&completion);
-            });
-    }
-    FDBGrid1->OnDefaultValue = suggest;
+    for (lib::TFDBEdit* e : Edits())
+        WireEdit(*e);
+    FDBGrid1->OnDefaultValue = [this](db::TDataSet&, db::TField& f) { DocumentDefaultValue(f); };
     if (TabSetDPHCizi)
         connect(TabSetDPHCizi, &QTabBar::currentChanged, this, [this](int tab) { ShowTab(tab); });
+}
+
+void TDocumentWindow::WireEdit(lib::TFDBEdit& e)
+{
+    if (suggested_.contains(e.DataField()))
+        e.OnDefaultValue = [this](db::TDataSet&, db::TField& f) { DocumentDefaultValue(f); };
+    e.OnKeyEnterPress = enter_;
+    if (e.DataField() == QLatin1String("Text"))
+        connect(&e, &QLineEdit::textEdited, this, [&e] {
+            data::TDataEditCompletion completion(e);
+            ledger::AutoCompleteTexty(&completion);
+        });
+}
+
+void TDocumentWindow::PartBuilt(QWidget& part)
+{
+    // The part's edits as those built with the window, then the window's own wiring.
+    for (lib::TFDBEdit* e : part.findChildren<lib::TFDBEdit*>())
+        WireEdit(*e);
+    TSeriesWindow::PartBuilt(part);
 }
 
 // --- the chain ------------------------------------------------------------------------------------

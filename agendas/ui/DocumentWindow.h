@@ -16,6 +16,7 @@
 #include "agendas/ui/SeriesTree.h"
 #include "shell/ui/AgendaBases.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,8 @@ protected:
     // After the panels: the suggestion on the grid and on the edits of these
     // fields, the window's Enter choices, completion on "Text", the tab set.
     void WireEdits(const QStringList& suggested);
+    // A panel built when first shown (TLazyPart): its edits wired as WireEdits wires them.
+    void PartBuilt(QWidget& part) override;
 
     TFocusTable EnterFocus;
     TFocusTable PickFocus;
@@ -92,6 +95,9 @@ private:
     TLastDate ownLastDate_;
     TLastDate* lastDate_;
     std::vector<std::unique_ptr<TDetailRows>> rows_;
+    void WireEdit(lib::TFDBEdit& edit);
+    QStringList suggested_;
+    std::function<void(QWidget*, QWidget*&)> enter_;
     QPointer<QWidget> pickFrom_;
     QPointer<QWidget> pickNext_;
 };

@@ -18,6 +18,7 @@
 #include "lib/utils/UtilsErrors.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/db/Session.h"
+#include "shell/ui/LazyPart.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/Openers.h"
 #include "shell/startup/MainOptions.h"
@@ -55,24 +56,6 @@ QStringList SchemaFields(const char* file)
             names << QString::fromLatin1(f.name.data(), qsizetype(f.name.size()));
     return names;
 }
-
-// The texts above and below the items, built as they are first shown.
-class TTextsPart : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    void setVisible(bool visible) override
-    {
-        if (visible && !layout()) {
-            auto* l = new QVBoxLayout(this);
-            for (const char* caption : {"Text nad položkami", "Text pod položkami"}) {
-                l->addWidget(new QLabel(QString::fromUtf8(caption), this));
-                l->addWidget(new QPlainTextEdit(this));
-            }
-        }
-        QWidget::setVisible(visible);
-    }
-};
 
 bool IsField(const db::TField* field, const char* name)
 {
@@ -134,6 +117,28 @@ TDetailRows& TInvoiceWindow::AddRows(QWidget& panel, bool items)
     return *rows_.back();
 }
 
+shell::TLazyPart* TInvoiceWindow::LazyRows(QWidget* parent, const char* name, QVBoxLayout* column,
+                                           std::function<void(TDetailRows&)> fill)
+{
+    // The rows take their place among the window's rows now (the order the
+    // edits are searched in), their controls when the part is built.
+    const size_t index = rows_.size();
+    shell::TLazyPart* part = AddLazyPart(parent, name, [this, index, fill](QWidget&) { fill(*rows_[index]); });
+    column->addWidget(part);
+    AddRows(*part);
+    return part;
+}
+
+void TInvoiceWindow::PartBuilt(QWidget& part)
+{
+    // What the window's building gave its edits, then what its creation gave
+    // them (the states set since follow: TLazyPart::Later).
+    for (const auto& r : rows_)
+        if (&r->Panel() == &part)
+            WireRowEdits(*r);
+    TSeriesWindow::PartBuilt(part);
+}
+
 QGroupBox* TInvoiceWindow::Group(QWidget* parent, const char* name, const QString& caption)
 {
     auto* box = new QGroupBox(caption, parent);
@@ -191,8 +196,8 @@ void TInvoiceWindow::FinishPanels(const TColumns& columns, const QStringList& re
     ShowControls({QStringLiteral("laDokladSkladu"), QStringLiteral("fedDokladSkladu")}, false);
     if (lib::TFDBEdit* e = Edit(QStringLiteral("DokladSkladu")))
         e->setEnabled(false);
-    WireEdits(readOnly, itemColumns);
     readOnly_ = readOnly;
+    WireEdits(itemColumns);
     resize(width, 560);
     BaseWidth = width;
     DesignNavWidth = 120;
@@ -214,15 +219,17 @@ void TInvoiceWindow::BuildVatPages(QWidget* parent, QVBoxLayout* column, const Q
     CaptionFromField(*d.Row(rate, {QStringLiteral("BezDane")}), *headerSource_, QStringLiteral("CaOznDPH0"), rate);
     // The table's total (bases, VAT and the untaxed amount) on a row of its own.
     d.Row(QStringLiteral("Celkem"), {QStringLiteral("CaCelkemTabDPH")});
-    paMena = DetailPart(parent, "paMena", column);
-    TDetailRows& c = AddRows(*paMena);
-    c.Row(QStringLiteral("M&ěna"), {QStringLiteral("Mena")});
-    laKurz = c.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
-    c.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
-    const QStringList captions{QStringLiteral("Celkem"), QStringLiteral("Zálohy"), QStringLiteral("K úhradě")};
-    for (int i = 0; i < currencyTotals.size(); ++i)
-        c.Row(captions.value(i), {currencyTotals[i]});
-    paMena->hide();
+    // The currency page shows only with foreign currencies, at a tab.
+    paMena = LazyRows(parent, "paMena", column, [this, currencyTotals](TDetailRows& c) {
+        c.Row(QStringLiteral("M&ěna"), {QStringLiteral("Mena")});
+        laKurz_ = c.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
+        if (firmApplied_)
+            laKurz_->SetCaption(layout_.KurzCaption);
+        c.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
+        const QStringList captions{QStringLiteral("Celkem"), QStringLiteral("Zálohy"), QStringLiteral("K úhradě")};
+        for (int i = 0; i < currencyTotals.size(); ++i)
+            c.Row(captions.value(i), {currencyTotals[i]});
+    });
     column->addWidget(TabSetDPH);
     TabSetDPH->addTab(QStringLiteral("DP&H"));
     TabSetDPH->addTab(QStringLiteral("M&ěna"));
@@ -251,21 +258,31 @@ void TInvoiceWindow::BuildTotals(QWidget* parent, QVBoxLayout* column)
 
 void TInvoiceWindow::BuildTexty(QWidget* parent, QVBoxLayout* column)
 {
-    paTexty = new TTextsPart(parent);
-    paTexty->setObjectName(QStringLiteral("paTexty"));
-    paTexty->hide();
+    // The texts above and below the items, built as they are first shown.
+    paTexty = AddLazyPart(parent, "paTexty", [](QWidget& part) {
+        auto* l = new QVBoxLayout(&part);
+        for (const char* caption : {"Text nad položkami", "Text pod položkami"}) {
+            l->addWidget(new QLabel(QString::fromUtf8(caption), &part));
+            l->addWidget(new QPlainTextEdit(&part));
+        }
+    });
     column->addWidget(paTexty);
 }
 
-void TInvoiceWindow::WireEdits(const QStringList& readOnly, const QStringList& itemColumns)
+void TInvoiceWindow::WireRowEdits(TDetailRows& rows)
+{
+    for (lib::TFDBEdit* e : rows.Edits) {
+        e->OnDefaultValue = [this](db::TDataSet& ds, db::TField& f) { DefaultValue(ds, f); };
+        if (readOnly_.contains(e->DataField()))
+            e->SetReadOnly(true);
+    }
+}
+
+void TInvoiceWindow::WireEdits(const QStringList& itemColumns)
 {
     auto suggest = [this](db::TDataSet& ds, db::TField& f) { DefaultValue(ds, f); };
     for (const auto& r : rows_)
-        for (lib::TFDBEdit* e : r->Edits) {
-            e->OnDefaultValue = suggest;
-            if (readOnly.contains(e->DataField()))
-                e->SetReadOnly(true);
-        }
+        WireRowEdits(*r);
     FDBGrid1->OnDefaultValue = suggest;
     Tabs->FDBGrid2->OnDefaultValue = suggest;
     // Every field of the header, the calculated ones included, and the
@@ -280,9 +297,13 @@ void TInvoiceWindow::WireEdits(const QStringList& readOnly, const QStringList& i
 
 void TInvoiceWindow::ShowControls(const QStringList& names, bool shown)
 {
-    for (const QString& n : names)
+    for (const QString& n : names) {
         if (QWidget* w = Control(n))
             w->setVisible(shown);
+        else // a control of a part not built yet takes it when built
+            Later(QStringLiteral("shown ") + n, n,
+                                    [shown](QWidget& control) { control.setVisible(shown); });
+    }
 }
 
 QWidget* TInvoiceWindow::Control(const QString& name) const
@@ -385,7 +406,9 @@ void TInvoiceWindow::ApplyFirmOptions()
     }
     TabSetDPH->setVisible(layout_.TabsVisible);
     BevelDPH->setVisible(layout_.BevelVisible);
-    laKurz->SetCaption(layout_.KurzCaption);
+    firmApplied_ = true;
+    if (laKurz_)
+        laKurz_->SetCaption(layout_.KurzCaption);
     ShowDPHOrMena(0);
     ApplyOptionEdits();
 }
@@ -521,9 +544,13 @@ void TInvoiceWindow::ShowDPHOrMena(int page)
 
 void TInvoiceWindow::ApplyState(const QString& field, const TEditState& state)
 {
-    lib::TFDBEdit* e = Edit(field);
-    if (!e)
+    lib::TFDBEdit* e = BuiltEdit(field);
+    if (!e) {
+        // An edit of a part not built yet takes it when built.
+        Later(QStringLiteral("state ") + field, QStringLiteral("fed") + field,
+                                [this, field, state](QWidget&) { ApplyState(field, state); });
         return;
+    }
     e->SetReadOnly(!state.Editable);
     ledger::SetEditEnabled(e, state.Editable);
 }
@@ -550,12 +577,32 @@ void TInvoiceWindow::UpdateEdits()
     UpdateDPHEdits(datum);
 }
 
+lib::TFLabel* TInvoiceWindow::LaKurz()
+{
+    static_cast<shell::TLazyPart*>(paMena)->Build();
+    return laKurz_;
+}
+
 bool TInvoiceWindow::ShowItemsTab(int tab)
 {
     return Tabs->ShowTab(tab);
 }
 
 lib::TFDBEdit* TInvoiceWindow::Edit(const QString& field) const
+{
+    if (lib::TFDBEdit* e = BuiltEdit(field))
+        return e;
+    // Asked for an edit the window does not have: it may be of rows not built yet.
+    bool built = false;
+    for (const auto& r : rows_)
+        if (auto* part = qobject_cast<shell::TLazyPart*>(&r->Panel()); part && !part->IsBuilt()) {
+            part->Build();
+            built = true;
+        }
+    return built ? BuiltEdit(field) : nullptr;
+}
+
+lib::TFDBEdit* TInvoiceWindow::BuiltEdit(const QString& field) const
 {
     return qobject_cast<lib::TFDBEdit*>(Control(QStringLiteral("fed") + field));
 }

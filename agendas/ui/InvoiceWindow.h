@@ -26,6 +26,9 @@
 #include "shell/ui/AgendaBases.h"
 
 #include <QHash>
+#include <QList>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -34,6 +37,10 @@ class QFrame;
 class QGroupBox;
 class QTabBar;
 class QVBoxLayout;
+
+namespace orbela::shell {
+class TLazyPart;
+}
 
 namespace orbela::data {
 class TNotifyEvents;
@@ -71,7 +78,8 @@ public:
     QWidget* paDPH = nullptr;
     QWidget* paMena = nullptr;
     QFrame* BevelDPH = nullptr;
-    lib::TFLabel* laKurz = nullptr;
+    // The currency page's label of the rate (the page built when asked for).
+    lib::TFLabel* LaKurz();
     // Texts above and below the items: no tab shows them.
     QWidget* paTexty = nullptr;
 
@@ -91,6 +99,7 @@ public:
     QWidget* DetailControlFor(db::TField* field) const override;
     void NavigatorAction() override;
     void SetConfirmFlags(bool confirmPost, bool confirmDelete) override;
+    void PartBuilt(QWidget& part) override;
 
     // --- the window's own -----------------------------------------------------------------------
     // The page under the tab set: 0 the VAT, 1 the currency; another number
@@ -102,7 +111,8 @@ public:
     virtual void UpdateEdits();
     // The items' tab (1) or the list's (0).
     bool ShowItemsTab(int tab);
-    // The edit of a field, nullptr when the window has none.
+    // The edit of a field, nullptr when the window has none (a part not
+    // built yet is built for it).
     lib::TFDBEdit* Edit(const QString& field) const;
     // The state an edit shows now.
     static TEditState EditState(const lib::TFDBEdit& edit);
@@ -124,6 +134,12 @@ protected:
     };
     TColumns BuildColumns(const QStringList& currencyTotals);
     TDetailRows& AddRows(QWidget& panel, bool items = false);
+    // A part of the detail in the column whose rows (fill) are built when it
+    // is first shown or a road over all the edits asks for them; it starts
+    // hidden. The states and visibility the window gives its controls before
+    // then are theirs when built.
+    shell::TLazyPart* LazyRows(QWidget* parent, const char* name, QVBoxLayout* column,
+                               std::function<void(TDetailRows&)> fill);
     QGroupBox* Group(QWidget* parent, const char* name, const QString& caption);
     // A partner's rows: its code and name, person, street, place, ID
     // numbers, of the fields prefix ("Firma", "Prijemce"); the captions with
@@ -148,7 +164,10 @@ private:
     void BuildVatPages(QWidget* parent, QVBoxLayout* column, const QStringList& currencyTotals);
     void BuildTotals(QWidget* parent, QVBoxLayout* column);
     void BuildTexty(QWidget* parent, QVBoxLayout* column);
-    void WireEdits(const QStringList& readOnly, const QStringList& itemColumns);
+    void WireEdits(const QStringList& itemColumns);
+    // The suggestions and the edits read-only from the start, of the rows.
+    void WireRowEdits(TDetailRows& rows);
+
     void DefaultValue(db::TDataSet& dataSet, db::TField& field);
     // The cost centre, activity and job by the firm's options.
     void ApplyOptionEdits();
@@ -169,11 +188,16 @@ private:
     mutable QHash<QString, QWidget*> controls_;
     mutable qsizetype indexedControls_ = 0;
     QWidget* Control(const QString& name) const;
+    // The edit of a field among the controls built so far.
+    lib::TFDBEdit* BuiltEdit(const QString& field) const;
     TInvoiceLayout layout_;
     // The edits read-only from the start.
     QStringList readOnly_;
+    lib::TFLabel* laKurz_ = nullptr;
     // FormCreate applies the firm's layout.
     bool creating_ = false;
+    // The firm's layout has been applied (a part built after takes its captions).
+    bool firmApplied_ = false;
 };
 
 } // namespace orbela::agendas

@@ -9,6 +9,7 @@
 #include "lib/table/ui/KeyMap.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "shell/ui/LazyPart.h"
 #include "shell/ui/TfmAbsDb.h"
 
 #include <QApplication>
@@ -158,6 +159,9 @@ void TItemsTabs::ItemInserted(db::TDataSet& dataSet)
     db::TDataSet* header = source ? source->DataSet() : nullptr;
     if (!items || items->DataSet() != &dataSet || !header || header->State() != db::TDataSetState::dsInsert)
         return;
+    // Every header field with an edit gets its suggestion, also where the
+    // edit's part is not shown yet.
+    shell::TLazyPart::BuildAll(*window_.ScrollBox1);
     for (lib::TFDBEdit* edit : window_.ScrollBox1->findChildren<lib::TFDBEdit*>())
         if (db::TField* f = edit->Field(); f && &f->DataSet() == header && f->IsNull() && !f->Calculated()
                                             && edit->DataSource() == source)

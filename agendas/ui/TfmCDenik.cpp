@@ -15,6 +15,7 @@
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "shell/ui/AgendaCommands.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,10 +44,7 @@ TfmCDenik::TfmCDenik(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     paStandard = new QWidget(content);
     paStandard->setObjectName(QStringLiteral("paStandard"));
-    paDomaci = new QWidget(content);
-    paDomaci->setObjectName(QStringLiteral("paDomaci"));
     layout->addWidget(paStandard);
-    layout->addWidget(paDomaci);
 
     standard_ = std::make_unique<TDetailRows>(*paStandard, source);
     TDetailRows& s = *standard_;
@@ -69,22 +67,25 @@ TfmCDenik::TfmCDenik(QWidget* parent)
                           {QStringLiteral("Stredisko"), QStringLiteral("Vykon"), QStringLiteral("Zakazka")});
     s.Row(QStringLiteral("Sloupe&c"), {QStringLiteral("Sloupec"), QStringLiteral("CaNazevSloupce")});
 
-    // The household keeps its journal through its cash and bank documents.
+    // The household keeps its journal through its cash and bank documents;
+    // its panel is built when shown.
+    paDomaci = AddLazyPart(content, "paDomaci", [this](QWidget&) {
+        TDetailRows& d = *domaci_;
+        d.Row(QStringLiteral("Doklad"), {QStringLiteral("Doklad")}, true);
+        d.Row(QStringLiteral("Da&tum"), {QStringLiteral("Datum")}, true);
+        d.Row(QStringLiteral("Druh"), {QStringLiteral("Druh"), QStringLiteral("CaNazevDruhu")}, true);
+        d.Row(QStringLiteral("Směr platby"), {QStringLiteral("SmerPlatby")}, true);
+        d.Row(QStringLiteral("Text"), {QStringLiteral("Text")}, true);
+        d.Row(QStringLiteral("Firma"), {QStringLiteral("Firma"), QStringLiteral("CaNazevFirmy")}, true);
+        d.NextColumn();
+        d.Row(QStringLiteral("Skupina"), {QStringLiteral("Sloupec"), QStringLiteral("CaNazevSloupce")}, true);
+        d.Row(QStringLiteral("Částka"), {QStringLiteral("Celkem")}, true);
+        d.Row(QStringLiteral("Místo"), {QStringLiteral("Stredisko")}, true);
+        d.Row(QStringLiteral("Činnost"), {QStringLiteral("Vykon")}, true);
+        d.Row(QStringLiteral("Osoba"), {QStringLiteral("Zakazka")}, true);
+    });
+    layout->addWidget(paDomaci);
     domaci_ = std::make_unique<TDetailRows>(*paDomaci, source, QStringLiteral("H"));
-    TDetailRows& d = *domaci_;
-    d.Row(QStringLiteral("Doklad"), {QStringLiteral("Doklad")}, true);
-    d.Row(QStringLiteral("Da&tum"), {QStringLiteral("Datum")}, true);
-    d.Row(QStringLiteral("Druh"), {QStringLiteral("Druh"), QStringLiteral("CaNazevDruhu")}, true);
-    d.Row(QStringLiteral("Směr platby"), {QStringLiteral("SmerPlatby")}, true);
-    d.Row(QStringLiteral("Text"), {QStringLiteral("Text")}, true);
-    d.Row(QStringLiteral("Firma"), {QStringLiteral("Firma"), QStringLiteral("CaNazevFirmy")}, true);
-    d.NextColumn();
-    d.Row(QStringLiteral("Skupina"), {QStringLiteral("Sloupec"), QStringLiteral("CaNazevSloupce")}, true);
-    d.Row(QStringLiteral("Částka"), {QStringLiteral("Celkem")}, true);
-    d.Row(QStringLiteral("Místo"), {QStringLiteral("Stredisko")}, true);
-    d.Row(QStringLiteral("Činnost"), {QStringLiteral("Vykon")}, true);
-    d.Row(QStringLiteral("Osoba"), {QStringLiteral("Zakazka")}, true);
-    paDomaci->hide();
     // The detail in its two columns above a grid of some rows.
     resize(820, 560);
     DefaultSplit = paStandard->sizeHint().height() + 8;

@@ -13,6 +13,7 @@
 #include "lib/table/FTable.h"
 #include "lib/utils/UtilsErrors.h"
 #include "shell/forms/Openers.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,8 +62,9 @@ TfmLPZ::TfmLPZ(QWidget* parent)
     layout->addWidget(paPZH);
     layout->addStretch(1);
     BuildFirmPanel(source);
-    BuildHouseholdPanel(source);
+    // The household's panel is built when the firm's type shows it.
     paPZH->hide();
+    AddLazyPart(paPZH, "paPZHObsah", [this, src = &source](QWidget& part) { BuildHouseholdPanel(part, *src); })->FillFrame();
     resize(780, 580);
     DesignNavWidth = 140;
 
@@ -130,11 +132,11 @@ void TfmLPZ::BuildFirmPanel(db::TDataSource& source)
     amounts->addStretch(1);
 }
 
-void TfmLPZ::BuildHouseholdPanel(db::TDataSource& source)
+void TfmLPZ::BuildHouseholdPanel(QWidget& panel, db::TDataSource& source)
 {
-    auto* row = new QHBoxLayout(paPZH);
+    auto* row = new QHBoxLayout(&panel);
     row->setContentsMargins(4, 2, 4, 2);
-    auto* main = new QWidget(paPZH);
+    auto* main = new QWidget(&panel);
     main->setObjectName(QStringLiteral("paPZHUdaje"));
     row->addWidget(main, 2);
     TDetailRows& h = AddRows(*main, source, QStringLiteral("H"));
@@ -153,7 +155,7 @@ void TfmLPZ::BuildHouseholdPanel(db::TDataSource& source)
     h.Row(QStringLiteral("Místo"), {QStringLiteral("Stredisko")});
     h.Row(QStringLiteral("Činnost"), {QStringLiteral("Vykon")});
     h.Row(QStringLiteral("Osoba"), {QStringLiteral("Zakazka")});
-    paMena2 = new QWidget(paPZH);
+    paMena2 = new QWidget(&panel);
     paMena2->setObjectName(QStringLiteral("paMena2"));
     row->addWidget(paMena2, 1);
     TDetailRows& m = AddRows(*paMena2, source, QStringLiteral("H"));

@@ -29,7 +29,7 @@ public:
     // The firm's panel and the household's.
     QGroupBox* paPZ;
     QGroupBox* paPZH;
-    QWidget* paMena2;
+    QWidget* paMena2 = nullptr;
 
     // The date last entered in any window of the class.
     static TLastDate ClassLastDate;
@@ -50,7 +50,7 @@ protected:
 
 private:
     void BuildFirmPanel(db::TDataSource& source);
-    void BuildHouseholdPanel(db::TDataSource& source);
+    void BuildHouseholdPanel(QWidget& panel, db::TDataSource& source);
 };
 
 } // namespace orbela::agendas

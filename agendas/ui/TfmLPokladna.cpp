@@ -17,6 +17,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "shell/forms/Openers.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,8 +60,9 @@ TfmLPokladna::TfmLPokladna(QWidget* parent) : TDocumentWindow({kAgenda}, nullptr
     layout->addWidget(paHotovost);
     layout->addStretch(1);
     BuildDocumentPanel(source);
-    BuildHouseholdPanel(source);
+    // The household's panel is built when the firm's type shows it.
     paHotovost->hide();
+    AddLazyPart(paHotovost, "paHotovostObsah", [this, src = &source](QWidget& part) { BuildHouseholdPanel(part, *src); })->FillFrame();
     resize(760, 560);
     DesignNavWidth = 140;
 
@@ -124,11 +126,11 @@ void TfmLPokladna::BuildDocumentPanel(db::TDataSource& source)
     right->addStretch(1);
 }
 
-void TfmLPokladna::BuildHouseholdPanel(db::TDataSource& source)
+void TfmLPokladna::BuildHouseholdPanel(QWidget& panel, db::TDataSource& source)
 {
-    auto* row = new QHBoxLayout(paHotovost);
+    auto* row = new QHBoxLayout(&panel);
     row->setContentsMargins(4, 2, 4, 2);
-    auto* main = new QWidget(paHotovost);
+    auto* main = new QWidget(&panel);
     main->setObjectName(QStringLiteral("paHotovostUdaje"));
     row->addWidget(main, 2);
     TDetailRows& h = AddRows(*main, source, QStringLiteral("H"));
@@ -144,7 +146,7 @@ void TfmLPokladna::BuildHouseholdPanel(db::TDataSource& source)
     h.Row(QStringLiteral("Místo"), {QStringLiteral("Stredisko")});
     h.Row(QStringLiteral("Činnost"), {QStringLiteral("Vykon")});
     h.Row(QStringLiteral("Osoba"), {QStringLiteral("Zakazka")});
-    paMena2 = new QWidget(paHotovost);
+    paMena2 = new QWidget(&panel);
     paMena2->setObjectName(QStringLiteral("paMena2"));
     row->addWidget(paMena2, 1);
     TDetailRows& m = AddRows(*paMena2, source, QStringLiteral("H"));

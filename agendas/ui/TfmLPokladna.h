@@ -29,7 +29,7 @@ public:
     QGroupBox* paHotovost;
     QWidget* paPU;
     QWidget* paJU;
-    QWidget* paMena2;
+    QWidget* paMena2 = nullptr;
 
     // --- the chain ------------------------------------------------------------------------------
     void FormCreate() override;
@@ -57,7 +57,7 @@ protected:
 
 private:
     void BuildDocumentPanel(db::TDataSource& source);
-    void BuildHouseholdPanel(db::TDataSource& source);
+    void BuildHouseholdPanel(QWidget& panel, db::TDataSource& source);
 
     std::unique_ptr<TBalancePanel> balance_;
     bool building_ = true;

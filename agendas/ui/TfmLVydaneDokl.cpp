@@ -6,6 +6,7 @@
 #include "lib/ctrls/ui/FLabel.h"
 #include "lib/table/FTable.h"
 #include "lib/utils/UtilsErrors.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -49,9 +50,8 @@ TfmLVydaneDokl::TfmLVydaneDokl(QWidget* parent)
     AddPartnerRows(o, QStringLiteral("Firma"), true);
     o.Row(QStringLiteral("Sle&va"), {QStringLiteral("TypCeny")});
     o.Row(QStringLiteral("Penále"), {QStringLiteral("ProcPenale")});
-    paPrijemce = DetailPart(paOdberatelGroup, "paPrijemce", partner);
-    AddPartnerRows(AddRows(*paPrijemce), QStringLiteral("Prijemce"), false);
-    paPrijemce->hide();
+    paPrijemce = LazyRows(paOdberatelGroup, "paPrijemce", partner,
+                          [this](TDetailRows& rows) { AddPartnerRows(rows, QStringLiteral("Prijemce"), false); });
     connect(TabSet2, &QTabBar::currentChanged, this, [this](int tab) { ShowPartnerPage(tab); });
 
     TDetailRows& m = AddRows(*DetailPart(c.Content, "paStred", c.Middle));

@@ -27,6 +27,7 @@
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/AgendaViews.h"
 #include "shell/ui/AgendaCommands.h"
+#include "shell/ui/LazyPart.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/ui/TfmPohledy.h"
 #include "shell/views/Views.h"
@@ -1110,25 +1111,30 @@ void TfmAbsDb::GridCalcCellColor(lib::TFDBGrid& grid, int, int, lib::TCellPaintS
 
 // --- wiring ------------------------------------------------------------------------------------
 
-void TfmAbsDb::ConnectControls()
+namespace {
+
+lib::TFFieldsInfo* InfoOf(const QList<lib::TFFieldsInfo*>& infos, db::TDataSource* source)
 {
-    // The window's fields companions, found once for all its controls.
-    const QList<lib::TFFieldsInfo*> infos = findChildren<lib::TFFieldsInfo*>();
-    auto infoOf = [&](db::TDataSource* source) -> lib::TFFieldsInfo* {
-        if (source)
-            for (lib::TFFieldsInfo* info : infos)
-                if (info->DataSource() == source)
-                    return info;
-        return nullptr;
-    };
-    for (lib::TFDBEdit* e : findChildren<lib::TFDBEdit*>()) {
+    if (source)
+        for (lib::TFFieldsInfo* info : infos)
+            if (info->DataSource() == source)
+                return info;
+    return nullptr;
+}
+
+} // namespace
+
+void TfmAbsDb::ConnectDataControls(const QWidget& root, const QList<lib::TFFieldsInfo*>& infos)
+{
+    auto infoOf = [&infos](db::TDataSource* source) { return InfoOf(infos, source); };
+    for (lib::TFDBEdit* e : root.findChildren<lib::TFDBEdit*>()) {
         e->SetPopupMenu(pmEditor);
         e->SetFieldsInfo(infoOf(e->DataSource()));
         e->OnDuplicateQuery = FDBGrid1->OnDuplicateQuery;
     }
     // A label shares its edit's context menu and shows the flags of the
     // edit's fields companion.
-    for (lib::TFLabel* l : findChildren<lib::TFLabel*>()) {
+    for (lib::TFLabel* l : root.findChildren<lib::TFLabel*>()) {
         l->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(l, &QWidget::customContextMenuRequested, this, [this, l](const QPoint& pos) {
             pmEditor->SetPopupComponent(l);
@@ -1139,10 +1145,48 @@ void TfmAbsDb::ConnectControls()
         auto* edit = qobject_cast<lib::TFDBEdit*>(l->FocusControl());
         l->SetFieldsInfo(edit ? infoOf(edit->DataSource()) : nullptr);
     }
-    for (lib::TFDBCheckBox* c : findChildren<lib::TFDBCheckBox*>())
+    for (lib::TFDBCheckBox* c : root.findChildren<lib::TFDBCheckBox*>())
         c->SetPopupMenu(pmEditor);
-    for (lib::TFDBRadioGroup* r : findChildren<lib::TFDBRadioGroup*>())
+    for (lib::TFDBRadioGroup* r : root.findChildren<lib::TFDBRadioGroup*>())
         r->SetPopupMenu(pmEditor);
+}
+
+TLazyPart* TfmAbsDb::AddLazyPart(QWidget* parent, const char* name, std::function<void(QWidget&)> build)
+{
+    auto* part = new TLazyPart(parent, name, std::move(build));
+    part->OnBuilt = [this](QWidget& built) { PartBuilt(built); };
+    lazyParts_ << part;
+    return part;
+}
+
+bool TfmAbsDb::Later(const QString& key, const QString& name, const std::function<void(QWidget&)>& apply)
+{
+    return TLazyPart::Later(lazyParts_, key, name, apply);
+}
+
+void TfmAbsDb::PartBuilt(QWidget& part)
+{
+    // Before the window's creation its own walks reach the part.
+    if (!controlsConnected_)
+        return;
+    QList<db::TDataSet*> dataSets;
+    for (int i = 0; i < DataSources.Count(); ++i)
+        dataSets << DataSources.GetDataSource(i)->DataSet();
+    ApplyDictionary(part, dataSets);
+    for (lib::TFLabel* l : part.findChildren<lib::TFLabel*>())
+        l->SetLkpColor(LkpColor);
+    ConnectDataControls(part, findChildren<lib::TFFieldsInfo*>());
+    const auto mode = InterfaceMode == imOld ? lib::TInterfaceMode::imOld : lib::TInterfaceMode::imNew;
+    for (lib::TFDBEdit* e : part.findChildren<lib::TFDBEdit*>())
+        e->SetInterfaceMode(mode);
+}
+
+void TfmAbsDb::ConnectControls()
+{
+    // The window's fields companions, found once for all its controls.
+    const QList<lib::TFFieldsInfo*> infos = findChildren<lib::TFFieldsInfo*>();
+    ConnectDataControls(*this, infos);
+    controlsConnected_ = true;
     for (lib::TFDBGrid* g : Grids()) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) {
@@ -1152,7 +1196,7 @@ void TfmAbsDb::ConnectControls()
             pmEditor->popup(g->viewport()->mapToGlobal(pos));
         });
         if (!g->FieldsInfo())
-            if (lib::TFFieldsInfo* info = infoOf(g->DataSource()))
+            if (lib::TFFieldsInfo* info = InfoOf(infos, g->DataSource()))
                 g->SetFieldsInfo(info);
         g->OnCalcCellColor = [this](lib::TFDBGrid& sender, int col, int row, lib::TCellPaintState& st) {
             GridCalcCellColor(sender, col, row, st);

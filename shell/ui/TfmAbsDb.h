@@ -28,7 +28,9 @@
 
 #include <QByteArray>
 #include <QFrame>
+#include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -56,6 +58,7 @@ class IViewWindow;
 class TAgendaViewWindow;
 class TFormPohledy;
 class TAgendaCommands;
+class TLazyPart;
 
 // The three panels of the agenda window's status bar: the record count (80
 // pixels), the state image (21) and the field hint (150, stretching). Each
@@ -149,6 +152,14 @@ public:
     virtual bool CalculateField(db::TField* field);
     virtual int DefaultViewMode() const { return vmSplit; }
     virtual void ConnectControls();
+    // A part of the window built when first shown or asked for (TLazyPart),
+    // hidden until then. Built, it is wired as its window's own controls
+    // (PartBuilt).
+    TLazyPart* AddLazyPart(QWidget* parent, const char* name, std::function<void(QWidget&)> build);
+    // A setting for a control of the name that the window does not have: the
+    // parts still to build keep it, and the one that builds the control sets
+    // it then (TLazyPart::Later). False when no part is left to build.
+    bool Later(const QString& key, const QString& name, const std::function<void(QWidget&)>& apply);
     virtual QWidget* FirstTabControl() const;
     virtual void FocusFirstField();
     virtual void FocusGridColumn(db::TField* field);
@@ -252,6 +263,12 @@ public:
     int ViewColumnsAdapted() const { return viewColumnsAdapted_; }
 
 protected:
+    // A part just built after the window's creation gets what the creation
+    // gives every control: the dictionary's hints and read-only marks, the
+    // lookup colour, the context menu and fields companion, the interface
+    // mode. Built before the creation, the creation reaches it.
+    virtual void PartBuilt(QWidget& part);
+
     // At its first size (no size or split of the user's remembered), once
     // shown, no larger than the main window's area and as far as it leaves
     // room: the window grows to show its detail's form whole and under it
@@ -277,6 +294,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The context menu and fields companions of the data controls and labels under the root.
+    void ConnectDataControls(const QWidget& root, const QList<lib::TFFieldsInfo*>& infos);
+    bool controlsConnected_ = false;
+    QList<TLazyPart*> lazyParts_;
     void LayoutViewMode(int mode);
     void ApplyDetailHeight(int height);
     void SplitterMoved();

@@ -99,6 +99,7 @@ TEST_F(JournalWindow, TheDetailControlOfAFieldIsItsShownEditElseTheFirstThatTake
     Books();
     TfmCDenik* w = OpenByKeys();
     ASSERT_TRUE(w);
+    EXPECT_TRUE(w->paDomaci->findChildren<QWidget*>().isEmpty()) << "a household's panel is built for a household only";
     lib::TFTable& denik = dmC->taDenik();
     auto* hidden = w->findChild<lib::TFDBEdit*>("fedStredisko");
     ASSERT_TRUE(hidden);

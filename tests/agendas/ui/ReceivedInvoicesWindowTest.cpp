@@ -190,7 +190,7 @@ TEST_F(ReceivedInvoicesWindow, TheFirmsOptionsAndTheProgramsConfirmationsReachTh
     EXPECT_TRUE(w->findChild<QWidget*>("fedUcet")->isVisibleTo(w)) << "double-entry books post";
     EXPECT_TRUE(w->TabSetDPH->isVisibleTo(w));
     EXPECT_EQ(w->TabSetDPH->count(), 2);
-    EXPECT_EQ(w->laKurz->Caption(), "Kurz");
+    EXPECT_EQ(w->LaKurz()->Caption(), "Kurz");
     EXPECT_EQ(State(*w, "Stredisko"), kEditable);
     EXPECT_EQ(State(*w, "Vykon"), kReadOnly);
     // The currency tab moves the focus off the VAT page, the VAT tab back.
@@ -209,7 +209,7 @@ TEST_F(ReceivedInvoicesWindow, TheFirmsOptionsAndTheProgramsConfirmationsReachTh
     w->ApplyFirmOptions();
     EXPECT_FALSE(w->TabSetDPH->isVisibleTo(w));
     EXPECT_EQ(w->TabSetDPH->count(), 1);
-    EXPECT_EQ(w->laKurz->Caption(), "Kurz Eura");
+    EXPECT_EQ(w->LaKurz()->Caption(), "Kurz Eura");
     EXPECT_EQ(State(*w, "Stredisko"), kReadOnly);
     EXPECT_EQ(SharedDataVersion(), version);
 
