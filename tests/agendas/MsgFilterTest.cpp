@@ -64,30 +64,36 @@ protected:
         texts.sort();
         return texts;
     }
-};
-
-TEST_F(MsgFilter, EachModeTypeMaskAndSourceListsItsRows)
-{
-    TMsgFilterSource own;
-    own.HasForm = true;
-    own.FormClass = "TfmA";
-    own.HasRecord = true;
-    own.TableName = "LPokl.DB";
-    own.Bookmark = lib::BookmarkToText("5");
-    TMsgFilterSource noRecord = own;
-    noRecord.HasRecord = false;
-    TMsgFilterSource quoted = own;
-    quoted.FormClass = "Tfm'A*";
-    const TMsgFilterSource none;
-    struct Case {
+    // The window the user works in, standing on record 5 of "LPokl.DB".
+    static TMsgFilterSource Own()
+    {
+        TMsgFilterSource own;
+        own.HasForm = true;
+        own.FormClass = "TfmA";
+        own.HasRecord = true;
+        own.TableName = "LPokl.DB";
+        own.Bookmark = lib::BookmarkToText("5");
+        return own;
+    }
+    struct TCase {
         const char* name;
         int mode, mask;
         TMsgFilterSource source;
         QStringList expected;
     };
+};
+
+TEST_F(MsgFilter, EachModeTypeMaskAndSourceListsItsRows)
+{
+    const TMsgFilterSource own = Own();
+    TMsgFilterSource noRecord = own;
+    noRecord.HasRecord = false;
+    TMsgFilterSource quoted = own;
+    quoted.FormClass = "Tfm'A*";
+    const TMsgFilterSource none;
     const QStringList all{"E-own", "T-own", "W-no-class", "W-no-class-other-record", "W-no-table", "W-other-class",
                           "W-other-table", "W-own", "W-own-other-record"};
-    const Case cases[] = {
+    const TCase cases[] = {
         {"all", mvAll, kMsgAllTypes, none, all},
         {"all warnings", mvAll, kMsgWarnings, own,
          {"W-no-class", "W-no-class-other-record", "W-no-table", "W-other-class", "W-other-table", "W-own",
@@ -105,7 +111,7 @@ TEST_F(MsgFilter, EachModeTypeMaskAndSourceListsItsRows)
         {"record of a window without one", mvRecord, kMsgAllTypes, noRecord, {}},
         {"record without a window", mvRecord, kMsgAllTypes, none, {}},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const TMsgFilter f = agendas::MsgFilter(c.mode, c.mask, c.source);
         EXPECT_EQ(Passing(f), c.expected) << f.Text.toStdString();
@@ -122,24 +128,13 @@ TEST_F(MsgFilter, EachModeTypeMaskAndSourceListsItsRows)
 // index of the file instead of comparing every message.
 TEST_F(MsgFilter, EachCaseListsItsRowsNewestFirstFoundThroughAnIndex)
 {
-    TMsgFilterSource own;
-    own.HasForm = true;
-    own.FormClass = "TfmA";
-    own.HasRecord = true;
-    own.TableName = "LPokl.DB";
-    own.Bookmark = lib::BookmarkToText("5");
+    const TMsgFilterSource own = Own();
     TMsgFilterSource classless = own;
     classless.FormClass.clear();
     classless.TableName.clear();
-    struct Case {
-        const char* name;
-        int mode, mask;
-        TMsgFilterSource source;
-        QStringList expected;
-    };
     // The messages were stored oldest first, "E-own" the first of all and
     // "W-no-class-other-record" the last.
-    const Case cases[] = {
+    const TCase cases[] = {
         {"a class", mvForm, kMsgAllTypes, own,
          {"W-no-class-other-record", "W-no-class", "W-no-table", "W-other-table", "W-own-other-record", "T-own", "W-own",
           "E-own"}},
@@ -167,7 +162,7 @@ TEST_F(MsgFilter, EachCaseListsItsRowsNewestFirstFoundThroughAnIndex)
             return 0;
         },
         &seen);
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         seen.reads.clear();
         t.SetFilterOptions(false, true);
