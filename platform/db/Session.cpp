@@ -2,11 +2,13 @@
 
 #include "platform/db/Collation.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -79,6 +81,9 @@ TStmt::TStmt(TSession& session, const QString& sql) : session_(session), sql_(sq
     if (session_.reattach_)
         session_.ReattachFiles();
     stmt_ = session_.AcquireStmt(sql);
+    // A statement that writes never runs inside the read scope's transaction.
+    if (session_.readScopeOpen_ && !sqlite3_stmt_readonly(stmt_))
+        session_.EndReadScope();
     sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1); // count this use only
     ++session_.statementsRun_;
 }
@@ -136,9 +141,19 @@ void TStmt::BindAll(const QVariantList& values, int first)
 bool TStmt::Step()
 {
     int rc = sqlite3_step(stmt_);
+    if ((rc & 0xFF) == SQLITE_BUSY && !started_ && session_.readScopeOpen_) {
+        // A file locked by a writer of another process, which may be waiting
+        // for a file this scope holds: the scope gives its locks up, and the
+        // statement waits for the file outside it (see OnBusy).
+        sqlite3_reset(stmt_);
+        session_.EndReadScope();
+        rc = sqlite3_step(stmt_);
+    }
     session_.AfterStep();
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        started_ = true;
         return true;
+    }
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(stmt_);
@@ -152,6 +167,7 @@ void TStmt::Run()
 
 void TStmt::Reset()
 {
+    started_ = false;
     sqlite3_reset(stmt_);
 }
 
@@ -217,6 +233,7 @@ TSession::TSession(const QString& mainFile, const TSessionOptions& options)
 {
     owner_ = std::this_thread::get_id();
     db_ = OpenConnection(mainFile_, options_);
+    sqlite3_busy_handler(db_, &TSession::OnBusy, this);
     sqlite3_commit_hook(db_, &TSession::OnCommit, this);
     try {
         ApplyFilePragmas(QStringLiteral("main"));
@@ -231,6 +248,7 @@ TSession::TSession(const QString& mainFile, const TSessionOptions& options)
 void TSession::Reopen(const QString& mainFile)
 {
     CheckOwner();
+    EndReadScope();
     if (!stack_.empty())
         throw EDBInternalError(QStringLiteral("Databázové spojení nelze znovu otevřít uvnitř transakce."));
     for (TDatabase* d : databases_)
@@ -262,6 +280,7 @@ void TSession::Reopen(const QString& mainFile)
     }
     sqlite3_commit_hook(old, nullptr, nullptr);
     sqlite3_close_v2(old);
+    sqlite3_busy_handler(db_, &TSession::OnBusy, this);
     sqlite3_commit_hook(db_, &TSession::OnCommit, this);
     commitPending_ = false;
     // Whatever was read or answered belongs to the files of before.
@@ -276,6 +295,28 @@ TSession::TAttachment::~TAttachment()
 {
     if (Changes)
         ::munmap(Changes, kChangesBytes);
+}
+
+int TSession::OnBusy(void* session, int count)
+{
+    auto* s = static_cast<TSession*>(session);
+    // Inside the read scope no waiting: a writer that holds the file asked
+    // for may itself wait for a file the scope holds (TStmt::Step).
+    if (s->readScopeOpen_)
+        return 0;
+    // The engine's own busy timeout: short sleeps first, then 100 ms ones.
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int n = int(std::size(kDelays));
+    int delay = kDelays[std::min(count, n - 1)];
+    const int prior = count < n ? kTotals[count] : kTotals[n - 1] + delay * (count - (n - 1));
+    if (prior + delay > s->options_.BusyTimeoutMs) {
+        delay = s->options_.BusyTimeoutMs - prior;
+        if (delay <= 0)
+            return 0;
+    }
+    sqlite3_sleep(delay);
+    return 1;
 }
 
 int TSession::OnCommit(void* session)
@@ -322,6 +363,7 @@ quint64 TSession::ReadChanges(const quint64* counter)
 
 TSession::~TSession()
 {
+    readScopeOpen_ = false; // closing the connection ends its read transaction
     if (!stack_.empty()) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         stack_.clear();
@@ -342,6 +384,7 @@ void TSession::TakeOwnership()
 void TSession::ReleaseOwnership()
 {
     CheckOwner();
+    EndReadScope();
     owned_ = false;
 }
 
@@ -475,6 +518,7 @@ TSession::TAttachment* TSession::Attach(const QString& path, bool temporary)
     }
     if (canon == mainFile_)
         throw EDBInternalError(QStringLiteral("Hlavní soubor spojení nelze připojit jako složku dat."));
+    EndReadScope();
     if (InTransaction())
         throw EDBInternalError(QStringLiteral("Databázi nelze připojit uvnitř transakce."));
     FlushPendingDetaches();
@@ -516,6 +560,7 @@ void TSession::ReleaseAttachment(TAttachment* a)
 
 void TSession::DetachNow(TAttachment* a)
 {
+    EndReadScope();
     // Cached statements may refer to the schema: drop them all (cheap, rare).
     stmtCache_.Clear();
     ExecSQL(QStringLiteral("DETACH DATABASE %1").arg(QuoteIdent(a->Schema)));
@@ -526,6 +571,7 @@ void TSession::DetachNow(TAttachment* a)
 
 void TSession::ReattachFiles()
 {
+    EndReadScope();
     // Savepoints armed but not begun hold nothing of the engine's yet.
     if (!sqlite3_get_autocommit(db_)
         || std::any_of(stack_.begin(), stack_.end(), [](const TSavepoint& s) { return s.Materialized; }))
@@ -661,6 +707,7 @@ void TSession::ExecSQL(const QString& sql, const QVariantList& params)
 
 void TSession::BeforeWrite()
 {
+    EndReadScope();
     // No write goes onto what the engine kept of a file it has to read afresh.
     if (reattach_)
         ReattachFiles();
@@ -839,6 +886,8 @@ bool TSession::TakeLost(int id)
 
 void TSession::ForceRollbackAll(const std::vector<TDBErrorEntry>* cause)
 {
+    readScopeOpen_ = false; // rolled back with the rest
+    readScopeCounters_.clear();
     if (!sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
         // The engine could not undo the transaction in its cache (its journal
         // unreadable): what it holds cannot be trusted. The files are attached
@@ -988,6 +1037,7 @@ bool TSession::Ask(const QString& key, const std::function<bool()>& ask)
     auto it = answered_.find(key);
     if (it != answered_.end())
         return it.value();
+    EndReadScope(); // a question waits for the user: no lock is held meanwhile
     const bool open = std::any_of(stack_.begin(), stack_.end(), [](const TSavepoint& s) { return s.Materialized; })
                       || !sqlite3_get_autocommit(db_);
     if (open)
@@ -1017,6 +1067,76 @@ TSession::TReadTxn::~TReadTxn()
             sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr); // a read: nothing to lose
         }
     }
+}
+
+TSession::TReadScope::TReadScope(TSession& s) : s_(s)
+{
+    s_.CheckOwner();
+    if (s_.readScopeDepth_++ > 0)
+        return; // joins the outer scope (or reads without one once it has ended)
+    if (!s_.stack_.empty() || !sqlite3_get_autocommit(s_.db_) || s_.reattach_)
+        return;
+    // The queued call that ends the transaction needs this thread's event
+    // loop: a thread without it opens no scope.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() != QThread::currentThread())
+        return;
+    // The counters are read before the transaction takes its picture of the
+    // files (see EndReadScope).
+    s_.readScopeCounters_.clear();
+    for (const auto& a : s_.attachments_)
+        if (a->Changes)
+            s_.readScopeCounters_.emplace_back(a->Changes, ReadChanges(a->Changes));
+    try {
+        s_.ExecCached(QStringLiteral("BEGIN"));
+    } catch (const std::exception&) {
+        return; // the reads run one by one, as without a scope
+    }
+    s_.readScopeOpen_ = true;
+    if (app && !s_.readScopeEndQueued_) {
+        if (!s_.readScopeGuard_)
+            s_.readScopeGuard_ = std::make_unique<QObject>();
+        s_.readScopeEndQueued_ = true;
+        TSession* session = &s_;
+        QMetaObject::invokeMethod(
+            s_.readScopeGuard_.get(),
+            [session] {
+                session->readScopeEndQueued_ = false;
+                if (session->IsOwnedByThisThread())
+                    session->EndReadScope();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+TSession::TReadScope::~TReadScope()
+{
+    if (--s_.readScopeDepth_ == 0 && s_.IsOwnedByThisThread())
+        s_.EndReadScope();
+}
+
+void TSession::EndReadScope()
+{
+    if (!readScopeOpen_)
+        return;
+    readScopeOpen_ = false;
+    if (!sqlite3_get_autocommit(db_)) {
+        try {
+            ExecCached(QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); // a read: nothing to lose
+        }
+    }
+    // A cursor that read a commit counter inside the scope may have kept rows
+    // of the older picture the transaction began with against a count that
+    // already includes another process's commit: with a counter moved since
+    // the scope began, every cursor looks at its file again.
+    bool moved = false;
+    for (const auto& [counter, value] : readScopeCounters_)
+        moved = moved || ReadChanges(counter) != value;
+    readScopeCounters_.clear();
+    if (moved)
+        ++generation_;
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "platform/db/TableDefs.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -111,6 +112,7 @@ private:
     TSession& session_;
     QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool started_ = false; // a row was returned since the last reset
 };
 
 class TSession {
@@ -219,6 +221,30 @@ public:
         TSession& s_;
         bool began_ = false;
     };
+    // One deferred read transaction over a batch of work that reads many times
+    // (a window's construction and first fill): its statements share one shared
+    // lock of the files instead of taking and dropping it each. The outermost
+    // scope opens it when nothing is open; a scope inside another joins it. The
+    // session ends it by itself before anything that must not run inside it:
+    // a statement that writes, a savepoint, an attach or detach, a question
+    // (Ask), a key-set build, a change of the owner thread, and the return to
+    // the event loop (also the loop of a modal window or a message box), so the
+    // lock is held no longer than the work and a writer of another process
+    // waits at most that long. The scope's end (also by an exception) ends it.
+    class TReadScope {
+    public:
+        explicit TReadScope(TSession& s);
+        ~TReadScope();
+        TReadScope(const TReadScope&) = delete;
+        TReadScope& operator=(const TReadScope&) = delete;
+    private:
+        TSession& s_;
+    };
+    // Whether the read scope's transaction is open now.
+    bool InReadScope() const { return readScopeOpen_; }
+    // Ends the read scope's transaction now (nothing when none is open); the
+    // rest of the scope reads statement by statement.
+    void EndReadScope();
     sqlite3_stmt* AcquireStmt(const QString& sql);
     void ReturnStmt(const QString& sql, sqlite3_stmt* stmt);
 
@@ -317,6 +343,7 @@ private:
     void UpdateOpenCount();
     void ExecRaw(const char* sql);
     static int OnCommit(void* session);
+    static int OnBusy(void* session, int count);
     // After a statement ran: raises the counters of the files a commit wrote.
     void AfterStep() { if (commitPending_) PublishCommit(); }
     void PublishCommit();
@@ -383,6 +410,14 @@ private:
     quint64 statementsRun_ = 0;
     quint64 vmStepsRun_ = 0;
     quint64 statementsPrepared_ = 0;
+    // The read scope (see TReadScope): its depth, whether its transaction is
+    // open, the files' commit counters when it began, and the object whose
+    // queued call ends it when the event loop runs.
+    int readScopeDepth_ = 0;
+    bool readScopeOpen_ = false;
+    std::vector<std::pair<const quint64*, quint64>> readScopeCounters_;
+    std::unique_ptr<QObject> readScopeGuard_;
+    bool readScopeEndQueued_ = false;
 };
 
 // Unwinds to the outermost post or delete so that a question can be asked with no

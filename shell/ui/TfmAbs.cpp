@@ -1,9 +1,12 @@
 #include "shell/ui/TfmAbs.h"
 #include "shell/ui/LiveForms.h"
+#include "data/global/Modules.h"
+#include "data/global/TdmG.h"
 #include "lib/ctrls/ui/FocusInView.h"
 #include "lib/sys/FSysUtils.h"
 #include "lib/sys/ui/FSysFocus.h"
 #include "lib/utils/ui/QtColors.h"
+#include "platform/db/Session.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RunningCommands.h"
@@ -564,6 +567,19 @@ bool IsLiveForm(const TfmAbs* form)
 {
     return form && Registry().contains(const_cast<TfmAbs*>(form));
 }
+
+struct TConstructionReads::TScope {
+    explicit TScope(db::TSession& session) : Reads(session) {}
+    db::TSession::TReadScope Reads;
+};
+
+TConstructionReads::TConstructionReads()
+{
+    if (data::dmG && data::dmG->Session().IsOwnedByThisThread())
+        scope_ = std::make_unique<TScope>(data::dmG->Session());
+}
+
+TConstructionReads::~TConstructionReads() = default;
 
 void ShowConstructionError(const QString& className, const char* step, const QString& name, const QString& message)
 {

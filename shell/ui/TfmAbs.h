@@ -162,6 +162,22 @@ QList<TfmAbs*> Forms();
 void ShowConstructionError(const QString& className, const char* step, const QString& name,
                            const QString& message);
 
+// The reads of a window's construction (its tables opened, first screens,
+// views, filters, settings) share one read transaction of the program's
+// session instead of taking the files' lock each (see db::TSession::TReadScope).
+// Nothing when no session is open.
+class TConstructionReads {
+public:
+    TConstructionReads();
+    ~TConstructionReads();
+    TConstructionReads(const TConstructionReads&) = delete;
+    TConstructionReads& operator=(const TConstructionReads&) = delete;
+
+private:
+    struct TScope;
+    std::unique_ptr<TScope> scope_;
+};
+
 // The form factory. Creates T, sets global (it clears itself when the window
 // goes) and runs the construction phases. An exception is shown once (from
 // the step it came from) and raised again; the window is then deleted and
@@ -169,6 +185,7 @@ void ShowConstructionError(const QString& className, const char* step, const QSt
 template <class T, class... A>
 T* CreateForm(QPointer<T>* global, A&&... args)
 {
+    const TConstructionReads reads;
     T* form = nullptr;
     try {
         form = new T(std::forward<A>(args)...);

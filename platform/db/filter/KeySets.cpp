@@ -49,6 +49,7 @@ QString CreateKeySet(TSession& session, const std::vector<TFieldType>& types, bo
                      const std::vector<QVariantList>& rows)
 {
     session.CheckOwner();
+    session.EndReadScope(); // the set is written in a transaction of its own
     sqlite3* db = session.Handle();
     if (types.empty() || !sqlite3_get_autocommit(db))
         return {};
