@@ -302,7 +302,7 @@ void TInvoiceWindow::ShowControls(const QStringList& names, bool shown)
             w->setVisible(shown);
         else // a control of a part not built yet takes it when built
             Later(QStringLiteral("shown ") + n, n,
-                                    [shown](QWidget& control) { control.setVisible(shown); });
+                  [shown](QWidget& control) { control.setVisible(shown); });
     }
 }
 
@@ -548,7 +548,7 @@ void TInvoiceWindow::ApplyState(const QString& field, const TEditState& state)
     if (!e) {
         // An edit of a part not built yet takes it when built.
         Later(QStringLiteral("state ") + field, QStringLiteral("fed") + field,
-                                [this, field, state](QWidget&) { ApplyState(field, state); });
+              [this, field, state](QWidget&) { ApplyState(field, state); });
         return;
     }
     e->SetReadOnly(!state.Editable);
