@@ -1280,8 +1280,8 @@ int TfmAbsDb::WholeFormHeight() const
     const QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
     if (!content)
         return -1;
-    const int height = content->sizeHint().height();
-    return ScrollBox1->viewport()->height() >= height ? height : -1;
+    const int room = ScrollBox1->viewport()->height();
+    return room >= content->sizeHint().height() ? room : -1;
 }
 
 bool TfmAbsDb::event(QEvent* event)
@@ -1289,7 +1289,8 @@ bool TfmAbsDb::event(QEvent* event)
     if (event->type() == QEvent::Show) {
         iniSplit_ = -1;
         // Closed last with its form whole, the window shows its form whole
-        // again, also when the form has grown since (another kind of firm).
+        // again, also when the form has grown since beyond the room it had
+        // (another kind of firm).
         const QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
         if (iniWholeForm_ >= 0 && content && content->sizeHint().height() > iniWholeForm_)
             fitOnShow_ = true;

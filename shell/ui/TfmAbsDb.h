@@ -277,7 +277,9 @@ protected:
     // the default one. A list alone grows to show its columns whole across
     // and its rows.
     virtual void FitFirstSize();
-    // The height of the detail's form when the detail shows it whole, else -1.
+    // The height the detail gives its form when it shows the form whole, else
+    // -1. A form that has grown beyond it since is no longer whole there; one
+    // that has only changed within it (another page of a tab set) still is.
     int WholeFormHeight() const;
 
     void FormActivate() override;

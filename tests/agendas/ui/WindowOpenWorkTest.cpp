@@ -27,7 +27,10 @@
 #include <QLabel>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QThread>
 #include <vector>
 
@@ -269,6 +272,37 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
         EXPECT_EQ(grids(w)[1]->columnWidth(1), widths[1]) << "the items";
         CloseByEsc();
     }
+}
+
+// The form of the issued invoices is shorter on the recipient's page than on
+// the customer's, and the window opens on the customer's again. Closed on the
+// recipient's page, with the window as its first opening fitted it, the next
+// opening finds its form whole as before: it neither grows the window nor
+// writes the settings at its close.
+TEST_F(WindowOpenWork, AFormClosedOnItsShorterPageOpensAsItWasAndItsCloseWritesNothing)
+{
+    Firm("J");
+    Invoices(3);
+    TfmLVydaneDokl* w = OpenByKeys();
+    ASSERT_TRUE(w);
+    const QRect fitted = w->Frame()->geometry();
+    const int longer = w->ScrollBox1->widget()->sizeHint().height();
+    w->TabSet2->setCurrentIndex(1);
+    TKeyDriver::Settle();
+    ASSERT_LT(w->ScrollBox1->widget()->sizeHint().height(), longer) << "the recipient's page is the shorter";
+    CloseByEsc();
+    const QString ini = data::UserIniFile();
+    const TFileState before = StateOf(ini);
+    ASSERT_FALSE(before.bytes.isEmpty());
+
+    QThread::msleep(20); // a file written now would show another time
+    w = OpenByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->TabSet2->currentIndex(), 0);
+    EXPECT_EQ(w->Frame()->geometry(), fitted);
+    EXPECT_FALSE(w->ScrollBox1->verticalScrollBar()->isVisible()) << "the form is whole";
+    CloseByEsc();
+    EXPECT_TRUE(StateOf(ini) == before) << "nothing changed: the settings file is not written";
 }
 
 // The views applied while the window is created are not captured and
