@@ -39,6 +39,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -783,7 +784,7 @@ void TfmAbsDb::FitFirstSize()
         !(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     if (normal)
         FitIntoPlacingArea();
-    QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
+    QWidget* content = MeasuredForm();
     if (!content) {
         // A list alone: its columns whole across and its rows.
         if (normal && FDBGrid1->isVisible()) {
@@ -1275,9 +1276,25 @@ bool TfmAbsDb::FormKeyDown(QKeyEvent* event)
     return false;
 }
 
+QWidget* TfmAbsDb::MeasuredForm() const
+{
+    QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
+    if (!content)
+        return nullptr;
+    // The layouts nested in a panel's layout, and the measures each layout
+    // keeps of a panel in it, are otherwise renewed only as the window lays
+    // itself out shown.
+    for (QLayout* l : content->findChildren<QLayout*>())
+        l->invalidate();
+    for (QWidget* w : content->findChildren<QWidget*>())
+        if (w->layout())
+            w->updateGeometry();
+    return content;
+}
+
 int TfmAbsDb::WholeFormHeight() const
 {
-    const QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
+    const QWidget* content = MeasuredForm();
     if (!content)
         return -1;
     const int room = ScrollBox1->viewport()->height();
@@ -1291,8 +1308,8 @@ bool TfmAbsDb::event(QEvent* event)
         // Closed last with its form whole, the window shows its form whole
         // again, also when the form has grown since beyond the room it had
         // (another kind of firm).
-        const QWidget* content = paTop->isHidden() ? nullptr : ScrollBox1->widget();
-        if (iniWholeForm_ >= 0 && content && content->sizeHint().height() > iniWholeForm_)
+        const QWidget* content = iniWholeForm_ >= 0 ? MeasuredForm() : nullptr;
+        if (content && content->sizeHint().height() > iniWholeForm_)
             fitOnShow_ = true;
         iniWholeForm_ = -1;
     }

@@ -281,6 +281,11 @@ protected:
     // -1. A form that has grown beyond it since is no longer whole there; one
     // that has only changed within it (another page of a tab set) still is.
     int WholeFormHeight() const;
+    // The detail's form (null when the detail is hidden), its measures as its
+    // parts show now. A part shown or hidden while the window is hidden does
+    // not tell the panels around it: they would keep the measure they had
+    // with the part as it was.
+    QWidget* MeasuredForm() const;
 
     void FormActivate() override;
     void closeEvent(QCloseEvent* event) override;

@@ -2,10 +2,10 @@
 // issued invoices window's grids reads its rows once before it is first
 // painted, showing the rows, the current record and the items it showed when
 // reading them at every change; a close reads no rows for the grids going
-// away; a close that changed nothing (of the invoices, the bank statements or
-// the payment orders) writes no settings file and captures no view, while a
-// column the user widened is still kept; and the views are applied once at
-// the open.
+// away; a window with details opened again stands as it was left, and its
+// close that changed nothing writes no settings file and captures no view,
+// while a column the user widened is still kept; and the views are applied
+// once at the open.
 
 #include "InvoiceWindowFixture.h"
 
@@ -15,6 +15,9 @@
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/table/ui/FDBGridModel.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ui/ScreenArea.h"
+#include "shell/forms/Openers.h"
 #include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/views/Views.h"
@@ -221,31 +224,41 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
 {
     Firm("J");
     Invoices(3);
+    ui::SetAvailableScreenArea(QRect(0, 0, 1280, 800));
+    shell::fmMain->ReadIni(ini::TIniFile(data::UserIniFile()));
+    TKeyDriver::Settle();
     // The payment orders' fields in the dictionary: their columns are shown.
     dmL->taPrevPrikP().Open();
     TMainWindowHarness::Dictionary(*session, *dmG, {&dmL->taPrevPrik(), &dmL->taPrevPrikP()});
     struct TWindow {
-        Qt::Key key;
+        bool (*open)();
         const char* className;
     };
-    // The issued invoices, the bank statements and the payment orders: each
-    // with a grid of items beside its list.
-    for (const TWindow& t : {TWindow{Qt::Key_K, "TfmLVydaneDokl"}, TWindow{Qt::Key_B, "TfmLBanka"},
-                             TWindow{Qt::Key_R, "TfmLPrevPrik"}}) {
+    // Every window with details; the issued invoices, the bank statements
+    // and the payment orders with a grid of items beside their list.
+    for (const TWindow& t : {TWindow{shell::OpenLVydaneDokl, "TfmLVydaneDokl"},
+                             TWindow{shell::OpenLPrijateDokl, "TfmLPrijateDokl"},
+                             TWindow{shell::OpenLBanka, "TfmLBanka"}, TWindow{shell::OpenLPrevPrik, "TfmLPrevPrik"},
+                             TWindow{shell::OpenLPokladna, "TfmLPokladna"}, TWindow{shell::OpenLPZ, "TfmLPZ"},
+                             TWindow{shell::OpenLIntDokl, "TfmLIntDokl"}, TWindow{shell::OpenLCenik, "TfmLCenik"},
+                             TWindow{shell::OpenCDenik, "TfmCDenik"}}) {
         SCOPED_TRACE(t.className);
         auto open = [&] {
-            keys->Key(t.key, Qt::ControlModifier);
+            t.open();
             return dynamic_cast<shell::TfmAbsDb*>(keys->WaitActive(QLatin1String(t.className)));
         };
-        ASSERT_TRUE(open());
+        shell::TfmAbsDb* w = open();
+        ASSERT_TRUE(w);
+        const QRect first = w->Frame()->geometry();
         CloseByEsc();
         const QString ini = data::UserIniFile();
         const TFileState before = StateOf(ini);
         ASSERT_FALSE(before.bytes.isEmpty()) << "the first close keeps the window's settings";
 
         QThread::msleep(20); // a file written now would show another time
-        shell::TfmAbsDb* w = open();
+        w = open();
         ASSERT_TRUE(w);
+        EXPECT_EQ(w->Frame()->geometry(), first) << "the window stands as it was left";
         const int captures = shell::TFormPohled::Captures();
         CloseByEsc();
         EXPECT_TRUE(StateOf(ini) == before) << "nothing changed: the settings file is not written";
@@ -256,11 +269,13 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
         w = open();
         ASSERT_TRUE(w);
         auto grids = [](shell::TfmAbsDb* w) {
-            return std::vector<lib::TFDBGrid*>{w->FDBGrid1, w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"))};
+            std::vector<lib::TFDBGrid*> grids{w->FDBGrid1};
+            if (auto* items = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2")))
+                grids.push_back(items);
+            return grids;
         };
         std::vector<int> widths;
         for (lib::TFDBGrid* g : grids(w)) {
-            ASSERT_TRUE(g);
             widths.push_back(g->columnWidth(1) + 37);
             g->horizontalHeader()->resizeSection(1, widths.back());
         }
@@ -268,10 +283,13 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
         CloseByEsc();
         w = open();
         ASSERT_TRUE(w);
-        EXPECT_EQ(grids(w)[0]->columnWidth(1), widths[0]) << "the list";
-        EXPECT_EQ(grids(w)[1]->columnWidth(1), widths[1]) << "the items";
+        const std::vector<lib::TFDBGrid*> again = grids(w);
+        ASSERT_EQ(again.size(), widths.size());
+        for (size_t i = 0; i < again.size(); ++i)
+            EXPECT_EQ(again[i]->columnWidth(1), widths[i]) << (i == 0 ? "the list" : "the items");
         CloseByEsc();
     }
+    ui::SetAvailableScreenArea(QRect());
 }
 
 // The form of the issued invoices is shorter on the recipient's page than on
