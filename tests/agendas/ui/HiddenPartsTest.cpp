@@ -1,5 +1,6 @@
-// The parts of an invoice window that its first paint does not show (the
-// currency page, the issued invoice's recipient) are built when first shown:
+// The parts of a window that its first paint does not show (an invoice's
+// currency page, the issued invoice's recipient, the price list's detail
+// pages but the first) are built when first shown:
 // the open makes none of their widgets. Built late, a part is what it would
 // have been built with the window: the same controls with the same values,
 // states, hints, menus and tab order, also after a firm change made while it
@@ -8,6 +9,7 @@
 
 #include "InvoiceWindowFixture.h"
 
+#include "agendas/ui/TfmLCenik.h"
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLPrijateDokl.h"
@@ -334,6 +336,137 @@ protected:
 TEST_F(HouseholdParts, AnotherFirmBuildsNone) { Check("J"); }
 
 TEST_F(HouseholdParts, AHouseholdsIsTheOneBuiltWithTheWindow) { Check("H"); }
+
+
+// The price list's detail pages but the first: the open makes none of their
+// controls; each tab builds its page once. Built late, the pages are those
+// built with the window: the same controls, values, read-only marks, menus,
+// suggestions and tab order, also after a change of the firm's type made
+// while they were hidden; a new item typed on them stores the same row.
+class PriceListPages : public HiddenParts {
+protected:
+    static TWindow Kind()
+    {
+        return {"TfmLCenik", [] { shell::OpenLCenik(); }, [] { return new agendas::TfmLCenik(); }};
+    }
+    static QStringList Late() { return {"paBaleni", "paMnozstvi", "paPS", "paObrazek", "paUctovani"}; }
+    static void ShowPage(agendas::TfmLCenik& w, int page)
+    {
+        w.TabSet2->setCurrentIndex(page);
+        w.ShowDetailPage(page); // (the accounting page has no tab for a single-entry firm)
+        TKeyDriver::Settle();
+    }
+    void SetUp() override
+    {
+        HiddenParts::SetUp();
+        agendas::TfmLCenik::LastValues() = agendas::TCenikLastValues();
+    }
+    void TearDown() override
+    {
+        agendas::TfmLCenik::LastValues() = agendas::TCenikLastValues();
+        HiddenParts::TearDown();
+    }
+    void Type(const char* edit, const char* text)
+    {
+        keys->Focus(edit);
+        keys->SelectAll();
+        keys->Type(text);
+    }
+};
+
+TEST_F(PriceListPages, TheOpenBuildsOnlyTheFirstPageAndEachTabBuildsItsPageOnce)
+{
+    Firm("P");
+    auto* w = Open<agendas::TfmLCenik>(Kind(), false);
+    ASSERT_TRUE(w);
+    for (const QString& page : Late())
+        EXPECT_TRUE(w->findChild<QWidget*>(page)->findChildren<QWidget*>().isEmpty()) << page.toStdString();
+    EXPECT_TRUE(w->findChild<QWidget*>("fedNakupniCena"));
+    for (const char* late : {"fedJednotka1", "fedMnozstvi", "edCelkem", "fedDatumPocSt", "Obrazek", "fedUcet"})
+        EXPECT_FALSE(w->findChild<QWidget*>(late)) << late;
+    EXPECT_FALSE(w->buNacti);
+
+    keys->Focus("fedNakupniCena");
+    for (int page = 1; page < 6; ++page) {
+        const qsizetype before = w->findChildren<QWidget*>().size();
+        ShowPage(*w, page);
+        EXPECT_GT(w->findChildren<QWidget*>().size(), before) << page;
+        EXPECT_TRUE(w->Pages[page]->isVisible()) << page;
+    }
+    // A page hidden and shown again: nothing made twice.
+    const qsizetype all = w->findChildren<QWidget*>().size();
+    for (int page = 0; page < 6; ++page)
+        ShowPage(*w, page);
+    EXPECT_EQ(w->findChildren<QWidget*>().size(), all);
+    Close(w);
+}
+
+TEST_F(PriceListPages, APageBuiltWhenShownIsTheOneBuiltWithTheWindowAndANewItemStoresTheSame)
+{
+    lib::TClockOverride clock(QDate(2026, 3, 14));
+    struct TCase {
+        const char* type;   // the firm's type at the open
+        const char* change; // and the one it changes to while the pages are hidden
+    };
+    Firm("J");
+    for (const TCase c : {TCase{"J", "P"}, TCase{"P", "J"}}) {
+        SCOPED_TRACE(std::string(c.type) + " then " + c.change);
+        SetType(QLatin1String(c.type));
+        std::string looks[2], order[2], stored[2];
+        for (const bool partsFirst : {false, true}) {
+            agendas::TfmLCenik::LastValues() = agendas::TCenikLastValues();
+            auto* w = Open<agendas::TfmLCenik>(Kind(), partsFirst);
+            ASSERT_TRUE(w);
+            // A new item with values on the pages not shown at the open.
+            keys->Focus("fedPolozkaSkladu");
+            keys->Key(Qt::Key_N, Qt::ControlModifier);
+            ASSERT_EQ(dmL->taCenik().State(), TDataSetState::dsInsert);
+            keys->Type("Z9");
+            Type("fedNazev", "Podlozka");
+            ShowPage(*w, agendas::TfmLCenik::paBaleni);
+            Type("fedJednotka1", "bal");
+            Type("fedMnozstviJ1", "12");
+            ShowPage(*w, agendas::TfmLCenik::paMnozstvi);
+            Type("fedMinMnozstvi", "3");
+            keys->Key(Qt::Key_F9);
+            ASSERT_EQ(dmL->taCenik().State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
+            stored[partsFirst] = OtherValue("SELECT group_concat(Nazev || '|' || ifnull(Jednotka1, '') || '|' ||"
+                                            " ifnull(MnozstviJ1, '') || '|' || ifnull(MinMnozstvi, '') || '|' ||"
+                                            " ifnull(Mnozstvi, '') || '|' || ifnull(Rabat, ''))"
+                                            " FROM %1.LCenik WHERE PolozkaSkladu = 'Z9'")
+                                     .toString()
+                                     .toStdString();
+            ShowPage(*w, agendas::TfmLCenik::paCeny);
+            // The firm's type changed while the other pages are hidden.
+            SetType(QLatin1String(c.change));
+            w->FirmChanged();
+            TKeyDriver::Settle();
+            for (int page = 0; page < 6; ++page)
+                ShowPage(*w, page);
+            ShowPage(*w, agendas::TfmLCenik::paCeny);
+            looks[partsFirst] = Looks(*w, Late()).join('\n').toStdString();
+            order[partsFirst] = TabOrder(*w).join(' ').toStdString();
+            SetType(QLatin1String(c.type));
+            Close(w);
+            Other("DELETE FROM %1.LCenik WHERE PolozkaSkladu = 'Z9'");
+            dmL->taCenik().Refresh();
+        }
+        EXPECT_NE(stored[0].find("Podlozka|bal|12"), std::string::npos) << stored[0];
+        for (const QString& line : QString::fromStdString(looks[0]).split('\n'))
+            if (line.startsWith(QLatin1String("fed"))) {
+                EXPECT_TRUE(line.contains(QLatin1String("suggests=1"))) << line.toStdString();
+                EXPECT_TRUE(line.contains(QLatin1String("menu=1"))) << line.toStdString();
+                // The reserved and ordered quantities are only read.
+                const bool readOnly = line.startsWith(QLatin1String("fedRezervace "))
+                                      || line.startsWith(QLatin1String("fedObjednano "));
+                EXPECT_EQ(line.contains(QLatin1String(" ro=1 ")), readOnly) << line.toStdString();
+            }
+        EXPECT_EQ(looks[0], looks[1]);
+        EXPECT_EQ(order[0], order[1]);
+        EXPECT_EQ(stored[0], stored[1]);
+    }
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
+}
 
 } // namespace
 } // namespace orbela::test
