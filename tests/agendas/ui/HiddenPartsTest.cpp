@@ -9,12 +9,14 @@
 
 #include "InvoiceWindowFixture.h"
 
+#include "agendas/ui/DocumentWindow.h"
 #include "agendas/ui/TfmLCenik.h"
 #include "agendas/ui/TfmLPZ.h"
 #include "agendas/ui/TfmLPokladna.h"
 #include "agendas/ui/TfmLPrijateDokl.h"
 #include "agendas/ui/TfmLVydaneDokl.h"
 #include "lib/ctrls/ui/FDBCheckBox.h"
+#include "lib/ctrls/ui/FScrollBox.h"
 #include "lib/utils/DateUtils.h"
 #include "lib/table/FTable.h"
 #include "shell/forms/Openers.h"
@@ -126,12 +128,13 @@ protected:
             }
         return looks;
     }
-    // The data controls of the window in its tab order.
-    static QStringList TabOrder(QWidget& w)
+    // The data controls of the window in its tab order (only those shown).
+    static QStringList TabOrder(QWidget& w, bool shownOnly = false)
     {
         QStringList order;
         for (QWidget* c = w.nextInFocusChain(); c && c != &w; c = c->nextInFocusChain())
-            if (qobject_cast<lib::TFDBEdit*>(c) || qobject_cast<lib::TFDBCheckBox*>(c))
+            if ((qobject_cast<lib::TFDBEdit*>(c) || qobject_cast<lib::TFDBCheckBox*>(c))
+                && (!shownOnly || c->isVisibleTo(&w)))
                 order << c->objectName();
         return order;
     }
@@ -307,11 +310,14 @@ protected:
             const QString part = parts.value(QLatin1String(kind.className));
             std::string looks[2], order[2];
             for (const bool partsFirst : {false, true}) {
-                auto* w = Open<shell::TfmAbsDb>(kind, partsFirst);
+                auto* w = Open<agendas::TDocumentWindow>(kind, partsFirst);
                 ASSERT_TRUE(w);
                 if (!partsFirst && *type != 'H') {
                     EXPECT_TRUE(w->findChild<QWidget*>(part)->findChildren<QWidget*>().isEmpty());
                 }
+                // (The currency page, shown once, is built.)
+                w->TabSetDPHCizi->setCurrentIndex(1);
+                w->TabSetDPHCizi->setCurrentIndex(0);
                 looks[partsFirst] = Looks(*w, {part}).join('\n').toStdString();
                 order[partsFirst] = TabOrder(*w).join(' ').toStdString();
                 Close(w);
@@ -337,6 +343,73 @@ TEST_F(HouseholdParts, AnotherFirmBuildsNone) { Check("J"); }
 
 TEST_F(HouseholdParts, AHouseholdsIsTheOneBuiltWithTheWindow) { Check("H"); }
 
+
+// The currency page of the cash book and of the receivables shows on its tab:
+// the open makes none of its controls. Built late (also after a change of the
+// firm's options made while it was hidden), it is the one built with the
+// window: the same controls, captions, states and tab order, and the tab takes
+// the focus to the rate as before.
+TEST_F(HouseholdParts, TheCurrencyPageIsBuiltWhenItsTabFirstShowsIt)
+{
+    const std::vector<TWindow> kinds{
+        {"TfmLPokladna", [] { shell::OpenLPokladna(); }, [] { return new agendas::TfmLPokladna(); }},
+        {"TfmLPZ", [] { shell::OpenLPZ(); }, [] { return new agendas::TfmLPZ(); }}};
+    OpenFirm("J");
+    struct TCase {
+        bool currencies, ratio;
+    };
+    for (const TWindow& kind : kinds)
+        for (const TCase c : {TCase{false, false}, TCase{true, true}, TCase{true, false}}) {
+            SCOPED_TRACE(QStringLiteral("%1 currencies=%2 ratio=%3")
+                             .arg(kind.className)
+                             .arg(c.currencies)
+                             .arg(c.ratio)
+                             .toStdString());
+            std::string looks[2], order[2], focus[2];
+            for (const bool partsFirst : {false, true}) {
+                FirmOptions(c.currencies, c.ratio);
+                auto* w = Open<agendas::TDocumentWindow>(kind, partsFirst);
+                ASSERT_TRUE(w);
+                if (!partsFirst) {
+                    EXPECT_TRUE(w->paCiziMeny->findChildren<QWidget*>().isEmpty());
+                    EXPECT_FALSE(w->findChild<QWidget*>("fedKurz"));
+                }
+                // The options changed while the page is hidden, and back.
+                FirmOptions(!c.currencies, !c.ratio);
+                w->FirmChanged();
+                w->ApplyFirmOptions();
+                FirmOptions(c.currencies, c.ratio);
+                w->FirmChanged();
+                w->ApplyFirmOptions();
+                TKeyDriver::Settle();
+                keys->Focus("fedDatumDPH");
+                w->TabSetDPHCizi->setCurrentIndex(1);
+                TKeyDriver::Settle();
+                focus[partsFirst] = Focused().toStdString();
+                looks[partsFirst] = Looks(*w, {QStringLiteral("paCiziMeny")}).join('\n').toStdString();
+                order[partsFirst] = TabOrder(*w, true).join(' ').toStdString();
+                // Back on the VAT page the focus returns to its date.
+                w->TabSetDPHCizi->setCurrentIndex(0);
+                TKeyDriver::Settle();
+                EXPECT_EQ(Focused(), "fedDatumDPH");
+                Close(w);
+            }
+            EXPECT_EQ(focus[0], "fedKurz");
+            const QString rate = c.ratio ? QStringLiteral("caption=Kurz ") : QStringLiteral("caption=Kurz Eura ");
+            EXPECT_NE(looks[0].find(("laKurz orbela::lib::TFLabel shown=1 ")), std::string::npos) << looks[0];
+            if (c.currencies) {
+                EXPECT_NE(looks[0].find(rate.toStdString()), std::string::npos) << looks[0];
+            }
+            for (const QString& line : QString::fromStdString(looks[0]).split('\n'))
+                if (line.startsWith(QLatin1String("fed"))) {
+                    EXPECT_TRUE(line.contains(QLatin1String("enter=1"))) << line.toStdString();
+                    EXPECT_TRUE(line.contains(QLatin1String("menu=1"))) << line.toStdString();
+                }
+            EXPECT_EQ(looks[0], looks[1]);
+            EXPECT_EQ(order[0], order[1]);
+            EXPECT_EQ(focus[0], focus[1]);
+        }
+}
 
 // The price list's detail pages but the first: the open makes none of their
 // controls; each tab builds its page once. Built late, the pages are those
@@ -398,6 +471,26 @@ TEST_F(PriceListPages, TheOpenBuildsOnlyTheFirstPageAndEachTabBuildsItsPageOnce)
     for (int page = 0; page < 6; ++page)
         ShowPage(*w, page);
     EXPECT_EQ(w->findChildren<QWidget*>().size(), all);
+    Close(w);
+}
+
+// One page shows at a time: the first split gives the detail the height of
+// its form with one page, not of the six pages stacked.
+TEST_F(PriceListPages, TheFirstSplitFitsTheFormWithOnePage)
+{
+    Firm("P");
+    auto* w = Open<agendas::TfmLCenik>(Kind(), false);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->ViewMode, shell::vmSplit);
+    const int form = w->ScrollBox1->widget()->sizeHint().height();
+    EXPECT_GE(w->DetailHeight(), form);
+    EXPECT_LE(w->DetailHeight(), form + 16);
+    EXPECT_EQ(w->DefaultSplit, w->DetailHeight());
+    // The tallest page fits the same split.
+    for (int page = 0; page < 6; ++page) {
+        ShowPage(*w, page);
+        EXPECT_LE(w->ScrollBox1->widget()->sizeHint().height(), w->ScrollBox1->viewport()->height()) << page;
+    }
     Close(w);
 }
 
