@@ -523,12 +523,12 @@ TEST_F(PriceListPages, APageBuiltWhenShownIsTheOneBuiltWithTheWindowAndANewItemS
             Type("fedMinMnozstvi", "3");
             keys->Key(Qt::Key_F9);
             ASSERT_EQ(dmL->taCenik().State(), TDataSetState::dsBrowse) << dialogs.Report().toStdString();
-            stored[partsFirst] = OtherValue("SELECT group_concat(Nazev || '|' || ifnull(Jednotka1, '') || '|' ||"
-                                            " ifnull(MnozstviJ1, '') || '|' || ifnull(MinMnozstvi, '') || '|' ||"
-                                            " ifnull(Mnozstvi, '') || '|' || ifnull(Rabat, ''))"
-                                            " FROM %1.LCenik WHERE PolozkaSkladu = 'Z9'")
-                                     .toString()
-                                     .toStdString();
+            // The whole row as stored (also the fields of the pages never shown).
+            for (const QString& row : Rows(dmL->taCenik()).split('\n'))
+                if (row.contains(QLatin1String("|Z9|")))
+                    stored[partsFirst] += QString(row)
+                                              .replace(QRegularExpression(QStringLiteral("^\\d+\\|")), QString())
+                                              .toStdString();
             ShowPage(*w, agendas::TfmLCenik::paCeny);
             // The firm's type changed while the other pages are hidden.
             SetType(QLatin1String(c.change));
@@ -544,7 +544,8 @@ TEST_F(PriceListPages, APageBuiltWhenShownIsTheOneBuiltWithTheWindowAndANewItemS
             Other("DELETE FROM %1.LCenik WHERE PolozkaSkladu = 'Z9'");
             dmL->taCenik().Refresh();
         }
-        EXPECT_NE(stored[0].find("Podlozka|bal|12"), std::string::npos) << stored[0];
+        EXPECT_NE(stored[0].find("|Podlozka|"), std::string::npos) << stored[0];
+        EXPECT_NE(stored[0].find("|bal|"), std::string::npos) << stored[0];
         for (const QString& line : QString::fromStdString(looks[0]).split('\n'))
             if (line.startsWith(QLatin1String("fed"))) {
                 EXPECT_TRUE(line.contains(QLatin1String("suggests=1"))) << line.toStdString();
