@@ -387,6 +387,19 @@ TEST_F(HouseholdParts, TheCurrencyPageIsBuiltWhenItsTabFirstShowsIt)
                 TKeyDriver::Settle();
                 focus[partsFirst] = Focused().toStdString();
                 looks[partsFirst] = Looks(*w, {QStringLiteral("paCiziMeny")}).join('\n').toStdString();
+                // Where the page and the label over it stand.
+                for (QWidget* c : {static_cast<QWidget*>(w->laDPH), w->paCiziMeny, w->paDPH}) {
+                    const QRect r(c->mapTo(w, QPoint()), c->size());
+                    looks[partsFirst] += QStringLiteral("\n%1 shown=%2 caption=%3 at %4,%5 %6x%7")
+                                             .arg(c->objectName())
+                                             .arg(c->isVisibleTo(w))
+                                             .arg(c == w->laDPH ? w->laDPH->Caption() : QString())
+                                             .arg(r.x())
+                                             .arg(r.y())
+                                             .arg(r.width())
+                                             .arg(r.height())
+                                             .toStdString();
+                }
                 order[partsFirst] = TabOrder(*w, true).join(' ').toStdString();
                 // Back on the VAT page the focus returns to its date.
                 w->TabSetDPHCizi->setCurrentIndex(0);
