@@ -1,10 +1,10 @@
-// The parts of a window that its first paint does not show (an invoice's
-// currency page, the issued invoice's recipient, the price list's detail
-// pages but the first) are built when first shown:
-// the open makes none of their widgets. Built late, a part is what it would
-// have been built with the window: the same controls with the same values,
-// states, hints, menus and tab order, also after a firm change made while it
-// was hidden; and a new invoice with an item stores the same rows whether the
+// The parts of a window that its first paint does not show (the currency
+// page of an invoice, of the cash book and of the receivables, the issued
+// invoice's recipient, the price list's detail pages but the first) are built
+// when first shown: the open makes none of their widgets. Built late, a part
+// is what it would have been built with the window: the same controls with the
+// same values, states, hints, menus and tab order, also after a firm change
+// made while it was hidden; and a new record stores the same row whether the
 // parts were ever shown or not.
 
 #include "InvoiceWindowFixture.h"
