@@ -10,6 +10,7 @@
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DataSet.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QApplication>
 #include <QGroupBox>
