@@ -13,11 +13,13 @@
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DataSet.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QApplication>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 namespace orbela::agendas {
 
@@ -36,7 +38,8 @@ TDetailRows& TDocumentWindow::AddRows(QWidget& panel, db::TDataSource& source, c
     return *rows_.back();
 }
 
-TDetailRows& TDocumentWindow::BuildVatPage(QWidget* parent, QVBoxLayout* column, db::TDataSource& source)
+void TDocumentWindow::BuildVatPage(QWidget* parent, QVBoxLayout* column, db::TDataSource& source,
+                                   std::function<void(TDetailRows&)> currency)
 {
     TabSetDPHCizi = new QTabBar(parent);
     TabSetDPHCizi->setObjectName(QStringLiteral("TabSetDPHCizi"));
@@ -56,8 +59,14 @@ TDetailRows& TDocumentWindow::BuildVatPage(QWidget* parent, QVBoxLayout* column,
     d.Row(QStringLiteral("Základ, DPH"), {QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("CaOznDPHs")});
     d.Row(QStringLiteral("Bez daně"), {QStringLiteral("BezDane"), QStringLiteral("CaOznDPH0")});
     d.Row(QStringLiteral("Celkem"), {QStringLiteral("CaCelkemV")})->setObjectName(QStringLiteral("laCelkem"));
-    paCiziMeny = DetailPart(parent, "paCiziMeny", column);
-    return AddRows(*paCiziMeny, source);
+    // The currency page shows on its tab: its rows take their place among
+    // the window's rows now (the order the edits are searched in), their
+    // controls when the page is first shown.
+    const size_t index = rows_.size();
+    paCiziMeny = AddLazyPart(parent, "paCiziMeny",
+                             [this, index, fill = std::move(currency)](QWidget&) { fill(*rows_[index]); });
+    column->addWidget(paCiziMeny);
+    AddRows(*paCiziMeny, source);
 }
 
 void TDocumentWindow::WireEdits(const QStringList& suggested)

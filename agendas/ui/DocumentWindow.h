@@ -74,9 +74,10 @@ protected:
     // The rows of a panel of the window (household edits with the suffix "H").
     TDetailRows& AddRows(QWidget& panel, db::TDataSource& source, const QString& suffix = {});
     // The tab set, the label "laDPH" and the VAT page with its rows into the
-    // column; the currency page ("paCiziMeny") is made empty for the window's
-    // own rows (answered).
-    TDetailRows& BuildVatPage(QWidget* parent, QVBoxLayout* column, db::TDataSource& source);
+    // column; the currency page ("paCiziMeny") with the window's own rows
+    // (currency fills them), built when the page is first shown.
+    void BuildVatPage(QWidget* parent, QVBoxLayout* column, db::TDataSource& source,
+                      std::function<void(TDetailRows&)> currency);
     // After the panels: the suggestion on the grid and on the edits of these
     // fields, the window's Enter choices, completion on "Text", the tab set.
     void WireEdits(const QStringList& suggested);

@@ -10,6 +10,7 @@
 #include "lib/utils/UtilsErrors.h"
 #include "platform/db/DataSet.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -73,82 +74,20 @@ TfmLCenik::TfmLCenik(QWidget* parent) : TfmLAbsD(parent)
     auto* pagesLayout = new QVBoxLayout(pages);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages);
+    // The page the window opens with is built with it; the others when
+    // first shown.
     static const char* const kPageNames[kCenikPageCount] = {"paCeny", "paBaleni", "paMnozstvi",
                                                             "paPS",   "paObrazek", "paUctovani"};
     for (int i = 0; i < kCenikPageCount; ++i) {
-        Pages[i] = new QWidget(pages);
-        Pages[i]->setObjectName(QLatin1String(kPageNames[i]));
-        pagesLayout->addWidget(Pages[i]);
-        if (i != paObrazek)
-            pages_[i] = std::make_unique<TDetailRows>(*Pages[i], source);
-    }
-    TDetailRows& c = *pages_[paCeny];
-    c.Row(QStringLiteral("Nák&upní"), {QStringLiteral("NakupniCena"), QStringLiteral("SazbaDPHn")});
-    c.Row(QStringLiteral("P&rodejní"), {QStringLiteral("ProdejniCena"), QStringLiteral("SazbaDPHp")});
-    c.Row(QStringLiteral("MC"), {QStringLiteral("MC")});
-    c.NextColumn();
-    c.Row(QStringLiteral("Marže"), {QStringLiteral("Marze")});
-    c.Row(QStringLiteral("Přirážka"), {QStringLiteral("Prirazka")});
-    c.Row(QStringLiteral("Rabat"), {QStringLiteral("Rabat")});
-    TDetailRows& b = *pages_[paBaleni];
-    b.Row(QStringLiteral("1."), {QStringLiteral("Jednotka1"), QStringLiteral("MnozstviJ1")});
-    b.Row(QStringLiteral("2."), {QStringLiteral("Jednotka2"), QStringLiteral("MnozstviJ2")});
-    b.NextColumn();
-    b.Row(QStringLiteral("Hmotnost"), {QStringLiteral("HmotnostKg")});
-    b.Row(QStringLiteral("Záruka"), {QStringLiteral("ObvyklaZaruka")});
-    b.Row(QStringLiteral("Obal"), {QStringLiteral("KodObalu")});
-    TDetailRows& m = *pages_[paMnozstvi];
-    m.Row(QStringLiteral("Množ."), {QStringLiteral("Mnozstvi")});
-    m.Row(QStringLiteral("J.cena"), {QStringLiteral("SkladovaCena")});
-    m.Row(QStringLiteral("Rez."), {QStringLiteral("Rezervace")}, true);
-    m.NextColumn();
-    m.Row(QStringLiteral("Obj."), {QStringLiteral("Objednano")}, true);
-    m.Row(QStringLiteral("Min."), {QStringLiteral("MinMnozstvi")});
-    m.Row(QStringLiteral("Max."), {QStringLiteral("MaxMnozstvi")});
-    TDetailRows& s = *pages_[paPS];
-    s.Row(QStringLiteral("Poč.st."),
-          {QStringLiteral("DatumPocSt"), QStringLiteral("MnozstviPocSt"), QStringLiteral("CenaPocSt")});
-    s.Row(QStringLiteral("Nákup"), {QStringLiteral("DatPosNakupu"), QStringLiteral("PosNakcena")});
-    s.Row(QStringLiteral("Prodej"), {QStringLiteral("DatPosProdeje"), QStringLiteral("PosProdCena")});
-    for (int i = 3; i < 7; ++i)
-        s.Edits[i]->setStyleSheet(QStringLiteral("background-color: #e0e0e0"));
-    TDetailRows& u = *pages_[paUctovani];
-    u.Row(QStringLiteral("Posl.úč."),
-          {QStringLiteral("PDatumU"), QStringLiteral("PMnozstviU"), QStringLiteral("PSkladovaCenaU")});
-    u.Row(QStringLiteral("Účet"), {QStringLiteral("Ucet")});
-
-    // The boxes bound to no field, and the picture page whose buttons have
-    // nothing to do yet.
-    auto addBeside = [](TDetailRows& rows, const QString& field, QLineEdit* box) {
-        for (lib::TFDBEdit* e : rows.Edits) {
-            QLayout* grid = e->DataField() == field ? e->parentWidget()->layout() : nullptr;
-            for (int i = 0; grid && i < grid->count(); ++i)
-                if (auto* line = qobject_cast<QBoxLayout*>(grid->itemAt(i)->layout()); line && line->indexOf(e) >= 0) {
-                    line->addWidget(box);
-                    return;
-                }
+        if (i == paCeny) {
+            Pages[i] = new QWidget(pages);
+            Pages[i]->setObjectName(QLatin1String(kPageNames[i]));
+            BuildPage(i, *Pages[i]);
+        } else {
+            Pages[i] = AddLazyPart(pages, kPageNames[i], [this, i](QWidget& page) { BuildPage(i, page); });
         }
-    };
-    addBeside(b, QStringLiteral("KodObalu"), UnboundBox(Pages[paBaleni], QStringLiteral("edObal")));
-    addBeside(m, QStringLiteral("SkladovaCena"), UnboundBox(Pages[paMnozstvi], QStringLiteral("edCelkem")));
-    auto* picture = new QHBoxLayout(Pages[paObrazek]);
-    Obrazek = new QLabel(Pages[paObrazek]);
-    Obrazek->setObjectName(QStringLiteral("Obrazek"));
-    Obrazek->setFrameShape(QFrame::Box);
-    Obrazek->setMinimumSize(120, 60);
-    Obrazek->setFocusPolicy(Qt::StrongFocus);
-    buNacti = new QPushButton(QStringLiteral("Na&čti"), Pages[paObrazek]);
-    buNacti->setObjectName(QStringLiteral("buNacti"));
-    buZobraz = new QPushButton(QStringLiteral("&Zobraz"), Pages[paObrazek]);
-    buZobraz->setObjectName(QStringLiteral("buZobraz"));
-    buNacti->setEnabled(false);
-    buZobraz->setEnabled(false);
-    picture->addWidget(Obrazek, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(buNacti);
-    buttons->addWidget(buZobraz);
-    buttons->addStretch(1);
-    picture->addLayout(buttons);
+        pagesLayout->addWidget(Pages[i]);
+    }
 
     TabSet2 = new QTabBar(content);
     TabSet2->setObjectName(QStringLiteral("TabSet2"));
@@ -178,13 +117,102 @@ TfmLCenik::TfmLCenik(QWidget* parent) : TfmLAbsD(parent)
     TabSet1->show();
     connect(TabSet1, &QTabBar::currentChanged, this, [this](int tab) { TabSet1Change(tab); });
 
-    auto suggest = [this](db::TDataSet& ds, db::TField& f) { CenikDefaultValue(ds, f); };
-    FDBGrid1->OnDefaultValue = suggest;
-    for (TDetailRows* rows : {polozka_.get(), pages_[0].get(), pages_[1].get(), pages_[2].get(), pages_[3].get(),
-                              pages_[5].get()})
-        for (lib::TFDBEdit* e : rows->Edits)
-            e->OnDefaultValue = suggest;
+    FDBGrid1->OnDefaultValue = Suggestion();
+    for (lib::TFDBEdit* e : polozka_->Edits)
+        e->OnDefaultValue = Suggestion();
     ShowDetailPage(paCeny);
+}
+
+std::function<void(db::TDataSet&, db::TField&)> TfmLCenik::Suggestion()
+{
+    return [this](db::TDataSet& ds, db::TField& f) { CenikDefaultValue(ds, f); };
+}
+
+void TfmLCenik::BuildPage(int page, QWidget& panel)
+{
+    db::TDataSource& source = LedgerModule().DataSource(QStringLiteral("Cenik"));
+    if (page == paObrazek) {
+        // The picture page, whose buttons have nothing to do yet.
+        auto* picture = new QHBoxLayout(&panel);
+        Obrazek = new QLabel(&panel);
+        Obrazek->setObjectName(QStringLiteral("Obrazek"));
+        Obrazek->setFrameShape(QFrame::Box);
+        Obrazek->setMinimumSize(120, 60);
+        Obrazek->setFocusPolicy(Qt::StrongFocus);
+        buNacti = new QPushButton(QStringLiteral("Na&čti"), &panel);
+        buNacti->setObjectName(QStringLiteral("buNacti"));
+        buZobraz = new QPushButton(QStringLiteral("&Zobraz"), &panel);
+        buZobraz->setObjectName(QStringLiteral("buZobraz"));
+        buNacti->setEnabled(false);
+        buZobraz->setEnabled(false);
+        picture->addWidget(Obrazek, 1);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(buNacti);
+        buttons->addWidget(buZobraz);
+        buttons->addStretch(1);
+        picture->addLayout(buttons);
+        return;
+    }
+    pages_[page] = std::make_unique<TDetailRows>(panel, source);
+    TDetailRows& r = *pages_[page];
+    // A box beside the edits that is bound to no field.
+    auto addBeside = [&r](const QString& field, QLineEdit* box) {
+        for (lib::TFDBEdit* e : r.Edits) {
+            QLayout* grid = e->DataField() == field ? e->parentWidget()->layout() : nullptr;
+            for (int i = 0; grid && i < grid->count(); ++i)
+                if (auto* line = qobject_cast<QBoxLayout*>(grid->itemAt(i)->layout()); line && line->indexOf(e) >= 0) {
+                    line->addWidget(box);
+                    return;
+                }
+        }
+    };
+    switch (page) {
+    case paCeny:
+        r.Row(QStringLiteral("Nák&upní"), {QStringLiteral("NakupniCena"), QStringLiteral("SazbaDPHn")});
+        r.Row(QStringLiteral("P&rodejní"), {QStringLiteral("ProdejniCena"), QStringLiteral("SazbaDPHp")});
+        r.Row(QStringLiteral("MC"), {QStringLiteral("MC")});
+        r.NextColumn();
+        r.Row(QStringLiteral("Marže"), {QStringLiteral("Marze")});
+        r.Row(QStringLiteral("Přirážka"), {QStringLiteral("Prirazka")});
+        r.Row(QStringLiteral("Rabat"), {QStringLiteral("Rabat")});
+        break;
+    case paBaleni:
+        r.Row(QStringLiteral("1."), {QStringLiteral("Jednotka1"), QStringLiteral("MnozstviJ1")});
+        r.Row(QStringLiteral("2."), {QStringLiteral("Jednotka2"), QStringLiteral("MnozstviJ2")});
+        r.NextColumn();
+        r.Row(QStringLiteral("Hmotnost"), {QStringLiteral("HmotnostKg")});
+        r.Row(QStringLiteral("Záruka"), {QStringLiteral("ObvyklaZaruka")});
+        r.Row(QStringLiteral("Obal"), {QStringLiteral("KodObalu")});
+        addBeside(QStringLiteral("KodObalu"), UnboundBox(&panel, QStringLiteral("edObal")));
+        break;
+    case paMnozstvi:
+        r.Row(QStringLiteral("Množ."), {QStringLiteral("Mnozstvi")});
+        r.Row(QStringLiteral("J.cena"), {QStringLiteral("SkladovaCena")});
+        r.Row(QStringLiteral("Rez."), {QStringLiteral("Rezervace")}, true);
+        r.NextColumn();
+        r.Row(QStringLiteral("Obj."), {QStringLiteral("Objednano")}, true);
+        r.Row(QStringLiteral("Min."), {QStringLiteral("MinMnozstvi")});
+        r.Row(QStringLiteral("Max."), {QStringLiteral("MaxMnozstvi")});
+        addBeside(QStringLiteral("SkladovaCena"), UnboundBox(&panel, QStringLiteral("edCelkem")));
+        break;
+    case paPS:
+        r.Row(QStringLiteral("Poč.st."),
+              {QStringLiteral("DatumPocSt"), QStringLiteral("MnozstviPocSt"), QStringLiteral("CenaPocSt")});
+        r.Row(QStringLiteral("Nákup"), {QStringLiteral("DatPosNakupu"), QStringLiteral("PosNakcena")});
+        r.Row(QStringLiteral("Prodej"), {QStringLiteral("DatPosProdeje"), QStringLiteral("PosProdCena")});
+        for (int i = 3; i < 7; ++i)
+            r.Edits[i]->setStyleSheet(QStringLiteral("background-color: #e0e0e0"));
+        break;
+    case paUctovani:
+        r.Row(QStringLiteral("Posl.úč."),
+              {QStringLiteral("PDatumU"), QStringLiteral("PMnozstviU"), QStringLiteral("PSkladovaCenaU")});
+        r.Row(QStringLiteral("Účet"), {QStringLiteral("Ucet")});
+        break;
+    default:
+        break;
+    }
+    for (lib::TFDBEdit* e : r.Edits)
+        e->OnDefaultValue = Suggestion();
 }
 
 TfmLCenik::~TfmLCenik() = default;
@@ -308,9 +336,10 @@ QWidget* TfmLCenik::DetailControlFor(db::TField* field) const
 {
     if (!field)
         return polozka_->ControlFor(nullptr);
+    // (A page not built yet has no control to show.)
     for (const TDetailRows* rows : {polozka_.get(), pages_[0].get(), pages_[1].get(), pages_[2].get(),
                                     pages_[3].get(), pages_[5].get()})
-        for (lib::TFDBEdit* e : rows->Edits)
+        for (lib::TFDBEdit* e : rows ? rows->Edits : QList<lib::TFDBEdit*>())
             if (e->Field() == field)
                 return e;
     return nullptr;

@@ -10,6 +10,7 @@
 #include "shell/ui/AgendaBases.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -34,9 +35,10 @@ public:
     std::array<QWidget*, kCenikPageCount> Pages{};
     QTabBar* TabSet2;
     lib::TFDBGrid* FDBGrid2;
-    QLabel* Obrazek;
-    QPushButton* buNacti;
-    QPushButton* buZobraz;
+    // The picture page's controls (built with the page: nullptr before).
+    QLabel* Obrazek = nullptr;
+    QPushButton* buNacti = nullptr;
+    QPushButton* buZobraz = nullptr;
 
     // The last values, one set for the program run.
     static TCenikLastValues& LastValues();
@@ -62,6 +64,11 @@ public:
 
 private:
     void TabSet1Change(int tab);
+    // The page's controls on its panel (the pages not shown at the open are
+    // built when first shown).
+    void BuildPage(int page, QWidget& panel);
+    // The suggestion for the grid's and the edits' fields.
+    std::function<void(db::TDataSet&, db::TField&)> Suggestion();
     QWidget* FirstControlOf(int page) const;
     std::unique_ptr<TDetailRows> polozka_;
     std::array<std::unique_ptr<TDetailRows>, kCenikPageCount> pages_;

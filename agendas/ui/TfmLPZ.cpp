@@ -111,13 +111,14 @@ void TfmLPZ::BuildFirmPanel(db::TDataSource& source)
     partner->addStretch(1);
 
     QVBoxLayout* amounts = DetailColumn(row);
-    TDetailRows& m = BuildVatPage(paPZ, amounts, source);
-    // The total's label on the VAT page is "laCelkem".
-    m.Row(QStringLiteral("Částka"), {QStringLiteral("Celkem")})->setObjectName(QStringLiteral("laCelkemMena"));
-    m.Row(QStringLiteral("Měna"), {QStringLiteral("Mena")});
-    m.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
-    m.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
-    m.Row(QStringLiteral("Uhrazeno"), {QStringLiteral("Uhrazeno")});
+    BuildVatPage(paPZ, amounts, source, [](TDetailRows& m) {
+        // The total's label on the VAT page is "laCelkem".
+        m.Row(QStringLiteral("Částka"), {QStringLiteral("Celkem")})->setObjectName(QStringLiteral("laCelkemMena"));
+        m.Row(QStringLiteral("Měna"), {QStringLiteral("Mena")});
+        m.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
+        m.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
+        m.Row(QStringLiteral("Uhrazeno"), {QStringLiteral("Uhrazeno")});
+    });
     TDetailRows& c = AddRows(*DetailPart(paPZ, "paCastka", amounts), source);
     c.Row(QStringLiteral("&Částka"), {QStringLiteral("CelkemVlastni")})->setObjectName(QStringLiteral("laCastkaVlastni"));
     c.Row(QStringLiteral("Uhrazeno"), {QStringLiteral("UhrazVlastni")});

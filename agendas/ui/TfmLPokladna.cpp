@@ -101,11 +101,12 @@ void TfmLPokladna::BuildDocumentPanel(db::TDataSource& source)
     left->addStretch(1);
 
     QVBoxLayout* middle = DetailColumn(row);
-    TDetailRows& m = BuildVatPage(paDoklad, middle, source);
-    m.Row(QStringLiteral("Měna"), {QStringLiteral("CaMena")});
-    m.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
-    m.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
-    m.Row(QStringLiteral("&Částka"), {QStringLiteral("CastkaVlastni")});
+    BuildVatPage(paDoklad, middle, source, [](TDetailRows& m) {
+        m.Row(QStringLiteral("Měna"), {QStringLiteral("CaMena")});
+        m.Row(QStringLiteral("Kurz Eura"), {QStringLiteral("Kurz")});
+        m.Row(QStringLiteral("Množství"), {QStringLiteral("KurzMn")});
+        m.Row(QStringLiteral("&Částka"), {QStringLiteral("CastkaVlastni")});
+    });
     middle->addStretch(1);
 
     QVBoxLayout* right = DetailColumn(row);

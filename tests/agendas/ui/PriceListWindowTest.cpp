@@ -76,8 +76,12 @@ TEST_F(PriceListWindow, ANewItemIsOfferedTheLastUnitAndDiscountAlsoAfterARestart
     EXPECT_EQ(w->twNavig->currentItem()->text(0), "00000 Hlavní sklad");
     EXPECT_TRUE(w->FDBGrid1->isVisible());
     EXPECT_FALSE(w->FDBGrid2->isVisible());
+    // The picture page's buttons have nothing to do yet.
+    w->ShowDetailPage(TfmLCenik::paObrazek);
+    ASSERT_TRUE(w->buNacti && w->buZobraz);
     EXPECT_FALSE(w->buNacti->isEnabled());
     EXPECT_FALSE(w->buZobraz->isEnabled());
+    w->ShowDetailPage(TfmLCenik::paCeny);
 
     keys->Focus("fedPolozkaSkladu");
     keys->Key(Qt::Key_N, Qt::ControlModifier);
