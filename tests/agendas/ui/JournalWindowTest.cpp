@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <optional>
+
 namespace orbela::test {
 namespace {
 
@@ -37,6 +40,29 @@ protected:
         denik.FieldByName("Druh").SetAsString("TR");
         denik.FieldByName("Celkem").SetAsFloat(5);
     }
+    // The statements counting the journal's rows, from its start to its end.
+    class TCounts {
+    public:
+        TCounts(db::TSession& session, const QString& table) : session_(session), table_(table)
+        {
+            sqlite3_trace_v2(
+                session_.Handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* context, void*, void* sql) {
+                    auto* self = static_cast<TCounts*>(context);
+                    const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+                    if (text.contains(QLatin1String("count("), Qt::CaseInsensitive) && text.contains(self->table_))
+                        self->seen << text;
+                    return 0;
+                },
+                this);
+        }
+        ~TCounts() { sqlite3_trace_v2(session_.Handle(), 0, nullptr, nullptr); }
+        QStringList seen;
+
+    private:
+        db::TSession& session_;
+        QString table_;
+    };
     TfmCDenik* OpenByKeys()
     {
         keys->Key(Qt::Key_D, Qt::ControlModifier);
@@ -188,27 +214,17 @@ TEST_F(JournalWindow, ClosingItCountsNoneOfTheJournalsRows)
     EXPECT_EQ(w->StatusBar1->Text(0), "Vše 2");
 
     lib::TFTable& denik = dmC->taDenik();
-    struct TSeen {
-        QString table;
-        QStringList counts;
-    } seen{ledger::StoredTableName(denik), {}};
-    sqlite3_trace_v2(
-        session->Handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void* context, void*, void* sql) {
-            auto* s = static_cast<TSeen*>(context);
-            const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-            if (text.contains(QLatin1String("count("), Qt::CaseInsensitive) && text.contains(s->table))
-                s->counts << text;
-            return 0;
-        },
-        &seen);
-    w->Close();
-    TKeyDriver::Settle();
-    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+    QStringList counts;
+    {
+        const TCounts seen(*session, ledger::StoredTableName(denik));
+        w->Close();
+        TKeyDriver::Settle();
+        counts = seen.seen;
+    }
 
     EXPECT_FALSE(Window<TfmCDenik>("TfmCDenik"));
     EXPECT_EQ(denik.MasterSource(), nullptr);
-    EXPECT_TRUE(seen.counts.isEmpty()) << seen.counts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(counts.isEmpty()) << counts.join(QLatin1Char('\n')).toStdString();
     // The journal itself still counts all of its rows when asked.
     EXPECT_EQ(denik.RecordCount(), 3);
 }
@@ -222,29 +238,19 @@ TEST_F(JournalWindow, ReopenedOnTheSameSeriesItCountsItsRowsAgainOnlyWhenTheyCha
     OpenFirm("J");
     Books();
     lib::TFTable& denik = dmC->taDenik();
-    struct TSeen {
-        QString table;
-        int counts = 0;
-    } seen{ledger::StoredTableName(denik), 0};
+    const QString table = ledger::StoredTableName(denik);
+    int counts = 0;
     auto open = [&](int node = -1) {
-        seen.counts = 0;
-        sqlite3_trace_v2(
-            session->Handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* context, void*, void* sql) {
-                auto* s = static_cast<TSeen*>(context);
-                const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-                if (text.contains(QLatin1String("count("), Qt::CaseInsensitive) && text.contains(s->table))
-                    ++s->counts;
-                return 0;
-            },
-            &seen);
+        std::optional<TCounts> seen;
+        seen.emplace(*session, table);
         EXPECT_FALSE(shell::OpenCDenik());
         auto* w = Window<TfmCDenik>("TfmCDenik");
         if (w && node >= 0) {
             EXPECT_TRUE(Tree(w).Select(node));
         }
         TKeyDriver::Settle();
-        sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+        counts = int(seen->seen.size());
+        seen.reset();
         const QString status = w ? w->StatusBar1->Text(0) : QString();
         if (w)
             w->Close();
@@ -253,7 +259,7 @@ TEST_F(JournalWindow, ReopenedOnTheSameSeriesItCountsItsRowsAgainOnlyWhenTheyCha
     };
     EXPECT_EQ(open(5), "Vše 2"); // "p"
     EXPECT_EQ(open(), "Vše 2");
-    EXPECT_EQ(seen.counts, 0) << "the same series, its rows unchanged";
+    EXPECT_EQ(counts, 0) << "the same series, its rows unchanged";
 
     struct TCase {
         const char* what;
@@ -267,22 +273,22 @@ TEST_F(JournalWindow, ReopenedOnTheSameSeriesItCountsItsRowsAgainOnlyWhenTheyCha
              station.ExecSQL(QStringLiteral("INSERT INTO \"%1\".%2(DoklRada, DoklCislo, Klic, Doklad, Datum, Agenda, "
                                             "Druh, SmerPlatby, Sloupec, Celkem) VALUES ('p', '0007', 0, 'p0007', "
                                             "'2026-03-02', 'P', 'TR', 'P', 'PR', 5)")
-                                 .arg(books.EnsureAttached(), seen.table.section(QLatin1Char('.'), 1)));
+                                 .arg(books.EnsureAttached(), table.section(QLatin1Char('.'), 1)));
          }, "Vše 3"},
         {"the program's own row", [&] { JournalRow("p", "0008", "P", "TR", 6); }, "Vše 4"},
         {"a row of another series moved into it",
-         [&] { session->ExecSQL(QStringLiteral("UPDATE %1 SET DoklRada = 'p', DoklCislo = '0009' WHERE DoklRada = 'b'").arg(seen.table)); },
+         [&] { session->ExecSQL(QStringLiteral("UPDATE %1 SET DoklRada = 'p', DoklCislo = '0009' WHERE DoklRada = 'b'").arg(table)); },
          "Vše 5"},
     };
     for (const TCase& c : cases) {
         c.change();
         EXPECT_EQ(open(), c.status) << c.what;
-        EXPECT_EQ(seen.counts, 1) << c.what;
+        EXPECT_EQ(counts, 1) << c.what;
     }
     // Another series is counted; back on the first, its count is still known.
     EXPECT_EQ(open(3), "Vše 0"); // "d"
     EXPECT_EQ(open(5), "Vše 5");
-    EXPECT_EQ(seen.counts, 0);
+    EXPECT_EQ(counts, 0);
 }
 
 } // namespace
