@@ -287,13 +287,19 @@ void TdmLsys::DeleteWhere(int type, const QString& formClass, lib::TFTable* tabl
         part("Typ", type);
     if (bookmark)
         part("Bookmark", *bookmark);
-    QString sql = QStringLiteral("DELETE FROM %1").arg(taMsg_->QualifiedName());
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     taMsg_->DisableControls();
     try {
         taMsg_->CheckBrowseMode();
-        Session().ExecSQL(sql, params);
+        // Most closes find no message: then nothing is written, and what the
+        // program keeps of the firm's files (counts, screens of rows) stands.
+        db::TStmt any(Session(), QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1").arg(taMsg_->QualifiedName(), condition));
+        any.BindAll(params);
+        if (!any.Step()) {
+            taMsg_->EnableControls();
+            return;
+        }
+        Session().ExecSQL(QStringLiteral("DELETE FROM %1%2").arg(taMsg_->QualifiedName(), condition), params);
         // A deletion that found no message leaves the table and its view as
         // they were (every window's close asks for one).
         if (sqlite3_changes(Session().Handle()) > 0) {

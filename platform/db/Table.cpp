@@ -654,6 +654,7 @@ void TTable::InternalOpen()
 void TTable::InternalClose()
 {
     InternalRefresh();
+    rangeCounts_.clear();
     DropKeySetsOf(session_, where_);
     if (packSource_) {
         packSource_->Fetch = nullptr; // pages kept elsewhere no longer reach this table
@@ -1209,6 +1210,30 @@ qint64 TTable::CursorCount()
     const TStamp stamp = CurrentStamp();
     if (countCache_ && countStamp_ == stamp)
         return *countCache_;
+    // A range counted before, its file and table unchanged since (by this
+    // connection or another): its count stands. Not kept while this connection
+    // writes the file: what it reads then may still be rolled back.
+    const std::optional<TDatabase::TContentStamp> content = Db().ContentStamp();
+    const auto sameParams = [this](const QVariantList& params) {
+        if (params.size() != whereParams_.size())
+            return false;
+        for (qsizetype i = 0; i < params.size(); ++i)
+            if (params[i].typeId() != whereParams_[i].typeId() || params[i] != whereParams_[i])
+                return false;
+        return true;
+    };
+    auto known = std::find_if(rangeCounts_.begin(), rangeCounts_.end(), [&](const TRangeCount& c) {
+        return c.Where == where_ && sameParams(c.Params);
+    });
+    if (known != rangeCounts_.end()) {
+        if (content && known->Stamp == stamp && known->Content == *content) {
+            countCache_ = known->Count;
+            countStamp_ = stamp;
+            std::rotate(rangeCounts_.begin(), known, known + 1);
+            return *countCache_;
+        }
+        rangeCounts_.erase(known);
+    }
     // Without a condition SQLite counts the table's pages instead of stepping
     // through its rows.
     TStmt st(session_, where_ == QLatin1String("1")
@@ -1219,6 +1244,12 @@ qint64 TTable::CursorCount()
     countCache_ = st.Int64(0);
     countStamp_ = stamp;
     lastVmSteps_ = st.VmSteps();
+    if (content) {
+        constexpr size_t kRangeCounts = 8;
+        rangeCounts_.insert(rangeCounts_.begin(), {where_, whereParams_, stamp, *content, *countCache_});
+        if (rangeCounts_.size() > kRangeCounts)
+            rangeCounts_.pop_back();
+    }
     return *countCache_;
 }
 

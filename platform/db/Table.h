@@ -27,10 +27,12 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/FilterCompiler.h"
+#include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace orbela::db {
 
@@ -267,6 +269,17 @@ private:
     int pageGrowth_ = 0;
     std::optional<qint64> countCache_;
     TStamp countStamp_;
+    // The counts of the ranges shown lately, the present one first (a series
+    // window shows one series of a few, and the same one again at its next
+    // open), each with the stamps it was read under. Forgotten at the close.
+    struct TRangeCount {
+        QString Where;
+        QVariantList Params;
+        TStamp Stamp;
+        TDatabase::TContentStamp Content;
+        qint64 Count = 0;
+    };
+    std::vector<TRangeCount> rangeCounts_;
     std::vector<qint64> posIndex_;
     bool posValid_ = false;
     // The position index by bookmark, built on first use after it.

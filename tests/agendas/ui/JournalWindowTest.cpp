@@ -1,6 +1,7 @@
 // The journal window driven by keys: opened by Ctrl+D, a series chosen in
 // its tree, a row typed and saved; a household's read-only journal; the
-// rules seeing the window's series while it is open and no window after.
+// rules seeing the window's series while it is open and no window after; a
+// reopening on the same series counting its rows again only when they changed.
 
 #include "AgendaWindowFixture.h"
 
@@ -9,6 +10,9 @@
 #include "shell/forms/Openers.h"
 
 #include <sqlite3.h>
+
+#include <functional>
+#include <optional>
 
 namespace orbela::test {
 namespace {
@@ -36,6 +40,29 @@ protected:
         denik.FieldByName("Druh").SetAsString("TR");
         denik.FieldByName("Celkem").SetAsFloat(5);
     }
+    // The statements counting the journal's rows, from its start to its end.
+    class TCounts {
+    public:
+        TCounts(db::TSession& session, const QString& table) : session_(session), table_(table)
+        {
+            sqlite3_trace_v2(
+                session_.Handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* context, void*, void* sql) {
+                    auto* self = static_cast<TCounts*>(context);
+                    const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+                    if (text.contains(QLatin1String("count("), Qt::CaseInsensitive) && text.contains(self->table_))
+                        self->seen << text;
+                    return 0;
+                },
+                this);
+        }
+        ~TCounts() { sqlite3_trace_v2(session_.Handle(), 0, nullptr, nullptr); }
+        QStringList seen;
+
+    private:
+        db::TSession& session_;
+        QString table_;
+    };
     TfmCDenik* OpenByKeys()
     {
         keys->Key(Qt::Key_D, Qt::ControlModifier);
@@ -187,29 +214,81 @@ TEST_F(JournalWindow, ClosingItCountsNoneOfTheJournalsRows)
     EXPECT_EQ(w->StatusBar1->Text(0), "Vše 2");
 
     lib::TFTable& denik = dmC->taDenik();
-    struct TSeen {
-        QString table;
-        QStringList counts;
-    } seen{ledger::StoredTableName(denik), {}};
-    sqlite3_trace_v2(
-        session->Handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void* context, void*, void* sql) {
-            auto* s = static_cast<TSeen*>(context);
-            const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-            if (text.contains(QLatin1String("count("), Qt::CaseInsensitive) && text.contains(s->table))
-                s->counts << text;
-            return 0;
-        },
-        &seen);
-    w->Close();
-    TKeyDriver::Settle();
-    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+    QStringList counts;
+    {
+        const TCounts seen(*session, ledger::StoredTableName(denik));
+        w->Close();
+        TKeyDriver::Settle();
+        counts = seen.seen;
+    }
 
     EXPECT_FALSE(Window<TfmCDenik>("TfmCDenik"));
     EXPECT_EQ(denik.MasterSource(), nullptr);
-    EXPECT_TRUE(seen.counts.isEmpty()) << seen.counts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(counts.isEmpty()) << counts.join(QLatin1Char('\n')).toStdString();
     // The journal itself still counts all of its rows when asked.
     EXPECT_EQ(denik.RecordCount(), 3);
+}
+
+// The count of a series' rows is read once while the rows stay as they were:
+// reopening the window on the same series shows it without counting again; a
+// row added by another station, by the program or a series changed in between
+// is counted afresh.
+TEST_F(JournalWindow, ReopenedOnTheSameSeriesItCountsItsRowsAgainOnlyWhenTheyChanged)
+{
+    OpenFirm("J");
+    Books();
+    lib::TFTable& denik = dmC->taDenik();
+    const QString table = ledger::StoredTableName(denik);
+    int counts = 0;
+    auto open = [&](int node = -1) {
+        std::optional<TCounts> seen;
+        seen.emplace(*session, table);
+        EXPECT_FALSE(shell::OpenCDenik());
+        auto* w = Window<TfmCDenik>("TfmCDenik");
+        if (w && node >= 0) {
+            EXPECT_TRUE(Tree(w).Select(node));
+        }
+        TKeyDriver::Settle();
+        counts = int(seen->seen.size());
+        seen.reset();
+        const QString status = w ? w->StatusBar1->Text(0) : QString();
+        if (w)
+            w->Close();
+        TKeyDriver::Settle();
+        return status;
+    };
+    EXPECT_EQ(open(5), "Vše 2"); // "p"
+    EXPECT_EQ(open(), "Vše 2");
+    EXPECT_EQ(counts, 0) << "the same series, its rows unchanged";
+
+    struct TCase {
+        const char* what;
+        std::function<void()> change;
+        const char* status;
+    };
+    const TCase cases[] = {
+        {"another station's row", [&] {
+             db::TSession station(tmp.file("station.sqlite"));
+             db::TDatabase books(station, "OtherCS", denik.Database()->Folder());
+             station.ExecSQL(QStringLiteral("INSERT INTO \"%1\".%2(DoklRada, DoklCislo, Klic, Doklad, Datum, Agenda, "
+                                            "Druh, SmerPlatby, Sloupec, Celkem) VALUES ('p', '0007', 0, 'p0007', "
+                                            "'2026-03-02', 'P', 'TR', 'P', 'PR', 5)")
+                                 .arg(books.EnsureAttached(), table.section(QLatin1Char('.'), 1)));
+         }, "Vše 3"},
+        {"the program's own row", [&] { JournalRow("p", "0008", "P", "TR", 6); }, "Vše 4"},
+        {"a row of another series moved into it",
+         [&] { session->ExecSQL(QStringLiteral("UPDATE %1 SET DoklRada = 'p', DoklCislo = '0009' WHERE DoklRada = 'b'").arg(table)); },
+         "Vše 5"},
+    };
+    for (const TCase& c : cases) {
+        c.change();
+        EXPECT_EQ(open(), c.status) << c.what;
+        EXPECT_EQ(counts, 1) << c.what;
+    }
+    // Another series is counted; back on the first, its count is still known.
+    EXPECT_EQ(open(3), "Vše 0"); // "d"
+    EXPECT_EQ(open(5), "Vše 5");
+    EXPECT_EQ(counts, 0);
 }
 
 } // namespace

@@ -202,6 +202,14 @@ TEST_F(TdmLsysTest, DeletingMessagesMatchesExactlyAndKeepsTheWindowsFilter)
     sys->DeleteMsgs(0, "", nullptr, nullptr, false);  // type 0: no error stored
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(calls, 0);
+    // Nor writes anything (as every window's close asks for one): what the
+    // program keeps of the firm's files stands.
+    const quint64 generation = session->Generation();
+    sys->DeleteMsgs(0, "", nullptr, nullptr, false);
+    sys->DeleteAllMsgs("TfmC", &memo, nullptr, false);
+    sys->DeleteAllMsgs("TfmA", &memo, nullptr, true);
+    EXPECT_EQ(session->Generation(), generation);
+    EXPECT_EQ(count(), 1);
 
     EXPECT_EQ(msg.Filter(), "Kod<>'X'");
     EXPECT_TRUE(static_cast<bool>(msg.OnFilterRecord()));

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 using namespace orbela::db;
 using namespace orbela::db::test;
 
@@ -118,6 +120,75 @@ TEST_F(CursorTest, RollbackInvalidatesWhatTheCursorCached)
     t->Refresh();
     t->Last();
     EXPECT_EQ(t->FieldByName("Cislo").AsInteger(), 5);
+}
+
+// A range shown before (a filter, a master's link) keeps its count while its
+// rows stay as they were: showing it again counts nothing; any change of the
+// file, by any road, or a count read within a write that was rolled back,
+// is counted afresh.
+TEST_F(CursorTest, ARangeShownAgainKeepsItsCountUntilItsRowsChange)
+{
+    int counts = 0;
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+            if (QString::fromUtf8(static_cast<const char*>(sql)).contains(QLatin1String("count(")))
+                ++*static_cast<int*>(context);
+            return 0;
+        },
+        &counts);
+    auto countOf = [&](const char* filter) {
+        t->SetFilter(QString::fromLatin1(filter));
+        t->SetFiltered(true);
+        return t->RecordCount();
+    };
+    EXPECT_EQ(countOf("Castka > 250"), 3);
+    EXPECT_EQ(countOf("Castka < 250"), 2);
+    counts = 0;
+    EXPECT_EQ(countOf("Castka > 250"), 3);
+    EXPECT_EQ(countOf("Castka < 250"), 2);
+    EXPECT_EQ(counts, 0) << "both ranges unchanged";
+
+    struct TCase {
+        const char* what;
+        std::function<void()> change;
+        qint64 above, below;
+    };
+    const TCase cases[] = {
+        {"another connection's commit",
+         [&] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(db->FilePath().toUtf8().constData(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "DELETE FROM \"Osoby.DB\"", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(other);
+         },
+         0, 0},
+        {"another table object's rows",
+         [&] {
+             TTable& second = OpenTable("Osoby.DB");
+             second.Open();
+             AddPerson(second, 20, "Nová", 10);
+             AddPerson(second, 21, "Velká", 1000);
+         },
+         1, 1},
+        {"a statement of this connection",
+         [&] { session->ExecSQL(QStringLiteral("UPDATE %1 SET Castka = 1000").arg(t->QualifiedName())); }, 2, 0},
+        {"a row counted within a write rolled back",
+         [&] {
+             db->StartTransaction();
+             AddPerson(*t, 22, "Dočasná", 10);
+             EXPECT_EQ(countOf("Castka < 250"), 1);
+             db->Rollback();
+         },
+         2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(countOf("Castka > 250"), c.above);
+        EXPECT_EQ(countOf("Castka < 250"), c.below);
+    }
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(CursorTest, FieldsValuesTextsAndEvents)
