@@ -199,7 +199,9 @@ TfmLsysMsg::~TfmLsysMsg() = default;
 void TfmLsysMsg::FormCreate()
 {
     MsgTable(); // the system module is there
-    PresetFilter();
+    // What the window reads before its first paint is read under its filter,
+    // not over the whole table or around the message left current.
+    ReadFiltered();
     BindMainSource(*this, data::dmLsys->dsMsg());
     TfmAbsDb::FormCreate();
     AddHooks(data::dmLsys->MsgNotify(), data::kHookBrowse);
@@ -248,7 +250,7 @@ void TfmLsysMsg::ReadIni(const ini::TIniFile& ini)
         ApplyFilter();
     else {
         UpdateCaption();
-        PresetFilter();
+        ReadFiltered(); // of the mode and types read
     }
 }
 
@@ -357,6 +359,14 @@ void TfmLsysMsg::ApplyFilter()
     UpdateCaption();
     if (!created_ || !data::dmLsys)
         return;
+    ReadFiltered();
+    ShowRecordCount(MainDataSet());
+}
+
+void TfmLsysMsg::ReadFiltered()
+{
+    if (!data::dmLsys)
+        return;
     lib::RunGuarded([this] {
         lib::TFTable& t = MsgTable();
         if (!t.Active() || InEdit(&t))
@@ -367,27 +377,6 @@ void TfmLsysMsg::ApplyFilter()
             t.SetFilterOptions(false, true);
             // The new filter read once: switched without a move, then the first row.
             t.SwitchFilter(f.Text, true);
-            t.First();
-        } catch (...) {
-            t.EnableControls();
-            throw;
-        }
-        t.EnableControls();
-    });
-    ShowRecordCount(MainDataSet());
-}
-
-void TfmLsysMsg::PresetFilter()
-{
-    if (!data::dmLsys)
-        return;
-    lib::RunGuarded([this] {
-        lib::TFTable& t = MsgTable();
-        if (!t.Active() || InEdit(&t))
-            return;
-        t.DisableControls();
-        try {
-            t.SwitchFilter(MsgFilter(mode_, mask_, Source()).Text, true);
             t.First();
         } catch (...) {
             t.EnableControls();

@@ -85,10 +85,8 @@ public:
 private:
     // The caption and the filter of the mode, mask and source now.
     void ApplyFilter();
-    // The filter of the mode and mask set while the window is made, on its
-    // first message: what the window reads before its first paint is read
-    // under it, not over the whole table or around the message left current.
-    void PresetFilter();
+    // The filter of the mode, mask and source set, on its first message.
+    void ReadFiltered();
     void UpdateCaption();
     void SyncMenu();
     TMsgFilterSource Source() const;
