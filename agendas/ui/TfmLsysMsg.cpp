@@ -23,9 +23,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFont>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
 
 namespace orbela::agendas {
 
@@ -48,13 +54,12 @@ bool InEdit(const db::TDataSet* ds)
     return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
 }
 
-// The icon of a message type: a round mark in the type's colour.
-void DrawTypeIcon(QPainter& p, const QRect& cell, int typ)
+} // namespace
+
+void PaintMsgTypeIcon(QPainter& p, const QRect& r, int typ)
 {
     static const QColor colours[] = {QColor(200, 0, 0), QColor(230, 160, 0), QColor(0, 140, 0)};
     static const char* const marks[] = {"×", "!", "i"};
-    const int size = std::min(14, cell.height() - 2);
-    const QRect r(cell.left() + 1, cell.top() + 1, size, size);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
@@ -63,10 +68,41 @@ void DrawTypeIcon(QPainter& p, const QRect& cell, int typ)
     p.setPen(Qt::white);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(std::max(size - 3, 6));
+    f.setPixelSize(std::max(r.height() - 3, 6));
     p.setFont(f);
     p.drawText(r, Qt::AlignCenter, QString::fromUtf8(marks[typ]));
     p.restore();
+}
+
+const QPixmap& MsgTypeIcon(int typ, int size, const QFont& font, qreal ratio)
+{
+    // A few types, sizes and fonts in a session: kept for good.
+    static QHash<QString, QPixmap> icons;
+    const QString key = QStringLiteral("%1|%2|%3|").arg(typ).arg(size).arg(ratio) + font.key();
+    auto it = icons.find(key);
+    if (it == icons.end()) {
+        QPixmap icon(QSize(size, size) * ratio);
+        icon.setDevicePixelRatio(ratio);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        p.setFont(font);
+        PaintMsgTypeIcon(p, QRect(0, 0, size, size), typ);
+        p.end();
+        it = icons.insert(key, icon);
+    }
+    return *it;
+}
+
+namespace {
+
+// The icon of a message type at the cell's top left, drawn once per look.
+void DrawTypeIcon(QPainter& p, const QRect& cell, int typ)
+{
+    const int size = std::min(14, cell.height() - 2);
+    if (size <= 0)
+        return;
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    p.drawPixmap(cell.left() + 1, cell.top() + 1, MsgTypeIcon(typ, size, p.font(), ratio));
 }
 
 // Whether the row of the bookmark is stored in the table's file, beside its
@@ -163,6 +199,9 @@ TfmLsysMsg::~TfmLsysMsg() = default;
 void TfmLsysMsg::FormCreate()
 {
     MsgTable(); // the system module is there
+    // What the window reads before its first paint is read under its filter,
+    // not over the whole table or around the message left current.
+    ReadFiltered();
     BindMainSource(*this, data::dmLsys->dsMsg());
     TfmAbsDb::FormCreate();
     AddHooks(data::dmLsys->MsgNotify(), data::kHookBrowse);
@@ -177,8 +216,10 @@ void TfmLsysMsg::FormDestroy()
     shell::MsgWindowHooks() = {};
     if (created_ && data::dmLsys)
         lib::RunGuarded([] {
+            // Every message again, read when someone reads: the current
+            // record is one of them, and no control shows the table now.
             lib::TFTable& t = MsgTable();
-            t.SetFilter(QString());
+            t.SwitchFilter(QString(), t.Filtered());
         });
     created_ = false;
     TfmAbsDb::FormDestroy();
@@ -187,6 +228,9 @@ void TfmLsysMsg::FormDestroy()
 void TfmLsysMsg::ReadIni(const ini::TIniFile& ini)
 {
     TfmAbsDb::ReadIni(ini);
+    // The window opens on the first message of its filter, not on the
+    // message it was left on (which the filter may not even take).
+    MainBookmark.clear();
     const QString s = GetIniSection();
     int mask = 0;
     if (ini.ReadBool(s, QStringLiteral("MsgSE"), true))
@@ -204,8 +248,10 @@ void TfmLsysMsg::ReadIni(const ini::TIniFile& ini)
     SyncMenu();
     if (created_)
         ApplyFilter();
-    else
+    else {
         UpdateCaption();
+        ReadFiltered(); // of the mode and types read
+    }
 }
 
 void TfmLsysMsg::WriteIni(ini::TIniFile& ini)
@@ -220,6 +266,11 @@ void TfmLsysMsg::WriteIni(ini::TIniFile& ini)
     lib::WriteColor(ini, s, QStringLiteral("clW"), colors_[mcWarning]);
     lib::WriteColor(ini, s, QStringLiteral("clT"), colors_[mcTip]);
     lib::WriteColor(ini, s, QStringLiteral("clI"), colors_[mcInvalid]);
+}
+
+bool TfmLsysMsg::SetsOwnFilter(const db::TDataSource* dataSource) const
+{
+    return data::dmLsys && dataSource == &data::dmLsys->dsMsg();
 }
 
 int TfmLsysMsg::DefaultTop() const
@@ -308,6 +359,14 @@ void TfmLsysMsg::ApplyFilter()
     UpdateCaption();
     if (!created_ || !data::dmLsys)
         return;
+    ReadFiltered();
+    ShowRecordCount(MainDataSet());
+}
+
+void TfmLsysMsg::ReadFiltered()
+{
+    if (!data::dmLsys)
+        return;
     lib::RunGuarded([this] {
         lib::TFTable& t = MsgTable();
         if (!t.Active() || InEdit(&t))
@@ -325,7 +384,6 @@ void TfmLsysMsg::ApplyFilter()
         }
         t.EnableControls();
     });
-    ShowRecordCount(MainDataSet());
 }
 
 // --- following the agenda windows ----------------------------------------------------------------

@@ -19,10 +19,21 @@
 
 class QAction;
 class QActionGroup;
+class QFont;
+class QPainter;
+class QPixmap;
+class QRect;
 
 namespace orbela::agendas {
 
 using lib::TColor;
+
+// The icon of a message type (0 error, 1 warning, 2 tip): a round mark in the
+// type's colour, filling the rectangle, its sign in the painter's font made bold.
+void PaintMsgTypeIcon(QPainter& painter, const QRect& rect, int typ);
+// The same icon drawn once for a size, font and pixel ratio, and kept: the
+// grid's type cells show it.
+const QPixmap& MsgTypeIcon(int typ, int size, const QFont& font, qreal ratio);
 
 class TfmLsysMsg : public shell::TfmAbsDb, public shell::IMsgRowColors {
     Q_OBJECT
@@ -68,10 +79,14 @@ public:
     void ShowColorDialog() override;
     bool FormKeyDown(QKeyEvent* event) override;
     void GridCalcCellColor(lib::TFDBGrid& grid, int dataCol, int dataRow, lib::TCellPaintState& state) override;
+    // The messages' filter follows the mode, the types and the agenda window.
+    bool SetsOwnFilter(const db::TDataSource* dataSource) const override;
 
 private:
     // The caption and the filter of the mode, mask and source now.
     void ApplyFilter();
+    // The filter of the mode, mask and source set, on its first message.
+    void ReadFiltered();
     void UpdateCaption();
     void SyncMenu();
     TMsgFilterSource Source() const;

@@ -252,6 +252,11 @@ void TAgendaViewWindow::AdjustViewColumns(TDataPohled& part)
     window_.AdjustViewColumns(part);
 }
 
+bool TAgendaViewWindow::SetsOwnFilter(const db::TDataSource* dataSource) const
+{
+    return window_.SetsOwnFilter(dataSource);
+}
+
 bool TAgendaViewWindow::GetViewStamp(TViewStamp& stamp) const
 {
     stamp = {};
@@ -266,10 +271,12 @@ bool TAgendaViewWindow::GetViewStamp(TViewStamp& stamp) const
                               quintptr(info), info ? info->Revision() : 0});
         if (!ds)
             continue;
-        stamp.Numbers.insert(stamp.Numbers.end(),
-                             {quint64(ds->FieldCount()), quint64(ds->Active()), quint64(ds->Filtered()),
-                              quint64(ds->FilterCaseInsensitive()), quint64(ds->FilterNoPartialCompare())});
-        stamp.Texts << ds->Filter();
+        stamp.Numbers.insert(stamp.Numbers.end(), {quint64(ds->FieldCount()), quint64(ds->Active())});
+        if (!window_.SetsOwnFilter(source)) {
+            stamp.Numbers.insert(stamp.Numbers.end(), {quint64(ds->Filtered()), quint64(ds->FilterCaseInsensitive()),
+                                                       quint64(ds->FilterNoPartialCompare())});
+            stamp.Texts << ds->Filter();
+        }
         if (const auto* table = dynamic_cast<const db::TTable*>(ds))
             stamp.Texts << table->IndexName() << table->IndexFieldNames();
     }

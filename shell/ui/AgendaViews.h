@@ -70,9 +70,10 @@ public:
     IViewFieldsInfo* FieldsInfo(const db::TDataSource* dataSource) override;
     IViewGrid* Grid(const db::TDataSource* dataSource) override;
     void AdjustViewColumns(TDataPohled& part) override;
+    bool SetsOwnFilter(const db::TDataSource* dataSource) const override;
     // Per data source: its dataset, grid and fields companion, the grid's
     // column revision, the companion's revision, the dataset's fields, filter
-    // and order.
+    // (unless the window sets it) and order.
     bool GetViewStamp(TViewStamp& stamp) const override;
 
 private:

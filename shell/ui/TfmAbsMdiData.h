@@ -128,6 +128,13 @@ public:
     virtual QString GetReportKey() const { return {}; }
     // After the field dictionary set which columns of a view part are allowed.
     virtual void AdjustViewColumns(TDataPohled& part) { (void)part; }
+    // Whether the window sets the data source's filter itself: its views
+    // neither keep nor apply one.
+    virtual bool SetsOwnFilter(const db::TDataSource* dataSource) const
+    {
+        (void)dataSource;
+        return false;
+    }
     virtual bool StartPick();
     // The program's dispatcher of windows by class name: opens (open) or only
     // asks for the window of className (any case); known tells whether the

@@ -91,6 +91,13 @@ public:
     virtual IViewGrid* Grid(const db::TDataSource* dataSource) = 0;
     // The window's last word on the columns of a view part after the dictionary.
     virtual void AdjustViewColumns(TDataPohled& part) { (void)part; }
+    // Whether the window sets the data source's filter itself (from what it
+    // follows): a view then neither keeps nor applies a filter of it.
+    virtual bool SetsOwnFilter(const db::TDataSource* dataSource) const
+    {
+        (void)dataSource;
+        return false;
+    }
     // The stamp of what the window's view holds now; false when the window
     // cannot tell (its view is then captured at every close).
     virtual bool GetViewStamp(TViewStamp& stamp) const

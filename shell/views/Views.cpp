@@ -199,6 +199,11 @@ TDataPohled::TDataPohled(TFormPohled* pohled, int dataID, db::TDataSource* dataS
 TDataPohled::~TDataPohled() = default;
 
 db::TDataSet* TDataPohled::DataSet() const { return DataSource ? DataSource->DataSet() : nullptr; }
+
+bool TDataPohled::OwnFilter() const
+{
+    return Pohled && Pohled->Window.SetsOwnFilter(DataSource);
+}
 IViewGrid* TDataPohled::Grid() const { return Pohled->Window.Grid(DataSource); }
 
 IViewFieldsInfo* TDataPohled::FieldsInfo() const
@@ -277,7 +282,8 @@ void TDataPohled::Capture()
             fi->GetDuplTab(c.FieldName, c.Duplicate, c.Tabelator);
         }
     ReadSort();
-    Filter.CaptureFromDataSet();
+    if (!OwnFilter())
+        Filter.CaptureFromDataSet();
     Sloupce.SortListOrder();
     ApplyDictionary();
 }
@@ -347,7 +353,7 @@ void TDataPohled::Load()
         if (Sloupce.Item(i).Visible && !Sloupce.Item(i).IsShown())
             LoadedVerbatim = false;
     Sloupce.SortListOrder();
-    if (Filter.Load())
+    if (!OwnFilter() && Filter.Load())
         LoadedVerbatim = false;
 }
 
@@ -416,7 +422,7 @@ void TDataPohled::Apply()
         ApplySort();
     ApplyDuplikace();
     ApplyColumns();
-    if (!unsaved)
+    if (!unsaved && !OwnFilter())
         ApplyFilter();
 }
 

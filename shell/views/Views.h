@@ -117,6 +117,8 @@ public:
     void ApplyColumnsTo(IViewGrid* grid);
     void ApplySort();
     void ApplyDuplikace();
+    // The window sets the source's filter itself: the part holds none.
+    bool OwnFilter() const;
     void ApplyFilter();
     void ApplyDictionary();
     void ReadSort();

@@ -13,8 +13,14 @@
 #include "shell/forms/Openers.h"
 #include "shell/forms/RootForm.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace orbela::test {
@@ -94,29 +100,34 @@ protected:
                       {label})
             .toString();
     }
-    // The reads of the messages' rows (not their count) while the step runs.
-    QStringList ReadsOfMessages(const std::function<void()>& step)
+    // The statements run while the step runs.
+    QStringList Statements(const std::function<void()>& step)
     {
-        struct TSeen {
-            QString table;
-            QStringList reads;
-        } seen{ledger::StoredTableName(sys->taMsg()), {}};
+        QStringList seen;
         sqlite3_trace_v2(
             session->Handle(), SQLITE_TRACE_STMT,
             [](unsigned, void* context, void*, void* sql) {
-                auto* s = static_cast<TSeen*>(context);
-                const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-                if (text.startsWith(QLatin1String("SELECT")) && text.contains(s->table)
-                    && !text.contains(QLatin1String("count("), Qt::CaseInsensitive))
-                    s->reads << text;
+                static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(sql)));
                 return 0;
             },
             &seen);
         step();
         TKeyDriver::Settle();
         sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
-        return seen.reads;
+        return seen;
     }
+    // The reads of the messages' rows (not their count) among the statements.
+    QStringList MessageReads(const QStringList& statements) const
+    {
+        const QString table = ledger::StoredTableName(sys->taMsg());
+        QStringList reads;
+        for (const QString& text : statements)
+            if (text.startsWith(QLatin1String("SELECT")) && text.contains(table)
+                && !text.contains(QLatin1String("count("), Qt::CaseInsensitive))
+                reads << text;
+        return reads;
+    }
+    QStringList ReadsOfMessages(const std::function<void()>& step) { return MessageReads(Statements(step)); }
     int messages_ = 0;
 };
 
@@ -189,6 +200,101 @@ TEST_F(MsgWindow, ItFollowsTheJournalsRecordAndTabInItsGridGoesThere)
     keys->Key(Qt::Key_Tab);
     EXPECT_EQ(keys->Active(), w);
     EXPECT_EQ(Current(), "p0002");
+}
+
+TEST_F(MsgWindow, ItsFilterIsNoPartOfItsViewAndAClosingNeitherWritesNorReadsTheMessages)
+{
+    Message("TfmCDenik", Journal(), RowBookmark("p", "0001"), 1, "první");
+    Message("TfmCDenik", Journal(), RowBookmark("p", "0002"), 1, "druhý");
+    // What the close stores beside the deletion of the messages of the
+    // window's own class, which every data window makes at its close.
+    const QString ownMessages = QStringLiteral("DELETE FROM %1 WHERE \"FormClass\" = ?")
+                                    .arg(ledger::StoredTableName(sys->taMsg()));
+    auto writes = [&](const QStringList& statements) {
+        QStringList out;
+        for (const QString& text : statements)
+            if (!text.startsWith(ownMessages) && !text.startsWith(QLatin1String("SELECT"))
+                && !text.startsWith(QLatin1String("PRAGMA"))
+                && !text.startsWith(QLatin1String("BEGIN")) && !text.startsWith(QLatin1String("COMMIT"))
+                && !text.startsWith(QLatin1String("ROLLBACK")))
+                out << text;
+        return out;
+    };
+    // All messages, of the types of the round; the filter changed after the
+    // open as the user changes it.
+    auto round = [&](int mask, const QStringList& listed, QStringList* statements) {
+        TfmLsysMsg* m = nullptr;
+        const QStringList opening = ReadsOfMessages([&] { m = Messages(); });
+        ASSERT_TRUE(m);
+        // Read under the window's filter only (the types the ini keeps), never
+        // the whole table nor a filter the view stored.
+        EXPECT_FALSE(opening.isEmpty());
+        for (const QString& read : opening)
+            EXPECT_TRUE(read.contains(QLatin1String("WHERE (\"Typ\" IS ?)"))
+                        || read.contains(QLatin1String("WHERE \"_rid\" = ?")))
+                << read.toStdString();
+        m->SetMsgViewMode(agendas::mvAll);
+        m->SetTypeMask(agendas::kMsgAllTypes);
+        m->SetTypeMask(mask);
+        EXPECT_EQ(Listed(), listed);
+        if (statements)
+            *statements = Statements([&] { m->Close(); });
+        else
+            m->Close();
+        TKeyDriver::Settle();
+        // Every message is there again for the program's other uses.
+        EXPECT_TRUE(sys->taMsg().Filter().isEmpty());
+        EXPECT_EQ(sys->taMsg().RecordCount(), 2);
+    };
+    round(agendas::kMsgErrors, {}, nullptr); // the window's view stored
+    const int masks[] = {agendas::kMsgWarnings, agendas::kMsgTips, agendas::kMsgErrors | agendas::kMsgWarnings};
+    for (int mask : masks) {
+        SCOPED_TRACE(mask);
+        QStringList statements;
+        round(mask, mask & agendas::kMsgWarnings ? QStringList{"druhý", "první"} : QStringList{}, &statements);
+        EXPECT_TRUE(writes(statements).isEmpty()) << writes(statements).join(QLatin1Char('\n')).toStdString();
+        const QStringList reads = MessageReads(statements);
+        EXPECT_TRUE(reads.isEmpty()) << reads.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(MsgTypeIcons, TheKeptIconLooksAsTheIconDrawnInPlace)
+{
+    QFont font;
+    font.setPixelSize(12);
+    auto drawn = [&](const std::function<void(QPainter&)>& draw) {
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        draw(p);
+        return image;
+    };
+    QImage former;
+    for (int typ : {0, 1, 2})
+        for (int size : {14, 9}) {
+            SCOPED_TRACE(typ * 100 + size);
+            const QImage inPlace =
+                drawn([&](QPainter& p) { agendas::PaintMsgTypeIcon(p, QRect(1, 1, size, size), typ); });
+            const QPixmap& kept = agendas::MsgTypeIcon(typ, size, font, 1.0);
+            const QImage fromKept = drawn([&](QPainter& p) { p.drawPixmap(1, 1, kept); });
+            EXPECT_EQ(agendas::MsgTypeIcon(typ, size, font, 1.0).cacheKey(), kept.cacheKey()); // drawn once
+            int differing = 0;
+            for (int y = 0; y < inPlace.height(); ++y)
+                for (int x = 0; x < inPlace.width(); ++x) {
+                    const QRgb a = inPlace.pixel(x, y), b = fromKept.pixel(x, y);
+                    if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2
+                        || std::abs(qBlue(a) - qBlue(b)) > 2)
+                        ++differing;
+                }
+            EXPECT_EQ(differing, 0);
+            // A coloured mark, not the same for two types.
+            EXPECT_NE(inPlace.pixel(1 + size / 2, 2), qRgb(255, 255, 255));
+            if (size == 14) {
+                EXPECT_NE(inPlace, former);
+                former = inPlace;
+            }
+        }
 }
 
 TEST_F(MsgWindow, GoingToAMessagesRecord)
