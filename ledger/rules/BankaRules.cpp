@@ -17,6 +17,7 @@
 #include "ledger/rules/DokladRules.h"
 #include "ledger/rules/DokladTotals.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
 #include "ledger/rules/TakenKey.h"
 #include "ledger/rules/Totals.h"
@@ -439,7 +440,9 @@ void SyncPolozky(TdmL& m, db::TDataSet& h, const TRecordValues& old, const TFirm
 void BankaCalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
-    set("CaMena", MenaRady(m, FieldText(ds, "DoklRada")));
+    // Every row a grid shows is calculated: the series' row comes from the
+    // module's read cache.
+    set("CaMena", MenaRady(m, FieldText(ds, "DoklRada"), m.Reads()));
     const TRecordValues row = TRecordValues::Current(ds);
     const TBankaAmounts a = BankaAmounts(row);
     set("CaCelkemObrat", double(row.AsFloat(QStringLiteral("CelkemKredit")) - row.AsFloat(QStringLiteral("CelkemDebet"))));

@@ -186,6 +186,12 @@ QString MenaRady(const TdmL& module, const QString& rada)
     return row ? row->AsString(QStringLiteral("Mena")) : QString();
 }
 
+QString MenaRady(const TdmL& module, const QString& rada, TReadCache& reads)
+{
+    const auto row = reads.ByKey(module.taDoklRady(), QStringLiteral("Rada"), rada);
+    return row ? row->AsString(QStringLiteral("Mena")) : QString();
+}
+
 bool IsDomaci(const TFirmValues& firm)
 {
     return firm.TypOrganizace() == QLatin1String("H");

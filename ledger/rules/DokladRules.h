@@ -28,6 +28,9 @@ void SetPostalCode(db::TField& field, const QString& value);
 std::optional<TRecordValues> DruhRow(const TdmL& module, const QString& code);
 // The currency of a series ("Mena" of its row); empty for none.
 QString MenaRady(const TdmL& module, const QString& rada);
+// The same for a calculated field shown on every row of a page: the series'
+// row comes from the read cache while its table is unchanged.
+QString MenaRady(const TdmL& module, const QString& rada, TReadCache& reads);
 // A household keeps its books by the household's own rules.
 bool IsDomaci(const TFirmValues& firm);
 // The rate of the document's currency (or of the euro, as the firm's

@@ -5,6 +5,7 @@
 #include "ledger/rules/AdresyRules.h"
 #include "ledger/rules/DokladRules.h"
 #include "ledger/rules/ReadBeside.h"
+#include "ledger/rules/ReadCache.h"
 #include "lib/table/StoreEvents.h"
 
 namespace orbela::ledger {
@@ -14,8 +15,11 @@ namespace {
 void CalcFields(TdmL& m, db::TDataSet& ds)
 {
     auto set = [&ds](const char* name, const QVariant& value) { ds.FieldByName(QLatin1String(name)).SetValue(value); };
+    // Every row a grid shows is calculated: the partner's and the series'
+    // rows come from the module's read cache.
+    TReadCache& reads = m.Reads();
     const QString firma = ds.FieldByName(QStringLiteral("Firma")).AsString();
-    const auto adresa = firma.isEmpty() ? std::nullopt : ReadByKey(m.taAdresy(), {QStringLiteral("Firma")}, {firma});
+    const auto adresa = firma.isEmpty() ? std::nullopt : reads.ByKey(m.taAdresy(), QStringLiteral("Firma"), firma);
     auto value = [&adresa](const char* name) { return adresa ? adresa->AsString(QLatin1String(name)) : QString(); };
     set("CaFirmaNazev", value("Nazev"));
     set("CaFirmaJmeno", adresa ? CeleJmeno(*adresa) : QString());
@@ -23,8 +27,7 @@ void CalcFields(TdmL& m, db::TDataSet& ds)
     set("CaFirmaICO", value("ICO"));
     set("CaFirmaDIC", value("DIC"));
     const QString rada = ds.FieldByName(QStringLiteral("DoklRada")).AsString();
-    const auto row = ReadByKey(m.taDoklRady(), {QStringLiteral("Rada")}, {rada});
-    set("CaMena", row ? row->AsString(QStringLiteral("Mena")) : QString());
+    set("CaMena", MenaRady(m, rada, reads));
     const db::TField& castka = ds.FieldByName(QStringLiteral("Castka"));
     const bool vydej = ds.FieldByName(QStringLiteral("SmerPlatby")).AsString() == QLatin1String("V");
     set("CaCastkaZn", castka.IsNull() ? QVariant() : QVariant(vydej ? -castka.AsFloat() : castka.AsFloat()));

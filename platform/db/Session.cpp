@@ -1092,6 +1092,7 @@ TSession::TReadScope::TReadScope(TSession& s) : s_(s)
     } catch (const std::exception&) {
         return; // the reads run one by one, as without a scope
     }
+    s_.readScopeVersions_.clear();
     s_.readScopeOpen_ = true;
     if (app && !s_.readScopeEndQueued_) {
         if (!s_.readScopeGuard_)
@@ -1137,6 +1138,24 @@ void TSession::EndReadScope()
     readScopeCounters_.clear();
     if (moved)
         ++generation_;
+}
+
+qint64 TSession::DataVersion(const QString& quotedSchema)
+{
+    const bool scoped = readScopeOpen_ && !sqlite3_get_autocommit(db_);
+    if (scoped)
+        if (const auto it = readScopeVersions_.constFind(quotedSchema); it != readScopeVersions_.cend())
+            return *it;
+    qint64 version = -1;
+    {
+        TStmt st(*this, QStringLiteral("PRAGMA %1.data_version").arg(quotedSchema));
+        if (st.Step())
+            version = st.Int64(0);
+    }
+    // (A busy file may have ended the scope while the statement ran.)
+    if (scoped && readScopeOpen_ && version >= 0)
+        readScopeVersions_.insert(quotedSchema, version);
+    return version;
 }
 
 // ---------------------------------------------------------------------------
@@ -1220,9 +1239,7 @@ std::optional<TDatabase::TContentStamp> TDatabase::ContentStamp()
     if (sqlite3_txn_state(session_.db_, schema.constData()) == SQLITE_TXN_WRITE)
         return std::nullopt;
     TContentStamp stamp{attachment_->Serial, attachment_->OwnCommits, -1};
-    TStmt st(session_, QStringLiteral("PRAGMA %1.data_version").arg(QuoteIdent(attachment_->Schema)));
-    if (st.Step())
-        stamp.DataVersion = st.Int64(0);
+    stamp.DataVersion = session_.DataVersion(QuoteIdent(attachment_->Schema));
     // The statement may have attached the files anew (a file found damaged).
     stamp.Attachment = attachment_->Serial;
     return stamp;

@@ -212,6 +212,12 @@ public:
     const quint64* TableGenerationSlot(const QString& tableKey) { return &tableGen_[tableKey]; }
     void BumpTable(const QString& tableKey) { ++tableGen_[tableKey]; }
     void BumpAll() { ++generation_; }
+    // The file's data_version (-1 when it cannot be read); schema is its
+    // quoted name. Inside the read scope's transaction the file is read once:
+    // the first look takes its shared lock, which keeps every other
+    // connection's commit out until the transaction ends, and this
+    // connection's own commits never move it.
+    qint64 DataVersion(const QString& quotedSchema);
     // A read transaction for one batch of reads (nothing when a transaction is open).
     class TReadTxn {
     public:
@@ -418,6 +424,9 @@ private:
     std::vector<std::pair<const quint64*, quint64>> readScopeCounters_;
     std::unique_ptr<QObject> readScopeGuard_;
     bool readScopeEndQueued_ = false;
+    // The data_version of each file looked at in the read scope's transaction
+    // (emptied as each such transaction begins).
+    QHash<QString, qint64> readScopeVersions_;
 };
 
 // Unwinds to the outermost post or delete so that a question can be asked with no

@@ -729,11 +729,7 @@ bool TTable::WindowCurrent()
 
 TTable::TStamp TTable::CurrentStamp()
 {
-    TStamp s{session_.Generation(), *tableGenSlot_, -1};
-    TStmt st(session_, QStringLiteral("PRAGMA %1.data_version").arg(QuoteIdentifier(schema_)));
-    if (st.Step())
-        s.DataVersion = st.Int64(0);
-    return s;
+    return {session_.Generation(), *tableGenSlot_, session_.DataVersion(QuoteIdentifier(schema_))};
 }
 
 void TTable::ReadRow(TStmt& st, TRow& row) const
@@ -940,6 +936,13 @@ int TTable::PageSize(bool forward)
 
 bool TTable::CursorFirst(TRow& row)
 {
+    // The window holds the first rows still as stored (a master's move read
+    // them, and its reader goes to the first record): nothing is read again.
+    if (windowAtStart_ && !window_.empty() && WindowCurrent()) {
+        windowPos_ = 0;
+        row = window_.front();
+        return true;
+    }
     const int limit = PageSize(true);
     auto page = FetchFromEnd(true, limit);
     window_.assign(page.begin(), page.end());

@@ -8,6 +8,10 @@
 #include "ledger/rules/DuplicateNumber.h"
 #include "platform/db/locks/FileLockProvider.h"
 
+#include <sqlite3.h>
+
+#include <functional>
+
 using namespace orbela;
 using namespace orbela::test;
 
@@ -556,3 +560,72 @@ TEST_P(StatementDeleteWithoutTotals, TheAnswerDecidesTheDeleteOfAStatementWithIt
 INSTANTIATE_TEST_SUITE_P(Answers, StatementDeleteWithoutTotals, ::testing::Values(ui::IDNO, ui::IDYES));
 
 } // namespace
+
+// A statement's and an internal document's currency is the series' and is
+// shown on every row a grid pages through: the series' row is read once for
+// them all, and read again after any write to the series, this station's or
+// another's.
+TEST_F(BankStatement, TheSeriesCurrencyOfEveryRowIsReadOnceAndFollowsEachChangeOfTheSeries)
+{
+    Open();
+    Other("INSERT INTO %1.Ldoklady(Rada, Nazev, Agenda, PristiCislo, Mena, PS, Prijem, Vydej)"
+          " VALUES ('i', 'Interní', 'ID', '0001', 'CZK', 0, 0, 0)");
+    dmL->taDoklRady().Refresh();
+    struct Case {
+        const char* what;
+        lib::TFTable* table;
+        const char* rada;
+        std::function<void(const QString&)> add;
+    };
+    const Case cases[] = {
+        {"bank statements", &dmL->taBanka(), "b", [this](const QString& doklad) { NewStatement(doklad); }},
+        {"internal documents", &dmL->taIntDokl(), "i",
+         [this](const QString& doklad) {
+             auto& t = dmL->taIntDokl();
+             t.Insert();
+             t.FieldByName("Doklad").SetAsString(doklad);
+             t.FieldByName("Datum").SetValue(QDate(2026, 3, 1));
+             t.FieldByName("Druh").SetAsString("NA");
+             t.FieldByName("SmerPlatby").SetAsString("V");
+             t.FieldByName("Castka").SetAsFloat(10);
+             t.Post();
+         }},
+    };
+    int seriesReads = 0;
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+            if (QString::fromUtf8(static_cast<const char*>(sql)).contains(QLatin1String("\"Ldoklady\"")))
+                ++*static_cast<int*>(context);
+            return 0;
+        },
+        &seriesReads);
+    for (const Case& c : cases) {
+        lib::TFTable& t = *c.table;
+        for (const char* cislo : {"0001", "0002", "0003"})
+            c.add(QLatin1String(c.rada) + QLatin1String(cislo));
+        // Every row's currency, walked through twice.
+        auto shown = [&t] {
+            QStringList all;
+            for (int pass = 0; pass < 2; ++pass)
+                for (t.First(); !t.Eof(); t.Next())
+                    all << t.FieldByName("CaMena").AsString();
+            return all.join(QLatin1Char(' '));
+        };
+        const QString rada = QLatin1String(c.rada);
+        ASSERT_EQ(t.RecordCount(), 3) << c.what;
+        shown();
+        seriesReads = 0;
+        EXPECT_EQ(shown(), "CZK CZK CZK CZK CZK CZK") << c.what;
+        EXPECT_EQ(seriesReads, 0) << c.what;
+        // Another station's change of the series' currency.
+        Other("UPDATE %1.Ldoklady SET Mena = 'EUR' WHERE Rada = ?", {rada});
+        EXPECT_EQ(shown(), "EUR EUR EUR EUR EUR EUR") << c.what;
+        EXPECT_LE(seriesReads, 1) << c.what;
+        // This station's own.
+        db::TDatabase& own = *dmL->taDoklRady().Database();
+        own.ExecSQL(QStringLiteral("UPDATE \"%1\".Ldoklady SET Mena = 'USD' WHERE Rada = ?").arg(own.SchemaName()), {rada});
+        EXPECT_EQ(shown(), "USD USD USD USD USD USD") << c.what;
+    }
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+}

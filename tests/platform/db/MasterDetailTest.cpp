@@ -4,6 +4,9 @@
 // disabled.
 #include "DbFixture.h"
 
+#include <functional>
+#include <sqlite3.h>
+
 using namespace orbela::db;
 using namespace orbela::db::test;
 
@@ -296,4 +299,67 @@ TEST_F(MasterDetail, AClosingMasterGivesUpTheDetailBeingTypedAndStoresNothing)
         EXPECT_EQ(Scalar(count), before);
         EXPECT_EQ(Scalar(count + " WHERE Text = 'z' OR Radek = 9"), 0);
     }
+}
+
+// A master's move reads its detail's first rows; a reader going through the
+// detail from its first record then reads nothing again. A write of this
+// connection or a commit of another one, made in between, is read afresh.
+TEST_F(MasterDetail, TheDetailsFirstRowsAreReadOnceForAMastersMoveAndAgainAfterAWrite)
+{
+    detail->SetMasterFields("Rada;Cislo");
+    detail->SetMasterSource(&source);
+    int detailReads = 0;
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+            const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+            if (text.startsWith(QLatin1String("SELECT")) && text.contains(QLatin1String("\"Radky")))
+                ++*static_cast<int*>(context);
+            return 0;
+        },
+        &detailReads);
+    TSession otherSession(tmp.file("other.sqlite"));
+    TDatabase otherDb(otherSession, "JinaLS", db->Folder());
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        const char* texts;
+    };
+    TTable& writer = OpenTable("Radky.DB");
+    writer.Open();
+    auto add = [&writer](int radek, const char* text) {
+        writer.Append();
+        writer.FieldByName("Rada").SetAsString("PD");
+        writer.FieldByName("Doklad").SetAsInteger(1);
+        writer.FieldByName("Radek").SetAsInteger(radek);
+        writer.FieldByName("Text").SetAsString(text);
+        writer.Post();
+    };
+    const Case cases[] = {
+        {"nothing written", [] {}, "a,b"},
+        {"this connection's post", [&] { add(3, "g"); }, "a,b,g"},
+        {"another connection's commit",
+         [&] {
+             otherSession.ExecSQL(QStringLiteral("INSERT INTO \"%1\".\"Radky.DB\"(Rada, Doklad, Radek, Text)"
+                                                 " VALUES ('PD', 1, 4, 'h')")
+                                      .arg(otherDb.EnsureAttached()));
+         },
+         "a,b,h"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(GotoMaster("PD", 2));
+        ASSERT_TRUE(GotoMaster("PD", 1));
+        EXPECT_EQ(detail->FieldByName("Text").AsString(), "a") << c.what;
+        detailReads = 0;
+        EXPECT_EQ(DetailTexts(), "a,b") << c.what;
+        EXPECT_EQ(detailReads, 0) << c.what;
+        c.write();
+        EXPECT_EQ(DetailTexts(), c.texts) << c.what;
+        EXPECT_EQ(DetailTexts(), c.texts) << c.what;
+        // (Back to the first two rows for the next case.)
+        for (const char* text : {"g", "h"})
+            if (writer.Locate("Text", text))
+                writer.Delete();
+    }
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
 }

@@ -176,6 +176,45 @@ TEST_F(ReadScopeTest, AWriteInsideTheScopeCommitsAtOnceAndTheReadsAfterItRunWith
     }
 }
 
+// Inside the scope's transaction no other connection can commit to a file it
+// has looked at: the file's commit version is read once however many cursors
+// and caches ask, and read afresh by the next scope, which sees another
+// connection's commit made in between.
+TEST_F(ReadScopeTest, AFilesCommitVersionIsReadOnceInAScopeAndAgainInTheNext)
+{
+    TTable& kept = OpenTable("Osoby.DB");
+    kept.Open();
+    auto versionReads = [this] {
+        return std::count_if(traced_.begin(), traced_.end(),
+                             [](const TTraced& t) { return t.Sql.contains(QLatin1String("data_version")); });
+    };
+    auto scoped = [&](int& rows) {
+        TSession::TReadScope scope(*session);
+        const auto stamp = db->ContentStamp();
+        ReadLikeAWindow();
+        ReadLikeAWindow();
+        kept.Refresh();
+        rows = kept.RecordCount();
+        EXPECT_TRUE(session->InReadScope());
+        EXPECT_EQ(db->ContentStamp(), stamp);
+        return stamp;
+    };
+    Trace();
+    int before = 0;
+    const auto first = scoped(before);
+    EXPECT_EQ(versionReads(), 1);
+    EXPECT_EQ(OtherWrites(400), SQLITE_OK);
+    traced_.clear();
+    int after = 0;
+    const auto second = scoped(after);
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(versionReads(), 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->DataVersion, second->DataVersion);
+    EXPECT_EQ(after, before + 1);
+    EXPECT_TRUE(kept.Locate("Cislo", 400, {}));
+}
+
 TEST_F(ReadScopeTest, AnErrorEndsTheScopeAndNestedScopesOpenOneTransaction)
 {
     try {
