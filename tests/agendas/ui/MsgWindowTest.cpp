@@ -206,10 +206,13 @@ TEST_F(MsgWindow, ItsFilterIsNoPartOfItsViewAndAClosingNeitherWritesNorReadsTheM
 {
     Message("TfmCDenik", Journal(), RowBookmark("p", "0001"), 1, "první");
     Message("TfmCDenik", Journal(), RowBookmark("p", "0002"), 1, "druhý");
-    // What the close stores beside the deletion of the messages of the
-    // window's own class, which every data window makes at its close.
+    // What the close stores and reads beside the deletion of the messages of
+    // the window's own class, which every data window makes at its close
+    // (looking first whether there is any).
     const QString ownMessages = QStringLiteral("DELETE FROM %1 WHERE \"FormClass\" = ?")
                                     .arg(ledger::StoredTableName(sys->taMsg()));
+    const QString anyOwnMessage = QStringLiteral("SELECT 1 FROM %1 WHERE \"FormClass\" = ?")
+                                      .arg(ledger::StoredTableName(sys->taMsg()));
     auto writes = [&](const QStringList& statements) {
         QStringList out;
         for (const QString& text : statements)
@@ -253,7 +256,8 @@ TEST_F(MsgWindow, ItsFilterIsNoPartOfItsViewAndAClosingNeitherWritesNorReadsTheM
         QStringList statements;
         round(mask, mask & agendas::kMsgWarnings ? QStringList{"druhý", "první"} : QStringList{}, &statements);
         EXPECT_TRUE(writes(statements).isEmpty()) << writes(statements).join(QLatin1Char('\n')).toStdString();
-        const QStringList reads = MessageReads(statements);
+        QStringList reads = MessageReads(statements);
+        reads.removeIf([&](const QString& read) { return read.startsWith(anyOwnMessage); });
         EXPECT_TRUE(reads.isEmpty()) << reads.join(QLatin1Char('\n')).toStdString();
     }
 }
