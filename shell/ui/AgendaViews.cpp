@@ -9,8 +9,13 @@
 #include "platform/db/Table.h"
 #include "shell/ui/TfmAbsDb.h"
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
+
+#include <algorithm>
+#include <utility>
 
 namespace orbela::shell {
 
@@ -187,15 +192,48 @@ void TViewGrid::EndLayout()
         grid_->viewport()->update();
 }
 
+namespace {
+
+// The widths of titles measured in this process, by the titles' font and text:
+// every window's hidden columns ask the same at each open and close.
+struct TTitleKey {
+    QFont Font;
+    QString Text;
+    bool operator==(const TTitleKey& other) const { return Text == other.Text && Font == other.Font; }
+};
+
+size_t qHash(const TTitleKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Font, key.Text);
+}
+
+QHash<TTitleKey, int>& TitleWidths()
+{
+    static QHash<TTitleKey, int> widths;
+    return widths;
+}
+
+} // namespace
+
 int TViewGrid::DefaultColumnWidth(const db::TField& field) const
 {
     if (!grid_)
         return 64;
     // The grid's own font serves every column (and a grid without columns).
-    const QFontMetrics data(grid_->font());
-    int width = data.horizontalAdvance(QLatin1Char('0')) * field.DisplayWidth() + 4;
-    if (grid_->Options() & lib::dgTitles)
-        width = std::max(width, grid_->TitleTextWidth(field.DisplayLabel()) + 4);
+    const QFont& data = grid_->font();
+    if (!zero_ || zero_->first != data)
+        zero_.emplace(data, QFontMetrics(data).horizontalAdvance(QLatin1Char('0')));
+    int width = zero_->second * field.DisplayWidth() + 4;
+    if (grid_->Options() & lib::dgTitles) {
+        TTitleKey key{grid_->horizontalHeader()->font(), field.DisplayLabel()};
+        auto& widths = TitleWidths();
+        auto it = widths.constFind(key);
+        if (it == widths.cend()) {
+            const int measured = grid_->TitleTextWidth(key.Text);
+            it = widths.insert(std::move(key), measured);
+        }
+        width = std::max(width, *it + 4);
+    }
     return width;
 }
 

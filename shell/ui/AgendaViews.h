@@ -9,9 +9,12 @@
 #include "shell/views/ViewFieldsInfo.h"
 #include "shell/views/ViewWindow.h"
 
+#include <QFont>
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace orbela::lib {
 class TFDBGrid;
@@ -43,7 +46,8 @@ public:
     void BeginLayout() override;
     void EndLayout() override;
     // W0 (the advance of "0" in the grid's font) times the field's display
-    // width, plus 4; with titles at least the title's width plus 4.
+    // width, plus 4; with titles at least the title's width plus 4. Each
+    // measure is kept by the font it was taken in.
     int DefaultColumnWidth(const db::TField& field) const override;
 
 private:
@@ -56,6 +60,8 @@ private:
     int layouts_ = 0;
     bool columnsDirty_ = false;
     bool widthsDirty_ = false;
+    // The advance of "0" in the grid's font, with the font it was taken in.
+    mutable std::optional<std::pair<QFont, int>> zero_;
 };
 
 class TAgendaViewWindow final : public IViewWindow {

@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace orbela::shell {
@@ -40,6 +41,14 @@ QString StoredFlag(const db::TStmt& st, int column)
 {
     return st.IsNull(column) ? QStringLiteral("-") : Flag(st.Int64(column) != 0);
 }
+
+// A stored number as a numeric field reads it (rounded; a missing one 0), a
+// stored flag as a logical field does (a missing one false).
+qint64 StoredInt(const db::TStmt& st, int column)
+{
+    return st.IsNull(column) ? 0 : qint64(std::llround(st.Column(column).toDouble()));
+}
+bool StoredBool(const db::TStmt& st, int column) { return !st.IsNull(column) && st.Column(column).toBool(); }
 
 const QString kPohledID = QStringLiteral("PohledID");
 const QString kKeyFields = QStringLiteral("Form;Pohled");
@@ -258,7 +267,7 @@ bool TDataPohled::Equals(const TDataPohled& other) const
     return Sloupce.Equals(other.Sloupce) && Filter.Equals(other.Filter);
 }
 
-void TDataPohled::Capture()
+void TDataPohled::Capture(bool listOrder)
 {
     Sloupce.Clear();
     Filter.Clear();
@@ -284,7 +293,8 @@ void TDataPohled::Capture()
     ReadSort();
     if (!OwnFilter())
         Filter.CaptureFromDataSet();
-    Sloupce.SortListOrder();
+    if (listOrder)
+        Sloupce.SortListOrder();
     ApplyDictionary();
 }
 
@@ -329,23 +339,29 @@ void TDataPohled::ApplyDictionary()
     Pohled->Window.AdjustViewColumns(*this);
 }
 
-void TDataPohled::Load()
+void TDataPohled::Load(qint64 pohledID, qint64 dataID)
 {
     sys::TWaitCursor busy;
     Sloupce.Clear();
+    // The stored columns in the order the table's key gives them.
     auto& s = PohlSloupce();
-    for (s.First(); !s.Eof(); s.Next()) {
+    db::TStmt st(s.Database()->Session(),
+                 QStringLiteral("SELECT \"Field\", \"Visible\", \"Width\", \"ColumnIndex\", \"Duplicate\", \"Tabelator\", "
+                                "\"SortDir\", \"SortIndex\" FROM %1 WHERE \"PohledID\" = ? AND \"DataID\" = ? "
+                                "ORDER BY \"ColumnIndex\", \"Field\" COLLATE CZ, \"_rid\"")
+                     .arg(s.QualifiedName()));
+    st.BindAll({pohledID, dataID});
+    while (st.Step()) {
         TSloupec& c = Sloupce.Add();
-        c.FieldName = s.FieldByName(QStringLiteral("Field")).AsString();
-        c.Visible = c.Allowed = s.FieldByName(QStringLiteral("Visible")).AsBoolean();
+        c.FieldName = st.IsNull(0) ? QString() : st.Text(0);
+        c.Visible = c.Allowed = StoredBool(st, 1);
         c.ReadOnly = false;
-        c.Width = int(s.FieldByName(QStringLiteral("Width")).AsInteger());
-        c.ColumnIndex = int(std::clamp<qint64>(s.FieldByName(QStringLiteral("ColumnIndex")).AsInteger(), INT_MIN, INT_MAX));
-        c.Duplicate = s.FieldByName(QStringLiteral("Duplicate")).AsBoolean();
-        c.Tabelator = s.FieldByName(QStringLiteral("Tabelator")).AsBoolean();
-        c.SortDir = int(s.FieldByName(QStringLiteral("SortDir")).AsInteger());
-        c.SortIndex = s.FieldByName(QStringLiteral("SortIndex")).IsNull()
-                          ? -1 : int(s.FieldByName(QStringLiteral("SortIndex")).AsInteger());
+        c.Width = int(StoredInt(st, 2));
+        c.ColumnIndex = int(std::clamp<qint64>(StoredInt(st, 3), INT_MIN, INT_MAX));
+        c.Duplicate = StoredBool(st, 4);
+        c.Tabelator = StoredBool(st, 5);
+        c.SortDir = int(StoredInt(st, 6));
+        c.SortIndex = st.IsNull(7) ? -1 : int(StoredInt(st, 7));
     }
     ApplyDictionary();
     LoadedVerbatim = true;
@@ -562,11 +578,10 @@ int TFormPohled::Captures() { return captures; }
 
 void TFormPohled::Capture(int kind, int mode)
 {
-    (void)mode;
     ++captures;
     Kind = kind;
     for (auto& p : parts_)
-        p->Capture();
+        p->Capture(mode != kCaptureToCompare);
 }
 
 bool TFormPohled::Load()
@@ -576,23 +591,27 @@ bool TFormPohled::Load()
     auto& p = views::Pohledy();
     System = p.FieldByName(QStringLiteral("System")).AsBoolean();
     Aktivni = p.FieldByName(QStringLiteral("Aktivni")).AsBoolean();
-    auto& d = PohlData();
-    d.First();
-    LoadedVerbatim = true;
-    for (auto& part : parts_) {
-        if (d.Eof()) {
-            LoadedVerbatim = false;
-            break;
-        }
-        if (d.FieldByName(QStringLiteral("DataID")).AsInteger() != part->DataID
-            || d.FieldByName(QStringLiteral("Data")).AsString() != part->DataName())
-            LoadedVerbatim = false;
-        part->Load();
-        LoadedVerbatim = LoadedVerbatim && part->LoadedVerbatim;
-        d.Next();
+    const qint64 pohledID = p.FieldByName(kPohledID).AsInteger();
+    // The stored data parts in the order the table's key gives them: the
+    // window's n-th data source takes the columns of the n-th.
+    std::vector<std::pair<qint64, QString>> stored;
+    {
+        auto& d = PohlData();
+        db::TStmt st(d.Database()->Session(),
+                     QStringLiteral("SELECT \"DataID\", \"Data\" FROM %1 WHERE \"PohledID\" = ? ORDER BY \"DataID\", \"_rid\"")
+                         .arg(d.QualifiedName()));
+        st.BindAll({pohledID});
+        while (st.Step())
+            stored.emplace_back(StoredInt(st, 0), st.IsNull(1) ? QString() : st.Text(1));
     }
-    if (!d.Eof())
-        LoadedVerbatim = false;
+    LoadedVerbatim = stored.size() == parts_.size();
+    for (size_t i = 0; i < parts_.size() && i < stored.size(); ++i) {
+        TDataPohled& part = *parts_[i];
+        if (stored[i].first != part.DataID || stored[i].second != part.DataName())
+            LoadedVerbatim = false;
+        part.Load(pohledID, stored[i].first);
+        LoadedVerbatim = LoadedVerbatim && part.LoadedVerbatim;
+    }
     return true;
 }
 
@@ -633,6 +652,19 @@ bool TFormPohled::StoredAlike() const
     const QString formKey = Window.GetFormKey();
     if (formKey.isEmpty())
         return false;
+    // Nothing stored (a window's first close): nothing to compare.
+    db::TSession& session = views::Pohledy().Database()->Session();
+    qint64 pohledID = 0;
+    {
+        db::TStmt st(session, QStringLiteral("SELECT \"PohledID\" FROM %1 WHERE \"Form\" = ? AND \"Pohled\" = coalesce(?, '')")
+                                  .arg(views::Pohledy().QualifiedName()));
+        st.BindAll({formKey, Name});
+        if (!st.Step() || st.IsNull(0))
+            return false;
+        pohledID = st.Int64(0);
+        if (st.Step())
+            return false; // two rows of one name: the save settles which
+    }
     QStringList mine, stored;
     QStringList dataNames;
     for (const auto& part : parts_) {
@@ -655,18 +687,6 @@ bool TFormPohled::StoredAlike() const
             mine << QStringList{QStringLiteral("N"), data, Num(i), n.FieldName, Num(n.Operator), n.Value, Num(n.Connector)}
                         .join(QLatin1Char('|'));
         }
-    }
-    db::TSession& session = views::Pohledy().Database()->Session();
-    qint64 pohledID = 0;
-    {
-        db::TStmt st(session, QStringLiteral("SELECT \"PohledID\" FROM %1 WHERE \"Form\" = ? AND \"Pohled\" = coalesce(?, '')")
-                                  .arg(views::Pohledy().QualifiedName()));
-        st.BindAll({formKey, Name});
-        if (!st.Step() || st.IsNull(0))
-            return false;
-        pohledID = st.Int64(0);
-        if (st.Step())
-            return false; // two rows of one name: the save settles which
     }
     {
         db::TStmt st(session, QStringLiteral("SELECT \"DataID\", \"Data\" FROM %1 WHERE \"PohledID\" = ?")
@@ -929,7 +949,7 @@ void TFormPohledy::ApplyAktualniPohled()
         return;
     TFormPohled now(Window);
     now.Pohledy = this;
-    now.Capture(1);
+    now.Capture(1, kCaptureToCompare);
     for (int i = 0; i < now.Count(); ++i)
         if (i >= current.Count() || !now.DataPohled(i).StoresAlike(current.DataPohled(i)))
             return;

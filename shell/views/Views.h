@@ -38,6 +38,9 @@ class TFormPohledy;
 struct TDictionaryMemo;
 
 inline constexpr int kNoColumnIndex = INT_MAX;
+// A capture's mode: the view is only compared with another (StoresAlike),
+// neither stored nor shown, so its columns keep the dataset's order.
+inline constexpr int kCaptureToCompare = 1;
 
 class TSloupec {
 public:
@@ -102,8 +105,12 @@ public:
     QString FormKey() const;
     QString ViewName() const;
 
-    void Capture();
-    void Load();   // from the current row of "GZwPData.DB"
+    // The window's columns, flags, sort and filter of the part; the columns
+    // in list order unless only to be compared (StoresAlike).
+    void Capture(bool listOrder = true);
+    // The stored columns of the view's data part (pohledID, dataID) of
+    // "GZwPSlpc.DB", and the part's filter.
+    void Load(qint64 pohledID, qint64 dataID);
     // After Load: whether the columns hold the stored rows as they are (no
     // shown column hidden by the dictionary) and no filter is stored.
     bool LoadedVerbatim = false;

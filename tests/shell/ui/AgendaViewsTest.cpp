@@ -405,6 +405,8 @@ TEST_F(SavedViewsAgenda, TheDefaultWidthMeasuresTheGridsFonts)
     kod.SetDisplayLabel(QStringLiteral("Kód položky podle číselníku kódů"));
     QFont big = grid.font();
     big.setPointSize(big.pointSize() * 2);
+    // The measures are kept between the cases, as between a window's opens:
+    // each case must still follow its own fonts and title.
     struct Case {
         const char* what;
         bool titles;
@@ -412,10 +414,14 @@ TEST_F(SavedViewsAgenda, TheDefaultWidthMeasuresTheGridsFonts)
         bool noColumns;
         db::TField* field;
         bool byTitle; // the title is wider than the data
+        bool bigTitles = false;
+        const char* label = nullptr; // the field's title, when renamed
     } cases[] = {
         {"data width", true, false, false, &nazev, false},
         {"a long title", true, false, false, &kod, true},
         {"a long title without titles", false, false, false, &kod, false},
+        {"a long title in a larger title font", true, false, false, &kod, true, true},
+        {"a long title renamed", true, false, false, &kod, true, false, "Kód položky podle celního sazebníku zboží"},
         {"a larger font", true, true, false, &nazev, false},
         {"a grid without columns", true, true, true, &nazev, false},
     };
@@ -423,7 +429,9 @@ TEST_F(SavedViewsAgenda, TheDefaultWidthMeasuresTheGridsFonts)
         SCOPED_TRACE(c.what);
         grid.SetOptions(c.titles ? grid.Options() | lib::dgTitles : grid.Options() & ~lib::dgTitles);
         grid.setFont(c.bigFont ? big : QFont());
-        grid.horizontalHeader()->setFont(QFont());
+        grid.horizontalHeader()->setFont(c.bigTitles ? big : QFont());
+        if (c.label)
+            c.field->SetDisplayLabel(QString::fromUtf8(c.label));
         if (c.noColumns) {
             grid.Columns().clear();
             grid.ColumnsChanged();

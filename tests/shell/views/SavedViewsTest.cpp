@@ -133,6 +133,92 @@ TEST_F(SavedViews, TwoViewsDifferingOnlyInAHiddenColumnsWidthAreEqual)
     EXPECT_FALSE(a.Equals(*b));
 }
 
+// A view's stored rows are read as the tables hold them, whatever order they
+// were written in: numbers rounded as a number field reads them, a missing
+// flag as false, a missing sort position as none; the window's n-th data
+// source takes the columns of the n-th stored part.
+TEST_F(SavedViews, AStoredViewReadsItsRowsAsTheyStandWhateverOrderTheyWereWrittenIn)
+{
+    DictionaryAll();
+    auto insert = [&](const char* component, const QString& columns, const QVariantList& values) {
+        QStringList marks;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            marks << "?";
+        session->ExecSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(dmG->Table(component).QualifiedName(), columns, marks.join(",")),
+                         values);
+    };
+    const QVariant null;
+    const qint64 hidden = shell::kNoColumnIndex;
+    const QString columns = "_rid, PohledID, DataID, Field, Visible, Width, ColumnIndex, Duplicate, Tabelator, SortDir, SortIndex";
+    auto column = [](const shell::TSloupec& c) {
+        return QStringList{c.FieldName, QString::number(c.IsShown()), QString::number(c.Width),
+                           QString::number(c.ColumnIndex), QString::number(c.Duplicate), QString::number(c.Tabelator),
+                           QString::number(c.SortDir), QString::number(c.SortIndex)}
+            .join("|");
+    };
+    struct Case {
+        const char* what;
+        qint64 secondDataID;
+        bool verbatim;
+    };
+    const Case cases[] = {
+        {"the parts as the window has them", 1, true},
+        {"a second part of another number", 5, false},
+    };
+    qint64 pohledID = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++pohledID;
+        const QString name = QStringLiteral("Pohled %1").arg(pohledID);
+        insert("taPohledy", "PohledID, Form, Pohled, Aktivni, System", {pohledID, "Zbozi", name, 0, 0});
+        insert("taPohlData", "_rid, PohledID, DataID, Data", {pohledID * 10 + 3, pohledID, c.secondDataID, "dsDruhy"});
+        insert("taPohlData", "_rid, PohledID, DataID, Data", {pohledID * 10 + 2, pohledID, 0, "dsZbozi"});
+        const qint64 r = pohledID * 100;
+        insert("taPohlSloupce", columns, {r + 20, pohledID, 0, "Nazev", 1, 85.6, 1, 0, 1, 1, 0});
+        insert("taPohlSloupce", columns, {r + 11, pohledID, 0, "Pocet", 1, 40, 0, 1, null, null, null});
+        insert("taPohlSloupce", columns, {r + 15, pohledID, 0, "Datum", null, null, hidden, 0, 0, 0, null});
+        insert("taPohlSloupce", columns, {r + 12, pohledID, 0, "Druh zbozi", 0, 33.4, hidden, 0, 0, 0, null});
+        insert("taPohlSloupce", columns, {r + 30, pohledID, c.secondDataID, "Popis", 1, 60.5, 1, 0, 0, 2, 0});
+        insert("taPohlSloupce", columns, {r + 1, pohledID, c.secondDataID, "Druh", 1, 50, 0, 0, 0, 0, null});
+
+        TFormPohled view(window);
+        view.Name = name;
+        ASSERT_TRUE(view.Load());
+        QStringList zbozi, druhy;
+        for (int i = 0; i < view.DataPohled(0).Sloupce.Count(); ++i)
+            zbozi << column(view.DataPohled(0).Sloupce.Item(i));
+        for (int i = 0; i < view.DataPohled(1).Sloupce.Count(); ++i)
+            druhy << column(view.DataPohled(1).Sloupce.Item(i));
+        const QString none = QString::number(hidden);
+        EXPECT_EQ(zbozi, QStringList({"Pocet|1|40|0|1|0|0|-1", "Nazev|1|86|1|0|1|1|0", "Datum|0|0|" + none + "|0|0|0|-1",
+                                      "Druh zbozi|0|33|" + none + "|0|0|0|-1"}));
+        EXPECT_EQ(druhy, QStringList({"Druh|1|50|0|0|0|0|-1", "Popis|1|61|1|0|0|2|0"}));
+        EXPECT_EQ(view.LoadedVerbatim, c.verbatim);
+    }
+}
+
+// A view captured only to be compared stores alike the one captured to be
+// stored, and tells a changed width apart all the same.
+TEST_F(SavedViews, AViewCapturedToCompareStoresAlikeTheOneCapturedToStore)
+{
+    DictionaryAll();
+    DesignGrid();
+    auto& g = Grid(dsZbozi);
+    g.MoveColumn(3, 0);            // Datum first: the grid's order is not the dataset's
+    g.RemoveColumn(g.FindColumn("Nazev"));
+    TFormPohled stored(window), compared(window);
+    stored.Capture(1);
+    compared.Capture(1, shell::kCaptureToCompare);
+    for (int i = 0; i < stored.Count(); ++i) {
+        EXPECT_TRUE(compared.DataPohled(i).StoresAlike(stored.DataPohled(i))) << i;
+        EXPECT_TRUE(stored.DataPohled(i).StoresAlike(compared.DataPohled(i))) << i;
+    }
+    g.SetColumnWidth(g.FindColumn("Pocet"), 71);
+    compared.Capture(1, shell::kCaptureToCompare);
+    EXPECT_FALSE(compared.DataPohled(0).StoresAlike(stored.DataPohled(0)));
+}
+
 TEST_F(SavedViews, TogglingTheFilterOffAndOnRestoresTheExactText)
 {
     const QString text = "(Pocet>2)and(Nazev<>'Xyz')";
