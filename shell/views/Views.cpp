@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace orbela::shell {
@@ -164,20 +166,41 @@ void TSloupce::Assign(const TSloupce& other)
 
 namespace {
 
-bool ListOrderLess(const TSloupec& a, const TSloupec& b)
+// A column with the name it is listed by when hidden (its title).
+struct TListed {
+    const TSloupec* Column;
+    QString Name;
+};
+
+TListed Listed(const TSloupec& c)
 {
-    if (a.IsShown() != b.IsShown())
-        return a.IsShown();
-    if (a.IsShown())
-        return a.ColumnIndex < b.ColumnIndex;
-    return db::CompareCzech(a.DisplayName(), b.DisplayName(), false) < 0;
+    return {&c, c.IsShown() ? QString() : c.DisplayName()};
+}
+
+bool ListOrderLess(const TListed& a, const TListed& b)
+{
+    if (a.Column->IsShown() != b.Column->IsShown())
+        return a.Column->IsShown();
+    if (a.Column->IsShown())
+        return a.Column->ColumnIndex < b.Column->ColumnIndex;
+    return db::CompareCzech(a.Name, b.Name, false) < 0;
 }
 
 } // namespace
 
 void TSloupce::SortListOrder()
 {
-    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return ListOrderLess(*a, *b); });
+    // Each title is looked up once, not at every comparison.
+    std::vector<std::pair<TListed, std::unique_ptr<TSloupec>>> listed;
+    listed.reserve(items_.size());
+    for (auto& c : items_) {
+        TListed key = Listed(*c);
+        listed.emplace_back(std::move(key), std::move(c));
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto& a, const auto& b) { return ListOrderLess(a.first, b.first); });
+    for (size_t i = 0; i < listed.size(); ++i)
+        items_[i] = std::move(listed[i].second);
 }
 
 void TSloupce::SortGridOrder()
@@ -243,14 +266,13 @@ void TDataPohled::AssignFFilter(const lib::TFFilter& filter)
 
 std::vector<std::pair<QString, db::TField*>> TDataPohled::FieldList() const
 {
-    std::vector<const TSloupec*> columns;
+    std::vector<TListed> columns;
     for (int i = 0; i < Sloupce.Count(); ++i)
-        columns.push_back(&Sloupce.Item(i));
-    std::stable_sort(columns.begin(), columns.end(),
-                     [](const TSloupec* a, const TSloupec* b) { return ListOrderLess(*a, *b); });
+        columns.push_back(Listed(Sloupce.Item(i)));
+    std::stable_sort(columns.begin(), columns.end(), ListOrderLess);
     std::vector<std::pair<QString, db::TField*>> out;
-    for (const TSloupec* c : columns)
-        out.emplace_back(c->FieldName, c->Field());
+    for (const TListed& c : columns)
+        out.emplace_back(c.Column->FieldName, c.Column->Field());
     return out;
 }
 

@@ -198,6 +198,40 @@ TEST_F(SavedViews, AStoredViewReadsItsRowsAsTheyStandWhateverOrderTheyWereWritte
     }
 }
 
+// A view lists its shown columns by their places, then the hidden ones by
+// their titles in Czech order, both when captured and when read back.
+TEST_F(SavedViews, HiddenColumnsAreListedByTheirTitlesInCzechOrder)
+{
+    DictionaryAll();
+    const std::pair<const char*, const char*> titles[] = {
+        {"Nazev", "Šířka"}, {"Pocet", "Sklad"}, {"Druh zbozi", "cena"}, {"Datum", "Úzký"}, {"CaCena", "Cena celkem"}};
+    for (const auto& [field, title] : titles)
+        zboziT->FieldByName(field).SetDisplayLabel(QString::fromUtf8(title));
+    auto& g = Grid(dsZbozi);
+    g.Columns = {{"Pocet", "Sklad", 50}, {"Datum", "Úzký", 50}};
+    auto listed = [](const TFormPohled& v) {
+        QStringList l;
+        const auto& s = v.DataPohled(0).Sloupce;
+        for (int i = 0; i < s.Count(); ++i)
+            l << s.Item(i).FieldName;
+        return l;
+    };
+    const QStringList expected{"Pocet", "Datum", "Druh zbozi", "CaCena", "Nazev"};
+    TFormPohled view(window);
+    view.Name = "Seznam";
+    view.Capture(0);
+    EXPECT_EQ(listed(view), expected);
+    view.Save();
+    TFormPohled back(window);
+    back.Name = "Seznam";
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(listed(back), expected);
+    std::vector<QString> names;
+    for (const auto& [name, field] : view.DataPohled(0).FieldList())
+        names.push_back(name);
+    EXPECT_EQ(QStringList(names.begin(), names.end()), expected);
+}
+
 // A view captured only to be compared stores alike the one captured to be
 // stored, and tells a changed width apart all the same.
 TEST_F(SavedViews, AViewCapturedToCompareStoresAlikeTheOneCapturedToStore)
