@@ -14,10 +14,12 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QStyle>
 #include <QStyleOption>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace orbela::ui {
 namespace {
