@@ -231,14 +231,17 @@ struct TFirm {
                               "printf('%07d', i / 4), 0, '', '2026-03-01', 'P', 'TR', 'P', 'PR', i % 1000, "
                               "'Řádek ' || i FROM n"));
         exec(QStringLiteral("UPDATE %1 SET Doklad = DoklRada || DoklCislo").arg(Stored(denik)));
-        // Messages of the journal's rows, three per row of the first rows.
+        // Messages of the journal's rows, three per row of the first rows, as a
+        // check outside any window stores them (no window class): no window's
+        // close deletes them, so every run of the messages window lists them,
+        // whichever windows were opened and closed before it.
         const int messages = rows == kSmall ? kSmall : kLargeMessages;
         lib::TFTable& msg = modules.sys->taMsg();
         // (Put together without arg(): the printf patterns hold "%0…".)
         exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
              + QString::number(messages) + QStringLiteral(") INSERT INTO ") + Stored(msg)
              + QStringLiteral("(FormClass, Bookmark, Kod, Zmeneno, FormCaption, Typ, Text, TableName, FieldName, "
-                              "Valid) SELECT 'TfmCDenik', '', 'W' || printf('%03d', i % 3), "
+                              "Valid) SELECT '', '', 'W' || printf('%03d', i % 3), "
                               "printf('2026-03-01 10:%02d:%02d.%03d', (i / 60000) % 60, (i / 1000) % 60, i % 1000), "
                               "'Peněžní deník', i % 3, 'Hlášení ' || i, '")
              + data::TableFileName(denik) + QStringLiteral("', 'Celkem', 1 FROM n"));

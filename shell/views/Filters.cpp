@@ -252,7 +252,8 @@ bool TFilter::Load()
 {
     auto& t = Filtry();
     t.SetFiltered(false);
-    t.First();
+    // Looked up by its key alone: a window's view without a filter of its own
+    // reads no other filter's rows.
     const bool found = IsHistory() ? t.Locate(kFilterNo, FilterNo)
                                    : t.Locate(kKeyFields, QVariantList{FormKey(), ViewName(), DataName()});
     if (!found)

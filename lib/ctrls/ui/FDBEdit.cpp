@@ -4,6 +4,7 @@
 #include "platform/db/DBError.h"
 #include "platform/db/FieldText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -20,7 +21,15 @@ TFDBEdit::TFDBEdit(QWidget* parent)
     link_->OnUpdateData = [this] { LinkUpdateData(); };
     link_->OnFocusControl = [this] { return FocusIfShowing(this); };
     connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
-    ApplyReadOnly();
+    // The read-only state is applied by every data change; an edit without
+    // its field takes it when polished or shown (see ApplyReadOnly).
+}
+
+bool TFDBEdit::event(QEvent* e)
+{
+    if (e->type() == QEvent::Polish)
+        ApplyReadOnly();
+    return TFFramedEdit::event(e);
 }
 
 TFDBEdit::~TFDBEdit()
@@ -50,6 +59,12 @@ void TFDBEdit::SetFieldsInfo(TFFieldsInfo* info)
 void TFDBEdit::ApplyReadOnly()
 {
     db::TField* f = Field();
+    // An edit not shown yet and still without its field (its source set
+    // before its field's name, or its table not open yet) waits for the
+    // field or its polish: one made for an editable field is never made
+    // read-only on the way.
+    if (!f && !testAttribute(Qt::WA_WState_Polished))
+        return;
     const bool ro = !f || !link_->CanModify();
     // The colours are the same read-only or not: a value the user cannot
     // change keeps the normal look.
@@ -276,6 +291,9 @@ void TFDBEdit::PreparePopup(QMenu* menu)
 
 void TFDBEdit::showEvent(QShowEvent* e)
 {
+    // Made inside a window already shown, the edit was polished before it
+    // was a data edit: shown, it takes its state.
+    ApplyReadOnly();
     TFFramedEdit::showEvent(e);
     markedRows_.Connect();
 }

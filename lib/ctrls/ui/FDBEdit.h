@@ -93,6 +93,7 @@ protected:
     void DoExit() override;
     void Exited() override;
     void PreparePopup(QMenu* menu) override;
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 

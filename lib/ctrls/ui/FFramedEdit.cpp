@@ -3,6 +3,7 @@
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/ui/TitleIconStyle.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -207,7 +208,7 @@ bool TFFramedEdit::PaintPanelCopy()
 {
     // The style known to draw the panel from the option alone: the base
     // filled inside the frame, the frame drawn by the line width.
-    if (qstrcmp(style()->metaObject()->className(), "QFusionStyle") != 0)
+    if (qstrcmp(ui::DrawingStyle(style())->metaObject()->className(), "QFusionStyle") != 0)
         return false;
     QStyleOptionFrame o;
     QLineEdit::initStyleOption(&o);

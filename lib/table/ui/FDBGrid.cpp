@@ -2,6 +2,7 @@
 
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/MarkedRows.h"
+#include "lib/table/ui/CellText.h"
 #include "lib/table/ui/FInplaceCkBox.h"
 #include "lib/table/ui/GridCells.h"
 #include "lib/table/ui/GridTitle.h"
@@ -1862,7 +1863,7 @@ void TFDBGrid::PaintCell(QPainter& painter, const QStyleOptionViewItem& option, 
             }
             const QRect text = cell.adjusted(2, 0, -2, 0);
             const QString shown = painter.fontMetrics().elidedText(f->DisplayText(), Qt::ElideNone, text.width());
-            painter.drawText(text, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+            DrawCellText(painter, text, align & Qt::AlignHorizontal_Mask, shown);
         });
     } catch (const std::exception&) {
         // Other errors of painting go on: the cell stays as far as it was drawn.

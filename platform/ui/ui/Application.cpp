@@ -1,13 +1,18 @@
 #include "platform/ui/ui/Application.h"
 
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/ui/TitleIconStyle.h"
 
 #include <QEvent>
 #include <exception>
 
 namespace orbela::ui {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Before any window: the frames of the windows take their icons once.
+    InstallTitleIconStyle();
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's application: every event Qt delivers (a click, a key, a
 // close, a timer, a queued call) passes through its notify, which lets no
-// exception go on into Qt (see platform/ui/ErrorGuard.h).
+// exception go on into Qt (see platform/ui/ErrorGuard.h). Its style keeps
+// the title bars' icons (TitleIconStyle.h).
 
 #include <QApplication>
 

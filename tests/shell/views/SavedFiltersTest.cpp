@@ -5,6 +5,9 @@
 #include "lib/filter/FFilter.h"
 #include "lib/utils/DateUtils.h"
 
+#include <sqlite3.h>
+#include <utility>
+
 using namespace orbela;
 using namespace orbela::test;
 using shell::TFilter;
@@ -133,6 +136,49 @@ TEST_F(SavedFilters, AViewFilterIsStoredByFormViewAndDataAndAnEmptyOrFreeOneLeav
     }
 }
 
+
+TEST_F(SavedFilters, AViewWithoutAFilterOfItsOwnReadsNoOtherFiltersRows)
+{
+    // Two views with filters stored before the one without.
+    for (const char* name : {"Sklad", "Jiny"}) {
+        shell::TFormPohled view(window);
+        view.Name = name;
+        view.DataPohled(0).Filter.AddNode("Nazev", 0, name, lib::fcOr);
+        view.DataPohled(0).Filter.AddNode("Pocet", 3, "3", lib::fcEnd);
+        view.DataPohled(0).Filter.Save();
+    }
+    ASSERT_EQ(Count("taFiltr"), 4);
+    struct TSeen {
+        QString filters, conditions;
+        int lookups = 0, conditionReads = 0;
+    } seen{dmG->Table("taFiltry").QualifiedName(), dmG->Table("taFiltr").QualifiedName()};
+    auto load = [&](const char* name) {
+        seen.lookups = seen.conditionReads = 0;
+        sqlite3_trace_v2(
+            session->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void* sql) {
+                auto* s = static_cast<TSeen*>(context);
+                const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+                s->lookups += text.contains(s->filters) ? 1 : 0;
+                s->conditionReads += text.contains(s->conditions) ? 1 : 0;
+                return 0;
+            },
+            &seen);
+        shell::TFormPohled view(window);
+        view.Name = name;
+        const bool found = view.DataPohled(0).Filter.Load();
+        sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+        return std::pair{found, view.DataPohled(0).Filter.GetExpression()};
+    };
+    // Without its own filter: the one lookup by the view's key.
+    EXPECT_EQ(load("Prazdny"), std::pair(false, QString()));
+    EXPECT_EQ(seen.lookups, 1);
+    EXPECT_EQ(seen.conditionReads, 0);
+    // With one, after a view without: its own conditions, whatever stood before.
+    EXPECT_EQ(load("Jiny"), std::pair(true, QString("(Nazev='Jiny')or(Pocet>3)")));
+    EXPECT_EQ(load("Prazdny").first, false);
+    EXPECT_EQ(load("Sklad"), std::pair(true, QString("(Nazev='Sklad')or(Pocet>3)")));
+}
 TEST_F(SavedFilters, TwoDataSourcesCapturedForOneViewBothStore)
 {
     DictionaryAll();

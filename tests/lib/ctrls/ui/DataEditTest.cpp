@@ -5,8 +5,10 @@
 #include "lib/sys/ui/FSysFocus.h"
 #include "support/EditRoom.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMap>
 
 using namespace orbela;
 using namespace orbela::lib;
@@ -205,6 +207,52 @@ TEST_F(DataEdit, ReadOnlyWhenTheFieldOrTheDataSetCannotBeModified)
     Type(edCastka, "5");
     EXPECT_EQ(State(), db::TDataSetState::dsBrowse);
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+// Counts the read-only changes of the data edits while it stands.
+class TReadOnlyChanges : public QObject {
+public:
+    TReadOnlyChanges() { qApp->installEventFilter(this); }
+    ~TReadOnlyChanges() override { qApp->removeEventFilter(this); }
+    QMap<QString, int> changes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ReadOnlyChange && dynamic_cast<TFDBEdit*>(watched))
+            ++changes[watched->objectName()];
+        return false;
+    }
+};
+
+TEST_F(DataEdit, AnEditTakesItsReadOnlyStateOnceWithoutAFieldWhenShown)
+{
+    Generate(2);
+    TFTable& t = Items();
+    t.FieldByName("Castka").ReadOnly = true;
+    TReadOnlyChanges seen;
+    MakeForm(t);
+    // Bound to an editable field: never read-only on the way; to a read-only
+    // field: made read-only once.
+    EXPECT_FALSE(edNazev->isReadOnly());
+    EXPECT_TRUE(edCastka->isReadOnly());
+    EXPECT_EQ(seen.changes.value("edNazev"), 0);
+    EXPECT_EQ(seen.changes.value("edCastka"), 1);
+
+    // Without a field: read-only when shown, and typing changes nothing.
+    auto* loose = new TFDBEdit(form.get());
+    loose->setObjectName("edLoose");
+    form->layout()->addWidget(loose);
+    loose->show();
+    EXPECT_TRUE(loose->isReadOnly());
+    Focus(loose);
+    Type(loose, "7");
+    EXPECT_EQ(loose->text(), "");
+    // Bound later to an editable field, it becomes editable.
+    loose->SetDataSource(&source);
+    loose->SetDataField("Nazev");
+    EXPECT_FALSE(loose->isReadOnly());
+    t.FieldByName("Castka").ReadOnly = false;
 }
 
 TEST_F(DataEdit, PaintsFramedInHighlightColoursAndReadOnlyInTheNormalTextColourWhenUnframed)

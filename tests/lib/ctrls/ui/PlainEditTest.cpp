@@ -6,6 +6,7 @@
 #include "lib/sys/ui/FSysBeep.h"
 #include "lib/utils/DateUtils.h"
 #include "lib/utils/ui/QtColors.h"
+#include "platform/ui/ui/TitleIconStyle.h"
 
 #include <QApplication>
 #include <QImage>
@@ -231,7 +232,7 @@ TEST_F(PlainEdit, ThePlainCheckBoxNotesClicksAndAsksForItsValueOnEveryEntry)
 TEST(FramedEditPanel, ACopiedPanelLooksAsTheStyleDrawsItAndIsDrawnOncePerSizeStateAndColours)
 {
     QWidget parent;
-    if (qstrcmp(parent.style()->metaObject()->className(), "QFusionStyle") != 0)
+    if (qstrcmp(ui::DrawingStyle(parent.style())->metaObject()->className(), "QFusionStyle") != 0)
         GTEST_SKIP() << "the panel is copied in the style known to draw it from its option";
     // Sizes no other test paints: the panels are kept for the program.
     auto make = [&](QLineEdit* e, int width) {
