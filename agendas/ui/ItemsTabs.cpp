@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QSizePolicy>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -45,6 +46,7 @@ TItemsTabs::TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName, b
             }
         });
         part_->setMinimumSize(0, 0);
+        part_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         window.AddLateGrid(*part_, kItemsGridName);
         items = part_;
     } else {

@@ -246,15 +246,7 @@ protected:
     // before its creation, as every grid was before.
     TfmLPrevPrik* Open(bool gridFirst)
     {
-        if (!gridFirst)
-            return OpenByKeys();
-        auto* w = new TfmLPrevPrik();
-        shell::TLazyPart::BuildAll(*w);
-        w->Construct();
-        w->SubWindow()->show();
-        w->SubWindow()->setFocus();
-        TKeyDriver::Settle();
-        return w;
+        return gridFirst ? MadeWithEveryPart(new TfmLPrevPrik()) : OpenByKeys();
     }
     lib::TFDBGrid* Items(TfmLPrevPrik* w) { return w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2")); }
     // What the items' grid shows and does.
