@@ -16,19 +16,46 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QSizePolicy>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 namespace orbela::agendas {
 
-TItemsTabs::TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName) : QObject(&window), window_(window)
+namespace {
+
+const QString kItemsGridName = QStringLiteral("FDBGrid2");
+
+} // namespace
+
+TItemsTabs::TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName, bool late)
+    : QObject(&window), window_(window)
 {
-    FDBGrid2 = new lib::TFDBGrid(window.paGrid);
-    FDBGrid2->setObjectName(QStringLiteral("FDBGrid2"));
-    FDBGrid2->setMinimumSize(0, 0);
-    FDBGrid2->hide();
+    QWidget* items = nullptr;
+    if (late) {
+        part_ = window.AddLazyPart(window.paGrid, "paFDBGrid2", [this](QWidget& part) {
+            auto* layout = new QVBoxLayout(&part);
+            layout->setContentsMargins(0, 0, 0, 0);
+            FDBGrid2 = MakeGrid(&part);
+            layout->addWidget(FDBGrid2);
+            if (SetUpGrid)
+                SetUpGrid(*FDBGrid2);
+            if (items_) {
+                FDBGrid2->SetDataSource(items_);
+                FDBGrid2->SetFieldsInfo(fiItems);
+            }
+        });
+        part_->setMinimumSize(0, 0);
+        part_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        window.AddLateGrid(*part_, kItemsGridName);
+        items = part_;
+    } else {
+        FDBGrid2 = MakeGrid(window.paGrid);
+        FDBGrid2->hide();
+        items = FDBGrid2;
+    }
     auto* layout = static_cast<QVBoxLayout*>(window.paGrid->layout());
-    layout->insertWidget(layout->indexOf(window.FDBGrid1) + 1, FDBGrid2, 1);
+    layout->insertWidget(layout->indexOf(window.FDBGrid1) + 1, items, 1);
     fiItems = new lib::TFFieldsInfo(&window);
     fiItems->setObjectName(fieldsInfoName);
 
@@ -41,15 +68,40 @@ TItemsTabs::TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName) :
     tabs->show();
     connect(tabs, &QTabBar::currentChanged, this, [this](int tab) { Changed(tab); });
     connect(window.FDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ShowTab(1); });
-    connect(FDBGrid2, &QAbstractItemView::doubleClicked, this, [this] { ShowTab(0); });
-    FDBGrid2->installEventFilter(this);
+}
+
+lib::TFDBGrid* TItemsTabs::MakeGrid(QWidget* parent)
+{
+    auto* grid = new lib::TFDBGrid(parent);
+    grid->setObjectName(kItemsGridName);
+    grid->setMinimumSize(0, 0);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { ShowTab(0); });
+    grid->installEventFilter(this);
+    return grid;
+}
+
+QWidget* TItemsTabs::ItemsWidget() const
+{
+    return part_ ? static_cast<QWidget*>(part_) : FDBGrid2;
+}
+
+lib::TFDBGrid* TItemsTabs::Grid()
+{
+    if (part_)
+        part_->Build();
+    return FDBGrid2;
 }
 
 void TItemsTabs::Bind(db::TDataSource& items)
 {
+    items_ = &items;
     fiItems->SetDataSource(&items);
-    FDBGrid2->SetDataSource(&items);
-    FDBGrid2->SetFieldsInfo(fiItems);
+    if (part_)
+        window_.AddLateGrid(*part_, kItemsGridName, &items);
+    if (FDBGrid2) {
+        FDBGrid2->SetDataSource(&items);
+        FDBGrid2->SetFieldsInfo(fiItems);
+    }
 }
 
 int TItemsTabs::Tab() const
@@ -80,10 +132,9 @@ void TItemsTabs::Changed(int tab)
         }
     }
     shown_ = tab;
+    (tab == 0 ? ItemsWidget() : window_.FDBGrid1)->hide();
+    (tab == 0 ? window_.FDBGrid1 : ItemsWidget())->show();
     lib::TFDBGrid* shown = tab == 0 ? window_.FDBGrid1 : FDBGrid2;
-    lib::TFDBGrid* hidden = tab == 0 ? FDBGrid2 : window_.FDBGrid1;
-    hidden->hide();
-    shown->show();
     shown->setFocus(Qt::OtherFocusReason);
     db::TDataSource* source = shown->DataSource();
     window_.ShowRecordCount(source ? source->DataSet() : nullptr);
@@ -113,7 +164,8 @@ void TItemsTabs::Enter()
 void TItemsTabs::FocusHeader()
 {
     QWidget* focused = QApplication::focusWidget();
-    if (focused && focused != FDBGrid2 && !FDBGrid2->isAncestorOf(focused) && window_.isAncestorOf(focused))
+    const bool inItems = FDBGrid2 && (focused == FDBGrid2 || FDBGrid2->isAncestorOf(focused));
+    if (focused && !inItems && window_.isAncestorOf(focused))
         return;
     db::TDataSource* source = window_.FDBGrid1->DataSource();
     db::TDataSet* header = source ? source->DataSet() : nullptr;
@@ -154,10 +206,9 @@ bool TItemsTabs::KeyDown(const QKeyEvent* event)
 
 void TItemsTabs::ItemInserted(db::TDataSet& dataSet)
 {
-    db::TDataSource* items = FDBGrid2->DataSource();
     db::TDataSource* source = window_.FDBGrid1->DataSource();
     db::TDataSet* header = source ? source->DataSet() : nullptr;
-    if (!items || items->DataSet() != &dataSet || !header || header->State() != db::TDataSetState::dsInsert)
+    if (!items_ || items_->DataSet() != &dataSet || !header || header->State() != db::TDataSetState::dsInsert)
         return;
     // Every header field with an edit gets its suggestion, also where the
     // edit's part is not shown yet.
@@ -172,13 +223,11 @@ bool TItemsTabs::FocusGridColumn(db::TField* field)
 {
     if (!field)
         return false;
-    auto holds = [field](lib::TFDBGrid* grid) {
-        db::TDataSource* s = grid->DataSource();
-        return s && s->DataSet() == &field->DataSet();
-    };
-    lib::TFDBGrid* grid = holds(window_.FDBGrid1) ? window_.FDBGrid1 : holds(FDBGrid2) ? FDBGrid2 : nullptr;
-    if (!grid || !ShowTab(grid == FDBGrid2 ? 1 : 0))
+    auto holds = [field](db::TDataSource* s) { return s && s->DataSet() == &field->DataSet(); };
+    const int tab = holds(window_.FDBGrid1->DataSource()) ? 0 : holds(items_) ? 1 : -1;
+    if (tab < 0 || !ShowTab(tab))
         return false;
+    lib::TFDBGrid* grid = tab == 0 ? window_.FDBGrid1 : Grid();
     grid->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < grid->ColumnCount(); ++i)
         if (grid->ColumnField(i) == field) {
@@ -190,7 +239,7 @@ bool TItemsTabs::FocusGridColumn(db::TField* field)
 
 bool TItemsTabs::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FDBGrid2 && event->type() == QEvent::FocusIn) {
+    if (FDBGrid2 && watched == FDBGrid2 && event->type() == QEvent::FocusIn) {
         // Only the user's own moves enter: the focus given back by a closing
         // window or box, or set by the program, is none.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

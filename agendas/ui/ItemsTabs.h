@@ -7,6 +7,11 @@
 //
 // The window creates it in its constructor and binds the items' source in
 // its FormCreate; it passes its key preview and its field focus through it.
+//
+// Built late, the items' grid is made when its tab first shows it or when a
+// road asks for the items' grid (Grid(), the window's GridFor): the window
+// gives it its columns and suggestions through SetUpGrid, and everything its
+// creation gives its grids as it is built (TfmAbsDb::AddLateGrid).
 
 #include <QObject>
 
@@ -25,18 +30,25 @@ class TFFieldsInfo;
 } // namespace orbela::lib
 namespace orbela::shell {
 class TfmAbsDb;
-}
+class TLazyPart;
+} // namespace orbela::shell
 
 namespace orbela::agendas {
 
 class TItemsTabs : public QObject {
     Q_OBJECT
 public:
-    // fieldsInfoName: the object name of the items' fields companion.
-    TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName);
+    // fieldsInfoName: the object name of the items' fields companion; late:
+    // the items' grid is built when first shown or asked for.
+    TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName, bool late = false);
 
-    lib::TFDBGrid* FDBGrid2;
+    // The items' grid; nullptr while a grid built late is not built yet.
+    lib::TFDBGrid* FDBGrid2 = nullptr;
     lib::TFFieldsInfo* fiItems;
+    // What the window gives the items' grid built late, as it is built.
+    std::function<void(lib::TFDBGrid&)> SetUpGrid;
+    // The items' grid, built now if it is not built yet.
+    lib::TFDBGrid* Grid();
 
     // Before the tab changes (the table of the grid shown saved): false keeps it.
     std::function<bool(int from)> BeforeChange;
@@ -67,6 +79,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    lib::TFDBGrid* MakeGrid(QWidget* parent);
+    // The items' grid or the part that builds it.
+    QWidget* ItemsWidget() const;
     void Changed(int tab);
     void Enter();
     // After a refused entry: the header's first required field left empty,
@@ -75,6 +90,8 @@ private:
     void FocusHeader();
 
     shell::TfmAbsDb& window_;
+    shell::TLazyPart* part_ = nullptr;
+    db::TDataSource* items_ = nullptr;
     int shown_ = 0;
     bool switching_ = false;
     bool entering_ = false;

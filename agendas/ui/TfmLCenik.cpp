@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -106,12 +107,20 @@ TfmLCenik::TfmLCenik(QWidget* parent) : TfmLAbsD(parent)
                                QStringLiteral("NakupniCena"), QStringLiteral("ProdejniCena"),
                                QStringLiteral("Mnozstvi"), QStringLiteral("CaTypPolozky"),
                                QStringLiteral("CarovyKod")});
-    FDBGrid2 = new lib::TFDBGrid(FDBGrid1->parentWidget());
-    FDBGrid2->setObjectName(QStringLiteral("FDBGrid2"));
+    // The prices' grid is built when the prices are first shown.
+    pricesPart_ = AddLazyPart(FDBGrid1->parentWidget(), "paFDBGrid2", [this](QWidget& part) {
+        auto* layout = new QVBoxLayout(&part);
+        layout->setContentsMargins(0, 0, 0, 0);
+        FDBGrid2 = new lib::TFDBGrid(&part);
+        FDBGrid2->setObjectName(QStringLiteral("FDBGrid2"));
+        layout->addWidget(FDBGrid2);
+        SetUpPricesGrid();
+    });
+    pricesPart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    AddLateGrid(*pricesPart_, QStringLiteral("FDBGrid2"));
     if (QLayout* gridLayout = FDBGrid1->parentWidget()->layout())
         if (auto* box = qobject_cast<QBoxLayout*>(gridLayout))
-            box->insertWidget(box->indexOf(FDBGrid1) + 1, FDBGrid2);
-    FDBGrid2->hide();
+            box->insertWidget(box->indexOf(FDBGrid1) + 1, pricesPart_);
     TabSet1->addTab(QStringLiteral("&Seznam"));
     TabSet1->addTab(QStringLiteral("Ceny"));
     TabSet1->show();
@@ -223,11 +232,9 @@ void TfmLCenik::FormCreate()
     BindMainSource(*this, module.DataSource(QStringLiteral("Cenik")));
     db::TDataSource& prices = module.DataSource(QStringLiteral("CenikC"));
     DataSources.AddDataSource(&prices);
-    FDBGrid2->SetDataSource(&prices);
-    SetGridColumns(*FDBGrid2, {QStringLiteral("Sklad"), QStringLiteral("PolozkaSkladu"), QStringLiteral("TypCeny"),
-                               QStringLiteral("Cena"), QStringLiteral("Sleva"), QStringLiteral("Zaokrouhleni"),
-                               QStringLiteral("ZaokrouhlitNahoru"), QStringLiteral("VCenachSDPH"),
-                               QStringLiteral("TypCeniku"), QStringLiteral("Uzivatel"), QStringLiteral("Zmeneno")});
+    prices_ = &prices;
+    AddLateGrid(*pricesPart_, QStringLiteral("FDBGrid2"), &prices);
+    SetUpPricesGrid();
     TfmLAbsD::FormCreate();
     if (data::TNotifyEvents* hub = module.Notify(QStringLiteral("neCenik")))
         AddHooks(*hub, data::kHookDataChange | data::kHookStateChange | data::kHookAfterScroll
@@ -357,11 +364,22 @@ void TfmLCenik::CenikDefaultValue(db::TDataSet& dataSet, db::TField& field)
     field.SetValue(value);
 }
 
+void TfmLCenik::SetUpPricesGrid()
+{
+    if (!FDBGrid2 || !prices_)
+        return;
+    FDBGrid2->SetDataSource(prices_);
+    SetGridColumns(*FDBGrid2, {QStringLiteral("Sklad"), QStringLiteral("PolozkaSkladu"), QStringLiteral("TypCeny"),
+                               QStringLiteral("Cena"), QStringLiteral("Sleva"), QStringLiteral("Zaokrouhleni"),
+                               QStringLiteral("ZaokrouhlitNahoru"), QStringLiteral("VCenachSDPH"),
+                               QStringLiteral("TypCeniku"), QStringLiteral("Uzivatel"), QStringLiteral("Zmeneno")});
+}
+
 void TfmLCenik::TabSet1Change(int tab)
 {
     const bool list = tab != 1;
     FDBGrid1->setVisible(list);
-    FDBGrid2->setVisible(!list);
+    pricesPart_->setVisible(!list);
     (list ? static_cast<QWidget*>(FDBGrid1) : FDBGrid2)->setFocus();
 }
 

@@ -34,7 +34,8 @@ public:
     enum { paCeny, paBaleni, paMnozstvi, paPS, paObrazek, paUctovani };
     std::array<QWidget*, kCenikPageCount> Pages{};
     QTabBar* TabSet2;
-    lib::TFDBGrid* FDBGrid2;
+    // The prices' grid, built when the prices are first shown (nullptr before).
+    lib::TFDBGrid* FDBGrid2 = nullptr;
     // The picture page's controls (built with the page: nullptr before).
     QLabel* Obrazek = nullptr;
     QPushButton* buNacti = nullptr;
@@ -64,6 +65,10 @@ public:
 
 private:
     void TabSet1Change(int tab);
+    // The prices' grid bound and given its columns (once both exist).
+    void SetUpPricesGrid();
+    shell::TLazyPart* pricesPart_ = nullptr;
+    db::TDataSource* prices_ = nullptr;
     // The page's controls on its panel (the pages not shown at the open are
     // built when first shown).
     void BuildPage(int page, QWidget& panel);

@@ -113,7 +113,8 @@ TfmLPrevPrik::TfmLPrevPrik(QWidget* parent) : TSeriesWindow({kAgenda}, parent)
     Commands->miFunkce->menuAction()->setVisible(true);
     connect(miExport, &QAction::triggered, this, [this] { lib::RunGuarded([this] { btExportClick(); }); });
 
-    Tabs = new TItemsTabs(*this, QStringLiteral("fiPrevPrikP"));
+    // The items' grid is built when its tab first shows it.
+    Tabs = new TItemsTabs(*this, QStringLiteral("fiPrevPrikP"), true);
     // Entering the items saves the order being typed (a refusal is the
     // rules'); an item being typed carries its order with its own save.
     Tabs->ItemsEntered = [] {
@@ -128,13 +129,15 @@ TfmLPrevPrik::TfmLPrevPrik(QWidget* parent) : TSeriesWindow({kAgenda}, parent)
     SetGridColumns(*FDBGrid1, {QStringLiteral("Doklad"), QStringLiteral("Datum"), QStringLiteral("DatumSpl"),
                                QStringLiteral("Celkem"), QStringLiteral("PocetPolozek"), kNazevUctu,
                                QStringLiteral("ProVnitPotreby")});
-    SetGridColumns(*Tabs->FDBGrid2, {QStringLiteral("DokladS"), QStringLiteral("Firma"), QStringLiteral("CaNazevFirmy"),
-                                     QStringLiteral("BaUcet"), QStringLiteral("KodBanky"), QStringLiteral("Castka"),
-                                     QStringLiteral("VarSym"), QStringLiteral("KonSym"), QStringLiteral("SpecSym"),
-                                     QStringLiteral("Poznamka")});
     auto suggest = [this](db::TDataSet& ds, db::TField& f) { PrevPrikDefaultValue(ds, f); };
     FDBGrid1->OnDefaultValue = suggest;
-    Tabs->FDBGrid2->OnDefaultValue = suggest;
+    Tabs->SetUpGrid = [suggest](lib::TFDBGrid& grid) {
+        SetGridColumns(grid, {QStringLiteral("DokladS"), QStringLiteral("Firma"), QStringLiteral("CaNazevFirmy"),
+                              QStringLiteral("BaUcet"), QStringLiteral("KodBanky"), QStringLiteral("Castka"),
+                              QStringLiteral("VarSym"), QStringLiteral("KonSym"), QStringLiteral("SpecSym"),
+                              QStringLiteral("Poznamka")});
+        grid.OnDefaultValue = suggest;
+    };
     for (lib::TFDBEdit* e : rows_->Edits)
         if (QStringList{kNazevUctu, QStringLiteral("Datum"), QStringLiteral("Mena"), QStringLiteral("DatumSpl")}.contains(
                 e->DataField()))
@@ -150,8 +153,9 @@ void TfmLPrevPrik::FormCreate()
     BindMainSource(*this, Source("PrevPrik"));
     db::TDataSource& items = Source("PrevPrikP");
     DataSources.AddDataSource(&items);
-    // The items' grid is bound before the views are applied: its stored
-    // columns are shown, and the close finds them stored as they stand.
+    // The items are bound before the views are applied: their grid shows its
+    // stored columns as it is built, and the close finds them stored as they
+    // stand.
     Tabs->Bind(items);
     TSeriesWindow::FormCreate();
     // Data change, state change, after scroll and after insert of both tables.

@@ -276,13 +276,23 @@ IViewFieldsInfo* TAgendaViewWindow::FieldsInfo(const db::TDataSource* dataSource
 
 IViewGrid* TAgendaViewWindow::Grid(const db::TDataSource* dataSource)
 {
-    lib::TFDBGrid* grid = TfmAbsMdiData::GridOfDataSource(&window_, const_cast<db::TDataSource*>(dataSource));
+    lib::TFDBGrid* grid = window_.GridFor(dataSource, true);
     if (!grid)
         return nullptr;
     auto& adapter = grids_[grid];
     if (!adapter || adapter->Grid() != grid)
         adapter = std::make_unique<TViewGrid>(*grid);
     return adapter.get();
+}
+
+bool TAgendaViewWindow::GridWaits(const db::TDataSource* dataSource) const
+{
+    return window_.GridWaits(dataSource);
+}
+
+void TAgendaViewWindow::WhenGridBuilt(const db::TDataSource* dataSource, std::function<void()> apply)
+{
+    window_.WhenGridBuilt(dataSource, std::move(apply));
 }
 
 void TAgendaViewWindow::AdjustViewColumns(TDataPohled& part)

@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,8 @@ public:
     db::TDataSource* ActiveDataSource() const override;
     IViewFieldsInfo* FieldsInfo(const db::TDataSource* dataSource) override;
     IViewGrid* Grid(const db::TDataSource* dataSource) override;
+    bool GridWaits(const db::TDataSource* dataSource) const override;
+    void WhenGridBuilt(const db::TDataSource* dataSource, std::function<void()> apply) override;
     void AdjustViewColumns(TDataPohled& part) override;
     bool SetsOwnFilter(const db::TDataSource* dataSource) const override;
     // Per data source: its dataset, grid and fields companion, the grid's

@@ -545,8 +545,21 @@ void TfmAbsDb::ReadIni(const ini::TIniFile& ini)
     iniWholeForm_ = ini.ReadInteger(s, QStringLiteral("SplF"), -1);
     for (lib::TFDBGrid* g : Grids())
         g->SetMultiLineHeader(ini.ReadBool(s, g->objectName() + QStringLiteral("MLH"), true));
+    for (TLateGrid& l : lateGrids_)
+        if (!l.Part->IsBuilt()) {
+            const bool multiLine = ini.ReadBool(s, l.Name + QStringLiteral("MLH"), true);
+            l.MultiLineHeader = multiLine;
+            Later(l.Name + QStringLiteral("MLH"), l.Name, [multiLine](QWidget& w) {
+                if (auto* g = qobject_cast<lib::TFDBGrid*>(&w))
+                    g->SetMultiLineHeader(multiLine);
+            });
+        }
     SetViewMode(ViewModeFromIni(ini.ReadInteger(s, QStringLiteral("VM"), DefaultViewMode())));
     const QString actCtrl = ini.ReadString(s, QStringLiteral("ActCtrl"));
+    // The grid last focused is built to take the focus again.
+    for (const TLateGrid& l : lateGrids_)
+        if (!actCtrl.isEmpty() && l.Name == actCtrl)
+            l.Part->Build();
     if (!actCtrl.isEmpty())
         if (auto* w = findChild<QWidget*>(actCtrl); w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
             w->setFocus(Qt::OtherFocusReason);
@@ -572,6 +585,9 @@ void TfmAbsDb::WriteIni(ini::TIniFile& ini)
     lib::WriteColor(ini, s, QStringLiteral("clSel"), MarkColor);
     for (lib::TFDBGrid* g : Grids())
         ini.WriteBool(s, g->objectName() + QStringLiteral("MLH"), g->MultiLineHeader());
+    for (const TLateGrid& l : lateGrids_)
+        if (!l.Part->IsBuilt())
+            ini.WriteBool(s, l.Name + QStringLiteral("MLH"), l.MultiLineHeader);
     ini.WriteInteger(s, QStringLiteral("SplA"), DetailHeight());
     ini.WriteInteger(s, QStringLiteral("SplF"), WholeFormHeight());
     ini.WriteInteger(s, QStringLiteral("VM"), ViewMode);
@@ -950,6 +966,7 @@ void TfmAbsDb::SetInterfaceMode(int mode)
     const auto m = mode == imOld ? lib::TInterfaceMode::imOld : lib::TInterfaceMode::imNew;
     for (lib::TFDBGrid* g : Grids())
         g->SetInterfaceMode(m);
+    LaterGrids(QStringLiteral("interface mode"), [m](lib::TFDBGrid& g) { g.SetInterfaceMode(m); });
     for (lib::TFDBEdit* e : findChildren<lib::TFDBEdit*>())
         e->SetInterfaceMode(m);
 }
@@ -1176,10 +1193,90 @@ void TfmAbsDb::PartBuilt(QWidget& part)
     ApplyDictionary(part, dataSets);
     for (lib::TFLabel* l : part.findChildren<lib::TFLabel*>())
         l->SetLkpColor(LkpColor);
-    ConnectDataControls(part, findChildren<lib::TFFieldsInfo*>());
+    const QList<lib::TFFieldsInfo*> infos = findChildren<lib::TFFieldsInfo*>();
+    ConnectDataControls(part, infos);
+    for (lib::TFDBGrid* g : part.findChildren<lib::TFDBGrid*>())
+        ConnectGrid(*g, infos);
     const auto mode = InterfaceMode == imOld ? lib::TInterfaceMode::imOld : lib::TInterfaceMode::imNew;
     for (lib::TFDBEdit* e : part.findChildren<lib::TFDBEdit*>())
         e->SetInterfaceMode(mode);
+}
+
+void TfmAbsDb::AddLateGrid(TLazyPart& part, const QString& gridName, const db::TDataSource* source)
+{
+    for (TLateGrid& l : lateGrids_)
+        if (l.Part == &part && l.Name == gridName) {
+            l.Source = source;
+            return;
+        }
+    lateGrids_.push_back({&part, gridName, source});
+}
+
+const TfmAbsDb::TLateGrid* TfmAbsDb::WaitingGrid(const db::TDataSource* source) const
+{
+    for (const TLateGrid& l : lateGrids_)
+        if (source && l.Source == source && !l.Part->IsBuilt())
+            return &l;
+    return nullptr;
+}
+
+bool TfmAbsDb::GridWaits(const db::TDataSource* source) const
+{
+    return WaitingGrid(source) && !GridOfDataSource(const_cast<TfmAbsDb*>(this), const_cast<db::TDataSource*>(source));
+}
+
+lib::TFDBGrid* TfmAbsDb::GridFor(const db::TDataSource* source, bool build)
+{
+    auto* s = const_cast<db::TDataSource*>(source);
+    lib::TFDBGrid* grid = GridOfDataSource(this, s);
+    if (!grid && build)
+        if (const TLateGrid* l = WaitingGrid(source)) {
+            l->Part->Build();
+            grid = GridOfDataSource(this, s);
+        }
+    return grid;
+}
+
+void TfmAbsDb::WhenGridBuilt(const db::TDataSource* source, std::function<void()> apply)
+{
+    const TLateGrid* l = GridWaits(source) ? WaitingGrid(source) : nullptr;
+    if (!l) {
+        apply();
+        return;
+    }
+    const QString name = l->Name;
+    Later(QStringLiteral("view columns ") + name, name, [apply = std::move(apply)](QWidget&) { apply(); });
+}
+
+void TfmAbsDb::LaterGrids(const QString& key, const std::function<void(lib::TFDBGrid&)>& apply)
+{
+    for (const TLateGrid& l : lateGrids_)
+        if (!l.Part->IsBuilt())
+            Later(key + QLatin1Char(' ') + l.Name, l.Name, [apply](QWidget& w) {
+                if (auto* g = qobject_cast<lib::TFDBGrid*>(&w))
+                    apply(*g);
+            });
+}
+
+void TfmAbsDb::ConnectGrid(lib::TFDBGrid& grid, const QList<lib::TFFieldsInfo*>& infos)
+{
+    lib::TFDBGrid* g = &grid;
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) {
+        pmEditor->SetPopupComponent(g);
+        if (pmEditor->OnPopup)
+            pmEditor->OnPopup(pmEditor);
+        pmEditor->popup(g->viewport()->mapToGlobal(pos));
+    });
+    if (!g->FieldsInfo())
+        if (lib::TFFieldsInfo* info = InfoOf(infos, g->DataSource()))
+            g->SetFieldsInfo(info);
+    g->OnCalcCellColor = [this](lib::TFDBGrid& sender, int col, int row, lib::TCellPaintState& st) {
+        GridCalcCellColor(sender, col, row, st);
+    };
+    // Entering another column shows its field's hint.
+    QObject::connect(g->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+                     [this] { ShowFieldHint(); });
 }
 
 void TfmAbsDb::ConnectControls()
@@ -1188,24 +1285,8 @@ void TfmAbsDb::ConnectControls()
     const QList<lib::TFFieldsInfo*> infos = findChildren<lib::TFFieldsInfo*>();
     ConnectDataControls(*this, infos);
     controlsConnected_ = true;
-    for (lib::TFDBGrid* g : Grids()) {
-        g->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) {
-            pmEditor->SetPopupComponent(g);
-            if (pmEditor->OnPopup)
-                pmEditor->OnPopup(pmEditor);
-            pmEditor->popup(g->viewport()->mapToGlobal(pos));
-        });
-        if (!g->FieldsInfo())
-            if (lib::TFFieldsInfo* info = InfoOf(infos, g->DataSource()))
-                g->SetFieldsInfo(info);
-        g->OnCalcCellColor = [this](lib::TFDBGrid& sender, int col, int row, lib::TCellPaintState& st) {
-            GridCalcCellColor(sender, col, row, st);
-        };
-        // Entering another column shows its field's hint.
-        QObject::connect(g->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
-                         [this] { ShowFieldHint(); });
-    }
+    for (lib::TFDBGrid* g : Grids())
+        ConnectGrid(*g, infos);
     ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(ScrollBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         pmEditor->SetPopupComponent(ScrollBox1);
@@ -1432,6 +1513,27 @@ void TfmAbsDb::SetPickedColor(TColor color)
     TRootForm::SetPickedColor(color);
     if (PickMode)
         FDBGrid1->viewport()->update();
+}
+
+void TfmAbsDb::SetGridColor(TColor color)
+{
+    if (color != GridColor)
+        LaterGrids(QStringLiteral("clGrid"), [color](lib::TFDBGrid& g) { GiveGridColor(g, color); });
+    TfmAbsMdiData::SetGridColor(color);
+}
+
+void TfmAbsDb::SetCalcColor(TColor color)
+{
+    if (color != CalcColor)
+        LaterGrids(QStringLiteral("clCalc"), [color](lib::TFDBGrid& g) { GiveCalcColor(g, color); });
+    TfmAbsMdiData::SetCalcColor(color);
+}
+
+void TfmAbsDb::SetLkpColor(TColor color)
+{
+    if (color != LkpColor)
+        LaterGrids(QStringLiteral("clLkp"), [color](lib::TFDBGrid& g) { g.SetLkpColor(color); });
+    TfmAbsMdiData::SetLkpColor(color);
 }
 
 // --- calculator and thousands separator ----------------------------------------------------------

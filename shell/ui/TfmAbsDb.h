@@ -160,6 +160,20 @@ public:
     // parts still to build keep it, and the one that builds the control sets
     // it then (TLazyPart::Later). False when no part is left to build.
     bool Later(const QString& key, const QString& name, const std::function<void(QWidget&)>& apply);
+    // A data grid built when the part that holds it is first shown, or when a
+    // road asks for its source's grid (GridFor): the part builds the grid of
+    // the name, bound to the source. Until then the window keeps for it what
+    // it sets on its grids (colours, title rows, interface mode, the view's
+    // columns) and gives it all as it is built. Called again with the source
+    // once the window binds it.
+    void AddLateGrid(TLazyPart& part, const QString& gridName, const db::TDataSource* source = nullptr);
+    // The first grid bound to the source; one still to build is built now
+    // when build asks it, else nullptr.
+    lib::TFDBGrid* GridFor(const db::TDataSource* source, bool build);
+    // Whether the source's grid is one still to build.
+    bool GridWaits(const db::TDataSource* source) const;
+    // Runs apply as soon as the source's grid is built (at once when it is).
+    void WhenGridBuilt(const db::TDataSource* source, std::function<void()> apply);
     virtual QWidget* FirstTabControl() const;
     virtual void FocusFirstField();
     virtual void FocusGridColumn(db::TField* field);
@@ -185,6 +199,9 @@ public:
     void ResetPick() override;
     void SetPickMode(bool value) override;
     void SetPickedColor(TColor color) override;
+    void SetGridColor(TColor color) override;
+    void SetCalcColor(TColor color) override;
+    void SetLkpColor(TColor color) override;
     bool RunCalculator() override;
     bool HasBasicReport() const override { return true; }
     void PreviewBasicReport() override;
@@ -305,6 +322,20 @@ private:
     void ConnectDataControls(const QWidget& root, const QList<lib::TFFieldsInfo*>& infos);
     bool controlsConnected_ = false;
     QList<TLazyPart*> lazyParts_;
+    // What the creation gives every grid: its menu, fields companion, cell
+    // colours and the hint of its column.
+    void ConnectGrid(lib::TFDBGrid& grid, const QList<lib::TFFieldsInfo*>& infos);
+    struct TLateGrid {
+        TLazyPart* Part = nullptr;
+        QString Name;
+        const db::TDataSource* Source = nullptr;
+        // "<grid>MLH" as read, written back while the grid is not built.
+        bool MultiLineHeader = true;
+    };
+    std::vector<TLateGrid> lateGrids_;
+    const TLateGrid* WaitingGrid(const db::TDataSource* source) const;
+    // A setting of the key for every grid still to build, given as it is built.
+    void LaterGrids(const QString& key, const std::function<void(lib::TFDBGrid&)>& apply);
     void LayoutViewMode(int mode);
     void ApplyDetailHeight(int height);
     void SplitterMoved();

@@ -211,12 +211,27 @@ void TfmAbsMdiData::SetGridColor(TColor color)
     if (color == GridColor)
         return;
     TfmAbsMdi::SetGridColor(color);
-    const QColor c = lib::ToQColor(color);
-    for (lib::TFDBGrid* g : Grids()) {
-        QPalette p = g->palette();
-        p.setColor(QPalette::Base, c);
-        g->setPalette(p);
-    }
+    for (lib::TFDBGrid* g : Grids())
+        GiveGridColor(*g, color);
+}
+
+void TfmAbsMdiData::GiveGridColor(lib::TFDBGrid& grid, TColor color)
+{
+    QPalette p = grid.palette();
+    p.setColor(QPalette::Base, lib::ToQColor(color));
+    grid.setPalette(p);
+}
+
+void TfmAbsMdiData::GiveCalcColor(lib::TFDBGrid& grid, TColor color)
+{
+    bool changed = false;
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        if (db::TField* f = grid.ColumnField(i); f && f->Calculated()) {
+            grid.Columns()[size_t(i)].FontColor = lib::ToQColor(color);
+            changed = true;
+        }
+    if (changed)
+        grid.viewport()->update();
 }
 
 void TfmAbsMdiData::SetCalcColor(TColor color)
@@ -224,19 +239,10 @@ void TfmAbsMdiData::SetCalcColor(TColor color)
     if (color == CalcColor)
         return;
     TfmAbsMdi::SetCalcColor(color);
-    const QColor c = lib::ToQColor(color);
-    for (lib::TFDBGrid* g : Grids()) {
-        bool changed = false;
-        for (int i = 0; i < g->ColumnCount(); ++i)
-            if (db::TField* f = g->ColumnField(i); f && f->Calculated()) {
-                g->Columns()[size_t(i)].FontColor = c;
-                changed = true;
-            }
-        if (changed)
-            g->viewport()->update();
-    }
+    for (lib::TFDBGrid* g : Grids())
+        GiveCalcColor(*g, color);
     for (lib::TDBText* text : findChildren<lib::TDBText*>())
-        SetTextColor(*text, c);
+        SetTextColor(*text, lib::ToQColor(color));
 }
 
 void TfmAbsMdiData::SetLkpColor(TColor color)

@@ -164,6 +164,10 @@ public:
     void ApplyDictionary(QWidget& root, const QList<db::TDataSet*>& dataSets);
 
 protected:
+    // What SetGridColor and SetCalcColor give each grid: its background, the
+    // text colour of its calculated columns.
+    static void GiveGridColor(lib::TFDBGrid& grid, TColor color);
+    static void GiveCalcColor(lib::TFDBGrid& grid, TColor color);
     // Activation of the window: completes a pick, then the platform's.
     virtual void FormActivate();
     void AttachFrame() override;

@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 #include <vector>
 
 namespace orbela::db {
@@ -88,7 +90,22 @@ public:
     // The first fields companion bound to the data source; nullptr when none.
     virtual IViewFieldsInfo* FieldsInfo(const db::TDataSource* dataSource) = 0;
     // The columns of the first data grid of the data source; nullptr when none.
+    // A grid the window builds when it is first shown is built for it now.
     virtual IViewGrid* Grid(const db::TDataSource* dataSource) = 0;
+    // Whether the data source's grid is one the window has not built yet: the
+    // view applied at the open leaves it unbuilt and gives it its columns when
+    // it is built (WhenGridBuilt).
+    virtual bool GridWaits(const db::TDataSource* dataSource) const
+    {
+        (void)dataSource;
+        return false;
+    }
+    // Runs apply as soon as the data source's grid is built.
+    virtual void WhenGridBuilt(const db::TDataSource* dataSource, std::function<void()> apply)
+    {
+        (void)dataSource;
+        apply();
+    }
     // The window's last word on the columns of a view part after the dictionary.
     virtual void AdjustViewColumns(TDataPohled& part) { (void)part; }
     // Whether the window sets the data source's filter itself (from what it

@@ -236,7 +236,13 @@ bool TDataPohled::OwnFilter() const
 {
     return Pohled && Pohled->Window.SetsOwnFilter(DataSource);
 }
-IViewGrid* TDataPohled::Grid() const { return Pohled->Window.Grid(DataSource); }
+IViewGrid* TDataPohled::Grid() const
+{
+    // The open's view gives a grid still to build its columns when it is built.
+    if (Pohled->Pohledy && Pohled->Pohledy->opening_ && Pohled->Window.GridWaits(DataSource))
+        return nullptr;
+    return Pohled->Window.Grid(DataSource);
+}
 
 IViewFieldsInfo* TDataPohled::FieldsInfo() const
 {
@@ -448,7 +454,7 @@ void TDataPohled::Save()
     }
 }
 
-void TDataPohled::Apply()
+void TDataPohled::Apply(bool columns)
 {
     sys::TWaitCursor busy;
     db::TDataSet* ds = DataSet();
@@ -459,7 +465,8 @@ void TDataPohled::Apply()
     if (!unsaved)
         ApplySort();
     ApplyDuplikace();
-    ApplyColumns();
+    if (columns)
+        ApplyColumns();
     if (!unsaved && !OwnFilter())
         ApplyFilter();
 }
@@ -952,28 +959,54 @@ void TFormPohledy::SaveAktualniPohled()
 void TFormPohledy::ApplyAktualniPohled()
 {
     storedAt_.reset();
+    waiting_.reset();
     dictionary_ = std::make_unique<TDictionaryMemo>();
+    opening_ = true;
     struct TForget {
-        std::unique_ptr<TDictionaryMemo>& memo;
-        ~TForget() { memo.reset(); }
-    } forget{dictionary_};
-    TFormPohled current(Window);
-    current.Pohledy = this;
-    current.Kind = 1;
-    const bool loaded = current.Load();
+        TFormPohledy& views;
+        ~TForget()
+        {
+            views.dictionary_.reset();
+            views.opening_ = false;
+        }
+    } forget{*this};
+    auto current = std::make_shared<TFormPohled>(Window);
+    current->Pohledy = this;
+    current->Kind = 1;
+    const bool loaded = current->Load();
     if (!loaded)
-        current.Capture(1);
-    current.Apply();
+        current->Capture(1);
+    // A grid the window builds later takes its columns then: as stored, or
+    // (none stored) its own as the dictionary allows them.
+    std::vector<bool> waits;
+    for (int i = 0; i < current->Count(); ++i) {
+        TDataPohled& part = current->DataPohled(i);
+        waits.push_back(Window.GridWaits(part.DataSource));
+        part.Apply(!waits.back());
+        if (!waits.back())
+            continue;
+        waiting_ = current;
+        Window.WhenGridBuilt(part.DataSource, [view = std::weak_ptr<TFormPohled>(current), i, loaded] {
+            const std::shared_ptr<TFormPohled> kept = view.lock();
+            if (!kept)
+                return;
+            TDataPohled& built = kept->DataPohled(i);
+            if (!loaded)
+                built.Capture();
+            built.ApplyColumns();
+        });
+    }
     // Stored verbatim and read back alike from the window: the close stores
-    // nothing unless something the view holds changes meanwhile.
+    // nothing unless something the view holds changes meanwhile. A grid still
+    // to build will show its columns as stored.
     TViewStamp stamp;
-    if (!loaded || !current.LoadedVerbatim || !Window.GetViewStamp(stamp))
+    if (!loaded || !current->LoadedVerbatim || !Window.GetViewStamp(stamp))
         return;
     TFormPohled now(Window);
     now.Pohledy = this;
     now.Capture(1, kCaptureToCompare);
     for (int i = 0; i < now.Count(); ++i)
-        if (i >= current.Count() || !now.DataPohled(i).StoresAlike(current.DataPohled(i)))
+        if (i >= current->Count() || (!waits[size_t(i)] && !now.DataPohled(i).StoresAlike(current->DataPohled(i))))
             return;
     storedAt_ = std::move(stamp);
 }

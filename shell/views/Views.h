@@ -119,7 +119,8 @@ public:
     // and neither has a filter.
     bool StoresAlike(const TDataPohled& other) const;
     void Save();   // a row of "GZwPData.DB", its columns and its filter
-    void Apply();
+    // Its order, flags, filter and (with columns) its grid's columns.
+    void Apply(bool columns = true);
     void ApplyColumns() { ApplyColumnsTo(Grid()); }
     void ApplyColumnsTo(IViewGrid* grid);
     void ApplySort();
@@ -241,6 +242,12 @@ private:
     // view, so that it is asked once.
     friend class TDataPohled;
     std::unique_ptr<TDictionaryMemo> dictionary_;
+    // While the open applies the view: a grid the window has not built yet
+    // is not built for it.
+    bool opening_ = false;
+    // The view applied at the open, kept for the grids still to build: each
+    // takes its columns from it when it is built (none after these views go).
+    std::shared_ptr<TFormPohled> waiting_;
 };
 
 } // namespace orbela::shell

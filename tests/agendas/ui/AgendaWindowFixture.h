@@ -11,6 +11,7 @@
 #include "agendas/ui/AgendaForms.h"
 #include "agendas/ui/SeriesTree.h"
 #include "data/forms/FormRegistry.h"
+#include "shell/ui/LazyPart.h"
 
 #include <QMdiSubWindow>
 
@@ -80,6 +81,18 @@ protected:
         if (!tree)
             throw std::logic_error("the window has no series tree");
         return *tree;
+    }
+    // The window made with every part that it builds when first shown built
+    // before its creation (as every part was built before), then shown.
+    template <class T>
+    static T* MadeWithEveryPart(T* window)
+    {
+        shell::TLazyPart::BuildAll(*window);
+        window->Construct();
+        window->SubWindow()->show();
+        window->SubWindow()->setFocus();
+        TKeyDriver::Settle();
+        return window;
     }
     // One value read on the program's own connection.
     QVariant Scalar(const QString& sql, const QVariantList& params = {})

@@ -1266,13 +1266,14 @@ TEST_F(DocumentKeys, AltPAndAltSSwitchTheItemsPagesOfEveryWindowWithItems)
         SCOPED_TRACE(c.className);
         shell::TfmAbsDb* w = Open(c.how, c.className);
         ASSERT_TRUE(w);
-        auto* grid = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"));
-        ASSERT_TRUE(grid);
         keys->Key(Qt::Key_P, Qt::AltModifier);
         EXPECT_FALSE(QApplication::activePopupWidget()) << "a menu opened";
         if (QApplication::activePopupWidget())
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         TKeyDriver::Settle();
+        // (The items' grid may be built only as its page is first shown.)
+        auto* grid = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2"));
+        ASSERT_TRUE(grid);
         EXPECT_TRUE(grid->isVisible());
         keys->Key(Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(QApplication::activePopupWidget()) << "a menu opened";

@@ -66,13 +66,7 @@ protected:
             kind.open();
             return dynamic_cast<T*>(keys->WaitActive(kind.className));
         }
-        auto* w = dynamic_cast<T*>(kind.make());
-        shell::TLazyPart::BuildAll(*w);
-        w->Construct();
-        w->SubWindow()->show();
-        w->SubWindow()->setFocus();
-        TKeyDriver::Settle();
-        return w;
+        return MadeWithEveryPart(dynamic_cast<T*>(kind.make()));
     }
     void Close(shell::TfmAbsDb* w)
     {

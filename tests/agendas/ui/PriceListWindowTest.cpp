@@ -75,7 +75,7 @@ TEST_F(PriceListWindow, ANewItemIsOfferedTheLastUnitAndDiscountAlsoAfterARestart
     EXPECT_EQ(Nodes(*w), QStringList({"Vše", "00000 Hlavní sklad"}));
     EXPECT_EQ(w->twNavig->currentItem()->text(0), "00000 Hlavní sklad");
     EXPECT_TRUE(w->FDBGrid1->isVisible());
-    EXPECT_FALSE(w->FDBGrid2->isVisible());
+    EXPECT_FALSE(w->FDBGrid2) << "the prices' grid is built when the prices are first shown";
     // The picture page's buttons have nothing to do yet.
     w->ShowDetailPage(TfmLCenik::paObrazek);
     ASSERT_TRUE(w->buNacti && w->buZobraz);
@@ -180,11 +180,20 @@ TEST_F(PriceListWindow, FiveTabsForASingleEntryFirmSixAfterASwitchAndThePagesTak
     w->TabSet1->setCurrentIndex(1);
     TKeyDriver::Settle();
     EXPECT_FALSE(w->FDBGrid1->isVisible());
+    ASSERT_TRUE(w->FDBGrid2);
     EXPECT_TRUE(w->FDBGrid2->isVisible());
     EXPECT_EQ(Focused(), "FDBGrid2");
+    EXPECT_EQ(w->FDBGrid2->DataSource(), &dmL->DataSource(QStringLiteral("CenikC")));
+    EXPECT_GT(w->FDBGrid2->ColumnCount(), 0);
+    lib::TFDBGrid* prices = w->FDBGrid2;
     w->TabSet1->setCurrentIndex(0);
     TKeyDriver::Settle();
     EXPECT_TRUE(w->FDBGrid1->isVisible());
+    w->TabSet1->setCurrentIndex(1);
+    TKeyDriver::Settle();
+    EXPECT_EQ(w->FDBGrid2, prices) << "built once";
+    w->TabSet1->setCurrentIndex(0);
+    TKeyDriver::Settle();
 }
 
 class PriceRulesWindow : public AgendaWindowFixture {};

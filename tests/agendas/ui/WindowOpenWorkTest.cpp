@@ -18,6 +18,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ui/ScreenArea.h"
 #include "shell/forms/Openers.h"
+#include "shell/ui/LazyPart.h"
 #include "shell/ui/TfmAbsDb.h"
 #include "shell/ui/TfmMain.h"
 #include "shell/views/Views.h"
@@ -269,6 +270,9 @@ TEST_F(WindowOpenWork, ACloseThatChangedNothingWritesNoSettingsAndAWidenedColumn
         w = open();
         ASSERT_TRUE(w);
         auto grids = [](shell::TfmAbsDb* w) {
+            // (An items' grid built when first shown is built to be read.)
+            if (auto* items = w->findChild<shell::TLazyPart*>(QStringLiteral("paFDBGrid2")))
+                items->Build();
             std::vector<lib::TFDBGrid*> grids{w->FDBGrid1};
             if (auto* items = w->findChild<lib::TFDBGrid*>(QStringLiteral("FDBGrid2")))
                 grids.push_back(items);
