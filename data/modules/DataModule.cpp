@@ -85,6 +85,7 @@ TdmAbs::~TdmAbs()
         } catch (...) {
         }
     }
+    tablesByName_.clear();
     tables_.clear();
     sources_.clear();
 }
@@ -128,6 +129,7 @@ lib::TFTable& TdmAbs::AddTable(const TTableEntry& entry)
     }
     KeepMoneyAtHundredths(*t, entry, GetDataSubDir());
     entries_.push_back(entry);
+    tablesByName_.insert(t->Name, t.get());
     tables_.push_back(std::move(t));
     return *tables_.back();
 }
@@ -200,6 +202,9 @@ std::vector<db::TDataSet*> TdmAbs::DataSetsOf(bool shared) const
 
 lib::TFTable* TdmAbs::FindTable(const QString& componentName) const
 {
+    if (lib::TFTable* t = tablesByName_.value(componentName); t && t->Name == componentName)
+        return t;
+    // Another spelling of the name.
     for (const auto& t : tables_)
         if (t->Name.compare(componentName, Qt::CaseInsensitive) == 0)
             return t.get();

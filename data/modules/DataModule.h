@@ -28,6 +28,7 @@
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
 
+#include <QHash>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -203,6 +204,9 @@ private:
     db::TSession& session_;
     std::vector<TTableEntry> entries_;
     std::vector<std::unique_ptr<lib::TFTable>> tables_;
+    // The tables by their name as registered: rules name a table on every
+    // calculated row, so the common spelling is found without a scan.
+    QHash<QString, lib::TFTable*> tablesByName_;
     std::vector<TRegistered> others_;
     std::vector<std::pair<QString, std::unique_ptr<db::TDataSource>>> sources_;
     lib::TDateTime obdobiOd_ = 0;

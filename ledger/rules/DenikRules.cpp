@@ -19,6 +19,8 @@
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
 
+#include <unordered_map>
+
 namespace orbela::ledger {
 
 namespace {
@@ -116,12 +118,40 @@ TDenikContributions DenikContributions(const TRecordValues& row, const TFirmValu
     return r;
 }
 
+namespace {
+
+// The fields a calculated row names, found by their place in the dataset
+// while it holds them there (a check of the name, not a search per field).
+class TFieldPlaces {
+public:
+    db::TField& operator()(db::TDataSet& ds, const char* name)
+    {
+        const QLatin1String wanted(name);
+        int& place = places_[name];
+        if (place >= 0 && place < ds.FieldCount()) {
+            db::TField& f = ds.Fields(place);
+            if (f.FieldName() == wanted)
+                return f;
+        }
+        db::TField& f = ds.FieldByName(wanted);
+        place = f.Index();
+        return f;
+    }
+
+private:
+    // By the name's address: the names are the literals below.
+    std::unordered_map<const char*, int> places_;
+};
+
+} // namespace
+
 void DenikCalcFields(const TdmC& m, const TdmL& l, TReadCache& cache, db::TDataSet& ds)
 {
     // A row a document's rules write is read by no one meanwhile.
     if (!m.Guard())
         return;
-    auto field = [&ds](const char* name) -> db::TField& { return ds.FieldByName(QLatin1String(name)); };
+    thread_local TFieldPlaces places;
+    auto field = [&ds](const char* name) -> db::TField& { return places(ds, name); };
     auto name = [&cache](lib::TFTable& table, const char* key, const QString& code) {
         if (code.isEmpty())
             return QString();

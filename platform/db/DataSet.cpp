@@ -804,8 +804,10 @@ void TDataSet::AfterFieldChange(TField& field)
 
 void TDataSet::CalculateFields(TRow& row)
 {
-    if (int(fields_.size()) == dataFieldCount_)
+    if (int(fields_.size()) == dataFieldCount_) {
+        row.CalcPending = false;
         return;
+    }
     row.Fit(qsizetype(fields_.size()));
     // Calculated fields are computed on the row as the current record.
     const bool isCur = &row == &cur_;
@@ -842,6 +844,7 @@ void TDataSet::CalculateFields(TRow& row)
         row = std::move(cur_);
         cur_ = std::move(saved);
     }
+    row.CalcPending = false;
 }
 
 void TDataSet::WithRow(const TRow& row, const std::function<void()>& read, bool calculate)
@@ -862,7 +865,7 @@ void TDataSet::WithRow(const TRow& row, const std::function<void()>& read, bool 
     read();
 }
 
-std::vector<TRow> TDataSet::ReadRows(const TRow* from, bool forward, int count)
+std::vector<TRow> TDataSet::ReadRows(const TRow* from, bool forward, int count, bool calculate)
 {
     CheckActive();
     std::vector<TRow> out;
@@ -880,9 +883,21 @@ std::vector<TRow> TDataSet::ReadRows(const TRow* from, bool forward, int count)
         ok = forward ? FetchNextAccepted(out.back(), row) : FetchPriorAccepted(out.back(), row);
     }
     if (int(fields_.size()) > dataFieldCount_)
-        for (TRow& r : out)
-            CalculateFields(r);
+        for (TRow& r : out) {
+            if (calculate)
+                CalculateFields(r);
+            else
+                r.CalcPending = true;
+        }
     return out;
+}
+
+void TDataSet::CalculatePending(TRow& row)
+{
+    if (!row.CalcPending)
+        return;
+    CheckActive();
+    CalculateFields(row);
 }
 
 bool TDataSet::AcceptRow(TRow& row)

@@ -156,6 +156,9 @@ struct TRow {
     std::shared_ptr<const TPackedRows> Packed;
     int PackedRow = 0;
     quint64 Have = 0;   // packed columns already in Values
+    // Read without its calculated and lookup fields (ReadRows with calculate
+    // false): TDataSet::CalculatePending computes them when the row is shown.
+    bool CalcPending = false;
 
     // Resizes only when needed (a resize of a shared list would copy it).
     void Fit(qsizetype n) { if (Values.size() != n) Values.resize(n); }
@@ -403,7 +406,12 @@ public:
     // (forward) or the last ones (backward). Reads through the cursor's pages,
     // so rows next to the current record mostly cost nothing; the current
     // record stays and no event runs other than OnCalcFields and OnFilterRecord.
-    std::vector<TRow> ReadRows(const TRow* from, bool forward, int count);
+    // With calculate false the rows are marked CalcPending instead: a grid that
+    // reads a screenful ahead computes only the rows it shows (CalculatePending).
+    std::vector<TRow> ReadRows(const TRow* from, bool forward, int count, bool calculate = true);
+    // The calculated and lookup fields of a row read with them pending, computed
+    // now and kept in it; nothing for a row that holds them.
+    void CalculatePending(TRow& row);
     // The current record as a row (on a new record its Rid is 0).
     const TRow& CurrentRecord() const { return cur_; }
     // While inserting: the record that was current before the insert.

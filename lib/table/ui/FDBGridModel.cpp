@@ -93,7 +93,11 @@ void TFDBGridModel::WithRowOf(int r, const std::function<void()>& read) const
         read(); // the record being edited is the dataset's own
         return;
     }
-    ds->WithRow(rows_[size_t(r)], read, false);
+    // The window reads its rows ahead without their calculated fields: a row
+    // gets them when first shown or asked for, and keeps them.
+    ds->CalculatePending(const_cast<TFDBGridModel*>(this)->rows_[size_t(r)]);
+    if (r < int(rows_.size()))
+        ds->WithRow(rows_[size_t(r)], read, false);
 }
 
 void TFDBGridModel::Reload()
@@ -262,7 +266,7 @@ void TFDBGridModel::PlaceNewRow()
     int active = 0;
     if (ds->Eof()) {
         // An append: the last records above the new one at the bottom.
-        std::vector<db::TRow> last = ds->ReadRows(nullptr, false, capacity_ - 1);
+        std::vector<db::TRow> last = ds->ReadRows(nullptr, false, capacity_ - 1, false);
         rows.assign(last.rbegin(), last.rend());
         active = int(rows.size());
         rows.push_back(ds->CurrentRecord());
@@ -304,12 +308,12 @@ void TFDBGridModel::FillAround(const db::TRow& anchor, int screenRow, bool empty
     }
     const db::TRow cur = anchor;
     const int want = std::clamp(screenRow, 0, capacity_ - 1);
-    std::vector<db::TRow> before = ds->ReadRows(&cur, false, want);
-    std::vector<db::TRow> after = ds->ReadRows(&cur, true, capacity_ - 1 - int(before.size()));
+    std::vector<db::TRow> before = ds->ReadRows(&cur, false, want, false);
+    std::vector<db::TRow> after = ds->ReadRows(&cur, true, capacity_ - 1 - int(before.size()), false);
     const int room = capacity_ - 1 - int(before.size()) - int(after.size());
     if (room > 0 && int(before.size()) == want) {
         // Near the end: more rows above fill the window.
-        std::vector<db::TRow> more = ds->ReadRows(before.empty() ? &cur : &before.back(), false, room);
+        std::vector<db::TRow> more = ds->ReadRows(before.empty() ? &cur : &before.back(), false, room, false);
         for (auto& r : more)
             before.push_back(std::move(r));
     }
@@ -401,7 +405,7 @@ bool TFDBGridModel::ShiftWindow(int distance)
     const db::TRow cur = ds->CurrentRecord();
     // The records between the window's edge and the current record, nearest
     // to the current record first.
-    std::vector<db::TRow> between = ds->ReadRows(&cur, distance < 0, incoming - 1);
+    std::vector<db::TRow> between = ds->ReadRows(&cur, distance < 0, incoming - 1, false);
     if (int(between.size()) != incoming - 1)
         return false;
     const bool follow = grid_.rowFollowing_;
@@ -449,13 +453,13 @@ bool TFDBGridModel::ResizeWindow()
         };
         int room = capacity_ - n;
         if (const db::TRow* last = anchor(n - 1, -1)) {
-            std::vector<db::TRow> after = ds->ReadRows(last, true, room);
+            std::vector<db::TRow> after = ds->ReadRows(last, true, room, false);
             room -= int(after.size());
             InsertRows(n, std::move(after));
         }
         if (room > 0)
             if (const db::TRow* first = anchor(0, 1)) {
-                std::vector<db::TRow> before = ds->ReadRows(first, false, room);
+                std::vector<db::TRow> before = ds->ReadRows(first, false, room, false);
                 std::reverse(before.begin(), before.end());
                 InsertRows(0, std::move(before));
             }

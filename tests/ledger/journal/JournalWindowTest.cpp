@@ -4,6 +4,7 @@
 
 #include "data/forms/FormRegistry.h"
 #include "data/global/Modules.h"
+#include "ledger/rules/DenikRules.h"
 #include "lib/table/StoreEvents.h"
 #include "lib/utils/DateUtils.h"
 
@@ -228,6 +229,42 @@ TEST_F(JournalWindow, TheCalculatedFieldsFollowTheCodeListsAndTheFirmWhoeverChan
     database.Rollback();
     EXPECT_EQ(shown(), "Prodej / Tržby a příjmy / 100 0");
     t.Cancel();
+}
+
+TEST_F(JournalWindow, TheCalculatedFieldsAreRightOnCursorsThatHoldThemInOtherPlaces)
+{
+    Open();
+    RawRow("0001", QDate(2026, 3, 1), "TR", "P", "PR", 100);
+    RawRow("0002", QDate(2026, 3, 2), "NA", "V", "VY", 40);
+    auto& t = dmC->taDenik();
+    t.Open();
+    // Another cursor of the journal with the journal's calculated fields in the
+    // reverse order, computed by the same rules, in turn with the table.
+    const ledger::TTableRules rules = ledger::DenikRules(*dmC, *dmL);
+    lib::TFTable other(*session);
+    other.SetDatabase(t.Database());
+    other.SetTableName(t.TableName());
+    for (auto it = rules.CalculatedFields.rbegin(); it != rules.CalculatedFields.rend(); ++it)
+        other.AddCalcField(it->Name, it->Type, it->Size);
+    other.OnCalcFields = rules.CalcFields;
+    other.Open();
+    ASSERT_NE(other.FieldByName("CaNazevDruhu").Index(), t.FieldByName("CaNazevDruhu").Index());
+    auto shown = [](db::TDataSet& d) {
+        return QStringLiteral("%1 %2 / %3 / %4 %5")
+            .arg(d.FieldByName("DoklCislo").AsString(), d.FieldByName("CaNazevDruhu").AsString(),
+                 d.FieldByName("CaNazevSloupce").AsString(), d.FieldByName("CaSmerPlatbyNazev").AsString())
+            .arg(d.FieldByName("CaCastkaObrat").AsFloat());
+    };
+    const QStringList rows = {"0001 Tržby / Příjmy / příjem 100", "0002 Nákup / Výdaje / výdej 40"};
+    t.First();
+    other.First();
+    for (const QString& row : rows) {
+        EXPECT_EQ(shown(t), row);
+        EXPECT_EQ(shown(other), row);
+        t.Next();
+        other.Next();
+    }
+    other.Close();
 }
 
 TEST_F(JournalWindow, AClosedVatPeriodRefusesChangesByTheOldAndTheNewVatDate)

@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
+
 namespace orbela::lib::test {
 
 class GridFormFixture : public DataControlsFixture {
@@ -27,8 +29,9 @@ protected:
         DataControlsFixture::TearDown();
     }
 
-    // Builds and shows the form with the grid over ds (not yet opened, or open).
-    TFDBGrid& MakeForm(db::TDataSet& ds, QSize size = QSize(700, 420))
+    // Builds and shows the form with the grid over ds (not yet opened, or open);
+    // beforeShow runs on the grid built and bound, before the form is shown.
+    TFDBGrid& MakeForm(db::TDataSet& ds, QSize size = QSize(700, 420), const std::function<void()>& beforeShow = {})
     {
         form = std::make_unique<QWidget>();
         form->setObjectName("fmTest");
@@ -43,6 +46,8 @@ protected:
         grid->SetDataSource(&source);
         grid->SetFieldsInfo(info);
         form->resize(size);
+        if (beforeShow)
+            beforeShow();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return *grid;

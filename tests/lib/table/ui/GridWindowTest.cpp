@@ -6,8 +6,10 @@
 #include "platform/db/DBError.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -399,6 +401,61 @@ TEST_F(GridWindowMoves, ANewRecordGivenUpWhileTheRecordsCannotBeReadLeavesNoRow)
         EXPECT_TRUE(before.contains(shown.first()) && before.contains(shown.last()));
         EXPECT_EQ(Model().RowRid(Model().ActiveRow()), t.CurrentRid());
         EXPECT_EQ(HighlightedRow(), Model().ActiveRow());
+    }
+}
+
+// --- calculated fields ---------------------------------------------------------------------------
+
+TEST_F(GridWindowMoves, ARowGetsItsCalculatedFieldsWhenShownAndKeepsThem)
+{
+    TFTable& t = Items();
+    // How often each record was computed.
+    QHash<int, int> computed;
+    bool counting = true; // not while the check reads the records afresh
+    const auto calc = t.OnCalcFields;
+    t.OnCalcFields = [&, calc](db::TDataSet& d) {
+        calc(d);
+        if (counting)
+            ++computed[int(d.FieldByName("Cislo").AsInteger())];
+    };
+    // A short window asked for its rows before it is laid out (as a window
+    // whose grid takes the focus while it is built): it reads a first
+    // screenful of rows, more than it shows.
+    MakeForm(t, QSize(700, 200), [&] { EXPECT_GT(Model().rowCount(), 0); });
+    grid->setFocus();
+    // The records the grid paints, as far as they lie in its viewport.
+    auto shown = [&] {
+        QSet<int> r;
+        const QRect view = grid->viewport()->rect();
+        for (int i = 0; i < Model().rowCount(); ++i)
+            if (grid->visualRect(Model().index(i, 0)).intersects(view))
+                r << Model().index(i, ColumnOf("Cislo")).data().toInt();
+        return r;
+    };
+    const QList<QPair<const char*, std::function<void()>>> steps = {
+        {"the first paint", [] {}},
+        {"Down past the bottom", [&] { for (int i = 0; i < Model().Capacity() + 2; ++i) Key(Qt::Key_Down); }},
+        {"Page Down", [&] { Key(Qt::Key_PageDown); }},
+        {"Up past the top", [&] { for (int i = 0; i < Model().Capacity() + 2; ++i) Key(Qt::Key_Up); }},
+    };
+    QSet<int> everShown;
+    for (const auto& [what, step] : steps) {
+        step();
+        QCoreApplication::processEvents();
+        grid->grab();
+        everShown += shown();
+        everShown << Cislo(t);
+        for (auto it = computed.cbegin(); it != computed.cend(); ++it)
+            EXPECT_TRUE(everShown.contains(it.key())) << what << ": record " << it.key() << " computed, never shown";
+        // Painted again, the rows keep what they computed.
+        const QHash<int, int> before = computed;
+        grid->viewport()->update();
+        QCoreApplication::processEvents();
+        grid->grab();
+        EXPECT_EQ(computed, before) << what << ": painted again";
+        counting = false;
+        ASSERT_TRUE(WindowIsTrue(t)) << what; // every shown value, calculated ones too
+        counting = true;
     }
 }
 
