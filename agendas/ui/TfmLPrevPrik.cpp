@@ -171,7 +171,10 @@ void TfmLPrevPrik::FormCreate()
 void TfmLPrevPrik::ReadIni(const ini::TIniFile& ini)
 {
     TSeriesWindow::ReadIni(ini);
-    NazevUctu = ini.ReadString(GetIniSection(), kNazevUctu, FirmAccountName());
+    // The firm's own account is read only for an ini that remembers none: an
+    // empty name remembered stays empty.
+    const QString section = GetIniSection();
+    NazevUctu = ini.ValueExists(section, kNazevUctu) ? ini.ReadString(section, kNazevUctu) : FirmAccountName();
 }
 
 void TfmLPrevPrik::WriteIni(ini::TIniFile& ini)

@@ -14,6 +14,7 @@
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/Colors.h"
 #include "platform/ini/IniFile.h"
+#include "shell/forms/RootForm.h"
 #include "shell/startup/MainOptions.h"
 #include "shell/ui/AgendaCommands.h"
 #include "shell/ui/LazyPart.h"
@@ -28,6 +29,7 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
 
 namespace orbela::test {
 namespace {
@@ -159,6 +161,38 @@ TEST_F(PaymentOrdersWindow, TheMainRoadByKeys)
     w = OpenByKeys();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->NazevUctu, "A");
+}
+
+// The account name remembered in the ini is taken as it stands, an empty one
+// too; only an ini without it suggests the firm's own account.
+TEST_F(PaymentOrdersWindow, TheRememberedAccountNameIsTakenAsStored)
+{
+    Firm("J");
+    const QString section = shell::GetFormKey(QStringLiteral("fmLPrevPrik"));
+    struct TCase {
+        const char* name;
+        std::optional<QString> stored;
+        QString shown;
+    };
+    const TCase cases[] = {
+        {"none stored: the firm's own account", std::nullopt, QStringLiteral("A")},
+        {"another account stored", QStringLiteral("B"), QStringLiteral("B")},
+        {"an empty name stored", QString(), QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ini::TIniFile ini(data::UserIniFile());
+            ini.DeleteKey(section, QStringLiteral("NazevUctu"));
+            if (c.stored)
+                ini.WriteString(section, QStringLiteral("NazevUctu"), *c.stored);
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        TfmLPrevPrik* w = OpenByKeys();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->NazevUctu, c.shown);
+        CloseWindows();
+    }
 }
 
 TEST_F(PaymentOrdersWindow, TheReportGroupFollowsTheFirmAndATemplateNeedsASeries)
