@@ -24,6 +24,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QWidget>
+
+#include <type_traits>
 
 namespace orbela::shell {
 
@@ -374,11 +377,15 @@ namespace {
 
 // The first descendant of the type that passes the test, in the order
 // findChildren lists them (each object before its own children), without
-// listing the whole tree.
+// listing the whole tree. A widget stands only under widgets: looking for
+// one passes over the layouts, actions and models without looking into them.
 template <class T, class Test>
 T* FirstDescendant(const QObject& root, const Test& test)
 {
     for (QObject* child : root.children()) {
+        if constexpr (std::is_base_of_v<QWidget, T>)
+            if (!child->isWidgetType())
+                continue;
         if (auto* t = qobject_cast<T*>(child); t && test(*t))
             return t;
         if (T* found = FirstDescendant<T>(*child, test))

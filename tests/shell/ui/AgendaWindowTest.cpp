@@ -9,14 +9,19 @@
 #include "data/system/TdmLsys.h"
 #include "data/utils/ui/MenuClone.h"
 #include "lib/ctrls/ui/DBText.h"
+#include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/BookmarkText.h"
 #include "lib/utils/ui/QtColors.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ui/TfmAbsMdiData.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFrame>
 #include <QMenu>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 namespace orbela::test {
 namespace {
@@ -400,6 +405,39 @@ TEST_F(AgendaWindow, DetailControlForFindsTheEditOfAFieldOrTheFirst)
     }
     auto* empty = OpenWindow<TfmKody>(dsCodes);
     EXPECT_EQ(empty->DetailControlFor(nullptr), nullptr);
+}
+
+// A data source's grid is the first in the window's order of its children
+// (each before its own), wherever it stands: deep in frames beside layouts,
+// actions and plain objects, or after a grid of another source.
+TEST_F(AgendaWindow, TheGridOfADataSourceIsTheFirstInTheWindowsOrder)
+{
+    db::TDataSource a, b, none;
+    QWidget owner;
+    auto* plain = new QObject(&owner);
+    new QObject(plain);
+    auto* outer = new QFrame(&owner);
+    auto* column = new QVBoxLayout(outer);
+    outer->addAction(new QAction(QStringLiteral("akce"), outer));
+    auto* inner = new QWidget(outer);
+    column->addWidget(inner);
+    auto grid = [](QWidget* parent, const char* name, db::TDataSource& source) {
+        auto* g = new lib::TFDBGrid(parent);
+        g->setObjectName(QLatin1String(name));
+        g->SetDataSource(&source);
+        return g;
+    };
+    lib::TFDBGrid* deepB = grid(inner, "deepB", b);
+    lib::TFDBGrid* onlyA = grid(&owner, "onlyA", a);
+    grid(&owner, "laterB", b);
+    struct TCase {
+        db::TDataSource* source;
+        lib::TFDBGrid* grid;
+    };
+    for (const TCase& c : {TCase{&a, onlyA}, TCase{&b, deepB}, TCase{&none, nullptr}, TCase{nullptr, nullptr}}) {
+        lib::TFDBGrid* found = shell::TfmAbsMdiData::GridOfDataSource(&owner, c.source);
+        EXPECT_EQ(found, c.grid) << (found ? found->objectName().toStdString() : "none");
+    }
 }
 
 TEST_F(AgendaWindow, ThousandsSeparatorOfTheWindowsOwnFields)
