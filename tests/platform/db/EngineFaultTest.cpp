@@ -27,6 +27,13 @@ namespace {
 using orbela::test::ArmFault;
 using orbela::test::DisarmFault;
 using orbela::test::FaultHits;
+using orbela::test::kFaultDatabase;
+using orbela::test::kFaultJournal;
+using orbela::test::kFaultLock;
+using orbela::test::kFaultOpen;
+using orbela::test::kFaultRead;
+using orbela::test::kFaultSync;
+using orbela::test::kFaultWrite;
 
 // Where the fault is met.
 enum class TPoint {
