@@ -1,18 +1,16 @@
-// Entry point of the window benchmarks: a QApplication on the offscreen
-// platform (unless one is set) with the program's style, then every
-// registered benchmark.
-#include "platform/ui/ui/TitleIconStyle.h"
+// Entry point of the window benchmarks: the program's own application (its
+// style and event loop) on the offscreen platform (unless one is set), then
+// every registered benchmark.
+#include "platform/ui/ui/Application.h"
 
-#include <QApplication>
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The program's style, as the program sets it.
-    orbela::ui::InstallTitleIconStyle();
+    orbela::ui::TApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -3,13 +3,46 @@
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/ui/TitleIconStyle.h"
 
+#include <QByteArray>
 #include <QEvent>
+#include <QtGlobal>
 #include <exception>
 
 namespace orbela::ui {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+// Qt's own event loop, not GLib's: under GLib every posted event (a widget's
+// polish, a layout, a repaint: a few hundred for each window opened) wakes the
+// loop by a system call of its own, while Qt's loop is woken once until it
+// runs. Chosen only where nobody chose (QT_NO_GLIB set, even empty, stands),
+// and only for this process: the programs it starts get the environment it
+// was started with.
+const char kNoGlib[] = "QT_NO_GLIB";
+
+bool ChooseEventLoop()
 {
+    if (qEnvironmentVariableIsSet(kNoGlib))
+        return false;
+    qputenv(kNoGlib, QByteArrayLiteral("1"));
+    return true;
+}
+
+int& WithEventLoopChosen(int& argc, bool& chosen)
+{
+    chosen = ChooseEventLoop();
+    return argc;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : TApplication(argc, argv, false) {}
+
+TApplication::TApplication(int& argc, char** argv, bool chosen)
+    : QApplication(WithEventLoopChosen(argc, chosen), argv)
+{
+    if (chosen)
+        qunsetenv(kNoGlib);
     // Before any window: the frames of the windows take their icons once.
     InstallTitleIconStyle();
 }
