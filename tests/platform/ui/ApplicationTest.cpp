@@ -34,7 +34,8 @@ TEST(Application, EventsPostedBeforeTheLoopRunsWakeItOnce)
     ASSERT_NE(dynamic_cast<TApplication*>(QCoreApplication::instance()), nullptr);
     QObject target;
     const qint64 before = WritesOfThisThread();
-    ASSERT_GE(before, 0) << "the system does not count this thread's writes";
+    if (before < 0)
+        GTEST_SKIP() << "the system does not count this thread's writes";
     for (int i = 0; i < 200; ++i)
         QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     const qint64 after = WritesOfThisThread();
