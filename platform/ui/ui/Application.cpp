@@ -20,17 +20,12 @@ namespace {
 // was started with.
 const char kNoGlib[] = "QT_NO_GLIB";
 
-bool ChooseEventLoop()
-{
-    if (qEnvironmentVariableIsSet(kNoGlib))
-        return false;
-    qputenv(kNoGlib, QByteArrayLiteral("1"));
-    return true;
-}
-
+// Passes argc on to QApplication; chosen tells whether the variable was set here.
 int& WithEventLoopChosen(int& argc, bool& chosen)
 {
-    chosen = ChooseEventLoop();
+    chosen = !qEnvironmentVariableIsSet(kNoGlib);
+    if (chosen)
+        qputenv(kNoGlib, QByteArrayLiteral("1"));
     return argc;
 }
 
