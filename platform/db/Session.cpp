@@ -78,7 +78,7 @@ bool AnyTransactionOpen() { return gOpenTransactions.load() > 0; }
 TStmt::TStmt(TSession& session, const QString& sql) : session_(session), sql_(sql)
 {
     session_.CheckOwner();
-    if (session_.reattach_)
+    if (session_.reattach_ || session_.retryUnattached_)
         session_.ReattachFiles();
     stmt_ = session_.AcquireStmt(sql);
     // A statement that writes never runs inside the read scope's transaction.
@@ -533,6 +533,12 @@ TSession::TAttachment* TSession::Attach(const QString& path, bool temporary)
     // at another file.
     a->Schema = QStringLiteral("f%1").arg(nextSchema_++);
     a->Serial = nextAttachSerial_++;
+    // A file that cannot be read is named in the error.
+    attaching_ = canon;
+    struct TAttached {
+        QString& file;
+        ~TAttached() { file.clear(); }
+    } attached{attaching_};
     ExecSQL(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteIdent(a->Schema)), {canon});
     try {
         ApplyFilePragmas(a->Schema);
@@ -571,6 +577,15 @@ void TSession::DetachNow(TAttachment* a)
 
 void TSession::ReattachFiles()
 {
+    // Its own statements (the file settings, the read scope's end) must not
+    // start it again: a file that fails would be tried without end.
+    if (reattaching_)
+        return;
+    reattaching_ = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{reattaching_};
     EndReadScope();
     // Savepoints armed but not begun hold nothing of the engine's yet.
     if (!sqlite3_get_autocommit(db_)
@@ -579,11 +594,17 @@ void TSession::ReattachFiles()
     for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
         if (sqlite3_stmt_busy(st))
             return;
+    const bool all = reattach_;
     reattach_ = false;
+    retryUnattached_ = false;
     // Cached statements refer to the schemas: they are prepared again.
-    stmtCache_.Clear();
-    int failed = SQLITE_OK;
+    if (all)
+        stmtCache_.Clear();
+    bool changed = all;
+    bool again = false; // a file attached but still not usable
     for (auto& a : attachments_) {
+        if (!all && !a->Unattached)
+            continue;
         const QByteArray schema = a->Schema.toUtf8();
         const QByteArray quoted = QuoteIdent(a->Schema).toUtf8();
         int rc = SQLITE_OK;
@@ -601,28 +622,34 @@ void TSession::ReattachFiles()
             sqlite3_finalize(st);
         }
         a->Serial = nextAttachSerial_++;
+        a->Unattached = rc != SQLITE_OK && !sqlite3_db_filename(db_, schema.constData());
         if (rc == SQLITE_OK) {
+            changed = true;
             try {
                 ApplyFilePragmas(a->Schema);
             } catch (const std::exception&) {
                 // Still damaged: the statement that reads it says so.
-                reattach_ = true;
+                again = true;
             }
             continue;
         }
         qWarning().noquote() << "file not attached again:" << a->Path << Q(sqlite3_errmsg(db_));
-        reattach_ = true;
-        if (failed == SQLITE_OK)
-            failed = sqlite3_extended_errcode(db_);
+        if (a->Unattached)
+            retryUnattached_ = true;
+        else
+            again = true;
     }
+    // A file still damaged after it was attached is attached anew at the next
+    // statement; one left out is only tried again. Either way this statement
+    // goes on: those that read the damaged file fail naming it. (What the
+    // file's own statements raised meanwhile is decided here.)
+    reattach_ = again;
+    if (!changed)
+        return;
     defCache_.clear();
     ++generation_;
     for (auto& [key, stamp] : tableGen_)
         ++stamp;
-    // A file that cannot be attached now is tried again at the next statement;
-    // this one fails with its cause rather than with a table gone missing.
-    if (failed != SQLITE_OK)
-        RaiseError(failed, QStringLiteral("ATTACH"));
 }
 
 void TSession::FlushPendingDetaches()
@@ -709,7 +736,7 @@ void TSession::BeforeWrite()
 {
     EndReadScope();
     // No write goes onto what the engine kept of a file it has to read afresh.
-    if (reattach_)
+    if (reattach_ || retryUnattached_)
         ReattachFiles();
     for (size_t i = 0; i < stack_.size(); ++i) {
         auto& sp = stack_[i];
@@ -981,11 +1008,16 @@ void TSession::RaiseError(int rc, const QString& context)
         msg = QStringLiteral("Na disku není dost místa.");
         break;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
+    case SQLITE_NOTADB: {
         code = kErrCorrupt;
-        msg = QStringLiteral("Databázový soubor je poškozen.");
-        reattach_ = true;
+        const QString file = attaching_.isEmpty() ? DamagedFile() : attaching_;
+        msg = file.isEmpty() ? QStringLiteral("Databázový soubor je poškozen.") : DamagedFileText(file);
+        // What the engine read of the files may be stale: they are attached
+        // anew at the next statement (one not attached yet is simply left).
+        if (attaching_.isEmpty())
+            reattach_ = true;
         break;
+    }
     case SQLITE_CANTOPEN:
         code = kErrFileAccess;
         msg = QStringLiteral("Soubor databáze nelze otevřít.");
@@ -1003,13 +1035,27 @@ void TSession::RaiseError(int rc, const QString& context)
         break;
     default: {
         static const QLatin1String noTable("no such table: ");
-        if (engineMsg.startsWith(noTable)) {
+        // The attachment's alias the engine names, if any.
+        const QRegularExpressionMatch alias =
+            QRegularExpression(QStringLiteral("^(?:no such table: |unknown database )(f\\d+)\\b")).match(engineMsg);
+        // A file left out after its attaching failed, or emptied under the
+        // program, has no tables: the user's file is named, not a table.
+        const QString damaged = alias.hasMatch() ? DamagedFile(alias.captured(1)) : QString();
+        if (!damaged.isEmpty()) {
+            code = kErrCorrupt;
+            msg = DamagedFileText(damaged);
+            // An emptied file reads without its tables until it is attached
+            // again, also once its content is back (one left out is tried
+            // again anyway).
+            const QString schema = alias.captured(1);
+            if (std::none_of(attachments_.begin(), attachments_.end(),
+                             [&](const auto& a) { return a->Schema == schema && a->Unattached; }))
+                reattach_ = true;
+        } else if (engineMsg.startsWith(noTable)) {
             // The table's own name, without the attachment's alias.
             QString table = engineMsg.mid(noTable.size());
             table.remove(QRegularExpression(QStringLiteral("^f\\d+\\.")));
             msg = QStringLiteral("Tabulka %1 v souboru dat chybí.").arg(table);
-            // A file emptied under the program reads without its tables until
-            // it is attached again, also once its content is back.
             reattach_ = true;
         } else {
             msg = QStringLiteral("Chyba databáze (kód %1).").arg(rc);
@@ -1030,6 +1076,43 @@ void TSession::RaiseError(int rc, const QString& context)
         ForceRollbackAll(&entries);
     }
     throw EDBEngineError(std::move(entries));
+}
+
+QString TSession::DamagedFileText(const QString& file)
+{
+    return QStringLiteral("Soubor dat %1 je poškozen nebo nečitelný.").arg(QDir::toNativeSeparators(file));
+}
+
+QString TSession::DamagedFile(const QString& schema)
+{
+    // Without waiting: a file another process holds is not damaged, and an
+    // error is not to wait for its lock.
+    sqlite3_busy_handler(db_, nullptr, nullptr);
+    QString found;
+    for (const auto& a : attachments_) {
+        if (!schema.isEmpty() && a->Schema != schema)
+            continue;
+        if (a->Unattached) {
+            found = a->Path;
+            break;
+        }
+        // Not through TStmt: this runs inside the error of another statement
+        // and must not start the files' attaching.
+        const QByteArray sql = "SELECT count(*) FROM " + QuoteIdent(a->Schema).toUtf8() + ".sqlite_master";
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        // An attached folder always has its tables (a work file may have none yet).
+        const bool emptied = rc == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0 && !a->Temporary;
+        sqlite3_finalize(st);
+        if (emptied || (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) {
+            found = a->Path;
+            break;
+        }
+    }
+    sqlite3_busy_handler(db_, &TSession::OnBusy, this);
+    return found;
 }
 
 bool TSession::Ask(const QString& key, const std::function<bool()>& ask)

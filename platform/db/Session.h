@@ -314,6 +314,9 @@ private:
         bool ChangePending = false; // the commit now running wrote the file
         quint64 Serial = 0;         // new for every attaching of the file
         quint64 OwnCommits = 0;     // this connection's commits that wrote the file
+        // Its attaching anew failed (the file damaged): its schema is absent
+        // and every statement tries to attach it once more.
+        bool Unattached = false;
     };
     struct TSavepoint {
         int Id = 0;
@@ -343,9 +346,22 @@ private:
     // tables: the engine keeps what it read of a file (its schema, its
     // header) until the file is attached anew, so a file put back in place
     // under the running program would still read as damaged. Runs at the next
-    // statement with nothing open; a statement still running defers it.
+    // statement with nothing open; a statement still running defers it. A
+    // file that cannot be attached stays out, and only it is tried again at
+    // each later statement; the statements that read it fail naming it.
+    // Never runs from inside itself (its own statements do not start it).
     void ReattachFiles();
-    bool reattach_ = false;
+    bool reattach_ = false;       // every file is to be attached anew
+    bool retryUnattached_ = false; // a file whose attaching failed is to be tried again
+    bool reattaching_ = false;
+    // The file being attached (its damage is named by RaiseError).
+    QString attaching_;
+    // The attached file that cannot be read now (damaged, cut short or
+    // emptied), asked of the engine without waiting for locks; empty when
+    // none is found. With a schema, only that file is looked at.
+    QString DamagedFile(const QString& schema = {});
+    // The user's text of a damaged data file.
+    static QString DamagedFileText(const QString& file);
     void UpdateOpenCount();
     void ExecRaw(const char* sql);
     static int OnCommit(void* session);

@@ -13,13 +13,18 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace orbela::db::test {
 namespace {
@@ -151,9 +156,13 @@ TEST_P(EngineFaultTest, TheCauseIsToldInCzechAndTheSameSaveWorksOnceTheFaultIsGo
         FAIL() << "the save went through a fault";
     } catch (const EDBEngineError& e) {
         EXPECT_GT(FaultHits(), 0);
-        EXPECT_EQ(e.Message(), QString::fromUtf8(fault.Text));
+        // A file the engine still cannot read when the error is told is named.
+        const QString file = QDir::toNativeSeparators(db->FilePath());
+        const QString named = QStringLiteral("Soubor dat %1 je poškozen nebo nečitelný.").arg(file);
+        if (!(fault.ErrorCode == kErrCorrupt && e.Message() == named))
+            EXPECT_EQ(e.Message().toStdString(), fault.Text);
         EXPECT_TRUE(e.HasCode(fault.ErrorCode)) << e.Message().toStdString();
-        EXPECT_FALSE(internal.match(e.Message()).hasMatch()) << e.Message().toStdString();
+        EXPECT_FALSE(internal.match(QString(e.Message()).remove(file)).hasMatch()) << e.Message().toStdString();
     }
     // Nothing stays open in the engine either: the next save is a transaction of its own.
     EXPECT_NE(sqlite3_get_autocommit(session->Handle()), 0);
@@ -271,13 +280,14 @@ class FilePutBack : public DbFixture {};
 
 TEST_F(FilePutBack, AFilePutBackIsUsedAtTheNextCommand)
 {
+    const QString said = QStringLiteral("Soubor dat %1 je poškozen nebo nečitelný.")
+                             .arg(QDir::toNativeSeparators(db->FilePath()));
     const struct {
         const char* Name;
         QByteArray Damage; // what the file holds meanwhile
-        const char* Said;  // what the command meanwhile says
     } cases[] = {
-        {"emptied", QByteArray(), "Tabulka Osoby.DB v souboru dat chybí."},
-        {"overwritten", QByteArray(8192, '\x5a'), "Databázový soubor je poškozen."},
+        {"emptied", QByteArray()},
+        {"overwritten", QByteArray(8192, '\x5a')},
     };
     CreateTable(*db, PeopleDef());
     TTable& t = OpenTable("Osoby.DB");
@@ -300,7 +310,7 @@ TEST_F(FilePutBack, AFilePutBackIsUsedAtTheNextCommand)
             t.Post();
             ADD_FAILURE() << "a record was saved into a damaged file";
         } catch (const EDBEngineError& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Said));
+            EXPECT_EQ(e.Message().toStdString(), said.toStdString());
         }
         if (t.State() != TDataSetState::dsBrowse)
             t.Cancel();
@@ -314,6 +324,125 @@ TEST_F(FilePutBack, AFilePutBackIsUsedAtTheNextCommand)
         AddPerson(t, 3, "Cyril");
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"" + db->SchemaName() + "\".\"Osoby.DB\""), 3);
         ASSERT_TRUE(t.Locate("Cislo", 3));
+        t.Delete();
+    }
+}
+
+// Log lines the program writes while a test runs; a flood of them means a
+// path that handles a fault runs from inside itself: the run stops there
+// instead of overflowing its stack.
+int g_logLines = 0;
+QtMessageHandler g_previousLog = nullptr;
+
+void CountLogLines(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (++g_logLines > 2000) {
+        std::fprintf(stderr, "more than 2000 log lines: a fault's path runs from inside itself\n");
+        std::abort();
+    }
+    if (g_previousLog)
+        g_previousLog(type, context, text);
+}
+
+// One of several attached files damaged under the running program, then put
+// back: every statement meanwhile fails once, with the text that names the
+// damaged file, and tries to attach it once; the record being typed stays in
+// insert and the same save stores it once the file is back.
+TEST_F(FilePutBack, ADamagedFileAmongOthersFailsEachStatementOnceAndWorksWhenPutBack)
+{
+    enum class TDamage { Random, Half, Emptied };
+    const struct {
+        const char* Name;
+        TDamage Damage;
+        int Which; // which of the three files, in the order they were attached
+    } cases[] = {
+        {"random bytes over the first", TDamage::Random, 0},
+        {"random bytes over the middle", TDamage::Random, 1},
+        {"the first cut to half", TDamage::Half, 0},
+        {"the middle cut to half", TDamage::Half, 1},
+        {"the first emptied", TDamage::Emptied, 0},
+        {"the last emptied", TDamage::Emptied, 2},
+    };
+    TDatabase gl(*session, "OrbelaGL", Folder("GDATA/L"));
+    TDatabase ll(*session, "OrbelaLL", Folder("LDATA/L"));
+    TDatabase* files[] = {db.get(), &gl, &ll};
+    for (TDatabase* d : files) {
+        CreateTable(*d, PeopleDef());
+        // Enough rows for the table to live on pages the cut takes away.
+        session->ExecSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                         "INSERT INTO \"" + d->SchemaName() + "\".\"Osoby.DB\"(Cislo, Jmeno, Castka) "
+                         "SELECT i, 'Osoba číslo ' || i, i FROM n");
+        OpenTable("Osoby.DB", d).Open();
+    }
+    g_previousLog = qInstallMessageHandler(CountLogLines);
+    struct TRestoreLog {
+        ~TRestoreLog() { qInstallMessageHandler(g_previousLog); }
+    } restoreLog;
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDatabase& damaged = *files[c.Which];
+        TTable& t = *tables[size_t(c.Which)];
+        const QString path = damaged.FilePath();
+        const QString count = "SELECT COUNT(*) FROM \"" + damaged.SchemaName() + "\".\"Osoby.DB\"";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        QByteArray damage;
+        switch (c.Damage) {
+        case TDamage::Random: {
+            QRandomGenerator random(132);
+            damage.resize(bytes.size());
+            for (char& b : damage)
+                b = char(random.bounded(256));
+            break;
+        }
+        case TDamage::Half:
+            damage = bytes.left(bytes.size() / 2);
+            break;
+        case TDamage::Emptied:
+            break;
+        }
+        ASSERT_TRUE(file.resize(0));
+        ASSERT_TRUE(file.seek(0));
+        file.write(damage);
+        file.flush();
+
+        t.Append();
+        t.FieldByName("Cislo").SetAsInteger(5000);
+        t.FieldByName("Jmeno").SetAsString("Nová");
+        t.FieldByName("Castka").SetAsFloat(111);
+        g_logLines = 0;
+        const int statements = 5;
+        for (int i = 0; i < statements; ++i) {
+            SCOPED_TRACE(i);
+            try {
+                if (i == 0)
+                    t.Post();
+                else
+                    Scalar(count);
+                ADD_FAILURE() << "a damaged file was read or written";
+            } catch (const EDBEngineError& e) {
+                EXPECT_TRUE(e.HasCode(kErrCorrupt)) << e.Message().toStdString();
+                EXPECT_EQ(e.Message().toStdString(), QStringLiteral("Soubor dat %1 je poškozen nebo nečitelný.")
+                                                         .arg(QDir::toNativeSeparators(path))
+                                                         .toStdString());
+            }
+        }
+        EXPECT_LT(g_logLines, statements * 4);
+        EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+        // The sound files are read meanwhile as ever.
+        TDatabase& sound = *files[(c.Which + 1) % 3];
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"" + sound.SchemaName() + "\".\"Osoby.DB\""), 1000);
+
+        ASSERT_TRUE(file.resize(0));
+        ASSERT_TRUE(file.seek(0));
+        file.write(bytes);
+        file.close();
+        t.Post();
+        EXPECT_EQ(Scalar(count), 1001);
+        EXPECT_EQ(Scalar(count + " WHERE Cislo = 5000 AND Castka = 111"), 1);
+        ASSERT_TRUE(t.Locate("Cislo", 5000));
         t.Delete();
     }
 }
