@@ -892,12 +892,13 @@ std::vector<TRow> TDataSet::ReadRows(const TRow* from, bool forward, int count, 
     return out;
 }
 
-void TDataSet::CalculatePending(TRow& row)
+TRow TDataSet::CalculatePending(TRow row)
 {
     if (!row.CalcPending)
-        return;
+        return row;
     CheckActive();
     CalculateFields(row);
+    return row;
 }
 
 bool TDataSet::AcceptRow(TRow& row)

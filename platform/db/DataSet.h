@@ -409,9 +409,12 @@ public:
     // With calculate false the rows are marked CalcPending instead: a grid that
     // reads a screenful ahead computes only the rows it shows (CalculatePending).
     std::vector<TRow> ReadRows(const TRow* from, bool forward, int count, bool calculate = true);
-    // The calculated and lookup fields of a row read with them pending, computed
-    // now and kept in it; nothing for a row that holds them.
-    void CalculatePending(TRow& row);
+    // The row with the calculated and lookup fields it was read without
+    // computed now; a row that holds them comes back as it is. The row is
+    // taken as a copy: the handlers may run a nested loop in which the rows
+    // it was copied from change, so the caller writes it back only where the
+    // row still stands.
+    TRow CalculatePending(TRow row);
     // The current record as a row (on a new record its Rid is 0).
     const TRow& CurrentRecord() const { return cur_; }
     // While inserting: the record that was current before the insert.

@@ -4,8 +4,12 @@
 #include "lib/table/ui/KeyMap.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/ui/ErrorGuard.h"
+
+#include <QMetaObject>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 
 namespace orbela::lib {
@@ -95,9 +99,51 @@ void TFDBGridModel::WithRowOf(int r, const std::function<void()>& read) const
     }
     // The window reads its rows ahead without their calculated fields: a row
     // gets them when first shown or asked for, and keeps them.
-    ds->CalculatePending(const_cast<TFDBGridModel*>(this)->rows_[size_t(r)]);
+    if (rows_[size_t(r)].CalcPending)
+        const_cast<TFDBGridModel*>(this)->CalculateRow(r);
     if (r < int(rows_.size()))
         ds->WithRow(rows_[size_t(r)], read, false);
+}
+
+void TFDBGridModel::CalculateRow(int r)
+{
+    // Computed on a copy: the handlers may run a nested loop in which the
+    // window changes (a resize, a move, a reading anew). The result goes back
+    // only while the window holds the rows it held.
+    const quint64 rows = rowsChanged_;
+    const db::TRow original = rows_[size_t(r)];
+    db::TRow row;
+    std::exception_ptr failure;
+    try {
+        row = DataSet()->CalculatePending(original);
+    } catch (...) {
+        // The row shows what it holds, and is not read again at every paint:
+        // the window's next reading tries again.
+        failure = std::current_exception();
+        row = original;
+        row.CalcPending = false;
+    }
+    if (rows == rowsChanged_ && r < int(rows_.size()) && rows_[size_t(r)].Rid == row.Rid)
+        rows_[size_t(r)] = std::move(row);
+    if (failure)
+        ReportLater(failure);
+}
+
+void TFDBGridModel::ReportLater(std::exception_ptr failure)
+{
+    // Painting is no place for a box: the error is told once the paint is
+    // over, through the program's guard, and only once for the rows that
+    // failed meanwhile.
+    if (reportPending_)
+        return;
+    reportPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure] {
+            reportPending_ = false;
+            ui::ReportError(failure);
+        },
+        Qt::QueuedConnection);
 }
 
 void TFDBGridModel::Reload()
@@ -197,6 +243,7 @@ void TFDBGridModel::DropNewRow()
         return;
     beginRemoveRows({}, active_, active_);
     rows_.erase(rows_.begin() + active_);
+    ++rowsChanged_;
     // The dataset stands on a record again: the one inserted at, or the last
     // one after an append.
     db::TDataSet* ds = DataSet();
@@ -227,6 +274,7 @@ void TFDBGridModel::LinkScrolled(int distance)
         const int old = active_;
         active_ = target;
         rows_[size_t(target)] = ds->CurrentRecord();
+        ++rowsChanged_;
         emit dataChanged(index(old, 0), index(old, columnCount() - 1));
         emit dataChanged(index(target, 0), index(target, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, std::min(old, target), std::max(old, target));
@@ -334,6 +382,7 @@ void TFDBGridModel::SetRows(std::vector<db::TRow> rows, int active, bool newRow)
     beginResetModel();
     rows_ = std::move(rows);
     rows_.shrink_to_fit();
+    ++rowsChanged_;
     active_ = rows_.empty() ? -1 : active;
     newRow_ = newRow && active_ >= 0;
     endResetModel();
@@ -369,6 +418,7 @@ void TFDBGridModel::RemoveRows(int first, int count)
         return;
     beginRemoveRows({}, first, first + count - 1);
     rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    ++rowsChanged_;
     if (active_ >= first + count)
         active_ -= count;
     else if (active_ >= first) {
@@ -385,6 +435,7 @@ void TFDBGridModel::InsertRows(int at, std::vector<db::TRow> rows)
     const int count = int(rows.size());
     beginInsertRows({}, at, at + count - 1);
     rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    ++rowsChanged_;
     if (active_ >= at)
         active_ += count;
     endInsertRows();

@@ -33,6 +33,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QAbstractTableModel>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,6 +144,11 @@ private:
     bool ResizeWindow();
     void RemoveRows(int first, int count);
     void InsertRows(int at, std::vector<db::TRow> rows);
+    // Computes the calculated fields of row r read without them. A failure
+    // is told once after the paint, and the row is not tried again until the
+    // window is read anew.
+    void CalculateRow(int r);
+    void ReportLater(std::exception_ptr failure);
 
     // What has written the table: the session's stamps of this connection's
     // writes and the file's shared commit counter. Known only for a table.
@@ -176,6 +182,9 @@ private:
         TFDBGridModel& m_;
     };
     int fills_ = 0;
+    // Grows with every change of rows_ (a calculation's nested loop may make one).
+    quint64 rowsChanged_ = 0;
+    bool reportPending_ = false;
 };
 
 } // namespace orbela::lib

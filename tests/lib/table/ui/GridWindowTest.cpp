@@ -4,6 +4,8 @@
 // files hold them now, and the current record on the highlighted row.
 #include "lib/support/GridFormFixture.h"
 #include "platform/db/DBError.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ScriptedMessageService.h"
 
 #include <QApplication>
 #include <QHash>
@@ -457,6 +459,80 @@ TEST_F(GridWindowMoves, ARowGetsItsCalculatedFieldsWhenShownAndKeepsThem)
         ASSERT_TRUE(WindowIsTrue(t)) << what; // every shown value, calculated ones too
         counting = true;
     }
+}
+
+// A calculation that fails while the grid paints (its file held or damaged):
+// the failure is told once, after the paint, the rows that failed are not read
+// again at every paint, and the window's next reading computes them.
+TEST_F(GridWindowMoves, ACalculationFailingWhileTheGridPaintsIsToldOnceAndNotTriedAtEveryPaint)
+{
+    const QString damaged = QStringLiteral("Soubor dat je poškozen nebo nečitelný.");
+    ui::TScriptedMessageService boxes;
+    boxes.Expect(ui::IDOK, damaged);
+    TFTable& t = Items();
+    QHash<int, int> tries; // failed calculations of each record
+    bool failing = true;
+    const auto calc = t.OnCalcFields;
+    t.OnCalcFields = [&, calc](db::TDataSet& d) {
+        const int cislo = Cislo(d);
+        // The current record (the first) is computed as ever; the others fail.
+        if (failing && cislo != 1) {
+            ++tries[cislo];
+            throw db::EDBEngineError(db::kErrCorrupt, damaged);
+        }
+        calc(d);
+    };
+    MakeForm(t);
+    const int doubled = ColumnOf("Dvojnasobek");
+    ASSERT_GE(doubled, 0);
+    for (int paint = 0; paint < 3; ++paint) {
+        grid->viewport()->update();
+        QCoreApplication::processEvents();
+        grid->grab();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    ASSERT_GT(tries.size(), 3);
+    for (auto it = tries.cbegin(); it != tries.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "record " << it.key() << " tried again";
+    // The rows show their stored values meanwhile.
+    EXPECT_EQ(Model().index(1, ColumnOf("Cislo")).data().toInt(), 2);
+    EXPECT_TRUE(Model().index(1, doubled).data().toString().isEmpty());
+
+    failing = false;
+    t.Refresh();
+    QCoreApplication::processEvents();
+    grid->grab();
+    EXPECT_TRUE(WindowIsTrue(t));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// A calculation whose handler runs a nested loop in which the window changes
+// (the grid made smaller, rows leaving its top) writes its result into no
+// other record's row.
+TEST_F(GridWindowMoves, ACalculationWhoseWindowChangesMeanwhileWritesIntoNoOtherRow)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    qint64 shrinkAt = -1;
+    const auto calc = t.OnCalcFields;
+    t.OnCalcFields = [&, calc](db::TDataSet& d) {
+        calc(d);
+        if (d.CurrentRid() == shrinkAt) {
+            shrinkAt = -1;
+            Model().SetCapacity(Model().Capacity() - 2);
+        }
+    };
+    // The current record on the bottom row; the rows above it read without
+    // their calculated fields, computed when first asked for.
+    t.Last();
+    const int r = 2;
+    ASSERT_LT(r, Model().ActiveRow());
+    shrinkAt = Model().RowRid(r);
+    Model().index(r, ColumnOf("Dvojnasobek")).data();
+    EXPECT_EQ(shrinkAt, -1);
+    EXPECT_TRUE(WindowIsTrue(t));
 }
 
 // --- master and detail -----------------------------------------------------------------------------
