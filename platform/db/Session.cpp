@@ -1037,7 +1037,7 @@ void TSession::RaiseError(int rc, const QString& context)
         static const QLatin1String noTable("no such table: ");
         // The attachment's alias the engine names, if any.
         const QRegularExpressionMatch alias =
-            QRegularExpression(QStringLiteral("^(?:no such table: |unknown database )(f\\d+)\\b")).match(engineMsg);
+            QRegularExpression(QStringLiteral("^(?:no such table: |unknown database )\"?(f\\d+)\\b")).match(engineMsg);
         // A file left out after its attaching failed, or emptied under the
         // program, has no tables: the user's file is named, not a table.
         const QString damaged = alias.hasMatch() ? DamagedFile(alias.captured(1)) : QString();

@@ -430,6 +430,15 @@ TEST_F(FilePutBack, ADamagedFileAmongOthersFailsEachStatementOnceAndWorksWhenPut
             }
         }
         EXPECT_LT(g_logLines, statements * 4);
+        if (c.Damage != TDamage::Emptied) {
+            // A file left out is named also where the engine finds no such file.
+            try {
+                Scalar("PRAGMA \"" + damaged.SchemaName() + "\".page_count");
+                ADD_FAILURE() << "a file left out was read";
+            } catch (const EDBEngineError& e) {
+                EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(path))) << e.Message().toStdString();
+            }
+        }
         EXPECT_EQ(t.State(), TDataSetState::dsInsert);
         // The sound files are read meanwhile as ever.
         TDatabase& sound = *files[(c.Which + 1) % 3];
