@@ -569,7 +569,11 @@ void TSession::DetachNow(TAttachment* a)
     EndReadScope();
     // Cached statements may refer to the schema: drop them all (cheap, rare).
     stmtCache_.Clear();
-    ExecSQL(QStringLiteral("DETACH DATABASE %1").arg(QuoteIdent(a->Schema)));
+    // A file left out while damaged is not attached: it is only forgotten
+    // (and so no longer tried). Not through a statement that could attach
+    // the files anew first.
+    if (sqlite3_db_filename(db_, a->Schema.toUtf8().constData()))
+        ExecRaw(QByteArray("DETACH DATABASE " + QuoteIdent(a->Schema).toUtf8()).constData());
     attachments_.erase(std::remove_if(attachments_.begin(), attachments_.end(),
                                       [a](const auto& p) { return p.get() == a; }),
                        attachments_.end());
@@ -1157,7 +1161,7 @@ TSession::TReadScope::TReadScope(TSession& s) : s_(s)
     s_.CheckOwner();
     if (s_.readScopeDepth_++ > 0)
         return; // joins the outer scope (or reads without one once it has ended)
-    if (!s_.stack_.empty() || !sqlite3_get_autocommit(s_.db_) || s_.reattach_)
+    if (!s_.stack_.empty() || !sqlite3_get_autocommit(s_.db_) || s_.reattach_ || s_.retryUnattached_)
         return;
     // The queued call that ends the transaction needs this thread's event
     // loop: a thread without it opens no scope.

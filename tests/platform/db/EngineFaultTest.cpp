@@ -456,6 +456,38 @@ TEST_F(FilePutBack, ADamagedFileAmongOthersFailsEachStatementOnceAndWorksWhenPut
     }
 }
 
+// A data file left out while it is damaged is let go like any other: closing
+// its table and its database raises nothing, and it opens again once back.
+TEST_F(FilePutBack, ADamagedFileLeftOutIsClosedAndOpensAgainOnceBack)
+{
+    TDatabase gl(*session, "OrbelaGL", Folder("GDATA/L"));
+    CreateTable(*db, PeopleDef());
+    CreateTable(gl, PeopleDef());
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    AddPerson(t, 1, "Adam");
+    QFile file(db->FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(file.seek(0));
+    file.write(QByteArray(bytes.size(), '\x5a'));
+    file.flush();
+    EXPECT_THROW(t.Refresh(), EDBEngineError);
+    // The next statement leaves the damaged file out.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"" + gl.SchemaName() + "\".\"Osoby.DB\""), 0);
+    EXPECT_NO_THROW(t.Close());
+    EXPECT_NO_THROW(db->Close());
+    EXPECT_FALSE(db->IsAttached());
+    EXPECT_EQ(session->StandingAttachmentCount(), 1);
+
+    ASSERT_TRUE(file.seek(0));
+    file.write(bytes);
+    file.close();
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(session->StandingAttachmentCount(), 2);
+}
+
 // A new record whose showing fails (a grid that cannot read the rows around
 // it from a damaged file) is given up: no empty record stays in insert, and
 // the dataset stands on the record it stood on.
