@@ -1089,6 +1089,8 @@ QString TSession::DamagedFileText(const QString& file)
 
 QString TSession::DamagedFile(const QString& schema)
 {
+    if (!db_)
+        return {};
     // Without waiting: a file another process holds is not damaged, and an
     // error is not to wait for its lock.
     sqlite3_busy_handler(db_, nullptr, nullptr);
