@@ -310,6 +310,8 @@ TEST_F(SessionTest, DamagedFolderFileIsReportedAsCorrupt)
         FAIL() << "a damaged file was attached";
     } catch (const EDBEngineError& e) {
         EXPECT_TRUE(e.HasCode(kErrCorrupt)) << e.Message().toStdString();
+        // The user's file is named.
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(db->FilePath()))) << e.Message().toStdString();
     }
     EXPECT_FALSE(db->IsAttached());
     EXPECT_EQ(session->StandingAttachmentCount(), 0);
