@@ -367,7 +367,7 @@ public:
             editor = line;
         }
         grid_.editor_ = editor;
-        grid_.refusedValid_ = false;
+        grid_.refused_.Forget();
         editingColumn = index.column();
         grid_.editorRecord_ = grid_.CurrentRecordKey();
         return editor;
@@ -1629,7 +1629,7 @@ void TFDBGrid::EditorTextEdited(QWidget* editor, const QString&)
     // Run from inside the editor's own key or choice: it is kept alive
     // across a box of a refused edit.
     TDelegate::TKeep keep(*delegate_);
-    refusedValid_ = false;
+    refused_.Forget();
     db::TDataSet* ds = model_->DataSet();
     if (!ds || ds->State() != db::TDataSetState::dsBrowse)
         return;
@@ -1679,22 +1679,17 @@ void TFDBGrid::WriteEditorText()
         return;
     // A text refused once stops every later operation quietly (its error was
     // shown), but the user's own command to write it shows the refusal again.
-    if (refusedValid_ && line->text() == refusedText_ && !TUserCommit::Running())
+    if (refused_.Holds(line->text()) && !TUserCommit::Running())
         throw db::EAbort();
     if (ds->State() == db::TDataSetState::dsBrowse)
         ds->Edit();
-    try {
-        f->SetText(line->text());
-    } catch (...) {
-        // A refusal by an error or by a rule that showed its own box and
-        // aborted (an unknown code's list): the same text is not written
-        // again by every later exit, save or close, each showing the box anew
-        // and taking the focus back, so that not even the window's close
-        // question could be reached.
-        refusedText_ = line->text();
-        refusedValid_ = true;
-        throw;
-    }
+    // A rule's refusal (an error, or a rule that showed its own box and
+    // aborted: an unknown code's list) is kept: the same text is not written
+    // again by every later exit, save or close, each showing the box anew and
+    // taking the focus back, so that not even the window's close question
+    // could be reached. A fault from below is written again by the next one.
+    const QString typed = line->text();
+    refused_.Write(*f, typed, [&] { f->SetText(typed); });
     line->setModified(false);
 }
 
