@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldText.h"
 #include "platform/db/Table.h"
+#include "platform/text/ClearedCache.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,23 +81,22 @@ bool IsBooleanField(const db::TField* f)
 // costs more to make than a look-up.
 int textMeasurements = 0;
 
-QHash<QString, int>& MeasureMemo()
+// Titles typed and widths dragged by hand: the memo stays small.
+text::TClearedCache<QString, int>& MeasureMemo()
 {
-    static QHash<QString, int> memo;
+    static text::TClearedCache<QString, int> memo(8192);
     return memo;
 }
 
 template <typename Measure>
 int Measured(const QString& key, Measure measure)
 {
-    QHash<QString, int>& memo = MeasureMemo();
-    if (const auto it = memo.constFind(key); it != memo.cend())
-        return *it;
+    text::TClearedCache<QString, int>& memo = MeasureMemo();
+    if (const int* kept = memo.Find(key))
+        return *kept;
     const int value = measure();
     ++textMeasurements;
-    if (memo.size() > 8192) // titles typed and widths dragged by hand: keep the memo small
-        memo.clear();
-    memo.insert(key, value);
+    memo.Insert(key, value);
     return value;
 }
 
