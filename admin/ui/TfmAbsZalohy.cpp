@@ -206,10 +206,9 @@ void TfmAbsZalohy::WriteIni(ini::TIniFile& ini)
 
 void TfmAbsZalohy::CancelWizard()
 {
-    if (run_) {
-        run_->Stop();
+    // Storno while the work runs stops it only.
+    if (ui::StopCommand(this))
         return;
-    }
     TfmAbsPruv::CancelWizard();
 }
 
@@ -237,8 +236,9 @@ bool TfmAbsZalohy::RunOnWorker(const TZipWork& work, const QString& failText, bo
     laZippedFile->show();
     run_ = &run;
     {
-        // Its events pass while the run goes: an end of the wizard waits for it.
-        const ui::TRunningCommand running(this);
+        // Its events pass while the run goes: an end of the wizard waits for
+        // it, and Storno stops it.
+        const ui::TRunningCommand running(this, [&run] { run.Stop(); });
         if (run.Start(quint8(1u << kModuleG)))
             run.Wait();
     }

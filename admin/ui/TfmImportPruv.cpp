@@ -9,6 +9,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/RunningCommands.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "shell/user/UserRights.h"
 
@@ -295,14 +296,12 @@ void TfmImportPruv::Browse()
 
 void TfmImportPruv::Search()
 {
-    if (searching_ || DriveCb->currentIndex() < 0)
+    if (ui::CommandRuns(this) || DriveCb->currentIndex() < 0)
         return;
     const QString root = DriveCb->currentData().toString();
     lbLRootDirs->clear();
     lbLRootDirs->addItem(QStringLiteral("Probíhá hledání"));
     lbLRootDirs->item(0)->setFlags(Qt::NoItemFlags);
-    searching_ = true;
-    stopSearch_ = false;
     // While the walk goes only Storno is at hand.
     const QList<QWidget*> held{bibDalsi, bibZpet, btVyhledat, btProchazet, cbDirLRoot, DriveCb, lbLRootDirs};
     std::vector<bool> enabled;
@@ -312,19 +311,22 @@ void TfmImportPruv::Search()
     }
     QStringList found;
     int markers = 0;
+    bool stopped = false;
     {
         sys::TWaitCursor busy;
-        found = FindInstallations(kind_, root, [this] {
-            // The window keeps painting, and Storno ends the walk.
+        // Storno stops the walk (CancelWizard); an end of the wizard by
+        // another road waits for it and stops it too.
+        const ui::TRunningCommand running(this, [&stopped] { stopped = true; });
+        found = FindInstallations(kind_, root, [&] {
+            // The window keeps painting meanwhile.
             QApplication::processEvents();
-            return !stopSearch_;
+            return !stopped && !ui::EndWaits(this);
         }, &markers);
     }
     for (int i = 0; i < held.size(); ++i)
         held[i]->setEnabled(enabled[i]);
-    searching_ = false;
     lbLRootDirs->clear();
-    if (stopSearch_)
+    if (stopped || ui::EndWaits(this))
         return; // Storno stopped the search only: the wizard stays
 
     if (markers == 0) {
@@ -338,10 +340,9 @@ void TfmImportPruv::Search()
 
 void TfmImportPruv::CancelWizard()
 {
-    if (searching_) {
-        stopSearch_ = true;
+    // Storno while the search walks stops it only.
+    if (ui::StopCommand(this))
         return;
-    }
     done(ui::IDCANCEL);
 }
 

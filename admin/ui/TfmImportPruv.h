@@ -82,8 +82,6 @@ private:
     std::vector<TImportFirm> firms_;
     std::vector<bool> remembered_;
     bool filling_ = false;
-    bool searching_ = false;
-    bool stopSearch_ = false;
 };
 
 // The wizard of the kind, modal; answers whether it ended with OK. Kind 0

@@ -29,6 +29,7 @@
 #include "data/modules/SharedLocalModule.h"
 #include "data/paths/Globals.h"
 #include "platform/db/Session.h"
+#include "platform/text/PlainNames.h"
 
 #include <QHash>
 #include <QStringList>
@@ -278,15 +279,15 @@ private:
     // the name asked for) for each field that has a row, found as FieldRow finds it.
     QHash<QString, TDictRow> FieldRows(const QString& table, const QStringList& fields, const QString& typOrganizace);
     // A table's general rows and those of one organisation type, in the order
-    // they were written; those of plain names by their folded name, the others
-    // listed apart.
+    // they were written; those of plain names by name without regard to ASCII
+    // case, the others listed apart.
     struct TDictTableRows {
         struct TRow {
             QString Field;
             TDictRow Row;
         };
         std::vector<TRow> Rows;
-        QHash<QString, std::vector<size_t>> ByFolded;
+        text::TPlainNameIndex<std::vector<size_t>> ByPlainName;
         std::vector<size_t> Others;
     };
     // Read once and kept while the dictionary's file is unchanged (no commit

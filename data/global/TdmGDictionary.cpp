@@ -10,6 +10,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
+#include "platform/text/PlainNames.h"
 #include "platform/ui/MessageService.h"
 
 #include <QLocale>
@@ -43,13 +44,6 @@ void DeleteDetails(lib::TFTable& detail)
     detail.First();
     while (!detail.IsEmpty())
         detail.Delete();
-}
-
-// Names of printable ASCII compare under the case-insensitive collation as they
-// do case-folded.
-bool PlainName(const QString& s)
-{
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
 }
 
 } // namespace
@@ -264,8 +258,10 @@ std::shared_ptr<const TdmG::TDictTableRows> TdmG::DictTableRows(lib::TFTable& di
         r.Row.ShortHint = st.Text(5);
         r.Row.LKForm = st.Text(6);
         r.Row.LKFields = st.Text(7);
-        if (PlainName(r.Field))
-            read->ByFolded[r.Field.toCaseFolded()].push_back(read->Rows.size());
+        // Plain names compare under the case-insensitive collation as they
+        // do without regard to ASCII case.
+        if (text::IsPlainName(r.Field))
+            read->ByPlainName[r.Field].push_back(read->Rows.size());
         else
             read->Others.push_back(read->Rows.size());
         read->Rows.push_back(std::move(r));
@@ -286,7 +282,7 @@ QHash<QString, TdmG::TDictRow> TdmG::FieldRows(const QString& table, const QStri
     // names compared as the case-insensitive collation compares them.
     const std::shared_ptr<const TDictTableRows> read = DictTableRows(dictionary, table, typOrganizace);
     const auto& rows = read->Rows;
-    const auto& byFolded = read->ByFolded;
+    const auto& byName = read->ByPlainName;
     const auto& others = read->Others;
     using TRow = TDictTableRows::TRow;
     for (const QString& field : fields) {
@@ -301,10 +297,10 @@ QHash<QString, TdmG::TDictRow> TdmG::FieldRows(const QString& table, const QStri
                 bestAt = i;
             }
         };
-        const bool fieldPlain = PlainName(field);
+        const bool fieldPlain = text::IsPlainName(field);
         if (fieldPlain) {
-            if (auto it = byFolded.constFind(field.toCaseFolded()); it != byFolded.cend())
-                for (size_t i : *it)
+            if (const std::vector<size_t>* places = byName.Find(field))
+                for (size_t i : *places)
                     consider(i);
         } else {
             for (size_t i = 0; i < rows.size(); ++i)

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/text/PlainNames.h"
 
 #include <algorithm>
 
@@ -27,11 +28,6 @@ QStringList SplitFields(const QString& s)
 bool SameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool PlainName(const QString& s)
-{
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
 }
 
 // The index whose field list is the wanted list or begins with it (up to a ";").
@@ -279,22 +275,21 @@ int TFFieldsInfo::IndexOfItem(const QString& fieldName) const
     // folded: when every item's name is such, they are found in an index of
     // the items' places keyed without regard to ASCII case, made again after
     // the items change. Any other name is compared with each item's.
-    if (PlainName(fieldName)) {
+    if (text::IsPlainName(fieldName)) {
         if (!itemPlacesMade_) {
-            itemPlaces_.clear();
-            itemPlaces_.reserve(qsizetype(items_.size()));
+            itemPlaces_.Clear();
+            itemPlaces_.Reserve(qsizetype(items_.size()));
             itemPlacesAll_ = true;
             for (size_t i = 0; i < items_.size(); ++i) {
                 const QString& name = items_[i].FieldName;
-                itemPlacesAll_ = itemPlacesAll_ && PlainName(name);
-                if (!itemPlaces_.contains(TPlainKey{name})) // the first of a name wins
-                    itemPlaces_.insert(TPlainKey{name}, int(i));
+                itemPlacesAll_ = itemPlacesAll_ && text::IsPlainName(name);
+                itemPlaces_.AddFirst(name, int(i)); // the first of a name wins
             }
             itemPlacesMade_ = true;
         }
         if (itemPlacesAll_) {
-            const auto it = itemPlaces_.constFind(TPlainKey{fieldName});
-            return it == itemPlaces_.cend() ? -1 : *it;
+            const int* place = itemPlaces_.Find(fieldName);
+            return place ? *place : -1;
         }
     }
     for (size_t i = 0; i < items_.size(); ++i)
@@ -309,12 +304,12 @@ void TFFieldsInfo::PlaceItems(size_t from, size_t to)
         return;
     // Only an index of distinct plain names can be mended in place: with a
     // name twice, which item comes first may have changed.
-    if (!itemPlacesAll_ || size_t(itemPlaces_.size()) != items_.size()) {
+    if (!itemPlacesAll_ || size_t(itemPlaces_.Size()) != items_.size()) {
         itemPlacesMade_ = false;
         return;
     }
     for (size_t j = from; j <= to && j < items_.size(); ++j)
-        itemPlaces_[TPlainKey{items_[j].FieldName}] = int(j);
+        itemPlaces_[items_[j].FieldName] = int(j);
 }
 
 TFFieldsInfoItem* TFFieldsInfo::FindItem(const QString& fieldName)

@@ -22,6 +22,7 @@
 // message ends with " (FFieldsInfo)".
 
 #include "platform/db/DataSet.h"
+#include "platform/text/PlainNames.h"
 
 #include <QHash>
 #include <QObject>
@@ -191,37 +192,12 @@ private:
     std::unique_ptr<TLink> link_;
     std::unique_ptr<db::TQuery> workQuery_;
     std::vector<TFFieldsInfoItem> items_;
-    // A name of printable ASCII as a key that hashes and compares without
-    // regard to case, so a lookup folds nothing and allocates nothing.
-    struct TPlainKey {
-        QString Name;
-        static constexpr char16_t Lower(char16_t c) noexcept
-        {
-            return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-        }
-        friend bool operator==(const TPlainKey& a, const TPlainKey& b) noexcept
-        {
-            if (a.Name.size() != b.Name.size())
-                return false;
-            for (qsizetype i = 0; i < a.Name.size(); ++i)
-                if (Lower(a.Name[i].unicode()) != Lower(b.Name[i].unicode()))
-                    return false;
-            return true;
-        }
-        friend size_t qHash(const TPlainKey& k, size_t seed) noexcept
-        {
-            size_t h = seed ^ size_t(k.Name.size());
-            for (const QChar c : k.Name)
-                h = h * 31u + Lower(c.unicode());
-            return h;
-        }
-    };
     // Sets the places of the items from..to (inclusive) after they moved.
     void PlaceItems(size_t from, size_t to);
 
     // The items' places by name (IndexOfItem), made on demand; a change of the
     // items drops it, a move of some items re-places them.
-    mutable QHash<TPlainKey, int> itemPlaces_;
+    mutable text::TPlainNameIndex<int> itemPlaces_;
     mutable bool itemPlacesMade_ = false;
     mutable bool itemPlacesAll_ = false; // every item's name is plain
     int keyCount_ = 0;

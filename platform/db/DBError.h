@@ -93,6 +93,22 @@ inline bool IsFileError(const std::exception& e)
     return false;
 }
 
+// Whether the error refuses the values themselves: the silent abort of a rule
+// that said why, a check's Czech message, a duplicate key or a missing required
+// value. Anything else (a file held, damaged, full or read-only, a table the
+// file lacks, any other engine or internal error) is a fault from below the
+// values: the same values may be written once it is gone.
+inline bool IsValueRefusal(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return true;
+    if (IsFileError(e))
+        return false;
+    if (auto* engine = dynamic_cast<const EDBEngineError*>(&e))
+        return engine->HasCode(kErrKeyViol) || engine->HasCode(kErrRequired);
+    return dynamic_cast<const EDatabaseError*>(&e) != nullptr;
+}
+
 class EDBInternalError : public std::logic_error {
 public:
     explicit EDBInternalError(const QString& message)

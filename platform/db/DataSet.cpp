@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldAlignment.h"
 #include "platform/db/Session.h"
+#include "platform/text/PlainNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,41 +448,17 @@ void TDataSet::ReindexFields()
     fieldIndexBuilt_ = false;
 }
 
-namespace {
-
-// The name folded to ASCII lower case into out (name.size() chars); false
-// for a name outside ASCII.
-bool AsciiFold(const QString& name, char* out)
-{
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (c >= 0x80)
-            return false;
-        out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return true;
-}
-
-bool AsciiFolded(const QString& name, QByteArray& key)
-{
-    key.resize(name.size());
-    return AsciiFold(name, key.data());
-}
-
-} // namespace
-
 void TDataSet::BuildFieldIndex() const
 {
-    fieldIndex_.clear();
+    fieldIndex_.Clear();
     fieldIndexLinear_ = false;
-    QByteArray key;
     for (const auto& f : fields_) {
-        if (!AsciiFolded(f->FieldName(), key)) {
+        if (!orbela::text::IsPlainName(f->FieldName())) {
             fieldIndexLinear_ = true;
-            fieldIndex_.clear();
+            fieldIndex_.Clear();
             break;
         }
-        fieldIndex_[key].push_back(f.get());
+        fieldIndex_.AddFirst(f->FieldName(), f.get());
     }
     fieldIndexBuilt_ = true;
 }
@@ -609,13 +586,10 @@ TField* TDataSet::FindField(const QString& name) const
             return f.get();
     if (!fieldIndexBuilt_)
         BuildFieldIndex();
-    char buffer[64];
-    if (!fieldIndexLinear_ && name.size() <= qsizetype(sizeof buffer)) {
-        // Another spelling: the first field of the same folded name, if any.
-        if (AsciiFold(name, buffer)) {
-            const auto it = fieldIndex_.constFind(QByteArray::fromRawData(buffer, name.size()));
-            return it == fieldIndex_.cend() ? nullptr : it->front();
-        }
+    if (!fieldIndexLinear_ && orbela::text::IsPlainName(name)) {
+        // Another spelling: the first field of the same name in another case, if any.
+        TField* const* f = fieldIndex_.Find(name);
+        return f ? *f : nullptr;
     }
     for (const auto& f : fields_)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)

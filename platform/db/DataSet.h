@@ -51,6 +51,7 @@
 
 #include "platform/db/DBError.h"
 #include "platform/db/Field.h"
+#include "platform/text/PlainNames.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -582,10 +583,11 @@ private:
     void RecalculateAfterRefusal();
 
     std::vector<std::unique_ptr<TField>> fields_;
-    // Fields by their ASCII-folded name, each list in field order; built at the
-    // first lookup after the fields change. Names outside ASCII are looked up
-    // one by one (Unicode folding can match them to other spellings).
-    mutable QHash<QByteArray, std::vector<TField*>> fieldIndex_;
+    // The first field of each name without regard to its ASCII case; built at
+    // the first lookup after the fields change. With a name outside printable
+    // ASCII among them, names are looked up one by one (Unicode folding can
+    // match them to other spellings).
+    mutable orbela::text::TPlainNameIndex<TField*> fieldIndex_;
     mutable bool fieldIndexBuilt_ = false;
     mutable bool fieldIndexLinear_ = false;
     void BuildFieldIndex() const;

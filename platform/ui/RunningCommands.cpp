@@ -18,6 +18,7 @@ namespace {
 struct TRunning {
     const QObject* raw;
     QPointer<QObject> live;
+    std::function<void()> stop;
 };
 
 struct TPending {
@@ -55,9 +56,9 @@ void RunPending(QObject* owner)
     RunFromQt(end);
 }
 
-void Mark(QObject* owner)
+void Mark(QObject* owner, std::function<void()> stop = {})
 {
-    g_running.push_back(TRunning{owner, owner});
+    g_running.push_back(TRunning{owner, owner, std::move(stop)});
 }
 
 void Release(const QObject* owner)
@@ -84,10 +85,11 @@ void Release(const QObject* owner)
 
 } // namespace
 
-TRunningCommand::TRunningCommand(QObject* owner) : owner_(owner && OnMainThread() ? owner : nullptr)
+TRunningCommand::TRunningCommand(QObject* owner, std::function<void()> stop)
+    : owner_(owner && OnMainThread() ? owner : nullptr)
 {
     if (owner_)
-        Mark(owner_);
+        Mark(owner_, std::move(stop));
 }
 
 TRunningCommand::~TRunningCommand()
@@ -127,6 +129,26 @@ bool CommandRuns(const QObject* owner)
     return owner
            && std::any_of(g_running.begin(), g_running.end(),
                           [owner](const TRunning& r) { return r.live && r.live.data() == owner; });
+}
+
+bool StopCommand(const QObject* owner)
+{
+    if (!owner)
+        return false;
+    const auto it = std::find_if(g_running.rbegin(), g_running.rend(), [owner](const TRunning& r) {
+        return r.live && r.live.data() == owner && r.stop;
+    });
+    if (it == g_running.rend())
+        return false;
+    // A copy: the stop may end the command, and its entry with it.
+    const std::function<void()> stop = it->stop;
+    stop();
+    return true;
+}
+
+bool EndWaits(const QObject* owner)
+{
+    return owner && PendingOf(owner) != g_pending.end();
 }
 
 bool DeferWhileCommandRuns(QObject* owner, std::function<void()> end)

@@ -9,18 +9,24 @@
 // the last such command has returned.
 //
 // A modal loop marks the window below it: the dialog whose loop it opened
-// over, or the window the first modal loop came from (see ModalRunner.h). A
-// command that lets events through by other means marks its window itself.
+// over, or the window the first modal loop came from (see ModalRunner.h).
+// Every command that lets events through by other means (a loop of its own,
+// processed events, a wait for a worker) marks its window itself with a
+// TRunningCommand, and the window asks CommandRuns, never a flag of its own.
+// Such a command that the user may stop (a search, a print, a worker's run)
+// gives its stop with the mark: the window's Storno asks StopCommand; and it
+// ends early when an end of its window waits (EndWaits).
 
 #include <QObject>
 #include <functional>
 
 namespace orbela::ui {
 
-// A command of owner runs while it lives (owner may go first).
+// A command of owner runs while it lives (owner may go first); stop, when
+// given, asks it to stop (StopCommand).
 class TRunningCommand {
 public:
-    explicit TRunningCommand(QObject* owner);
+    explicit TRunningCommand(QObject* owner, std::function<void()> stop = {});
     ~TRunningCommand();
     TRunningCommand(const TRunningCommand&) = delete;
     TRunningCommand& operator=(const TRunningCommand&) = delete;
@@ -49,6 +55,14 @@ int ModalLoops();
 
 // Whether a command of owner runs now.
 bool CommandRuns(const QObject* owner);
+
+// Asks the innermost running command of owner that can be stopped to stop;
+// false (nothing asked) when none runs.
+bool StopCommand(const QObject* owner);
+
+// Whether an end of owner waits for its running commands (see below): a
+// command running a loop of its own ends it then.
+bool EndWaits(const QObject* owner);
 
 // An end of owner asked while a command of it runs: answers true and keeps
 // end, in place of an end kept before, to run on owner's thread once the last

@@ -353,8 +353,8 @@ void TfmPreview::PageAvailable()
     UpdatePageState();
     const bool available = report_->State() == TRpPreparedReport::TState::Finished && count > 0;
     for (QAction* a : {acPrint, acPrintFromPage, acPrintPageSetup, acSave})
-        a->setEnabled(available && !printing_);
-    acOpen->setEnabled(report_->State() != TRpPreparedReport::TState::Preparing && !printing_);
+        a->setEnabled(available && !Printing());
+    acOpen->setEnabled(report_->State() != TRpPreparedReport::TState::Preparing && !Printing());
 }
 
 void TfmPreview::ReleaseRecord()
@@ -618,7 +618,7 @@ void TfmPreview::Open()
 
 void TfmPreview::Print(bool fromCurrentPage, bool setup)
 {
-    if (printing_ || report_->State() != TRpPreparedReport::TState::Finished || report_->PageCount() == 0)
+    if (Printing() || report_->State() != TRpPreparedReport::TState::Finished || report_->PageCount() == 0)
         return;
     report::TRpPrintOptions o;
     o.PrinterName = shell::MainOptions.PrinterName();
@@ -644,20 +644,21 @@ void TfmPreview::Print(bool fromCurrentPage, bool setup)
             return;
         job.ReadPrinterChoices();
     }
-    printing_ = true;
     closeWhenPrinted_ = false;
     abortPrint_ = false;
+    // Page by page between events, so the window answers meanwhile: its
+    // end waits for the print (CloseWaits).
+    printing_.emplace(this);
     acPrint->setEnabled(false);
     acPrintFromPage->setEnabled(false);
     if (!job.Begin()) {
-        printing_ = false;
+        printing_.reset();
         PageAvailable();
         ui::MessageService().MessageBox(QStringLiteral("Sestavu nelze vytisknout: tiskárna %1 není dostupná.")
                                             .arg(o.PrinterName.isEmpty() ? QStringLiteral("(výchozí)") : o.PrinterName),
                                         windowTitle(), ui::MB_OK | ui::MB_ICONERROR);
         return;
     }
-    // Page by page between events, so the window answers (and refuses a close) meanwhile.
     QPointer<TfmPreview> self(this);
     QEventLoop loop;
     QTimer pages;
@@ -675,11 +676,11 @@ void TfmPreview::Print(bool fromCurrentPage, bool setup)
     pages.stop();
     if (!self)
         return;
-    printing_ = false;
-    const bool closing = abortPrint_;
+    printing_.reset();
     PageAvailable();
-    if (!closing)
-        Close();
+    // Printed, or stopped by a close that waited for the print: the window
+    // closes now (what waited finds it closed).
+    Close();
 }
 
 void TfmPreview::CancelPreview()
@@ -692,18 +693,30 @@ void TfmPreview::CancelPreview()
     report_->Cancel();
 }
 
+bool TfmPreview::AnswerCloseWhilePrinting()
+{
+    if (!closeWhenPrinted_) {
+        sys::InfoBox(QString(), QStringLiteral("Náhled nelze ukončit před dokončením tisku.\n"
+                                                    "Přerušte tisk nebo prosím vyčkejte."));
+        closeWhenPrinted_ = true;
+        return false;
+    }
+    abortPrint_ = true;
+    return true;
+}
+
+void TfmPreview::CloseWaits()
+{
+    // The close runs once the print has returned (stopped by a later close).
+    if (Printing())
+        lastCloseAccepted_ = AnswerCloseWhilePrinting();
+}
+
 bool TfmPreview::CanClose()
 {
     bool accept = true;
-    if (printing_) {
-        if (!closeWhenPrinted_) {
-            sys::InfoBox(QString(), QStringLiteral("Náhled nelze ukončit před dokončením tisku.\n"
-                                                        "Přerušte tisk nebo prosím vyčkejte."));
-            closeWhenPrinted_ = true;
-            accept = false;
-        } else {
-            abortPrint_ = true;
-        }
+    if (Printing()) {
+        accept = AnswerCloseWhilePrinting();
     } else if (report_->State() == TRpPreparedReport::TState::Preparing) {
         if (sys::QuestionBox(QString(), QStringLiteral("Probíhá příprava náhledu.\nOpravdu chcete náhled ukončit?"))
             == ui::IDYES) {

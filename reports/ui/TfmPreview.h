@@ -11,6 +11,7 @@
 
 #include "platform/report/ui/RpPreview.h"
 #include "platform/report/ui/RpPrintJob.h"
+#include "platform/ui/RunningCommands.h"
 #include "shell/ui/PreviewWindow.h"
 #include "shell/ui/TfmAbsMdi.h"
 
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QAction;
@@ -91,13 +93,14 @@ public:
     // runs first, and a refused dialog prints nothing.
     void Print(bool fromCurrentPage = false, bool setup = false);
     void CancelPreview();
-    bool Printing() const { return printing_; }
+    bool Printing() const { return printing_.has_value(); }
 
     // The print job's printer, for the page set-up (tests give an output file).
     static QString& PrintOutputFile();
 
     // --- TfmAbs / IPreviewWindow -------------------------------------------------------------
     bool CanClose() override;
+    void CloseWaits() override;
     bool LastCloseAccepted() const override { return lastCloseAccepted_; }
     bool FormKeyDown(QKeyEvent* event) override;
     bool FormClaimsKey(const QKeyEvent* event) const override;
@@ -146,7 +149,11 @@ private:
     bool cancelled_ = false;
     bool closeWhenPrinted_ = false;
     bool abortPrint_ = false;
-    bool printing_ = false;
+    // The print's mark: while it runs, an end of the window waits for it.
+    std::optional<ui::TRunningCommand> printing_;
+    // A close while printing: the first is refused with a word, a later one
+    // stops the print; answers whether the window may close.
+    bool AnswerCloseWhilePrinting();
     bool lastCloseAccepted_ = false;
     int progress_ = 0;
     TStateIcon stateIcon_ = TStateIcon::Ready;

@@ -373,8 +373,10 @@ bool TfmAbs::CloseWaitsForCommand(QEvent* event)
         if (window && window->isVisible())
             Close();
     });
-    if (kept)
+    if (kept) {
         event->ignore();
+        CloseWaits();
+    }
     return kept;
 }
 

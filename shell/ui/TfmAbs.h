@@ -77,6 +77,9 @@ public:
     // record in edit); false keeps the window open. Closing the main window
     // asks every child first.
     virtual bool CanClose() { return true; }
+    // A close of the window waits for a command of it that runs (see
+    // RunningCommands.h): the window may say so, or ask the command to stop.
+    virtual void CloseWaits() {}
 
     // Closes the window (an MDI child: its subwindow, never the main window).
     // A close that comes while a command of the window waits in a nested

@@ -1,6 +1,7 @@
 #include "shell/ui/TfmProgress.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/RunningCommands.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -69,34 +70,42 @@ void TfmProgress::RequestStart()
     QMetaObject::invokeMethod(this, &TfmProgress::RunSteps, Qt::QueuedConnection);
 }
 
+bool TfmProgress::Running() const
+{
+    return ui::CommandRuns(this);
+}
+
 void TfmProgress::RunSteps()
 {
     // Once per Prepare: a start asked for while the steps run, or after they
     // ended, does nothing.
-    if (!step_ || running_)
+    if (!step_ || Running())
         return;
-    running_ = true;
     position_ = 0;
     const QPointer<TfmProgress> self(this);
+    bool failed = false;
     try {
-        while (position_ < max_ && isVisible()) {
+        // Events pass between the steps: an end of the dialog ("&Storno",
+        // Esc, the close box) waits for the steps and stops them.
+        const ui::TRunningCommand running(this);
+        while (position_ < max_ && isVisible() && !ui::EndWaits(this)) {
             step_(position_);
             ProgressBar1->setValue(std::min(position_, max_));
-            // "&Storno" can end the dialog between two steps.
             QCoreApplication::processEvents();
             if (!self)
                 return; // freed meanwhile
         }
     } catch (const std::exception& e) {
+        failed = true;
         step_ = nullptr;
-        running_ = false;
         sys::ErrorBoxOf(e, windowTitle());
-        done(ui::IDCANCEL);
-        return;
     }
+    if (!self)
+        return;
     step_ = nullptr;
-    running_ = false;
-    if (position_ >= max_)
+    if (failed)
+        done(ui::IDCANCEL);
+    else if (position_ >= max_)
         done(ui::IDOK);
 }
 

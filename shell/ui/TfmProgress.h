@@ -34,7 +34,8 @@ public:
     void Prepare(const QString& caption, const QString& actionText, TProgressStep step, int max);
     int Position() const { return position_; }
     int Max() const { return max_; }
-    bool Running() const { return running_; }
+    // The steps run (their command marks the dialog, RunningCommands.h).
+    bool Running() const;
 
     // Runs the steps (the queued start of show and activation).
     void RunSteps();
@@ -48,7 +49,6 @@ private:
     TProgressStep step_;
     int max_ = 0;
     int position_ = 0;
-    bool running_ = false;
 };
 
 // The program's one progress dialog; empty until created.

@@ -205,20 +205,8 @@ void TFDBEdit::UpdateData()
     if (!f || !isModified())
         return;
     TFieldDataLink::TWriteGuard guard(*link_);
-    try {
-        f->SetText(text());
-    } catch (const std::exception& e) {
-        // Files another station holds refuse nothing of the text: it is
-        // written again by the next exit or save.
-        refused_ = !db::IsLockedError(e);
-        refusedText_ = text();
-        throw;
-    } catch (...) {
-        refusedText_ = text();
-        refused_ = true;
-        throw;
-    }
-    refused_ = false;
+    const QString typed = text();
+    refused_.Write(*f, typed, [&] { f->SetText(typed); });
     setModified(false);
 }
 
@@ -228,7 +216,7 @@ void TFDBEdit::LinkUpdateData()
     // or close, each raising its refusal anew: it is dropped and the edit
     // shows what the record holds.
     if (HoldsRefusedText()) {
-        refused_ = false;
+        refused_.Forget();
         setModified(false);
         DataChange();
         return;

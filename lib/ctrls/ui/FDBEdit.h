@@ -10,7 +10,9 @@
 //    typed text through the field (OnSetText, validation), and so does the
 //    exit; a refused text on exit shows its error and keeps the focus; the
 //    same text is not written again: a later exit leaves it typed (shown as
-//    typed), a later post, move or close drops it for the record's value;
+//    typed), a later post, move or close drops it for the record's value; a
+//    text a fault from below kept out of the field is written again by the
+//    next exit or save (RefusedText.h);
 //  - a record change re-reads the text unless the user is typing;
 //  - read-only when the field or the dataset cannot be modified; its value
 //    keeps the normal text colour (a value the user cannot change is still a
@@ -27,6 +29,7 @@
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FieldDataLink.h"
 #include "lib/table/MarkedRows.h"
+#include "lib/table/RefusedText.h"
 #include "lib/table/ui/KeyMap.h"
 
 #include <QPointer>
@@ -76,7 +79,7 @@ public:
     void Reset();
     // Whether the text typed is the one the field refused last, still
     // waiting for the user's mend.
-    bool HoldsRefusedText() const { return refused_ && isModified() && text() == refusedText_; }
+    bool HoldsRefusedText() const { return isModified() && refused_.Holds(text()); }
 
     // --- the key map --------------------------------------------------------------------
     TKeyControlKind KeyControlKind() const override { return TKeyControlKind::Edit; }
@@ -121,8 +124,7 @@ private:
     TInterfaceMode interfaceMode_ = TInterfaceMode::imOld;
     bool reverting_ = false;
     // The text the field refused last, while it stays typed.
-    bool refused_ = false;
-    QString refusedText_;
+    TRefusedText refused_;
     const db::TField* sizedField_ = nullptr;
 };
 

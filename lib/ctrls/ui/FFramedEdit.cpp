@@ -2,6 +2,7 @@
 
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/ui/QtColors.h"
+#include "platform/text/ClearedCache.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/ui/TitleIconStyle.h"
 
@@ -220,11 +221,10 @@ bool TFFramedEdit::PaintPanelCopy()
             return false;
         key.Colors[size_t(role)] = b.color().rgba();
     }
-    static QHash<TPanelKey, QPixmap> panels;
-    auto it = panels.constFind(key);
-    if (it == panels.cend()) {
-        if (panels.size() >= 256) // windows resized by hand: keep the copies few
-            panels.clear();
+    // Windows resized by hand: the copies stay few.
+    static text::TClearedCache<TPanelKey, QPixmap> panels(256);
+    const QPixmap* panel = panels.Find(key);
+    if (!panel) {
         QPixmap pm(o.rect.size() * key.PixelRatio);
         pm.setDevicePixelRatio(key.PixelRatio);
         pm.fill(Qt::transparent);
@@ -232,10 +232,10 @@ bool TFFramedEdit::PaintPanelCopy()
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &o, &pp, this);
         pp.end();
         ++panelsDrawn;
-        it = panels.insert(key, pm);
+        panel = &panels.Insert(key, pm);
     }
     QPainter p(this);
-    p.drawPixmap(o.rect.topLeft(), *it);
+    p.drawPixmap(o.rect.topLeft(), *panel);
     return true;
 }
 

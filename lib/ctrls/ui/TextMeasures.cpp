@@ -1,5 +1,7 @@
 #include "lib/ctrls/ui/TextMeasures.h"
 
+#include "platform/text/ClearedCache.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QRect>
@@ -28,14 +30,13 @@ int measurements = 0;
 template <typename Measure>
 QSize Measured(TMeasureKey&& key, Measure measure)
 {
-    static QHash<TMeasureKey, QSize> memo;
-    if (const auto it = memo.constFind(key); it != memo.cend())
-        return *it;
+    // Values and captions typed by hand: the memo stays small.
+    static text::TClearedCache<TMeasureKey, QSize> memo(8192);
+    if (const QSize* kept = memo.Find(key))
+        return *kept;
     const QSize size = measure();
     ++measurements;
-    if (memo.size() > 8192) // values and captions typed by hand: keep the memo small
-        memo.clear();
-    memo.insert(std::move(key), size);
+    memo.Insert(std::move(key), size);
     return size;
 }
 

@@ -1,5 +1,7 @@
 #include "lib/table/ui/CellText.h"
 
+#include "platform/text/ClearedCache.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -43,12 +45,11 @@ size_t qHash(const TKey& key, size_t seed = 0)
 
 std::shared_ptr<QTextLayout> LayoutOf(const QFont& font, const QString& text)
 {
-    static QHash<TKey, std::shared_ptr<QTextLayout>> kept;
+    // A long scroll through many values: few are kept.
+    static text::TClearedCache<TKey, std::shared_ptr<QTextLayout>> kept(4096);
     TKey key{font.key(), text};
-    if (auto it = kept.constFind(key); it != kept.cend())
-        return *it;
-    if (kept.size() >= 4096) // a long scroll through many values: keep few
-        kept.clear();
+    if (const auto* layout = kept.Find(key))
+        return *layout;
     auto layout = std::make_shared<QTextLayout>(text, font);
     layout->setCacheEnabled(true);
     QTextOption option;
@@ -61,7 +62,7 @@ std::shared_ptr<QTextLayout> LayoutOf(const QFont& font, const QString& text)
     line.setPosition(QPointF(0., 0.));
     layout->endLayout();
     ++laidOut;
-    kept.insert(key, layout);
+    kept.Insert(std::move(key), layout);
     return layout;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldText.h"
 #include "platform/db/Table.h"
+#include "platform/text/ClearedCache.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,23 +81,22 @@ bool IsBooleanField(const db::TField* f)
 // costs more to make than a look-up.
 int textMeasurements = 0;
 
-QHash<QString, int>& MeasureMemo()
+// Titles typed and widths dragged by hand: the memo stays small.
+text::TClearedCache<QString, int>& MeasureMemo()
 {
-    static QHash<QString, int> memo;
+    static text::TClearedCache<QString, int> memo(8192);
     return memo;
 }
 
 template <typename Measure>
 int Measured(const QString& key, Measure measure)
 {
-    QHash<QString, int>& memo = MeasureMemo();
-    if (const auto it = memo.constFind(key); it != memo.cend())
-        return *it;
+    text::TClearedCache<QString, int>& memo = MeasureMemo();
+    if (const int* kept = memo.Find(key))
+        return *kept;
     const int value = measure();
     ++textMeasurements;
-    if (memo.size() > 8192) // titles typed and widths dragged by hand: keep the memo small
-        memo.clear();
-    memo.insert(key, value);
+    memo.Insert(key, value);
     return value;
 }
 
@@ -367,7 +367,7 @@ public:
             editor = line;
         }
         grid_.editor_ = editor;
-        grid_.refusedValid_ = false;
+        grid_.refused_.Forget();
         editingColumn = index.column();
         grid_.editorRecord_ = grid_.CurrentRecordKey();
         return editor;
@@ -1629,7 +1629,7 @@ void TFDBGrid::EditorTextEdited(QWidget* editor, const QString&)
     // Run from inside the editor's own key or choice: it is kept alive
     // across a box of a refused edit.
     TDelegate::TKeep keep(*delegate_);
-    refusedValid_ = false;
+    refused_.Forget();
     db::TDataSet* ds = model_->DataSet();
     if (!ds || ds->State() != db::TDataSetState::dsBrowse)
         return;
@@ -1679,22 +1679,17 @@ void TFDBGrid::WriteEditorText()
         return;
     // A text refused once stops every later operation quietly (its error was
     // shown), but the user's own command to write it shows the refusal again.
-    if (refusedValid_ && line->text() == refusedText_ && !TUserCommit::Running())
+    if (refused_.Holds(line->text()) && !TUserCommit::Running())
         throw db::EAbort();
     if (ds->State() == db::TDataSetState::dsBrowse)
         ds->Edit();
-    try {
-        f->SetText(line->text());
-    } catch (...) {
-        // A refusal by an error or by a rule that showed its own box and
-        // aborted (an unknown code's list): the same text is not written
-        // again by every later exit, save or close, each showing the box anew
-        // and taking the focus back, so that not even the window's close
-        // question could be reached.
-        refusedText_ = line->text();
-        refusedValid_ = true;
-        throw;
-    }
+    // A rule's refusal (an error, or a rule that showed its own box and
+    // aborted: an unknown code's list) is kept: the same text is not written
+    // again by every later exit, save or close, each showing the box anew and
+    // taking the focus back, so that not even the window's close question
+    // could be reached. A fault from below is written again by the next one.
+    const QString typed = line->text();
+    refused_.Write(*f, typed, [&] { f->SetText(typed); });
     line->setModified(false);
 }
 

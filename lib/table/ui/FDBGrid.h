@@ -35,6 +35,7 @@
 #include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/MarkedRows.h"
+#include "lib/table/RefusedText.h"
 #include "lib/table/ui/FDBGridModel.h"
 #include "lib/table/ui/KeyMap.h"
 #include "lib/utils/Colors.h"
@@ -429,8 +430,7 @@ private:
     int selectedCol_ = 0;
     bool revertingEditor_ = false;
     int wheelRest_ = 0;         // wheel turns short of a whole row
-    QString refusedText_;        // the editor's text the field refused last
-    bool refusedValid_ = false;
+    TRefusedText refused_;       // the editor's text the field refused last
 
     bool lkpMode_ = false;
     bool lkpModeByFieldTag_ = true;

@@ -184,6 +184,9 @@ std::shared_ptr<TRpPreparedReport> RpPreview(const TRpReport& report, TRpDataset
     struct TLeave {
         ~TLeave() { --Running(); }
     } leave;
+    // The window the report was asked from waits in the loops below: its end
+    // waits for them.
+    const ui::TCommandOrigin origin(nullptr);
 
     if (modal) {
         // The modal window's own loop steps the preparation; what is left after

@@ -41,23 +41,30 @@ public:
     {
         if (ModalLoops() == 0) {
             QWidget* from = dialog.parentWidget() ? dialog.parentWidget()->window() : QApplication::activeWindow();
-            if (from && from != &dialog) {
-                window_.emplace(from);
-                if (const auto* area = from->findChild<QMdiArea*>())
-                    if (QMdiSubWindow* child = area->activeSubWindow())
-                        child_.emplace(child);
-            }
+            if (from && from != &dialog)
+                origin_.emplace(from);
         }
         loop_.emplace(&dialog);
     }
 
 private:
-    std::optional<TRunningCommand> window_;
-    std::optional<TRunningCommand> child_;
+    std::optional<TCommandOrigin> origin_;
     std::optional<TModalLoop> loop_; // ends first
 };
 
 } // namespace
+
+TCommandOrigin::TCommandOrigin(QWidget* from)
+{
+    if (!from)
+        from = QApplication::activeWindow();
+    if (!from)
+        return;
+    window_.emplace(from);
+    if (const auto* area = from->findChild<QMdiArea*>())
+        if (QMdiSubWindow* child = area->activeSubWindow())
+            child_.emplace(child);
+}
 
 IModalRunner& ModalRunner()
 {

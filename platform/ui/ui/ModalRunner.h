@@ -5,12 +5,15 @@
 // dialog, runs the test's queued step on the live dialog and answers the result
 // the step left.
 
+#include "platform/ui/RunningCommands.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QDialog;
 
@@ -48,6 +51,21 @@ public:
 private:
     QPointer<QWidget> before_;
     const QWidget* modal_;
+};
+
+// While it lives, the window a command came from runs that command (see
+// RunningCommands.h): the window given, else the active one, and its active
+// MDI child. A modal loop's first one marks so, and so does any other
+// command that waits in a loop of its own.
+class TCommandOrigin {
+public:
+    explicit TCommandOrigin(QWidget* from);
+    TCommandOrigin(const TCommandOrigin&) = delete;
+    TCommandOrigin& operator=(const TCommandOrigin&) = delete;
+
+private:
+    std::optional<TRunningCommand> window_;
+    std::optional<TRunningCommand> child_;
 };
 
 // dialog.exec() under a TActivationKeeper.

@@ -3,12 +3,15 @@
 // own painting.
 #include "lib/support/DetailFormFixture.h"
 #include "lib/sys/ui/FSysFocus.h"
+#include "platform/db/DBError.h"
+#include "platform/ui/ErrorGuard.h"
 #include "support/EditRoom.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMap>
+#include <functional>
 
 using namespace orbela;
 using namespace orbela::lib;
@@ -397,6 +400,68 @@ TEST_F(DataEdit, ARefusedTextLeftWithoutAnExitIsNotWrittenAgainByALaterSave)
     EXPECT_EQ(t.FieldByName("Nazev").AsString(), stored);
     EXPECT_EQ(edNazev->text(), t.FieldByName("Nazev").DisplayText());
     EXPECT_FALSE(edNazev->isModified());
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+// A text whose write failed from below (the field's change handler could not
+// read a damaged or emptied file) refused nothing: the save that meets the
+// fault stops with an error naming the field, and the next one, the file
+// sound again, stores what the edit shows. A rule's refusal is dropped by the
+// next save for the record's value, as above.
+TEST_F(DataEdit, ATextAFaultFromBelowKeptOutIsWrittenByTheNextSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        bool stored; // the next save stores the typed text (else drops it)
+    };
+    const Case cases[] = {
+        {"damaged file",
+         [] { throw db::EDBEngineError(db::kErrCorrupt, QStringLiteral("Databázový soubor je poškozen.")); }, true},
+        {"table missing from an emptied file",
+         [] { throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Tabulka Ldruhy v souboru dat chybí.")); }, true},
+        {"internal error", [] { throw db::EDBInternalError(QStringLiteral("Chyba programu.")); }, true},
+        {"rule's refusal", [] { throw db::EDatabaseError(QStringLiteral("Taková částka nesmí být.")); }, false},
+        {"rule's own box and abort", [] { throw db::EAbort(); }, false},
+    };
+    Generate(2);
+    TFTable& t = Items();
+    db::TField& castka = t.FieldByName("Castka");
+    castka.SetDisplayLabel(QStringLiteral("Částka"));
+    MakeForm(t);
+    int typed = 110;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.First();
+        ++typed; // a value the record does not hold yet
+        const double before = castka.AsFloat();
+        int fails = 1;
+        castka.OnChange = [&](db::TField&) {
+            if (fails-- > 0)
+                c.fail();
+        };
+        Focus(edCastka);
+        edCastka->selectAll();
+        Type(edCastka, QString::number(typed));
+        try {
+            t.Post();
+            ADD_FAILURE() << "the failed write stops the save";
+        } catch (const db::EAbort&) {
+        } catch (const std::exception& e) {
+            if (dynamic_cast<const db::EDBEngineError*>(&e)) {
+                EXPECT_TRUE(ui::ErrorText(e).contains(QStringLiteral("Částka"))) << ui::ErrorText(e).toStdString();
+            }
+        }
+        ASSERT_NE(t.State(), db::TDataSetState::dsBrowse) << "the record stays in edit";
+        EXPECT_EQ(edCastka->text(), QString::number(typed));
+        t.Post();
+        EXPECT_EQ(t.State(), db::TDataSetState::dsBrowse);
+        EXPECT_DOUBLE_EQ(castka.AsFloat(), c.stored ? double(typed) : before);
+        EXPECT_EQ(edCastka->text(), castka.Text());
+        EXPECT_EQ(fails, c.stored ? -1 : 0) << "written again only after a fault from below";
+        castka.OnChange = nullptr;
+        Focus(edNazev);
+    }
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
 }
 

@@ -246,6 +246,29 @@ TEST_F(GridEditorState, EnterAndTabOnARefusedTextShowItsRefusalEachTime)
     Key(Qt::Key_Escape);
 }
 
+// A cell's text whose write failed from below (a damaged file under the
+// field's check) refused nothing: its box names the field, and the next save
+// of any road, not only the user's own, writes it again and stores it.
+TEST_F(GridEditorState, ATextAFaultFromBelowKeptOutIsWrittenByTheNextSave)
+{
+    ui::TScriptedMessageService boxes;
+    int fails = 1;
+    t->FieldByName("Nazev").OnValidate = [&fails](db::TField&) {
+        if (fails-- > 0)
+            throw db::EDBEngineError(db::kErrCorrupt, QStringLiteral("Databázový soubor je poškozen."));
+    };
+    Start("Nazev");
+    Type("Novy");
+    boxes.Expect(ui::IDOK, QStringLiteral("Hodnotu pole „Nazev“ nelze zapsat: Databázový soubor je poškozen."));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    ASSERT_EQ(EditorText(), QStringLiteral("Novy"));
+    t->Post();
+    EXPECT_EQ(t->State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(Stored(5, "Nazev").toString(), QStringLiteral("Novy"));
+    EXPECT_EQ(fails, -1);
+}
+
 // Keys typed after clicks elsewhere on the grid, while a cell's editor is
 // open, go into that editor, after the view scrolled it into sight.
 TEST_F(GridEditorState, KeysAfterAClickBesideTheCellGoIntoItsOpenEditor)
