@@ -844,6 +844,40 @@ TEST_F(TwoCurrencyTotals, RowsAndTotalsOfEachCurrencyToTheHeller)
     }
 }
 
+// The cash book's totals count the records of their own currency: each
+// currency's line its count, the carry-overs from before the period left out.
+TEST_F(TwoCurrencyTotals, TheCashBookCountsTheRecordsOfEachCurrencyOnItsLine)
+{
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const char* group : {"Ucetnictvi/Pokladna", "DomaciUcetnictvi/Hotovost"}) {
+        SCOPED_TRACE(group);
+        auto& rec = Delivered(group, "01SS@#@Pokladní kniha.txt");
+        ASSERT_TRUE(rec.Prepare(0, 0, "1.4.2026", "30.6.2026", 1, kMargins));
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        rec.Release();
+        ASSERT_TRUE(prepared);
+        // The summary's lines, each line's texts left to right.
+        std::map<report::TRpLength, std::vector<const report::TRpItem*>> lines;
+        for (int p = 0; p < prepared->PageCount(); ++p)
+            for (const report::TRpItem& i : prepared->Page(p)->Items)
+                if (i.Kind == report::TRpItemKind::Text && i.Band == report::TRpBandKind::Summary)
+                    lines[i.Y].push_back(&i);
+        QStringList out;
+        for (auto& [y, items] : lines) {
+            std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->X < b->X; });
+            QStringList texts;
+            for (const report::TRpItem* i : items)
+                texts << i->Text;
+            out << texts.join(" ");
+        }
+        // Kč in the period: P 500, 200 and 70.55, R 5 (P's and R's carry-overs not counted); EUR: PE 60.
+        EXPECT_EQ(out.join(" | ").toStdString(),
+                  ("Celkem Kč Záznamů: 4 " + Amount(1500) + " " + Amount(575.55) + " | Zůstatek Kč " + Amount(924.45)
+                   + " | Celkem EUR Záznamů: 1 " + Amount(160) + " " + Amount(40) + " | Zůstatek EUR " + Amount(120))
+                      .toStdString());
+    }
+}
+
 // The lists of incomes and expenses by day, kind and group, and the account's
 // trend: a day's, a kind's or a group's line adds one currency, each currency
 // its line and its total, named, to the heller.
