@@ -8,7 +8,11 @@
 #include "support/XlsxReader.h"
 
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace orbela::report;
 
@@ -316,6 +320,120 @@ TEST_F(RpExportEmptyCells, EachValueStandsUnderItsTitleInEveryExport)
 
     RpExportXlsx(report, tmp.file("r.xlsx"));
     ExpectGolden(SheetText(tmp.file("r.xlsx"), 5), "EmptyCells.xlsx.txt");
+}
+
+// A report of two lists and no detail (incomes, then expenses), each headed by
+// a caption and a line of titles, a currency column beside the amounts, and
+// its totals one line per currency. Its CSV and workbook rows hold a cell for
+// every title, the totals under theirs, also when the lists have no row.
+class RpExportLists : public ::testing::Test {
+protected:
+    struct TRow {
+        const char* Date;
+        const char* Currency;   // "" prints nothing
+        double Amount;
+    };
+    struct TList {
+        const char* Name;
+        std::vector<TRow> Rows;
+        std::vector<std::pair<const char*, double>> Totals;
+    };
+
+    void Make(const std::vector<TList>& lists)
+    {
+        RpSetSpoolDir(tmp.file("spool"));
+        TRpPage p;
+        p.Number = 1;
+        p.Width = 21000;
+        p.Height = 29700;
+        TRpLength y = 0;
+        int instance = 0;
+        const auto text = [&](TRpBandKind band, const QString& element, TRpLength x, TRpLength w, const QString& t,
+                              TRpAlignment align = TRpAlignment::Left) -> TRpItem& {
+            TRpItem i;
+            i.Band = band;
+            i.Instance = instance;
+            i.Element = element;
+            i.X = x;
+            i.Y = y;
+            i.W = w;
+            i.H = 400;
+            i.LineHeight = 400;
+            i.Text = t;
+            i.Alignment = align;
+            p.Items.push_back(i);
+            return p.Items.back();
+        };
+        const auto amount = [&](TRpBandKind band, const QString& element, double v) {
+            TRpItem& i = text(band, element, 15000, 4000, QLocale(QLocale::Czech).toString(v, 'f', 2), TRpAlignment::Right);
+            i.Value = v;
+            i.Format = "#,##0.00";
+        };
+        for (const TList& l : lists) {
+            const QString name = l.Name;
+            ++instance;
+            text(TRpBandKind::GroupHeader, "Nadpis" + name, 0, 10000, name);
+            y += 550;
+            text(TRpBandKind::GroupHeader, "Txt" + name + "Datum", 0, 3000, "Datum");
+            text(TRpBandKind::GroupHeader, "Txt" + name + "Mena", 13900, 1000, "Měna");
+            text(TRpBandKind::GroupHeader, "Txt" + name + "Castka", 15000, 4000, "Částka", TRpAlignment::Right);
+            y += 450;
+            for (const TRow& r : l.Rows) {
+                ++instance;
+                text(TRpBandKind::SubDetail, name + "Datum", 0, 3000, r.Date);
+                if (*r.Currency)
+                    text(TRpBandKind::SubDetail, name + "Mena", 13900, 1000, r.Currency);
+                amount(TRpBandKind::SubDetail, name + "Castka", r.Amount);
+                y += 450;
+            }
+            ++instance;
+            for (const auto& [caption, total] : l.Totals) {
+                text(TRpBandKind::GroupFooter, "TxtCelkem" + name, 0, 4000, caption);
+                amount(TRpBandKind::GroupFooter, "Celkem" + name, total);
+                y += 450;
+            }
+        }
+        report.AddPage(p);
+    }
+
+    QString Csv()
+    {
+        RpExportCsv(report, tmp.file("r.csv"));
+        return QString::fromUtf8(ReadFile(tmp.file("r.csv")));
+    }
+
+    orbela::test::TempDir tmp;
+    TRpPreparedReport report;
+};
+
+TEST_F(RpExportLists, EachRowOfTheListsAndTheirTotalsHasACellForEveryTitle)
+{
+    Make({{"Prijmy", {{"1.5.2026", "EUR", 60}, {"1.5.2026", "Kč", 12.5}, {"2.5.2026", "", 7}},
+           {{"Celkem EUR", 60}, {"Celkem Kč", 19.5}}},
+          {"Vydaje", {{"3.5.2026", "Kč", 70.55}}, {{"Celkem Kč", 70.55}}}});
+    EXPECT_EQ(Csv().toStdString(), "Prijmy;;\r\n"
+                                   "Datum;Měna;Částka\r\n"
+                                   "1.5.2026;EUR;60,00\r\n"
+                                   "1.5.2026;Kč;12,50\r\n"
+                                   "2.5.2026;;7,00\r\n"
+                                   "Celkem EUR;;60,00\r\n"
+                                   "Celkem Kč;;19,50\r\n"
+                                   "Vydaje;;\r\n"
+                                   "Datum;Měna;Částka\r\n"
+                                   "3.5.2026;Kč;70,55\r\n"
+                                   "Celkem Kč;;70,55\r\n");
+    RpExportXlsx(report, tmp.file("r.xlsx"));
+    EXPECT_EQ(SheetText(tmp.file("r.xlsx"), 3).toStdString(),
+              "Prijmy;;\nDatum;Měna;Částka\n1.5.2026;EUR;60 [#,##0.00]\n1.5.2026;Kč;12.5 [#,##0.00]\n"
+              "2.5.2026;;7 [#,##0.00]\nCelkem EUR;;60 [#,##0.00]\nCelkem Kč;;19.5 [#,##0.00]\nVydaje;;\n"
+              "Datum;Měna;Částka\n3.5.2026;Kč;70.55 [#,##0.00]\nCelkem Kč;;70.55 [#,##0.00]\n");
+}
+
+TEST_F(RpExportLists, ListsWithoutRowsKeepTheirTotalsUnderTheirTitles)
+{
+    Make({{"Prijmy", {}, {{"Celkem", 0}}}, {"Vydaje", {}, {{"Celkem", 0}}}});
+    EXPECT_EQ(Csv().toStdString(), "Prijmy;;\r\nDatum;Měna;Částka\r\nCelkem;;0,00\r\n"
+                                   "Vydaje;;\r\nDatum;Měna;Částka\r\nCelkem;;0,00\r\n");
 }
 
 // A cash book of two pages as the report makes it: a three-line selection
