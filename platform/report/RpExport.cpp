@@ -334,16 +334,19 @@ void ForEachRow(TRpPreparedReport& report, Fn&& fn)
     });
 }
 
+// A text as the page shows it: its lines on one line, without the blanks at
+// its ends (an expression that joins an empty field with a blank prints none).
 QString CellText(const TRpItem& i)
 {
-    return QString(i.Text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QString(i.Text).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
 }
 
 QString CellText(const std::vector<const TRpItem*>& cell)
 {
     QStringList texts;
     for (const TRpItem* i : cell)
-        texts << CellText(*i);
+        if (const QString t = CellText(*i); !t.isEmpty())
+            texts << t;
     return texts.join(QLatin1Char(' '));
 }
 
@@ -587,8 +590,7 @@ void RpExportCsv(TRpPreparedReport& report, const QString& path)
         for (const auto& c : row) {
             const TRpItem* value = ValueItem(c);
             QString t = value && IsNumberValue(value->Value) ? CsvNumber(*value) : CellText(c);
-            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\r'))
-                || t.startsWith(QLatin1Char(' ')) || t.endsWith(QLatin1Char(' ')))
+            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\r')))
                 t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             cells << t;
         }

@@ -436,6 +436,36 @@ TEST_F(RpExportLists, ListsWithoutRowsKeepTheirTotalsUnderTheirTitles)
                                    "Vydaje;;\r\nDatum;Měna;Částka\r\nCelkem;;0,00\r\n");
 }
 
+// Blanks at the ends of a text are not seen on the page: a field joined to an
+// empty one by a blank, or a blank alone, fills its cell with what shows.
+TEST_F(RpExport, BlanksAtTheEndsOfATextStayOutOfItsCell)
+{
+    TRpPreparedReport form;
+    TRpPage p;
+    p.Number = 1;
+    p.Width = 6000;
+    p.Height = 4000;
+    const struct {
+        int Row;
+        const char* Element;
+        TRpLength X;
+        const char* Text;
+    } items[] = {{1, "Popis", 0, "Firma:"},
+                 {1, "Firma", 2000, " "},
+                 {1, "Symboly", 4000, "KS   SS "},
+                 {2, "Popis", 0, "Příkaz k úhradě "},
+                 {2, "Firma", 2000, " Řekl \"ano\"; pak\n"}};
+    for (const auto& i : items)
+        Add(p, TRpBandKind::Detail, i.Row, i.X, i.Row * 400, i.Text).Element = i.Element;
+    form.AddPage(p);
+    RpExportCsv(form, tmp.file("f.csv"));
+    EXPECT_EQ(Read("f.csv"), QString("Firma:;;KS   SS\r\n"
+                                      "Příkaz k úhradě;\"Řekl \"\"ano\"\"; pak\";\r\n"));
+    RpExportXlsx(form, tmp.file("f.xlsx"));
+    EXPECT_EQ(SheetText(tmp.file("f.xlsx"), 3).toStdString(),
+              "Firma:;;KS   SS\nPříkaz k úhradě;Řekl \"ano\"; pak;\n");
+}
+
 // A cash book of two pages as the report makes it: a three-line selection
 // caption just above the column titles, dates of nine and ten characters in a
 // 17 mm column, a wrapped text and amounts wider than their boxes.
