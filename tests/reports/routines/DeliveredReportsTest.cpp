@@ -676,14 +676,21 @@ protected:
     }
 
     // A delivered report over a period, run to its pages: its lines.
-    QString Run(const QString& path, const char* start, const char* end)
+    QString Run(const QString& path, const char* start, const char* end, bool csv = false)
     {
         auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
         if (!rec.Prepare(0, 0, start, end, 1, kMargins))
             return "not prepared";
         const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
         rec.Release();
-        return prepared ? BodyLines(*prepared) : "not run";
+        if (!prepared)
+            return "not run";
+        if (!csv)
+            return BodyLines(*prepared);
+        const QString file = tmp.file("lists.csv");
+        report::RpExportCsv(*prepared, file);
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : "not exported";
     }
 
     // The trend and overview lists of incomes and expenses, and the account's
@@ -890,6 +897,33 @@ TEST_F(TwoCurrencyTotals, EachListLineAndTotalOfTheTrendsAndOverviewsAddsOneCurr
         SCOPED_TRACE(c.file);
         EXPECT_EQ(Run(QString::fromUtf8(c.file), c.start, c.end).toStdString(), c.lines);
     }
+}
+
+// The CSV of the trend and overview lists: every row a cell for each title of
+// the lists, each total under the amounts, in two currencies and in a month
+// without a record.
+TEST_F(TwoCurrencyTotals, TheListsExportEachRowAndTotalUnderTheirTitles)
+{
+    Cash("P", "0006", "2026-05-01", "P", 12.5);   // beside PE's 60 euros, the same day
+    dmL->taPokladna().Refresh();
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const TListCase& c : ListCases())
+        for (const auto& [start, end] : {std::pair(c.start, c.end), std::pair("1.3.2025", "31.3.2025")}) {
+            SCOPED_TRACE(std::string(c.file) + " " + start);
+            const QStringList rows = Run(QString::fromUtf8(c.file), start, end, true).split("\r\n", Qt::SkipEmptyParts);
+            ASSERT_GT(rows.size(), 2);
+            const qsizetype cells = rows[1].count(';');   // the titles (of a list: below its name)
+            EXPECT_GT(cells, 0);
+            for (const QString& row : rows)
+                EXPECT_EQ(row.count(';'), cells) << row.toStdString();
+        }
+    EXPECT_EQ(Run("Ucetnictvi/Pokladna/04SS@Vývoj příjmů a výdajů.txt", "1.5.2026", "31.5.2026", true).toStdString(),
+              "Příjmy;;\r\nDatum;Měna;Částka\r\n1.5.2026;EUR;60,00\r\n1.5.2026;Kč;12,50\r\nCelkem EUR;;60,00\r\n"
+              "Celkem Kč;;12,50\r\nVýdaje;;\r\nDatum;Měna;Částka\r\n1.5.2026;Kč;70,55\r\nCelkem Kč;;70,55\r\n");
+    EXPECT_EQ(Run("DomaciUcetnictvi/Druhy/04SS@Vývoj příjmů a výdajů podle druhů.txt", "1.3.2025", "31.3.2025", true)
+                  .toStdString(),
+              "Příjmy;;;\r\nDatum;Druh;Název;Částka\r\nCelkem;;;0,00\r\n"
+              "Výdaje;;;\r\nDatum;Druh;Název;Částka\r\nCelkem;;;0,00\r\n");
 }
 
 // A firm that uses foreign currencies keeps the own-currency amounts converted:
