@@ -10,11 +10,13 @@
 #include "reports/defs/ReportRec.h"
 #include "reports/prepare/ReportTables.h"
 #include "reports/prepare/ReportPrepare.h"
+#include "shell/startup/ProgramData.h"
 #include "support/XlsxReader.h"
 
 #include <QDirIterator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <map>
 #include <set>
 
@@ -960,6 +962,48 @@ TEST_F(TwoCurrencyTotals, AFirmThatConvertsForeignAmountsAddsThemIntoOneTotal)
     }
     const TListCase& bank = ListCases().back();
     EXPECT_EQ(Run(QString::fromUtf8(bank.file), bank.start, bank.end).toStdString(), bank.lines);
+}
+
+// Every delivered report with a title prints the firm's name and the moment
+// it was made beside it, in its page header, as the built lists do.
+TEST_F(RoutinesFixture, EveryTitledReportPrintsTheFirmAndTheMomentUnderItsTitle)
+{
+    Exec("DELETE FROM :ORBELALS:LFirma");
+    Exec("INSERT INTO :ORBELALS:LFirma(Nazev, Mena) VALUES ('Pekárna Novák', 'Kč')");
+    shell::SetFirma("ALFA");   // the firm open, as the program runs its reports
+    const auto closeFirm = qScopeGuard([] { shell::SetFirma(QString()); });
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    QStringList files;
+    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(kDelivered.size());
+    files.sort();
+    int titled = 0;
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+        if (rec.GetType() == 10012)
+            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
+        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
+            rec.Release();
+            continue;
+        }
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        rec.Release();
+        ASSERT_TRUE(prepared);
+        if (prepared->PageCount() == 0)
+            continue;   // a form without a record: an envelope
+        QStringList header;   // element=text
+        for (const report::TRpItem& i : prepared->Page(0)->Items)
+            if (i.Kind == report::TRpItemKind::Text && i.Band == report::TRpBandKind::PageHeader)
+                header << i.Element + "=" + i.Text;
+        if (header.filter(QRegularExpression("^NazevSestavy=")).isEmpty())
+            continue;   // a form: an envelope, labels
+        ++titled;
+        EXPECT_TRUE(header.contains("NastavenaFirma=Pekárna Novák")) << header.join(" | ").toStdString();
+        EXPECT_EQ(header.filter(QRegularExpression("^DatumCas=15\\.5\\.2026")).size(), 1) << header.join(" | ").toStdString();
+    }
+    EXPECT_GT(titled, 40);
 }
 
 // A firm with its code lists and no document.
