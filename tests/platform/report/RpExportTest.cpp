@@ -230,6 +230,30 @@ TEST_F(RpExport, XlsxKeepsNumbersWithTheirFormatAndTextsAsStrings)
     EXPECT_TRUE(QDir(tmp.file("spool")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
+namespace {
+
+// A text of one 4 mm line on a page, in 8 points.
+TRpItem& AddText(TRpPage& p, TRpBandKind band, int instance, const QString& element, TRpLength x, TRpLength w,
+                 TRpLength y, const QString& text, TRpAlignment align = TRpAlignment::Left)
+{
+    TRpItem i;
+    i.Band = band;
+    i.Instance = instance;
+    i.Element = element;
+    i.X = x;
+    i.Y = y;
+    i.W = w;
+    i.H = 400;
+    i.LineHeight = 400;
+    i.Text = text;
+    i.Alignment = align;
+    i.Font.Size = 8;
+    p.Items.push_back(i);
+    return p.Items.back();
+}
+
+} // namespace
+
 // A cash list whose amounts stand in two columns, each row filling one of them,
 // and totals under them: every exported row keeps a cell for every column.
 class RpExportEmptyCells : public ::testing::Test {
@@ -249,7 +273,7 @@ protected:
         } columns[] = {{"Datum", "Datum", 0, 2400},     {"Doklad", "Doklad", 2400, 1600}, {"Text", "Text", 4000, 5000},
                        {"Prijem", "Příjem", 9000, 3000}, {"Vydaj", "Výdaj", 12000, 3000}};
         for (const auto& c : columns)
-            Add(p, TRpBandKind::ColumnHeader, 1, "", c.X, c.W, 0, c.Title, TRpAlignment::Left);
+            AddText(p, TRpBandKind::ColumnHeader, 1, "", c.X, c.W, 0, c.Title, TRpAlignment::Left);
         const struct {
             const char* Cells[5];   // "" prints nothing
             double Amount;
@@ -264,7 +288,7 @@ protected:
             for (int k = 0; k < 5; ++k) {
                 if (!*r.Cells[k])
                     continue;
-                TRpItem& i = Add(p, TRpBandKind::Detail, instance, columns[k].Element, columns[k].X, columns[k].W,
+                TRpItem& i = AddText(p, TRpBandKind::Detail, instance, columns[k].Element, columns[k].X, columns[k].W,
                                  instance * 400, r.Cells[k], k >= 3 ? TRpAlignment::Right : TRpAlignment::Left);
                 if (k >= 3) {
                     i.Value = r.Amount;
@@ -273,36 +297,17 @@ protected:
             }
         }
         // The totals: a label across the first three columns, the sums under theirs.
-        Add(p, TRpBandKind::GroupFooter, 1, "CelkemText", 0, 4000, 1800, "Celkem za řadu P", TRpAlignment::Left);
-        Add(p, TRpBandKind::GroupFooter, 1, "Zaznamu", 4400, 3000, 1800, "Záznamů: 3", TRpAlignment::Left);
-        TRpItem& in = Add(p, TRpBandKind::GroupFooter, 1, "SumaPrijem", 9000, 3000, 1800, "17 186,10",
+        AddText(p, TRpBandKind::GroupFooter, 1, "CelkemText", 0, 4000, 1800, "Celkem za řadu P", TRpAlignment::Left);
+        AddText(p, TRpBandKind::GroupFooter, 1, "Zaznamu", 4400, 3000, 1800, "Záznamů: 3", TRpAlignment::Left);
+        TRpItem& in = AddText(p, TRpBandKind::GroupFooter, 1, "SumaPrijem", 9000, 3000, 1800, "17 186,10",
                           TRpAlignment::Right);
         in.Value = 17186.10;
         in.Format = "#,##0.00";
-        TRpItem& out = Add(p, TRpBandKind::GroupFooter, 1, "SumaVydaj", 12000, 3000, 1800, "9 500,00",
+        TRpItem& out = AddText(p, TRpBandKind::GroupFooter, 1, "SumaVydaj", 12000, 3000, 1800, "9 500,00",
                            TRpAlignment::Right);
         out.Value = 9500.0;
         out.Format = "#,##0.00";
         report.AddPage(p);
-    }
-
-    static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, const char* element, TRpLength x, TRpLength w,
-                        TRpLength y, const QString& text, TRpAlignment align)
-    {
-        TRpItem i;
-        i.Band = band;
-        i.Instance = instance;
-        i.Element = element;
-        i.X = x;
-        i.Y = y;
-        i.W = w;
-        i.H = 400;
-        i.LineHeight = 400;
-        i.Text = text;
-        i.Alignment = align;
-        i.Font.Size = 8;
-        p.Items.push_back(i);
-        return p.Items.back();
     }
 
     orbela::test::TempDir tmp;
@@ -350,19 +355,7 @@ protected:
         int instance = 0;
         const auto text = [&](TRpBandKind band, const QString& element, TRpLength x, TRpLength w, const QString& t,
                               TRpAlignment align = TRpAlignment::Left) -> TRpItem& {
-            TRpItem i;
-            i.Band = band;
-            i.Instance = instance;
-            i.Element = element;
-            i.X = x;
-            i.Y = y;
-            i.W = w;
-            i.H = 400;
-            i.LineHeight = 400;
-            i.Text = t;
-            i.Alignment = align;
-            p.Items.push_back(i);
-            return p.Items.back();
+            return AddText(p, band, instance, element, x, w, y, t, align);
         };
         const auto amount = [&](TRpBandKind band, const QString& element, double v) {
             TRpItem& i = text(band, element, 15000, 4000, QLocale(QLocale::Czech).toString(v, 'f', 2), TRpAlignment::Right);

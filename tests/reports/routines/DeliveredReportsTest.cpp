@@ -964,50 +964,63 @@ TEST_F(TwoCurrencyTotals, AFirmThatConvertsForeignAmountsAddsThemIntoOneTotal)
     EXPECT_EQ(Run(QString::fromUtf8(bank.file), bank.start, bank.end).toStdString(), bank.lines);
 }
 
+// Every delivered report run over a wide period, one after the other.
+class EveryDeliveredReport : public RoutinesFixture {
+protected:
+    // fn(path, rec, prepared) for each report that prepares to a template,
+    // before its record is released.
+    template <class Fn>
+    void ForEachReport(Fn&& fn)
+    {
+        QStringList files;
+        QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(kDelivered.size());
+        files.sort();
+        for (const QString& path : files) {
+            SCOPED_TRACE(path.toStdString());
+            auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+            if (rec.GetType() == 10012)
+                dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
+            if (rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) && !rec.TemplatePath.isEmpty()) {
+                const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+                EXPECT_TRUE(prepared);
+                if (prepared)
+                    fn(path, rec, *prepared);
+            }
+            rec.Release();
+        }
+    }
+};
+
 // Every delivered report with a title prints the firm's name and the moment
 // it was made beside it, in its page header, as the built lists do.
-TEST_F(RoutinesFixture, EveryTitledReportPrintsTheFirmAndTheMomentUnderItsTitle)
+TEST_F(EveryDeliveredReport, EveryTitledReportPrintsTheFirmAndTheMomentUnderItsTitle)
 {
     Exec("DELETE FROM :ORBELALS:LFirma");
     Exec("INSERT INTO :ORBELALS:LFirma(Nazev, Mena) VALUES ('Pekárna Novák', 'Kč')");
     shell::SetFirma("ALFA");   // the firm open, as the program runs its reports
     const auto closeFirm = qScopeGuard([] { shell::SetFirma(QString()); });
     lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
-    QStringList files;
-    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(kDelivered.size());
-    files.sort();
     int titled = 0;
-    for (const QString& path : files) {
-        SCOPED_TRACE(path.toStdString());
-        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
-        if (rec.GetType() == 10012)
-            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
-        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
-            rec.Release();
-            continue;
-        }
-        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
-        rec.Release();
-        ASSERT_TRUE(prepared);
-        if (prepared->PageCount() == 0)
-            continue;   // a form without a record: an envelope
+    ForEachReport([&](const QString&, reports::TReportRec&, report::TRpPreparedReport& prepared) {
+        if (prepared.PageCount() == 0)
+            return;   // a form without a record: an envelope
         QStringList header;   // element=text
-        for (const report::TRpItem& i : prepared->Page(0)->Items)
+        for (const report::TRpItem& i : prepared.Page(0)->Items)
             if (i.Kind == report::TRpItemKind::Text && i.Band == report::TRpBandKind::PageHeader)
                 header << i.Element + "=" + i.Text;
         if (header.filter(QRegularExpression("^NazevSestavy=")).isEmpty())
-            continue;   // a form: an envelope, labels
+            return;   // a form: labels
         ++titled;
         EXPECT_TRUE(header.contains("NastavenaFirma=Pekárna Novák")) << header.join(" | ").toStdString();
         EXPECT_EQ(header.filter(QRegularExpression("^DatumCas=15\\.5\\.2026")).size(), 1) << header.join(" | ").toStdString();
-    }
+    });
     EXPECT_GT(titled, 40);
 }
 
 // A firm with its code lists and no document.
-class EmptyFirmReports : public RoutinesFixture {
+class EmptyFirmReports : public EveryDeliveredReport {
 protected:
     EmptyFirmReports() { withDocuments = false; }
 
@@ -1026,36 +1039,20 @@ protected:
 // the preview, in the CSV and in the XLSX (a number cell with the format).
 TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryExport)
 {
-    QStringList files;
-    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(kDelivered.size());
-    files.sort();
     const QString moneyFormat = report::RpSpreadsheetFormat(QStringLiteral("#,##0.00"));
     lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
     int reportsWithSums = 0;
-    for (const QString& path : files) {
-        SCOPED_TRACE(path.toStdString());
-        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
-        if (rec.GetType() == 10012)
-            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
-        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
-            rec.Release();
-            continue;
-        }
+    ForEachReport([&](const QString&, reports::TReportRec& rec, report::TRpPreparedReport& prepared) {
         // Whether the report sums: by its definition or by its template.
         QFile templ(rec.TemplatePath);
         ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
         const bool sums = !reports::TDefinitionFile(rec.GetPath()).ReadString("Vzhled", "SouctyPro").isEmpty()
                           || templ.readAll().contains("SUM(");
-        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
-        ASSERT_TRUE(prepared);
-        rec.Release();
 
         // The preview: the numbers outside the page bands.
         int money = 0, whole = 0;
-        for (int p = 0; p < prepared->PageCount(); ++p)
-            for (const report::TRpItem& i : prepared->Page(p)->Items) {
+        for (int p = 0; p < prepared.PageCount(); ++p)
+            for (const report::TRpItem& i : prepared.Page(p)->Items) {
                 if (i.Kind != report::TRpItemKind::Text || i.Band == report::TRpBandKind::PageHeader
                     || i.Band == report::TRpBandKind::PageFooter || !IsNumber(i.Text.trimmed()))
                     continue;
@@ -1076,8 +1073,8 @@ TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryE
         const QString csv = tmp.file("empty.csv"), xlsx = tmp.file("empty.xlsx");
         QFile::remove(csv);
         QFile::remove(xlsx);
-        report::RpExportCsv(*prepared, csv);
-        report::RpExportXlsx(*prepared, xlsx);
+        report::RpExportCsv(prepared, csv);
+        report::RpExportXlsx(prepared, xlsx);
         QFile f(csv);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         int csvMoney = 0, csvWhole = 0;
@@ -1112,7 +1109,7 @@ TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryE
             }
         EXPECT_EQ(xlsxMoney, money);
         EXPECT_EQ(xlsxWhole, whole);
-    }
+    });
     EXPECT_GT(reportsWithSums, 30);
 }
 
