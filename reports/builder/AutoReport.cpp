@@ -692,8 +692,8 @@ void SplitSumLines(TRpReport& report, TRpBand& band, const TTemplateCurrencies& 
         const auto* x = dynamic_cast<const TRpExpr*>(&e);
         return x && x->Expression.contains(amount);
     };
-    // A count (or any aggregate of no amount) is one of each currency's rows
-    // too, not of all of them.
+    // A count (or any aggregate of no amount: an expression that restricting
+    // its aggregates changes) is one of each currency's rows too, not of all.
     const auto counts = [&](const TRpElement& e) {
         const auto* x = dynamic_cast<const TRpExpr*>(&e);
         return x && !sums(e) && RpRestrictAggregates(x->Expression, QStringLiteral("1")) != x->Expression;
@@ -741,10 +741,10 @@ void SplitSumLines(TRpReport& report, TRpBand& band, const TTemplateCurrencies& 
             auto copy = e->Clone();
             copy->Name = report.MakeUniqueName(e->Name, QLatin1Char('T') + e->ClassId());
             copy->Top += TRpLength(n) * step;
-            if (sums(*e))
-                static_cast<TRpExpr&>(*copy).Expression.replace(amount, QStringLiteral("IF(%1, \\1, 0)").arg(condition));
-            else if (counts(*e))
-                static_cast<TRpExpr&>(*copy).Expression = RpRestrictAggregates(static_cast<TRpExpr&>(*copy).Expression, condition);
+            if (auto* x = dynamic_cast<TRpExpr*>(copy.get()); x && sums(*e))
+                x->Expression.replace(amount, QStringLiteral("IF(%1, \\1, 0)").arg(condition));
+            else if (x && counts(*e))
+                x->Expression = RpRestrictAggregates(x->Expression, condition);
             if (auto* label = dynamic_cast<TRpLabel*>(copy.get()))
                 label->Caption += QLatin1Char(' ') + currency;
             band.Elements.push_back(std::move(copy));
