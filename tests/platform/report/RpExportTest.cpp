@@ -56,6 +56,26 @@ QByteArray SheetText(const QString& path, int columns)
     return cells.toUtf8();
 }
 
+// A text of one 4 mm line on a page, in 8 points.
+TRpItem& AddText(TRpPage& p, TRpBandKind band, int instance, const QString& element, TRpLength x, TRpLength w,
+                 TRpLength y, const QString& text, TRpAlignment align = TRpAlignment::Left)
+{
+    TRpItem i;
+    i.Band = band;
+    i.Instance = instance;
+    i.Element = element;
+    i.X = x;
+    i.Y = y;
+    i.W = w;
+    i.H = 400;
+    i.LineHeight = 400;
+    i.Text = text;
+    i.Alignment = align;
+    i.Font.Size = 8;
+    p.Items.push_back(i);
+    return p.Items.back();
+}
+
 class RpExport : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,19 +133,7 @@ protected:
     static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, TRpLength x, TRpLength y, const QString& text,
                         TRpAlignment align = TRpAlignment::Left)
     {
-        TRpItem i;
-        i.Band = band;
-        i.Instance = instance;
-        i.X = x;
-        i.Y = y;
-        i.W = 2000;
-        i.H = 400;
-        i.LineHeight = 400;
-        i.Text = text;
-        i.Alignment = align;
-        i.Font.Size = 8;
-        p.Items.push_back(i);
-        return p.Items.back();
+        return AddText(p, band, instance, QString(), x, 2000, y, text, align);
     }
 
     QString Read(const QString& name)
@@ -229,30 +237,6 @@ TEST_F(RpExport, XlsxKeepsNumbersWithTheirFormatAndTextsAsStrings)
     EXPECT_EQ(sheet.Row(6), (QStringList{"Celkem", "1239.75"}));
     EXPECT_TRUE(QDir(tmp.file("spool")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
-
-namespace {
-
-// A text of one 4 mm line on a page, in 8 points.
-TRpItem& AddText(TRpPage& p, TRpBandKind band, int instance, const QString& element, TRpLength x, TRpLength w,
-                 TRpLength y, const QString& text, TRpAlignment align = TRpAlignment::Left)
-{
-    TRpItem i;
-    i.Band = band;
-    i.Instance = instance;
-    i.Element = element;
-    i.X = x;
-    i.Y = y;
-    i.W = w;
-    i.H = 400;
-    i.LineHeight = 400;
-    i.Text = text;
-    i.Alignment = align;
-    i.Font.Size = 8;
-    p.Items.push_back(i);
-    return p.Items.back();
-}
-
-} // namespace
 
 // A cash list whose amounts stand in two columns, each row filling one of them,
 // and totals under them: every exported row keeps a cell for every column.
@@ -545,20 +529,7 @@ protected:
     static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, const QString& element, TRpLength x, TRpLength y,
                         TRpLength w, const QString& text, TRpAlignment align = TRpAlignment::Left)
     {
-        TRpItem i;
-        i.Band = band;
-        i.Instance = instance;
-        i.Element = element;
-        i.X = x;
-        i.Y = y;
-        i.W = w;
-        i.H = 400;
-        i.LineHeight = 400;
-        i.Text = text;
-        i.Alignment = align;
-        i.Font.Size = 8;
-        p.Items.push_back(i);
-        return p.Items.back();
+        return AddText(p, band, instance, element, x, w, y, text, align);
     }
 
     orbela::test::TempDir tmp;
