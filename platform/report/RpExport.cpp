@@ -217,30 +217,75 @@ std::vector<TColumn> ElementColumns(TRpPreparedReport& report, TRpBandKind kind)
     return columns;
 }
 
+// A column title: its element, its box and where its text starts.
+struct TTitle {
+    QString Element;
+    TRpLength Left, Right, At;
+};
+
+TTitle TitleOf(const TRpItem& i)
+{
+    return {i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0), AnchorOf(i)};
+}
+
+// The titles of a table whose rows are lists without a column header: the
+// lowest line of each group header (the line right above its list), one title
+// for each place, as the lists of one report share their columns.
+std::vector<TTitle> ListTitles(TRpPreparedReport& report)
+{
+    std::vector<TTitle> titles;
+    for (int n = 0; n < report.PageCount(); ++n) {
+        const auto page = report.Page(n);
+        std::map<int, std::vector<const TRpItem*>> headers;   // instance -> its texts
+        for (const TRpItem& i : page->Items)
+            if (i.Kind == TRpItemKind::Text && i.Band == TRpBandKind::GroupHeader && !i.Element.isEmpty())
+                headers[i.Instance].push_back(&i);
+        for (const auto& [instance, items] : headers) {
+            const TRpItem* lowest = *std::max_element(items.begin(), items.end(),
+                                                      [](const TRpItem* a, const TRpItem* b) { return a->Y < b->Y; });
+            const TRpLength reach =
+                std::max<TRpLength>((lowest->LineHeight > 0 ? lowest->LineHeight : lowest->H) / 2, 1);
+            for (const TRpItem* i : items) {
+                const TTitle t = TitleOf(*i);
+                if (i->Y > lowest->Y - reach && std::none_of(titles.begin(), titles.end(), [&](const TTitle& o) {
+                        return o.Left == t.Left && o.Right == t.Right && o.At == t.At;
+                    }))
+                    titles.push_back(t);
+            }
+        }
+    }
+    return titles;
+}
+
 std::vector<TColumn> TableColumns(TRpPreparedReport& report)
 {
+    // The detail's fields; without a detail, those of the report's lists.
     std::vector<TColumn> columns = ElementColumns(report, TRpBandKind::Detail);
+    const bool detail = !columns.empty();
+    if (!detail)
+        columns = ElementColumns(report, TRpBandKind::SubDetail);
     if (columns.empty())
-        return ElementColumns(report, TRpBandKind::ColumnHeader);
+        if (std::vector<TColumn> header = ElementColumns(report, TRpBandKind::ColumnHeader); !header.empty())
+            return header;
     // Fields printed in the same box (a date and, on rows without one, a
-    // carry-over mark) share one column.
+    // carry-over mark; the same field of two lists) share one column.
     for (size_t k = 0; k < columns.size(); ++k)
         for (size_t j = columns.size() - 1; j > k; --j)
             if (columns[j].Left == columns[k].Left && columns[j].Right == columns[k].Right) {
                 columns[k].Shared << columns[j].Element;
                 columns.erase(columns.begin() + std::ptrdiff_t(j));
             }
-    // The titles (of the first column header), left to right, each in the
-    // column it starts in or in one of its own.
-    struct TTitle {
-        QString Element;
-        TRpLength Left, Right, At;
-    };
+    // The titles (of the first column header; without one and without a
+    // detail, those over the lists), left to right, each in the column it
+    // starts in or in one of its own. Lists that printed no row are a table
+    // of their titles alone.
     std::vector<TTitle> titles;
     for (int n = 0; n < report.PageCount() && titles.empty(); ++n)
         for (const TRpItem& i : report.Page(n)->Items)
             if (i.Kind == TRpItemKind::Text && i.Band == TRpBandKind::ColumnHeader && !i.Element.isEmpty())
-                titles.push_back({i.Element, i.X, i.X + std::max<TRpLength>(i.W, 0), AnchorOf(i)});
+                titles.push_back(TitleOf(i));
+    if (titles.empty() && !detail)
+        titles = ListTitles(report);
     std::stable_sort(titles.begin(), titles.end(), [](const TTitle& a, const TTitle& b) { return a.Left < b.Left; });
     std::vector<TColumn> alone;
     for (const TTitle& t : titles) {
@@ -268,7 +313,8 @@ size_t ColumnOf(const std::vector<TColumn>& columns, const TRpItem& i)
     if (!i.Element.isEmpty())
         for (size_t k = 0; k < columns.size(); ++k)
             if (columns[k].Element == i.Element || columns[k].Shared.contains(i.Element)
-                || (i.Band == TRpBandKind::ColumnHeader && columns[k].Title == i.Element))
+                || ((i.Band == TRpBandKind::ColumnHeader || i.Band == TRpBandKind::GroupHeader)
+                    && columns[k].Title == i.Element))
                 return k;
     return ColumnAt(columns, AnchorOf(i));
 }
@@ -288,16 +334,19 @@ void ForEachRow(TRpPreparedReport& report, Fn&& fn)
     });
 }
 
+// A text as the page shows it: its lines on one line, without the blanks at
+// its ends (an expression that joins an empty field with a blank prints none).
 QString CellText(const TRpItem& i)
 {
-    return QString(i.Text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QString(i.Text).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
 }
 
 QString CellText(const std::vector<const TRpItem*>& cell)
 {
     QStringList texts;
     for (const TRpItem* i : cell)
-        texts << CellText(*i);
+        if (const QString t = CellText(*i); !t.isEmpty())
+            texts << t;
     return texts.join(QLatin1Char(' '));
 }
 
@@ -541,8 +590,7 @@ void RpExportCsv(TRpPreparedReport& report, const QString& path)
         for (const auto& c : row) {
             const TRpItem* value = ValueItem(c);
             QString t = value && IsNumberValue(value->Value) ? CsvNumber(*value) : CellText(c);
-            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\r'))
-                || t.startsWith(QLatin1Char(' ')) || t.endsWith(QLatin1Char(' ')))
+            if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\r')))
                 t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             cells << t;
         }

@@ -784,4 +784,69 @@ TRpValue RpEvaluate(const QString& text, int pageNumber)
     }
 }
 
+QString RpRestrictAggregates(const QString& text, const QString& condition)
+{
+    using Tok = TRpParser::Tok;
+    TNoScope scope;
+    TRpExpression unused;
+    TRpParser p{text, scope, unused};
+    QString out;
+    int copied = 0;   // text before this is in out
+    try {
+        p.Next();
+        bool afterDot = false;   // a name after "." is a field, never a built-in
+        while (p.tok != Tok::End) {
+            const bool aggregate = p.tok == Tok::Name && !p.bracketed && !afterDot
+                                   && (p.IsKeyword("SUM") || p.IsKeyword("COUNT"));
+            if (!aggregate) {
+                afterDot = p.IsOp(".");
+                p.Next();
+                continue;
+            }
+            const bool sum = p.IsKeyword("SUM");
+            const int start = p.tokPos;
+            int end = p.pos;   // past the aggregate
+            p.Next();
+            if (p.IsOp(".")) {   // a dataset of that name: "Sum.Field"
+                afterDot = false;
+                continue;
+            }
+            QString replacement;
+            if (sum) {
+                if (!p.IsOp("("))
+                    return text;
+                const int open = p.tokPos;
+                int depth = 0;
+                int close = -1;
+                while (p.tok != Tok::End && close < 0) {
+                    if (p.IsOp("("))
+                        ++depth;
+                    else if (p.IsOp(")") && --depth == 0)
+                        close = p.tokPos;
+                    p.Next();
+                }
+                if (close < 0)
+                    return text;
+                end = close + 1;
+                replacement = QStringLiteral("SUM(IF(%1, %2, 0))").arg(condition, text.mid(open + 1, close - open - 1));
+            } else {
+                if (p.IsOp("(")) {   // COUNT()
+                    p.Next();
+                    if (!p.IsOp(")"))
+                        return text;
+                    end = p.tokPos + 1;
+                    p.Next();
+                }
+                replacement = QStringLiteral("SUM(IF(%1, 1, 0))").arg(condition);
+            }
+            out += text.mid(copied, start - copied) + replacement;
+            copied = end;
+            afterDot = false;
+        }
+    } catch (const ERpError&) {
+        return text;
+    }
+    return out + text.mid(copied);
+}
+
 } // namespace orbela::report

@@ -123,6 +123,12 @@ private:
 // tests and the expression editor's check button.
 TRpValue RpEvaluate(const QString& text, int pageNumber = 1);
 
+// The expression with each of its aggregates taken only over the rows where
+// condition holds: SUM(x) reads IF(condition, x, 0) and COUNT counts as
+// SUM(IF(condition, 1, 0)). What lies outside the aggregates stays as it is.
+// A text the language cannot read comes back unchanged (compiling it tells why).
+QString RpRestrictAggregates(const QString& text, const QString& condition);
+
 // Binary operations as the language defines them (also for program code).
 TRpValue RpAdd(const TRpValue& a, const TRpValue& b);
 TRpValue RpArith(QChar op, const TRpValue& a, const TRpValue& b);   // - * /

@@ -1,6 +1,7 @@
 #include "reports/builder/AutoReport.h"
 
 #include "lib/utils/TextUtils.h"
+#include "platform/report/RpExpression.h"
 #include "platform/report/RpMeasurer.h"
 #include "platform/report/RpRegistry.h"
 #include "platform/report/RpTemplateIO.h"
@@ -691,7 +692,15 @@ void SplitSumLines(TRpReport& report, TRpBand& band, const TTemplateCurrencies& 
         const auto* x = dynamic_cast<const TRpExpr*>(&e);
         return x && x->Expression.contains(amount);
     };
-    const auto repeated = [&](const TRpElement& e) { return sums(e) || dynamic_cast<const TRpLabel*>(&e); };
+    // A count (or any aggregate of no amount: an expression that restricting
+    // its aggregates changes) is one of each currency's rows too, not of all.
+    const auto counts = [&](const TRpElement& e) {
+        const auto* x = dynamic_cast<const TRpExpr*>(&e);
+        return x && !sums(e) && RpRestrictAggregates(x->Expression, QStringLiteral("1")) != x->Expression;
+    };
+    const auto repeated = [&](const TRpElement& e) {
+        return sums(e) || counts(e) || dynamic_cast<const TRpLabel*>(&e);
+    };
     // The first line of sums: the top of the highest element summing an amount;
     // the block: what repeats, from its top to its bottom.
     std::optional<TRpLength> firstLine, blockTop, blockBottom;
@@ -725,17 +734,17 @@ void SplitSumLines(TRpReport& report, TRpBand& band, const TTemplateCurrencies& 
             l.Width = std::max<TRpLength>(0, captionRight - Du(4));
             l.Height = RpTextMeasurer().LineHeight(report.Font);
         }
+        const QString condition = RowValueCondition(c.DataSet, c.CurrencyField, currency);
         for (const auto& e : original) {
             if (n > 0 && !repeated(*e))
-                continue;   // the record count and the lines: once
+                continue;   // the lines and captions that name no currency: once
             auto copy = e->Clone();
             copy->Name = report.MakeUniqueName(e->Name, QLatin1Char('T') + e->ClassId());
             copy->Top += TRpLength(n) * step;
-            if (sums(*e)) {
-                auto& x = static_cast<TRpExpr&>(*copy);
-                x.Expression.replace(amount, QStringLiteral("IF(%1, \\1, 0)")
-                                                 .arg(RowValueCondition(c.DataSet, c.CurrencyField, currency)));
-            }
+            if (auto* x = dynamic_cast<TRpExpr*>(copy.get()); x && sums(*e))
+                x->Expression.replace(amount, QStringLiteral("IF(%1, \\1, 0)").arg(condition));
+            else if (x && counts(*e))
+                x->Expression = RpRestrictAggregates(x->Expression, condition);
             if (auto* label = dynamic_cast<TRpLabel*>(copy.get()))
                 label->Caption += QLatin1Char(' ') + currency;
             band.Elements.push_back(std::move(copy));

@@ -148,8 +148,9 @@ struct TTemplateCurrencies {
 //    their lines once for each currency of its rows, one block below the
 //    other, each sum reading only the rows of that currency; the captions of
 //    a block are followed by its currency, a block with no caption on its
-//    first line is captioned "Celkem" and the currency; the record count and
-//    the lines stay once, in the first block;
+//    first line is captioned "Celkem" and the currency; a record count (any
+//    aggregate of no amount) repeats as well, counting only the rows of its
+//    block's currency; the lines stay once, in the first block;
 //  - each list of its rows (a detail or sub-detail band not grouped by such a
 //    key) shows each row's currency in a column "Měna" just left of its first
 //    amount, headed where the list's heading heads that amount; what reaches

@@ -8,7 +8,11 @@
 #include "support/XlsxReader.h"
 
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace orbela::report;
 
@@ -50,6 +54,26 @@ QByteArray SheetText(const QString& path, int columns)
         cells += line.join(';') + '\n';
     }
     return cells.toUtf8();
+}
+
+// A text of one 4 mm line on a page, in 8 points.
+TRpItem& AddText(TRpPage& p, TRpBandKind band, int instance, const QString& element, TRpLength x, TRpLength w,
+                 TRpLength y, const QString& text, TRpAlignment align = TRpAlignment::Left)
+{
+    TRpItem i;
+    i.Band = band;
+    i.Instance = instance;
+    i.Element = element;
+    i.X = x;
+    i.Y = y;
+    i.W = w;
+    i.H = 400;
+    i.LineHeight = 400;
+    i.Text = text;
+    i.Alignment = align;
+    i.Font.Size = 8;
+    p.Items.push_back(i);
+    return p.Items.back();
 }
 
 class RpExport : public ::testing::Test {
@@ -109,19 +133,7 @@ protected:
     static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, TRpLength x, TRpLength y, const QString& text,
                         TRpAlignment align = TRpAlignment::Left)
     {
-        TRpItem i;
-        i.Band = band;
-        i.Instance = instance;
-        i.X = x;
-        i.Y = y;
-        i.W = 2000;
-        i.H = 400;
-        i.LineHeight = 400;
-        i.Text = text;
-        i.Alignment = align;
-        i.Font.Size = 8;
-        p.Items.push_back(i);
-        return p.Items.back();
+        return AddText(p, band, instance, QString(), x, 2000, y, text, align);
     }
 
     QString Read(const QString& name)
@@ -245,7 +257,7 @@ protected:
         } columns[] = {{"Datum", "Datum", 0, 2400},     {"Doklad", "Doklad", 2400, 1600}, {"Text", "Text", 4000, 5000},
                        {"Prijem", "Příjem", 9000, 3000}, {"Vydaj", "Výdaj", 12000, 3000}};
         for (const auto& c : columns)
-            Add(p, TRpBandKind::ColumnHeader, 1, "", c.X, c.W, 0, c.Title, TRpAlignment::Left);
+            AddText(p, TRpBandKind::ColumnHeader, 1, "", c.X, c.W, 0, c.Title, TRpAlignment::Left);
         const struct {
             const char* Cells[5];   // "" prints nothing
             double Amount;
@@ -260,7 +272,7 @@ protected:
             for (int k = 0; k < 5; ++k) {
                 if (!*r.Cells[k])
                     continue;
-                TRpItem& i = Add(p, TRpBandKind::Detail, instance, columns[k].Element, columns[k].X, columns[k].W,
+                TRpItem& i = AddText(p, TRpBandKind::Detail, instance, columns[k].Element, columns[k].X, columns[k].W,
                                  instance * 400, r.Cells[k], k >= 3 ? TRpAlignment::Right : TRpAlignment::Left);
                 if (k >= 3) {
                     i.Value = r.Amount;
@@ -269,36 +281,17 @@ protected:
             }
         }
         // The totals: a label across the first three columns, the sums under theirs.
-        Add(p, TRpBandKind::GroupFooter, 1, "CelkemText", 0, 4000, 1800, "Celkem za řadu P", TRpAlignment::Left);
-        Add(p, TRpBandKind::GroupFooter, 1, "Zaznamu", 4400, 3000, 1800, "Záznamů: 3", TRpAlignment::Left);
-        TRpItem& in = Add(p, TRpBandKind::GroupFooter, 1, "SumaPrijem", 9000, 3000, 1800, "17 186,10",
+        AddText(p, TRpBandKind::GroupFooter, 1, "CelkemText", 0, 4000, 1800, "Celkem za řadu P", TRpAlignment::Left);
+        AddText(p, TRpBandKind::GroupFooter, 1, "Zaznamu", 4400, 3000, 1800, "Záznamů: 3", TRpAlignment::Left);
+        TRpItem& in = AddText(p, TRpBandKind::GroupFooter, 1, "SumaPrijem", 9000, 3000, 1800, "17 186,10",
                           TRpAlignment::Right);
         in.Value = 17186.10;
         in.Format = "#,##0.00";
-        TRpItem& out = Add(p, TRpBandKind::GroupFooter, 1, "SumaVydaj", 12000, 3000, 1800, "9 500,00",
+        TRpItem& out = AddText(p, TRpBandKind::GroupFooter, 1, "SumaVydaj", 12000, 3000, 1800, "9 500,00",
                            TRpAlignment::Right);
         out.Value = 9500.0;
         out.Format = "#,##0.00";
         report.AddPage(p);
-    }
-
-    static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, const char* element, TRpLength x, TRpLength w,
-                        TRpLength y, const QString& text, TRpAlignment align)
-    {
-        TRpItem i;
-        i.Band = band;
-        i.Instance = instance;
-        i.Element = element;
-        i.X = x;
-        i.Y = y;
-        i.W = w;
-        i.H = 400;
-        i.LineHeight = 400;
-        i.Text = text;
-        i.Alignment = align;
-        i.Font.Size = 8;
-        p.Items.push_back(i);
-        return p.Items.back();
     }
 
     orbela::test::TempDir tmp;
@@ -316,6 +309,138 @@ TEST_F(RpExportEmptyCells, EachValueStandsUnderItsTitleInEveryExport)
 
     RpExportXlsx(report, tmp.file("r.xlsx"));
     ExpectGolden(SheetText(tmp.file("r.xlsx"), 5), "EmptyCells.xlsx.txt");
+}
+
+// A report of two lists and no detail (incomes, then expenses), each headed by
+// a caption and a line of titles, a currency column beside the amounts, and
+// its totals one line per currency. Its CSV and workbook rows hold a cell for
+// every title, the totals under theirs, also when the lists have no row.
+class RpExportLists : public ::testing::Test {
+protected:
+    struct TRow {
+        const char* Date;
+        const char* Currency;   // "" prints nothing
+        double Amount;
+    };
+    struct TList {
+        const char* Name;
+        std::vector<TRow> Rows;
+        std::vector<std::pair<const char*, double>> Totals;
+    };
+
+    void Make(const std::vector<TList>& lists)
+    {
+        RpSetSpoolDir(tmp.file("spool"));
+        TRpPage p;
+        p.Number = 1;
+        p.Width = 21000;
+        p.Height = 29700;
+        TRpLength y = 0;
+        int instance = 0;
+        const auto text = [&](TRpBandKind band, const QString& element, TRpLength x, TRpLength w, const QString& t,
+                              TRpAlignment align = TRpAlignment::Left) -> TRpItem& {
+            return AddText(p, band, instance, element, x, w, y, t, align);
+        };
+        const auto amount = [&](TRpBandKind band, const QString& element, double v) {
+            TRpItem& i = text(band, element, 15000, 4000, QLocale(QLocale::Czech).toString(v, 'f', 2), TRpAlignment::Right);
+            i.Value = v;
+            i.Format = "#,##0.00";
+        };
+        for (const TList& l : lists) {
+            const QString name = l.Name;
+            ++instance;
+            text(TRpBandKind::GroupHeader, "Nadpis" + name, 0, 10000, name);
+            y += 550;
+            text(TRpBandKind::GroupHeader, "Txt" + name + "Datum", 0, 3000, "Datum");
+            text(TRpBandKind::GroupHeader, "Txt" + name + "Mena", 13900, 1000, "Měna");
+            text(TRpBandKind::GroupHeader, "Txt" + name + "Castka", 15000, 4000, "Částka", TRpAlignment::Right);
+            y += 450;
+            for (const TRow& r : l.Rows) {
+                ++instance;
+                text(TRpBandKind::SubDetail, name + "Datum", 0, 3000, r.Date);
+                if (*r.Currency)
+                    text(TRpBandKind::SubDetail, name + "Mena", 13900, 1000, r.Currency);
+                amount(TRpBandKind::SubDetail, name + "Castka", r.Amount);
+                y += 450;
+            }
+            ++instance;
+            for (const auto& [caption, total] : l.Totals) {
+                text(TRpBandKind::GroupFooter, "TxtCelkem" + name, 0, 4000, caption);
+                amount(TRpBandKind::GroupFooter, "Celkem" + name, total);
+                y += 450;
+            }
+        }
+        report.AddPage(p);
+    }
+
+    QString Csv()
+    {
+        RpExportCsv(report, tmp.file("r.csv"));
+        return QString::fromUtf8(ReadFile(tmp.file("r.csv")));
+    }
+
+    orbela::test::TempDir tmp;
+    TRpPreparedReport report;
+};
+
+TEST_F(RpExportLists, EachRowOfTheListsAndTheirTotalsHasACellForEveryTitle)
+{
+    Make({{"Prijmy", {{"1.5.2026", "EUR", 60}, {"1.5.2026", "Kč", 12.5}, {"2.5.2026", "", 7}},
+           {{"Celkem EUR", 60}, {"Celkem Kč", 19.5}}},
+          {"Vydaje", {{"3.5.2026", "Kč", 70.55}}, {{"Celkem Kč", 70.55}}}});
+    EXPECT_EQ(Csv().toStdString(), "Prijmy;;\r\n"
+                                   "Datum;Měna;Částka\r\n"
+                                   "1.5.2026;EUR;60,00\r\n"
+                                   "1.5.2026;Kč;12,50\r\n"
+                                   "2.5.2026;;7,00\r\n"
+                                   "Celkem EUR;;60,00\r\n"
+                                   "Celkem Kč;;19,50\r\n"
+                                   "Vydaje;;\r\n"
+                                   "Datum;Měna;Částka\r\n"
+                                   "3.5.2026;Kč;70,55\r\n"
+                                   "Celkem Kč;;70,55\r\n");
+    RpExportXlsx(report, tmp.file("r.xlsx"));
+    EXPECT_EQ(SheetText(tmp.file("r.xlsx"), 3).toStdString(),
+              "Prijmy;;\nDatum;Měna;Částka\n1.5.2026;EUR;60 [#,##0.00]\n1.5.2026;Kč;12.5 [#,##0.00]\n"
+              "2.5.2026;;7 [#,##0.00]\nCelkem EUR;;60 [#,##0.00]\nCelkem Kč;;19.5 [#,##0.00]\nVydaje;;\n"
+              "Datum;Měna;Částka\n3.5.2026;Kč;70.55 [#,##0.00]\nCelkem Kč;;70.55 [#,##0.00]\n");
+}
+
+TEST_F(RpExportLists, ListsWithoutRowsKeepTheirTotalsUnderTheirTitles)
+{
+    Make({{"Prijmy", {}, {{"Celkem", 0}}}, {"Vydaje", {}, {{"Celkem", 0}}}});
+    EXPECT_EQ(Csv().toStdString(), "Prijmy;;\r\nDatum;Měna;Částka\r\nCelkem;;0,00\r\n"
+                                   "Vydaje;;\r\nDatum;Měna;Částka\r\nCelkem;;0,00\r\n");
+}
+
+// Blanks at the ends of a text are not seen on the page: a field joined to an
+// empty one by a blank, or a blank alone, fills its cell with what shows.
+TEST_F(RpExport, BlanksAtTheEndsOfATextStayOutOfItsCell)
+{
+    TRpPreparedReport form;
+    TRpPage p;
+    p.Number = 1;
+    p.Width = 6000;
+    p.Height = 4000;
+    const struct {
+        int Row;
+        const char* Element;
+        TRpLength X;
+        const char* Text;
+    } items[] = {{1, "Popis", 0, "Firma:"},
+                 {1, "Firma", 2000, " "},
+                 {1, "Symboly", 4000, "KS   SS "},
+                 {2, "Popis", 0, "Příkaz k úhradě "},
+                 {2, "Firma", 2000, " Řekl \"ano\"; pak\n"}};
+    for (const auto& i : items)
+        Add(p, TRpBandKind::Detail, i.Row, i.X, i.Row * 400, i.Text).Element = i.Element;
+    form.AddPage(p);
+    RpExportCsv(form, tmp.file("f.csv"));
+    EXPECT_EQ(Read("f.csv"), QString("Firma:;;KS   SS\r\n"
+                                      "Příkaz k úhradě;\"Řekl \"\"ano\"\"; pak\";\r\n"));
+    RpExportXlsx(form, tmp.file("f.xlsx"));
+    EXPECT_EQ(SheetText(tmp.file("f.xlsx"), 3).toStdString(),
+              "Firma:;;KS   SS\nPříkaz k úhradě;Řekl \"ano\"; pak;\n");
 }
 
 // A cash book of two pages as the report makes it: a three-line selection
@@ -404,20 +529,7 @@ protected:
     static TRpItem& Add(TRpPage& p, TRpBandKind band, int instance, const QString& element, TRpLength x, TRpLength y,
                         TRpLength w, const QString& text, TRpAlignment align = TRpAlignment::Left)
     {
-        TRpItem i;
-        i.Band = band;
-        i.Instance = instance;
-        i.Element = element;
-        i.X = x;
-        i.Y = y;
-        i.W = w;
-        i.H = 400;
-        i.LineHeight = 400;
-        i.Text = text;
-        i.Alignment = align;
-        i.Font.Size = 8;
-        p.Items.push_back(i);
-        return p.Items.back();
+        return AddText(p, band, instance, element, x, w, y, text, align);
     }
 
     orbela::test::TempDir tmp;

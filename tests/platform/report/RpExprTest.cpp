@@ -152,6 +152,32 @@ TEST_F(RpExpr, AggregatesAccumulateTheirRowsAndReset)
     EXPECT_EQ(e.Evaluate(ctx).DisplayText(), "Záznamů: 0, celkem 0, kusů 0");
 }
 
+// Aggregates restricted to the rows of a condition: each sum and count reads
+// only those rows, names and texts that merely look like aggregates stay.
+TEST_F(RpExpr, RestrictedAggregatesReadOnlyTheRowsOfTheCondition)
+{
+    const QString when = "Pocet>3";
+    const struct {
+        const char* text;
+        const char* restricted;
+    } cases[] = {
+        {"'Záznamů: '+COUNT", "'Záznamů: '+SUM(IF(Pocet>3, 1, 0))"},
+        {"count() * 2", "SUM(IF(Pocet>3, 1, 0)) * 2"},
+        {"SUM((Castka + 1) * 2) - Sum(Pocet)", "SUM(IF(Pocet>3, (Castka + 1) * 2, 0)) - SUM(IF(Pocet>3, Pocet, 0))"},
+        {"'SUM(x) a COUNT'+[SUM OF Celkem]+Pokladna.Pocet", "'SUM(x) a COUNT'+[SUM OF Celkem]+Pokladna.Pocet"},
+        {"IF(Pocet>4, SUM(IF(Text='a)', 1, 0)), 0)", "IF(Pocet>4, SUM(IF(Pocet>3, IF(Text='a)', 1, 0), 0)), 0)"},
+        {"SUM(Castka", "SUM(Castka"},   // unreadable: as it was
+        {"'open", "'open"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RpRestrictAggregates(c.text, when).toStdString(), c.restricted) << c.text;
+
+    TRpExpression e = Compile(RpRestrictAggregates("'Záznamů: '+COUNT+', kusů '+SUM(Pocet)", when));
+    for (data.First(); !data.Eof(); data.Next())
+        e.Accumulate(ctx);
+    EXPECT_EQ(e.Evaluate(ctx).DisplayText(), "Záznamů: 2, kusů 9");
+}
+
 TEST_F(RpExpr, SumAddsInLongDouble)
 {
     TRpMemDataset cents("C", {"V"});

@@ -135,7 +135,8 @@ TEST_F(AddressReports, AddressListRunsOnTheFirmsAddresses)
 
 // The report of issued invoices lists them only (no received invoice), and
 // its number reaches the template through the report settings file; its page
-// header holds the title and the condition, and nothing of a sample's.
+// header holds the title, the condition, the page and the moment (and the
+// firm, of which this fixture opens none), and nothing of a sample's.
 TEST_F(AddressReports, InvoiceCountReachesTheTemplate)
 {
     Invoice("001", "2026-01-05", 50);
@@ -159,7 +160,9 @@ TEST_F(AddressReports, InvoiceCountReachesTheTemplate)
         EXPECT_EQ(ini::TIniFile(data::ReportsIniFile()).ReadInteger("NazevSekce", "NazevUdaje", -1), c.count);
         EXPECT_TRUE(data::ReportsIniFile().startsWith(data::ProcessWorkDir()));
         QStringList header = Run(rec, "pageHeader");
-        header.removeIf([](const QString& t) { return t.startsWith("CisloStrany=") || t.startsWith("PodminkaVyberu="); });
+        header.removeIf([](const QString& t) {
+            return t.startsWith("CisloStrany=") || t.startsWith("PodminkaVyberu=") || t.startsWith("DatumCas=");
+        });
         EXPECT_EQ(header.join(' ').toStdString(), "NazevSestavy=Počet faktur");
         EXPECT_TRUE(Run(rec, "summary").contains(QString("PocetZaznamu=Počet faktur: %1").arg(c.count)));
         const QStringList rows = Run(rec).filter("Celkem=");

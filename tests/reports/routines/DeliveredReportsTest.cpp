@@ -10,11 +10,13 @@
 #include "reports/defs/ReportRec.h"
 #include "reports/prepare/ReportTables.h"
 #include "reports/prepare/ReportPrepare.h"
+#include "shell/startup/ProgramData.h"
 #include "support/XlsxReader.h"
 
 #include <QDirIterator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <map>
 #include <set>
 
@@ -676,14 +678,21 @@ protected:
     }
 
     // A delivered report over a period, run to its pages: its lines.
-    QString Run(const QString& path, const char* start, const char* end)
+    QString Run(const QString& path, const char* start, const char* end, bool csv = false)
     {
         auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
         if (!rec.Prepare(0, 0, start, end, 1, kMargins))
             return "not prepared";
         const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
         rec.Release();
-        return prepared ? BodyLines(*prepared) : "not run";
+        if (!prepared)
+            return "not run";
+        if (!csv)
+            return BodyLines(*prepared);
+        const QString file = tmp.file("lists.csv");
+        report::RpExportCsv(*prepared, file);
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : "not exported";
     }
 
     // The trend and overview lists of incomes and expenses, and the account's
@@ -844,6 +853,40 @@ TEST_F(TwoCurrencyTotals, RowsAndTotalsOfEachCurrencyToTheHeller)
     }
 }
 
+// The cash book's totals count the records of their own currency: each
+// currency's line its count, the carry-overs from before the period left out.
+TEST_F(TwoCurrencyTotals, TheCashBookCountsTheRecordsOfEachCurrencyOnItsLine)
+{
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const char* group : {"Ucetnictvi/Pokladna", "DomaciUcetnictvi/Hotovost"}) {
+        SCOPED_TRACE(group);
+        auto& rec = Delivered(group, "01SS@#@Pokladní kniha.txt");
+        ASSERT_TRUE(rec.Prepare(0, 0, "1.4.2026", "30.6.2026", 1, kMargins));
+        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+        rec.Release();
+        ASSERT_TRUE(prepared);
+        // The summary's lines, each line's texts left to right.
+        std::map<report::TRpLength, std::vector<const report::TRpItem*>> lines;
+        for (int p = 0; p < prepared->PageCount(); ++p)
+            for (const report::TRpItem& i : prepared->Page(p)->Items)
+                if (i.Kind == report::TRpItemKind::Text && i.Band == report::TRpBandKind::Summary)
+                    lines[i.Y].push_back(&i);
+        QStringList out;
+        for (auto& [y, items] : lines) {
+            std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->X < b->X; });
+            QStringList texts;
+            for (const report::TRpItem* i : items)
+                texts << i->Text;
+            out << texts.join(" ");
+        }
+        // Kč in the period: P 500, 200 and 70.55, R 5 (P's and R's carry-overs not counted); EUR: PE 60.
+        EXPECT_EQ(out.join(" | ").toStdString(),
+                  ("Celkem Kč Záznamů: 4 " + Amount(1500) + " " + Amount(575.55) + " | Zůstatek Kč " + Amount(924.45)
+                   + " | Celkem EUR Záznamů: 1 " + Amount(160) + " " + Amount(40) + " | Zůstatek EUR " + Amount(120))
+                      .toStdString());
+    }
+}
+
 // The lists of incomes and expenses by day, kind and group, and the account's
 // trend: a day's, a kind's or a group's line adds one currency, each currency
 // its line and its total, named, to the heller.
@@ -856,6 +899,33 @@ TEST_F(TwoCurrencyTotals, EachListLineAndTotalOfTheTrendsAndOverviewsAddsOneCurr
         SCOPED_TRACE(c.file);
         EXPECT_EQ(Run(QString::fromUtf8(c.file), c.start, c.end).toStdString(), c.lines);
     }
+}
+
+// The CSV of the trend and overview lists: every row a cell for each title of
+// the lists, each total under the amounts, in two currencies and in a month
+// without a record.
+TEST_F(TwoCurrencyTotals, TheListsExportEachRowAndTotalUnderTheirTitles)
+{
+    Cash("P", "0006", "2026-05-01", "P", 12.5);   // beside PE's 60 euros, the same day
+    dmL->taPokladna().Refresh();
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    for (const TListCase& c : ListCases())
+        for (const auto& [start, end] : {std::pair(c.start, c.end), std::pair("1.3.2025", "31.3.2025")}) {
+            SCOPED_TRACE(std::string(c.file) + " " + start);
+            const QStringList rows = Run(QString::fromUtf8(c.file), start, end, true).split("\r\n", Qt::SkipEmptyParts);
+            ASSERT_GT(rows.size(), 2);
+            const qsizetype cells = rows[1].count(';');   // the titles (of a list: below its name)
+            EXPECT_GT(cells, 0);
+            for (const QString& row : rows)
+                EXPECT_EQ(row.count(';'), cells) << row.toStdString();
+        }
+    EXPECT_EQ(Run("Ucetnictvi/Pokladna/04SS@Vývoj příjmů a výdajů.txt", "1.5.2026", "31.5.2026", true).toStdString(),
+              "Příjmy;;\r\nDatum;Měna;Částka\r\n1.5.2026;EUR;60,00\r\n1.5.2026;Kč;12,50\r\nCelkem EUR;;60,00\r\n"
+              "Celkem Kč;;12,50\r\nVýdaje;;\r\nDatum;Měna;Částka\r\n1.5.2026;Kč;70,55\r\nCelkem Kč;;70,55\r\n");
+    EXPECT_EQ(Run("DomaciUcetnictvi/Druhy/04SS@Vývoj příjmů a výdajů podle druhů.txt", "1.3.2025", "31.3.2025", true)
+                  .toStdString(),
+              "Příjmy;;;\r\nDatum;Druh;Název;Částka\r\nCelkem;;;0,00\r\n"
+              "Výdaje;;;\r\nDatum;Druh;Název;Částka\r\nCelkem;;;0,00\r\n");
 }
 
 // A firm that uses foreign currencies keeps the own-currency amounts converted:
@@ -894,8 +964,63 @@ TEST_F(TwoCurrencyTotals, AFirmThatConvertsForeignAmountsAddsThemIntoOneTotal)
     EXPECT_EQ(Run(QString::fromUtf8(bank.file), bank.start, bank.end).toStdString(), bank.lines);
 }
 
+// Every delivered report run over a wide period, one after the other.
+class EveryDeliveredReport : public RoutinesFixture {
+protected:
+    // fn(path, rec, prepared) for each report that prepares to a template,
+    // before its record is released.
+    template <class Fn>
+    void ForEachReport(Fn&& fn)
+    {
+        QStringList files;
+        QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(kDelivered.size());
+        files.sort();
+        for (const QString& path : files) {
+            SCOPED_TRACE(path.toStdString());
+            auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
+            if (rec.GetType() == 10012)
+                dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
+            if (rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) && !rec.TemplatePath.isEmpty()) {
+                const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
+                EXPECT_TRUE(prepared);
+                if (prepared)
+                    fn(path, rec, *prepared);
+            }
+            rec.Release();
+        }
+    }
+};
+
+// Every delivered report with a title prints the firm's name and the moment
+// it was made beside it, in its page header, as the built lists do.
+TEST_F(EveryDeliveredReport, EveryTitledReportPrintsTheFirmAndTheMomentUnderItsTitle)
+{
+    Exec("DELETE FROM :ORBELALS:LFirma");
+    Exec("INSERT INTO :ORBELALS:LFirma(Nazev, Mena) VALUES ('Pekárna Novák', 'Kč')");
+    shell::SetFirma("ALFA");   // the firm open, as the program runs its reports
+    const auto closeFirm = qScopeGuard([] { shell::SetFirma(QString()); });
+    lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
+    int titled = 0;
+    ForEachReport([&](const QString&, reports::TReportRec&, report::TRpPreparedReport& prepared) {
+        if (prepared.PageCount() == 0)
+            return;   // a form without a record: an envelope
+        QStringList header;   // element=text
+        for (const report::TRpItem& i : prepared.Page(0)->Items)
+            if (i.Kind == report::TRpItemKind::Text && i.Band == report::TRpBandKind::PageHeader)
+                header << i.Element + "=" + i.Text;
+        if (header.filter(QRegularExpression("^NazevSestavy=")).isEmpty())
+            return;   // a form: labels
+        ++titled;
+        EXPECT_TRUE(header.contains("NastavenaFirma=Pekárna Novák")) << header.join(" | ").toStdString();
+        EXPECT_EQ(header.filter(QRegularExpression("^DatumCas=15\\.5\\.2026")).size(), 1) << header.join(" | ").toStdString();
+    });
+    EXPECT_GT(titled, 40);
+}
+
 // A firm with its code lists and no document.
-class EmptyFirmReports : public RoutinesFixture {
+class EmptyFirmReports : public EveryDeliveredReport {
 protected:
     EmptyFirmReports() { withDocuments = false; }
 
@@ -914,36 +1039,20 @@ protected:
 // the preview, in the CSV and in the XLSX (a number cell with the format).
 TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryExport)
 {
-    QStringList files;
-    QDirIterator it(kDelivered, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(kDelivered.size());
-    files.sort();
     const QString moneyFormat = report::RpSpreadsheetFormat(QStringLiteral("#,##0.00"));
     lib::TClockOverride clock(QDateTime(QDate(2026, 5, 15), QTime(9, 30)));
     int reportsWithSums = 0;
-    for (const QString& path : files) {
-        SCOPED_TRACE(path.toStdString());
-        auto& rec = Delivered(QFileInfo(path).path(), QFileInfo(path).fileName());
-        if (rec.GetType() == 10012)
-            dialogs.ExpectList(ui::IDOK, 2);   // the column "VY - Výdaje"
-        if (!rec.Prepare(0, 0, "1.1.2000", "31.12.2030", 1, kMargins) || rec.TemplatePath.isEmpty()) {
-            rec.Release();
-            continue;
-        }
+    ForEachReport([&](const QString&, reports::TReportRec& rec, report::TRpPreparedReport& prepared) {
         // Whether the report sums: by its definition or by its template.
         QFile templ(rec.TemplatePath);
         ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
         const bool sums = !reports::TDefinitionFile(rec.GetPath()).ReadString("Vzhled", "SouctyPro").isEmpty()
                           || templ.readAll().contains("SUM(");
-        const auto prepared = reports::ReportDesignerDialog1().Run(rec.TemplatePath);
-        ASSERT_TRUE(prepared);
-        rec.Release();
 
         // The preview: the numbers outside the page bands.
         int money = 0, whole = 0;
-        for (int p = 0; p < prepared->PageCount(); ++p)
-            for (const report::TRpItem& i : prepared->Page(p)->Items) {
+        for (int p = 0; p < prepared.PageCount(); ++p)
+            for (const report::TRpItem& i : prepared.Page(p)->Items) {
                 if (i.Kind != report::TRpItemKind::Text || i.Band == report::TRpBandKind::PageHeader
                     || i.Band == report::TRpBandKind::PageFooter || !IsNumber(i.Text.trimmed()))
                     continue;
@@ -964,8 +1073,8 @@ TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryE
         const QString csv = tmp.file("empty.csv"), xlsx = tmp.file("empty.xlsx");
         QFile::remove(csv);
         QFile::remove(xlsx);
-        report::RpExportCsv(*prepared, csv);
-        report::RpExportXlsx(*prepared, xlsx);
+        report::RpExportCsv(prepared, csv);
+        report::RpExportXlsx(prepared, xlsx);
         QFile f(csv);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         int csvMoney = 0, csvWhole = 0;
@@ -1000,7 +1109,7 @@ TEST_F(EmptyFirmReports, EverySumPrintsZeroInItsMoneyFormatInThePreviewAndEveryE
             }
         EXPECT_EQ(xlsxMoney, money);
         EXPECT_EQ(xlsxWhole, whole);
-    }
+    });
     EXPECT_GT(reportsWithSums, 30);
 }
 
