@@ -1,6 +1,7 @@
 #include "platform/file/SaveFile.h"
 
-#include <QDebug>
+#include "platform/error/ErrorText.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
@@ -23,29 +24,9 @@ bool WriteAll(QIODevice& out, const char* data, qint64 size)
 
 } // namespace
 
-QString FileErrorText(const QFileDevice& file)
+QString FileErrorText(const QFileDevice& file, int err)
 {
-    qWarning().noquote() << "file" << file.fileName() << file.errorString();
-    switch (file.error()) {
-    case QFileDevice::ResourceError:
-        return QStringLiteral("na disku není dost místa");
-    case QFileDevice::PermissionsError:
-        return QStringLiteral("přístup k souboru byl odepřen");
-    case QFileDevice::OpenError:
-        return QStringLiteral("soubor nelze otevřít");
-    case QFileDevice::ReadError:
-        return QStringLiteral("chyba při čtení souboru");
-    case QFileDevice::WriteError:
-        return QStringLiteral("chyba při zápisu souboru");
-    case QFileDevice::RenameError:
-        return QStringLiteral("soubor nelze přejmenovat");
-    case QFileDevice::RemoveError:
-        return QStringLiteral("soubor nelze smazat");
-    case QFileDevice::CopyError:
-        return QStringLiteral("soubor nelze zkopírovat");
-    default:
-        return QStringLiteral("chyba souboru");
-    }
+    return error::FileFault(file, err);
 }
 
 bool SaveFileReplacing(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
