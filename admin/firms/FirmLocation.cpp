@@ -15,6 +15,7 @@
 #include "platform/db/DBError.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/Session.h"
+#include "platform/file/SaveFile.h"
 #include "platform/ui/MessageService.h"
 #include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
@@ -148,8 +149,12 @@ void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const 
             if (!Inside(target, made.Folders))
                 made.Files << target;
             QFile::remove(target);
-            if (!QFile::copy(path, target))
-                throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Soubor %1 nelze zkopírovat.").arg(QDir::toNativeSeparators(path)));
+            QFile from(path);
+            if (!from.copy(target))
+                throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Soubor %1 nelze zkopírovat do složky %2: %3.")
+                                                              .arg(QDir::toNativeSeparators(path),
+                                                                   QDir::toNativeSeparators(QFileInfo(target).path()),
+                                                                   file::FileErrorText(from)));
         }
     };
     walk(m.From);
