@@ -15,7 +15,7 @@
 #include "platform/db/DBError.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/Session.h"
-#include "platform/file/SaveFile.h"
+#include "platform/error/ErrorText.h"
 #include "platform/ui/MessageService.h"
 #include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
@@ -154,7 +154,7 @@ void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const 
                 throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Soubor %1 nelze zkopírovat do složky %2: %3.")
                                                               .arg(QDir::toNativeSeparators(path),
                                                                    QDir::toNativeSeparators(QFileInfo(target).path()),
-                                                                   file::FileErrorText(from)));
+                                                                   error::FileFault(from)));
         }
     };
     walk(m.From);

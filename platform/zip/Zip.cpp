@@ -1,7 +1,6 @@
 #include "platform/zip/Zip.h"
 
 #include "platform/error/ErrorText.h"
-#include "platform/file/SaveFile.h"
 #include "platform/text/CodePage.h"
 
 #include <QBuffer>
@@ -331,7 +330,7 @@ TZipReader::TZipReader(const QString& path) : path_(path)
     for (const QString& f : files_) {
         auto file = std::make_unique<QFile>(f);
         if (!file->open(QIODevice::ReadOnly))
-            throw EZipError(QStringLiteral("Soubor %1 nelze číst: %2.").arg(QDir::toNativeSeparators(f), file::FileErrorText(*file)));
+            throw EZipError(QStringLiteral("Soubor %1 nelze číst: %2.").arg(QDir::toNativeSeparators(f), error::FileFault(*file)));
         source->starts.push_back(source->total);
         source->total += file->size();
         source->open.push_back(std::move(file));
@@ -467,7 +466,7 @@ void TZipReader::Extract(qint64 index, QIODevice& out, quint64 maxSize, const st
         if (out.write(buffer.constData(), n) != n) {
             auto* device = qobject_cast<QFileDevice*>(&out);
             throw EZipError(QStringLiteral("Položku %1 nelze zapsat: %2.")
-                                .arg(e.Name, device ? file::FileErrorText(*device) : QStringLiteral("chyba při zápisu")));
+                                .arg(e.Name, device ? error::FileFault(*device) : QStringLiteral("chyba při zápisu")));
         }
     }
     if (done != e.Size)
