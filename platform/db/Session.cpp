@@ -451,8 +451,8 @@ void TSession::ApplyFilePragmas(const QString& schema)
 {
     const QString q = QuoteIdent(schema);
     if (sqlite3_db_readonly(db_, schema.toUtf8().constData()) == 1)
-        throw EDBEngineError(kErrReadOnly, QStringLiteral("Soubor dat je jen pro čtení: %1")
-                                               .arg(Q(sqlite3_db_filename(db_, schema.toUtf8().constData()))));
+        throw EDBEngineError(kErrReadOnly, QStringLiteral("Do souboru dat %1 nelze zapisovat (jen pro čtení).")
+                                               .arg(QDir::toNativeSeparators(Q(sqlite3_db_filename(db_, schema.toUtf8().constData())))));
     auto scalar = [&](const QString& sql) {
         TStmt st(*this, sql);
         return st.Step() ? st.Column(0) : QVariant();

@@ -4,6 +4,7 @@
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
+#include "platform/db/Session.h"
 #include "shell/forms/RootForm.h"
 #include "shell/startup/InstanceManager.h"
 
@@ -42,6 +43,8 @@ void MakeOwnFolder(const QString& folder)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The program data that could not be used. Data whose files are all there
+// but cannot be opened (read-only, locked, damaged) are not said to be missing.
 QString MissingDataText()
 {
     const QString local = sys::WithBackslash(data::DataPrgDir()) + QStringLiteral("GDATA/L");
@@ -49,9 +52,12 @@ QString MissingDataText()
     const QString folders = sys::SameDirectory(data::DataPrgDir(), data::SharedDataPrgDir())
                                 ? local
                                 : local + QLatin1Char('\n') + shared;
-    return QStringLiteral("Program nemůže být spuštěn. Nebyla nalezena data programu.\n%1\n"
-                          "Nastavení programu je uloženo v souboru %2")
-        .arg(folders, data::SystemIniFile());
+    const QLatin1String file(db::kFolderFileName);
+    const bool found = QFileInfo(QDir(local).filePath(file)).isFile() && QFileInfo(QDir(shared).filePath(file)).isFile();
+    return QStringLiteral("Program nemůže být spuštěn. %1\n%2\n"
+                          "Nastavení programu je uloženo v souboru %3")
+        .arg(found ? QStringLiteral("Data programu nelze otevřít.") : QStringLiteral("Nebyla nalezena data programu."),
+             folders, data::SystemIniFile());
 }
 } // namespace
 
