@@ -192,11 +192,23 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     const auto check = seams.CheckDiskSpace ? seams.CheckDiskSpace : DefaultCheckDiskSpace;
     const QString diskPrivate = privateDir.isEmpty() ? data::WorkDir() : privateDir;
     const QString diskShared = data::SessionNetDir().isEmpty() ? data::DataRootDir() : data::SessionNetDir();
+    // The warning names a folder the user knows on that disk: the data root
+    // where the private files lie in it (the work folder does unless set
+    // elsewhere), else the private folder the settings give; never this
+    // process's own work folder.
+    const auto inside = [](const QString& folder, const QString& root) {
+        const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        const QString r = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+        return !root.isEmpty() && (f == r || f.startsWith(r + QLatin1Char('/')));
+    };
+    const QString shownPrivate = inside(diskPrivate, data::DataRootDir())       ? data::DataRootDir()
+                                 : inside(diskPrivate, data::SessionPrivateDir()) ? data::SessionPrivateDir()
+                                                                                  : diskPrivate;
     const auto freeData = [&seams] {
         if (seams.FreeDataModules)
             seams.FreeDataModules();
     };
-    if (!check(diskPrivate, 30) || (!sys::SameDirectory(diskPrivate, diskShared) && !check(diskShared, 5))) {
+    if (!check(shownPrivate, 30) || (!sys::SameDirectory(diskPrivate, diskShared) && !check(diskShared, 5))) {
         freeData();
         sys::DeleteDirectory(privateDir); // only this process's empty folder
         return 1;

@@ -137,7 +137,9 @@ TEST_F(StartUp, FirstStartOnEmptyRootRunsEveryStepInOrderAndCleansUp)
     EXPECT_TRUE(data::SessionOpened);
     EXPECT_EQ(sessionNet, root);
     EXPECT_EQ(sessionPrivate, root + "/DATAPRG/WORK/" + data::ProcessFolderName());
-    EXPECT_EQ(diskChecks, (QStringList{sessionPrivate + ":30", root + ":5"}));
+    // The free space of the private files is told by the data root they lie in,
+    // not by this process's own work folder.
+    EXPECT_EQ(diskChecks, (QStringList{root + ":30", root + ":5"}));
     EXPECT_EQ(firmaAsked, QString()); // no "StartUp" section yet
     EXPECT_EQ(sys::ApplicationTitle(), QStringLiteral("Orbela 2000"));
 
