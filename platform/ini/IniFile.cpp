@@ -410,7 +410,7 @@ bool TIniFile::UpdateFile()
     }
     const QFileInfo fi(fileName_);
     if (!QDir().mkpath(fi.absolutePath())) {
-        lastError_ = QStringLiteral("Nelze vytvořit složku %1").arg(fi.absolutePath());
+        lastError_ = QStringLiteral("Nelze vytvořit složku %1.").arg(fi.absolutePath());
         return false;
     }
     QLockFile lock(fileName_ + QStringLiteral(".lock"));
