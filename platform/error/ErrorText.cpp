@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QLatin1String>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <cstring>
 #include <sqlite3.h>
@@ -356,6 +357,20 @@ QString FileCause(int fileError, int systemErrno)
     }
 }
 
+QString XmlCause(int xmlError)
+{
+    switch (xmlError) {
+    case QXmlStreamReader::NotWellFormedError:
+        return QStringLiteral("chybný zápis XML");
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("dokument XML je neúplný");
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("neočekávaný prvek XML");
+    default:
+        return QStringLiteral("chyba v XML");
+    }
+}
+
 QString SystemFault(int err, const QString& subject)
 {
     qWarning().noquote() << "system error" << err << Q(std::strerror(err)) << subject;
@@ -387,6 +402,13 @@ QString XlsxFault(int lxwError, const QString& subject, int err)
 {
     qWarning().noquote() << "xlsxwriter:" << Q(lxw_strerror(lxw_error(lxwError))) << "(errno" << err << ")" << subject;
     return XlsxCause(lxwError, err);
+}
+
+QString XmlFault(const QXmlStreamReader& reader)
+{
+    qWarning().noquote() << "XML:" << reader.errorString() << "line" << reader.lineNumber() << "column"
+                         << reader.columnNumber();
+    return XmlCause(reader.error());
 }
 
 } // namespace orbela::error

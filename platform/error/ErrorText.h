@@ -16,6 +16,7 @@
 #include <cerrno>
 
 class QFileDevice;
+class QXmlStreamReader;
 struct sqlite3;
 struct zip_error;
 
@@ -56,6 +57,9 @@ QString XlsxCause(int lxwError, int systemErrno = 0);
 // after the failing call, which says more than the kind where it is known.
 QString FileCause(int fileError, int systemErrno = 0);
 
+// An error of the XML reader (QXmlStreamReader::Error).
+QString XmlCause(int xmlError);
+
 // --- with the log -------------------------------------------------------
 
 // errno after a failing call about subject (a file or folder).
@@ -69,5 +73,7 @@ QString EngineFault(sqlite3* db, int rc, const QString& subject);
 QString ZipFault(zip_error* error, const QString& subject);
 // The spreadsheet writer's error about subject. err is read at the call.
 QString XlsxFault(int lxwError, const QString& subject, int err = errno);
+// The XML reader's error.
+QString XmlFault(const QXmlStreamReader& reader);
 
 } // namespace orbela::error
