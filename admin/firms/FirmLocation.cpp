@@ -16,6 +16,7 @@
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/Session.h"
 #include "platform/error/ErrorText.h"
+#include "platform/ui/ErrorGuard.h"
 #include "platform/ui/MessageService.h"
 #include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
@@ -294,11 +295,13 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
     for (const TMove& m : moves) {
         try {
             MovePart(m, oneOldFolder, {newLocal, newShared}, from.Name, made);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             made.Undo();
+            // The cause (a full disk, a damaged file) tells the user what to mend.
             sys::ErrorBox(context, QStringLiteral("Při kopírování dat ") + from.Name + QLatin1Char('\n')
                                        + QStringLiteral("z  ") + m.From + QLatin1Char('\n') + QStringLiteral("do ")
-                                       + m.To + QLatin1Char('\n') + QStringLiteral("došlo k chybě"));
+                                       + m.To + QLatin1Char('\n') + QStringLiteral("došlo k chybě:\n")
+                                       + ui::ErrorText(e));
             return false;
         }
     }
