@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFileDevice>
 #include <QLatin1String>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -371,6 +372,39 @@ QString XmlCause(int xmlError)
     }
 }
 
+QString ProcessCause(int processError)
+{
+    switch (processError) {
+    case QProcess::FailedToStart:
+        return QStringLiteral("program nelze spustit (neexistuje nebo chybí oprávnění)");
+    case QProcess::Crashed:
+        return QStringLiteral("program skončil chybou");
+    case QProcess::Timedout:
+        return QStringLiteral("program neskončil v daném čase");
+    case QProcess::ReadError:
+    case QProcess::WriteError:
+        return QStringLiteral("chyba při předávání dat programu");
+    default:
+        return QStringLiteral("neznámá chyba programu");
+    }
+}
+
+QString ImageCause(int imageReaderError)
+{
+    switch (imageReaderError) {
+    case 1:
+        return QStringLiteral("soubor neexistuje");
+    case 2:
+        return QStringLiteral("soubor nelze číst");
+    case 3:
+        return QStringLiteral("formát obrázku není podporován");
+    case 4:
+        return QStringLiteral("data obrázku jsou poškozená");
+    default:
+        return QStringLiteral("obrázek nelze přečíst");
+    }
+}
+
 QString SystemFault(int err, const QString& subject)
 {
     qWarning().noquote() << "system error" << err << Q(std::strerror(err)) << subject;
@@ -409,6 +443,12 @@ QString XmlFault(const QXmlStreamReader& reader)
     qWarning().noquote() << "XML:" << reader.errorString() << "line" << reader.lineNumber() << "column"
                          << reader.columnNumber();
     return XmlCause(reader.error());
+}
+
+QString ProcessFault(const QProcess& process)
+{
+    qWarning().noquote() << "process" << process.program() << process.errorString();
+    return ProcessCause(process.error());
 }
 
 } // namespace orbela::error

@@ -16,6 +16,7 @@
 #include <cerrno>
 
 class QFileDevice;
+class QProcess;
 class QXmlStreamReader;
 struct sqlite3;
 struct zip_error;
@@ -59,6 +60,12 @@ QString FileCause(int fileError, int systemErrno = 0);
 
 // An error of the XML reader (QXmlStreamReader::Error).
 QString XmlCause(int xmlError);
+// An error of a started program (QProcess::ProcessError).
+QString ProcessCause(int processError);
+// An error of the image reader (QImageReader::ImageReaderError: UnknownError
+// 0, FileNotFoundError 1, DeviceError 2, UnsupportedFormatError 3,
+// InvalidDataError 4), by its number: this place links QtCore only.
+QString ImageCause(int imageReaderError);
 
 // --- with the log -------------------------------------------------------
 
@@ -75,5 +82,7 @@ QString ZipFault(zip_error* error, const QString& subject);
 QString XlsxFault(int lxwError, const QString& subject, int err = errno);
 // The XML reader's error.
 QString XmlFault(const QXmlStreamReader& reader);
+// A started program's error.
+QString ProcessFault(const QProcess& process);
 
 } // namespace orbela::error

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,11 @@ TEST(ErrorText, RealFailuresSayTheirCause)
     const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     EXPECT_EQ(error::EngineFault(db, rc, text.fileName()), "soubor je poškozený nebo to není soubor dat");
     sqlite3_close_v2(db);
+
+    QProcess missingProgram;
+    missingProgram.start(tmp.file("no-such-program"), {});
+    ASSERT_FALSE(missingProgram.waitForStarted());
+    EXPECT_EQ(error::ProcessFault(missingProgram), "program nelze spustit (neexistuje nebo chybí oprávnění)");
 }
 
 } // namespace
