@@ -211,14 +211,11 @@ sqlite3* TSession::OpenConnection(const QString& mainFile, const TSessionOptions
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              options.Vfs.isEmpty() ? nullptr : vfs.constData());
     if (rc != SQLITE_OK) {
-        qWarning().noquote() << "SQLite error" << rc << (db ? Q(sqlite3_errmsg(db)) : Q(sqlite3_errstr(rc))) << mainFile;
+        const QString cause = error::EngineFault(db, rc, mainFile);
         sqlite3_close_v2(db);
         const bool full = (rc & 0xFF) == SQLITE_FULL;
         throw EDBEngineError(full ? kErrDiskFull : kErrFileAccess,
-                             QStringLiteral("Nelze otevřít databázi %1: %2")
-                                 .arg(QDir::toNativeSeparators(mainFile),
-                                      full ? QStringLiteral("na disku není dost místa.")
-                                           : QStringLiteral("soubor nelze otevřít ani vytvořit.")),
+                             QStringLiteral("Nelze otevřít databázi %1: %2.").arg(QDir::toNativeSeparators(mainFile), cause),
                              rc);
     }
     sqlite3_extended_result_codes(db, 1);

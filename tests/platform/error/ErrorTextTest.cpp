@@ -1,6 +1,8 @@
 // The one wording of failures: a system error number, an engine's result, a
 // zip or spreadsheet library's error and a file's error kind each read as the
 // true cause in Czech, never the system's or library's English.
+#include "platform/db/DBError.h"
+#include "platform/db/Session.h"
 #include "platform/error/ErrorText.h"
 #include "support/TempDir.h"
 
@@ -154,6 +156,15 @@ TEST(ErrorText, RealFailuresSayTheirCause)
     const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     EXPECT_EQ(error::EngineFault(db, rc, text.fileName()), "soubor je poškozený nebo to není soubor dat");
     sqlite3_close_v2(db);
+
+    // A data session's file that cannot be made says why.
+    try {
+        db::TSession session(tmp.file("no/such/folder/main.sqlite"));
+        ADD_FAILURE() << "a session opened in a missing folder";
+    } catch (const db::EDBEngineError& e) {
+        EXPECT_EQ(e.Message(), "Nelze otevřít databázi " + tmp.file("no/such/folder/main.sqlite")
+                                   + ": soubor nebo složka neexistuje.");
+    }
 
     QProcess missingProgram;
     missingProgram.start(tmp.file("no-such-program"), {});
