@@ -196,25 +196,28 @@ QStringList CutIntoPieces(file::TOwnedTempFile& temp, const QString& target, con
             if (!piece.Claim(folder, base))
                 throw TBackupError(QStringLiteral("Blok archivu nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
             QFile out(piece.Path());
-            const QString failure = QStringLiteral("Blok archivu %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(target));
+            // Both parts in one arg(): a "%1" in the folder's name stays as it is.
+            const auto failure = [&target](const QString& cause) {
+                return QStringLiteral("Blok archivu %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(target), cause);
+            };
             if (!whole.seek(offset))
-                throw TBackupError(failure.arg(error::FileFault(whole)));
+                throw TBackupError(failure(error::FileFault(whole)));
             if (!out.open(QIODevice::WriteOnly))
-                throw TBackupError(failure.arg(error::FileFault(out)));
+                throw TBackupError(failure(error::FileFault(out)));
             qint64 left = std::min(options.Block, size - offset);
             while (left > 0) {
                 const QByteArray chunk = whole.read(std::min<qint64>(left, 1 << 20));
                 if (chunk.isEmpty())
-                    throw TBackupError(failure.arg(error::FileFault(whole)));
+                    throw TBackupError(failure(error::FileFault(whole)));
                 if (out.write(chunk) != chunk.size())
-                    throw TBackupError(failure.arg(error::FileFault(out)));
+                    throw TBackupError(failure(error::FileFault(out)));
                 left -= chunk.size();
             }
             if (!out.flush())
-                throw TBackupError(failure.arg(error::FileFault(out)));
+                throw TBackupError(failure(error::FileFault(out)));
             // QFile knows nothing of a failed fsync: its cause is errno.
             if (::fsync(out.handle()) != 0)
-                throw TBackupError(failure.arg(error::SystemFault(errno, out.fileName())));
+                throw TBackupError(failure(error::SystemFault(errno, out.fileName())));
             out.close();
             KillPoint(TBackupStep::Piece);
             names << piece.Path();
