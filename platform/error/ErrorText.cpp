@@ -313,6 +313,30 @@ QString EngineMessage(int rc, int systemErrno, const QString& engineMessage)
     }
 }
 
+QString SqlCause(int rc, const QString& engineMessage)
+{
+    if ((rc & 0xFF) != SQLITE_ERROR)
+        return EngineCause(rc);
+    static const struct {
+        const char* Pattern;
+        const char* Cause;
+    } mistakes[] = {
+        {"^no such column: (.+)$", "neznámý sloupec %1"},
+        {"^no such table: (?:f\\d+\\.)?(.+)$", "neznámá tabulka %1"},
+        {"^no such function: (.+)$", "neznámá funkce %1"},
+        {"^ambiguous column name: (.+)$", "sloupec %1 není jednoznačný"},
+        {"^near \"(.*)\": syntax error$", "chyba zápisu u „%1“"},
+        {"^incomplete input$", "dotaz není úplný"},
+    };
+    for (const auto& m : mistakes) {
+        const QRegularExpressionMatch match = QRegularExpression(QString::fromUtf8(m.Pattern)).match(engineMessage);
+        if (match.hasMatch())
+            return match.lastCapturedIndex() >= 1 ? QString::fromUtf8(m.Cause).arg(match.captured(1))
+                                                  : QString::fromUtf8(m.Cause);
+    }
+    return QStringLiteral("chyba v zápisu dotazu");
+}
+
 QString ZipCause(int zipCode, int systemErrno)
 {
     // A failure of the system says more than the library's step that met it.
@@ -423,6 +447,13 @@ QString EngineFault(sqlite3* db, int rc, const QString& subject)
     qWarning().noquote() << "SQLite error" << rc << (db ? Q(sqlite3_errmsg(db)) : Q(sqlite3_errstr(rc)))
                          << (systemErrno ? QStringLiteral("(errno %1)").arg(systemErrno) : QString()) << subject;
     return EngineCause(rc, systemErrno);
+}
+
+QString SqlFault(sqlite3* db, int rc, const QString& sql)
+{
+    const QString engineMessage = db ? Q(sqlite3_errmsg(db)) : Q(sqlite3_errstr(rc));
+    qWarning().noquote() << "SQLite error" << rc << engineMessage << sql;
+    return SqlCause(rc, engineMessage);
 }
 
 QString ZipFault(zip_error* error, const QString& subject)

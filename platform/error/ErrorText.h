@@ -46,6 +46,11 @@ QString EngineMessage(int rc, int systemErrno, const QString& engineMessage);
 // alias; empty when the text says something else.
 QString MissingTable(const QString& engineMessage);
 
+// A failing statement of the user's own SQL (a report's query): its mistake
+// in Czech with the names it wrote (a column, a table, the word where it went
+// wrong); other failures as EngineCause.
+QString SqlCause(int rc, const QString& engineMessage);
+
 // An error of the zip library (ZIP_ER_...); systemErrno is the system's cause
 // it reports with it, 0 none.
 QString ZipCause(int zipCode, int systemErrno = 0);
@@ -76,6 +81,8 @@ QString SystemFault(int err, const QString& subject);
 QString FileFault(const QFileDevice& file, int err = errno);
 // A storage engine's failing call on connection db (may be null) about subject.
 QString EngineFault(sqlite3* db, int rc, const QString& subject);
+// A failing statement of the user's own SQL on connection db.
+QString SqlFault(sqlite3* db, int rc, const QString& sql);
 // The zip library's error about subject.
 QString ZipFault(zip_error* error, const QString& subject);
 // The spreadsheet writer's error about subject. err is read at the call.

@@ -660,7 +660,7 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
     if (rc != SQLITE_OK) {
         if (!guard.denied.isEmpty())
             throw ESqlError(Refused(QStringLiteral("obsahuje %1.").arg(guard.denied)));
-        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(error::SqlFault(db, rc, sqliteSql)));
     }
     if (!stmt.st)
         throw ESqlError(QStringLiteral("Chyba v SQL sestavy: dotaz je prázdný."));
@@ -751,7 +751,7 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
                                 .arg(options.TimeLimitMs / 1000.0));
         if (!guard.denied.isEmpty())
             throw ESqlError(Refused(QStringLiteral("obsahuje %1.").arg(guard.denied)));
-        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(error::SqlFault(db, rc, sqliteSql)));
     }
     return answer;
 }

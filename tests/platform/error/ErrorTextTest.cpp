@@ -94,6 +94,13 @@ TEST(ErrorText, EngineResultsReadAsTheirCause)
          "Tabulka Ldoklady v souboru dat chybí.", {}},
         {"session trigger", error::EngineMessage(SQLITE_CONSTRAINT_TRIGGER, 0, "Doklad je uzavřen"),
          "Porušení integrity dat: Doklad je uzavřen", {}},
+        // A report's own SQL: the mistake with the names the author wrote.
+        {"sql column", error::SqlCause(SQLITE_ERROR, "no such column: Nazv"), "neznámý sloupec Nazv", {}},
+        {"sql table", error::SqlCause(SQLITE_ERROR, "no such table: f2.LAdres"), "neznámá tabulka LAdres", {}},
+        {"sql syntax", error::SqlCause(SQLITE_ERROR, "near \"FORM\": syntax error"), "chyba zápisu u „FORM“", {}},
+        {"sql other", error::SqlCause(SQLITE_ERROR, "too many terms in compound SELECT"), "chyba v zápisu dotazu", {}},
+        {"sql locked", error::SqlCause(SQLITE_BUSY, "database is locked"), "data jsou zamčena jiným uživatelem nebo programem",
+         {}},
     };
     for (const TCase& c : cases)
         Check(c);
