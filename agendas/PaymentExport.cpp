@@ -8,6 +8,7 @@
 #include "lib/sys/FSysUtils.h"
 #include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
+#include "platform/error/ErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,7 +125,8 @@ bool ExportKPC(const TPaymentExport& how)
         return false;
     QSaveFile out(chosen);
     if (!out.open(QIODevice::WriteOnly) || out.write(file.Bytes) != file.Bytes.size() || !out.commit()) {
-        sys::ErrorBox(how.Caption, QStringLiteral("Chyba při uložení souboru: ") + out.errorString());
+        sys::ErrorBox(how.Caption, QStringLiteral("Soubor %1 nelze uložit: %2.")
+                                       .arg(QDir::toNativeSeparators(chosen), error::FileFault(out)));
         return false;
     }
     return true;

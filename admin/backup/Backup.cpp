@@ -5,6 +5,7 @@
 #include "lib/sys/FSysFiles.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/OwnedTempFile.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace orbela::admin::backup {
@@ -38,17 +40,27 @@ struct TBackupFile {
 struct TConnection {
     sqlite3* db = nullptr;
     ~TConnection() { sqlite3_close_v2(db); }
-    QString Error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    // The cause of the connection's failing call rc about file, for the user.
+    QString Error(int rc, const QString& file) const { return error::EngineFault(db, rc, file); }
 };
 
 void Exec(sqlite3* db, const char* sql, const QString& what)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        throw TBackupError(QStringLiteral("%1: %2").arg(what, reason));
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        throw TBackupError(QStringLiteral("%1: %2").arg(what, error::EngineFault(db, rc, QString::fromUtf8(sql))));
+}
+
+// A database of the backup that cannot be opened or read: held by another
+// process, the backup is to be tried again; otherwise the cause.
+[[noreturn]] void DatabaseFailure(const TConnection& c, int rc, const QString& path, const QString& failure)
+{
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        c.Error(rc, path); // to the log
+        throw TBackupError(QStringLiteral("Databáze %1 je zaneprázdněna jiným uživatelem; zálohu zkuste znovu.")
+                               .arg(QDir::toNativeSeparators(path)));
     }
+    throw TBackupError(failure.arg(QDir::toNativeSeparators(path), c.Error(rc, path)));
 }
 
 // Copies every database into its snapshot file from one read transaction
@@ -58,10 +70,10 @@ void TakeSnapshots(std::vector<TBackupFile*>& databases)
     if (databases.empty())
         return;
     TConnection source;
-    if (sqlite3_open_v2(":memory:", &source.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr)
-        != SQLITE_OK)
-        throw TBackupError(QStringLiteral("Databázi nelze otevřít: %1").arg(source.Error()));
+    if (const int rc = sqlite3_open_v2(":memory:", &source.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK)
+        throw TBackupError(QStringLiteral("Zálohu nelze začít: %1").arg(source.Error(rc, QString())));
     db::RegisterCzechCollations(source.db);
     sqlite3_busy_timeout(source.db, 5000);
     for (size_t i = 0; i < databases.size(); ++i) {
@@ -75,8 +87,7 @@ void TakeSnapshots(std::vector<TBackupFile*>& databases)
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            throw TBackupError(QStringLiteral("Databázi %1 nelze otevřít: %2")
-                                   .arg(QDir::toNativeSeparators(databases[i]->Path), source.Error()));
+            DatabaseFailure(source, rc, databases[i]->Path, QStringLiteral("Databázi %1 nelze otevřít: %2"));
     }
     Exec(source.db, "BEGIN", QStringLiteral("Zálohu nelze začít"));
     // The read transaction takes each file at its first read; a writer that
@@ -89,28 +100,28 @@ void TakeSnapshots(std::vector<TBackupFile*>& databases)
             rc = sqlite3_step(st);
         sqlite3_finalize(st);
         if (rc != SQLITE_ROW)
-            throw TBackupError(rc == SQLITE_BUSY
-                                   ? QStringLiteral("Databáze %1 je zaneprázdněna jiným uživatelem; zálohu zkuste znovu.")
-                                         .arg(QDir::toNativeSeparators(databases[i]->Path))
-                                   : QStringLiteral("Databázi %1 nelze číst: %2")
-                                         .arg(QDir::toNativeSeparators(databases[i]->Path), source.Error()));
+            DatabaseFailure(source, rc, databases[i]->Path, QStringLiteral("Databázi %1 nelze číst: %2"));
     }
     for (size_t i = 0; i < databases.size(); ++i) {
         KillPoint(TBackupStep::Snapshot);
         TConnection target;
-        if (sqlite3_open_v2(QFile::encodeName(databases[i]->Snapshot).constData(), &target.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-            != SQLITE_OK)
-            throw TBackupError(QStringLiteral("Kopii databáze nelze vytvořit: %1").arg(target.Error()));
+        const QString path = QDir::toNativeSeparators(databases[i]->Path);
+        if (const int rc = sqlite3_open_v2(QFile::encodeName(databases[i]->Snapshot).constData(), &target.db,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+            rc != SQLITE_OK)
+            throw TBackupError(QStringLiteral("Kopii databáze %1 nelze vytvořit: %2")
+                                   .arg(path, target.Error(rc, databases[i]->Snapshot)));
         sqlite3_backup* b = sqlite3_backup_init(target.db, "main", source.db, QStringLiteral("s%1").arg(i).toUtf8().constData());
         if (!b)
-            throw TBackupError(QStringLiteral("Kopii databáze nelze začít: %1").arg(target.Error()));
+            throw TBackupError(QStringLiteral("Kopii databáze %1 nelze začít: %2")
+                                   .arg(path, target.Error(sqlite3_extended_errcode(target.db), databases[i]->Snapshot)));
         const int rc = sqlite3_backup_step(b, -1);
         const int finish = sqlite3_backup_finish(b);
+        // The step's failure is kept by the snapshot's connection (a full
+        // disk there), or is the source's (a damaged file), told by its code.
         if (rc != SQLITE_DONE || finish != SQLITE_OK)
             throw TBackupError(QStringLiteral("Kopie databáze %1 selhala: %2")
-                                   .arg(QDir::toNativeSeparators(databases[i]->Path),
-                                        QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+                                   .arg(path, target.Error(rc != SQLITE_DONE ? rc : finish, databases[i]->Snapshot)));
     }
     Exec(source.db, "COMMIT", QStringLiteral("Zálohu nelze dokončit"));
 }
@@ -150,7 +161,8 @@ void WriteJournal(const QString& target, const QStringList& temps)
                              + QLatin1Char('\n'))
                                 .toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush())
-        throw TBackupError(QStringLiteral("Archiv nelze zapsat: %1").arg(out.errorString()));
+        throw TBackupError(QStringLiteral("Archiv %1 nelze zapsat: %2")
+                               .arg(QDir::toNativeSeparators(target), error::FileFault(out)));
     out.close();
     FsyncFile(temp.Path());
     KillPoint(TBackupStep::Journal);
@@ -173,7 +185,8 @@ QStringList CutIntoPieces(file::TOwnedTempFile& temp, const QString& target, con
             throw TBackupError(QStringLiteral("Velikost bloku musí být kladné číslo."));
         QFile whole(temp.Path());
         if (!whole.open(QIODevice::ReadWrite))
-            throw TBackupError(whole.errorString());
+            throw TBackupError(QStringLiteral("Archiv %1 nelze rozdělit na bloky: %2")
+                                   .arg(QDir::toNativeSeparators(target), error::FileFault(whole)));
         const qint64 size = whole.size();
         for (qint64 offset = options.FirstBlock; offset < size; offset += options.Block) {
             if (pieces.size() + 2 > 999)
@@ -183,23 +196,35 @@ QStringList CutIntoPieces(file::TOwnedTempFile& temp, const QString& target, con
             if (!piece.Claim(folder, base))
                 throw TBackupError(QStringLiteral("Blok archivu nelze vytvořit ve složce %1.").arg(QDir::toNativeSeparators(folder)));
             QFile out(piece.Path());
-            if (!whole.seek(offset) || !out.open(QIODevice::WriteOnly))
-                throw TBackupError(out.errorString());
+            // Both parts in one arg(): a "%1" in the folder's name stays as it is.
+            const auto failure = [&target](const QString& cause) {
+                return QStringLiteral("Blok archivu %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(target), cause);
+            };
+            if (!whole.seek(offset))
+                throw TBackupError(failure(error::FileFault(whole)));
+            if (!out.open(QIODevice::WriteOnly))
+                throw TBackupError(failure(error::FileFault(out)));
             qint64 left = std::min(options.Block, size - offset);
             while (left > 0) {
                 const QByteArray chunk = whole.read(std::min<qint64>(left, 1 << 20));
-                if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-                    throw TBackupError(QStringLiteral("Blok archivu nelze zapsat: %1").arg(out.errorString()));
+                if (chunk.isEmpty())
+                    throw TBackupError(failure(error::FileFault(whole)));
+                if (out.write(chunk) != chunk.size())
+                    throw TBackupError(failure(error::FileFault(out)));
                 left -= chunk.size();
             }
-            if (!out.flush() || ::fsync(out.handle()) != 0)
-                throw TBackupError(QStringLiteral("Blok archivu nelze zapsat: %1").arg(out.errorString()));
+            if (!out.flush())
+                throw TBackupError(failure(error::FileFault(out)));
+            // QFile knows nothing of a failed fsync: its cause is errno.
+            if (::fsync(out.handle()) != 0)
+                throw TBackupError(failure(error::SystemFault(errno, out.fileName())));
             out.close();
             KillPoint(TBackupStep::Piece);
             names << piece.Path();
         }
         if (size > options.FirstBlock && !whole.resize(options.FirstBlock))
-            throw TBackupError(whole.errorString());
+            throw TBackupError(QStringLiteral("Archiv %1 nelze rozdělit na bloky: %2")
+                                   .arg(QDir::toNativeSeparators(target), error::FileFault(whole)));
     }
     FsyncFile(temp.Path());
     names << temp.Path();

@@ -3,6 +3,7 @@
 #include "data/paths/Paths.h"
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysFiles.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/KillPoint.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,7 +38,7 @@ void RenameOnto(const QString& from, const QString& to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw TBackupError(QStringLiteral("Soubor %1 nelze uložit: %2")
-                               .arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(std::strerror(errno))));
+                               .arg(QDir::toNativeSeparators(to), error::SystemFault(errno, from)));
 }
 
 void FsyncFile(const QString& path)
@@ -50,7 +50,7 @@ void FsyncFile(const QString& path)
         ::close(fd);
     if (!ok)
         throw TBackupError(QStringLiteral("Soubor %1 nelze zapsat: %2")
-                               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))));
+                               .arg(QDir::toNativeSeparators(path), error::SystemFault(err, path)));
 }
 
 bool HasFreeSpace(const QString& folder, qint64 needMB)

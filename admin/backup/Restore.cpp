@@ -12,6 +12,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/OwnedTempFile.h"
 #include "platform/ini/IniFile.h"
 
@@ -480,7 +481,7 @@ bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const
             }
             QFile out(file);
             if (!out.open(QIODevice::WriteOnly))
-                throw TBackupError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(NativeName(file), out.errorString()));
+                throw TBackupError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(NativeName(file), error::FileFault(out)));
             try {
                 reader.Extract(e->Zip.Index, out, e->Zip.Size, hooks.Cancelled);
             } catch (const zip::EZipCancelled&) {
@@ -492,7 +493,7 @@ bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const
                 Damaged(archive.Path(), why);
             }
             if (!out.flush())
-                throw TBackupError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(NativeName(file), out.errorString()));
+                throw TBackupError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(NativeName(file), error::FileFault(out)));
             done += e->Zip.Size;
             if (hooks.Percent && bytes > 0)
                 hooks.Percent(int(done * 80 / bytes));

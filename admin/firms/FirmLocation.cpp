@@ -15,6 +15,8 @@
 #include "platform/db/DBError.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/Session.h"
+#include "platform/error/ErrorText.h"
+#include "platform/ui/ErrorGuard.h"
 #include "platform/ui/MessageService.h"
 #include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
@@ -148,8 +150,12 @@ void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const 
             if (!Inside(target, made.Folders))
                 made.Files << target;
             QFile::remove(target);
-            if (!QFile::copy(path, target))
-                throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Soubor %1 nelze zkopírovat.").arg(QDir::toNativeSeparators(path)));
+            QFile from(path);
+            if (!from.copy(target))
+                throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Soubor %1 nelze zkopírovat do složky %2: %3.")
+                                                              .arg(QDir::toNativeSeparators(path),
+                                                                   QDir::toNativeSeparators(QFileInfo(target).path()),
+                                                                   error::FileFault(from)));
         }
     };
     walk(m.From);
@@ -289,11 +295,13 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
     for (const TMove& m : moves) {
         try {
             MovePart(m, oneOldFolder, {newLocal, newShared}, from.Name, made);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             made.Undo();
+            // The cause (a full disk, a damaged file) tells the user what to mend.
             sys::ErrorBox(context, QStringLiteral("Při kopírování dat ") + from.Name + QLatin1Char('\n')
                                        + QStringLiteral("z  ") + m.From + QLatin1Char('\n') + QStringLiteral("do ")
-                                       + m.To + QLatin1Char('\n') + QStringLiteral("došlo k chybě"));
+                                       + m.To + QLatin1Char('\n') + QStringLiteral("došlo k chybě:\n")
+                                       + ui::ErrorText(e));
             return false;
         }
     }

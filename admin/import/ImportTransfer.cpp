@@ -9,6 +9,7 @@
 #include "data/paths/Paths.h"
 #include "lib/sys/FSysSystem.h"
 #include "lib/sys/FSysUtils.h"
+#include "platform/error/ErrorText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/DialogService.h"
@@ -154,7 +155,7 @@ bool WriteRofaTransferList(int version, const QString& source, const QStringList
     QSaveFile file(listFile);
     const QByteArray text = RofaTransferListText(source, folders);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        sys::ErrorBox(QString(), QStringLiteral("Chyba při zápisu do %1").arg(listFile));
+        sys::ErrorBox(QString(), QStringLiteral("Chyba při zápisu do %1: %2.").arg(listFile, error::FileFault(file)));
         return false;
     }
     for (const QString& folder : folders) {

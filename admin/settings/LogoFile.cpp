@@ -1,4 +1,5 @@
 #include "admin/settings/LogoFile.h"
+#include "platform/error/ErrorText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -12,7 +13,7 @@ bool ReplaceLogoFile(const QString& path, const QByteArray& bytes, QString* erro
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = error::FileFault(file);
         file.cancelWriting();
         return false;
     }

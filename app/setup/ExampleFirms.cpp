@@ -10,10 +10,13 @@
 #include "ledger/modules/TdmL.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/table/FTable.h"
+#include "platform/error/ErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 namespace orbela::setup {
 
@@ -72,7 +75,7 @@ bool MakeExampleFirms(const QString& programDir, QString* error)
     // dictionary) come from a data root of its own that is thrown away.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
-        *error = QStringLiteral("Dočasnou složku nelze vytvořit: %1").arg(scratch.errorString());
+        *error = QStringLiteral("Dočasnou složku nelze vytvořit: %1").arg(error::SystemFault(errno, QDir::tempPath()));
         return false;
     }
     const QString root = scratch.filePath(QStringLiteral("root"));

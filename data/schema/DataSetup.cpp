@@ -9,6 +9,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
 #include "platform/db/text/TextTable.h"
+#include "platform/error/ErrorText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <string_view>
 
@@ -56,7 +58,7 @@ bool OnFolderDatabase(const QString& folder, const QString& name, QString* error
 {
     QTemporaryDir anchor;
     if (!anchor.isValid())
-        return Fail(error, QStringLiteral("Nelze vytvořit dočasnou složku: %1").arg(anchor.errorString()));
+        return Fail(error, QStringLiteral("Nelze vytvořit dočasnou složku: %1").arg(error::SystemFault(errno, QDir::tempPath())));
     try {
         db::TSession session(anchor.filePath(QStringLiteral("setup.sqlite")));
         db::TDatabase database(session, name, folder);
@@ -379,7 +381,7 @@ bool WriteTemplates(const QString& base, const QString& digest, QString* error)
     }
     QSaveFile stamp(StampFile(base));
     if (!stamp.open(QIODevice::WriteOnly) || stamp.write(digest.toLatin1() + '\n') < 0 || !stamp.commit())
-        return Fail(error, QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StampFile(base), stamp.errorString()));
+        return Fail(error, QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StampFile(base), error::FileFault(stamp)));
     return true;
 }
 

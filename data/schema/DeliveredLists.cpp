@@ -2,6 +2,7 @@
 
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
+#include "platform/error/ErrorText.h"
 
 #include <QDate>
 #include <QDir>
@@ -130,7 +131,7 @@ QString ReadDeliveredList(const QString& fileName, TableGroup group, TDeliveredL
     const QString shown = QFileInfo(fileName).fileName();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Seznam %1 nelze přečíst: %2").arg(fileName, file.errorString());
+        return QStringLiteral("Seznam %1 nelze přečíst: %2").arg(fileName, error::FileFault(file));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString content = utf8.decode(file.readAll());
     if (utf8.hasError())

@@ -216,6 +216,8 @@ QString FirmUpgradeMessage(const ESchemaUpgradeError& e, const QString& firmName
             .arg(firmName);
     case UpgradeFailure::Newer:
         return QStringLiteral("Data firmy %1 vytvořila novější verze programu.").arg(firmName);
+    case UpgradeFailure::Open:
+        return QStringLiteral("Data firmy %1 nelze otevřít: %2").arg(firmName, e.Reason());
     case UpgradeFailure::Failed:
         break;
     }
@@ -231,6 +233,8 @@ QString ProgramDataUpgradeMessage(const ESchemaUpgradeError& e, const QString& d
             .arg(dataRoot);
     case UpgradeFailure::Newer:
         return QStringLiteral("Data programu ve složce %1 vytvořila novější verze programu.").arg(dataRoot);
+    case UpgradeFailure::Open:
+        return QStringLiteral("Data programu ve složce %1 nelze otevřít: %2").arg(dataRoot, e.Reason());
     case UpgradeFailure::Failed:
         break;
     }
@@ -266,16 +270,23 @@ bool TDataUpgrade::UpgradeFolder(TableGroup group, const QString& folder,
         session_, QStringLiteral("Upgrade%1%2").arg(Text(Group(group).code)).arg(quintptr(this)), folder);
     try {
         // A folder without its file holds nothing to bring up: the module that
-        // connects it creates or reports it.
-        if (database->EnsureAttached(false).isEmpty())
-            return true;
+        // connects it creates or reports it. A file that cannot be attached or
+        // read (read-only, locked, damaged) fails before any conversion: its
+        // cause is not a failed conversion.
+        bool current = false;
+        const std::span<const UpgradeStep> steps = steps_(group);
+        try {
+            if (database->EnsureAttached(false).isEmpty())
+                return true;
+            current = StoredSchemaVersion(*database) == int(steps.size());
+        } catch (const std::exception& e) {
+            throw ESchemaUpgradeError(UpgradeFailure::Open, folder, ErrorText(e));
+        }
         QString user;
         if (auto* provider = dynamic_cast<db::locks::TFileLockProvider*>(session_.LockProvider()))
             user = provider->UserName();
         std::unique_ptr<db::locks::TLockFile> lockFile;
         std::unique_ptr<GroupFolderLock> lock;
-        const std::span<const UpgradeStep> steps = steps_(group);
-        const bool current = StoredSchemaVersion(*database) == int(steps.size());
         if (!current) {
             lockFile = std::make_unique<db::locks::TLockFile>(database->FilePath(), user);
             lock = std::make_unique<GroupFolderLock>(group, *lockFile);

@@ -61,6 +61,7 @@ enum class UpgradeFailure {
     Locked, // another station has a table of the folder open
     Newer,  // the file's version is higher than the program knows
     Failed, // a step failed; the engine's reason is given
+    Open,   // the file could not be opened or read before any step: the reason is given
 };
 
 class ESchemaUpgradeError : public db::EDatabaseError {

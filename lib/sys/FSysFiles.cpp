@@ -1,4 +1,5 @@
 #include "lib/sys/FSysFiles.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/SaveFile.h"
 
 #include <QDir>
@@ -160,14 +161,10 @@ qint64 DiskFreeMB(const QString& path)
 void AppendToFile(const QString& fileName, const QString& text)
 {
     QFile f(NormalizePath(fileName));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw std::runtime_error(QStringLiteral("Nelze zapsat do souboru %1: %2")
-                                     .arg(fileName, f.errorString())
-                                     .toStdString());
     const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
         throw std::runtime_error(QStringLiteral("Nelze zapsat do souboru %1: %2")
-                                     .arg(fileName, f.errorString())
+                                     .arg(fileName, error::FileFault(f))
                                      .toStdString());
 }
 

@@ -1,6 +1,7 @@
 #include "lib/sys/FSysSystem.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
+#include "platform/error/ErrorText.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -78,12 +79,12 @@ TProcessResult RunProcess(const QString& program, const QStringList& arguments, 
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start();
     if (!p.waitForStarted(30000)) {
-        r.error = p.errorString();
+        r.error = error::Sentence(error::ProcessFault(p));
         return r;
     }
     r.started = true;
     if (!p.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
-        r.error = p.error() == QProcess::Timedout ? QStringLiteral("Program neskončil v daném čase.") : p.errorString();
+        r.error = error::Sentence(error::ProcessFault(p));
         p.kill();
         p.waitForFinished(5000);
         return r;
@@ -91,7 +92,7 @@ TProcessResult RunProcess(const QString& program, const QStringList& arguments, 
     r.finished = p.exitStatus() == QProcess::NormalExit;
     r.exitCode = p.exitCode();
     if (!r.finished)
-        r.error = p.errorString();
+        r.error = error::Sentence(error::ProcessFault(p));
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/DBError.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/error/ErrorText.h"
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -145,7 +146,7 @@ void RegisterCzechCollations(sqlite3* db)
                                         nullptr, FnCzPrefix, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw EDBEngineError(kErrGeneral, QStringLiteral("Nelze zaregistrovat české řazení: %1")
-                                              .arg(QString::fromUtf8(sqlite3_errstr(rc))), rc);
+                                              .arg(error::EngineFault(db, rc, QString())), rc);
 }
 
 QString CzechCollationVersion()

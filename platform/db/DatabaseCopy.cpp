@@ -3,6 +3,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DBError.h"
 #include "platform/db/Session.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/KillPoint.h"
 #include "platform/file/OwnedTempFile.h"
 
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -32,7 +32,8 @@ namespace {
 struct TConnection {
     sqlite3* db = nullptr;
     ~TConnection() { sqlite3_close_v2(db); }
-    QString Error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+    // The cause of the connection's failing call rc about file, for the user.
+    QString Error(int rc, const QString& file) const { return error::EngineFault(db, rc, file); }
 };
 
 struct TBackup {
@@ -95,27 +96,31 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
     TConnection source;
     // Read-write without create: a hot journal of a crashed writer is rolled back
     // by SQLite before the copy reads the file.
-    if (sqlite3_open_v2(QFile::encodeName(sourceFile).constData(), &source.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        Fail(QStringLiteral("Databázi %1 nelze otevřít: %2").arg(QDir::toNativeSeparators(sourceFile), source.Error()));
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(sourceFile).constData(), &source.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK)
+        Fail(QStringLiteral("Databázi %1 nelze otevřít: %2")
+                 .arg(QDir::toNativeSeparators(sourceFile), source.Error(rc, sourceFile)));
     sqlite3_busy_timeout(source.db, options.BusyTimeoutMs);
 
     file::TOwnedTempFile temp;
     if (!temp.Claim(targetDir, kTempBase))
         Fail(QStringLiteral("Kopii databáze ve složce %1 nelze vytvořit: %2")
-                 .arg(QDir::toNativeSeparators(targetDir), QString::fromLocal8Bit(std::strerror(errno))));
+                 .arg(QDir::toNativeSeparators(targetDir), error::SystemFault(errno, targetDir)));
     int tables = 0;
     {
         TConnection target;
-        if (sqlite3_open_v2(QFile::encodeName(temp.Path()).constData(), &target.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        if (const int rc = sqlite3_open_v2(QFile::encodeName(temp.Path()).constData(), &target.db,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+            rc != SQLITE_OK)
             Fail(QStringLiteral("Kopii databáze ve složce %1 nelze vytvořit: %2")
-                     .arg(QDir::toNativeSeparators(targetDir), target.Error()));
+                     .arg(QDir::toNativeSeparators(targetDir), target.Error(rc, temp.Path())));
         sqlite3_exec(target.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         TBackup backup;
         backup.b = sqlite3_backup_init(target.db, "main", source.db, "main");
         if (!backup.b)
-            Fail(QStringLiteral("Kopii databáze nelze začít: %1").arg(target.Error()));
+            Fail(QStringLiteral("Kopii databáze %1 nelze začít: %2")
+                     .arg(QDir::toNativeSeparators(sourceFile), target.Error(sqlite3_extended_errcode(target.db), sourceFile)));
         // All pages in one step: one read transaction, one committed picture.
         int rc;
         for (;;) {
@@ -130,9 +135,12 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
         }
         const int finish = sqlite3_backup_finish(backup.b);
         backup.b = nullptr;
+        // The step's failure is kept by the target's connection (a full disk
+        // there), or is the source's (a damaged file), told by the step's code.
         if (rc != SQLITE_DONE || finish != SQLITE_OK)
-            Fail(QStringLiteral("Kopie databáze %1 selhala: %2")
-                     .arg(QDir::toNativeSeparators(sourceFile), QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+            Fail(QStringLiteral("Kopie databáze %1 do složky %2 selhala: %3")
+                     .arg(QDir::toNativeSeparators(sourceFile), QDir::toNativeSeparators(targetDir),
+                          target.Error(rc != SQLITE_DONE ? rc : finish, temp.Path())));
         tables = CountTables(target.db);
     }
 
@@ -159,7 +167,7 @@ int CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
         if (err == EEXIST)
             Fail(QStringLiteral("Ve složce %1 už databáze je; nebude přepsána.").arg(QDir::toNativeSeparators(targetDir)));
         Fail(QStringLiteral("Kopii databáze nelze uložit do složky %1: %2")
-                 .arg(QDir::toNativeSeparators(targetDir), QString::fromLocal8Bit(std::strerror(err))));
+                 .arg(QDir::toNativeSeparators(targetDir), error::SystemFault(err, targetFile)));
     }
     file::SyncFolder(targetDir);
     return tables; // the temporary name goes with `temp`
@@ -192,8 +200,8 @@ QStringList CheckLines(const std::function<bool(QString& row)>& nextRow)
 QStringList CheckConnection(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        return {QString::fromUtf8(sqlite3_errmsg(db))};
+    if (const int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr); rc != SQLITE_OK)
+        return {error::EngineFault(db, rc, QString::fromUtf8(sql))};
     int rc = SQLITE_ROW;
     QStringList lines = CheckLines([&](QString& row) {
         rc = sqlite3_step(st);
@@ -203,19 +211,15 @@ QStringList CheckConnection(sqlite3* db, const char* sql)
         return true;
     });
     if (rc != SQLITE_DONE)
-        lines << QString::fromUtf8(sqlite3_errmsg(db));
+        lines << error::EngineFault(db, rc, QString::fromUtf8(sql));
     sqlite3_finalize(st);
     return lines;
 }
 
 void Exec(sqlite3* db, const char* sql, const QString& failure)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        Fail(failure.arg(text));
-    }
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        Fail(failure.arg(error::EngineFault(db, rc, QString::fromUtf8(sql))));
 }
 
 // Copies every page of one database into another through the backup API.
@@ -224,12 +228,12 @@ void CopyPages(sqlite3* to, const char* toName, sqlite3* from, const char* fromN
     TBackup backup;
     backup.b = sqlite3_backup_init(to, toName, from, fromName);
     if (!backup.b)
-        Fail(failure.arg(QString::fromUtf8(sqlite3_errmsg(to))));
+        Fail(failure.arg(error::EngineFault(to, sqlite3_extended_errcode(to), QString::fromUtf8(toName))));
     const int rc = sqlite3_backup_step(backup.b, -1);
     const int finish = sqlite3_backup_finish(backup.b);
     backup.b = nullptr;
     if (rc != SQLITE_DONE || finish != SQLITE_OK)
-        Fail(failure.arg(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+        Fail(failure.arg(error::EngineFault(to, rc != SQLITE_DONE ? rc : finish, QString::fromUtf8(toName))));
 }
 
 } // namespace
@@ -269,11 +273,12 @@ bool MendIndexDamage(TDatabase& database)
     RemoveDeadCopies(folder);
     file::TOwnedTempFile temp;
     if (!temp.Claim(folder, kTempBase))
-        Fail(failure.arg(QString::fromLocal8Bit(std::strerror(errno))));
+        Fail(failure.arg(error::SystemFault(errno, folder)));
     auto open = [&](TConnection& c) {
-        if (sqlite3_open_v2(QFile::encodeName(temp.Path()).constData(), &c.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            Fail(failure.arg(c.Error()));
+        if (const int rc = sqlite3_open_v2(QFile::encodeName(temp.Path()).constData(), &c.db,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+            rc != SQLITE_OK)
+            Fail(failure.arg(c.Error(rc, temp.Path())));
         // The tables' text columns sort by the program's collations.
         RegisterCzechCollations(c.db);
     };

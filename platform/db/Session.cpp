@@ -1,13 +1,13 @@
 #include "platform/db/Session.h"
 
 #include "platform/db/Collation.h"
+#include "platform/error/ErrorText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 #include <sqlite3.h>
 
@@ -211,14 +211,11 @@ sqlite3* TSession::OpenConnection(const QString& mainFile, const TSessionOptions
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              options.Vfs.isEmpty() ? nullptr : vfs.constData());
     if (rc != SQLITE_OK) {
-        qWarning().noquote() << "SQLite error" << rc << (db ? Q(sqlite3_errmsg(db)) : Q(sqlite3_errstr(rc))) << mainFile;
+        const QString cause = error::EngineFault(db, rc, mainFile);
         sqlite3_close_v2(db);
         const bool full = (rc & 0xFF) == SQLITE_FULL;
         throw EDBEngineError(full ? kErrDiskFull : kErrFileAccess,
-                             QStringLiteral("Nelze otevřít databázi %1: %2")
-                                 .arg(QDir::toNativeSeparators(mainFile),
-                                      full ? QStringLiteral("na disku není dost místa.")
-                                           : QStringLiteral("soubor nelze otevřít ani vytvořit.")),
+                             QStringLiteral("Nelze otevřít databázi %1: %2.").arg(QDir::toNativeSeparators(mainFile), cause),
                              rc);
     }
     sqlite3_extended_result_codes(db, 1);
@@ -451,8 +448,8 @@ void TSession::ApplyFilePragmas(const QString& schema)
 {
     const QString q = QuoteIdent(schema);
     if (sqlite3_db_readonly(db_, schema.toUtf8().constData()) == 1)
-        throw EDBEngineError(kErrReadOnly, QStringLiteral("Soubor dat je jen pro čtení: %1")
-                                               .arg(Q(sqlite3_db_filename(db_, schema.toUtf8().constData()))));
+        throw EDBEngineError(kErrReadOnly, QStringLiteral("Do souboru dat %1 nelze zapisovat (jen pro čtení).")
+                                               .arg(QDir::toNativeSeparators(Q(sqlite3_db_filename(db_, schema.toUtf8().constData())))));
     auto scalar = [&](const QString& sql) {
         TStmt st(*this, sql);
         return st.Step() ? st.Column(0) : QVariant();
@@ -953,69 +950,34 @@ void TSession::RaiseError(int rc, const QString& context)
                          << (systemErrno ? QStringLiteral("(errno %1)").arg(systemErrno) : QString())
                          << (context.isEmpty() ? QString() : QStringLiteral("[%1]").arg(context));
     int code = kErrGeneral;
-    QString msg;
-    // A file that could not be opened or written says more by the system's
-    // reason: a read-only folder or medium, a full disk.
-    int reason = primary;
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
-        switch (systemErrno) {
-        case EROFS:
-        case EACCES:
-        case EPERM:
-            reason = SQLITE_READONLY;
-            break;
-        case EBADF:
-            // A journal the engine could not open for writing (a read-only
-            // folder or medium) it opens for reading only; writing to it
-            // then fails this way.
-            if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE)
-                reason = SQLITE_READONLY;
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            reason = SQLITE_FULL;
-            break;
-        default:
-            break;
-        }
-    }
-    switch (reason) {
+    // The user's text is worded where every failure is; here only its code
+    // and what the failure leaves behind.
+    QString msg = error::EngineMessage(rc, systemErrno, engineMsg);
+    switch (error::EngineReason(rc, systemErrno)) {
     case SQLITE_CONSTRAINT:
-        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+        if (rc == SQLITE_CONSTRAINT_NOTNULL)
             code = kErrRequired;
-            msg = QStringLiteral("Chybí hodnota povinného údaje.");
-        } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
             code = kErrKeyViol;
-            msg = QStringLiteral("Hodnota klíčového údaje je již použitá v jiném záznamu.");
-        } else if (rc == SQLITE_CONSTRAINT_TRIGGER) {
-            // A trigger's RAISE says the data's own rule in the words its
-            // author wrote: the user reads it.
-            msg = QStringLiteral("Porušení integrity dat: %1").arg(engineMsg);
-        } else {
-            // The engine's text names the constraint and the tables.
-            msg = QStringLiteral("Porušení integrity dat.");
-        }
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         code = kErrLocked;
-        msg = QStringLiteral("Data jsou zamčena jiným uživatelem. Zkuste to prosím znovu.");
         break;
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
         code = kErrReadOnly;
-        msg = QStringLiteral("Databázi nelze zapisovat (jen pro čtení).");
         break;
     case SQLITE_FULL:
         code = kErrDiskFull;
-        msg = QStringLiteral("Na disku není dost místa.");
         break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: {
         code = kErrCorrupt;
         const QString file = attaching_.isEmpty() ? DamagedFile() : attaching_;
-        msg = file.isEmpty() ? QStringLiteral("Databázový soubor je poškozen.") : DamagedFileText(file);
+        if (!file.isEmpty())
+            msg = DamagedFileText(file);
         // What the engine read of the files may be stale: they are attached
         // anew at the next statement (one not attached yet is simply left).
         if (attaching_.isEmpty())
@@ -1024,21 +986,12 @@ void TSession::RaiseError(int rc, const QString& context)
     }
     case SQLITE_CANTOPEN:
         code = kErrFileAccess;
-        msg = QStringLiteral("Soubor databáze nelze otevřít.");
-        break;
-    case SQLITE_NOMEM:
-        msg = QStringLiteral("Pro práci s databází není dost paměti.");
         break;
     case SQLITE_IOERR:
-        if (rc == SQLITE_IOERR_NOMEM) {
-            msg = QStringLiteral("Pro práci s databází není dost paměti.");
-        } else {
+        if (rc != SQLITE_IOERR_NOMEM)
             code = kErrFileAccess;
-            msg = QStringLiteral("Soubor databáze nelze číst ani zapisovat (chyba disku).");
-        }
         break;
     default: {
-        static const QLatin1String noTable("no such table: ");
         // The attachment's alias the engine names, if any.
         const QRegularExpressionMatch alias =
             QRegularExpression(QStringLiteral("^(?:no such table: |unknown database )\"?(f\\d+)\\b")).match(engineMsg);
@@ -1055,15 +1008,12 @@ void TSession::RaiseError(int rc, const QString& context)
             if (std::none_of(attachments_.begin(), attachments_.end(),
                              [&](const auto& a) { return a->Schema == schema && a->Unattached; }))
                 reattach_ = true;
-        } else if (engineMsg.startsWith(noTable)) {
-            // The table's own name, without the attachment's alias.
-            QString table = engineMsg.mid(noTable.size());
-            table.remove(QRegularExpression(QStringLiteral("^f\\d+\\.")));
-            msg = QStringLiteral("Tabulka %1 v souboru dat chybí.").arg(table);
+        } else if (!error::MissingTable(engineMsg).isEmpty()) {
+            // A file emptied under the program reads without its tables until
+            // it is attached again, also once its content is back.
             reattach_ = true;
-        } else {
-            msg = QStringLiteral("Chyba databáze (kód %1).").arg(rc);
         }
+        break;
     }
     }
     std::vector<TDBErrorEntry> entries{{code, msg, rc}};

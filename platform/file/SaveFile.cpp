@@ -1,6 +1,7 @@
 #include "platform/file/SaveFile.h"
 
-#include <QDebug>
+#include "platform/error/ErrorText.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
@@ -23,42 +24,17 @@ bool WriteAll(QIODevice& out, const char* data, qint64 size)
 
 } // namespace
 
-QString FileErrorText(const QFileDevice& file)
-{
-    qWarning().noquote() << "file" << file.fileName() << file.errorString();
-    switch (file.error()) {
-    case QFileDevice::ResourceError:
-        return QStringLiteral("na disku není dost místa");
-    case QFileDevice::PermissionsError:
-        return QStringLiteral("přístup k souboru byl odepřen");
-    case QFileDevice::OpenError:
-        return QStringLiteral("soubor nelze otevřít");
-    case QFileDevice::ReadError:
-        return QStringLiteral("chyba při čtení souboru");
-    case QFileDevice::WriteError:
-        return QStringLiteral("chyba při zápisu souboru");
-    case QFileDevice::RenameError:
-        return QStringLiteral("soubor nelze přejmenovat");
-    case QFileDevice::RemoveError:
-        return QStringLiteral("soubor nelze smazat");
-    case QFileDevice::CopyError:
-        return QStringLiteral("soubor nelze zkopírovat");
-    default:
-        return QStringLiteral("chyba souboru");
-    }
-}
-
 bool SaveFileReplacing(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
 {
     QSaveFile out(path);
     QString reason;
     if (!out.open(QIODevice::WriteOnly)) {
-        reason = FileErrorText(out);
+        reason = error::FileFault(out);
     } else if (!write(out)) {
-        reason = out.error() != QFileDevice::NoError ? FileErrorText(out) : QStringLiteral("zápis nebyl dokončen");
+        reason = out.error() != QFileDevice::NoError ? error::FileFault(out) : QStringLiteral("zápis nebyl dokončen");
         out.cancelWriting();
     } else if (!out.commit()) {
-        reason = FileErrorText(out);
+        reason = error::FileFault(out);
     } else {
         return true;
     }
@@ -79,7 +55,7 @@ bool CopyFileReplacing(const QString& from, const QString& path, QString* error)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = FileErrorText(in);
+            *error = error::FileFault(in);
         return false;
     }
     QString readError;
@@ -90,7 +66,7 @@ bool CopyFileReplacing(const QString& from, const QString& path, QString* error)
             for (;;) {
                 const qint64 n = in.read(chunk.data(), chunk.size());
                 if (n < 0) {
-                    readError = FileErrorText(in);
+                    readError = error::FileFault(in);
                     return false;
                 }
                 if (n == 0)
@@ -117,7 +93,7 @@ bool WriteScratchFile(const QString& path, const QByteArray& bytes, QString* err
             return true;
     }
     if (error)
-        *error = FileErrorText(out);
+        *error = error::FileFault(out);
     out.close();
     QFile::remove(path);
     return false;

@@ -12,21 +12,15 @@
 //   - the target's folder must exist and be writable (a file is never written
 //     in place as a fallback).
 // Each function answers true on success; else false, with the reason in Czech
-// (FileErrorText) in error when given.
+// (see platform/error/ErrorText.h) in error when given.
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
-class QFileDevice;
 class QIODevice;
 
 namespace orbela::file {
-
-// The reason of a file's failure in Czech, from the kind of its error (a full
-// disk, a refused access, a failed read or write). The system's own text is
-// English: it goes to the log.
-QString FileErrorText(const QFileDevice& file);
 
 // write fills the new file; its false (or a failed write) drops the new file.
 bool SaveFileReplacing(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error = nullptr);

@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/SaveFile.h"
 #include "platform/text/CodePage.h"
 
@@ -105,7 +106,7 @@ bool TIniFile::Load(std::vector<Section>& into, QString* error) const
         return true;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Soubor %1 nelze číst: %2.").arg(fileName_, file::FileErrorText(f));
+            *error = QStringLiteral("Soubor %1 nelze číst: %2.").arg(fileName_, error::FileFault(f));
         return false;
     }
     const QByteArray bytes = f.readAll();
@@ -409,7 +410,7 @@ bool TIniFile::UpdateFile()
     }
     const QFileInfo fi(fileName_);
     if (!QDir().mkpath(fi.absolutePath())) {
-        lastError_ = QStringLiteral("Nelze vytvořit složku %1").arg(fi.absolutePath());
+        lastError_ = QStringLiteral("Nelze vytvořit složku %1.").arg(fi.absolutePath());
         return false;
     }
     QLockFile lock(fileName_ + QStringLiteral(".lock"));

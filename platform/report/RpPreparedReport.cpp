@@ -1,5 +1,6 @@
 #include "platform/report/RpPreparedReport.h"
 
+#include "platform/error/ErrorText.h"
 #include "platform/report/RpEnvironment.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ void TRpPreparedReport::OpenSpool()
             return;
         }
     }
-    throw ERpError(QStringLiteral("Dočasný soubor sestavy ve složce %1 nelze vytvořit: %2").arg(dir, spool_.errorString()));
+    throw ERpError(QStringLiteral("Dočasný soubor sestavy ve složce %1 nelze vytvořit: %2").arg(dir, error::FileFault(spool_)));
 }
 
 void TRpPreparedReport::Prepare(const TRpReport& report, TRpDatasetResolver& resolver, IRpTextMeasurer& measurer)
@@ -119,7 +120,7 @@ void TRpPreparedReport::Append(QByteArray rec)
     // seek only after a page was read back.
     const qint64 at = spoolEnd_;
     if ((spool_.pos() != at && !spool_.seek(at)) || spool_.write(rec) != rec.size())
-        throw ERpError(QStringLiteral("Stránku sestavy nelze uložit: %1").arg(spool_.errorString()));
+        throw ERpError(QStringLiteral("Stránku sestavy nelze uložit: %1").arg(error::FileFault(spool_)));
     spoolEnd_ = at + rec.size();
     index_.push_back({at, rec.size()});
 }

@@ -1,5 +1,6 @@
 #include "platform/report/RpTemplateIO.h"
 
+#include "platform/error/ErrorText.h"
 #include "platform/file/SaveFile.h"
 #include "platform/report/RpRegistry.h"
 
@@ -62,7 +63,7 @@ private:
         lastEnd_ = x_.characterOffset();
         x_.readNext();
         if (x_.hasError())
-            Fail(x_.errorString());
+            Fail(error::XmlFault(x_));
         if (x_.isDTD())
             Fail(QStringLiteral("předloha nesmí obsahovat DTD"));
         if (x_.isEntityReference())
@@ -308,7 +309,7 @@ private:
                 const QString data = x_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
                 --depth_;
                 if (x_.hasError())
-                    Fail(x_.errorString());
+                    Fail(error::XmlFault(x_));
                 // A picture that is not base64 reads as none.
                 const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1().trimmed(),
                                                                     QByteArray::AbortOnBase64DecodingErrors);
@@ -541,7 +542,7 @@ std::unique_ptr<TRpReport> TRpTemplateIO::Read(const QString& path, QStringList*
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ERpError(QStringLiteral("Předlohu sestavy %1 nelze načíst: %2 (řádek %3, sloupec %4).")
-                           .arg(path, f.errorString())
+                           .arg(path, error::FileFault(f))
                            .arg(0)
                            .arg(0));
     if (f.size() > kMaxBytes)

@@ -1,4 +1,5 @@
 #include "platform/xlsx/AdvExcel.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/SaveFile.h"
 
 #include <QDir>
@@ -8,15 +9,18 @@
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
 
+#include <cerrno>
+
 namespace orbela::xlsx {
 
 EXlsxError::EXlsxError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 namespace {
 
-[[noreturn]] void Fail(const QString& what, lxw_error error)
+// errno is read at the call: the writer's file errors leave their cause there.
+[[noreturn]] void Fail(const QString& what, lxw_error failure, int err = errno)
 {
-    throw EXlsxError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
+    throw EXlsxError(QStringLiteral("%1: %2").arg(what, error::XlsxFault(failure, what, err)));
 }
 
 // A date display format in Qt's letters as a spreadsheet's: the month is "m"

@@ -1,10 +1,9 @@
 #include "platform/zip/Zip.h"
 
-#include "platform/file/SaveFile.h"
+#include "platform/error/ErrorText.h"
 #include "platform/text/CodePage.h"
 
 #include <QBuffer>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -24,65 +23,7 @@ namespace {
 // and may name its temporary file in place of the archive: it goes to the log.
 QString ErrorText(zip_error_t* error)
 {
-    static const struct {
-        int code;
-        const char* reason;
-    } reasons[] = {
-        {ZIP_ER_MULTIDISK, "archiv rozdělený na více disků není podporován"},
-        {ZIP_ER_RENAME, "dočasný soubor nelze přejmenovat"},
-        {ZIP_ER_CLOSE, "archiv nelze uzavřít"},
-        {ZIP_ER_SEEK, "chyba při přesunu v souboru"},
-        {ZIP_ER_READ, "chyba při čtení"},
-        {ZIP_ER_WRITE, "chyba při zápisu"},
-        {ZIP_ER_CRC, "kontrolní součet nesouhlasí"},
-        {ZIP_ER_ZIPCLOSED, "archiv byl uzavřen"},
-        {ZIP_ER_NOENT, "soubor neexistuje"},
-        {ZIP_ER_EXISTS, "soubor již existuje"},
-        {ZIP_ER_OPEN, "soubor nelze otevřít"},
-        {ZIP_ER_TMPOPEN, "dočasný soubor nelze vytvořit"},
-        {ZIP_ER_ZLIB, "komprimovaná data jsou poškozená"},
-        {ZIP_ER_MEMORY, "nedostatek paměti"},
-        {ZIP_ER_CHANGED, "položka byla změněna"},
-        {ZIP_ER_COMPNOTSUPP, "nepodporovaná metoda komprese"},
-        {ZIP_ER_EOF, "neočekávaný konec souboru"},
-        {ZIP_ER_INVAL, "neplatný argument"},
-        {ZIP_ER_NOZIP, "soubor není archiv ZIP"},
-        {ZIP_ER_INTERNAL, "vnitřní chyba knihovny ZIP"},
-        {ZIP_ER_INCONS, "archiv je poškozený"},
-        {ZIP_ER_REMOVE, "soubor nelze smazat"},
-        {ZIP_ER_DELETED, "položka byla smazána"},
-        {ZIP_ER_ENCRNOTSUPP, "nepodporovaná metoda šifrování"},
-        {ZIP_ER_RDONLY, "archiv je jen pro čtení"},
-        {ZIP_ER_NOPASSWD, "chybí heslo"},
-        {ZIP_ER_WRONGPASSWD, "chybné heslo"},
-        {ZIP_ER_OPNOTSUPP, "nepodporovaná operace"},
-        {ZIP_ER_INUSE, "soubor se již používá"},
-        {ZIP_ER_TELL, "chyba při zjišťování pozice v souboru"},
-        {ZIP_ER_COMPRESSED_DATA, "komprimovaná data jsou poškozená"},
-        {ZIP_ER_CANCELLED, "operace byla přerušena"},
-    };
-    const int code = zip_error_code_zip(error);
-    qWarning().noquote() << "libzip:" << QString::fromUtf8(zip_error_strerror(error));
-    // A failure of the system says more than the library's step that met it.
-    if (zip_error_system_type(error) == ZIP_ET_SYS) {
-        switch (zip_error_code_system(error)) {
-        case ENOSPC:
-        case EDQUOT:
-            return QStringLiteral("na disku není dost místa");
-        case EROFS:
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("do složky nelze zapisovat");
-        case EIO:
-            return QStringLiteral("chyba disku");
-        default:
-            break;
-        }
-    }
-    for (const auto& r : reasons)
-        if (r.code == code)
-            return QString::fromUtf8(r.reason);
-    return QStringLiteral("chyba knihovny ZIP (%1)").arg(code);
+    return error::ZipFault(error, QString());
 }
 
 QString ArchiveError(zip_t* za)
@@ -389,7 +330,7 @@ TZipReader::TZipReader(const QString& path) : path_(path)
     for (const QString& f : files_) {
         auto file = std::make_unique<QFile>(f);
         if (!file->open(QIODevice::ReadOnly))
-            throw EZipError(QStringLiteral("Soubor %1 nelze číst: %2.").arg(QDir::toNativeSeparators(f), file::FileErrorText(*file)));
+            throw EZipError(QStringLiteral("Soubor %1 nelze číst: %2.").arg(QDir::toNativeSeparators(f), error::FileFault(*file)));
         source->starts.push_back(source->total);
         source->total += file->size();
         source->open.push_back(std::move(file));
@@ -412,10 +353,12 @@ TZipReader::TZipReader(const QString& path) : path_(path)
         reason_ = ErrorText(&error);
         status_ = code == ZIP_ER_NOZIP ? TOpen::Incomplete : TOpen::Damaged;
         // A file that begins as an archive but has no end of its directory is
-        // the start of a volume set whose next piece is missing.
+        // cut short: the set of several pieces misses its next one; a single
+        // file is damaged or incomplete (no piece was ever named after it).
         if (status_ == TOpen::Incomplete && StartsAsArchive(files_.front()))
-            reason_ = QStringLiteral("chybí další část archivu (soubor %1)")
-                          .arg(QDir::toNativeSeparators(VolumeName(path, int(files_.size()) + 1)));
+            reason_ = files_.size() > 1 ? QStringLiteral("chybí další část archivu (soubor %1)")
+                                              .arg(QDir::toNativeSeparators(VolumeName(path, int(files_.size()) + 1)))
+                                        : QStringLiteral("archiv je poškozený nebo neúplný (chybí jeho konec)");
         zip_error_fini(&error);
         return;
     }
@@ -523,7 +466,7 @@ void TZipReader::Extract(qint64 index, QIODevice& out, quint64 maxSize, const st
         if (out.write(buffer.constData(), n) != n) {
             auto* device = qobject_cast<QFileDevice*>(&out);
             throw EZipError(QStringLiteral("Položku %1 nelze zapsat: %2.")
-                                .arg(e.Name, device ? file::FileErrorText(*device) : QStringLiteral("chyba při zápisu")));
+                                .arg(e.Name, device ? error::FileFault(*device) : QStringLiteral("chyba při zápisu")));
         }
     }
     if (done != e.Size)

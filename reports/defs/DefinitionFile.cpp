@@ -1,5 +1,6 @@
 #include "reports/defs/DefinitionFile.h"
 
+#include "platform/error/ErrorText.h"
 #include "platform/file/SaveFile.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ bool ReadBytes(const QString& path, QByteArray& bytes, QString& reason)
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly)) {
-        reason = f.errorString();
+        reason = error::FileFault(f);
         return false;
     }
     bytes = f.read(TDefinitionFile::kMaxBytes + 1);

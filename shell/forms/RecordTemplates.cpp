@@ -2,6 +2,7 @@
 #include "lib/sys/FSysFiles.h"
 #include "lib/utils/TextUtils.h"
 #include "platform/db/DataSet.h"
+#include "platform/error/ErrorText.h"
 #include "platform/file/SaveFile.h"
 #include "platform/text/CodePage.h"
 
@@ -97,7 +98,7 @@ void TRecordTemplates::Load()
         return;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ETemplateError(QStringLiteral("Soubor %1 nelze číst: %2").arg(path, f.errorString()));
+        throw ETemplateError(QStringLiteral("Soubor %1 nelze číst: %2").arg(path, error::FileFault(f)));
     for (const QString& line : SplitLines(text::ToUnicode(f.readAll(), kCodePage))) {
         // The folder is open to every user: a line is a name only when it
         // could have been saved as one.
@@ -172,7 +173,7 @@ QString TRecordTemplates::Text(const QString& name) const
     const QString path = TemplateFileName(names_[i]);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ETemplateError(QStringLiteral("Soubor %1 nelze číst: %2").arg(path, f.errorString()));
+        throw ETemplateError(QStringLiteral("Soubor %1 nelze číst: %2").arg(path, error::FileFault(f)));
     return text::ToUnicode(f.readAll(), kCodePage);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/forms/RootForm.h"
 #include "data/paths/Paths.h"
+#include "lib/sys/FSysUtils.h"
 #include "platform/ini/IniFile.h"
 #include "shell/user/User.h"
 
@@ -80,7 +81,17 @@ void TRootForm::SaveSettings()
 {
     TIniFile ini(GetUserIniFileName());
     SaveIfLoggedIn(ini);
-    ini.UpdateFile();
+    if (ini.UpdateFile())
+        return;
+    // Windows save their settings as they close, all of them at the program's
+    // end: a file that cannot be written is told once, not by every window.
+    static QString told;
+    const QString text =
+        QStringLiteral("Nastavení oken nelze uložit do souboru %1.\n%2").arg(ini.FileName(), ini.LastError());
+    if (text == told)
+        return;
+    told = text;
+    sys::WarningBox(QString(), text);
 }
 
 void TRootForm::SaveIfLoggedIn(TIniFile& ini)

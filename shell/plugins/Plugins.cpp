@@ -7,10 +7,12 @@
 #include "shell/plugins/PluginInterface.h"
 #include "shell/startup/Startup.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QPluginLoader>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -86,7 +88,15 @@ void TPlugins::Load()
         if (description.isEmpty() || !description.startsWith(QLatin1Char('T')))
             continue;
         if (!loader->load()) {
-            ShowPluginError(loader->errorString());
+            // The loader's text is the system's, in English: for the log. The
+            // library it misses is named to the user, who can install it.
+            const QString why = loader->errorString();
+            qWarning().noquote() << "plug-in" << file << why;
+            static const QRegularExpression missing(QStringLiteral("([^\\s:(]+): cannot open shared object file"));
+            const QRegularExpressionMatch m = missing.match(why);
+            ShowPluginError(m.hasMatch() && m.captured(1) != dir.filePath(file)
+                                ? QStringLiteral("Doplněk %1 nelze načíst: chybí knihovna %2.").arg(file, m.captured(1))
+                                : QStringLiteral("Doplněk %1 nelze načíst.").arg(file));
             continue;
         }
         QObject* object = nullptr;

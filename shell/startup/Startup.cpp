@@ -4,6 +4,7 @@
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
+#include "platform/db/Session.h"
 #include "shell/forms/RootForm.h"
 #include "shell/startup/InstanceManager.h"
 
@@ -42,6 +43,8 @@ void MakeOwnFolder(const QString& folder)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The program data that could not be used. Data whose files are all there
+// but cannot be opened (read-only, locked, damaged) are not said to be missing.
 QString MissingDataText()
 {
     const QString local = sys::WithBackslash(data::DataPrgDir()) + QStringLiteral("GDATA/L");
@@ -49,9 +52,12 @@ QString MissingDataText()
     const QString folders = sys::SameDirectory(data::DataPrgDir(), data::SharedDataPrgDir())
                                 ? local
                                 : local + QLatin1Char('\n') + shared;
-    return QStringLiteral("Program nemůže být spuštěn. Nebyla nalezena data programu.\n%1\n"
-                          "Nastavení programu je uloženo v souboru %2")
-        .arg(folders, data::SystemIniFile());
+    const QLatin1String file(db::kFolderFileName);
+    const bool found = QFileInfo(QDir(local).filePath(file)).isFile() && QFileInfo(QDir(shared).filePath(file)).isFile();
+    return QStringLiteral("Program nemůže být spuštěn. %1\n%2\n"
+                          "Nastavení programu je uloženo v souboru %3")
+        .arg(found ? QStringLiteral("Data programu nelze otevřít.") : QStringLiteral("Nebyla nalezena data programu."),
+             folders, data::SystemIniFile());
 }
 } // namespace
 
@@ -186,11 +192,23 @@ int RunStartup(IStartupUi& ui, const TStartupSeams& seams, TInstanceManager* gua
     const auto check = seams.CheckDiskSpace ? seams.CheckDiskSpace : DefaultCheckDiskSpace;
     const QString diskPrivate = privateDir.isEmpty() ? data::WorkDir() : privateDir;
     const QString diskShared = data::SessionNetDir().isEmpty() ? data::DataRootDir() : data::SessionNetDir();
+    // The warning names a folder the user knows on that disk: the data root
+    // where the private files lie in it (the work folder does unless set
+    // elsewhere), else the private folder the settings give; never this
+    // process's own work folder.
+    const auto inside = [](const QString& folder, const QString& root) {
+        const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        const QString r = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+        return !root.isEmpty() && (f == r || f.startsWith(r + QLatin1Char('/')));
+    };
+    const QString shownPrivate = inside(diskPrivate, data::DataRootDir())       ? data::DataRootDir()
+                                 : inside(diskPrivate, data::SessionPrivateDir()) ? data::SessionPrivateDir()
+                                                                                  : diskPrivate;
     const auto freeData = [&seams] {
         if (seams.FreeDataModules)
             seams.FreeDataModules();
     };
-    if (!check(diskPrivate, 30) || (!sys::SameDirectory(diskPrivate, diskShared) && !check(diskShared, 5))) {
+    if (!check(shownPrivate, 30) || (!sys::SameDirectory(diskPrivate, diskShared) && !check(diskShared, 5))) {
         freeData();
         sys::DeleteDirectory(privateDir); // only this process's empty folder
         return 1;

@@ -1,6 +1,8 @@
 #include "shell/ui/MdiClient.h"
+#include "platform/error/ErrorText.h"
 #include "shell/startup/MainOptions.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -49,8 +51,11 @@ QString TMdiClient::LoadPicture(const QString& file)
     QImageReader reader(file);
     QImage image = reader.read();
     if (image.isNull()) {
-        const QString why = QFileInfo::exists(file) ? reader.errorString() : QStringLiteral("Soubor neexistuje.");
-        return QStringLiteral("Obrázek %1 nelze načíst.\n%2").arg(file, why);
+        static_assert(QImageReader::FileNotFoundError == 1 && QImageReader::DeviceError == 2
+                      && QImageReader::UnsupportedFormatError == 3 && QImageReader::InvalidDataError == 4);
+        qWarning().noquote() << "picture" << file << reader.errorString();
+        const int why = QFileInfo::exists(file) ? int(reader.error()) : int(QImageReader::FileNotFoundError);
+        return QStringLiteral("Obrázek %1 nelze načíst.\n%2").arg(file, error::Sentence(error::ImageCause(why)));
     }
     picture_ = std::move(image);
     Repaint();

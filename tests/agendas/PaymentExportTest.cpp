@@ -168,7 +168,8 @@ TEST_F(PaymentExport, AnExistingFileIsReplacedOnlyOnYesAndAFailedWriteKeepsItWho
     ASSERT_TRUE(Unwritable(dir.path(), true));
     auto writable = qScopeGuard([&] { Unwritable(dir.path(), false); });
     boxes.Expect(ui::IDYES, "již existuje, přepsat?");
-    boxes.Expect(ui::IDOK, "Chyba při uložení souboru: ");
+    // Its cause in Czech, the system's English left to the log.
+    boxes.Expect(ui::IDOK, "Soubor " + QDir::toNativeSeparators(answer) + " nelze uložit: chybí oprávnění k souboru nebo složce.");
     EXPECT_FALSE(Export());
     Unwritable(dir.path(), false);
     EXPECT_EQ(Read(answer), "former file\r\n");

@@ -1,6 +1,7 @@
 #include "platform/db/locks/LockFile.h"
 
 #include "platform/db/TableDefs.h"
+#include "platform/error/ErrorText.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -47,7 +48,7 @@ QString Norm(const QString& table)
 {
     throw ELockError(TLockErrorKind::Io,
                      QStringLiteral("Soubor zámků %1 nelze použít (%2): %3")
-                         .arg(path, what, QString::fromLocal8Bit(std::strerror(errno))));
+                         .arg(path, what, error::SystemFault(errno, path)));
 }
 
 } // namespace

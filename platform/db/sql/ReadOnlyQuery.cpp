@@ -1,4 +1,5 @@
 #include "platform/db/sql/ReadOnlyQuery.h"
+#include "platform/error/ErrorText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -460,14 +461,16 @@ void EnsureBoundedFunctions(sqlite3* db)
             return;
     }
     for (const TBoundedFunction& f : kBoundedFunctions) {
-        if (sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                       reinterpret_cast<void*>(f.flags), f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw ESqlError(QStringLiteral("Dotaz sestavy nelze spustit: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        if (const int rc = sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                      reinterpret_cast<void*>(f.flags), f.fn, nullptr, nullptr, nullptr);
+            rc != SQLITE_OK)
+            throw ESqlError(QStringLiteral("Dotaz sestavy nelze spustit: %1").arg(error::EngineFault(db, rc, QString())));
     }
     auto marker = [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); };
-    if (sqlite3_create_function_v2(db, "orbela_bounded_text", 0, SQLITE_UTF8, db, marker, nullptr, nullptr,
-                                   ForgetBounded) != SQLITE_OK)
-        throw ESqlError(QStringLiteral("Dotaz sestavy nelze spustit: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    if (const int rc = sqlite3_create_function_v2(db, "orbela_bounded_text", 0, SQLITE_UTF8, db, marker, nullptr,
+                                                  nullptr, ForgetBounded);
+        rc != SQLITE_OK)
+        throw ESqlError(QStringLiteral("Dotaz sestavy nelze spustit: %1").arg(error::EngineFault(db, rc, QString())));
     std::lock_guard lock(gBoundedMutex);
     gBounded.insert(db);
 }
@@ -657,7 +660,7 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
     if (rc != SQLITE_OK) {
         if (!guard.denied.isEmpty())
             throw ESqlError(Refused(QStringLiteral("obsahuje %1.").arg(guard.denied)));
-        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(error::SqlFault(db, rc, sqliteSql)));
     }
     if (!stmt.st)
         throw ESqlError(QStringLiteral("Chyba v SQL sestavy: dotaz je prázdný."));
@@ -748,7 +751,7 @@ TQueryAnswer RunReadOnlyQuery(sqlite3* db, const QString& sqliteSql, const QVari
                                 .arg(options.TimeLimitMs / 1000.0));
         if (!guard.denied.isEmpty())
             throw ESqlError(Refused(QStringLiteral("obsahuje %1.").arg(guard.denied)));
-        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw ESqlError(QStringLiteral("Chyba v SQL sestavy: %1").arg(error::SqlFault(db, rc, sqliteSql)));
     }
     return answer;
 }

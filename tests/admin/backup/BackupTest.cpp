@@ -443,3 +443,46 @@ TEST_F(Backup, APictureOfOneMomentWhileAnotherProcessWrites)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(counts.last(), "0") << counts.join(",").toStdString();
 }
+
+// A database that cannot be read says why in Czech and names the user's
+// file: held by another process it asks for another try; damaged it says so.
+// The engine's English never reaches the user; the old archive stays.
+TEST_F(Backup, ADatabaseHeldOrDamagedIsToldInCzechWithItsFile)
+{
+    ASSERT_TRUE(TakeBackup(Options(true, false, false)));
+    const QByteArray old = ReadBytes(archive);
+    const QString file = QDir(firmRoot).filePath("LDATA/S/data.sqlite");
+    const QByteArray sound = ReadBytes(file);
+    const struct {
+        const char* Fault;
+        QString Said;
+    } cases[] = {
+        {"held", "Databáze " + QDir::toNativeSeparators(file) + " je zaneprázdněna jiným uživatelem; zálohu zkuste znovu."},
+        {"damaged", "Databázi " + QDir::toNativeSeparators(file) + " nelze otevřít: soubor je poškozený nebo to není soubor dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Fault);
+        sqlite3* holder = nullptr;
+        if (QByteArray(c.Fault) == "held") {
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &holder), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            std::mt19937 random(7);
+            QByteArray noise(sound.size(), Qt::Uninitialized);
+            for (char& b : noise)
+                b = char(random());
+            WriteBytes(file, noise);
+        }
+        QString why;
+        EXPECT_FALSE(TakeBackup(Options(true, false, false), &why));
+        EXPECT_EQ(why, c.Said);
+        EXPECT_EQ(ReadBytes(archive), old);
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        } else {
+            WriteBytes(file, sound);
+        }
+        EXPECT_TRUE(TakeBackup(Options(true, false, false)));
+    }
+}

@@ -7,6 +7,7 @@
 #include "support/CrashShim.h"
 #include "support/KilledBuilder.h"
 #include "support/QtPrinters.h"
+#include "support/SmallFileSystem.h"
 #include "support/ZipCraft.h"
 
 #include <QDirIterator>
@@ -210,6 +211,22 @@ TEST_F(FirmLocation, NothingChangedEndsAtOnceAndARootMustBeAnExistingAbsoluteFol
         EXPECT_FALSE(admin::RelocateFirm(Where("Alfa"), Shared("Alfa", "ALFA", root), "x"));
     }
     EXPECT_FALSE(Where("Alfa").Shared);
+}
+
+// A move onto a full disk says so in Czech, with the folders, and leaves the
+// firm where it was.
+TEST_F(FirmLocation, AMoveOntoAFullDiskTellsItsCause)
+{
+    orbela::test::TSmallFileSystem fs(256);
+    ORBELA_NEED_SMALL_FS(fs);
+    Firm("Alfa", "ALFA");
+    boxes.Expect(ui::IDOK, "Při kopírování dat Alfa\nz  " + Dir("ALFA") + "\ndo " + fs.File("ALFA")
+                               + "\ndošlo k chybě:\n");
+    EXPECT_FALSE(admin::RelocateFirm(Where("Alfa"), Shared("Alfa", "ALFA", fs.Path()), "x"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].text.endsWith(": na disku není dost místa")) << boxes.Shown()[0].text.toStdString();
+    EXPECT_FALSE(Where("Alfa").Shared);
+    EXPECT_FALSE(QFileInfo::exists(fs.File("ALFA")));
 }
 
 // A move killed at any write of its copies or of the firm list: the list then

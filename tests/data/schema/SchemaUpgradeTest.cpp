@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
 #include "platform/db/locks/LockFile.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +343,27 @@ TEST_F(SchemaUpgrade, AFirmMadeBeforeTheIndexByAgendaGetsItWhenOpenedKeepingItsR
     EXPECT_EQ(StoredSchemaVersion(look.database), CurrentSchemaVersion(TableGroup::LS));
     EXPECT_EQ(look.Rows(QStringLiteral("SELECT DokladS, Agenda FROM %1.Lpz ORDER BY _rid")),
               QStringList({QStringLiteral("vf0001|VF"), QStringLiteral("pf0001|PF")}));
+}
+
+// A firm whose file cannot be written fails at its opening with that cause,
+// not as a conversion that failed; once writable it opens.
+TEST_F(SchemaUpgrade, AFirmFileThatCannotBeWrittenSaysSoAndNotThatItsConversionFailed)
+{
+    orbela::test::TSmallFileSystem fs(8192);
+    ORBELA_NEED_SMALL_FS(fs);
+    QString error, root;
+    ASSERT_TRUE(SetupEmptyFirm(fs.File("root"), QStringLiteral("ALFA"), &error, &root)) << error.toStdString();
+    ASSERT_TRUE(fs.SetReadOnly(true));
+    {
+        db::TSession session(tmp.file("station.sqlite"));
+        TDataUpgrade upgrade(session);
+        EXPECT_FALSE(upgrade.UpgradeFirm(root, root, QStringLiteral("Alfa"), error));
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Data firmy Alfa nelze otevřít: Do souboru dat ") + QDir::toNativeSeparators(root)))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("/data.sqlite nelze zapisovat (jen pro čtení)."))) << error.toStdString();
+    ASSERT_TRUE(fs.SetReadOnly(false));
+    db::TSession session(tmp.file("station.sqlite"));
+    TDataUpgrade upgrade(session);
+    EXPECT_TRUE(upgrade.UpgradeFirm(root, root, QStringLiteral("Alfa"), error)) << error.toStdString();
 }

@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableDefs.h"
 #include "platform/file/OwnedTempFile.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 #include "support/QtPrinters.h"
 
@@ -197,6 +198,42 @@ TEST_F(DatabaseCopyTest, AWriterHoldingTheFileTooLongFailsTheCopyCleanly)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_EQ(CopyFolderDatabase(*source, target), 2);
+}
+
+// A copy that cannot be made says the true cause in Czech with the user's
+// folder or file, never the engine's English: a full target, a damaged source.
+TEST_F(DatabaseCopyTest, AFailedCopySaysItsCauseInCzech)
+{
+    // A source larger than the small target.
+    session->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                                    "INSERT INTO \"%1\".\"Strediska.DB\"(Kod) SELECT i * 1000003 FROM n")
+                         .arg(source->SchemaName()));
+    orbela::test::TSmallFileSystem fs(64);
+    ORBELA_NEED_SMALL_FS(fs);
+    const QString full = fs.File(QStringLiteral("Firma"));
+    try {
+        CopyFolderDatabase(*source, full);
+        ADD_FAILURE() << "copied onto a full disk";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(": na disku není dost místa"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(full))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(FolderEntries(full).isEmpty()) << FolderEntries(full).join(u' ').toStdString();
+
+    const QString damaged = tmp.file(QStringLiteral("Poskozena"));
+    QDir().mkpath(damaged);
+    {
+        QFile f(QDir(damaged).filePath(QLatin1String(kFolderFileName)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    try {
+        CopyFolderDatabase(damaged, tmp.file(QStringLiteral("Kam")));
+        ADD_FAILURE() << "copied a file that is no database";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(": soubor je poškozený nebo to není soubor dat")))
+            << e.Message().toStdString();
+    }
 }
 
 // A copy killed at any moment leaves its files in the target folder only

@@ -130,9 +130,9 @@ TEST(RpTemplate, FaultsGiveOneMessageWithTheirPlaceAndNoReport)
         {"<report version=\"2\"/>", "verze 2 je novější, než program umí číst", 1, 21},
         {"<report/>", "chybí verze předlohy", 1, 9},
         {"<report version=\"1\">\n  <band kind=\"detail\" height=\"4\">\n    <Label name=\"A\"\n  </band>\n</report>",
-         nullptr, 4, 3},
+         "chybný zápis XML", 4, 3},
         {"<!DOCTYPE report [<!ENTITY x \"boom\">]>\n<report version=\"1\"/>", "předloha nesmí obsahovat DTD", 1, 38},
-        {"<report version=\"1\" title=\"&x;\"/>", nullptr, 1, 0},
+        {"<report version=\"1\" title=\"&x;\"/>", "chybný zápis XML", 1, 0},
         {deep.toUtf8(), "prvky jsou vnořeny hlouběji než do 16 úrovní", 1, 0},
         {"<report version=\"1\"><band kind=\"detail\" height=\"nan\"/></report>",
          "neplatná hodnota nan vlastnosti height", 1, 0},
@@ -143,7 +143,7 @@ TEST(RpTemplate, FaultsGiveOneMessageWithTheirPlaceAndNoReport)
         {"<report version=\"1\"><band kind=\"middle\" height=\"4\"/></report>", "neznámý druh pásu middle", 1, 0},
         {"<report version=\"1\"><font size=\"0\"/></report>", "neplatná hodnota 0 vlastnosti size", 1, 0},
         {"<other version=\"1\"/>", "kořenový prvek není report", 1, 0},
-        {"", nullptr, 1, 0},
+        {"", "dokument XML je neúplný", 1, 0},
     };
     for (const Case& c : cases) {
         const QString m = ReadError(c.xml);

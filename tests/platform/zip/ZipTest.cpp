@@ -157,6 +157,24 @@ TEST(Zip, AVolumeSetReadsAsOneArchiveAndOneMissingAtTheEndIsIncomplete)
     EXPECT_EQ(r.StatusReason(), "chybí další část archivu (soubor " + QDir::toNativeSeparators(tmp.file("set.005")) + ")");
 }
 
+// A single archive cut short never had pieces: it is damaged or incomplete,
+// and no next piece is asked for.
+TEST(Zip, ASingleArchiveCutShortIsDamagedNotAMissingPiece)
+{
+    test::TempDir tmp;
+    const QString path = tmp.file("trunc.zip");
+    {
+        TZipWriter w(path);
+        w.AddData(QStringLiteral("a.bin"), Pattern(50000, 4), QDateTime::currentDateTime());
+        w.Commit();
+    }
+    const QByteArray whole = ReadBytes(path);
+    WriteBytes(path, whole.left(whole.size() / 2));
+    TZipReader r(path);
+    EXPECT_EQ(r.Status(), TZipReader::TOpen::Incomplete);
+    EXPECT_EQ(r.StatusReason(), "archiv je poškozený nebo neúplný (chybí jeho konec)");
+}
+
 TEST(Zip, VolumeNamesReplaceTheExtension)
 {
     const struct {

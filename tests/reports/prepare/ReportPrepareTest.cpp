@@ -104,7 +104,8 @@ TEST_F(ReportPrepare, AFailedQueryEndsThePreparationAfterItsOneMessage)
         const char* body;
         const char* box;
     } cases[] = {
-        {"a mistyped column", "[Data]\nZdroj=Q\n\n[Q]\nSELECT Nazv FROM :ORBELALS:LAdresy\n", "Chyba v SQL sestavy"},
+        {"a mistyped column", "[Data]\nZdroj=Q\n\n[Q]\nSELECT Nazv FROM :ORBELALS:LAdresy\n",
+         "Chyba v SQL sestavy: neznámý sloupec Nazv"},
         {"a query that writes", "[Data]\nZdroj=Q\nTabulky=taAdresy\n\n[Q]\nDELETE FROM :ORBELALS:LAdresy\n",
          "Sestava smí data jen číst."},
         {"two statements", "[Data]\nZdroj=Q\n\n[Q]\nSELECT Nazev FROM :ORBELALS:LAdresy; DELETE FROM :ORBELALS:LAdresy\n",

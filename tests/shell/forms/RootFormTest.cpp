@@ -1,13 +1,16 @@
 #include "data/paths/Globals.h"
 #include "data/paths/Paths.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ScriptedMessageService.h"
 #include "shell/forms/FormClass.h"
 #include "shell/forms/RootForm.h"
 #include "support/TempDir.h"
 
 #include "../LoggedIn.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -190,6 +193,26 @@ TEST_F(RootWindow, WritesEveryKeyInOrderWithBooleansAsDigitsAndSignedColours)
     const ini::TIniFile again(iniFile);
     EXPECT_EQ(again.ReadString("LPokladn", "RootColors"), "0");
     EXPECT_EQ(again.ReadString("LPokladn", "clForm"), "16711680");
+}
+
+// Settings that cannot be written at a window's close are not lost without a
+// word: the user is told once, not by every window that closes after it.
+TEST_F(RootWindow, SettingsThatCannotBeWrittenAreToldOnce)
+{
+    test::TLoggedIn loggedIn;
+    const QString folder = QFileInfo(iniFile).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder); // a file where the ini's folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ui::TScriptedMessageService boxes;
+    boxes.Expect(ui::IDOK, "Nastavení oken nelze uložit do souboru " + iniFile + ".\n");
+    TFakeForm first, second;
+    first.SaveSettings();
+    second.rect = QRect(5, 5, 200, 100);
+    second.SaveSettings();
+    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST_F(RootWindow, NothingIsWrittenWhileNobodyIsLoggedIn)

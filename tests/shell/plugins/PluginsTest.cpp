@@ -84,7 +84,7 @@ TEST_F(PluginManager, OnlyPluginsNamingTheirOwnClassAreConnected)
          {{"TTestPluginBroken", "libTTestPluginA0.so"}, {"TTestPluginA", "libTTestPluginA1.so"}},
          1,
          {"TTestPluginA:Connect", "TTestPluginA:MenusChanged"},
-         "libTestPluginDep.so"},
+         "Doplněk libTTestPluginA0.so nelze načíst: chybí knihovna libTestPluginDep.so."},
         {"a plug-in whose Connect fails, before a good one",
          {{"TTestPluginThrows", "libTTestPluginA0.so"}, {"TTestPluginA", "libTTestPluginA1.so"}},
          1,

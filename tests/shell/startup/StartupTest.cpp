@@ -137,7 +137,9 @@ TEST_F(StartUp, FirstStartOnEmptyRootRunsEveryStepInOrderAndCleansUp)
     EXPECT_TRUE(data::SessionOpened);
     EXPECT_EQ(sessionNet, root);
     EXPECT_EQ(sessionPrivate, root + "/DATAPRG/WORK/" + data::ProcessFolderName());
-    EXPECT_EQ(diskChecks, (QStringList{sessionPrivate + ":30", root + ":5"}));
+    // The free space of the private files is told by the data root they lie in,
+    // not by this process's own work folder.
+    EXPECT_EQ(diskChecks, (QStringList{root + ":30", root + ":5"}));
     EXPECT_EQ(firmaAsked, QString()); // no "StartUp" section yet
     EXPECT_EQ(sys::ApplicationTitle(), QStringLiteral("Orbela 2000"));
 
@@ -210,6 +212,26 @@ TEST_F(StartUp, MissingUsersTableNamesBothDataFoldersAndTheSystemIni)
                   + "/DATAPRG/OrbelaSyst.ini");
     EXPECT_EQ(fake.calls, (QStringList{"CreateSplash", "FreeSplash"}));
     EXPECT_EQ(sys::WaitCursorLevel(), 0);
+}
+
+// Program data whose file is there but cannot be opened (read-only, locked,
+// damaged) are not said to be missing: the message says they cannot be
+// opened, and its cause follows.
+TEST_F(StartUp, ProgramDataThatAreThereButCannotBeOpenedAreNotCalledMissing)
+{
+    for (const char* folder : {"/DATAPRG/GDATA/L", "/DATAPRG/GDATA/S"}) {
+        QDir().mkpath(root + folder);
+        QFile file(root + folder + "/data.sqlite");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    seams.CreateGlobalModule = [] { return false; };
+    seams.GlobalModuleError = [] { return QStringLiteral("Do souboru dat nelze zapisovat (jen pro čtení)."); };
+    script.Expect(ui::IDOK, "", ui::MB_ICONHAND);
+    EXPECT_EQ(RunStartup(fake, seams), 1);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].text, "Program nemůže být spuštěn. Data programu nelze otevřít.\n" + root
+                                          + "/DATAPRG/GDATA/L\nNastavení programu je uloženo v souboru " + root
+                                          + "/DATAPRG/OrbelaSyst.ini\n\nDo souboru dat nelze zapisovat (jen pro čtení).");
 }
 
 TEST_F(StartUp, CancelledLogonFreesTheMainWindowUnseenAndCleansUp)

@@ -310,7 +310,9 @@ TEST_F(MainWindow, APictureThatCannotBeLoadedIsShownAndThePreviousOneStays)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture");
     bad.close();
-    messages.Expect(ui::IDOK, "Obrázek " + tmp.file("rozbity.bmp") + " nelze načíst.", ui::MB_ICONHAND);
+    // The reader's cause in Czech, its English left to the log.
+    messages.Expect(ui::IDOK, "Obrázek " + tmp.file("rozbity.bmp") + " nelze načíst.\nFormát obrázku není podporován.",
+                    ui::MB_ICONHAND);
     MainOptions.SetBkgFile(tmp.file("rozbity.bmp"));
     EXPECT_EQ(fmMain->Client()->Picture().size(), QSize(3, 3));
 }
