@@ -16,12 +16,12 @@
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/Session.h"
 #include "platform/ui/MessageService.h"
-#include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -87,6 +87,31 @@ void MakeFolder(const QString& folder, TMade& made)
         throw db::EDBEngineError(db::kErrGeneral, QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)));
     if (!outermost.isEmpty())
         made.Folders << outermost;
+}
+
+// Why the part's folders cannot be made and written at its target (empty:
+// they can). Writing is tried, not read from the permissions, so that a
+// read-only mount, a system folder and a user who passes every permission
+// answer alike; the trial leaves nothing behind.
+QString TargetRefusal(const TMove& m)
+{
+    QStringList tried;
+    for (const QString& folder : QStringList{m.To} + data::FirmPartFolders(m.To, m.Shared)) {
+        const QString target = QDir::cleanPath(folder);
+        QString existing = target;
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+            existing = QFileInfo(existing).path();
+        const QString cannotMake = QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(target));
+        if (!QFileInfo(existing).isDir())
+            return cannotMake;
+        if (tried.contains(existing))
+            continue;
+        tried << existing;
+        if (!QTemporaryDir(QDir(existing).filePath(QStringLiteral(".orbela-zkouska-XXXXXX"))).isValid())
+            return existing == target ? QStringLiteral("Do složky %1 nelze zapisovat.").arg(QDir::toNativeSeparators(target))
+                                      : cannotMake;
+    }
+    return {};
 }
 
 bool Inside(const QString& path, const QStringList& folders)
@@ -220,6 +245,10 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
                 sys::ErrorBox(context, QStringLiteral("Složku %1 používá firma %2.").arg(m.To, other));
                 return false;
             }
+            if (const QString why = TargetRefusal(m); !why.isEmpty()) {
+                sys::ErrorBox(context, why);
+                return false;
+            }
         }
         QString holder;
         if (!use.Take(oldLocal, oldShared, holder)) {
@@ -262,8 +291,10 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
             stale.emplace_back(&m, std::move(staleUse));
         }
     }
-    // One that keeps its typing keeps the firm open, where and as it is.
-    if (current && !shell::EndUnsavedRecords())
+    // The windows are asked last; one that keeps its typing keeps the firm
+    // open, where and as it is. From here a failure opens the firm again.
+    shell::TFirmClosedForRoad closed;
+    if (current && !closed.Close())
         return false;
     sys::TWaitCursor busy;
     for (auto& [m, staleUse] : stale) {
@@ -272,9 +303,6 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
                 sys::DeleteDirectory(f);
         staleUse.reset(); // the copy makes new files there
     }
-
-    if (current && !shell::CloseFirma())
-        return false;
 
     // Recorded before anything is made: a move killed part way leaves its
     // record, and the next start removes what it made where the list does not
@@ -312,6 +340,7 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
         sys::ErrorBox(context, taken.isEmpty() ? QStringLiteral("Při aktualizaci údajů o ") + from.Name + QStringLiteral(" došlo k chybě") : taken);
         return false;
     }
+    closed.Keep();
     if (current)
         shell::OpenFirma(target.Name, false);
 
