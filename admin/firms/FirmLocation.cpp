@@ -136,8 +136,13 @@ void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const 
     MakeFolder(m.To, made);
     for (int i = 0; i < sources.size(); ++i) {
         MakeFolder(targets[i], made);
-        if (HoldsDatabase(sources[i]))
+        if (HoldsDatabase(sources[i])) {
+            // A folder that was there keeps nothing of a move that failed.
+            const QString copy = QDir(targets[i]).filePath(QLatin1String(db::kFolderFileName));
+            if (!Inside(copy, made.Folders))
+                made.Files << copy;
             db::CopyFolderDatabase(sources[i], targets[i]);
+        }
     }
     const bool takesLoose = m.Shared || !oneOldFolder;
     // A new folder or another firm's folder lying inside this one's is not

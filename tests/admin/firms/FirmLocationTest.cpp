@@ -205,15 +205,16 @@ TEST_F(FirmLocation, MovesRenamesAndRefusals)
              EXPECT_TRUE(QFileInfo(t.Dir("SOUBOR")).isFile());
          }},
         // A copy that fails past the checks (here on a file of the firm whose
-        // name a folder takes at the target) undoes what it made and opens the
+        // name a folder takes in a module folder that was there) undoes what
+        // it made, the database it copied into that folder too, and opens the
         // firm it closed again.
         {"a copy failing after the firm closed: list and old folders unchanged, the firm open again",
          [](FirmLocation& t) {
              t.Firm("Alfa", "ALFA");
-             QFile note(t.Dir("ALFA/poznamka.txt"));
+             QFile note(t.Dir("ALFA/LDATA/S/poznamka.txt"));
              EXPECT_TRUE(note.open(QIODevice::WriteOnly));
              note.write("x");
-             QDir().mkpath(QDir(t.net).filePath("ALFA/poznamka.txt"));
+             QDir().mkpath(QDir(t.net).filePath("ALFA/LDATA/S/poznamka.txt"));
              EXPECT_TRUE(shell::OpenFirma("Alfa", false));
              return Shared("Alfa", "ALFA", t.net);
          },
