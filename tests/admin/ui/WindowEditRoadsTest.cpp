@@ -332,12 +332,9 @@ public:
                                                        QStringLiteral("Karel"));
         other->OpenTable(table);
     }
-    // The restore of the firm's data from an archive whose first entry fails
-    // its check (the directory intact, so the archive is listed).
-    void RestoreDamaged()
+    // The restore of the firm's data from the last archive, not done.
+    void RestoreFirmDataRefused()
     {
-        TakeBackupOf("Demo");
-        PatchFirstEntry(archive, "crc", 0xDEADBEEF);
         ExpectWindow<admin::TfmZalObnova>("fmZalObnova", [](admin::TfmZalObnova& w) {
             w.ckDataFirmy->setChecked(true);
             w.ckDataPrg->setChecked(false);
@@ -386,8 +383,14 @@ const std::vector<TRefusedRoad>& RefusedRoadsTable::Roads()
              admin::DeleteFirm("Demo", "Firmy");
              EXPECT_TRUE(t.HoldsData("demo"));
          }},
+        // The archive's directory intact, so it is listed; its first entry fails its check.
         {"a restore of an archive whose entry fails its check", {{ui::IDOK, "kontrolní součet"}},
-         [](WindowEditRoads& t) { static_cast<RefusedRoadsTable&>(t).RestoreDamaged(); }},
+         [](WindowEditRoads& t) {
+             auto& table = static_cast<RefusedRoadsTable&>(t);
+             table.TakeBackupOf("Demo");
+             PatchFirstEntry(table.archive, "crc", 0xDEADBEEF);
+             table.RestoreFirmDataRefused();
+         }},
         {"another firm whose folder name is no folder", {{ui::IDOK, "Název složky firmy \"a/b\" není platný."}},
          [](WindowEditRoads&) {
              auto& list = data::dmG->Table("taUcFirmy");
@@ -430,15 +433,7 @@ const std::vector<TRefusedRoad>& RefusedRoadsTable::Roads()
          [](WindowEditRoads& t) {
              auto& table = static_cast<RefusedRoadsTable&>(t);
              table.TakeBackupOf("Beta");
-             table.ExpectWindow<admin::TfmZalObnova>("fmZalObnova", [](admin::TfmZalObnova& w) {
-                 w.ckDataFirmy->setChecked(true);
-                 w.ckDataPrg->setChecked(false);
-                 w.ckUsrIni->setChecked(false);
-                 w.bibDalsi->click();
-                 EXPECT_NE(w.result(), QDialog::Accepted);
-                 w.reject();
-             });
-             admin::ShowZalObnovaModal();
+             table.RestoreFirmDataRefused();
          }},
         {"a new firm of a name registered meanwhile", {{ui::IDOK, "Firma NOVÁ již existuje."}},
          [](WindowEditRoads& t) {
