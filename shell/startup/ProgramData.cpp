@@ -347,9 +347,9 @@ TFirmClosedForRoad::~TFirmClosedForRoad()
     bool shared = false;
     try {
         if (data::dmG->FindUcFirma(firma_, folder, root, shared))
-            OpenFirma(firma_, false);
-    } catch (const std::exception& e) {
-        sys::ErrorBoxOf(e);
+            OpenFirma(firma_, false); // tells its own failure
+    } catch (...) {
+        // Nothing leaves a destructor: the firm stays closed, as the road left it.
     }
 }
 
