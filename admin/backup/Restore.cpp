@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -420,7 +421,68 @@ void PutStationRowsBack(db::TSession& session, db::TDatabase& target, const QStr
     }
 }
 
+// The entries the restore of the choice reads, in the archive's order.
+// Firm data without an open firm are never extracted.
+std::vector<const TEntryInfo*> WantedEntries(const TRestoreArchive& archive, const TAreaRoots& roots,
+                                             const TRestoreChoice& choice)
+{
+    std::vector<const TEntryInfo*> wanted;
+    for (size_t i = 0; i < archive.Entries().size(); ++i) {
+        const TEntryInfo& e = archive.Entries()[i];
+        if (choice.Wanted(i, e) && !DestinationOf(e, roots).isEmpty())
+            wanted.push_back(&e);
+    }
+    return wanted;
+}
+
+// Writes the entry's bytes to out; damage (a bad CRC, a size other than the
+// declared one) is the archive's damage in the user's words.
+void ExtractEntry(const TRestoreArchive& archive, const TEntryInfo& e, QIODevice& out,
+                  const std::function<bool()>& cancelled)
+{
+    try {
+        archive.Reader()->Extract(e.Zip.Index, out, e.Zip.Size, cancelled);
+    } catch (const zip::EZipCancelled&) {
+        throw;
+    } catch (const zip::EZipError& x) {
+        QString why = x.Message();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        Damaged(archive.Path(), why);
+    }
+}
+
+// Takes the bytes of an entry that is only checked.
+class TDiscardDevice final : public QIODevice {
+public:
+    TDiscardDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+};
+
 } // namespace
+
+bool CheckRestoreEntries(const TRestoreArchive& archive, const TAreaRoots& roots, const TRestoreChoice& choice,
+                         const std::function<bool()>& cancelled, QString& error)
+{
+    error.clear();
+    if (!archive.Readable() || !archive.Refusal().isEmpty())
+        return true; // the restore itself says why
+    try {
+        for (const TEntryInfo* e : WantedEntries(archive, roots, choice)) {
+            TDiscardDevice sink;
+            ExtractEntry(archive, *e, sink, cancelled);
+        }
+        return true;
+    } catch (const zip::EZipError& e) {
+        error = e.Message();
+    } catch (const TBackupError& e) {
+        error = e.Message();
+    }
+    return false;
+}
 
 bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const TAreaRoots& roots,
                     const TRestoreChoice& choice, const TRestoreHooks& hooks, QString& error)
@@ -431,19 +493,12 @@ bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const
             throw TBackupError(archive.Error());
         if (!archive.Refusal().isEmpty())
             throw TBackupError(archive.Refusal());
-        const zip::TZipReader& reader = *archive.Reader();
 
-        // What goes where. Firm data without an open firm are never extracted.
-        std::vector<const TEntryInfo*> wanted;
+        // What goes where.
+        const std::vector<const TEntryInfo*> wanted = WantedEntries(archive, roots, choice);
         quint64 bytes = 0;
-        QStringList destinationRoots;
-        for (size_t i = 0; i < archive.Entries().size(); ++i) {
-            const TEntryInfo& e = archive.Entries()[i];
-            if (!choice.Wanted(i, e) || DestinationOf(e, roots).isEmpty())
-                continue;
-            wanted.push_back(&e);
-            bytes += e.Zip.Size;
-        }
+        for (const TEntryInfo* e : wanted)
+            bytes += e->Zip.Size;
         if (wanted.empty())
             throw TBackupError(QStringLiteral("V archivu nejsou vybrána žádná data k obnově."));
         const qint64 needMB = qint64(bytes / (1u << 20)) + 1;
@@ -482,16 +537,7 @@ bool RestoreArchive(db::TSession& session, const TRestoreArchive& archive, const
             QFile out(file);
             if (!out.open(QIODevice::WriteOnly))
                 throw TBackupError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(NativeName(file), error::FileFault(out)));
-            try {
-                reader.Extract(e->Zip.Index, out, e->Zip.Size, hooks.Cancelled);
-            } catch (const zip::EZipCancelled&) {
-                throw;
-            } catch (const zip::EZipError& x) {
-                QString why = x.Message();
-                if (why.endsWith(QLatin1Char('.')))
-                    why.chop(1);
-                Damaged(archive.Path(), why);
-            }
+            ExtractEntry(archive, *e, out, hooks.Cancelled);
             if (!out.flush())
                 throw TBackupError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(NativeName(file), error::FileFault(out)));
             done += e->Zip.Size;

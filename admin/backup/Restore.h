@@ -89,6 +89,15 @@ struct TRestoreHooks {
 // Whether the archive's wanted firm data belong to another firm than roots.Firma.
 bool HasForeignFirmData(const TRestoreArchive& archive, const TAreaRoots& roots, const TRestoreChoice& choice);
 
+// Reads every entry the restore of the choice would read and checks it (its
+// CRC and declared size), changing nothing and needing no closed data: a
+// damaged archive is refused before the restore asks anything. False with
+// the user's text in error (raises nothing; a cancel is an error too). An
+// archive that cannot be read or is refused whole passes: the restore says
+// why.
+bool CheckRestoreEntries(const TRestoreArchive& archive, const TAreaRoots& roots, const TRestoreChoice& choice,
+                         const std::function<bool()>& cancelled, QString& error);
+
 // Restores into the roots through the session's connection. False with the
 // user's text in error; then nothing was changed, unless the data were
 // committed and a settings file could not be put in place afterwards (the

@@ -63,21 +63,32 @@ void DeleteFirm(const QString& name, const QString& context)
     if (name.isEmpty() || !data::dmG)
         return;
     const bool current = name == shell::Firma();
+    // The folders as the row gives them, before it goes; a folder name that is
+    // not one folder gives none.
+    const QString local = data::dmG->FirmaLocalDir(name);
+    const QString shared = data::dmG->FirmaSharedDir(name);
+    // Another station working in the firm keeps it, listed and on disk, and
+    // nothing is asked; it is held from here until its folders are gone, so
+    // that none opens it meanwhile.
+    data::TFirmFolderUse use(data::dmG->Session());
+    QString holder;
+    if (!use.Take(local, shared, holder)) {
+        sys::InfoBox(context,
+                     QStringLiteral("Firmu %1 právě používá jiný uživatel (%2). Firma nebyla smazána.").arg(name, holder));
+        return;
+    }
     const QString warning = current ? QStringLiteral("Tato firma je nyní aktivní!") : QString();
     if (sys::QuestionBox(context, QStringLiteral("Opravdu chcete smazat ") + name + QStringLiteral("?\n") + warning,
                          ui::MB_YESNO | ui::MB_DEFBUTTON2)
         != ui::IDYES)
         return;
-    if (current) {
-        shell::OpenFirma(QString(), false);
-        if (shell::Firma() == name)
-            return; // a preview refused to close: the firm stays open and listed
-    }
-    // The folders as the row gives them, before it goes; a folder name that is
-    // not one folder gives none.
-    const QString local = data::dmG->FirmaLocalDir(name);
-    const QString shared = data::dmG->FirmaSharedDir(name);
+    // The windows are asked last; a preview or a window that stays keeps the
+    // firm open and listed, and a failure after the close opens it again.
+    shell::TFirmClosedForRoad closed;
+    if (current && !closed.Close())
+        return;
     data::dmG->DeleteUcFirma(name);
+    closed.Keep();
 
     QStringList existing;
     for (const QString& dir : {local, shared})
@@ -85,13 +96,6 @@ void DeleteFirm(const QString& name, const QString& context)
             existing << dir;
     if (existing.isEmpty())
         return;
-    // Another station may have the firm open: its later writes would be lost.
-    data::TFirmFolderUse use(data::dmG->Session());
-    QString holder;
-    if (!use.Take(local, shared, holder)) {
-        sys::InfoBox(context, data::FirmInUseNotDeletedText(name, holder));
-        return;
-    }
     QStringList allowed, kept;
     for (const QString& dir : existing) {
         if (data::dmG->MayDeleteFirmFolder(dir, name)) {

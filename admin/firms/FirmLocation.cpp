@@ -18,12 +18,12 @@
 #include "platform/error/ErrorText.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/MessageService.h"
-#include "shell/common/UnsavedRecord.h"
 #include "shell/startup/ProgramData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -91,6 +91,31 @@ void MakeFolder(const QString& folder, TMade& made)
         made.Folders << outermost;
 }
 
+// Why the part's folders cannot be made and written at its target (empty:
+// they can). Writing is tried, not read from the permissions, so that a
+// read-only mount, a system folder and a user who passes every permission
+// answer alike; the trial leaves nothing behind.
+QString TargetRefusal(const TMove& m)
+{
+    QStringList tried;
+    for (const QString& folder : QStringList{m.To} + data::FirmPartFolders(m.To, m.Shared)) {
+        const QString target = QDir::cleanPath(folder);
+        QString existing = target;
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+            existing = QFileInfo(existing).path();
+        const QString cannotMake = QStringLiteral("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(target));
+        if (!QFileInfo(existing).isDir())
+            return cannotMake;
+        if (tried.contains(existing))
+            continue;
+        tried << existing;
+        if (!QTemporaryDir(QDir(existing).filePath(QStringLiteral(".orbela-zkouska-XXXXXX"))).isValid())
+            return existing == target ? QStringLiteral("Do složky %1 nelze zapisovat.").arg(QDir::toNativeSeparators(target))
+                                      : cannotMake;
+    }
+    return {};
+}
+
 bool Inside(const QString& path, const QStringList& folders)
 {
     for (const QString& f : folders)
@@ -113,8 +138,13 @@ void MovePart(const TMove& m, bool oneOldFolder, const QStringList& skip, const 
     MakeFolder(m.To, made);
     for (int i = 0; i < sources.size(); ++i) {
         MakeFolder(targets[i], made);
-        if (HoldsDatabase(sources[i]))
+        if (HoldsDatabase(sources[i])) {
+            // A folder that was there keeps nothing of a move that failed.
+            const QString copy = QDir(targets[i]).filePath(QLatin1String(db::kFolderFileName));
+            if (!Inside(copy, made.Folders))
+                made.Files << copy;
             db::CopyFolderDatabase(sources[i], targets[i]);
+        }
     }
     const bool takesLoose = m.Shared || !oneOldFolder;
     // A new folder or another firm's folder lying inside this one's is not
@@ -226,6 +256,10 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
                 sys::ErrorBox(context, QStringLiteral("Složku %1 používá firma %2.").arg(m.To, other));
                 return false;
             }
+            if (const QString why = TargetRefusal(m); !why.isEmpty()) {
+                sys::ErrorBox(context, why);
+                return false;
+            }
         }
         QString holder;
         if (!use.Take(oldLocal, oldShared, holder)) {
@@ -268,8 +302,10 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
             stale.emplace_back(&m, std::move(staleUse));
         }
     }
-    // One that keeps its typing keeps the firm open, where and as it is.
-    if (current && !shell::EndUnsavedRecords())
+    // The windows are asked last; one that keeps its typing keeps the firm
+    // open, where and as it is. From here a failure opens the firm again.
+    shell::TFirmClosedForRoad closed;
+    if (current && !closed.Close())
         return false;
     sys::TWaitCursor busy;
     for (auto& [m, staleUse] : stale) {
@@ -278,9 +314,6 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
                 sys::DeleteDirectory(f);
         staleUse.reset(); // the copy makes new files there
     }
-
-    if (current && !shell::CloseFirma())
-        return false;
 
     // Recorded before anything is made: a move killed part way leaves its
     // record, and the next start removes what it made where the list does not
@@ -320,6 +353,7 @@ bool RelocateFirm(const TFirmLocation& from, const TFirmLocation& to, const QStr
         sys::ErrorBox(context, taken.isEmpty() ? QStringLiteral("Při aktualizaci údajů o ") + from.Name + QStringLiteral(" došlo k chybě") : taken);
         return false;
     }
+    closed.Keep();
     if (current)
         shell::OpenFirma(target.Name, false);
 

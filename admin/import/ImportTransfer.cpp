@@ -341,14 +341,18 @@ bool RunImportTransfer(int kind, const QString& source, const std::vector<TImpor
     const std::vector<TImportFirm> chosen = TransferableFirms(firms);
     if (chosen.empty())
         return false;
-    shell::OpenFirma(QString(), false);
-    if (shell::IsFirmaOpen())
+    // An import that makes no firm opens the firm it closed again.
+    shell::TFirmClosedForRoad closed;
+    if (!closed.Close())
         return false;
+    bool made = false;
     if (kind == kImportOrbela5x)
-        return ImportOrbela5xFirms(source, chosen, hooks);
-    if (kind == kImportRofa)
-        return ImportRofaFirms(source, chosen, hooks);
-    return false;
+        made = ImportOrbela5xFirms(source, chosen, hooks);
+    else if (kind == kImportRofa)
+        made = ImportRofaFirms(source, chosen, hooks);
+    if (made)
+        closed.Keep();
+    return made;
 }
 
 } // namespace orbela::admin

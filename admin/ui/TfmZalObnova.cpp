@@ -239,6 +239,13 @@ void TfmZalObnova::NextPage()
         ReadOrOffer(false);
         return;
     }
+    // Every entry the restore will read is checked before anything is asked
+    // or closed: a damaged archive costs no window its typing.
+    if (!CheckEntries()) {
+        laZippedFile->setText(kNotDone);
+        bibDalsi->setEnabled(true);
+        return;
+    }
     const TAreaRoots roots = TAreaRoots::Current();
     if (HasForeignFirmData(*archive_, roots, Choice())
         && sys::QuestionBox(windowTitle(),
@@ -281,9 +288,37 @@ void TfmZalObnova::NextPage()
     bibDalsi->setEnabled(true);
 }
 
+namespace {
+// The run's end by a failure: a stop is told, an error shown.
+void ShowRunEnd(const TIeDBThread& run, const QString& caption, const QString& error)
+{
+    if (run.StopRequested() || error == zip::CancelledText())
+        sys::InfoBox(caption, error);
+    else
+        sys::ErrorBox(caption, error);
+}
+} // namespace
+
+bool TfmZalObnova::CheckEntries()
+{
+    const QString caption = windowTitle();
+    const TAreaRoots roots = TAreaRoots::Current();
+    const TRestoreChoice choice = Choice();
+    return RunOnWorker(
+        [&](TIeDBThread& run, const data::TProgressCallback&, const data::TProgressCallback&) {
+            QString error;
+            if (CheckRestoreEntries(*archive_, roots, choice, [&run] { return run.StopRequested(); }, error))
+                return true;
+            ShowRunEnd(run, caption, error);
+            return false;
+        },
+        kNotDone, false);
+}
+
 bool TfmZalObnova::DoRestore()
 {
-    // The open windows are asked first: one that keeps its typing stops the
+    // The archive was checked and the restore's own question answered: the
+    // open windows are asked last, and one that keeps its typing stops the
     // restore before anything of it is done.
     if (!shell::EndUnsavedRecords())
         return false;
@@ -308,10 +343,7 @@ bool TfmZalObnova::DoRestore()
             QString error;
             if (RestoreArchive(data::dmG->Session(), *archive_, roots, choice, hooks, error))
                 return true;
-            if (run.StopRequested() || error == zip::CancelledText())
-                sys::InfoBox(caption, error);
-            else
-                sys::ErrorBox(caption, error);
+            ShowRunEnd(run, caption, error);
             return false;
         },
         kNotDone, true);

@@ -41,6 +41,8 @@ public:
     void ClearInfo();
     void UpdateOK();
     int CountMarked() const;
+    // Reads the entries the restore will read; false (told) when one is damaged.
+    bool CheckEntries();
     bool DoRestore();
     void ShowDetails();
 

@@ -409,6 +409,9 @@ void TMarkedRows::DeleteMarked()
 {
     if (list_.empty())
         return;
+    // A ban or a right the user lacks refuses before the question, as it does
+    // for one record: an answer is never asked for a delete that cannot run.
+    table_.CheckChange(db::TDataChange::Delete);
     const bool confirm = table_.ConfirmUsrDelete;
     table_.ConfirmUsrDelete = false;
     struct TRestore {

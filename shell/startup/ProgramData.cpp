@@ -266,24 +266,32 @@ bool OpenFirma(const QString& code, bool showManager)
     }
     if (!ClosePreviews())
         return IsFirmaOpen();
+    // A folder of the list that is not one folder name (edited by hand, or from
+    // an older list) would lead out of the firms' root: it is refused, not
+    // joined, before any window is asked about its typing.
+    const QString local = data::dmG->FirmaLocalDir(code);
+    const QString sharedDir = data::dmG->FirmaSharedDir(code);
+    auto refuse = [&](const QString& error) {
+        sys::ErrorBox(QString(), QStringLiteral("Chyba při připojování dat %1\n%2").arg(code, error));
+    };
+    if (local.isEmpty() || sharedDir.isEmpty()) {
+        refuse(QStringLiteral("Název složky firmy \"%1\" není platný.").arg(folder));
+        if (showManager)
+            ShowFirmManager();
+        return IsFirmaOpen();
+    }
     // The data windows work on the open firm's tables: they are closed (each
     // asking about its unsaved record) before the connection moves. One that
     // stays open keeps its firm open and unchanged.
     if (IsFirmaOpen() && !CloseDbForms())
         return IsFirmaOpen();
-    // A folder of the list that is not one folder name (edited by hand, or from
-    // an older list) would lead out of the firms' root: it is refused, not joined.
-    const QString local = data::dmG->FirmaLocalDir(code);
-    const QString sharedDir = data::dmG->FirmaSharedDir(code);
     QString error;
-    if (local.isEmpty() || sharedDir.isEmpty())
-        error = QStringLiteral("Název složky firmy \"%1\" není platný.").arg(folder);
-    else if (!data::dmG->ConnectFirma(local, sharedDir, error, code) && error.isEmpty())
+    if (!data::dmG->ConnectFirma(local, sharedDir, error, code) && error.isEmpty())
         error = QStringLiteral("Data firmy se nepodařilo připojit.");
     if (error.isEmpty()) {
         SetFirma(code);
     } else {
-        sys::ErrorBox(QString(), QStringLiteral("Chyba při připojování dat %1\n%2").arg(code, error));
+        refuse(error);
         // A refused change leaves the previous firm open when its modules
         // are connected to it again; otherwise its windows and modules go
         // too, so that nothing works on a firm the program no longer
@@ -317,6 +325,32 @@ void SetFirma(const QString& code)
         m->FirmChanged();
     if (FirmaHooks().FirmChanged)
         FirmaHooks().FirmChanged();
+}
+
+bool TFirmClosedForRoad::Close()
+{
+    const QString firma = Firma();
+    if (firma.isEmpty())
+        return true;
+    if (!ClosePreviews() || !CloseFirma())
+        return false;
+    firma_ = firma;
+    return true;
+}
+
+TFirmClosedForRoad::~TFirmClosedForRoad()
+{
+    // Only a firm still listed, and only when the road opened no other.
+    if (firma_.isEmpty() || IsFirmaOpen() || !data::dmG)
+        return;
+    QString folder, root;
+    bool shared = false;
+    try {
+        if (data::dmG->FindUcFirma(firma_, folder, root, shared))
+            OpenFirma(firma_, false); // tells its own failure
+    } catch (...) {
+        // Nothing leaves a destructor: the firm stays closed, as the road left it.
+    }
 }
 
 bool CloseFirma()

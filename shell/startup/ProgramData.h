@@ -111,6 +111,28 @@ bool CloseFirma();
 // data). Answers IsFirmaOpen(); nothing happens without an open firm.
 bool ReopenFirma();
 
+// The open firm closed for a road that takes its data away (a move, a
+// delete, an import). The road makes every check it can and asks its own
+// questions first, with nothing changed; Close() is its last question: the
+// previews close, every window asks about its typing, and the firm closes.
+// A road that fails after that leaves the firm closed by it open again: the
+// firm is opened anew as the guard goes, unless Keep() says the road ended as
+// it meant to (the firm gone, or opened under its new name).
+class TFirmClosedForRoad {
+public:
+    TFirmClosedForRoad() = default;
+    ~TFirmClosedForRoad();
+    TFirmClosedForRoad(const TFirmClosedForRoad&) = delete;
+    TFirmClosedForRoad& operator=(const TFirmClosedForRoad&) = delete;
+    // False, with the firm and every window left open, when a preview or a
+    // window stays; true without an open firm.
+    bool Close();
+    void Keep() { firma_.clear(); }
+
+private:
+    QString firma_; // closed by Close(), to open again
+};
+
 // Hooks of the windows: the main window's own reaction to a firm change (its
 // caption and menus), the firm manager, and the closing of previews and data
 // windows. Unassigned: nothing to show, nothing to close.

@@ -375,9 +375,7 @@ bool TfmPohEditor::Init(TfmAbsDb& window, TFormPohled& view, db::TDataSource* so
         view.Pohledy->RealizeActive();
     work_ = view.Clone();
     // What the window shows now: Storno puts it back.
-    original_ = std::make_unique<TFormPohled>(view.Window);
-    original_->Pohledy = view.Pohledy;
-    original_->Capture(1);
+    original_ = WindowNow();
     work_->Name = view.Name;
     work_->Kind = view.Kind;
     history_.reset();
@@ -749,6 +747,9 @@ void TfmPohEditor::SelectRecords(bool newSelection)
         return;
     StoreLists();
     const std::unique_ptr<TFormPohled> kept = work_->Clone();
+    // The dialog's "&Použít" filters the window at once: any end but OK
+    // gives the window back what it showed, as it gives the working copy.
+    const std::unique_ptr<TFormPohled> shown = WindowNow();
     if (newSelection)
         part_->ClearFilter();
     bool ok = false;
@@ -759,6 +760,7 @@ void TfmPohEditor::SelectRecords(bool newSelection)
         if (!work_)
             throw;
         work_->AssignFrom(*kept);
+        ShowAgain(*shown);
         FillLists();
         ShowFilter();
         FillHistory();
@@ -769,8 +771,10 @@ void TfmPohEditor::SelectRecords(bool newSelection)
     if (!work_)
         return;
     // Any end but OK gives the working copy back what it had.
-    if (!ok)
+    if (!ok) {
         work_->AssignFrom(*kept);
+        ShowAgain(*shown);
+    }
     FillLists();
     ShowFilter();
     FillHistory();
@@ -813,11 +817,21 @@ void TfmPohEditor::Cancel()
     // shows again what it showed before the editor (for the window's own
     // state that is the edited view; a named view edited from the manager is
     // not applied by a Storno).
-    TFormPohled present(view_->Window);
-    present.Pohledy = view_->Pohledy;
-    present.Capture(1);
-    if (!present.Equals(*original_))
-        original_->Apply();
+    ShowAgain(*original_);
+}
+
+std::unique_ptr<TFormPohled> TfmPohEditor::WindowNow() const
+{
+    auto now = std::make_unique<TFormPohled>(view_->Window);
+    now->Pohledy = view_->Pohledy;
+    now->Capture(1);
+    return now;
+}
+
+void TfmPohEditor::ShowAgain(TFormPohled& shown) const
+{
+    if (!WindowNow()->Equals(shown))
+        shown.Apply();
 }
 
 void TfmPohEditor::End(int result)

@@ -147,6 +147,10 @@ private:
     void EnableRights();
     bool Ok();
     void Cancel();
+    // What the window shows now, as a view to compare with and to apply.
+    std::unique_ptr<TFormPohled> WindowNow() const;
+    // The window shows again what it showed when shown was taken.
+    void ShowAgain(TFormPohled& shown) const;
     QString PartCaption(int index) const;
 
     TfmAbsDb* window_ = nullptr;

@@ -147,6 +147,50 @@ TEST_F(RestoreHostile, EachArchiveIsRefusedAndWritesNothing)
     }
 }
 
+// The check made before the restore asks anything reads what the restore
+// would read: a damaged entry of a chosen area fails it with the restore's
+// own text, one of an area not chosen is not read, a sound archive passes;
+// nothing is written either way.
+TEST_F(RestoreHostile, TheCheckBeforeTheQuestionsReadsEveryEntryTheRestoreWould)
+{
+    const QByteArray ini = "[Main]\nStav=z archivu\n";
+    const struct {
+        const char* what;
+        const char* patch;
+        quint32 value;
+        bool settingsChosen;
+        bool passes;
+    } cases[] = {
+        {"bad crc, chosen", "crc", 0xDEADBEEF, true, false},
+        {"inflates past its size, chosen", "size", 4, true, false},
+        {"bad crc, not chosen", "crc", 0xDEADBEEF, false, true},
+        {"sound", nullptr, 0, true, true},
+    };
+    ChangeEverything();
+    const TState before = State();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tmp.file("checked.zip");
+        CraftZip(path, {{"Orbela.ini", ini}}, "Demo\r\nZapsal Tester");
+        if (c.patch)
+            PatchFirstEntry(path, c.patch, c.value);
+        const TRestoreArchive a(path);
+        ASSERT_TRUE(a.Readable());
+        TRestoreChoice choice = Areas(true, c.settingsChosen, true);
+        QString error;
+        EXPECT_EQ(CheckRestoreEntries(a, roots, choice, {}, error), c.passes) << error.toStdString();
+        EXPECT_EQ(State(), before);
+        if (c.passes) {
+            EXPECT_TRUE(error.isEmpty());
+            continue;
+        }
+        QString restoreError;
+        EXPECT_FALSE(TakeRestore(choice, restoreError, path));
+        EXPECT_EQ(error, restoreError);
+        EXPECT_TRUE(error.contains("je poškozená")) << error.toStdString();
+    }
+}
+
 TEST_F(RestoreHostile, TwoHundredThousandEntriesAreRefusedBeforeTheyAreListed)
 {
     std::vector<TCraftEntry> many;

@@ -1,6 +1,7 @@
-// Deleting a firm: its row always goes; its folders only after the second
-// question, only where no other firm, the program data or a connected module
-// lies, and only while no other station uses them.
+// Deleting a firm: refused whole, before anything is asked, while another
+// station uses it; else its row goes, and its folders only after the second
+// question and only where no other firm, the program data or a connected
+// module lies.
 #include "admin/firms/FirmAdmin.h"
 #include "admin/firms/FirmAdminFixture.h"
 
@@ -48,14 +49,6 @@ TEST_F(FirmDeletion, RowsGoFoldersOnlyWhereNothingElseLivesOrWorks)
              stay << alfa << QDir(alfa).filePath("BETA/LDATA/S/data.sqlite");
          },
          {{ui::IDYES, "Opravdu chcete smazat Alfa?"}, {ui::IDOK, "používá ji také firma Beta"}}},
-        {"another station works in the firm: no folder question", "Alfa",
-         [](FirmDeletion& t, QStringList&, QStringList& stay) {
-             const QString alfa = t.Firm("Alfa", "ALFA");
-             t.HeldByOther(QDir(alfa).filePath("KData/S"), "Kjizdy");
-             stay << QDir(alfa).filePath("KData/S/data.sqlite") << QDir(alfa).filePath("LDATA/S/data.sqlite");
-         },
-         {{ui::IDYES, "Opravdu chcete smazat Alfa?"},
-          {ui::IDOK, "Data firmy Alfa právě používá jiný uživatel (Karel). Složky nebyly smazány."}}},
         {"folder \"..\"", "Tecky", [](FirmDeletion& t, QStringList&, QStringList&) { t.RawFirmRow("Tecky", ".."); },
          {{ui::IDYES, "Opravdu chcete smazat Tecky?"}}},
         {"folder \"a/b\"", "Lomeno", [](FirmDeletion& t, QStringList&, QStringList& stay) {
@@ -106,6 +99,26 @@ TEST_F(FirmDeletion, RowsGoFoldersOnlyWhereNothingElseLivesOrWorks)
         for (const QString& f : {besideRoot, QDir(soused).filePath("vlastni.txt")})
             EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
         EXPECT_EQ(MarkOf(soused), "Soused");
+    }
+}
+
+// Another station working in the firm, open here or not: the refusal comes
+// first, nothing is asked, and the firm stays listed, on disk and open.
+TEST_F(FirmDeletion, AFirmAnotherStationUsesIsRefusedBeforeAnyQuestion)
+{
+    const QString alfa = Firm("Alfa", "ALFA");
+    HeldByOther(QDir(alfa).filePath("KData/S"), "Kjizdy");
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the open firm" : "a firm not open");
+        if (open) {
+            ASSERT_TRUE(shell::OpenFirma("Alfa", false));
+        }
+        boxes.Expect(ui::IDOK, "Firmu Alfa právě používá jiný uživatel (Karel). Firma nebyla smazána.");
+        admin::DeleteFirm("Alfa", "Firmy");
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+        EXPECT_TRUE(Registered("Alfa"));
+        EXPECT_EQ(MarkOf(alfa), "Alfa");
+        EXPECT_EQ(shell::Firma(), open ? "Alfa" : "");
     }
 }
 

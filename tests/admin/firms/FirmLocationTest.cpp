@@ -165,14 +165,58 @@ TEST_F(FirmLocation, MovesRenamesAndRefusals)
              EXPECT_FALSE(t.Where("Alfa").Shared);
              EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA")));
          }},
-        {"a copy failing in the third module: list and old folders unchanged, the firm closed",
+        // The target's folders are tried before the firm closes: a place that
+        // cannot be made or written refuses with the firm open and nothing made.
+        {"a module folder's name taken by a file: refused with the firm open",
          [](FirmLocation& t) {
              t.Firm("Alfa", "ALFA");
              EXPECT_TRUE(shell::OpenFirma("Alfa", false));
-             // The third module folder of the shared part cannot be made.
              QDir().mkpath(QDir(t.net).filePath("ALFA/KData"));
              QFile blocker(QDir(t.net).filePath("ALFA/KData/S"));
              EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             return Shared("Alfa", "ALFA", t.net);
+         },
+         {{ui::IDOK, "/ALFA/KData/S nelze vytvořit."}}, false,
+         [](FirmLocation& t) {
+             EXPECT_FALSE(t.Where("Alfa").Shared);
+             EXPECT_EQ(shell::Firma(), "Alfa");
+             EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA/LDATA")));
+         }},
+        {"a place nobody may write: refused with the firm open",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             EXPECT_TRUE(shell::OpenFirma("Alfa", false));
+             return Shared("Alfa", "ALFA", "/proc/sys");
+         },
+         {{ui::IDOK, "Složku /proc/sys/ALFA nelze vytvořit."}}, false,
+         [](FirmLocation& t) {
+             EXPECT_FALSE(t.Where("Alfa").Shared);
+             EXPECT_EQ(shell::Firma(), "Alfa");
+         }},
+        {"a local folder's name taken by a file: refused",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             QFile blocker(t.Dir("SOUBOR"));
+             EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             return Local("Alfa", "SOUBOR");
+         },
+         {{ui::IDOK, "SOUBOR nelze vytvořit."}}, false,
+         [](FirmLocation& t) {
+             EXPECT_EQ(t.Where("Alfa").Folder, "ALFA");
+             EXPECT_TRUE(QFileInfo(t.Dir("SOUBOR")).isFile());
+         }},
+        // A copy that fails past the checks (here on a file of the firm whose
+        // name a folder takes in a module folder that was there) undoes what
+        // it made, the database it copied into that folder too, and opens the
+        // firm it closed again.
+        {"a copy failing after the firm closed: list and old folders unchanged, the firm open again",
+         [](FirmLocation& t) {
+             t.Firm("Alfa", "ALFA");
+             QFile note(t.Dir("ALFA/LDATA/S/poznamka.txt"));
+             EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+             note.write("x");
+             QDir().mkpath(QDir(t.net).filePath("ALFA/LDATA/S/poznamka.txt"));
+             EXPECT_TRUE(shell::OpenFirma("Alfa", false));
              return Shared("Alfa", "ALFA", t.net);
          },
          {{ui::IDOK, "Při kopírování dat Alfa\nz  "}}, false,
@@ -180,7 +224,8 @@ TEST_F(FirmLocation, MovesRenamesAndRefusals)
              EXPECT_FALSE(t.Where("Alfa").Shared);
              EXPECT_EQ(t.MarkOf(t.Dir("ALFA")), "Alfa");
              EXPECT_FALSE(QFileInfo::exists(QDir(t.net).filePath("ALFA/LDATA/S/data.sqlite")));
-             EXPECT_EQ(shell::Firma(), QString());
+             EXPECT_EQ(shell::Firma(), "Alfa");
+             EXPECT_TRUE(t.dmG->FirmConnected());
          }},
     };
     for (const TLocationCase& c : cases) {

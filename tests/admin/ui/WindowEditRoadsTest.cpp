@@ -12,6 +12,10 @@
 #include "platform/db/Session.h"
 #include "admin/import/ImportTransfer.h"
 #include "admin/ui/TfmZalObnova.h"
+#include "data/modules/DataModule.h"
+#include "platform/db/locks/LockFile.h"
+#include "shell/ui/TfmUzivatele.h"
+#include "support/ZipCraft.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "shell/menus/MainCommands.h"
 #include "shell/ui/TfmAbsDb.h"
@@ -196,9 +200,10 @@ const std::vector<TFirmRoad>& WindowEditRoadsTable::Roads()
          {{ui::IDNO, "Chcete také fyzicky smazat data Demo z disku?"}}, {},
          [](WindowEditRoads&) { admin::DeleteFirm("Demo", "Firmy"); },
          [](WindowEditRoads& t) { return shell::Firma().isEmpty() && !t.Listed("Demo"); }},
+        // An import of a kind that makes no firm: the firm it closed opens again.
         {"an import", {}, {}, {},
          [](WindowEditRoads&) { admin::RunImportTransfer(0, QString(), {admin::TImportFirm{"x", "X"}}, {}); },
-         [](WindowEditRoads&) { return !shell::IsFirmaOpen(); }},
+         [](WindowEditRoads& t) { return t.window.isNull() && shell::Firma() == "Demo"; }},
         {"maintenance", {{ui::IDYES, "Chcete zavřít všechny datové formuláře?"}}, {},
          {{ui::IDOK, "Údržbu dat nelze spustit, zavřete nejprve všechny datové formuláře."}},
          [](WindowEditRoads& t) {
@@ -320,7 +325,28 @@ struct TRefusedRoad {
 class RefusedRoadsTable : public WindowEditRoads, public ::testing::WithParamInterface<size_t> {
 public:
     static const std::vector<TRefusedRoad>& Roads();
+    // Another station with a table of the firm's module folder open.
+    void HeldByOther(const QString& moduleFolder, const QString& table)
+    {
+        other = std::make_unique<db::locks::TLockFile>(QDir(firmRoot).filePath(moduleFolder + "/data.sqlite"),
+                                                       QStringLiteral("Karel"));
+        other->OpenTable(table);
+    }
+    // The restore of the firm's data from the last archive, not done.
+    void RestoreFirmDataRefused()
+    {
+        ExpectWindow<admin::TfmZalObnova>("fmZalObnova", [](admin::TfmZalObnova& w) {
+            w.ckDataFirmy->setChecked(true);
+            w.ckDataPrg->setChecked(false);
+            w.ckUsrIni->setChecked(false);
+            w.bibDalsi->click();
+            EXPECT_NE(w.result(), QDialog::Accepted);
+            w.reject();
+        });
+        admin::ShowZalObnovaModal();
+    }
     bool maintenanceRan = false;
+    std::unique_ptr<db::locks::TLockFile> other;
 };
 
 const std::vector<TRefusedRoad>& RefusedRoadsTable::Roads()
@@ -337,6 +363,53 @@ const std::vector<TRefusedRoad>& RefusedRoadsTable::Roads()
         {"renamed to a name in use", {{ui::IDOK, "Firma Beta již existuje."}}, relocate("Beta", "demo")},
         {"moved to another firm's folder", {{ui::IDOK, "používá firma Beta"}}, relocate("Demo", "beta")},
         {"moved to a folder name that is no folder", {{ui::IDOK, "a/b"}}, relocate("Demo", "a/b")},
+        {"moved onto a place that cannot be written", {{ui::IDOK, "Složku /proc/sys/demo nelze vytvořit."}},
+         [](WindowEditRoads&) {
+             admin::RelocateFirm({"Demo", "demo", QString(), false}, {"Demo", "demo", "/proc/sys", true},
+                                 "Vlastnosti firmy");
+         }},
+        {"moved to a folder name a file takes", {{ui::IDOK, "soubor nelze vytvořit."}},
+         [relocate](WindowEditRoads& t) {
+             QFile file(QDir(data::DataDir()).filePath("soubor"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.close();
+             relocate("Demo", "soubor")(t);
+             EXPECT_TRUE(QFileInfo(file.fileName()).isFile());
+         }},
+        {"deleted while another station holds it",
+         {{ui::IDOK, "Firmu Demo právě používá jiný uživatel (Karel). Firma nebyla smazána."}},
+         [](WindowEditRoads& t) {
+             static_cast<RefusedRoadsTable&>(t).HeldByOther("KData/S", "Kjizdy");
+             admin::DeleteFirm("Demo", "Firmy");
+             EXPECT_TRUE(t.HoldsData("demo"));
+         }},
+        // The archive's directory intact, so it is listed; its first entry fails its check.
+        {"a restore of an archive whose entry fails its check", {{ui::IDOK, "kontrolní součet"}},
+         [](WindowEditRoads& t) {
+             auto& table = static_cast<RefusedRoadsTable&>(t);
+             table.TakeBackupOf("Demo");
+             PatchFirstEntry(table.archive, "crc", 0xDEADBEEF);
+             table.RestoreFirmDataRefused();
+         }},
+        {"another firm whose folder name is no folder", {{ui::IDOK, "Název složky firmy \"a/b\" není platný."}},
+         [](WindowEditRoads&) {
+             auto& list = data::dmG->Table("taUcFirmy");
+             data::TNoConfirm quiet(list);
+             list.Open();
+             list.Append();
+             list.FieldByName("Nazev").SetAsString("Lomeno");
+             list.FieldByName("Adresar").SetAsString("a/b");
+             list.Post();
+             list.Close();
+             shell::OpenFirma("Lomeno", false);
+         }},
+        {"another user while a record is typed", {{ui::IDOK, "Ve formuláři Zápis je neuložený záznam."}},
+         [](WindowEditRoads&) {
+             shell::TfmUzivatele* users = shell::ShowUsers();
+             ASSERT_NE(users, nullptr);
+             users->UseItem();
+             users->Free();
+         }},
         {"moved onto stale data answered Ne", {{ui::IDNO, "již obsahuje data"}},
          [relocate](WindowEditRoads& t) {
              t.StaleFolder("stara");
@@ -360,15 +433,7 @@ const std::vector<TRefusedRoad>& RefusedRoadsTable::Roads()
          [](WindowEditRoads& t) {
              auto& table = static_cast<RefusedRoadsTable&>(t);
              table.TakeBackupOf("Beta");
-             table.ExpectWindow<admin::TfmZalObnova>("fmZalObnova", [](admin::TfmZalObnova& w) {
-                 w.ckDataFirmy->setChecked(true);
-                 w.ckDataPrg->setChecked(false);
-                 w.ckUsrIni->setChecked(false);
-                 w.bibDalsi->click();
-                 EXPECT_NE(w.result(), QDialog::Accepted);
-                 w.reject();
-             });
-             admin::ShowZalObnovaModal();
+             table.RestoreFirmDataRefused();
          }},
         {"a new firm of a name registered meanwhile", {{ui::IDOK, "Firma NOVÁ již existuje."}},
          [](WindowEditRoads& t) {

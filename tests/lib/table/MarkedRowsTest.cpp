@@ -422,15 +422,50 @@ TEST_F(MarkedRowsTest, ARefusalEndsDeleteMarkedAndKeepsWhatWasDeleted)
     EXPECT_EQ(Marked(t), (std::vector<int>{1, 3}));     // the rest stays marked
     EXPECT_FALSE(t.ConfirmUsrDelete);                   // as it was (the fixture's)
 
-    // A ban: the question, then the silent abort, nothing deleted.
-    t.ExMode = emNoDelete;
-    t.ConfirmUsrDelete = true;
-    boxes.Expect(ui::IDYES, "Smazat označené záznamy?");
-    EXPECT_THROW(t.MarkedRows().DeleteMarked(), db::EAbort);
-    EXPECT_EQ(Count(), 4);
-    EXPECT_EQ(t.MarkedRows().Count(), 2);
-    EXPECT_TRUE(t.ConfirmUsrDelete);
-    EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+}
+
+// A delete that cannot run is refused before its question, as the delete of
+// one record is: a ban aborts silently, a right the user lacks says so.
+TEST_F(MarkedRowsTest, ARefusedDeleteOfMarksAsksNothing)
+{
+    struct Case {
+        const char* what;
+        bool ban;
+        QString right; // the rights gate's refusal
+    };
+    const Case cases[] = {
+        {"a ban", true, QString()},
+        {"a right the user lacks", false, QStringLiteral("Nemáte oprávnění „Mazat data účetnictví“.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::EmptyTable(*db, "Osoby.DB");
+        FillNumbers(5);
+        TFTable& t = NewTable();
+        t.ExMode = c.ban ? TTableExtendedMode(emNoDelete) : TTableExtendedMode(0);
+        TableRightsGate() = [&c](const TFTable&, db::TDataChange change) {
+            return change == db::TDataChange::Delete ? c.right : QString();
+        };
+        t.ConfirmUsrDelete = true;
+        t.Open();
+        MarkAll(t, {1, 3});
+        if (c.ban) {
+            EXPECT_THROW(t.MarkedRows().DeleteMarked(), db::EAbort);
+        } else {
+            try {
+                t.MarkedRows().DeleteMarked();
+                ADD_FAILURE() << "not refused";
+            } catch (const db::EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), c.right);
+            }
+        }
+        TableRightsGate() = nullptr;
+        EXPECT_TRUE(boxes.Shown().empty()) << "asked before the refusal";
+        EXPECT_EQ(Count(), 5);
+        EXPECT_EQ(Marked(t), (std::vector<int>{1, 3}));
+        EXPECT_TRUE(t.ConfirmUsrDelete);
+        EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+    }
 }
 
 // --- conditions over the marks ------------------------------------------------------

@@ -348,6 +348,48 @@ TEST_F(ViewEditor, TheRecordSelectionDialogKeepsItsFilterOnlyOnOk)
     }
 }
 
+// The dialog's "&Použít" filters the window at once; its Storno or close box
+// gives the window back what it showed, so the editor's OK (which applies
+// only what differs from the window's view) leaves the window as the editor
+// shows it, and the editor opened again shows no condition.
+TEST_F(ViewEditor, TheRecordSelectionsStornoGivesTheWindowItsEarlierCondition)
+{
+    auto* w = OpenWindow<TfmPolozky>(dsItems);
+    const int all = items->RecordCount();
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Storno");
+        EditCurrent(w, [&](TfmPohEditor& e) {
+            e.CurrentPart()->Filter.AddNode("Kod", 0, "K2", lib::fcEnd);
+            e.ShowPart(0);
+            modal.Expect(
+                [&](QDialog& d) {
+                    auto& v = dynamic_cast<shell::TfmVyberZaznamu&>(d);
+                    ASSERT_EQ(v.FilterGrid->RowCount(), 1);
+                    QLineEdit* value = v.FilterGrid->Row(0).ValueEdit;
+                    value->selectAll();
+                    QTest::keyClicks(value, "K3");
+                    v.btPouzit->click();
+                    EXPECT_LT(items->RecordCount(), all) << "applied at once";
+                    if (closeBox)
+                        v.close();
+                    else
+                        v.btStorno->click();
+                },
+                "fmVyberZaznamu");
+            e.btVlastnosti->click();
+            EXPECT_EQ(items->RecordCount(), all) << "the window as before the dialog";
+            e.btSmazat->click();
+            e.btOK->click();
+        });
+        EXPECT_EQ(items->RecordCount(), all);
+        EXPECT_FALSE(items->Filtered() && items->Filter().contains("K3"));
+        EditCurrent(w, [&](TfmPohEditor& e) {
+            EXPECT_EQ(e.meFiltr->toPlainText(), "<všechny záznamy>");
+            e.btStorno->click();
+        });
+    }
+}
+
 TEST_F(ViewEditor, AnUnsavedRecordKeepsTheEditorClosedAndIsSavedOnYes)
 {
     auto* w = OpenWindow<TfmPolozky>(dsItems);
