@@ -409,6 +409,12 @@ void TMarkedRows::DeleteMarked()
 {
     if (list_.empty())
         return;
+    // A refusal that names its reason (the user's missing right) is told
+    // before the question, as a single record's delete tells it: the user is
+    // not asked about a delete that cannot happen.
+    QString refusal;
+    if (!table_.MayChange(db::TDataChange::Delete, &refusal) && !refusal.isEmpty())
+        throw db::EDatabaseError(refusal);
     const bool confirm = table_.ConfirmUsrDelete;
     table_.ConfirmUsrDelete = false;
     struct TRestore {

@@ -9,6 +9,7 @@
 #include "lib/ctrls/ui/FDBCheckBox.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/table/FTable.h"
+#include "lib/table/MarkedRows.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/tables/TableUtils.h"
 #include "platform/db/Field.h"
@@ -170,6 +171,12 @@ TEST_F(ProgramLists, TheStationLogChangesForTheAdministratorAloneOnEveryRoad)
     const Road roads[] = {
         {"Ctrl+N", true, [&](shell::TfmAbsDb&) { keys->Key(Qt::Key_N, Qt::ControlModifier); }, {}},
         {"Ctrl+Y", true, [&](shell::TfmAbsDb&) { keys->Key(Qt::Key_Y, Qt::ControlModifier); }, {}},
+        {"Ctrl+Y of the marked rows", true,
+         [&](shell::TfmAbsDb&) {
+             log.MarkedRows().SetCurrentMarked(true);
+             keys->Key(Qt::Key_Y, Qt::ControlModifier);
+         },
+         {}},
         {"Import z textu", true, [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }, {}},
         {"the table's insert", false, {}, [&] { return raised([&] { log.Append(); }); }},
         {"the table's delete", false, {}, [&] { return raised([&] { log.Delete(); }); }},
@@ -196,6 +203,7 @@ TEST_F(ProgramLists, TheStationLogChangesForTheAdministratorAloneOnEveryRoad)
             EXPECT_TRUE(boxes.Failures().isEmpty()) << boxes.Report().toStdString();
             EXPECT_EQ(log.State(), db::TDataSetState::dsBrowse);
             EXPECT_EQ(rows(), before);
+            log.MarkedRows().UnmarkAll();
         }
         w->Free();
         TKeyDriver::Settle();

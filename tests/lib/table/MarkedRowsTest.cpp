@@ -431,6 +431,37 @@ TEST_F(MarkedRowsTest, ARefusalEndsDeleteMarkedAndKeepsWhatWasDeleted)
     EXPECT_EQ(t.MarkedRows().Count(), 2);
     EXPECT_TRUE(t.ConfirmUsrDelete);
     EXPECT_TRUE(boxes.Verify()) << boxes.Report().toStdString();
+
+    // A refusal that names the missing right: raised before any question,
+    // nothing deleted, the marks kept; by the table's own ban and by the gate
+    // of the user's rights alike.
+    struct TGateBack {
+        ~TGateBack() { TableRightsGate() = nullptr; }
+    } gateBack;
+    const struct {
+        const char* by;
+        unsigned exMode;
+        QString noDeleteText, gate;
+    } refusals[] = {
+        {"the ban's text", emNoDelete, "Nemáte oprávnění „Mazat“.", ""},
+        {"the rights gate", 0, "", "Tuto tabulku může měnit pouze správce."},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.by);
+        t.ExMode = r.exMode;
+        t.NoDeleteText = r.noDeleteText;
+        TableRightsGate() = [gate = r.gate](const TFTable&, db::TDataChange) { return gate; };
+        try {
+            t.MarkedRows().DeleteMarked();
+            ADD_FAILURE() << "not refused";
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), r.noDeleteText + r.gate);
+        }
+        EXPECT_EQ(Count(), 4);
+        EXPECT_EQ(t.MarkedRows().Count(), 2);
+        EXPECT_TRUE(t.ConfirmUsrDelete);
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "no question";
+    }
 }
 
 // --- conditions over the marks ------------------------------------------------------
