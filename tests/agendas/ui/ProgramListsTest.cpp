@@ -16,7 +16,6 @@
 #include "shell/ui/AgendaBases.h"
 #include "shell/user/UserRights.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -149,19 +148,6 @@ TEST_F(ProgramLists, TheStationLogChangesForTheAdministratorAloneOnEveryRoad)
     const QString refusal = QStringLiteral("Tuto tabulku může měnit pouze systémový uživatel Správce.");
     const QString name = shell::CurrentUser.UserName();
     const QString rightsText = shell::CurrentUser.RightsText();
-    auto trigger = [](shell::TfmAbsDb& w, const char* action) {
-        QAction* a = w.findChild<QAction*>(QLatin1String(action));
-        ASSERT_TRUE(a) << action;
-        a->trigger();
-    };
-    auto raised = [](const std::function<void()>& change) {
-        try {
-            change();
-        } catch (const db::EDatabaseError& e) {
-            return e.Message();
-        }
-        return QString();
-    };
     struct Road {
         const char* what;
         bool box; // the window tells the refusal in its box, else the table raises it
@@ -177,10 +163,10 @@ TEST_F(ProgramLists, TheStationLogChangesForTheAdministratorAloneOnEveryRoad)
              keys->Key(Qt::Key_Y, Qt::ControlModifier);
          },
          {}},
-        {"Import z textu", true, [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }, {}},
-        {"the table's insert", false, {}, [&] { return raised([&] { log.Append(); }); }},
-        {"the table's delete", false, {}, [&] { return raised([&] { log.Delete(); }); }},
-        {"the import of the text", false, {}, [&] { return raised([&] { lib::ImportTableFromText(log, file); }); }},
+        {"Import z textu", true, [&](shell::TfmAbsDb& w) { Trigger(w, "miImportText"); }, {}},
+        {"the table's insert", false, {}, [&] { return Raised([&] { log.Append(); }); }},
+        {"the table's delete", false, {}, [&] { return Raised([&] { log.Delete(); }); }},
+        {"the import of the text", false, {}, [&] { return Raised([&] { lib::ImportTableFromText(log, file); }); }},
     };
     // A reader of the books, and a user with every right who is not the administrator.
     for (const QString& rights : {QString(39, '0').replace(7, 1, '1'), QString(39, '1')}) {
@@ -233,7 +219,7 @@ TEST_F(ProgramLists, TheStationLogChangesForTheAdministratorAloneOnEveryRoad)
     TKeyDriver::Settle();
     EXPECT_EQ(rows(), before);
     dialogs.Expect(file);
-    trigger(*w, "miImportText");
+    Trigger(*w, "miImportText");
     TKeyDriver::Settle();
     EXPECT_EQ(rows(), before + " 07|00|2026-12-01 08:00:00.000 08|JN|2026-12-02 09:00:00.000");
     w->Free();
