@@ -15,6 +15,7 @@
 #include "ledger/rules/RulesBinding.h"
 #include "lib/table/FTable.h"
 #include "ledger/rules/Totals.h"
+#include "ledger/rules/TrackedPeriodTotals.h"
 #include "lib/sys/FSysUtils.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableDefs.h"
@@ -35,6 +36,7 @@ TdmC::TdmC(db::TSession& session)
 
 TdmC::~TdmC()
 {
+    WithdrawTrackedPeriodTotals(this);
     denikRules_.reset();
     notify_.clear();
     if (dmC == this)
@@ -55,6 +57,12 @@ void TdmC::Create()
     // live in the ledger module's columns and kinds.
     if (dmL)
         denikRules_ = std::make_unique<TRulesBinding>(*this, taDenik(), ledger::DenikRules(*this, *dmL));
+    // The columns' and kinds' turnovers count the rows of the tracked period.
+    // A double-entry firm keeps no journal.
+    RegisterTrackedPeriodTotals(this, [this](const TFirmValues& firm) {
+        if (firm.TypOrganizace() != QLatin1String("P"))
+            RecalcSledovaneObdobi(firm);
+    });
     // The closing operations have no rules but their designation, split into
     // its series and number as every document's is (a series missing from
     // the list is refused), and the next number on a duplicate.

@@ -8,11 +8,11 @@
 
 #include "data/forms/FormRegistry.h"
 #include "ledger/modules/QaLSpolUtils.h"
-#include "ledger/modules/TdmC.h"
 #include "ledger/modules/TdmL.h"
 #include "ledger/rules/AdresyRules.h"
 #include "ledger/rules/ReadBeside.h"
 #include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/TrackedPeriodTotals.h"
 #include "ledger/rules/WriteBeside.h"
 #include "lib/table/FTable.h"
 #include "lib/utils/NumberUtils.h"
@@ -106,9 +106,10 @@ TTableRules FirmaRules(TdmL& m)
                  typ.DataSet().FieldByName(QStringLiteral("Mena")).SetAsString(QStringLiteral("Kč"));
          }},
     };
-    // A new tracked period: the journal's totals are recomputed in this save,
-    // for the period being saved (typing a date changes no total, and a
-    // cancelled edit leaves them all). A double-entry firm keeps no journal.
+    // A new tracked period: every total it bounds (the journal's, the
+    // vehicles' and consumption types') is recomputed in this save, for the
+    // period being saved (typing a date changes no total, and a cancelled
+    // edit leaves them all).
     auto periodChanged = std::make_shared<bool>(false);
     r.Writes = [&m, periodChanged](db::TDataSet& ds, const TFirmValues&) {
         const TRecordValues& old = Binding(m, m.taFirma()).OldValues();
@@ -117,8 +118,8 @@ TTableRules FirmaRules(TdmL& m)
         *periodChanged = old.IsEmpty() ? now.SledovaneOd() > 0 || now.SledovaneDo() > 0
                                        : now.SledovaneOd() != old.AsDate(QStringLiteral("SledovaneObdobiOd"))
                                              || now.SledovaneDo() != old.AsDate(QStringLiteral("SledovaneObdobiDo"));
-        if (*periodChanged && now.TypOrganizace() != QLatin1String("P") && dmC)
-            dmC->RecalcSledovaneObdobi(now);
+        if (*periodChanged)
+            SumTrackedPeriodTotals(now);
     };
     r.AfterPost = [&m, periodChanged](db::TDataSet& ds) {
         // The processed period the period guard tests, from the saved record.

@@ -91,12 +91,16 @@ TTableRightsGate& TableRightsGate()
     return gate;
 }
 
+QString TFTable::RightsGateRefusal(db::TDataChange change) const
+{
+    if (InBatch() || ownWrites_ > 0 || !TableRightsGate())
+        return QString();
+    return TableRightsGate()(*this, change);
+}
+
 void TFTable::CheckRightsGate(db::TDataChange change) const
 {
-    if (InBatch() || !TableRightsGate())
-        return;
-    const QString refusal = TableRightsGate()(*this, change);
-    if (!refusal.isEmpty())
+    if (const QString refusal = RightsGateRefusal(change); !refusal.isEmpty())
         throw db::EDatabaseError(refusal);
 }
 
@@ -135,9 +139,8 @@ bool TFTable::MayChange(db::TDataChange change, QString* refusal) const
                                            .arg(Name.isEmpty() ? QString() : QStringLiteral(" ") + Name)
                                      : text);
     }
-    if (!InBatch() && TableRightsGate())
-        if (const QString text = TableRightsGate()(*this, change); !text.isEmpty())
-            return refuse(text);
+    if (const QString text = RightsGateRefusal(change); !text.isEmpty())
+        return refuse(text);
     if (refusal)
         refusal->clear();
     return true;

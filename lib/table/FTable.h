@@ -64,8 +64,9 @@ using TTableExtendedMode = unsigned; // a set of TTableExtendedModes
 // The gate of the logged-in user's rights over the data: it answers why the
 // change of the table is refused (empty: allowed), and the table raises that
 // text as a database error before anything else of the change runs. It stands
-// apart from any window, so no window's settings can lift it. A batch (the
-// program's own work on the table) passes. Unassigned: every change passes.
+// apart from any window, so no window's settings can lift it. The program's
+// own work on the table passes: a batch, and a TOwnWrite. Unassigned: every
+// change passes.
 using TTableRightsGate = std::function<QString(const TFTable& table, db::TDataChange change)>;
 TTableRightsGate& TableRightsGate();
 
@@ -131,6 +132,21 @@ public:
     void CloseForBatch();
     bool InBatch() const { return storeEvents_ != nullptr; }
 
+    // A write the program makes on its own account, not the user's (the
+    // logon's and logoff's record in the station log): while one stands, the
+    // rights gate lets the table's changes pass, as it lets a batch's, with
+    // every handler of the table still in place. Scoped; nests.
+    class TOwnWrite {
+    public:
+        explicit TOwnWrite(TFTable& table) : table_(table) { ++table_.ownWrites_; }
+        ~TOwnWrite() { --table_.ownWrites_; }
+        TOwnWrite(const TOwnWrite&) = delete;
+        TOwnWrite& operator=(const TOwnWrite&) = delete;
+
+    private:
+        TFTable& table_;
+    };
+
     // The table's write guard, which the user's rights set (ExMode, the
     // read-only table, the rights gate): whether its rows may take the change,
     // and why not (the missing right; empty for a ban without a text). Every
@@ -173,6 +189,9 @@ private:
     bool Ask(const QString& key, const QString& text);
     // Raises the rights gate's refusal of the change.
     void CheckRightsGate(db::TDataChange change) const;
+    // The gate's refusal of the change (empty: it passes, the program's own
+    // work always does).
+    QString RightsGateRefusal(db::TDataChange change) const;
     void InitNulls();
     void Flush();
 
@@ -180,6 +199,7 @@ private:
     std::unique_ptr<TStoreEvents> storeEvents_;
     bool flushAfterPost_ = true;
     bool appendMode_ = false;
+    int ownWrites_ = 0; // TOwnWrite scopes standing
     db::TBookmark editBookmark_;
     db::TBookmark lastBookmark_;
     // state saved by OpenForBatch

@@ -58,8 +58,10 @@ public:
 
     // Deletes every marked record after one question ("Smazat označený záznam?" /
     // "Smazat označené záznamy?"), from the last to the first, each through the
-    // table's own rules without the per-record question. A refusal (a ban, a
-    // handler) ends the loop with the silent abort; what was deleted stays deleted.
+    // table's own rules without the per-record question. A refusal of the
+    // table's write guard that names its reason (a missing right) is raised
+    // before the question, as a database error. A refusal (a ban, a handler)
+    // ends the loop with the silent abort; what was deleted stays deleted.
     void DeleteMarked();
 
     // One condition over the primary keys of the marked records, in the filter

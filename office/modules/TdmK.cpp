@@ -7,6 +7,7 @@
 #include "ledger/modules/PeriodHandler.h"
 #include "ledger/rules/ReadCache.h"
 #include "ledger/rules/RulesBinding.h"
+#include "ledger/rules/TrackedPeriodTotals.h"
 #include "office/rules/OfficeRules.h"
 
 namespace orbela::office {
@@ -46,6 +47,7 @@ TdmK::TdmK(db::TSession& session)
 
 TdmK::~TdmK()
 {
+    ledger::WithdrawTrackedPeriodTotals(this);
     rules_.clear();
     notify_.clear();
     if (dmK == this)
@@ -72,6 +74,8 @@ void TdmK::Create()
                              std::make_unique<data::TNotifyEvents>(DataSourceOf(Component(name))));
     // The tables' rules, bound while the tables are still closed.
     rules_ = BindOfficeRules(*this);
+    // What a trip or reading adds to its master counts only in the tracked period.
+    ledger::RegisterTrackedPeriodTotals(this, [this](const ledger::TFirmValues& firm) { SumAndWriteTotals(firm); });
 }
 
 void TdmK::HookPostErrors()

@@ -14,6 +14,7 @@ class TNotifyEvents;
 namespace orbela::ledger {
 class TReadCache;
 class TRulesBinding;
+struct TFirmValues;
 }
 
 namespace orbela::office {
@@ -34,6 +35,12 @@ public:
     // The vehicles' and consumption types' totals summed again from the trips
     // and readings, all or nothing (no trip or reading is written).
     bool RebuildAditivniVazby(const data::TProgressCallback& tables, const data::TProgressCallback& records) override;
+    // The same sums for the firm values, read and written in one transaction,
+    // nested in the caller's when one is open (the firm record's save of a new
+    // tracked period): false when a callback stopped it (nothing written). The
+    // tables are not taken for exclusive use; a failure passes on.
+    bool SumAndWriteTotals(const ledger::TFirmValues& firm, const data::TProgressCallback& tables = {},
+                           const data::TProgressCallback& records = {});
     // The base's post-error handler, then the rules' own (a taken key).
     void HookPostErrors() override;
 

@@ -1,5 +1,6 @@
 // The rebuild of the office masters' running totals: every vehicle's and
 // consumption type's sums and highest readings, from its trips and readings.
+// The same sums follow a new tracked period in the firm record's save.
 //
 // The totals are the saves' own running totals (the cumulations the trips'
 // and readings' rules declare), each contribution summed in whole units of
@@ -149,8 +150,16 @@ bool TdmK::RebuildAditivniVazby(const data::TProgressCallback& tables, const dat
             });
             return false;
         }
+    return SumAndWriteTotals(ledger::TRulesBinding::ReadFirm(), tables, records);
+}
 
-    const ledger::TFirmValues firm = ledger::TRulesBinding::ReadFirm();
+bool TdmK::SumAndWriteTotals(const ledger::TFirmValues& firm, const data::TProgressCallback& tables,
+                             const data::TProgressCallback& records)
+{
+    lib::TFTable& typy = TableByName(QStringLiteral("taTypySP"));
+    lib::TFTable& spotreby = TableByName(QStringLiteral("taSpotreby"));
+    lib::TFTable& jizdy = TableByName(QStringLiteral("taJizdy"));
+    lib::TFTable& auta = TableByName(QStringLiteral("taAuta"));
     const TMasterSpec types{&typy, &spotreby, QStringLiteral("Spotreba"), QStringLiteral("Spotřeby"),
                             {QStringLiteral("PoslStav"), QStringLiteral("PoslStavSniz")}, nullptr,
                             [&firm](const TRecordValues& row, std::vector<long double>& highest) {

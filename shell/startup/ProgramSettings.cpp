@@ -9,6 +9,7 @@
 #include "data/utils/GeneralUtils.h"
 #include "lib/sys/FSysFiles.h"
 #include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
 #include "lib/utils/DateUtils.h"
 #include "lib/utils/NumberUtils.h"
 #include "platform/db/Session.h"
@@ -539,6 +540,7 @@ bool TProgramSettings::ApplyStation(const QString& station)
         lib::TFTable& log = data::dmG->Table(QStringLiteral("taLogStanice"));
         data::TOpenFor open(*data::dmG, log);
         data::TNoConfirm quiet(log);
+        const lib::TFTable::TOwnWrite own(log); // nobody is logged on now
         if (log.Locate(QStringLiteral("SID;CasPrihlaseni"), QVariantList{oldStation, lib::DateTimeToQDateTime(logon)})
             || log.Locate(QStringLiteral("SID"), oldStation))
             log.Delete();

@@ -11,6 +11,7 @@
 #include "data/paths/Paths.h"
 #include "lib/sys/FSysSystem.h"
 #include "lib/sys/FSysUtils.h"
+#include "lib/table/FTable.h"
 #include "lib/utils/NumberUtils.h"
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
@@ -44,9 +45,12 @@ void RunHook(const std::function<void()>& hook)
 }
 
 // The station log's write: one short transaction. Fills error with the
-// cause when it fails; the caller shows its box after the rollback.
+// cause when it fails; the caller shows its box after the rollback. The
+// program's own write: it passes the log's guard, which only the
+// administrator passes otherwise.
 bool WriteLogRow(lib::TFTable& log, const std::function<void()>& write, QString& error)
 {
+    const lib::TFTable::TOwnWrite own(log);
     db::TDatabase& database = *log.Database();
     bool started = false;
     try {

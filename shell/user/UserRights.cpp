@@ -68,6 +68,21 @@ const TGuardedTable* GuardedTable(const lib::TFTable& table)
     return nullptr;
 }
 
+// The tables no right opens to a change: only the administrator changes them.
+// The station log is the program's record of the logons; the logon and the
+// logoff write their rows as the program's own writes (TFTable::TOwnWrite),
+// whoever logs on, and a user reads it without mending it.
+const char* const kAdministratorTables[] = {"GLogSt.DB"};
+
+bool IsAdministratorTable(const lib::TFTable& table)
+{
+    const QString file = data::TableFileName(table);
+    for (const char* name : kAdministratorTables)
+        if (file.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // The commands a right guards, whichever road runs them.
 struct TCommandRight {
     TCommand Command;
@@ -133,6 +148,10 @@ int RightToChange(const lib::TFTable& table)
 
 QString ChangeRefusal(const lib::TFTable& table, db::TDataChange change)
 {
+    if (IsAdministratorTable(table))
+        return CurrentUser.LoggedIn() && CurrentUser.IsSpravce()
+                   ? QString()
+                   : QStringLiteral("Tuto tabulku může měnit pouze systémový uživatel %1.").arg(SpravceName());
     const TGuardedTable* guarded = GuardedTable(table);
     if (!guarded)
         return QString();

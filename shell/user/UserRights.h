@@ -19,6 +19,9 @@
 //     those lists also need the code-list right of the change (3, 4, 5) as
 //     in their own windows, and right 7 to be shown at all.
 //
+// The station log changes for the administrator only, whatever rights a user
+// has (the logon and logoff write their own rows).
+//
 // Windows disable what the user may not use and refuse it with the text of
 // the missing right; the data layer refuses the changes by itself through the
 // tables' rights gate (InstallTableRightsGate), whichever window or rule asks
@@ -67,7 +70,8 @@ bool UserMayOpen(const QString& className);
 // 14 for the firm record, its bank accounts and the firm's lists of the
 // settings pages, right 6 for the program-wide lists and parameter tables.
 int RightToChange(const lib::TFTable& table);
-// Why the logged-in user may not make the change (empty: allowed): the
+// Why the logged-in user may not make the change (empty: allowed): for the
+// station log, that only the administrator changes it; else the
 // MissingRightText of RightToChange, then for a firm's list of the settings
 // pages that of the change's code-list right.
 QString ChangeRefusal(const lib::TFTable& table, db::TDataChange change);

@@ -13,7 +13,9 @@
 #include "data/forms/FormRegistry.h"
 #include "shell/ui/LazyPart.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
+#include <functional>
 
 namespace orbela::test {
 
@@ -102,6 +104,24 @@ protected:
         return st.Step() ? st.Column(0) : QVariant();
     }
     double Obrat(const QString& druh) { return Num("SELECT Obrat FROM %1.Ldruhy WHERE Druh = ?", {druh}); }
+    // Runs the window's command by its action's name, as its menu item does.
+    static void Trigger(QWidget& window, const char* action)
+    {
+        QAction* a = window.findChild<QAction*>(QLatin1String(action));
+        ASSERT_TRUE(a) << action;
+        a->trigger();
+    }
+    // What a change the table refuses by itself (no window's box) raises:
+    // the refusal's text; empty when it passed.
+    static QString Raised(const std::function<void()>& change)
+    {
+        try {
+            change();
+        } catch (const db::EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    }
 };
 
 } // namespace orbela::test

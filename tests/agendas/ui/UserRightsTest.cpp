@@ -261,21 +261,8 @@ TEST_F(UserRights, EveryCommandThatWritesPastTheWindowsOwnKeysMeetsTheTablesRigh
                 given.push_back(i);
         return given;
     };
-    auto trigger = [](shell::TfmAbsDb& w, const char* name) {
-        QAction* a = w.findChild<QAction*>(QLatin1String(name));
-        ASSERT_TRUE(a) << name;
-        a->trigger();
-    };
     // A command that the table refuses by itself (no window's box) raises its
-    // refusal; the cases of a window's command expect the box.
-    auto raises = [](const std::function<void()>& run) {
-        try {
-            run();
-        } catch (const db::EDatabaseError& e) {
-            return e.Message();
-        }
-        return QString();
-    };
+    // refusal (Raised); the cases of a window's command expect the box.
     QString raised;
     struct Case {
         const char* command;
@@ -286,20 +273,20 @@ TEST_F(UserRights, EveryCommandThatWritesPastTheWindowsOwnKeysMeetsTheTablesRigh
         std::function<void(shell::TfmAbsDb&)> run;
     } cases[] = {
         {"Import z textu", "TfmLPokladna", reader, noInsert, true,
-         [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }},
+         [&](shell::TfmAbsDb& w) { Trigger(w, "miImportText"); }},
         {"Import z textu", "TfmLPokladna", everyBut({8}), noInsert, true,
-         [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }},
+         [&](shell::TfmAbsDb& w) { Trigger(w, "miImportText"); }},
         {"Import z textu", "TfmLPokladna", everyBut({9}), noEdit, true, // a read-only table
-         [&](shell::TfmAbsDb& w) { trigger(w, "miImportText"); }},
+         [&](shell::TfmAbsDb& w) { Trigger(w, "miImportText"); }},
         {"vzor", "TfmLPokladna", everyBut({8}), noInsert, true,
-         [&](shell::TfmAbsDb& w) { trigger(w, "miVzor1"); }},
-        {"Import výpisu", "TfmLBanka", reader, noInsert, true, [&](shell::TfmAbsDb& w) { trigger(w, "miImport"); }},
+         [&](shell::TfmAbsDb& w) { Trigger(w, "miVzor1"); }},
+        {"Import výpisu", "TfmLBanka", reader, noInsert, true, [&](shell::TfmAbsDb& w) { Trigger(w, "miImport"); }},
         {"Nový rok", "TfmGKalendar", reader, noCodeInsert, true,
-         [&](shell::TfmAbsDb& w) { trigger(w, "miNovyRok"); }},
+         [&](shell::TfmAbsDb& w) { Trigger(w, "miNovyRok"); }},
         {"ImportTableFromText", "TfmLPokladna", reader, noInsert, false,
-         [&](shell::TfmAbsDb&) { raised = raises([&] { lib::ImportTableFromText(Pokl(), file); }); }},
+         [&](shell::TfmAbsDb&) { raised = Raised([&] { lib::ImportTableFromText(Pokl(), file); }); }},
         {"BatchMoveTable", "TfmLPokladna", everyBut({10}), noDelete, false, [&](shell::TfmAbsDb&) {
-             raised = raises([&] { lib::BatchMoveTable(&Banka(), Pokl(), 0, {}, lib::TBatchMode::batCopy); });
+             raised = Raised([&] { lib::BatchMoveTable(&Banka(), Pokl(), 0, {}, lib::TBatchMode::batCopy); });
          }},
     };
     for (const Case& c : cases) {
@@ -330,7 +317,7 @@ TEST_F(UserRights, EveryCommandThatWritesPastTheWindowsOwnKeysMeetsTheTablesRigh
     auto* w = dynamic_cast<agendas::TfmLPokladna*>(keys->WaitActive("TfmLPokladna"));
     ASSERT_TRUE(w);
     dialogs.Expect(file);
-    trigger(*w, "miImportText");
+    Trigger(*w, "miImportText");
     TKeyDriver::Settle();
     EXPECT_EQ(Num("SELECT COUNT(*) FROM %1.LPokl"), 2);
     EXPECT_EQ(Num("SELECT COUNT(*) FROM %1.LPokl WHERE Doklad = 'p0002'"), 1);

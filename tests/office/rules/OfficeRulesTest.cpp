@@ -124,6 +124,62 @@ TEST_F(OfficeRules, ReadingsMoveTheirTypesTotalsAndEmptyValuesCountAsZero)
     ExpectTotalsAsRebuilt();
 }
 
+// A new tracked period saved in the firm record: every vehicle's and type's
+// sums are what the trips and readings of the new period give, committed
+// with the record, with the office's tables closed (its windows are).
+TEST_F(OfficeRules, ANewTrackedPeriodMovesTheTotalsInTheFirmRecordsSave)
+{
+    Vehicle("V1", 0);
+    Type("E");
+    Trip({"V1", QDate(2025, 12, 20), 50, 0, 4, 160});
+    Trip({"V1", QDate(2026, 11, 12), 210, 50, 15, 600});
+    Trip({"V1", QDate(2027, 1, 3), 100, 260, 7, 280});
+    Reading({"E", QDate(2026, 11, 1), 10, 30, 2.5, 0, 0, 0, 100});
+    Reading({"E", QDate(2027, 2, 1), 30, 45, 2, 0, 0, 0, 50});
+    for (lib::TFTable* t : {&Auta(), &Jizdy(), &Typy(), &Spotreby()})
+        t->Close();
+    lib::TFTable& firma = dmL->taFirma();
+    firma.Open();
+    const QDate none;
+    const struct {
+        const char* period;
+        QDate od, do_;
+        const char* v1; // "km litres paid highest"
+        const char* e;  // "deposits amount reduced-amount used used-reduced highest highest-reduced"
+    } cases[] = {
+        {"month", QDate(2026, 11, 1), QDate(2026, 11, 30), "210 15 600 360", "100 50 0 20 0 45 0"},
+        {"year", QDate(2027, 1, 1), QDate(2027, 12, 31), "100 7 280 360", "50 30 0 15 0 45 0"},
+        {"neomezené", none, none, "360 26 1040 360", "150 80 0 35 0 45 0"},
+        {"jiné", QDate(2026, 6, 15), QDate(2027, 1, 15), "310 22 880 360", "100 50 0 20 0 45 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.period);
+        firma.First();
+        firma.Edit();
+        firma.FieldByName("SledovaneObdobiOd").SetValue(c.od.isValid() ? QVariant(c.od) : QVariant());
+        firma.FieldByName("SledovaneObdobiDo").SetValue(c.do_.isValid() ? QVariant(c.do_) : QVariant());
+        firma.Post();
+        EXPECT_EQ(VehicleTotals("V1"), c.v1);
+        EXPECT_EQ(TypeTotals("E"), c.e);
+        ExpectTotalsAsRebuilt();
+    }
+
+    // A failed write of the totals fails the record's save: the period and
+    // the totals stay as they were.
+    const std::string vehicles = Vehicles(), types = Types();
+    Fault("UPDATE", Auta());
+    firma.Edit();
+    firma.FieldByName("SledovaneObdobiOd").SetValue(QDate(2026, 1, 1));
+    firma.FieldByName("SledovaneObdobiDo").SetValue(QDate(2026, 12, 31));
+    EXPECT_NE(Outcome([&] { firma.Post(); }), "");
+    DropFault();
+    firma.Cancel();
+    EXPECT_EQ(OtherValue("SELECT SledovaneObdobiOd || '..' || SledovaneObdobiDo FROM %1.LFirma").toString(),
+              "2026-06-15..2027-01-15");
+    EXPECT_EQ(Vehicles(), vehicles);
+    EXPECT_EQ(Types(), types);
+}
+
 TEST_F(OfficeRules, ARecordCheckRefusesTheSaveAndWritesNothing)
 {
     Vehicle("V1", 1000);

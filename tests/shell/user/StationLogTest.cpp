@@ -2,8 +2,11 @@
 // logon finds there, what it asks, and what the logon and the logoff write.
 #include "UserFixture.h"
 
+#include "lib/table/FTable.h"
+
 #include <QFile>
 #include <functional>
+#include <vector>
 
 using namespace orbela;
 using namespace orbela::shell;
@@ -153,6 +156,36 @@ TEST_F(StationLog, LogoffClosesItsOwnRowOrRecordsOne)
     EXPECT_FALSE(CurrentUser.HasRight(0));
     EXPECT_FALSE(CurrentUser.VsechnyFirmy());
     EXPECT_EQ(hooks, (QStringList{"UpdateMenus", "UpdateStatusBar"}));
+}
+
+// Only the administrator changes the log, yet every user's logon and logoff
+// record themselves in it.
+TEST_F(StationLog, AnotherUsersLogonAndLogoffAreRecordedThoughTheUserMayNotChangeTheLog)
+{
+    ASSERT_TRUE(lib::TableRightsGate()); // the program's logon installs it
+    QString reader(39, '0');
+    reader[7] = '1'; // "Číst data účetnictví" only
+    AddUser("Jana", "JN", "heslo", "", reader);
+    lib::TFTable& log = data::dmG->Table("taLogStanice");
+    {
+        lib::TClockOverride clock(t1);
+        ASSERT_TRUE(CurrentUser.Login("Jana", "heslo"));
+    }
+    EXPECT_EQ(LogRows(), QStringList{"01|" + Stamp(t1) + "|JN||novak|POCITAC-A"});
+    log.Open();
+    ASSERT_TRUE(log.Locate("SID", "01"));
+    for (const auto& change : std::vector<std::function<void()>>{[&] { log.Append(); }, [&] { log.Edit(); },
+                                                                  [&] { log.Delete(); }}) {
+        try {
+            change();
+            ADD_FAILURE() << "the change passed";
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "Tuto tabulku může měnit pouze systémový uživatel Správce.");
+        }
+        EXPECT_EQ(log.State(), db::TDataSetState::dsBrowse);
+    }
+    LogoffAt(t1off);
+    EXPECT_EQ(LogRows(), QStringList{"01|" + Stamp(t1) + "|JN|" + Stamp(t1off) + "|novak|POCITAC-A"});
 }
 
 TEST_F(StationLog, UnwritableLogFailsTheLogonAndStillLetsTheUserGo)
