@@ -421,7 +421,6 @@ TEST_F(MarkedRowsTest, ARefusalEndsDeleteMarkedAndKeepsWhatWasDeleted)
     EXPECT_EQ(Count(), 4);                              // 5 is gone
     EXPECT_EQ(Marked(t), (std::vector<int>{1, 3}));     // the rest stays marked
     EXPECT_FALSE(t.ConfirmUsrDelete);                   // as it was (the fixture's)
-
 }
 
 // A delete that cannot run is refused before its question, as the delete of
