@@ -84,4 +84,44 @@ TEST(FileDialog, EntriesReadInCzechInColumnsThatFitThem)
     QLocale::setDefault(before);
 }
 
+// A chooser started on a file's full name opens in its folder with its name
+// in the name field; a save chooser takes a new name there, an open chooser
+// the existing file.
+TEST(FileDialog, StartsOnTheFolderAndNameGivenAndASaveTakesANewName)
+{
+    test::TempDir tmp;
+    ASSERT_TRUE(QDir().mkpath(tmp.file("zalohy")));
+    {
+        QFile f(tmp.file("zalohy/Firma.zip"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct TCase {
+        bool save;
+        QString typed, answer;
+    };
+    for (const TCase& c : {TCase{true, "nova.zip", tmp.file("zalohy/nova.zip")},
+                           TCase{false, "Firma.zip", tmp.file("zalohy/Firma.zip")}}) {
+        QString folder, name;
+        ui::TScriptedModalRunner modal;
+        modal.Expect([&](QDialog& d) {
+            auto& dialog = dynamic_cast<QFileDialog&>(d);
+            folder = dialog.directory().absolutePath();
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit);
+            name = edit->text();
+            edit->setText(c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ui::TQtDialogService dialogs;
+        QString filter;
+        const QString chosen = c.save ? dialogs.SaveFileName("Uložit", tmp.file("zalohy/Firma.zip"), "Zip (*.zip)",
+                                                             filter, false)
+                                      : dialogs.OpenFileName("Otevřít", tmp.file("zalohy/Firma.zip"), "Zip (*.zip)");
+        EXPECT_EQ(folder, tmp.file("zalohy")) << c.save;
+        EXPECT_EQ(name, "Firma.zip") << c.save;
+        EXPECT_EQ(chosen, c.answer) << c.save;
+        EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
+    }
+}
+
 } // namespace
