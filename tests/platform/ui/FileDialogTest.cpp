@@ -86,7 +86,8 @@ TEST(FileDialog, EntriesReadInCzechInColumnsThatFitThem)
 
 // A chooser started on a file's full name opens in its folder with its name
 // in the name field; a save chooser takes a new name there, an open chooser
-// the existing file.
+// the existing file. A folder that does not exist yet is not left for the
+// working folder: the chooser starts in the nearest one that does.
 TEST(FileDialog, StartsOnTheFolderAndNameGivenAndASaveTakesANewName)
 {
     test::TempDir tmp;
@@ -97,10 +98,14 @@ TEST(FileDialog, StartsOnTheFolderAndNameGivenAndASaveTakesANewName)
     }
     struct TCase {
         bool save;
-        QString typed, answer;
+        QString start, folder, name, typed, answer;
     };
-    for (const TCase& c : {TCase{true, "nova.zip", tmp.file("zalohy/nova.zip")},
-                           TCase{false, "Firma.zip", tmp.file("zalohy/Firma.zip")}}) {
+    const QString missing = tmp.file("zalohy/ORBELA/Firma 261218.zip"); // a folder the backup makes
+    for (const TCase& c :
+         {TCase{true, tmp.file("zalohy/Firma.zip"), tmp.file("zalohy"), "Firma.zip", "nova.zip", tmp.file("zalohy/nova.zip")},
+          TCase{false, tmp.file("zalohy/Firma.zip"), tmp.file("zalohy"), "Firma.zip", "Firma.zip",
+                tmp.file("zalohy/Firma.zip")},
+          TCase{true, missing, tmp.file("zalohy"), "ORBELA/Firma 261218.zip", "ORBELA/Firma 261218.zip", missing}}) {
         QString folder, name;
         ui::TScriptedModalRunner modal;
         modal.Expect([&](QDialog& d) {
@@ -114,12 +119,11 @@ TEST(FileDialog, StartsOnTheFolderAndNameGivenAndASaveTakesANewName)
         });
         ui::TQtDialogService dialogs;
         QString filter;
-        const QString chosen = c.save ? dialogs.SaveFileName("Uložit", tmp.file("zalohy/Firma.zip"), "Zip (*.zip)",
-                                                             filter, false)
-                                      : dialogs.OpenFileName("Otevřít", tmp.file("zalohy/Firma.zip"), "Zip (*.zip)");
-        EXPECT_EQ(folder, tmp.file("zalohy")) << c.save;
-        EXPECT_EQ(name, "Firma.zip") << c.save;
-        EXPECT_EQ(chosen, c.answer) << c.save;
+        const QString chosen = c.save ? dialogs.SaveFileName("Uložit", c.start, "Zip (*.zip)", filter, false)
+                                      : dialogs.OpenFileName("Otevřít", c.start, "Zip (*.zip)");
+        EXPECT_EQ(folder, c.folder) << c.start.toStdString();
+        EXPECT_EQ(name, c.name) << c.start.toStdString();
+        EXPECT_EQ(chosen, c.answer) << c.start.toStdString();
         EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
     }
 }
