@@ -134,10 +134,7 @@ void TItemsTabs::Changed(int tab)
     shown_ = tab;
     (tab == 0 ? ItemsWidget() : window_.FDBGrid1)->hide();
     (tab == 0 ? window_.FDBGrid1 : ItemsWidget())->show();
-    lib::TFDBGrid* shown = tab == 0 ? window_.FDBGrid1 : FDBGrid2;
-    shown->setFocus(Qt::OtherFocusReason);
-    db::TDataSource* source = shown->DataSource();
-    window_.ShowRecordCount(source ? source->DataSet() : nullptr);
+    window_.FocusShownGrid(*(tab == 0 ? window_.FDBGrid1 : FDBGrid2));
     if (tab == 1)
         Enter();
 }
