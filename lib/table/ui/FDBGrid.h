@@ -306,7 +306,8 @@ public:
 
     // Moves the dataset so that window row r is current; false when refused.
     bool MoveToRow(int row);
-    // The scroll bar's picture of the position, from what is known without reading.
+    // The scroll bar's picture of the position, from what is known without
+    // reading (at the window's edge: the one row beyond it, from the cursor's page).
     void UpdateScrollBar();
     // The open editor's text written through the field (the dataset asks
     // before every post and move). Raises when the field refuses it.
@@ -353,6 +354,9 @@ public slots:
     void selectAll() override {}
 
 private:
+    // Whether no record lies beyond the current one in the direction: known
+    // from the window's rows, or at its edge by reading the one row beyond.
+    bool NoRecordBeyond(bool forward) const;
     class TTitles;
     class TIndicator;
     class TDelegate;
