@@ -67,7 +67,7 @@ TItemsTabs::TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName, b
     tabs->setFocusPolicy(Qt::NoFocus);
     tabs->show();
     connect(tabs, &QTabBar::currentChanged, this, [this](int tab) { Changed(tab); });
-    connect(window.FDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ShowTab(1); });
+    window.FDBGrid1->OnDblClick = [this] { ShowTab(1); };
 }
 
 lib::TFDBGrid* TItemsTabs::MakeGrid(QWidget* parent)
@@ -75,7 +75,7 @@ lib::TFDBGrid* TItemsTabs::MakeGrid(QWidget* parent)
     auto* grid = new lib::TFDBGrid(parent);
     grid->setObjectName(kItemsGridName);
     grid->setMinimumSize(0, 0);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { ShowTab(0); });
+    grid->OnDblClick = [this] { ShowTab(0); };
     grid->installEventFilter(this);
     return grid;
 }

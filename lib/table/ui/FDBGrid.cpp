@@ -1526,8 +1526,22 @@ void TFDBGrid::mouseReleaseEvent(QMouseEvent* event)
 void TFDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && index.row() == model_->ActiveRow())
+    if (!index.isValid() || index.row() != model_->ActiveRow())
+        return;
+    if (!OnDblClick || event->button() != Qt::LeftButton) {
         RunGuarded([&] { QTableView::mouseDoubleClickEvent(event); });
+        return;
+    }
+    RunGuarded([&] {
+        // The double click is the command's: the edit the first click may have
+        // set off is called off (Qt's edit by a double click does that before
+        // it asks the triggers) and none opens.
+        const EditTriggers triggers = editTriggers();
+        setEditTriggers(triggers & ~DoubleClicked);
+        QTableView::edit(index, DoubleClicked, nullptr);
+        setEditTriggers(triggers);
+        OnDblClick();
+    });
 }
 
 bool TFDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

@@ -193,6 +193,10 @@ public:
     TUpperLeftClickEvent OnUpperLeftClick;
     TKeyDownEvent OnKeyDown;
     TDrawDataCellEvent OnDrawDataCell;
+    // The window's command for a double click on the current record (the
+    // menu item it stands for): with one, the double click runs it and opens
+    // no cell editor, so the window the command brings forward keeps the focus.
+    std::function<void()> OnDblClick;
     // The grid's ReadOnly: no cell takes typing or a paste (the model's flags
     // read it) and no record is inserted or deleted from the keyboard.
     bool ReadOnly = false;
