@@ -1,10 +1,9 @@
 #include "shell/ui/MainNavigator.h"
-#include "shell/ui/MainMenuBar.h"
 #include "lib/table/ui/KeyMap.h"
-
-#include <QApplication>
+#include "shell/ui/MainMenuBar.h"
 
 #include <QAction>
+#include <QApplication>
 
 namespace orbela::shell {
 

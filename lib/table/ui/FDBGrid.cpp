@@ -1274,7 +1274,9 @@ bool TFDBGrid::NoRecordBeyond(bool forward) const
         return false; // the window shows one
     db::TDataSet* ds = model_->DataSet();
     bool none = false;
-    // A file that cannot answer now leaves the thumb between the ends.
+    // A file that cannot answer now, or a worker that owns the connection
+    // (the session refuses this thread before any statement), leaves the
+    // thumb between the ends.
     RunIgnoringErrors([&] {
         const db::TRow current = ds->CurrentRecord();
         none = ds->ReadRows(&current, forward, 1, false).empty();
