@@ -69,7 +69,9 @@ public:
     }
 
     // A double click on the grid's current record, in its data column, as the
-    // user makes it: a click, then the second click of the double click.
+    // user makes it: a click, then the second press (the double click) and its
+    // release, which goes to the grid that took the press (QTest's double
+    // click alone leaves the button down for the rest of the program).
     void DoubleClickCurrent(lib::TFDBGrid& grid, int dataCol = 0)
     {
         grid.setFocus(Qt::MouseFocusReason);
@@ -78,6 +80,7 @@ public:
         const QPoint at = grid.visualRect(cell).center();
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
         Settle();
     }
 
