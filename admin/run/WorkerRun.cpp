@@ -293,7 +293,12 @@ void TIeDBThread::StartPhase(const TPlannedPhase& phase)
         display_.SetModuleTick(slot, false);
         display_.SetModuleCaption(slot, CaptionOf(slot), false);
     }
+    // Nothing of the previous phase stays: its file, counters and bars.
+    display_.SetText(QString());
     display_.SetTableCounter(QString());
+    display_.SetTablePosition(0);
+    display_.SetRecordCounter(QString(), QString());
+    display_.SetRecordPosition(0);
     display_.SetGroupCaption(QLatin1Char(' ') + phase.Caption + QLatin1Char(' '));
     display_.SetRecordRowVisible(phase.ShowRecords);
 }

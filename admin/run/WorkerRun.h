@@ -128,7 +128,8 @@ struct TRunStep {
 };
 
 // A phase: all modules of the set in their order. With a caption the phase
-// starts by clearing the marks, the ticks and the table counter and showing
+// starts by clearing the marks, the ticks, the text, the counters and the bars
+// and showing
 // " " + caption + " " as the group caption (and the record row or not).
 struct TRunPhase {
     QString Caption;

@@ -174,10 +174,20 @@ void TfmAbsZalohy::ZipNameChanged()
 
 bool TfmAbsZalohy::BrowseZipName()
 {
-    const QFileInfo info(cbZipName->currentText());
-    const QString file = ui::DialogService().OpenFileName(
-        windowTitle(), info.absolutePath(),
-        QStringLiteral("Zip soubory (*.zip);;Dělené zip soubory (*.0?\?);;Všechny soubory (*)"));
+    // The dialog starts on the combo's name, its folder and file name, as the
+    // work takes it (a relative name from the working folder).
+    const QString start = QFileInfo(cbZipName->currentText().trimmed()).absoluteFilePath();
+    const QString filter =
+        QStringLiteral("Zip soubory (*.zip);;Dělené zip soubory (*.0?\?);;Všechny soubory (*)");
+    QString file;
+    if (NamesNewArchive()) {
+        // A new archive may be named; the backup asks itself before it
+        // replaces an existing one.
+        QString selectedFilter;
+        file = ui::DialogService().SaveFileName(windowTitle(), start, filter, selectedFilter, false);
+    } else {
+        file = ui::DialogService().OpenFileName(windowTitle(), start, filter);
+    }
     if (file.isEmpty())
         return false;
     history_.SetValue(file);

@@ -55,9 +55,12 @@ public:
 
     // The combo's items from the history, its text kept.
     void FillHistory();
-    // The file dialog over the combo's name; a chosen file becomes the
-    // newest name. False when cancelled.
+    // The file dialog over the combo's name, opened on its folder and file
+    // name; a chosen file becomes the newest name. False when cancelled.
     bool BrowseZipName();
+    // Whether the wizard writes the archive: its dialog takes a new file name
+    // (the restore's only an existing file).
+    virtual bool NamesNewArchive() const { return false; }
     // A name chosen from the list moves to the top of the history.
     virtual void ZipNameChanged();
     // The name was typed, picked or browsed: text changed (every keystroke),

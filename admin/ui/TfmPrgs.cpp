@@ -72,17 +72,21 @@ TfmPrgsAbs::TfmPrgsAbs(const QString& name, const QString& caption, const TRunTe
     pbRecNo = new QProgressBar(GroupBox1);
     pbRecNo->setObjectName(QStringLiteral("pbRecNo"));
     pbRecNo->setTextVisible(false);
-    laRecNo = new QLabel(QStringLiteral("99999/99999"), GroupBox1);
+    // The counters start empty, wide enough for most counts.
+    const QString widest = QStringLiteral("99999/99999");
+    laRecNo = new QLabel(GroupBox1);
     laRecNo->setObjectName(QStringLiteral("laRecNo"));
     laRecNo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laRecNo->setMinimumWidth(laRecNo->fontMetrics().horizontalAdvance(widest));
     grid->addWidget(pbRecNo, row, 0, 1, 2);
     grid->addWidget(laRecNo, row++, 2);
     pbTabNo = new QProgressBar(GroupBox1);
     pbTabNo->setObjectName(QStringLiteral("pbTabNo"));
     pbTabNo->setTextVisible(false);
-    laTabNo = new QLabel(QStringLiteral("99999/99999"), GroupBox1);
+    laTabNo = new QLabel(GroupBox1);
     laTabNo->setObjectName(QStringLiteral("laTabNo"));
     laTabNo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laTabNo->setMinimumWidth(laTabNo->fontMetrics().horizontalAdvance(widest));
     grid->addWidget(pbTabNo, row, 0, 1, 2);
     grid->addWidget(laTabNo, row++, 2);
     layout->addWidget(GroupBox1);

@@ -31,6 +31,7 @@ public:
     void AreaClicked() override;
     // "&OK": the backup into the combo's name; closes with OK on success.
     void NextPage() override;
+    bool NamesNewArchive() const override { return true; }
     // The memo's first two lines become the generated header.
     void UpdateComment();
     bool MakeBackup(const QString& archive);

@@ -67,7 +67,7 @@ TItemsTabs::TItemsTabs(shell::TfmAbsDb& window, const QString& fieldsInfoName, b
     tabs->setFocusPolicy(Qt::NoFocus);
     tabs->show();
     connect(tabs, &QTabBar::currentChanged, this, [this](int tab) { Changed(tab); });
-    connect(window.FDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ShowTab(1); });
+    window.FDBGrid1->OnDblClick = [this] { ShowTab(1); };
 }
 
 lib::TFDBGrid* TItemsTabs::MakeGrid(QWidget* parent)
@@ -75,7 +75,7 @@ lib::TFDBGrid* TItemsTabs::MakeGrid(QWidget* parent)
     auto* grid = new lib::TFDBGrid(parent);
     grid->setObjectName(kItemsGridName);
     grid->setMinimumSize(0, 0);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { ShowTab(0); });
+    grid->OnDblClick = [this] { ShowTab(0); };
     grid->installEventFilter(this);
     return grid;
 }
@@ -134,10 +134,7 @@ void TItemsTabs::Changed(int tab)
     shown_ = tab;
     (tab == 0 ? ItemsWidget() : window_.FDBGrid1)->hide();
     (tab == 0 ? window_.FDBGrid1 : ItemsWidget())->show();
-    lib::TFDBGrid* shown = tab == 0 ? window_.FDBGrid1 : FDBGrid2;
-    shown->setFocus(Qt::OtherFocusReason);
-    db::TDataSource* source = shown->DataSource();
-    window_.ShowRecordCount(source ? source->DataSet() : nullptr);
+    window_.FocusShownGrid(*(tab == 0 ? window_.FDBGrid1 : FDBGrid2));
     if (tab == 1)
         Enter();
 }

@@ -101,7 +101,8 @@ TfmCDenik::TfmCDenik(QWidget* parent)
     miPrvotniDoklad->setToolTip(miPrvotniDoklad->statusTip());
     Commands->miFunkce->menuAction()->setVisible(true);
     connect(miPrvotniDoklad, &QAction::triggered, this, [this] { PrvotniDoklad(); });
-    connect(FDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { PrvotniDoklad(); });
+    // A double click on a row is the menu item.
+    FDBGrid1->OnDblClick = [this] { miPrvotniDoklad->trigger(); };
 }
 
 TfmCDenik::~TfmCDenik() = default;

@@ -163,9 +163,7 @@ void TfmLAdresy::TabSet1Change(int tab)
         return;
     for (int i = 0; i < 3; ++i)
         grids[i]->setVisible(i == tab);
-    grids[tab]->setFocus(Qt::OtherFocusReason);
-    db::TDataSource* source = grids[tab]->DataSource();
-    ShowRecordCount(source ? source->DataSet() : nullptr);
+    FocusShownGrid(*grids[tab]);
 }
 
 void TfmLAdresy::laEmailClick()

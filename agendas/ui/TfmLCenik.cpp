@@ -5,6 +5,7 @@
 #include "ledger/modules/TdmL.h"
 #include "lib/ctrls/ui/FDBEdit.h"
 #include "lib/ctrls/ui/FScrollBox.h"
+#include "lib/table/FFieldsInfo.h"
 #include "lib/table/FTable.h"
 #include "lib/table/ui/FDBGrid.h"
 #include "lib/utils/UtilsErrors.h"
@@ -117,6 +118,8 @@ TfmLCenik::TfmLCenik(QWidget* parent) : TfmLAbsD(parent)
         SetUpPricesGrid();
     });
     pricesPart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    fiCenikC = new lib::TFFieldsInfo(this);
+    fiCenikC->setObjectName(QStringLiteral("fiCenikC"));
     AddLateGrid(*pricesPart_, QStringLiteral("FDBGrid2"));
     if (QLayout* gridLayout = FDBGrid1->parentWidget()->layout())
         if (auto* box = qobject_cast<QBoxLayout*>(gridLayout))
@@ -233,12 +236,17 @@ void TfmLCenik::FormCreate()
     db::TDataSource& prices = module.DataSource(QStringLiteral("CenikC"));
     DataSources.AddDataSource(&prices);
     prices_ = &prices;
+    fiCenikC->SetDataSource(&prices);
     AddLateGrid(*pricesPart_, QStringLiteral("FDBGrid2"), &prices);
     SetUpPricesGrid();
     TfmLAbsD::FormCreate();
     if (data::TNotifyEvents* hub = module.Notify(QStringLiteral("neCenik")))
         AddHooks(*hub, data::kHookDataChange | data::kHookStateChange | data::kHookAfterScroll
                            | data::kHookAfterInsert);
+    // A price typed shows its state (its moves follow the item's, and the
+    // count is shown when the prices' tab comes up).
+    if (data::TNotifyEvents* hub = module.Notify(QStringLiteral("neCenikC")))
+        AddHooks(*hub, data::kHookDataChange | data::kHookStateChange);
     FillSkladTree();
     FirmChanged();
     ShowDetailPage(paCeny);
@@ -380,7 +388,7 @@ void TfmLCenik::TabSet1Change(int tab)
     const bool list = tab != 1;
     FDBGrid1->setVisible(list);
     pricesPart_->setVisible(!list);
-    (list ? static_cast<QWidget*>(FDBGrid1) : FDBGrid2)->setFocus();
+    FocusShownGrid(list ? *FDBGrid1 : *FDBGrid2);
 }
 
 } // namespace orbela::agendas

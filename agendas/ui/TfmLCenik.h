@@ -19,6 +19,7 @@ class QTabBar;
 
 namespace orbela::lib {
 class TFDBGrid;
+class TFFieldsInfo;
 }
 
 namespace orbela::agendas {
@@ -36,6 +37,9 @@ public:
     QTabBar* TabSet2;
     // The prices' grid, built when the prices are first shown (nullptr before).
     lib::TFDBGrid* FDBGrid2 = nullptr;
+    // The prices' fields information: their grid's orders, and the status
+    // bar's count and state while the prices have the focus.
+    lib::TFFieldsInfo* fiCenikC = nullptr;
     // The picture page's controls (built with the page: nullptr before).
     QLabel* Obrazek = nullptr;
     QPushButton* buNacti = nullptr;

@@ -156,7 +156,6 @@ TfmLsysMsg::TfmLsysMsg(QWidget* parent) : TfmAbsDb(parent), colors_{clRed, clBlu
     FDBGrid1->setColumnWidth(FDBGrid1->DataToRawColumn(0), 24);
     FDBGrid1->OnDrawDataCell = [this](lib::TFDBGrid&, QPainter& p, const QRect& rect, int col,
                                       const lib::TCellPaintState&) { return DrawTypeCell(p, rect, col); };
-    connect(FDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { GoToMessage(); });
 
     QMenu* menu = Commands->miFunkce;
     auto item = [&](const char* name, const char* caption) {
@@ -187,6 +186,8 @@ TfmLsysMsg::TfmLsysMsg(QWidget* parent) : TfmAbsDb(parent), colors_{clRed, clBlu
     menu->addSeparator();
     miOtevritFormular = item("miOtevritFormular", "&Otevřít odpovídající formulář");
     connect(miOtevritFormular, &QAction::triggered, this, [this] { GoToMessage(); });
+    // A double click on a message is the menu item.
+    FDBGrid1->OnDblClick = [this] { miOtevritFormular->trigger(); };
     menu->menuAction()->setVisible(true);
     connect(menu, &QMenu::aboutToShow, this, [this] { SyncMenu(); });
     SyncMenu();

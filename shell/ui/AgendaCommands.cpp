@@ -549,8 +549,9 @@ void TAgendaCommands::Navigator()
 
 void TAgendaCommands::Novy()
 {
-    if (db::TDataSet* ds = ActiveData().dataSet)
-        ds->Insert();
+    const TData d = ActiveData();
+    if (d.dataSet)
+        lib::TKeyActions::InsertFor(d.control, *d.dataSet);
 }
 
 void TAgendaCommands::Smazat()

@@ -1,7 +1,9 @@
 #include "shell/ui/MainNavigator.h"
+#include "lib/table/ui/KeyMap.h"
 #include "shell/ui/MainMenuBar.h"
 
 #include <QAction>
+#include <QApplication>
 
 namespace orbela::shell {
 
@@ -40,7 +42,13 @@ void TMainNavigator::Act(void (db::TDataSet::*operation)())
     db::TDataSet* dataSet = Active() ? DataSet() : nullptr;
     if (!dataSet)
         return;
-    TMainMenuBar::RunCommand([dataSet, operation] { (dataSet->*operation)(); });
+    TMainMenuBar::RunCommand([dataSet, operation] {
+        // The new record starts as the focused control's Ctrl+N starts it.
+        if (operation == &db::TDataSet::Insert)
+            lib::TKeyActions::InsertFor(QApplication::focusWidget(), *dataSet);
+        else
+            (dataSet->*operation)();
+    });
     Update();
 }
 

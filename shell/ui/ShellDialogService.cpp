@@ -1,6 +1,7 @@
 #include "shell/ui/ShellDialogService.h"
 #include "lib/utils/ui/QtColors.h"
 #include "shell/common/UserDefBarvy.h"
+#include "platform/ui/ui/ModalRunner.h"
 #include "shell/ui/TfmMsgList.h"
 
 #include <QApplication>
@@ -14,10 +15,12 @@ bool TQtShellDialogService::PickColor(quint32& color)
     return shell::PickColor(color, [](quint32& c, TCustomColors& custom) {
         for (int i = 0; i < int(custom.size()); ++i)
             QColorDialog::setCustomColor(i, lib::ToQColor(custom[size_t(i)]));
-        const QColor chosen = QColorDialog::getColor(lib::ToQColor(c), QApplication::activeWindow());
-        if (!chosen.isValid())
+        // Through the modal runner as every modal window of the program.
+        QColorDialog dialog(lib::ToQColor(c), QApplication::activeWindow());
+        dialog.setObjectName(QStringLiteral("ColorDialog"));
+        if (ui::RunModal(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
             return false; // cancelled: the colour stays
-        c = lib::FromQColor(chosen);
+        c = lib::FromQColor(dialog.selectedColor());
         for (int i = 0; i < int(custom.size()); ++i)
             custom[size_t(i)] = lib::FromQColor(QColorDialog::customColor(i));
         return true;

@@ -973,6 +973,13 @@ void TfmAbsDb::SetInterfaceMode(int mode)
 
 // --- status bar --------------------------------------------------------------------------------
 
+void TfmAbsDb::FocusShownGrid(lib::TFDBGrid& grid)
+{
+    grid.setFocus(Qt::OtherFocusReason);
+    db::TDataSource* source = grid.DataSource();
+    ShowRecordCount(source ? source->DataSet() : nullptr);
+}
+
 void TfmAbsDb::ShowRecordCount(db::TDataSet* dataSet)
 {
     // A window that goes shows no count again: its tables' last moves (a

@@ -145,6 +145,9 @@ public:
     // --- virtual operations ---------------------------------------------------------------------
     virtual void ShowFieldHint();
     virtual void ShowRecordCount(db::TDataSet* dataSet);
+    // The grid a tab brings up takes the focus, and the status bar shows its
+    // data's count and state.
+    void FocusShownGrid(lib::TFDBGrid& grid);
     virtual void SetViewMode(int mode);
     virtual void GridCalcCellColor(lib::TFDBGrid& grid, int dataCol, int dataRow, lib::TCellPaintState& state);
     virtual bool AnyDataSetInState(std::initializer_list<db::TDataSetState> states) const;

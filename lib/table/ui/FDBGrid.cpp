@@ -1247,16 +1247,41 @@ void TFDBGrid::UpdateScrollBar()
         sb->setValue(int(recNo - 1));
         return;
     }
-    // Not known without reading: the start, the end or somewhere between.
+    // Not known without counting: the start, the end or somewhere between.
+    // Bof and Eof tell it only after a move that ran into an end; a record
+    // reached otherwise (a window opened on its bookmark, a move back onto
+    // the first record) is placed by the rows around it.
     sb->setRange(0, kUnknownSpan);
     sb->setPageStep(kUnknownSpan / 10);
     sb->setSingleStep(1);
-    if (ds->Eof() && !ds->Bof())
+    const bool browse = ds->State() == db::TDataSetState::dsBrowse;
+    const bool atStart = ds->Bof() || (browse && NoRecordBeyond(false));
+    const bool atEnd = ds->Eof() || (browse && NoRecordBeyond(true));
+    if (atEnd && !atStart)
         sb->setValue(kUnknownSpan);
-    else if (ds->Bof())
+    else if (atStart)
         sb->setValue(0);
     else
         sb->setValue(kUnknownSpan / 2);
+}
+
+bool TFDBGrid::NoRecordBeyond(bool forward) const
+{
+    const int active = model_->ActiveRow();
+    if (active < 0)
+        return false;
+    if (forward ? active < model_->rowCount() - 1 : active > 0)
+        return false; // the window shows one
+    db::TDataSet* ds = model_->DataSet();
+    bool none = false;
+    // A file that cannot answer now, or a worker that owns the connection
+    // (the session refuses this thread before any statement), leaves the
+    // thumb between the ends.
+    RunIgnoringErrors([&] {
+        const db::TRow current = ds->CurrentRecord();
+        none = ds->ReadRows(&current, forward, 1, false).empty();
+    });
+    return none;
 }
 
 void TFDBGrid::verticalScrollbarAction(int action)
@@ -1503,8 +1528,22 @@ void TFDBGrid::mouseReleaseEvent(QMouseEvent* event)
 void TFDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && index.row() == model_->ActiveRow())
+    if (!index.isValid() || index.row() != model_->ActiveRow())
+        return;
+    if (!OnDblClick || event->button() != Qt::LeftButton) {
         RunGuarded([&] { QTableView::mouseDoubleClickEvent(event); });
+        return;
+    }
+    RunGuarded([&] {
+        // The double click is the command's: the edit the first click may have
+        // set off is called off (Qt's edit by a double click does that before
+        // it asks the triggers) and none opens.
+        const EditTriggers triggers = editTriggers();
+        setEditTriggers(triggers & ~DoubleClicked);
+        QTableView::edit(index, DoubleClicked, nullptr);
+        setEditTriggers(triggers);
+        OnDblClick();
+    });
 }
 
 bool TFDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

@@ -194,6 +194,10 @@ public:
     TUpperLeftClickEvent OnUpperLeftClick;
     TKeyDownEvent OnKeyDown;
     TDrawDataCellEvent OnDrawDataCell;
+    // The window's command for a double click on the current record (the
+    // menu item it stands for): with one, the double click runs it and opens
+    // no cell editor, so the window the command brings forward keeps the focus.
+    std::function<void()> OnDblClick;
     // The grid's ReadOnly: no cell takes typing or a paste (the model's flags
     // read it) and no record is inserted or deleted from the keyboard.
     bool ReadOnly = false;
@@ -307,7 +311,8 @@ public:
 
     // Moves the dataset so that window row r is current; false when refused.
     bool MoveToRow(int row);
-    // The scroll bar's picture of the position, from what is known without reading.
+    // The scroll bar's picture of the position, from what is known without
+    // reading (at the window's edge: the one row beyond it, from the cursor's page).
     void UpdateScrollBar();
     // The open editor's text written through the field (the dataset asks
     // before every post and move). Raises when the field refuses it.
@@ -354,6 +359,9 @@ public slots:
     void selectAll() override {}
 
 private:
+    // Whether no record lies beyond the current one in the direction: known
+    // from the window's rows, or at its edge by reading the one row beyond.
+    bool NoRecordBeyond(bool forward) const;
     class TTitles;
     class TIndicator;
     class TDelegate;

@@ -300,6 +300,20 @@ void TKeyActions::Insert(IKeyMapControl& c)
     c.DoDefaultValue(FieldOfControl(target));
 }
 
+void TKeyActions::InsertFor(QWidget* control, db::TDataSet& ds)
+{
+    // Only the column: the new record's own step leaves the selected one in a
+    // table without records (where typing into the empty grid starts the
+    // record in the column typed into).
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (auto* c = dynamic_cast<IKeyMapControl*>(w)) {
+            if (c->KeyControlKind() == TKeyControlKind::Grid && DataSetOf(*c) == &ds)
+                c->KeyGoToFirst();
+            break;
+        }
+    ds.Insert();
+}
+
 void TKeyActions::Append(IKeyMapControl& c)
 {
     db::TDataSet* ds = DataSetOf(c);

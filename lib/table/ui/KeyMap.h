@@ -244,6 +244,11 @@ struct TKeyActions {
     // the suggested value of its selected field; the others focus the first data
     // control of the form, insert and ask for the focused control's field.
     static void Insert(IKeyMapControl& c);
+    // A new record in ds by a command (a menu item, its shortcut, a toolbar
+    // button): where control (or the data control it lies in) is a grid
+    // showing ds, the record starts in its first tab-stop column as by the
+    // grid's own Ctrl+N, also in a table without records.
+    static void InsertFor(QWidget* control, db::TDataSet& ds);
     // As Insert with Append (the grid appends first, then selects the column).
     static void Append(IKeyMapControl& c);
     // Delete the marked records (one question) or the current one, when the

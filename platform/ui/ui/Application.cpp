@@ -38,6 +38,11 @@ TApplication::TApplication(int& argc, char** argv, bool chosen)
 {
     if (chosen)
         qunsetenv(kNoGlib);
+    // The program's dialogs are Qt's own, never the desktop's: a platform
+    // theme's native dialog (GTK's colour or font chooser) finishes its work in
+    // GLib's event loop, which does not run here, and would stay drawn after it
+    // closed; Qt's own dialogs speak Czech through Qt's translations as well.
+    setAttribute(Qt::AA_DontUseNativeDialogs);
     // Before any window: the frames of the windows take their icons once.
     InstallTitleIconStyle();
 }

@@ -3,7 +3,7 @@
 // close, a timer, a queued call) passes through its notify, which lets no
 // exception go on into Qt (see platform/ui/ErrorGuard.h). Its style keeps
 // the title bars' icons (TitleIconStyle.h); its event loop is Qt's own, woken
-// once for any number of posted events.
+// once for any number of posted events, and its dialogs are Qt's own as well.
 
 #include <QApplication>
 

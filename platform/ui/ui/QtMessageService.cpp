@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -116,6 +117,28 @@ void TQtMessageService::SetBusyCursor(bool busy)
 
 namespace {
 
+// A name whose folder does not exist (yet: the backup makes its own) would
+// open Qt's dialog in the working folder, where its OK would put the file: the
+// dialog starts in the nearest folder on the way that exists, with the rest of
+// the way in its name field.
+void StartOnNearestFolder(QFileDialog& dialog, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    const QString path = QFileInfo(name).absoluteFilePath();
+    QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return;
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            return;
+        folder = up;
+    }
+    dialog.setDirectory(folder);
+    dialog.selectFile(QDir(folder).relativeFilePath(path));
+}
+
 // Runs the program's file dialog (see FileDialog.h) modally; the chosen file
 // or folder, or an empty text when the user cancelled.
 QString RunFileDialog(QFileDialog& dialog)
@@ -149,6 +172,7 @@ QString TQtDialogService::OpenFileName(const QString& caption, const QString& fo
 {
     QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    StartOnNearestFolder(dialog, folder);
     return RunFileDialog(dialog);
 }
 
@@ -168,6 +192,7 @@ QString TQtDialogService::SaveFileName(const QString& caption, const QString& fi
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!selectedFilter.isEmpty())
         dialog.selectNameFilter(selectedFilter);
+    StartOnNearestFolder(dialog, fileName);
     const QString chosen = RunFileDialog(dialog);
     if (!chosen.isEmpty())
         selectedFilter = dialog.selectedNameFilter();

@@ -168,6 +168,43 @@ TEST_F(WorkerRun, CountersAndBarsFollowTheCallbacks)
     EXPECT_EQ(display->TablePos, 5);
 }
 
+// A phase starts clean: nothing of the file, the counters or the bars of the
+// phase before it is shown until its own work reports.
+TEST_F(WorkerRun, APhaseStartsWithoutThePreviousPhasesFileCountersAndBars)
+{
+    struct Seen {
+        QString text, tableCounter, recordCounter;
+        int tablePos = -1, recordPos = -1;
+    } atSecond;
+    admin::TIeDBThread run(*session, *display, admin::ImportTexts());
+    const auto phase = [&](const QString& caption, std::function<bool(const data::TProgressCallback&,
+                                                                     const data::TProgressCallback&)> work) {
+        run.AddPhase({caption, true, [work](int module) {
+                          std::vector<admin::TRunStep> steps;
+                          if (module == admin::kModuleL)
+                              steps.push_back({QString(), work});
+                          return steps;
+                      }});
+    };
+    phase("Oprava", [](const data::TProgressCallback& tables, const data::TProgressCallback& records) {
+        return tables(0, 3, QString()) && tables(3, 3, QStringLiteral("LPokl.DB")) && records(0, 50, QString())
+               && records(50, 50, QStringLiteral("Pokladna"));
+    });
+    phase("Přepočet", [&](const data::TProgressCallback&, const data::TProgressCallback&) {
+        atSecond = {display->Text, display->TableCounter, display->RecordCounter, display->TablePos,
+                    display->RecordPos};
+        return true;
+    });
+    run.SetDataHooks({}, {});
+    Execute(run, 2);
+    EXPECT_EQ(display->GroupCaption, " Přepočet ");
+    EXPECT_EQ(atSecond.text, "");
+    EXPECT_EQ(atSecond.tableCounter, "");
+    EXPECT_EQ(atSecond.recordCounter, "");
+    EXPECT_EQ(atSecond.tablePos, 0);
+    EXPECT_EQ(atSecond.recordPos, 0);
+}
+
 // How a run ends: by Storno, by a failure a module reported itself, by an
 // exception (also after Storno), by data that would not close.
 TEST_F(WorkerRun, EndsByStornoFailureOrException)

@@ -6,11 +6,13 @@
 #include "admin/firms/FirmAdmin.h"
 #include "admin/ui/TfmZalArchivace.h"
 #include "admin/ui/TfmZalObnova.h"
+#include "platform/ui/ScriptedMessageService.h"
 #include "platform/ui/ui/ModalRunner.h"
 #include "platform/ui/ui/ScreenArea.h"
 #include "platform/zip/Zip.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include "platform/ini/IniFile.h"
 #include "shell/LoggedIn.h"
 #include "shell/startup/MainOptions.h"
@@ -472,6 +474,33 @@ TEST_F(Backup, ANewArchiveIsWrittenUnderTheNameTypedNotAnotherOfTheHistory)
     ASSERT_EQ(boxes.Shown().size(), 1u);   // only the end of the run: no question about the other name
     EXPECT_EQ(ReadBytes(upper), QByteArray("old"));
     EXPECT_TRUE(TRestoreArchive(lower).Readable());
+}
+
+// "Procházet ..." starts on the combo's folder and file name (a relative name
+// from the working folder, as the backup takes it); the backup's names a new
+// archive and leaves the question over an existing one to the backup itself.
+TEST_F(Backup, BrowseStartsOnTheNamesFolderAndFileAndTakesANewArchive)
+{
+    ui::TScriptedDialogService dialogs;
+    const QString relative = QStringLiteral("ORBELA 261218.zip");
+    const QString fresh = tmp.file("zalohy/nova.zip");
+    dialogs.ExpectSave(fresh, QString()).Expect(QString());
+    ExpectWindow<TfmZalArchivace>("fmZalArchivace", [&](TfmZalArchivace& w) {
+        w.cbZipName->setCurrentText(archive);
+        w.btProchazet->click();
+        EXPECT_EQ(w.cbZipName->currentText(), fresh);
+        w.cbZipName->setCurrentText(relative);
+        w.btProchazet->click(); // cancelled: the name stays
+        EXPECT_EQ(w.cbZipName->currentText(), relative);
+        w.reject();
+    });
+    admin::ShowZalArchivace();
+    ASSERT_EQ(dialogs.OfferedFiles().size(), 2u);
+    EXPECT_EQ(dialogs.OfferedFiles()[0].name, archive);
+    EXPECT_FALSE(dialogs.OfferedFiles()[0].confirmOverwrite);
+    EXPECT_EQ(dialogs.OfferedFiles()[1].name, QDir::current().absoluteFilePath(relative));
+    EXPECT_FALSE(QFileInfo::exists(fresh)) << "browsing writes nothing";
+    EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 
 // While the name field is empty the wizard says nothing about a file; a name

@@ -150,4 +150,15 @@ TEST_F(Maintenance, ALongPathIsCutInItsMiddle)
     EXPECT_EQ(admin::PathEllipsis(metrics, path, metrics.horizontalAdvance(path)), path);
 }
 
+// Before its run reports anything the window shows no count, yet its
+// counters have room for one.
+TEST_F(Maintenance, TheProgressWindowStartsWithEmptyCounters)
+{
+    admin::TfmPrgsRebuild p;
+    for (QLabel* counter : {p.laRecNo, p.laTabNo}) {
+        EXPECT_EQ(counter->text(), "") << counter->objectName().toStdString();
+        EXPECT_GE(counter->minimumWidth(), counter->fontMetrics().horizontalAdvance("99999/99999"));
+    }
+}
+
 } // namespace

@@ -124,8 +124,9 @@ TEST_F(IssuedInvoicesWindow, WithoutItemsTheTypedVatTableGivesTheRoundedTotalAnd
     // A double click on the list opens the items.
     keys->Key(Qt::Key_S, Qt::AltModifier);
     ASSERT_EQ(w->Tabs->Tab(), 0);
-    emit w->FDBGrid1->doubleClicked(w->FDBGrid1->currentIndex());
+    keys->DoubleClickCurrent(*w->FDBGrid1);
     EXPECT_EQ(w->Tabs->Tab(), 1);
+    EXPECT_EQ(w->FDBGrid1->OpenEditor(), nullptr);
     EXPECT_TRUE(dialogs.Verify()) << dialogs.Report().toStdString();
 }
 

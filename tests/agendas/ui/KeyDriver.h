@@ -68,6 +68,22 @@ public:
         Settle();
     }
 
+    // A double click on the grid's current record, in its data column, as the
+    // user makes it: a click, then the second press (the double click) and its
+    // release, which goes to the grid that took the press (QTest's double
+    // click alone leaves the button down for the rest of the program).
+    void DoubleClickCurrent(lib::TFDBGrid& grid, int dataCol = 0)
+    {
+        grid.setFocus(Qt::MouseFocusReason);
+        Settle();
+        const QModelIndex cell = grid.model()->index(grid.currentIndex().row(), grid.DataToRawColumn(dataCol));
+        const QPoint at = grid.visualRect(cell).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+        Settle();
+    }
+
     // The active agenda window, after waiting (up to ms) for one of the class.
     shell::TfmAbsDb* WaitActive(const QString& className, int ms = 3000)
     {

@@ -12,9 +12,14 @@
 #include "platform/db/Table.h"
 #include "platform/ui/MessageService.h"
 #include "shell/forms/Openers.h"
+#include "shell/ui/AgendaCommands.h"
+#include "shell/ui/MainMenuBar.h"
+#include "shell/ui/TfmMain.h"
 
 #include <QApplication>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 namespace orbela::test {
 namespace {
@@ -231,6 +236,37 @@ const TRefusedCase kRefused[] = {
 // where the check's "Opravit" put it, as F9 does, also when the window is not
 // the active one as the answer comes back (a modal box has just closed and
 // the window is not yet active again).
+// A new record in a list that a filter made empty starts in the grid's first
+// column, by the key, the menu and the toolbar alike, wherever the selection
+// stood.
+TEST_F(NewRecordFocus, ANewRecordInAListEmptiedByAFilterStartsInTheFirstColumn)
+{
+    Firm("J");
+    const TOpened o = Open(kWindows[4]); // the address book
+    ASSERT_TRUE(o.edit);
+    o.ds->SetFilter(QStringLiteral("Nazev='nikdo'"));
+    o.ds->SetFiltered(true);
+    ASSERT_TRUE(o.ds->IsEmpty());
+    lib::TFDBGrid& grid = *o.w->FDBGrid1;
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"Ctrl+N", [&] { keys->Key(Qt::Key_N, Qt::ControlModifier); }},
+        {"Záznam › Nový", [&] { o.w->Commands->miNovy->trigger(); }},
+        {"the toolbar's new record", [&] { shell::fmMain->Menus()->Action(QStringLiteral("NvgInsert"))->trigger(); }},
+    };
+    for (const auto& [name, road] : roads) {
+        SCOPED_TRACE(name);
+        keys->Focus("FDBGrid1");
+        grid.SetSelectedIndex(2);
+        road();
+        keys->Settle();
+        ASSERT_EQ(o.ds->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(grid.SelectedIndex(), 0);
+        o.ds->Cancel();
+    }
+    o.ds->SetFiltered(false);
+    o.w->Free();
+}
+
 TEST_F(NewRecordFocus, EnterOnTheLastControlOfARefusedRecordLeavesTheFocusWhereTheCheckPutIt)
 {
     lib::TClockOverride clock(QDate(2026, 3, 20));

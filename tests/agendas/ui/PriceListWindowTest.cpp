@@ -196,6 +196,37 @@ TEST_F(PriceListWindow, FiveTabsForASingleEntryFirmSixAfterASwitchAndThePagesTak
     TKeyDriver::Settle();
 }
 
+// On the prices tab the status bar speaks of the prices: their count and the
+// state of the price being typed, not the items'.
+TEST_F(PriceListWindow, ThePricesTabsStatusBarShowsThePricesCountAndState)
+{
+    OpenFirm("J");
+    for (const char* item : {"B1", "B2"})
+        Other("INSERT INTO %1.LCenik(Sklad, PolozkaSkladu, Nazev) VALUES ('00000', ?, 'Barva')", {item});
+    for (const char* type : {"A", "B", "C"})
+        Other("INSERT INTO %1.LCenikC(Sklad, PolozkaSkladu, TypCeny, Cena) VALUES ('00000', 'B1', ?, 10)", {type});
+    dmL->taCenik().Refresh();
+    TfmLCenik* w = OpenCenik();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(dmL->taCenik().Locate("PolozkaSkladu", "B1"));
+    TKeyDriver::Settle();
+    EXPECT_EQ(w->StatusBar1->Text(0), "Vše 2");
+    w->TabSet1->setCurrentIndex(1);
+    TKeyDriver::Settle();
+    ASSERT_EQ(Focused(), "FDBGrid2");
+    EXPECT_EQ(w->StatusBar1->Text(0), "Vše 3");
+    lib::TFTable& prices = dmL->taCenikC();
+    prices.Edit();
+    prices.FieldByName("Cena").SetValue(12.5);
+    TKeyDriver::Settle();
+    EXPECT_EQ(w->StatusBar1->Image(), shell::TStateImage::EditMode);
+    EXPECT_TRUE(w->StatusBar1->Hint(1).startsWith("Změněný a neuložený záznam.")) << w->StatusBar1->Hint(1).toStdString();
+    EXPECT_EQ(dmL->taCenik().State(), db::TDataSetState::dsBrowse);
+    prices.Cancel();
+    w->TabSet1->setCurrentIndex(0);
+    TKeyDriver::Settle();
+}
+
 class PriceRulesWindow : public AgendaWindowFixture {};
 
 TEST_F(PriceRulesWindow, ListsThePriceTypesInTheGridAloneAndTheValidityColumnsStayEmpty)

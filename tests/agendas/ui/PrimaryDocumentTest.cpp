@@ -12,6 +12,8 @@
 #include "agendas/ui/TfmLPokladna.h"
 #include "shell/forms/Openers.h"
 
+#include <QApplication>
+#include <QTest>
 #include <optional>
 
 namespace orbela::test {
@@ -40,8 +42,10 @@ protected:
         JournalRow("d", "0002", "ID", "TR", 2);
         JournalRow("e", "0009", "X", "TR", 3);
     }
-    // The journal window on every series, on the row, and its jump.
-    TfmCDenik* JumpFrom(const QString& rada, const QString& cislo, std::optional<qint64> klic = {})
+    // The journal window on every series, on the row, and its jump (the
+    // menu's, unless another road is given).
+    TfmCDenik* JumpFrom(const QString& rada, const QString& cislo, std::optional<qint64> klic = {},
+                        const std::function<void(TfmCDenik&)>& jump = {})
     {
         shell::OpenCDenik();
         auto* w = Window<TfmCDenik>("TfmCDenik");
@@ -52,7 +56,10 @@ protected:
                                 : denik.Locate("DoklRada;DoklCislo", QVariantList{rada, cislo});
         if (!found)
             return nullptr;
-        w->miPrvotniDoklad->trigger();
+        if (jump)
+            jump(*w);
+        else
+            w->miPrvotniDoklad->trigger();
         TKeyDriver::Settle();
         return w;
     }
@@ -117,6 +124,27 @@ TEST_F(PrimaryDocument, AMissingDocumentAnotherAgendaOrAnUnregisteredWindowGoNoF
     ASSERT_TRUE(JumpFrom("p", "0001"));
     EXPECT_EQ(keys->Active()->ClassName(), "TfmCDenik");
     EXPECT_EQ(shell::DataForms().size(), 1);
+}
+
+// A double click on the journal's row goes the menu's way: the document's
+// window in front with the focus, no cell editor left open in the journal.
+TEST_F(PrimaryDocument, ADoubleClickOnTheRowBringsTheDocumentToTheFrontAsTheMenuDoes)
+{
+    const auto doubleClick = [this](TfmCDenik& w) { keys->DoubleClickCurrent(*w.FDBGrid1, 1); };
+    for (bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "double click" : "menu");
+        TfmCDenik* journal = JumpFrom("p", "0001", {}, byMouse ? doubleClick : std::function<void(TfmCDenik&)>());
+        ASSERT_TRUE(journal);
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // a click's delayed edit would have come
+        TKeyDriver::Settle();
+        auto* cash = Window<TfmLPokladna>("TfmLPokladna");
+        ASSERT_TRUE(cash);
+        EXPECT_EQ(keys->Active(), cash);
+        EXPECT_TRUE(cash->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(journal->FDBGrid1->OpenEditor(), nullptr) << "no cell editor left open";
+        EXPECT_EQ(Current(Pokl(), "Doklad"), "p0001");
+        CloseWindows();
+    }
 }
 
 TEST_F(PrimaryDocument, ATargetThatCannotLeaveItsPendingRecordStaysInFrontAndNothingMoves)

@@ -1,7 +1,7 @@
 // The program's application: its event loop is woken once for any number of
 // events posted before it runs (opening a window posts a few hundred: each
 // widget's polish, its layout, its repaint), and the programs it starts get
-// the environment it was started with.
+// the environment it was started with; its dialogs are Qt's own.
 
 #include "platform/ui/ui/Application.h"
 
@@ -59,6 +59,12 @@ TEST(Application, TheEventLoopsChoiceStaysOutOfTheEnvironmentOfProgramsItStarts)
 {
     EXPECT_EQ(QProcessEnvironment::systemEnvironment().contains(QStringLiteral("QT_NO_GLIB")),
               StartedWith(QByteArrayLiteral("QT_NO_GLIB")));
+}
+
+TEST(Application, ItsDialogsAreQtsOwnNotThePlatformThemes)
+{
+    // A theme's native dialog would need GLib's event loop to close.
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
 }
 
 } // namespace

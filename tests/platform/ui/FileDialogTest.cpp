@@ -84,4 +84,48 @@ TEST(FileDialog, EntriesReadInCzechInColumnsThatFitThem)
     QLocale::setDefault(before);
 }
 
+// A chooser started on a file's full name opens in its folder with its name
+// in the name field; a save chooser takes a new name there, an open chooser
+// the existing file. A folder that does not exist yet is not left for the
+// working folder: the chooser starts in the nearest one that does.
+TEST(FileDialog, StartsOnTheFolderAndNameGivenAndASaveTakesANewName)
+{
+    test::TempDir tmp;
+    ASSERT_TRUE(QDir().mkpath(tmp.file("zalohy")));
+    {
+        QFile f(tmp.file("zalohy/Firma.zip"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct TCase {
+        bool save;
+        QString start, folder, name, typed, answer;
+    };
+    const QString missing = tmp.file("zalohy/ORBELA/Firma 261218.zip"); // a folder the backup makes
+    for (const TCase& c :
+         {TCase{true, tmp.file("zalohy/Firma.zip"), tmp.file("zalohy"), "Firma.zip", "nova.zip", tmp.file("zalohy/nova.zip")},
+          TCase{false, tmp.file("zalohy/Firma.zip"), tmp.file("zalohy"), "Firma.zip", "Firma.zip",
+                tmp.file("zalohy/Firma.zip")},
+          TCase{true, missing, tmp.file("zalohy"), "ORBELA/Firma 261218.zip", "ORBELA/Firma 261218.zip", missing}}) {
+        QString folder, name;
+        ui::TScriptedModalRunner modal;
+        modal.Expect([&](QDialog& d) {
+            auto& dialog = dynamic_cast<QFileDialog&>(d);
+            folder = dialog.directory().absolutePath();
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit);
+            name = edit->text();
+            edit->setText(c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ui::TQtDialogService dialogs;
+        QString filter;
+        const QString chosen = c.save ? dialogs.SaveFileName("Uložit", c.start, "Zip (*.zip)", filter, false)
+                                      : dialogs.OpenFileName("Otevřít", c.start, "Zip (*.zip)");
+        EXPECT_EQ(folder, c.folder) << c.start.toStdString();
+        EXPECT_EQ(name, c.name) << c.start.toStdString();
+        EXPECT_EQ(chosen, c.answer) << c.start.toStdString();
+        EXPECT_TRUE(modal.Verify()) << modal.Report().toStdString();
+    }
+}
+
 } // namespace

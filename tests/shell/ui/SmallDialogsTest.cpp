@@ -6,6 +6,9 @@
 #include "shell/ui/TfmMsgList.h"
 #include "shell/ui/TfmProgress.h"
 
+#include "lib/utils/ui/QtColors.h"
+
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,7 @@ namespace {
 using MsgList = test::ShellUiTest;
 using AskDialogs = test::ShellUiTest;
 using ProgressDialog = test::ShellUiTest;
+using ColourChooser = test::ShellUiTest;
 
 TfmMsgList& List(QDialog& d)
 {
@@ -138,6 +142,35 @@ TEST_F(MsgList, TheProgramsServiceShowsTheDialogs)
     EXPECT_EQ(ui::ShowCheckMessages("Kontrola", {"e"}, {"w"}, index, isWarning), ui::IDOK);
     EXPECT_TRUE(isWarning);
     EXPECT_EQ(index, 0);
+    ui::SetDialogService(previous);
+}
+
+TEST_F(ColourChooser, IsQtsOwnDialogRunAsAModalWindowOfTheProgram)
+{
+    TQtShellDialogService service;
+    ui::IDialogService* previous = ui::SetDialogService(&service);
+    const QColor picked(0x12, 0x34, 0x56);
+    QColor offered;
+    bool own = false;
+    modal.Expect(
+        [&](QDialog& d) {
+            auto& chooser = dynamic_cast<QColorDialog&>(d);
+            offered = chooser.currentColor();
+            // Not the platform theme's chooser (GTK's stays drawn after it closes).
+            own = chooser.testOption(QColorDialog::DontUseNativeDialog)
+                  || QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+            chooser.setCurrentColor(picked);
+            chooser.accept();
+        },
+        "ColorDialog");
+    modal.Expect([](QDialog& d) { d.reject(); }, "ColorDialog");
+    quint32 color = 0x00FF00;
+    EXPECT_TRUE(ui::PickColor(color));
+    EXPECT_EQ(offered, QColor(0, 0xFF, 0));
+    EXPECT_TRUE(own);
+    EXPECT_EQ(color, lib::FromQColor(picked));
+    EXPECT_FALSE(ui::PickColor(color)); // cancelled: the colour stays
+    EXPECT_EQ(color, lib::FromQColor(picked));
     ui::SetDialogService(previous);
 }
 

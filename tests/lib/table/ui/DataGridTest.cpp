@@ -863,6 +863,39 @@ TEST_F(DataGridEditing, TheScrollBarShowsWhatIsKnownAndItsThumbJumps)
     EXPECT_EQ(bar->value(), 0);
 }
 
+// Without a count the thumb stands at an end whenever no record lies beyond
+// the current one, however the record was reached (a window opens on its
+// bookmark), and between the ends otherwise.
+TEST_F(DataGridEditing, TheThumbStandsAtAnEndOnTheFirstOrLastRecordHoweverReached)
+{
+    TFTable& t = Items();
+    MakeForm(t);
+    QScrollBar* bar = grid->verticalScrollBar();
+    t.First();
+    const db::TBookmark first = t.GetBookmark();
+    t.Last();
+    const db::TBookmark last = t.GetBookmark();
+    struct TCase {
+        const char* name;
+        std::function<void()> go;
+        int value;
+    };
+    const TCase cases[] = {
+        {"the first by its bookmark", [&] { t.GotoBookmark(first); }, 0},
+        {"back onto the first", [&] { t.First(); t.Next(); t.Prior(); }, 0},
+        {"the last by its bookmark", [&] { t.First(); t.GotoBookmark(last); }, 100},
+        {"on onto the last", [&] { t.Last(); t.Prior(); t.Next(); }, 100},
+        {"the second", [&] { t.First(); t.Next(); }, 50},
+    };
+    for (const TCase& c : cases) {
+        c.go();
+        QApplication::processEvents();
+        EXPECT_FALSE(t.Bof() || t.Eof()) << c.name;
+        EXPECT_EQ(bar->maximum(), 100) << c.name << ": no count for the scroll bar";
+        EXPECT_EQ(bar->value(), c.value) << c.name;
+    }
+}
+
 } // namespace
 
 namespace {
