@@ -159,8 +159,9 @@ TEST_P(EngineFaultTest, TheCauseIsToldInCzechAndTheSameSaveWorksOnceTheFaultIsGo
         // A file the engine still cannot read when the error is told is named.
         const QString file = QDir::toNativeSeparators(db->FilePath());
         const QString named = QStringLiteral("Soubor dat %1 je poškozen nebo nečitelný.").arg(file);
-        if (!(fault.ErrorCode == kErrCorrupt && e.Message() == named))
+        if (!(fault.ErrorCode == kErrCorrupt && e.Message() == named)) {
             EXPECT_EQ(e.Message().toStdString(), fault.Text);
+        }
         EXPECT_TRUE(e.HasCode(fault.ErrorCode)) << e.Message().toStdString();
         EXPECT_FALSE(internal.match(QString(e.Message()).remove(file)).hasMatch()) << e.Message().toStdString();
     }
@@ -486,6 +487,39 @@ TEST_F(FilePutBack, ADamagedFileLeftOutIsClosedAndOpensAgainOnceBack)
     t.Open();
     EXPECT_EQ(t.RecordCount(), 1);
     EXPECT_EQ(session->StandingAttachmentCount(), 2);
+}
+
+// An emptied file while statements on other files run meanwhile (a window
+// repaints): once its bytes are back, the first statement on it reads it,
+// one the program ran before the file was emptied as well as a new one.
+TEST_F(FilePutBack, AnEmptiedFileIsReadByTheFirstNewStatementOnceBackThoughOthersRanMeanwhile)
+{
+    TDatabase gl(*session, "OrbelaGL", Folder("GDATA/L"));
+    CreateTable(*db, PeopleDef());
+    CreateTable(gl, PeopleDef());
+    TTable& t = OpenTable("Osoby.DB");
+    t.Open();
+    AddPerson(t, 1, "Adam");
+    const QString table = "\"" + db->SchemaName() + "\".\"Osoby.DB\"";
+    const QString other = "SELECT COUNT(*) FROM \"" + gl.SchemaName() + "\".\"Osoby.DB\"";
+    // A statement the program ran before: it is kept ready for the next use.
+    const QString ranBefore = "SELECT Cislo FROM " + table + " WHERE Jmeno = 'Adam'";
+    EXPECT_EQ(Scalar(ranBefore), 1);
+    QFile file(db->FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(file.resize(0));
+    file.flush();
+    EXPECT_THROW(Scalar(ranBefore), EDBEngineError);
+    EXPECT_THROW(Scalar("SELECT COUNT(*) FROM " + table), EDBEngineError);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Scalar(other), 0);
+
+    ASSERT_TRUE(file.seek(0));
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(Scalar(ranBefore), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + table + " WHERE Cislo = 1"), 1);
 }
 
 // A new record whose showing fails (a grid that cannot read the rows around
